@@ -1,0 +1,128 @@
+// Reports: every problem, warning or notice becomes a numbered report (`rept`). A made
+// report joins the environment's current message group; a report can itself serve as a
+// group of reports. Deep operations throw the report pointer; catchers never free it.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+struct environ_pz;
+
+#define PRINTF_LIKE_SY(fmtpos, argpos) __attribute__((format(printf, fmtpos, argpos)))
+
+enum Severity {
+    XXX_SEV = 0,
+    FALSE_ALERT_SEV = 1,
+    REPORT_SEV = 2,
+    NOTICE_SEV = 3,
+    WARNING_SEV = 4,
+    ERROR_SEV = 5,
+    INTERNAL_ERROR_SEV = 6,
+};
+
+enum DisplayLevel { NOT_SHOWN = 0, PRINTED = 1, WARNING_SOUND = 2, DIALOG_BOX = 3 };
+
+enum FixState {
+    NOT_NEEDED_FIX = 0,
+    WAS_FIXED = 1,
+    WAS_PATCHED = 2,
+    WAS_COVERED_UP = 3,
+    STILL_REMAINS = 4,
+    CANT_FIX = 5,
+};
+
+// Report flags, and the query mask for errors that say findings are inconsistent.
+constexpr int32_t OUT_OF_MEMORY_FLAG = 0x08;
+constexpr int32_t ABORTED_FLAG = 0x20;
+constexpr int32_t INCONSISTENT_FINDINGS_MASK = 0x200;
+
+constexpr int MAX_ERR_LEN = 512;  // formatted texts keep at most MAX_ERR_LEN - 1 bytes
+constexpr int32_t USER_ABORT = -3999;
+
+extern const char* const severitynames_sy[7];
+
+struct rept {
+    uint16_t type;
+    rept* group;       // the group holding it; a root group points to itself
+    environ_pz* env;
+    rept** members;    // join order; nummembers used of capacity
+    int32_t nummembers;
+    int32_t capacity;
+    int32_t number;
+    char* text;
+    int32_t flags;
+    int32_t displayed;
+    int32_t severity;
+    int32_t fixstate;
+    int64_t posn;
+    char* fieldname;
+    const char* apiname;
+    uint64_t serial;
+
+    rept(int32_t num, int32_t sev, environ_pz* environ, bool standalone);
+
+    bool IsPermanent() const;
+    bool IsRootGroup() const { return group == this; }
+
+    // Groups.
+    void joincurgroup();
+    bool growmembers();
+    void adoptmembers(rept** reports, int32_t count);
+    void show(int32_t level);
+    rept* findnext(const rept* after, int32_t numlow, int32_t numhigh, int32_t minseverity,
+                   int32_t lowdisplayed, int32_t highdisplayed) const;
+    rept* findprev(const rept* before, int32_t numlow, int32_t numhigh, int32_t minseverity,
+                   int32_t lowdisplayed, int32_t highdisplayed) const;
+    void discard(int32_t severity);
+    void prune(int32_t severity);
+    bool removefromgroup();
+    void clearmembers();
+    int32_t setflags(int32_t bits);
+    bool hasflags(int32_t mask) const;
+};
+
+// The seven permanent standard reports (NULL while messages are down).
+extern rept* noaction_sy;
+extern rept* aborted_sy;
+extern rept* outofmem_sy;
+extern rept* genfailure_sy;
+extern rept* intfailure_sy;
+extern rept* genwarning_sy;
+extern rept* gennotice_sy;
+
+// Makers: severity and display level fixed by name; all but newrept_sy join curgroup.
+rept* showerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* vshowerror_sy(int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(2, 0);
+rept* showwarning_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* notice_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* noteerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* notewarning_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* makeerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* newrept_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* message_sy(bool standalone, int32_t level, int32_t severity, environ_pz* env, int32_t num,
+                 const char* fmt, ...) PRINTF_LIKE_SY(6, 7);
+rept* vmessage_sy(bool standalone, int32_t level, int32_t severity, environ_pz* env,
+                  int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(6, 0);
+int internalerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+rept* nomemory_sy(int32_t num, double bytes, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
+
+void freerept_sy(rept* report);
+rept* remessage_sy(rept* report, int32_t level, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
+void deleterept_sy(rept* report);
+int32_t reptcode_sy(const rept* report);
+rept* lasterror_sy(environ_pz* env);
+void flushmessages_sy(environ_pz* env);
+void initmessages_sy(bool start, environ_pz* env);
+
+// Failed assertion: non-zero when the asserting code is to give up.
+int assertfail_sy(const char* expr, const char* file, int line);
+void logmessage_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+
+// True when the assertion failed and the caller is to give up (return a neutral value).
+// `source` is the module's source name as messages print it, such as "Basic/Memory".
+#define ASSERT_GIVES_UP_SY(expr, source) (!(expr) && assertfail_sy(#expr, source, __LINE__) != 0)
+// Reports a failed assertion and goes on whatever the answer.
+#define ASSERT_SY(expr, source) ((void)(!(expr) && assertfail_sy(#expr, source, __LINE__)))
+
+// Throws the report, or `aborted_sy` when the user asked to stop the command.
+[[noreturn]] void throwrept_sy(rept* report);

@@ -1,0 +1,65 @@
+// Memory: every block of the program comes from here. A block carries its size in a
+// hidden header; a 200,000-byte reserve is held back so that the first failure can
+// still be survived (the reserve is released, the user warned, the command stopped).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Process-wide abort state: 0 normal, -2 memory low, -3999 stop the current command.
+// Other negative values are error numbers stored by individual operations.
+extern int32_t abortstate_ut;
+
+// The emergency reserve; NULL while it is given up.
+extern void* memreserve_ut;
+
+constexpr size_t MEMRESERVE_SIZE_UT = 200000;
+// While the reserve is gone, resizes above this size fail at once.
+constexpr size_t SMALL_REQUEST_UT = 4000;
+
+// Marker addresses for "no address" and "not yet defined"; never allocated or freed.
+extern char naddrmarker_ut;
+extern char undefptrmarker_ut;
+#define NADDR (static_cast<void*>(&naddrmarker_ut))
+#define UNDEF_PTR (static_cast<void*>(&undefptrmarker_ut))
+
+// Stopping family: never NULL for a request above 0 bytes.
+void* newmem_ut(size_t size);
+void* newzeromem_ut(size_t count, size_t elemsize);
+void* renewmem_ut(void* block, size_t size);
+void* growmem_ut(void* block, size_t size);
+void* ensuremem_ut(void* block, size_t size);
+void* dupblock_ut(const void* source, size_t length);
+
+// Trying family: fail softly, never stop the program.
+void* trynewmem_ut(size_t size);
+void* trynewzeromem_ut(size_t count, size_t elemsize);
+void* tryrenewmem_ut(void* block, size_t size);
+void* tryensuremem_ut(void* block, size_t size);
+void* trydupblock_ut(const void* source, size_t length);
+
+// Raw layer.
+void* rawnewmem_ut(size_t size);
+void* rawrenewmem_ut(void* block, size_t size);
+
+// Caller-sized pair for growable buffers that keep their own capacity.
+void* resizemem_ut(void* block, size_t oldsize, size_t newsize);
+void freemem2_ut(void* block, size_t size);
+
+void freemem_ut(void* block);
+size_t blocksize_ut(const void* block);
+int xsizeofd(const void* block);
+
+void initmemory_ut(bool start);
+void* makereserve_ut();
+bool givereserve_ut(size_t size);
+void warnlowmemory_ut(size_t size);
+[[noreturn]] void outofmemory_ut(size_t size);
+
+// Typed conveniences over the stopping family.
+template <typename T> T* newarray_ut(size_t count) {
+    return static_cast<T*>(newmem_ut(count * sizeof(T)));
+}
+
+// Test hook: when set and it answers true, the system allocation of that size fails.
+extern bool (*memsystemfails_ut)(size_t size);

@@ -1,0 +1,5 @@
+// The two sounds of the program.
+#pragma once
+
+void Beep_fc();
+void WarningBeep_fc();
