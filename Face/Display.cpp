@@ -1,0 +1,121 @@
+// The display seam and the no-display. The no-display keeps every call it was given in
+// `calls` and the console text in `messages`; it never blocks: a spent script gives the
+// default answer and a spent key script reads as the end of input.
+
+#include "Face/Display.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Face/Events.h"
+
+namespace {
+Display_fc* currentdisplay = nullptr;
+}  // namespace
+
+NoDisplay_fc& TheNoDisplay_fc() {
+    static NoDisplay_fc display;
+    return display;
+}
+
+Display_fc& CurrentDisplay_fc() {
+    return currentdisplay ? *currentdisplay : TheNoDisplay_fc();
+}
+
+void SetDisplay_fc(Display_fc* display) { currentdisplay = display; }
+
+DisplayAnswer_fc AnswerOfInternalErrorKey_fc(int key) {
+    switch (key) {
+        case 'P':
+        case 'p':
+            return DisplayAnswer_fc::Proceed;
+        case 'E':
+        case 'e':
+        case 'X':
+        case 'x':
+            return DisplayAnswer_fc::Exit;
+        default:
+            return DisplayAnswer_fc::Skip;
+    }
+}
+
+NoDisplay_fc::NoDisplay_fc() : keysfromterminal(isatty(STDIN_FILENO) != 0) {}
+
+bool NoDisplay_fc::TakeAnswer(DisplayAnswer_fc* answer) {
+    if (answers_.empty()) return false;
+    *answer = answers_.front();
+    answers_.pop_front();
+    return true;
+}
+
+DisplayAnswer_fc NoDisplay_fc::MessageBox(int32_t number, int32_t severity, int32_t level,
+                                          const char* text, const char* caption,
+                                          bool withcancel) {
+    calls.push_back({DisplayKind_fc::MessageBox, number, severity, level, text, caption});
+    DisplayAnswer_fc answer = DisplayAnswer_fc::Ok;
+    if (TakeAnswer(&answer) && answer == DisplayAnswer_fc::Cancel && withcancel)
+        return DisplayAnswer_fc::Cancel;
+    return DisplayAnswer_fc::Ok;
+}
+
+DisplayAnswer_fc NoDisplay_fc::InternalError(int32_t number, const char* text, bool textmode) {
+    calls.push_back({DisplayKind_fc::InternalError, number, 6, 3, text, ""});
+    if (textmode) return AnswerOfInternalErrorKey_fc(WaitForKey_fc());
+    DisplayAnswer_fc answer = DisplayAnswer_fc::Skip;
+    if (TakeAnswer(&answer) &&
+        (answer == DisplayAnswer_fc::Proceed || answer == DisplayAnswer_fc::Exit))
+        return answer;
+    return DisplayAnswer_fc::Skip;
+}
+
+bool NoDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
+    calls.push_back({DisplayKind_fc::YesNo, 0, 0, 0, question, caption});
+    DisplayAnswer_fc answer;
+    if (!TakeAnswer(&answer)) return dflt;
+    if (answer == DisplayAnswer_fc::Yes) return true;
+    if (answer == DisplayAnswer_fc::No) return false;
+    return dflt;
+}
+
+void NoDisplay_fc::Sound(bool warning) {
+    calls.push_back({warning ? DisplayKind_fc::WarningBeep : DisplayKind_fc::Beep, 0, 0, 0,
+                     "", ""});
+}
+
+void NoDisplay_fc::MessagesText(const char* text) { messages += text; }
+
+int NoDisplay_fc::TextKey() {
+    if (keysfromterminal) return std::getchar();
+    if (nextkey_ >= keys_.size()) return EOF;
+    return static_cast<unsigned char>(keys_[nextkey_++]);
+}
+
+void NoDisplay_fc::Reset() {
+    calls.clear();
+    messages.clear();
+    answers_.clear();
+    keys_.clear();
+    nextkey_ = 0;
+}
+
+void NoDisplay_fc::ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers) {
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void NoDisplay_fc::ScriptKeys(const char* keys) { keys_ += keys; }
+
+std::vector<DisplayCall_fc> NoDisplay_fc::CallsOf(DisplayKind_fc kind) const {
+    std::vector<DisplayCall_fc> found;
+    for (const DisplayCall_fc& call : calls)
+        if (call.kind == kind) found.push_back(call);
+    return found;
+}
+
+int NoDisplay_fc::CountOf(DisplayKind_fc kind) const {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                          [kind](const DisplayCall_fc& call) {
+                                              return call.kind == kind;
+                                          }));
+}
