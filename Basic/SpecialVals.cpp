@@ -43,7 +43,7 @@ bool isspacec(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void initspecialvals_ut(bool start, int32_t stage) {
     if (start || stage != MESSAGES_UP_STAGE) return;
-    // TODO interned names
+    freeinternedstrs_ut();
     freemem_ut(MessageLogName_fc);
     MessageLogName_fc = nullptr;
 }
