@@ -2,9 +2,12 @@
 // behind a 16-byte header whose first word is the usable size (a request of 0 counts as
 // 1); the header keeps the caller's area aligned for any type. The reserve carries no
 // header and is either NULL or a live system allocation of MEMRESERVE_SIZE_UT bytes.
+// The marker addresses NADDR and UNDEF_PTR never reach the system allocator.
 
 #include "Basic/Memory.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,11 @@ namespace {
 const char* const SOURCE = "Basic/Memory";
 
 constexpr size_t HEADER_SIZE = 16;
-static_assert(HEADER_SIZE >= alignof(max_align_t));
+static_assert(HEADER_SIZE >= alignof(max_align_t) && HEADER_SIZE >= sizeof(size_t));
+
+// No system grants more than this; larger requests (and overflowed products, which are
+// SIZE_MAX) fail without a system call.
+constexpr size_t MAX_BLOCK_SIZE = static_cast<size_t>(PTRDIFF_MAX) - HEADER_SIZE;
 
 size_t* headerof(void* block) {
     return reinterpret_cast<size_t*>(static_cast<char*>(block) - HEADER_SIZE);
@@ -25,39 +32,34 @@ size_t* headerof(void* block) {
 const size_t* headerof(const void* block) {
     return reinterpret_cast<const size_t*>(static_cast<const char*>(block) - HEADER_SIZE);
 }
-void* areaof(void* header) { return static_cast<char*>(header) + HEADER_SIZE; }
 
 bool ismarker(const void* block) { return block == NADDR || block == UNDEF_PTR; }
+bool isrealblock(const void* block) { return block && !ismarker(block); }
 
-bool systemfails(size_t size) { return memsystemfails_ut && memsystemfails_ut(size); }
-
-// Size with header, or 0 when it would overflow.
-size_t withheader(size_t size) {
-    if (size == 0) size = 1;
-    return size > std::numeric_limits<size_t>::max() - HEADER_SIZE ? 0 : size + HEADER_SIZE;
+bool systemrefuses(size_t size) {
+    return size > MAX_BLOCK_SIZE || (memsystemfails_ut && memsystemfails_ut(size));
 }
 
-void* systemalloc(size_t size) {
-    size_t total = withheader(size);
-    if (total == 0 || systemfails(size)) return nullptr;
-    void* header = std::malloc(total);
+// Asks the system for a block with header (a NULL block is a new allocation); NULL on
+// failure, the old block then still valid.
+void* systemresize(void* block, size_t size) {
+    if (systemrefuses(size)) return nullptr;
+    size_t usable = size == 0 ? 1 : size;
+    void* old = block ? headerof(block) : nullptr;
+    void* header = std::realloc(old, usable + HEADER_SIZE);
     if (!header) return nullptr;
-    *static_cast<size_t*>(header) = size == 0 ? 1 : size;
-    return areaof(header);
+    *static_cast<size_t*>(header) = usable;
+    return static_cast<char*>(header) + HEADER_SIZE;
 }
 
-// Resizes with header; NULL on failure, leaving the old block valid.
-void* systemrealloc(void* block, size_t size) {
-    if (!block) return systemalloc(size);
-    size_t total = withheader(size);
-    if (total == 0 || systemfails(size)) return nullptr;
-    void* header = std::realloc(headerof(block), total);
-    if (!header) return nullptr;
-    *static_cast<size_t*>(header) = size == 0 ? 1 : size;
-    return areaof(header);
+// The block the resizing calls work on: markers stand for no block at all, and
+// UNDEF_PTR (which should never get here) is reported first.
+void* resizable(void* mp) {
+    ASSERT_SY(mp != UNDEF_PTR, SOURCE);
+    return ismarker(mp) ? nullptr : mp;
 }
 
-// count x elemsize, or SIZE_MAX when the product overflows (no system grants that).
+// count x elemsize, or SIZE_MAX when the product overflows, which no system grants.
 size_t product(size_t count, size_t elemsize) {
     size_t bytes;
     if (__builtin_mul_overflow(count, elemsize, &bytes)) return std::numeric_limits<size_t>::max();
@@ -69,9 +71,21 @@ void releasereserve() {
     memreserve_ut = nullptr;
 }
 
-void systemfree(void* block) {
-    std::free(headerof(block));
-    if (!memreserve_ut) makereserve_ut();
+// Memory is low. A pending stop of the command is never lowered to a mere warning state,
+// or the loops that should stop would go on eating memory.
+void notelowmemory() {
+    if (abortstate_ut != USER_ABORT) abortstate_ut = -2;
+}
+
+long asmessagesize(size_t size) {
+    return size > static_cast<size_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(size);
+}
+
+// Checks the marker rule of the release and query routines: true for a block that may be
+// looked into or freed. UNDEF_PTR is reported and, whatever the answer, left alone.
+bool mayuse(const void* mp) {
+    ASSERT_SY(mp != UNDEF_PTR, SOURCE);
+    return isrealblock(mp);
 }
 
 }  // namespace
@@ -84,12 +98,13 @@ bool (*memsystemfails_ut)(size_t size) = nullptr;
 
 // ---- Raw layer ----
 
-void* rawnewmem_ut(size_t size) { return systemalloc(size); }
+void* rawnewmem_ut(size_t size) { return systemresize(nullptr, size); }
 
 void* rawrenewmem_ut(void* block, size_t size) {
-    void* resized = systemrealloc(block, size);
+    block = resizable(block);
+    void* resized = systemresize(block, size);
     if (resized) return resized;
-    abortstate_ut = -2;
+    notelowmemory();
     return block;
 }
 
@@ -99,11 +114,11 @@ void* newmem_ut(size_t size) {
     void* block = rawnewmem_ut(size);
     if (block) return block;
     if (size == 0) return nullptr;
-    if (!memreserve_ut) outofmemory_ut(size);
+    if (!memreserve_ut || size > MAX_BLOCK_SIZE) outofmemory_ut(size);
     releasereserve();
     block = rawnewmem_ut(size);
     if (!block) outofmemory_ut(size);
-    showwarning_sy(-2043, "dangerously low on memory. (%ld)", static_cast<long>(size));
+    showwarning_sy(-2043, "dangerously low on memory. (%ld)", asmessagesize(size));
     abortstate_ut = USER_ABORT;
     return block;
 }
@@ -115,15 +130,18 @@ void* newzeromem_ut(size_t count, size_t elemsize) {
     return block;
 }
 
+// The try counts as failed only by its own result: a -2 left in the abort state by an
+// earlier call says nothing about this one.
 void* renewmem_ut(void* block, size_t size) {
-    void* resized = systemrealloc(block, size);
+    block = resizable(block);
+    void* resized = systemresize(block, size);
     if (resized) return resized;
-    if (!memreserve_ut) outofmemory_ut(size);
+    if (!memreserve_ut || size > MAX_BLOCK_SIZE) outofmemory_ut(size);
     releasereserve();
     abortstate_ut = 0;
-    resized = systemrealloc(block, size);
+    resized = systemresize(block, size);
     if (!resized) outofmemory_ut(size);
-    showwarning_sy(-2044, "dangerously low on memory. (%ld)", static_cast<long>(size));
+    showwarning_sy(-2044, "dangerously low on memory. (%ld)", asmessagesize(size));
     abortstate_ut = USER_ABORT;
     return resized;
 }
@@ -133,15 +151,15 @@ void* growmem_ut(void* block, size_t size) {
 }
 
 void* ensuremem_ut(void* block, size_t size) {
-    if (block && blocksize_ut(block) >= size) return block;
+    if (isrealblock(block) && blocksize_ut(block) >= size) return block;
     freemem_ut(block);
     return newmem_ut(size);
 }
 
 void* dupblock_ut(const void* source, size_t length) {
-    if (!source || ismarker(source)) return const_cast<void*>(source);
+    if (!isrealblock(source)) return const_cast<void*>(source);
     void* copy = newmem_ut(length);
-    if (copy && length) std::memcpy(copy, source, length);
+    if (length) std::memcpy(copy, source, length);
     return copy;
 }
 
@@ -158,14 +176,14 @@ void* trynewzeromem_ut(size_t count, size_t elemsize) {
 
 void* tryrenewmem_ut(void* block, size_t size) {
     if (!memreserve_ut) {
-        abortstate_ut = -2;
+        notelowmemory();
         return block;
     }
     return rawrenewmem_ut(block, size);
 }
 
 void* tryensuremem_ut(void* block, size_t size) {
-    if (block && blocksize_ut(block) >= size) return block;
+    if (isrealblock(block) && blocksize_ut(block) >= size) return block;
     freemem_ut(block);
     return trynewmem_ut(size);
 }
@@ -180,18 +198,21 @@ void* trydupblock_ut(const void* source, size_t length) {
 
 // ---- Caller-sized pair ----
 
+// A large request never consumes the reserve and a small one may; neither stops the
+// program. The header holds the same size as the caller's record, so oldsize is unused.
 void* resizemem_ut(void* block, size_t /*oldsize*/, size_t newsize) {
     if (!memreserve_ut && newsize > SMALL_REQUEST_UT) {
         warnlowmemory_ut(newsize);
         return nullptr;
     }
-    void* resized = systemrealloc(block, newsize);
+    block = resizable(block);
+    void* resized = systemresize(block, newsize);
     if (resized) return resized;
     if (!givereserve_ut(newsize)) {
         warnlowmemory_ut(newsize);
         return nullptr;
     }
-    resized = systemrealloc(block, newsize);
+    resized = systemresize(block, newsize);
     if (!resized) warnlowmemory_ut(newsize);
     return resized;
 }
@@ -200,32 +221,15 @@ void freemem2_ut(void* block, size_t /*size*/) { freemem_ut(block); }
 
 // ---- Release and queries ----
 
-void freemem_ut(void* block) {
-    if (block == UNDEF_PTR) {
-        assertfail_sy("mp != UNDEF_PTR", SOURCE, __LINE__);
-        return;
-    }
-    if (!block || block == NADDR) return;
-    systemfree(block);
+void freemem_ut(void* mp) {
+    if (!mayuse(mp)) return;
+    std::free(headerof(mp));
+    if (!memreserve_ut) makereserve_ut();
 }
 
-size_t blocksize_ut(const void* block) {
-    if (block == UNDEF_PTR) {
-        assertfail_sy("mp != UNDEF_PTR", SOURCE, __LINE__);
-        return 0;
-    }
-    if (!block || block == NADDR) return 0;
-    return *headerof(block);
-}
+size_t blocksize_ut(const void* mp) { return mayuse(mp) ? *headerof(mp) : 0; }
 
-int xsizeofd(const void* block) {
-    if (block == UNDEF_PTR) {
-        assertfail_sy("mp != UNDEF_PTR", SOURCE, __LINE__);
-        return 0;
-    }
-    if (!block || block == NADDR) return 0;
-    return std::numeric_limits<int>::max();
-}
+int xsizeofd(const void* mp) { return mayuse(mp) ? std::numeric_limits<int>::max() : 0; }
 
 void initmemory_ut(bool start) {
     if (start)
@@ -235,7 +239,7 @@ void initmemory_ut(bool start) {
 }
 
 void* makereserve_ut() {
-    if (!memreserve_ut && !systemfails(MEMRESERVE_SIZE_UT))
+    if (!memreserve_ut && !systemrefuses(MEMRESERVE_SIZE_UT))
         memreserve_ut = std::malloc(MEMRESERVE_SIZE_UT);
     return memreserve_ut;
 }
@@ -248,13 +252,20 @@ bool givereserve_ut(size_t size) {
 }
 
 void warnlowmemory_ut(size_t size) {
-    if (abortstate_ut == -2) return;
-    showwarning_sy(-2106, "dangerously low on memory. (%ld)", static_cast<long>(size));
+    if (abortstate_ut == -2 || abortstate_ut == USER_ABORT) return;
+    showwarning_sy(-2106, "dangerously low on memory. (%ld)", asmessagesize(size));
     abortstate_ut = -2;
 }
 
+// Reporting needs a little memory of its own; should that fail too, the process ends
+// without a second report instead of recursing.
 void outofmemory_ut(size_t size) {
-    logmessage_sy(-2103, "Out of memory (%ld bytes needed)", static_cast<long>(size));
-    internalerror_sy(-2103, "Out of memory (%ld bytes needed)", static_cast<long>(size));
+    static bool stopping = false;
+    if (!stopping) {
+        stopping = true;
+        long needed = asmessagesize(size);
+        logmessage_sy(-2103, "Out of memory (%ld bytes needed)", needed);
+        internalerror_sy(-2103, "Out of memory (%ld bytes needed)", needed);
+    }
     std::exit(1);
 }

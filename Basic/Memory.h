@@ -56,9 +56,11 @@ bool givereserve_ut(size_t size);
 void warnlowmemory_ut(size_t size);
 [[noreturn]] void outofmemory_ut(size_t size);
 
-// Typed conveniences over the stopping family.
+// Typed conveniences over the stopping family. An overflowing count asks for SIZE_MAX,
+// which no system grants, so it ends on the out-of-memory road and never in a short block.
 template <typename T> T* newarray_ut(size_t count) {
-    return static_cast<T*>(newmem_ut(count * sizeof(T)));
+    size_t bytes = count > SIZE_MAX / sizeof(T) ? SIZE_MAX : count * sizeof(T);
+    return static_cast<T*>(newmem_ut(bytes));
 }
 
 // Test hook: when set and it answers true, the system allocation of that size fails.
