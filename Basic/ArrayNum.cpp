@@ -19,6 +19,10 @@ const char* const SOURCE = "Basic/ArrayNum";
 
 using extended = long double;
 
+// Reports a broken precondition, which the caller refuses whatever the answer: going on
+// would read outside the caller's array or give a meaningless index.
+#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
+
 // Bytes for 2 x (count + 16) elements, or SIZE_MAX when that overflows (no allocation
 // succeeds with it, so the allocator's failure rule applies).
 size_t grownbytes(size_t count, size_t elsize) {
@@ -136,7 +140,7 @@ namespace {
 
 // Ascending search shared by the three element types; see bsearchint_ut in the header.
 template <typename T> int32_t bsearchascending(T x, const T* arr, int32_t arrsize) {
-    if (ASSERT_GIVES_UP_SY(arr || arrsize == 0, SOURCE)) return -1;
+    if (REFUSES(arr || arrsize==0)) return -1;
     if (arrsize <= 0 || x < arr[0]) return -1;
     int32_t lo = 0;
     int32_t hi = arrsize - 1;
@@ -144,7 +148,7 @@ template <typename T> int32_t bsearchascending(T x, const T* arr, int32_t arrsiz
     if (arr[0] == x) return 0;
     // Now arr[lo] < x <= arr[hi]: close in on the first element not below x.
     while (hi - lo > 1) {
-        if (ASSERT_GIVES_UP_SY(arr[lo] <= arr[hi], SOURCE)) return -1;
+        if (REFUSES(arr[lo] <= arr[hi])) return -1;
         int32_t mid = lo + (hi - lo) / 2;
         if (arr[mid] < x)
             lo = mid;
@@ -169,7 +173,7 @@ int32_t bsearchdbl_ut(double x, const double* arr, int32_t count) {
 }
 
 int32_t bsearchdbldesc_ut(double x, const double* arr, int32_t arrsize) {
-    if (ASSERT_GIVES_UP_SY(arr || arrsize == 0, SOURCE)) return arrsize;
+    if (REFUSES(arr || arrsize==0)) return arrsize;
     if (arrsize <= 0 || x < arr[arrsize - 1]) return arrsize;
     int32_t lo = 0;
     int32_t hi = arrsize - 1;
@@ -177,7 +181,7 @@ int32_t bsearchdbldesc_ut(double x, const double* arr, int32_t arrsize) {
     if (arr[hi] == x) return hi;
     // Now arr[lo] >= x > arr[hi]: close in on the last element not below x.
     while (hi - lo > 1) {
-        if (ASSERT_GIVES_UP_SY(arr[lo] >= arr[hi], SOURCE)) return arrsize;
+        if (REFUSES(arr[lo] >= arr[hi])) return arrsize;
         int32_t mid = lo + (hi - lo) / 2;
         if (arr[mid] >= x)
             lo = mid;
@@ -188,8 +192,8 @@ int32_t bsearchdbldesc_ut(double x, const double* arr, int32_t arrsize) {
 }
 
 int32_t findinterval_ut(double x, const double* arr, int32_t arrsize) {
-    if (ASSERT_GIVES_UP_SY(arr || arrsize == 0, SOURCE) ||
-        ASSERT_GIVES_UP_SY(arr != (const double*)NADDR || arrsize == 0, SOURCE))
+    if (REFUSES(arr || arrsize==0) ||
+        REFUSES(arr != (const double*) NADDR || arrsize==0))
         return -1;
     if (arrsize <= 0) return -1;
     const double* last = arr + arrsize - 1;
@@ -208,8 +212,8 @@ int32_t findinterval_ut(double x, const double* arr, int32_t arrsize) {
 }
 
 int32_t nearestdbl_ut(double x, const double* arr, int32_t arrsize) {
-    if (ASSERT_GIVES_UP_SY(arrsize >= 1, SOURCE) ||
-        ASSERT_GIVES_UP_SY(arr && arr != (const double*)NADDR, SOURCE))
+    if (REFUSES(arrsize >= 1) ||
+        REFUSES(arr && arr != (const double*) NADDR))
         return 0;
     int32_t nearest = 0;
     extended nearestdistance = std::fabs(static_cast<extended>(x) - arr[0]);
@@ -240,7 +244,7 @@ template <typename T> void argextremes(const T* arr, ptrdiff_t len, ptrdiff_t& i
 }  // namespace
 
 void minmaxdbls_ut(const double* arr, ptrdiff_t len, double* min, double* max) {
-    if (ASSERT_GIVES_UP_SY(len >= 1, SOURCE)) return;
+    if (REFUSES(len >= 1)) return;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     if (min) *min = arr[imin];
@@ -248,7 +252,7 @@ void minmaxdbls_ut(const double* arr, ptrdiff_t len, double* min, double* max) {
 }
 
 void minmaxfloats_ut(const float* arr, ptrdiff_t len, double* min, double* max) {
-    if (ASSERT_GIVES_UP_SY(len >= 1, SOURCE)) return;
+    if (REFUSES(len >= 1)) return;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     if (min) *min = arr[imin];
@@ -256,7 +260,7 @@ void minmaxfloats_ut(const float* arr, ptrdiff_t len, double* min, double* max) 
 }
 
 void argminmaxfloats_ut(const float* arr, ptrdiff_t len, ptrdiff_t* indexmin, ptrdiff_t* indexmax) {
-    if (ASSERT_GIVES_UP_SY(len >= 1, SOURCE)) return;
+    if (REFUSES(len >= 1)) return;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     if (indexmin) *indexmin = imin;
@@ -264,21 +268,21 @@ void argminmaxfloats_ut(const float* arr, ptrdiff_t len, ptrdiff_t* indexmin, pt
 }
 
 ptrdiff_t argmaxfloat_ut(const float* arr, ptrdiff_t len) {
-    if (ASSERT_GIVES_UP_SY(len >= 1, SOURCE)) return -1;
+    if (REFUSES(len >= 1)) return -1;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     return imax;
 }
 
 float maxfloat_ut(const float* arr, ptrdiff_t len) {
-    if (ASSERT_GIVES_UP_SY(len >= 1, SOURCE)) return 0;
+    if (REFUSES(len >= 1)) return 0;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     return arr[imax];
 }
 
 float minfloat_ut(const float* arr, ptrdiff_t len) {
-    if (ASSERT_GIVES_UP_SY(len >= 1, SOURCE)) return 0;
+    if (REFUSES(len >= 1)) return 0;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     return arr[imin];

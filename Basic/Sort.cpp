@@ -27,12 +27,14 @@ template <typename Unit> void swapunit(void* a, void* b, intptr_t) {
 }
 
 // Moves up to MAX_SWAP_SIZE bytes at a time through a fixed buffer.
-void swapbytes(void* a, void* b, intptr_t elsize) {
-    ASSERT_SY(elsize <= static_cast<intptr_t>(MAX_SWAP_SIZE), SWAP_SOURCE);
+// A larger element is still swapped whole, chunk by chunk.
+void swapbytes(void* a, void* b, intptr_t arg) {
+    size_t elsize = static_cast<size_t>(arg);
+    ASSERT_SY(elsize <= MAX_SWAP_SIZE, SWAP_SOURCE);
     char buffer[MAX_SWAP_SIZE];
     char* pa = static_cast<char*>(a);
     char* pb = static_cast<char*>(b);
-    for (size_t left = static_cast<size_t>(elsize); left > 0;) {
+    for (size_t left = elsize; left > 0;) {
         size_t chunk = left < MAX_SWAP_SIZE ? left : MAX_SWAP_SIZE;
         std::memcpy(buffer, pa, chunk);
         std::memcpy(pa, pb, chunk);
