@@ -36,8 +36,12 @@ void ensurefactorials() {
     if (!factorialsready) initfunctions_ut();
 }
 
-// exp(-x + a ln x - ln Gamma(a)): the common front factor of P(a, x) and Q(a, x).
-double gammafront(double a, double x) { return std::exp(-x + a * std::log(x) - lngamma_ut(a)); }
+// exp(-x + a ln x - ln Gamma(a)): the common front factor of P(a, x) and Q(a, x). An
+// infinite x (the square of a huge argument) would make the exponent inf - inf; its limit is 0.
+double gammafront(double a, double x) {
+    if (std::isinf(x)) return 0;
+    return std::exp(-x + a * std::log(x) - lngamma_ut(a));
+}
 
 // P(a, x) by its series; for x < a + 1.
 double gammaseries(double a, double x) {
@@ -56,8 +60,12 @@ double gammaseries(double a, double x) {
 }
 
 // Q(a, x) by its continued fraction, evaluated through the recurrence for its convergents
-// (renormalised each round by fac to keep them in range); for x >= a + 1.
+// (renormalised each round by fac to keep them in range); for x >= a + 1. Where the front
+// factor underflows Q is 0, and the fraction is not evaluated: for x beyond about 1e154 its
+// first convergent overflows and would turn the result into NaN.
 double gammacontfrac(double a, double x) {
+    double front = gammafront(a, x);
+    if (front == 0) return 0;
     double a0 = 1, a1 = x, b0 = 0, b1 = 1, fac = 1;
     double g = 0, gold = 0;
     for (int n = 1; n <= MAX_ITERATIONS; ++n) {
@@ -70,12 +78,12 @@ double gammacontfrac(double a, double x) {
         if (a1 != 0) {
             fac = 1 / a1;
             g = b1 * fac;
-            if (std::fabs((g - gold) / g) < CONVERGED) return gammafront(a, x) * g;
+            if (std::fabs((g - gold) / g) < CONVERGED) return front * g;
             gold = g;
         }
     }
     assertfail_sy("0", SOURCE, __LINE__);
-    return gammafront(a, x) * g;
+    return front * g;
 }
 
 // The continued fraction of the incomplete beta function; converges fast for

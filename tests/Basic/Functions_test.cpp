@@ -224,6 +224,22 @@ TEST_F(FunctionsTest, ErrorFunctionsAgreeWithTheStandardLibrary) {
     EXPECT_EQ(erfc_ut(0), 1);
 }
 
+// Squares of such arguments overflow; the functions still reach their limits quietly.
+TEST_F(FunctionsTest, HugeFiniteArgumentsGiveTheLimits) {
+    for (double x : {1e100, 1e155, 1e300, 1.7e308}) {
+        EXPECT_EQ(erf_ut(x), 1) << x;
+        EXPECT_EQ(erf_ut(-x), -1) << x;
+        EXPECT_EQ(erfc_ut(x), 0) << x;
+        EXPECT_EQ(erfc_ut(-x), 2) << x;
+        EXPECT_EQ(normalhalfcdf_ut(x), 0.5) << x;
+        EXPECT_EQ(incgammaq_ut(3, x), 0) << x;
+        EXPECT_EQ(incgammap_ut(3, x), 1) << x;
+    }
+    EXPECT_EQ(normalprob_ut(-1e300, 1e300), 1);
+    EXPECT_EQ(normalprob_ut(NEG_INFINITY_DBL, -1e300), 0);
+    EXPECT_EQ(env->curgroup->nummembers, 0);
+}
+
 TEST_F(FunctionsTest, NormalDensityHalfCdfAndTail) {
     EXPECT_EQ(normaldensity_ut(0), 0.3989422804014327);
     EXPECT_EQ(normaldensity_ut(INFINITY_DBL), 0);
