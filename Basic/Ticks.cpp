@@ -46,6 +46,7 @@ void newtik_ut(tik* out) {
 // Sleeps in short slices between polls: the wait is as precise as the clock and leaves
 // the processor to others.
 void waitseconds_ut(double seconds) {
+    if (!(seconds > 0)) return;
     double waitms = seconds * 1000;
     int64_t start = TickCount_fc();
     for (;;) {
