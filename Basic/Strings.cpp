@@ -136,6 +136,7 @@ char* strcpyend_ut(char* dest, size_t destsize, const char* src) {
 }
 
 char* strncpyend_ut(char* dest, const char* src, size_t n) {
+    if (!dest) return nullptr;
     size_t length = src ? strnlen(src, n) : 0;
     std::memcpy(dest, src ? src : "", length);
     dest[length] = 0;
@@ -227,8 +228,9 @@ bool spacestotabs_ut(const char* src, char* dest, size_t destsize) {
     BoundedWriter out(dest, destsize);
     while (*src) {
         if (*src == ' ') {
-            out.put('\t');
+            // Pass the run before writing: in place, the TAB lands on its first space.
             while (*src == ' ') ++src;
+            out.put('\t');
         } else {
             out.put(*src++);
         }
