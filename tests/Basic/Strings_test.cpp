@@ -80,6 +80,32 @@ TEST_F(StringsEnvTest, TryNewStrReportsShortMemoryWithTheTextsFirstTwentyCharact
 
 // ---- Buffer copies ----
 
+TEST_F(StringsEnvTest, MissingArgumentsAreAssertionsWithNeutralResults) {
+    char buf[8] = "keep";
+    EXPECT_EQ(strncpylen_ut(nullptr, "abc", 3), 0);
+    EXPECT_EQ(strncpyellipsis_ut(buf, nullptr, 3), 0);
+    EXPECT_EQ(printablecopy_ut("abc", nullptr, 3), nullptr);
+    EXPECT_FALSE(replacechar_ut(nullptr, 8, "abc", 'a', 'b'));
+    EXPECT_FALSE(crlftolf_ut(buf, sizeof buf, nullptr));
+    EXPECT_FALSE(strlowercopy_ut(nullptr, buf, sizeof buf));
+    strlower_ut(nullptr);
+    capitalizewords_ut(nullptr);
+    size_t baselen = 5;
+    EXPECT_EQ(trailingnum_ut(nullptr, &baselen), -1);
+    EXPECT_EQ(baselen, 0u);
+    EXPECT_STREQ(buf, "keep");
+
+    // Growing text cannot be written over its own source.
+    EXPECT_FALSE(replacecharstr_ut(buf, sizeof buf, buf, 'e', "ee"));
+    EXPECT_STREQ(buf, "keep");
+    EXPECT_THAT(lasterror_sy(env)->text, HasSubstr("deststr != srcstr"));
+
+    EXPECT_EQ(strncpylen_ut(buf, "abc", -1), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_THAT(lasterror_sy(env)->text, HasSubstr("max >= 0"));
+}
+
+
 TEST(StringsTest, BoundedCopiesCountCharactersAndEndWithNul) {
     char buf[16];
     EXPECT_EQ(strncpyend_ut(buf, "abcdef", 3), buf + 3);
