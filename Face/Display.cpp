@@ -13,7 +13,7 @@
 
 namespace {
 Display_fc* currentdisplay = nullptr;
-}  // namespace
+} // namespace
 
 NoDisplay_fc& TheNoDisplay_fc() {
     static NoDisplay_fc display;
@@ -24,20 +24,22 @@ Display_fc& CurrentDisplay_fc() {
     return currentdisplay ? *currentdisplay : TheNoDisplay_fc();
 }
 
-void SetDisplay_fc(Display_fc* display) { currentdisplay = display; }
+void SetDisplay_fc(Display_fc* display) {
+    currentdisplay = display;
+}
 
 DisplayAnswer_fc AnswerOfInternalErrorKey_fc(int key) {
     switch (key) {
-        case 'P':
-        case 'p':
-            return DisplayAnswer_fc::Proceed;
-        case 'E':
-        case 'e':
-        case 'X':
-        case 'x':
-            return DisplayAnswer_fc::Exit;
-        default:
-            return DisplayAnswer_fc::Skip;
+    case 'P':
+    case 'p':
+        return DisplayAnswer_fc::Proceed;
+    case 'E':
+    case 'e':
+    case 'X':
+    case 'x':
+        return DisplayAnswer_fc::Exit;
+    default:
+        return DisplayAnswer_fc::Skip;
     }
 }
 
@@ -51,8 +53,7 @@ bool NoDisplay_fc::TakeAnswer(DisplayAnswer_fc* answer) {
 }
 
 DisplayAnswer_fc NoDisplay_fc::MessageBox(int32_t number, int32_t severity, int32_t level,
-                                          const char* text, const char* caption,
-                                          bool withcancel) {
+                                          const char* text, const char* caption, bool withcancel) {
     calls.push_back({DisplayKind_fc::MessageBox, number, severity, level, text, caption});
     DisplayAnswer_fc answer = DisplayAnswer_fc::Ok;
     if (TakeAnswer(&answer) && answer == DisplayAnswer_fc::Cancel && withcancel)
@@ -80,11 +81,13 @@ bool NoDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
 }
 
 void NoDisplay_fc::Sound(bool warning) {
-    calls.push_back({warning ? DisplayKind_fc::WarningBeep : DisplayKind_fc::Beep, 0, 0, 0,
-                     "", ""});
+    calls.push_back(
+        {warning ? DisplayKind_fc::WarningBeep : DisplayKind_fc::Beep, 0, 0, 0, "", ""});
 }
 
-void NoDisplay_fc::MessagesText(const char* text) { messages += text; }
+void NoDisplay_fc::MessagesText(const char* text) {
+    messages += text;
+}
 
 int NoDisplay_fc::TextKey() {
     if (keysfromterminal) return std::getchar();
@@ -104,7 +107,9 @@ void NoDisplay_fc::ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers
     answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
-void NoDisplay_fc::ScriptKeys(const char* keys) { keys_ += keys; }
+void NoDisplay_fc::ScriptKeys(const char* keys) {
+    keys_ += keys;
+}
 
 std::vector<DisplayCall_fc> NoDisplay_fc::CallsOf(DisplayKind_fc kind) const {
     std::vector<DisplayCall_fc> found;
@@ -114,8 +119,7 @@ std::vector<DisplayCall_fc> NoDisplay_fc::CallsOf(DisplayKind_fc kind) const {
 }
 
 int NoDisplay_fc::CountOf(DisplayKind_fc kind) const {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                          [kind](const DisplayCall_fc& call) {
-                                              return call.kind == kind;
-                                          }));
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(),
+                      [kind](const DisplayCall_fc& call) { return call.kind == kind; }));
 }

@@ -17,9 +17,9 @@ enum class DisplayAnswer_fc { Ok, Cancel, Yes, No, Skip, Proceed, Exit };
 // One call made to the display, as the no-display records it.
 struct DisplayCall_fc {
     DisplayKind_fc kind;
-    int32_t number = 0;    // message number as given (negative), 0 for none
+    int32_t number = 0; // message number as given (negative), 0 for none
     int32_t severity = 0;
-    int32_t level = 0;     // display level of a message box
+    int32_t level = 0; // display level of a message box
     std::string text;
     std::string caption;
 };
@@ -30,12 +30,10 @@ class Display_fc {
 
     // A message box with OK, and Cancel too when `withcancel`: answers Ok or Cancel.
     virtual DisplayAnswer_fc MessageBox(int32_t number, int32_t severity, int32_t level,
-                                        const char* text, const char* caption,
-                                        bool withcancel) = 0;
+                                        const char* text, const char* caption, bool withcancel) = 0;
     // The internal-error question (dialog 160: Skip, Proceed, Exit). In text mode the face
     // has printed the prompt and the answer is one key (`AnswerOfInternalErrorKey_fc`).
-    virtual DisplayAnswer_fc InternalError(int32_t number, const char* text,
-                                           bool textmode) = 0;
+    virtual DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) = 0;
     // A question box with Yes and No, `dflt` on the default button: true for Yes.
     virtual bool YesNo(const char* question, const char* caption, bool dflt) = 0;
     virtual void Sound(bool warning) = 0;
@@ -61,9 +59,8 @@ class NoDisplay_fc : public Display_fc {
   public:
     NoDisplay_fc();
 
-    DisplayAnswer_fc MessageBox(int32_t number, int32_t severity, int32_t level,
-                                const char* text, const char* caption,
-                                bool withcancel) override;
+    DisplayAnswer_fc MessageBox(int32_t number, int32_t severity, int32_t level, const char* text,
+                                const char* caption, bool withcancel) override;
     DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) override;
     bool YesNo(const char* question, const char* caption, bool dflt) override;
     void Sound(bool warning) override;
@@ -80,7 +77,7 @@ class NoDisplay_fc : public Display_fc {
     int CountOf(DisplayKind_fc kind) const;
 
     std::vector<DisplayCall_fc> calls;
-    std::string messages;  // console text as the Messages window would show it
+    std::string messages; // console text as the Messages window would show it
     bool keysfromterminal;
 
   private:

@@ -12,7 +12,7 @@
 
 namespace {
 int64_t (*testclock)() = nullptr;
-}  // namespace
+} // namespace
 
 int64_t TickCount_fc() {
     if (testclock) return testclock();
@@ -21,7 +21,9 @@ int64_t TickCount_fc() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void SetTickClock_fc(int64_t (*clock)()) { testclock = clock; }
+void SetTickClock_fc(int64_t (*clock)()) {
+    testclock = clock;
+}
 
 int WaitForKey_fc() {
     int key = CurrentDisplay_fc().TextKey();

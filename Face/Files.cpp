@@ -15,7 +15,7 @@
 
 namespace {
 std::string lastfolder;
-}  // namespace
+} // namespace
 
 // Opened without blocking and checked to be a regular file before it is measured, so a
 // FIFO or a device never stalls the caller and a directory is "not a file" (-1).
@@ -45,6 +45,10 @@ char* checkfilename(const char* name, char* buf) {
     return buf;
 }
 
-const char* LastFolder_fc() { return lastfolder.c_str(); }
+const char* LastFolder_fc() {
+    return lastfolder.c_str();
+}
 
-void SetLastFolder_fc(const char* folder) { lastfolder = folder ? folder : ""; }
+void SetLastFolder_fc(const char* folder) {
+    lastfolder = folder ? folder : "";
+}

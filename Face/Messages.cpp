@@ -78,23 +78,25 @@ const char* severityname(int32_t severity) {
 
 // The number text: the message number made positive, none for 0. Kept in 64 bits so
 // that the most negative number cannot overflow.
-long positive(int32_t num) { return static_cast<long>(-static_cast<int64_t>(num)); }
+long positive(int32_t num) {
+    return static_cast<long>(-static_cast<int64_t>(num));
+}
 
 void showmessagebox(int32_t num, int32_t severity, int32_t level, const std::string& text) {
-    std::string caption = num ? format("%s %s #%ld", PRODUCT_NAME_pz, severityname(severity),
-                                       positive(num))
-                              : format("%s %s", PRODUCT_NAME_pz, severityname(severity));
+    std::string caption =
+        num ? format("%s %s #%ld", PRODUCT_NAME_pz, severityname(severity), positive(num))
+            : format("%s %s", PRODUCT_NAME_pz, severityname(severity));
     raisefirstletter(caption);
-    DisplayAnswer_fc answer = CurrentDisplay_fc().MessageBox(num, severity, level, text.c_str(),
-                                                             caption.c_str(), true);
+    DisplayAnswer_fc answer =
+        CurrentDisplay_fc().MessageBox(num, severity, level, text.c_str(), caption.c_str(), true);
     if (answer == DisplayAnswer_fc::Cancel) abortstate_ut = USER_ABORT;
 }
 
 // Text mode: keys up to one that answers; Enter (or the end of input) gives the default.
 bool readyesno(bool dflt) {
-    int key;
-    do key = WaitForKey_fc();
-    while (key == '\0' || !std::strchr("yYoOtT1nNfF0\r\n", key));
+    int key = WaitForKey_fc();
+    while (key == '\0' || !std::strchr("yYoOtT1nNfF0\r\n", key))
+        key = WaitForKey_fc();
     if (key == '\r' || key == '\n') return dflt;
     return dflt ? !std::strchr("nNfF0", key) : std::strchr("yYoOtT1", key) != nullptr;
 }
@@ -115,7 +117,7 @@ int exitcodeof(int32_t num) {
     return code ? code : 1;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Console
 
@@ -158,8 +160,7 @@ int ConsolePrintForced_fc(const char* fmt, ...) {
 
 // ---- Numbered messages
 
-int ReportMessageV_fc(int32_t num, int32_t severity, int32_t level, const char* fmt,
-                      va_list args) {
+int ReportMessageV_fc(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
     if (abortstate_ut == USER_ABORT) return USER_ABORT;
     std::string numtext = num ? std::to_string(positive(num)) : std::string();
     std::string message = formatv(fmt, args);
@@ -203,25 +204,25 @@ void AlertUser_fc(const char* fmt, ...) {
 
 int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) {
     std::string detail = formatv(fmt, args);
-    std::string text = num ? format("%s internal error (%ld): %s", PRODUCT_NAME_pz,
-                                    positive(num), detail.c_str())
-                           : format("%s internal error: %s", PRODUCT_NAME_pz, detail.c_str());
+    std::string text =
+        num ? format("%s internal error (%ld): %s", PRODUCT_NAME_pz, positive(num), detail.c_str())
+            : format("%s internal error: %s", PRODUCT_NAME_pz, detail.c_str());
     printinternalerror("\n%s\n", text.c_str());
-    bool textmode = env_sy && env_sy->startstage >= FULLY_STARTED_STAGE &&
-                    env_sy->UserInteraction != 1;
+    bool textmode =
+        env_sy && env_sy->startstage >= FULLY_STARTED_STAGE && env_sy->UserInteraction != 1;
     if (textmode) printinternalerror("%s", "(Exit, Skip, Proceed): ");
     DisplayAnswer_fc answer = CurrentDisplay_fc().InternalError(num, text.c_str(), textmode);
     switch (answer) {
-        case DisplayAnswer_fc::Exit:
-            printinternalerror("%s\n\n", "EXIT");
-            std::exit(exitcodeof(num));
-        case DisplayAnswer_fc::Proceed:
-            printinternalerror("%s\n\n", "PROCEED");
-            return 0;
-        default:
-            printinternalerror("%s\n\n", "SKIP");
-            abortstate_ut = USER_ABORT;
-            return 1;
+    case DisplayAnswer_fc::Exit:
+        printinternalerror("%s\n\n", "EXIT");
+        std::exit(exitcodeof(num));
+    case DisplayAnswer_fc::Proceed:
+        printinternalerror("%s\n\n", "PROCEED");
+        return 0;
+    default:
+        printinternalerror("%s\n\n", "SKIP");
+        abortstate_ut = USER_ABORT;
+        return 1;
     }
 }
 

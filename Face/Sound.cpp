@@ -4,6 +4,10 @@
 
 #include "Face/Display.h"
 
-void Beep_fc() { CurrentDisplay_fc().Sound(false); }
+void Beep_fc() {
+    CurrentDisplay_fc().Sound(false);
+}
 
-void WarningBeep_fc() { CurrentDisplay_fc().Sound(true); }
+void WarningBeep_fc() {
+    CurrentDisplay_fc().Sound(true);
+}

@@ -30,10 +30,10 @@ TEST_F(DisplayTest, SoundsAreRecordedInOrder) {
 TEST_F(DisplayTest, ScriptedAnswersAreTakenInOrderThenDefaults) {
     ShowMessages(true);
     ScriptAnswers({Answer::Yes, Answer::Cancel, Answer::Proceed});
-    EXPECT_EQ(ReportMessage_fc(-1, ERROR_SEV, DIALOG_BOX, "a"), 0);  // Yes reads as OK
+    EXPECT_EQ(ReportMessage_fc(-1, ERROR_SEV, DIALOG_BOX, "a"), 0); // Yes reads as OK
     EXPECT_EQ(ReportMessage_fc(-2, ERROR_SEV, DIALOG_BOX, "b"), USER_ABORT);
     abortstate_ut = 0;
-    EXPECT_FALSE(AskYesNo_fc(false, "q"));  // Proceed is no answer to a yes/no
+    EXPECT_FALSE(AskYesNo_fc(false, "q")); // Proceed is no answer to a yes/no
     EXPECT_EQ(ReportMessage_fc(-3, ERROR_SEV, DIALOG_BOX, "c"), 0);
     EXPECT_EQ(display.CountOf(Kind::MessageBox), 3);
 }
@@ -77,4 +77,4 @@ TEST_F(DisplayTest, AnotherDisplayTakesEveryCall) {
     EXPECT_EQ(display.messages, "");
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,9 @@ TEST_F(EventsTest, TickCountIsTheMonotonicClockInMilliseconds) {
     EXPECT_LE(ticks, after);
 }
 
-int64_t fixedclock() { return int64_t{5} << 40; }  // beyond 32 bits
+int64_t fixedclock() {
+    return int64_t{5} << 40;
+} // beyond 32 bits
 
 TEST_F(EventsTest, TestClockReplacesTheSystemsUntilRemoved) {
     SetTickClock_fc(fixedclock);
@@ -40,4 +42,4 @@ TEST_F(EventsTest, KeysComeFromTheScriptAndItsEndIsEnter) {
     EXPECT_EQ(WaitForKey_fc(), '\n');
 }
 
-}  // namespace
+} // namespace

@@ -29,9 +29,10 @@ TEST_F(FilesTest, LengthOfRegularFiles) {
 // a FIFO must neither block nor be read.
 TEST_F(FilesTest, NoLengthForWhatIsNotAFile) {
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    const std::string paths[] = {dir.file("missing"), dir.path(), dir.file("fifo"),
-                                 dir.file("missing/deeper"), "", "/dev/null"};
-    for (const std::string& path : paths) EXPECT_EQ(FileLength_fc(path.c_str()), -1) << path;
+    const std::string paths[] = {dir.file("missing"),        dir.path(), dir.file("fifo"),
+                                 dir.file("missing/deeper"), "",         "/dev/null"};
+    for (const std::string& path : paths)
+        EXPECT_EQ(FileLength_fc(path.c_str()), -1) << path;
     EXPECT_EQ(FileLength_fc(nullptr), -1);
     EXPECT_EQ(lasterror_sy(env), nullptr);
     EXPECT_TRUE(display.calls.empty());
@@ -63,4 +64,4 @@ TEST_F(FilesTest, RememberedFolderStartsEmpty) {
     EXPECT_STREQ(LastFolder_fc(), "");
 }
 
-}  // namespace
+} // namespace

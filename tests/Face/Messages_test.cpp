@@ -35,7 +35,7 @@ TEST_F(MessagesTest, PrintedLineBySeverity) {
         {0, REPORT_SEV, "done", "[]  done.\n"},
         {0, INTERNAL_ERROR_SEV, "broken", "\n**** Broken.\n"},
         {-7, FALSE_ALERT_SEV, "maybe", "[7]  maybe.\n"},
-        {-3, ERROR_SEV, "\xC3\xA9tat", "\n**3** \xC3\xA9tat.\n"},  // UTF-8 letter stays
+        {-3, ERROR_SEV, "\xC3\xA9tat", "\n**3** \xC3\xA9tat.\n"}, // UTF-8 letter stays
     };
     ShowMessages(false);
     for (const LineCase& c : cases) {
@@ -47,14 +47,13 @@ TEST_F(MessagesTest, PrintedLineBySeverity) {
 }
 
 TEST_F(MessagesTest, ContextGoesBeforeWarningsAndErrorsOnly) {
-    char context[] = "reading 'x%d.dne': ";  // a '%' in it is text, not a format
+    char context[] = "reading 'x%d.dne': "; // a '%' in it is text, not a format
     env->mesgcontext = context;
     ShowMessages(false);
     ReportMessage_fc(-1, ERROR_SEV, PRINTED, "no such node");
     ReportMessage_fc(-2, NOTICE_SEV, PRINTED, "node added");
-    EXPECT_EQ(display.messages,
-              "\n**1** Reading 'x%d.dne': no such node.\n"
-              "[2]  node added.\n");
+    EXPECT_EQ(display.messages, "\n**1** Reading 'x%d.dne': no such node.\n"
+                                "[2]  node added.\n");
 }
 
 TEST_F(MessagesTest, LevelZeroShowsNothing) {
@@ -67,15 +66,14 @@ TEST_F(MessagesTest, LevelZeroShowsNothing) {
 TEST_F(MessagesTest, OnlyFirstThreeLevelTwoMessagesOfACommandSound) {
     ShowMessages(false);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ReportMessage_fc(-10 - i, i % 2 ? NOTICE_SEV : ERROR_SEV, WARNING_SOUND,
-                                   "m%d", i),
-                  0);
+        EXPECT_EQ(
+            ReportMessage_fc(-10 - i, i % 2 ? NOTICE_SEV : ERROR_SEV, WARNING_SOUND, "m%d", i), 0);
     EXPECT_EQ(MessageBeepCount_fc, 5);
     EXPECT_EQ(display.CountOf(Kind::WarningBeep), 3);
     EXPECT_EQ(display.CountOf(Kind::Beep), 0);
     EXPECT_EQ(display.messages.find("M4."), display.messages.size() - 4);
 
-    MessageBeepCount_fc = 0;  // a new command
+    MessageBeepCount_fc = 0; // a new command
     ReportMessage_fc(-20, NOTICE_SEV, WARNING_SOUND, "again");
     EXPECT_EQ(display.CountOf(Kind::WarningBeep), 4);
 }
@@ -120,7 +118,7 @@ struct AbortCase {
 TEST_F(MessagesTest, LevelThreeAsksAbortInTextMode) {
     const AbortCase cases[] = {
         {"y", USER_ABORT}, {"T", USER_ABORT}, {"qq1", USER_ABORT},
-        {"n", 0},          {"\n", 0},         {"", 0},  // end of input answers Enter
+        {"n", 0},          {"\n", 0},         {"", 0}, // end of input answers Enter
     };
     ShowMessages(false);
     for (const AbortCase& c : cases) {
@@ -167,7 +165,7 @@ TEST_F(MessagesTest, ConsoleTextNeedsBothFlagsButTheLogAlwaysGetsIt) {
         EXPECT_EQ(display.messages, c.shown ? line : "");
         expectedlog += line;
     }
-    EXPECT_EQ(ReadWholeFile(log), expectedlog);  // line feeds stay line feeds
+    EXPECT_EQ(ReadWholeFile(log), expectedlog); // line feeds stay line feeds
 }
 
 TEST_F(MessagesTest, LogFileIsClosedAfterEveryWrite) {
@@ -177,7 +175,7 @@ TEST_F(MessagesTest, LogFileIsClosedAfterEveryWrite) {
     LogMessagesTo(log.c_str());
     ConsolePrintf_fc("one\n");
     EXPECT_EQ(ReadWholeFile(log), "earlier\none\n");
-    std::remove(log.c_str());  // a file kept open would swallow the next line
+    std::remove(log.c_str()); // a file kept open would swallow the next line
     ConsolePrintf_fc("two\n");
     EXPECT_EQ(ReadWholeFile(log), "two\n");
 }
@@ -229,8 +227,8 @@ struct YesNoCase {
 
 TEST_F(MessagesTest, AskYesNoInTextMode) {
     const YesNoCase cases[] = {
-        {true, "x\n", true}, {true, "f", false},  {true, "", true},   {true, "0", false},
-        {true, "Y", true},   {false, "t", true},  {false, "o", true}, {false, "", false},
+        {true, "x\n", true},  {true, "f", false},   {true, "", true},     {true, "0", false},
+        {true, "Y", true},    {false, "t", true},   {false, "o", true},   {false, "", false},
         {false, "\r", false}, {false, "zN", false}, {false, "ab1", true},
     };
     ShowMessages(false);
@@ -248,7 +246,7 @@ TEST_F(MessagesTest, AskYesNoWithABox) {
     ShowMessages(true);
     ScriptAnswers({Answer::Yes});
     EXPECT_TRUE(AskYesNo_fc(false, "Halt?"));
-    EXPECT_TRUE(AskYesNo_fc(true, "Halt?"));  // script spent: the default
+    EXPECT_TRUE(AskYesNo_fc(true, "Halt?")); // script spent: the default
     EXPECT_FALSE(AskYesNo_fc(false, "Halt?"));
     std::vector<DisplayCall_fc> boxes = CallsOf(Kind::YesNo);
     ASSERT_EQ(boxes.size(), 3u);
@@ -262,7 +260,7 @@ TEST_F(MessagesTest, AskYesNoWithoutUserInteractionGivesTheDefault) {
     EXPECT_FALSE(AskYesNo_fc(false, "Halt?"));
     EXPECT_TRUE(AskYesNo_fc(true, "Halt?"));
     EXPECT_EQ(display.messages, "");
-    EXPECT_EQ(WaitForKey_fc(), 'y');  // no key was taken
+    EXPECT_EQ(WaitForKey_fc(), 'y'); // no key was taken
 }
 
 // ---- Internal errors
@@ -315,7 +313,7 @@ TEST_F(MessagesTest, InternalErrorAsksInADialogWhenInteractive) {
     ShowMessages(true);
     ExpectInternalErrors();
     ScriptKeys("p");
-    EXPECT_EQ(CallInternalErrorDialog(-9, "odd"), 1);  // the dialog's default, not the key
+    EXPECT_EQ(CallInternalErrorDialog(-9, "odd"), 1); // the dialog's default, not the key
     EXPECT_EQ(display.messages.find("(Exit"), std::string::npos);
 }
 
@@ -330,11 +328,9 @@ using MessagesDeathTest = MessagesTest;
 TEST_F(MessagesDeathTest, InternalErrorExitEndsTheProcessWithAFailureCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ExitCase cases[] = {
-        {-2150, false, 154},  // 2150 = 8 * 256 + 102
-        {-1, false, 255},
-        {0, false, 1},        // never 0: that would say all went well
-        {-256, false, 1},
-        {-2150, true, 154},
+        {-2150, false, 154},                // 2150 = 8 * 256 + 102
+        {-1, false, 255},    {0, false, 1}, // never 0: that would say all went well
+        {-256, false, 1},    {-2150, true, 154},
     };
     for (const ExitCase& c : cases) {
         env->startstage = c.textmode ? FULLY_STARTED_STAGE : MESSAGES_UP_STAGE;
@@ -351,4 +347,4 @@ TEST_F(MessagesDeathTest, InternalErrorExitEndsTheProcessWithAFailureCode) {
     }
 }
 
-}  // namespace
+} // namespace

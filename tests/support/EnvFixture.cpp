@@ -37,7 +37,8 @@ void EnvFixture::TearDown() {
     std::vector<DisplayCall_fc> internalerrors = display.CallsOf(DisplayKind_fc::InternalError);
     if (static_cast<int>(internalerrors.size()) != expectedinternalerrors_) {
         std::string texts;
-        for (const DisplayCall_fc& call : internalerrors) texts += "\n  " + call.text;
+        for (const DisplayCall_fc& call : internalerrors)
+            texts += "\n  " + call.text;
         ADD_FAILURE() << internalerrors.size() << " internal error(s) where the test expected "
                       << expectedinternalerrors_ << ":" << texts;
     }

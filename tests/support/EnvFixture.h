@@ -31,9 +31,7 @@ class EnvFixture : public ::testing::Test {
     }
     // Keys for text-mode questions; their end is the end of input.
     void ScriptKeys(const char* keys) { display.ScriptKeys(keys); }
-    std::vector<DisplayCall_fc> CallsOf(DisplayKind_fc kind) const {
-        return display.CallsOf(kind);
-    }
+    std::vector<DisplayCall_fc> CallsOf(DisplayKind_fc kind) const { return display.CallsOf(kind); }
 
     // Lets reports be shown: console text on, and either message boxes (`windows`) or
     // text-mode questions.
