@@ -23,6 +23,9 @@ extern char undefptrmarker_ut;
 #define NADDR (static_cast<void*>(&naddrmarker_ut))
 #define UNDEF_PTR (static_cast<void*>(&undefptrmarker_ut))
 
+// The resizing calls take NADDR (and, after reporting it, UNDEF_PTR) as no block at all.
+// Sizes are in bytes; a count x element size that overflows is refused, never shortened.
+
 // Stopping family: never NULL for a request above 0 bytes.
 void* newmem_ut(size_t size);
 void* newzeromem_ut(size_t count, size_t elemsize);
@@ -63,5 +66,6 @@ template <typename T> T* newarray_ut(size_t count) {
     return static_cast<T*>(newmem_ut(bytes));
 }
 
-// Test hook: when set and it answers true, the system allocation of that size fails.
+// Test hook: when set and it answers true, the system allocation of that size fails
+// (the reserve's own allocation included).
 extern bool (*memsystemfails_ut)(size_t size);
