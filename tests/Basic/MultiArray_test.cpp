@@ -1,0 +1,449 @@
+// Walks against a naive loop over index tuples: random shapes up to 5 dimensions, strides
+// in permuted order, reversed dimensions and broadcast (step 0), for every walk.
+#include "Basic/MultiArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Tuple = std::vector<int>;
+
+// Byte steps of one array over the walk's dimensions and the element it starts on.
+struct Layout {
+    std::vector<ptrdiff_t> step;
+    size_t cells = 1;   // elements the array holds
+    size_t start = 0;   // element index of the walk's first cell
+};
+
+// Row-major over the moving dimensions taken in a random order; `broadcast` dimensions
+// get step 0, and some dimensions run backwards from the far end.
+Layout makelayout(const Tuple& sizes, const std::vector<bool>& moving, size_t elsize,
+                  std::mt19937& rng, bool broadcast) {
+    const int n = static_cast<int>(sizes.size());
+    Layout layout;
+    layout.step.assign(n, 0);
+    std::vector<int> order;
+    for (int i = 0; i < n; ++i)
+        if (moving[i] && !(broadcast && rng() % 4 == 0)) order.push_back(i);
+    std::shuffle(order.begin(), order.end(), rng);
+    ptrdiff_t stride = static_cast<ptrdiff_t>(elsize);
+    for (int i : order) {
+        layout.step[i] = stride;
+        stride *= sizes[i];
+    }
+    layout.cells = static_cast<size_t>(stride) / elsize;
+    for (int i : order)
+        if (rng() % 3 == 0) {
+            layout.start += static_cast<size_t>((sizes[i] - 1) * layout.step[i]) / elsize;
+            layout.step[i] = -layout.step[i];
+        }
+    return layout;
+}
+
+Tuple randomsizes(std::mt19937& rng, int maxdims) {
+    Tuple sizes(rng() % (maxdims + 1));
+    for (int& s : sizes) s = 1 + static_cast<int>(rng() % 4);
+    return sizes;
+}
+
+void setwalk(const Tuple& sizes, const Layout* l1, const Layout* l2, const Layout* l3) {
+    const int n = static_cast<int>(sizes.size());
+    setnumdimns_ar(n);
+    for (int i = 0; i < n; ++i) {
+        dimsizes_ar[i] = sizes[i];
+        if (l1) step1_ar[i] = l1->step[i], span1_ar[i] = (sizes[i] - 1) * l1->step[i];
+        if (l2) step2_ar[i] = l2->step[i], span2_ar[i] = (sizes[i] - 1) * l2->step[i];
+        if (l3) step3_ar[i] = l3->step[i], span3_ar[i] = (sizes[i] - 1) * l3->step[i];
+    }
+}
+
+// Every index tuple in walk order (last dimension fastest); f answers false to stop.
+void foreachtuple(const Tuple& sizes, const std::function<bool(const Tuple&)>& f) {
+    for (int s : sizes)
+        if (s <= 0) return;
+    Tuple idx(sizes.size(), 0);
+    for (;;) {
+        if (!f(idx)) return;
+        int i = static_cast<int>(sizes.size()) - 1;
+        while (i >= 0 && ++idx[i] == sizes[i]) idx[i--] = 0;
+        if (i < 0) return;
+    }
+}
+
+// Element index of a tuple's cell over dimensions 0 .. upto-1.
+size_t cellof(const Layout& l, const Tuple& idx, int upto, size_t elsize) {
+    ptrdiff_t bytes = static_cast<ptrdiff_t>(l.start * elsize);
+    for (int i = 0; i < upto; ++i) bytes += idx[i] * l.step[i];
+    return static_cast<size_t>(bytes) / elsize;
+}
+
+bool innerfirst(const Tuple& idx, int cut) {
+    for (size_t i = cut; i < idx.size(); ++i)
+        if (idx[i] != 0) return false;
+    return true;
+}
+
+bool innerlast(const Tuple& idx, const Tuple& sizes, int cut) {
+    for (size_t i = cut; i < idx.size(); ++i)
+        if (idx[i] != sizes[i] - 1) return false;
+    return true;
+}
+
+// Values with many zeros, ones and ties, so that every branch of the walks is taken.
+std::vector<float> randomcells(size_t count, std::mt19937& rng) {
+    static const float picks[] = {0, 0, 1, 2, 0.5f, -3, 7.25f, 1e-3f};
+    std::vector<float> cells(count);
+    for (float& c : cells) c = picks[rng() % 8];
+    return cells;
+}
+
+// One random reducing set-up: shape, inner count and layouts for arr1, arr2 and records.
+struct Reduction {
+    Tuple sizes;
+    int numinner = 0;
+    int cut = 0;
+    Layout l1, l2, l3;
+    std::vector<float> a1, a2;
+
+    explicit Reduction(std::mt19937& rng) {
+        sizes = randomsizes(rng, 5);
+        const int n = static_cast<int>(sizes.size());
+        numinner = static_cast<int>(rng() % (n + 1));
+        cut = n - numinner;
+        std::vector<bool> all(n, true), outer(n, false);
+        for (int i = 0; i < cut; ++i) outer[i] = true;
+        l1 = makelayout(sizes, all, sizeof(float), rng, true);
+        l2 = makelayout(sizes, outer, sizeof(float), rng, true);
+        l3 = makelayout(sizes, outer, numinner ? numinner * sizeof(indextype) : 4, rng, false);
+        a1 = randomcells(l1.cells, rng);
+        a2 = randomcells(l2.cells, rng);
+        setwalk(sizes, &l1, &l2, &l3);
+    }
+    float* p1() { return a1.data() + l1.start; }
+    float* p2() { return a2.data() + l2.start; }
+    size_t c1(const Tuple& idx) const { return cellof(l1, idx, static_cast<int>(sizes.size()), 4); }
+    size_t c2(const Tuple& idx) const { return cellof(l2, idx, cut, 4); }
+};
+
+class Walks : public ::testing::Test {
+  protected:
+    std::mt19937 rng{20240613};
+    void TearDown() override { setnumdimns_ar(0); }
+};
+
+TEST_F(Walks, CopyAndFillAgreeWithTupleLoopForEveryElementSize) {
+    for (size_t elsize : {size_t{4}, size_t{8}, size_t{3}})
+        for (int trial = 0; trial < 300; ++trial) {
+            Tuple sizes = randomsizes(rng, 5);
+            std::vector<bool> all(sizes.size(), true);
+            Layout l1 = makelayout(sizes, all, elsize, rng, true);
+            Layout l2 = makelayout(sizes, all, elsize, rng, true);
+            std::vector<unsigned char> src(l1.cells * elsize), dst(l2.cells * elsize);
+            for (auto& b : src) b = static_cast<unsigned char>(rng());
+            for (auto& b : dst) b = static_cast<unsigned char>(rng());
+            std::vector<unsigned char> want = dst;
+            const int n = static_cast<int>(sizes.size());
+            foreachtuple(sizes, [&](const Tuple& idx) {
+                std::memcpy(&want[cellof(l2, idx, n, elsize) * elsize],
+                            &src[cellof(l1, idx, n, elsize) * elsize], elsize);
+                return true;
+            });
+            setwalk(sizes, &l1, &l2, nullptr);
+            copy_ar(src.data() + l1.start * elsize, dst.data() + l2.start * elsize, elsize);
+            ASSERT_EQ(dst, want) << "copy, elsize " << elsize << ", trial " << trial;
+
+            std::vector<unsigned char> value(elsize, 0xA5);
+            want = src;
+            foreachtuple(sizes, [&](const Tuple& idx) {
+                std::memcpy(&want[cellof(l1, idx, n, elsize) * elsize], value.data(), elsize);
+                return true;
+            });
+            setwalk(sizes, &l1, nullptr, nullptr);
+            fill_ar(src.data() + l1.start * elsize, value.data(), elsize);
+            ASSERT_EQ(src, want) << "fill, elsize " << elsize << ", trial " << trial;
+        }
+}
+
+TEST_F(Walks, ElementSizeZeroMovesNothing) {
+    float a = 1, b = 2;
+    setwalk({3}, nullptr, nullptr, nullptr);
+    step1_ar[0] = step2_ar[0] = span1_ar[0] = span2_ar[0] = 0;
+    copy_ar(&a, &b, 0);
+    fill_ar(&b, &a, 0);
+    EXPECT_EQ(b, 2);
+}
+
+TEST_F(Walks, SumInnerAgreesWithTupleLoop) {
+    for (int trial = 0; trial < 500; ++trial) {
+        Reduction r(rng);
+        std::vector<float> want = r.a2;
+        double sum = 0;
+        foreachtuple(r.sizes, [&](const Tuple& idx) {
+            float cell = r.a1[r.c1(idx)];
+            sum = innerfirst(idx, r.cut) ? cell : sum + cell;
+            if (innerlast(idx, r.sizes, r.cut)) want[r.c2(idx)] = static_cast<float>(sum);
+            return true;
+        });
+        suminner_ar(r.p1(), r.p2(), r.numinner);
+        ASSERT_EQ(r.a2, want) << "trial " << trial;
+    }
+}
+
+TEST_F(Walks, OuterOperationsAgreeWithTupleLoop) {
+    enum Op { ADD, MULT, DIV };
+    for (Op op : {ADD, MULT, DIV})
+        for (int trial = 0; trial < 500; ++trial) {
+            Reduction r(rng);
+            std::vector<float> want = r.a1;
+            bool stopped = false;
+            foreachtuple(r.sizes, [&](const Tuple& idx) {
+                const float x = r.a2[r.c2(idx)];
+                float& cell = want[r.c1(idx)];
+                switch (op) {
+                case ADD:
+                    if (x != 0) cell += x;
+                    break;
+                case MULT:
+                    if (x == 0) cell = 0;
+                    else if (x != 1 && cell != 0) cell *= x;
+                    break;
+                case DIV:
+                    if (x == 0 && cell != 0) return !(stopped = true);
+                    if (x == 0) cell = 0;
+                    else if (x != 1 && cell != 0) cell /= x;
+                    break;
+                }
+                return true;
+            });
+            int result = 0;
+            switch (op) {
+            case ADD: addouter_ar(r.p1(), r.p2(), r.numinner); break;
+            case MULT: multouter_ar(r.p1(), r.p2(), r.numinner); break;
+            case DIV: result = divouter_ar(r.p1(), r.p2(), r.numinner); break;
+            }
+            ASSERT_EQ(r.a1, want) << "op " << op << ", trial " << trial;
+            ASSERT_EQ(result != 0, stopped) << "trial " << trial;
+        }
+}
+
+TEST_F(Walks, FourMaxLoopsAgreeWithTupleLoop) {
+    for (int trial = 0; trial < 600; ++trial) {
+        Reduction r(rng);
+        const int ni = r.numinner;
+        const size_t reclen = static_cast<size_t>(ni ? ni : 1);
+        std::vector<float> wantmax = r.a2;
+        std::vector<indextype> wantarg(r.l3.cells * reclen, -7);
+        float best = 0;
+        Tuple arg;
+        foreachtuple(r.sizes, [&](const Tuple& idx) {
+            float cell = r.a1[r.c1(idx)];
+            if (innerfirst(idx, r.cut)) {
+                best = cell;
+                arg.assign(ni, 0);
+            } else if (cell > best) {
+                best = cell;
+                arg.assign(idx.begin() + r.cut, idx.end());
+            }
+            if (innerlast(idx, r.sizes, r.cut)) {
+                wantmax[r.c2(idx)] = best;
+                size_t rec = cellof(r.l3, idx, r.cut, reclen * sizeof(indextype)) * reclen;
+                for (int j = 0; j < ni; ++j) wantarg[rec + j] = arg[j];
+            }
+            return true;
+        });
+        const std::vector<float> before = r.a2;
+        std::vector<indextype> records(wantarg.size(), -7);
+        indextype* p3 = records.data() + r.l3.start * reclen;
+
+        maxinner_ar(r.p1(), r.p2(), p3, ni);  // single-dimension or general loop
+        ASSERT_EQ(r.a2, wantmax) << "trial " << trial;
+        ASSERT_EQ(records, wantarg) << "trial " << trial;
+
+        r.a2 = before;
+        maxinner_ar(r.p1(), r.p2(), nullptr, ni);  // max only
+        ASSERT_EQ(r.a2, wantmax) << "trial " << trial;
+
+        records.assign(records.size(), -7);
+        maxinner_ar(r.p1(), nullptr, p3, ni);  // arg-max only
+        ASSERT_EQ(records, wantarg) << "trial " << trial;
+    }
+}
+
+TEST_F(Walks, MaxKeepsFirstOfTiesInEveryLoop) {
+    const float cells[] = {2, 5, 5, 1};
+    setwalk({4}, nullptr, nullptr, nullptr);
+    step1_ar[0] = 4, span1_ar[0] = 12;
+    step2_ar[0] = span2_ar[0] = step3_ar[0] = span3_ar[0] = 0;
+    float max = 0;
+    indextype index = -1;
+    maxinner_ar(cells, &max, &index, 1);
+    EXPECT_EQ(max, 5);
+    EXPECT_EQ(index, 1);
+    index = -1;
+    maxinner_ar(cells, nullptr, &index, 1);
+    EXPECT_EQ(index, 1);
+    // The same cells as a 2 x 2 inner block go through the general loop.
+    setwalk({2, 2}, nullptr, nullptr, nullptr);
+    step1_ar[0] = 8, span1_ar[0] = 8, step1_ar[1] = 4, span1_ar[1] = 4;
+    indextype pair[2] = {-1, -1};
+    maxinner_ar(cells, &max, pair, 2);
+    EXPECT_EQ(max, 5);
+    EXPECT_EQ(pair[0], 0);
+    EXPECT_EQ(pair[1], 1);
+}
+
+TEST_F(Walks, ZeroDimensionsVisitOneCell) {
+    setwalk({}, nullptr, nullptr, nullptr);
+    float in = 4.5f, out = 0;
+    suminner_ar(&in, &out, 0);
+    EXPECT_EQ(out, 4.5f);
+    const float* where = nullptr;
+    EXPECT_EQ(cumsearch_ar(&in, 1.0, &where), 0);
+    EXPECT_EQ(where, &in);
+    EXPECT_EQ(cumsearch_ar(&in, 5.0, &where), -1);
+}
+
+TEST_F(Walks, MultiplyByZeroClearsMarkersAndByOneKeepsThem) {
+    const float marker = -3.4e38f;
+    std::vector<float> cells = {marker, 2, 0, marker};
+    const float factors[] = {0, 1};
+    setwalk({2, 2}, nullptr, nullptr, nullptr);
+    step1_ar[0] = 8, span1_ar[0] = 8, step1_ar[1] = 4, span1_ar[1] = 4;
+    step2_ar[0] = 4, span2_ar[0] = 4;
+    multouter_ar(cells.data(), factors, 1);
+    EXPECT_EQ(cells, (std::vector<float>{0, 0, 0, marker}));
+}
+
+TEST_F(Walks, DivideByZeroStopsAtFirstNonZeroCell) {
+    setwalk({2, 3}, nullptr, nullptr, nullptr);
+    step1_ar[0] = 12, span1_ar[0] = 12, step1_ar[1] = 4, span1_ar[1] = 8;
+    step2_ar[0] = 4, span2_ar[0] = 4;
+    const float divisors[] = {0, 2};
+    std::vector<float> zeros = {0, 0, 0, 4, 6, 8};
+    EXPECT_EQ(divouter_ar(zeros.data(), divisors, 1), 0);
+    EXPECT_EQ(zeros, (std::vector<float>{0, 0, 0, 2, 3, 4}));
+    std::vector<float> cells = {0, 5, 0, 4, 6, 8};
+    EXPECT_NE(divouter_ar(cells.data(), divisors, 1), 0);
+    EXPECT_EQ(cells, (std::vector<float>{0, 5, 0, 4, 6, 8}));
+}
+
+TEST_F(Walks, CumulativeSearchAgreesWithRunningSum) {
+    for (int trial = 0; trial < 500; ++trial) {
+        Tuple sizes = randomsizes(rng, 5);
+        const int n = static_cast<int>(sizes.size());
+        std::vector<bool> all(n, true);
+        Layout l1 = makelayout(sizes, all, 4, rng, true);
+        Layout l2 = makelayout(sizes, all, 4, rng, false);
+        std::vector<float> cells(l1.cells);
+        for (float& c : cells) c = static_cast<float>(rng() % 5) * 0.25f;
+        double total = 0;
+        foreachtuple(sizes, [&](const Tuple& idx) {
+            total += cells[cellof(l1, idx, n, 4)];
+            return true;
+        });
+        const double threshold = trial % 10 == 0 ? -1.0 : total * 1.2 * (rng() % 1000) / 1000.0;
+
+        ptrdiff_t wantpos = -1;
+        const float* wantwhere = nullptr;
+        double sum = 0;
+        bool first = true;
+        foreachtuple(sizes, [&](const Tuple& idx) {
+            size_t c = cellof(l1, idx, n, 4);
+            sum = first ? cells[c] : sum + cells[c];
+            first = false;
+            if (sum < threshold) return true;
+            wantpos = static_cast<ptrdiff_t>(cellof(l2, idx, n, 4)) - static_cast<ptrdiff_t>(l2.start);
+            wantwhere = &cells[c];
+            return false;
+        });
+        setwalk(sizes, &l1, &l2, nullptr);
+        const float* where = nullptr;
+        ASSERT_EQ(cumsearch_ar(cells.data() + l1.start, threshold, &where), wantpos) << trial;
+        ASSERT_EQ(where, wantwhere) << trial;
+    }
+}
+
+TEST_F(Walks, SelectorWritesInnerCounterOfItsOuterConfiguration) {
+    for (int trial = 0; trial < 300; ++trial) {
+        // k inner dimensions under outer dimensions with exactly k configurations.
+        const int k = 1 + static_cast<int>(rng() % 4);
+        Tuple sizes = k == 4 ? Tuple{2, 2} : Tuple{k};
+        const int cut = static_cast<int>(sizes.size());
+        for (int j = 0; j < k; ++j) sizes.push_back(1 + static_cast<int>(rng() % 3));
+        const int n = static_cast<int>(sizes.size());
+        Layout l1 = makelayout(sizes, std::vector<bool>(n, true), 4, rng, false);
+        std::vector<indextype> cells(l1.cells, -1), want(l1.cells, -1);
+        int j = -1;
+        foreachtuple(sizes, [&](const Tuple& idx) {
+            if (innerfirst(idx, cut)) ++j;
+            want[cellof(l1, idx, n, 4)] = idx[cut + j];
+            return true;
+        });
+        setwalk(sizes, &l1, nullptr, nullptr);
+        selectinner_ar(cells.data() + l1.start, k);
+        ASSERT_EQ(cells, want) << trial;
+    }
+}
+
+TEST_F(Walks, SelectorStopsAfterItsKOuterConfigurations) {
+    // Three outer configurations over one inner dimension: only the first gets an index.
+    setwalk({3, 2}, nullptr, nullptr, nullptr);
+    step1_ar[0] = 8, span1_ar[0] = 16, step1_ar[1] = 4, span1_ar[1] = 4;
+    std::vector<indextype> cells(6, -1);
+    selectinner_ar(cells.data(), 1);
+    EXPECT_EQ(cells, (std::vector<indextype>{0, 1, -1, -1, -1, -1}));
+}
+
+TEST_F(Walks, SizeZeroDimensionTouchesNothing) {
+    for (int trial = 0; trial < 100; ++trial) {
+        Reduction r(rng);
+        if (r.sizes.empty()) continue;
+        const int zero = static_cast<int>(rng() % r.sizes.size());
+        dimsizes_ar[zero] = 0;
+        const std::vector<float> a1 = r.a1, a2 = r.a2;
+        std::vector<indextype> records(r.l3.cells * 5, -7);
+        const std::vector<indextype> records0 = records;
+        float value = 9;
+
+        suminner_ar(r.p1(), r.p2(), r.numinner);
+        addouter_ar(r.p1(), r.p2(), r.numinner);
+        multouter_ar(r.p1(), r.p2(), r.numinner);
+        EXPECT_EQ(divouter_ar(r.p1(), r.p2(), r.numinner), 0);
+        maxinner_ar(r.p1(), r.p2(), records.data(), r.numinner);
+        fill_ar(r.p1(), &value, sizeof value);
+        copy_ar(r.p2(), r.p1(), sizeof(float));
+        selectinner_ar(reinterpret_cast<indextype*>(r.p1()), r.numinner);
+        const float* where = nullptr;
+        EXPECT_EQ(cumsearch_ar(r.p1(), -1.0, &where), -1);
+        EXPECT_EQ(where, nullptr);
+        ASSERT_EQ(r.a1, a1);
+        ASSERT_EQ(r.a2, a2);
+        ASSERT_EQ(records, records0);
+    }
+}
+
+TEST_F(Walks, StateArraysOnlyGrowAndCloseFreesThem) {
+    setnumdimns_ar(5);
+    int* counters = counters_ar;
+    setnumdimns_ar(2);
+    EXPECT_EQ(counters_ar, counters);
+    EXPECT_EQ(numdimns_ar, 2);
+    dimsizes_ar[0] = 2, dimsizes_ar[1] = 3;
+    span1_ar[0] = 12, span1_ar[1] = 8;
+    EXPECT_EQ(space_size1(2, 4), 24);
+    EXPECT_EQ(space_size1(1, 4), 16);
+    counters_ar[0] = counters_ar[1] = 7;
+    resetcounters_ar(1);
+    EXPECT_EQ(counters_ar[0], 7);
+    EXPECT_EQ(counters_ar[1], 0);
+    setnumdimns_ar(0);
+    EXPECT_EQ(counters_ar, nullptr);
+    EXPECT_EQ(span3_ar, nullptr);
+}
+
+}  // namespace
