@@ -80,14 +80,14 @@ TEST_F(ArrayStringsEnvTest, EmptyArraysAreSearchedWithoutComplaint) {
 }
 
 TEST_F(ArrayStringsEnvTest, AStartOutsideTheArrayIsAnAssertion) {
+    ExpectInternalErrors(2);
     StrArray a{"x", "y"};
     EXPECT_EQ(findstr_ut("x", a.get(), a.count(), 3), -1);
     EXPECT_EQ(findstri_ut("x", a.get(), a.count(), -1), -1);
-    rept* last = lasterror_sy(env);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->severity, INTERNAL_ERROR_SEV);
-    EXPECT_THAT(last->text, HasSubstr("ArrayStrings-"));
-    EXPECT_THAT(last->text, HasSubstr("0 <= start && start <= len"));
+    for (const DisplayCall_fc& call : CallsOf(DisplayKind_fc::InternalError)) {
+        EXPECT_THAT(call.text, HasSubstr("ArrayStrings-"));
+        EXPECT_THAT(call.text, HasSubstr("(0 <= start && start <= len)"));
+    }
 }
 
 TEST(ArrayStringsTest, FixNullStrsNormalisesEmptyEntries) {

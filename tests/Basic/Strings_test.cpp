@@ -14,6 +14,8 @@
 #include "Basic/Memory.h"
 #include "support/EnvFixture.h"
 
+using ::testing::AllOf;
+using ::testing::Each;
 using ::testing::HasSubstr;
 
 namespace {
@@ -53,18 +55,25 @@ TEST(StringsTest, AllocatingCopiesJoinAndTreatNullAsNothing) {
     EXPECT_STREQ(none.s, "");
 }
 
-class StringsEnvTest : public EnvFixture {};
+class StringsEnvTest : public EnvFixture {
+  protected:
+    std::vector<std::string> InternalErrorTexts() const {
+        std::vector<std::string> texts;
+        for (const DisplayCall_fc& call : CallsOf(DisplayKind_fc::InternalError))
+            texts.push_back(call.text);
+        return texts;
+    }
+};
 
 TEST_F(StringsEnvTest, CopyingAMarkerIsAnAssertionAndGivesTheMarkerBack) {
+    ExpectInternalErrors(2);
     const char* naddr = static_cast<const char*>(NADDR);
     const char* undef = static_cast<const char*>(UNDEF_PTR);
     EXPECT_EQ(newstr_ut(naddr), naddr);
     EXPECT_EQ(trynewstr_ut(undef), undef);
-    rept* last = lasterror_sy(env);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->severity, INTERNAL_ERROR_SEV);
-    EXPECT_THAT(last->text, HasSubstr("Strings-"));
-    EXPECT_THAT(last->text, HasSubstr("str != (const char*) NADDR && str != (const char*) UNDEF_PTR"));
+    EXPECT_THAT(InternalErrorTexts(),
+                Each(AllOf(HasSubstr("Strings-"),
+                           HasSubstr("(str != (const char*) NADDR && str != (const char*) UNDEF_PTR)"))));
 }
 
 TEST_F(StringsEnvTest, TryNewStrReportsShortMemoryWithTheTextsFirstTwentyCharacters) {
@@ -81,6 +90,7 @@ TEST_F(StringsEnvTest, TryNewStrReportsShortMemoryWithTheTextsFirstTwentyCharact
 // ---- Buffer copies ----
 
 TEST_F(StringsEnvTest, MissingArgumentsAreAssertionsWithNeutralResults) {
+    ExpectInternalErrors(11);
     char buf[8] = "keep";
     EXPECT_EQ(strncpylen_ut(nullptr, "abc", 3), 0);
     EXPECT_EQ(strncpyellipsis_ut(buf, nullptr, 3), 0);
@@ -98,11 +108,11 @@ TEST_F(StringsEnvTest, MissingArgumentsAreAssertionsWithNeutralResults) {
     // Growing text cannot be written over its own source.
     EXPECT_FALSE(replacecharstr_ut(buf, sizeof buf, buf, 'e', "ee"));
     EXPECT_STREQ(buf, "keep");
-    EXPECT_THAT(lasterror_sy(env)->text, HasSubstr("deststr != srcstr"));
+    EXPECT_THAT(InternalErrorTexts().back(), HasSubstr("(deststr != srcstr)"));
 
     EXPECT_EQ(strncpylen_ut(buf, "abc", -1), 0);
     EXPECT_STREQ(buf, "");
-    EXPECT_THAT(lasterror_sy(env)->text, HasSubstr("max >= 0"));
+    EXPECT_THAT(InternalErrorTexts().back(), HasSubstr("(max >= 0)"));
 }
 
 
