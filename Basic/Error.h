@@ -66,8 +66,12 @@ struct rept {
 
     // Groups.
     void joincurgroup();
-    bool growmembers();
-    void adoptmembers(rept** reports, int32_t count);
+    // Grows the member array to `needed` entries, or to twice its capacity plus 16 when
+    // that is more. On failure the group is left empty (its members become standalone).
+    bool growmembers(int32_t needed = 0);
+    // Moves the reports into this group, in order; the caller empties its array.
+    void adoptmembers(rept* const* reports, int32_t count);
+    // Shows the report at the level, suppressing repeats as the environment's repeatmode says.
     void show(int32_t level);
     rept* findnext(const rept* after, int32_t numlow, int32_t numhigh, int32_t minseverity,
                    int32_t lowdisplayed, int32_t highdisplayed) const;
@@ -78,7 +82,8 @@ struct rept {
     bool removefromgroup();
     void clearmembers();
     int32_t setflags(int32_t bits);
-    bool hasflags(int32_t mask) const;
+    // False for NULL; the mask INCONSISTENT_FINDINGS_MASK asks about the report's number.
+    static bool hasflags(const rept* report, int32_t mask);
 };
 
 // The seven permanent standard reports (NULL while messages are down).
@@ -105,6 +110,10 @@ rept* vmessage_sy(bool standalone, int32_t level, int32_t severity, environ_pz* 
                   int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(6, 0);
 int internalerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 rept* nomemory_sy(int32_t num, double bytes, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
+
+// Formats into buf (MAX_ERR_LEN bytes). A longer text is cut quietly before the character
+// that would not fit whole (texts are UTF-8), so outside text never raises an error.
+void vformatmessage_sy(char* buf, const char* fmt, va_list args) PRINTF_LIKE_SY(2, 0);
 
 void freerept_sy(rept* report);
 rept* remessage_sy(rept* report, int32_t level, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
