@@ -23,6 +23,10 @@ ptrdiff_t* span3_ar = nullptr;
 namespace {
 const char* const SOURCE = "Basic/MultiArray";
 
+// A walk over a missing array or outside its counters would touch memory it does not own,
+// so a failed check stops the walk whatever the answer to the report.
+#define WALK_CHECK_FAILS(ok, text) (!(ok) && (assertfail_sy(text, SOURCE, __LINE__), true))
+
 template <typename T> void ensurecount(T*& array, int n) {
     array = static_cast<T*>(ensuremem_ut(array, static_cast<size_t>(n) * sizeof(T)));
 }
@@ -32,16 +36,18 @@ template <typename T> void release(T*& array) {
     array = nullptr;
 }
 
-// The allocator's size query answers INT_MAX for every real block, which must not make a
-// table of 2 GiB or more look too small.
-ptrdiff_t room(const void* block) {
-    int size = xsizeofd(block);
-    return size == INT_MAX ? PTRDIFF_MAX : size;
+// Whether a block has room for `need` bytes by the allocator's size query, which answers
+// INT_MAX for every real block: that must not make a table of 2 GiB or more look too small,
+// and a missing block never passes, not even when backward steps make `need` negative.
+bool holds(const void* block, ptrdiff_t need) {
+    const int size = xsizeofd(block);
+    return size > 0 && (size == INT_MAX || size >= need);
 }
 
 ptrdiff_t spacesize(const ptrdiff_t* spans, int k, size_t elsize) {
     ptrdiff_t size = static_cast<ptrdiff_t>(elsize);
-    for (int i = 0; i < k; ++i) size += spans[i];
+    for (int i = 0; i < k; ++i)
+        size += spans[i];
     return size;
 }
 
@@ -75,9 +81,8 @@ inline void movealong(char*& p, const ptrdiff_t* step, const ptrdiff_t* span, in
 template <typename Cell> inline bool walkinner(char*& p1, int innercut, Cell cell) {
     do {
         if (!cell(p1)) return false;
-    } while (advance(innercut, numdimns_ar, [&](int i, bool up) {
-        movealong(p1, step1_ar, span1_ar, i, up);
-    }));
+    } while (advance(innercut, numdimns_ar,
+                     [&](int i, bool up) { movealong(p1, step1_ar, span1_ar, i, up); }));
     return true;
 }
 
@@ -109,22 +114,25 @@ template <size_t Size> void fillcells(char* p1, const void* value, size_t elsize
     const size_t size = Size ? Size : elsize;
     do {
         std::memcpy(p1, value, size);
-    } while (advance(0, numdimns_ar, [&](int i, bool up) {
-        movealong(p1, step1_ar, span1_ar, i, up);
-    }));
+    } while (
+        advance(0, numdimns_ar, [&](int i, bool up) { movealong(p1, step1_ar, span1_ar, i, up); }));
 }
 
-inline float& cellat(char* p) { return *reinterpret_cast<float*>(p); }
+inline float& cellat(char* p) {
+    return *reinterpret_cast<float*>(p);
+}
 
 // The shared checks of the walks that reduce arr1 into (or expand arr2 over) outer cells.
 // Gives the first inner dimension, or -1 when the walk is to do nothing.
 int reducingwalkstart(const void* arr1, const void* arr2, int numinner) {
-    if (ASSERT_GIVES_UP_SY(numinner >= 0, SOURCE) ||
-        ASSERT_GIVES_UP_SY(numinner <= numdimns_ar, SOURCE))
+    if (WALK_CHECK_FAILS(numinner >= 0, "numinner >= 0") ||
+        WALK_CHECK_FAILS(numinner <= numdimns_ar, "numinner <= numdimns_ar"))
         return -1;
     int innercut = numdimns_ar - numinner;
-    if (ASSERT_GIVES_UP_SY(room(arr1) >= space_size1(numdimns_ar, sizeof(float)), SOURCE) ||
-        ASSERT_GIVES_UP_SY(room(arr2) >= space_size2(innercut, sizeof(float)), SOURCE))
+    if (WALK_CHECK_FAILS(holds(arr1, space_size1(numdimns_ar, sizeof(float))),
+                         "xsizeofd (arr1) >= space_size1 (numdimns_ar, sizeof (float))") ||
+        WALK_CHECK_FAILS(holds(arr2, space_size2(innercut, sizeof(float))),
+                         "xsizeofd (arr2) >= space_size2 (innercut, sizeof (float))"))
         return -1;
     if (nocells()) return -1;
     resetcounters_ar(0);
@@ -138,44 +146,46 @@ template <bool WantMax, bool WantArg, bool SingleInner>
 void maxcells(const float* arr1, float* arr2, indextype* maxsettings, int innercut) {
     const int numinner = numdimns_ar - innercut;
     char* p1 = reinterpret_cast<char*>(const_cast<float*>(arr1));
-    walkouter<WantMax, WantArg>(
-        p1, reinterpret_cast<char*>(arr2), reinterpret_cast<char*>(maxsettings), innercut,
-        [&](char*& q1, char* q2, char* q3) {
-            indextype* record = reinterpret_cast<indextype*>(q3);
-            if constexpr (WantArg)
-                for (int j = 0; j < numinner; ++j) record[j] = 0;
-            float best = cellat(q1);
-            if constexpr (SingleInner) {
-                const int last = numdimns_ar - 1;
-                const int size = dimsizes_ar[last];
-                for (int k = 1; k < size; ++k) {
-                    q1 += step1_ar[last];
-                    if (cellat(q1) > best) {
-                        best = cellat(q1);
-                        if constexpr (WantArg) record[0] = k;
-                    }
-                }
-                q1 -= span1_ar[last];
-            } else {
-                walkinner(q1, innercut, [&](char* cell) {
-                    if (cellat(cell) > best) {
-                        best = cellat(cell);
-                        if constexpr (WantArg)
-                            for (int j = 0; j < numinner; ++j) record[j] = counters_ar[innercut + j];
-                    }
-                    return true;
-                });
-            }
-            if constexpr (WantMax) cellat(q2) = best;
-            return true;
-        });
+    walkouter<WantMax, WantArg>(p1, reinterpret_cast<char*>(arr2),
+                                reinterpret_cast<char*>(maxsettings), innercut,
+                                [&](char*& q1, char* q2, char* q3) {
+                                    indextype* record = reinterpret_cast<indextype*>(q3);
+                                    if constexpr (WantArg)
+                                        for (int j = 0; j < numinner; ++j)
+                                            record[j] = 0;
+                                    float best = cellat(q1);
+                                    if constexpr (SingleInner) {
+                                        const int last = numdimns_ar - 1;
+                                        const int size = dimsizes_ar[last];
+                                        for (int k = 1; k < size; ++k) {
+                                            q1 += step1_ar[last];
+                                            if (cellat(q1) > best) {
+                                                best = cellat(q1);
+                                                if constexpr (WantArg) record[0] = k;
+                                            }
+                                        }
+                                        q1 -= span1_ar[last];
+                                    } else {
+                                        walkinner(q1, innercut, [&](char* cell) {
+                                            if (cellat(cell) > best) {
+                                                best = cellat(cell);
+                                                if constexpr (WantArg)
+                                                    for (int j = 0; j < numinner; ++j)
+                                                        record[j] = counters_ar[innercut + j];
+                                            }
+                                            return true;
+                                        });
+                                    }
+                                    if constexpr (WantMax) cellat(q2) = best;
+                                    return true;
+                                });
 }
-}  // namespace
+} // namespace
 
 // ---- The walk state ----
 
 void setnumdimns_ar(int n) {
-    if (ASSERT_GIVES_UP_SY(n >= 0, SOURCE)) return;
+    if (WALK_CHECK_FAILS(n >= 0, "n >= 0")) return;
     numdimns_ar = n;
     if (n == 0) {
         release(counters_ar);
@@ -199,18 +209,27 @@ void setnumdimns_ar(int n) {
 }
 
 void resetcounters_ar(int d) {
-    for (int i = d < 0 ? 0 : d; i < numdimns_ar; ++i) counters_ar[i] = 0;
+    for (int i = d < 0 ? 0 : d; i < numdimns_ar; ++i)
+        counters_ar[i] = 0;
 }
 
-ptrdiff_t space_size1(int k, size_t elsize) { return spacesize(span1_ar, k, elsize); }
-ptrdiff_t space_size2(int k, size_t elsize) { return spacesize(span2_ar, k, elsize); }
-ptrdiff_t space_size3(int k, size_t elsize) { return spacesize(span3_ar, k, elsize); }
+ptrdiff_t space_size1(int k, size_t elsize) {
+    return spacesize(span1_ar, k, elsize);
+}
+ptrdiff_t space_size2(int k, size_t elsize) {
+    return spacesize(span2_ar, k, elsize);
+}
+ptrdiff_t space_size3(int k, size_t elsize) {
+    return spacesize(span3_ar, k, elsize);
+}
 
 // ---- Copy and fill ----
 
 void copy_ar(const void* arr1, void* arr2, size_t elsize) {
-    if (ASSERT_GIVES_UP_SY(room(arr1) >= space_size1(numdimns_ar, elsize), SOURCE) ||
-        ASSERT_GIVES_UP_SY(room(arr2) >= space_size2(numdimns_ar, elsize), SOURCE))
+    if (WALK_CHECK_FAILS(holds(arr1, space_size1(numdimns_ar, elsize)),
+                         "xsizeofd (arr1) >= space_size1 (numdimns_ar, elsize)") ||
+        WALK_CHECK_FAILS(holds(arr2, space_size2(numdimns_ar, elsize)),
+                         "xsizeofd (arr2) >= space_size2 (numdimns_ar, elsize)"))
         return;
     if (elsize == 0 || nocells()) return;
     resetcounters_ar(0);
@@ -225,9 +244,9 @@ void copy_ar(const void* arr1, void* arr2, size_t elsize) {
 }
 
 void fill_ar(void* arr1, const void* value, size_t elsize) {
-    const void* arr2 = value;
-    if (ASSERT_GIVES_UP_SY(room(arr1) >= space_size1(numdimns_ar, elsize), SOURCE) ||
-        ASSERT_GIVES_UP_SY(room(arr2) >= static_cast<ptrdiff_t>(elsize), SOURCE))
+    if (WALK_CHECK_FAILS(holds(arr1, space_size1(numdimns_ar, elsize)),
+                         "xsizeofd (arr1) >= space_size1 (numdimns_ar, elsize)") ||
+        WALK_CHECK_FAILS(holds(value, static_cast<ptrdiff_t>(elsize)), "xsizeofd (arr2) >= elsize"))
         return;
     if (elsize == 0 || nocells()) return;
     resetcounters_ar(0);
@@ -322,22 +341,24 @@ int divouter_ar(float* arr1, const float* arr2, int numinner) {
 }
 
 void maxinner_ar(const float* arr1, float* arr2, indextype* maxsettings, int numinner) {
-    if (ASSERT_GIVES_UP_SY(numinner >= 0, SOURCE) ||
-        ASSERT_GIVES_UP_SY(numinner <= numdimns_ar, SOURCE))
+    if (WALK_CHECK_FAILS(numinner >= 0, "numinner >= 0") ||
+        WALK_CHECK_FAILS(numinner <= numdimns_ar, "numinner <= numdimns_ar"))
         return;
     const int innercut = numdimns_ar - numinner;
-    if (!arr2) {
-        if (ASSERT_GIVES_UP_SY(room(arr1) >= space_size1(numdimns_ar, sizeof(float)), SOURCE) ||
-            ASSERT_GIVES_UP_SY(room(maxsettings) >= space_size3(innercut, sizeof(float)), SOURCE))
-            return;
-    } else if (ASSERT_GIVES_UP_SY(room(arr1) >= space_size1(numdimns_ar, sizeof(float)),
-                                  SOURCE) ||
-               ASSERT_GIVES_UP_SY(room(arr2) >= space_size2(innercut, sizeof(float)), SOURCE) ||
-               ASSERT_GIVES_UP_SY(!maxsettings || room(maxsettings) >=
-                                                      space_size3(innercut, sizeof(indextype)),
-                                  SOURCE)) {
+    if (WALK_CHECK_FAILS(holds(arr1, space_size1(numdimns_ar, sizeof(float))),
+                         "xsizeofd (arr1) >= space_size1 (numdimns_ar, sizeof (float))") ||
+        WALK_CHECK_FAILS(!arr2 || holds(arr2, space_size2(innercut, sizeof(float))),
+                         "!arr2 || xsizeofd (arr2) >= space_size2 (innercut, sizeof (float))") ||
+        WALK_CHECK_FAILS(!maxsettings ||
+                             holds(maxsettings, space_size3(innercut, sizeof(indextype))),
+                         "!maxsettings || xsizeofd (maxsettings) >= space_size3 (innercut, "
+                         "sizeof (indextype))"))
         return;
-    }
+    // The arg-max-only loop has nowhere to put its result without records.
+    if (!arr2 &&
+        WALK_CHECK_FAILS(holds(maxsettings, space_size3(innercut, sizeof(float))),
+                         "xsizeofd (maxsettings) >= space_size3 (innercut, sizeof (float))"))
+        return;
     if (nocells()) return;
     resetcounters_ar(0);
     if (!arr2)

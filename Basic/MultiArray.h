@@ -11,13 +11,13 @@ using indextype = int32_t;
 // The walk state: one process-wide set, set up by the caller right before each walk.
 // The per-dimension arrays are owned here; they only grow, so a walk never allocates.
 extern int numdimns_ar;
-extern int* counters_ar;        // the odometer: current index in each dimension
-extern int* dimsizes_ar;        // size of each dimension
-extern ptrdiff_t* step1_ar;     // array 1: bytes added when a counter goes up by one
-extern ptrdiff_t* span1_ar;     //          bytes subtracted when it wraps to 0
-extern ptrdiff_t* step2_ar;     // array 2
+extern int* counters_ar;    // the odometer: current index in each dimension
+extern int* dimsizes_ar;    // size of each dimension
+extern ptrdiff_t* step1_ar; // array 1: bytes added when a counter goes up by one
+extern ptrdiff_t* span1_ar; //          bytes subtracted when it wraps to 0
+extern ptrdiff_t* step2_ar; // array 2
 extern ptrdiff_t* span2_ar;
-extern ptrdiff_t* step3_ar;     // the arg-max records (maxsettings)
+extern ptrdiff_t* step3_ar; // the arg-max records (maxsettings)
 extern ptrdiff_t* span3_ar;
 
 // Sets the number of dimensions and makes each array hold n entries (contents are not

@@ -43,7 +43,8 @@ struct TextOut {
             overflowed = true;
     }
     void put(const char* s, size_t n) {
-        for (size_t i = 0; i < n; ++i) put(s[i]);
+        for (size_t i = 0; i < n; ++i)
+            put(s[i]);
     }
     void put(const char* s) { put(s, std::strlen(s)); }
     size_t length() const { return static_cast<size_t>(pos - begin); }
@@ -65,8 +66,8 @@ int effectivedigits(int sigdigits) {
 // False (after the internal-error report) when x is not a finite number.
 bool scientificdigits(double x, int d, DigitString& s) {
     char wstr[64];
-    auto [end, ec] = std::to_chars(wstr, wstr + sizeof wstr - 1, x, std::chars_format::scientific,
-                                   d - 1);
+    auto [end, ec] =
+        std::to_chars(wstr, wstr + sizeof wstr - 1, x, std::chars_format::scientific, d - 1);
     if (ec != std::errc()) end = wstr;
     *end = '\0';
     if (std::strncmp(wstr, "nan", 3) == 0 || std::strncmp(wstr, "NAN", 3) == 0) {
@@ -95,7 +96,8 @@ void snapdigits(DigitString& s, bool keepzeros) {
         s.len -= 3;
     } else if (tail[0] == '9' && tail[1] == '9' && tail[2] >= '7') {
         int keep = d - 3;
-        while (keep > 0 && s.digits[keep - 1] == '9') --keep;
+        while (keep > 0 && s.digits[keep - 1] == '9')
+            --keep;
         if (keep == 0) {
             s.digits[0] = '1';
             s.len = 1;
@@ -108,11 +110,13 @@ void snapdigits(DigitString& s, bool keepzeros) {
         return;
     }
     if (keepzeros)
-        while (s.len < d) s.digits[s.len++] = '0';
+        while (s.len < d)
+            s.digits[s.len++] = '0';
 }
 
 void trimzeros(DigitString& s) {
-    while (s.len > 1 && s.digits[s.len - 1] == '0') --s.len;
+    while (s.len > 1 && s.digits[s.len - 1] == '0')
+        --s.len;
 }
 
 bool onlyzeros(const DigitString& s) {
@@ -135,9 +139,10 @@ bool layoutexponent(const DigitString& s, int limit, TextOut& out) {
     int mantissa = s.len + (s.len > 1 ? 1 : 0);
     if (full > limit) {
         if (limit < elen + 2) return false;
-        mantissa = limit - 1 - elen;  // digits are cut, not rounded
+        mantissa = limit - 1 - elen; // digits are cut, not rounded
     }
-    for (int i = 0; i < mantissa; ++i) out.put(i == 0 ? s.digits[0] : i == 1 ? '.' : s.digits[i - 1]);
+    for (int i = 0; i < mantissa; ++i)
+        out.put(i == 0 ? s.digits[0] : i == 1 ? '.' : s.digits[i - 1]);
     out.put('e');
     out.put(etext, static_cast<size_t>(elen));
     return true;
@@ -147,7 +152,8 @@ bool layoutfraction(const DigitString& s, int limit, TextOut& out) {
     const int zeros = -s.exponent - 1;
     if (2 + zeros + 1 > limit) return false;
     out.put("0.");
-    for (int i = 0; i < zeros; ++i) out.put('0');
+    for (int i = 0; i < zeros; ++i)
+        out.put('0');
     const int digits = std::min(s.len, limit - 2 - zeros);
     out.put(s.digits, static_cast<size_t>(digits));
     return true;
@@ -156,7 +162,8 @@ bool layoutfraction(const DigitString& s, int limit, TextOut& out) {
 bool layoutfixed(const DigitString& s, int limit, TextOut& out) {
     const int intdigits = s.exponent + 1;
     if (intdigits > limit) return false;
-    for (int i = 0; i < intdigits; ++i) out.put(i < s.len ? s.digits[i] : '0');
+    for (int i = 0; i < intdigits; ++i)
+        out.put(i < s.len ? s.digits[i] : '0');
     int places = limit - intdigits;
     if (s.len > intdigits && places > 0) {
         out.put('.');
@@ -214,7 +221,7 @@ bool numbertext(double x, const numformat_sy& format, TextOut& out) {
     else
         fits = layoutfixed(s, limit, out);
     if (!fits) {
-        out.pos = out.begin;  // the sign goes too
+        out.pos = out.begin; // the sign goes too
         out.overflowed = false;
         out.put(NO_FIT_TEXT);
     }
@@ -232,8 +239,12 @@ const char* padtext(const char* text, size_t len, char* buffer, size_t bufsize,
     if (width > len) {
         const size_t spaces = width - len;
         switch (format.align) {
-        case ALIGN_LEFT: after = spaces; break;
-        case ALIGN_RIGHT: before = spaces; break;
+        case ALIGN_LEFT:
+            after = spaces;
+            break;
+        case ALIGN_RIGHT:
+            before = spaces;
+            break;
         case ALIGN_CENTER:
             before = spaces / 2;
             after = spaces - before;
@@ -267,10 +278,17 @@ const char* numberedordinal(int64_t n, char* buf) {
     const char* suffix = "th";
     if ((n / 10) % 10 != 1) {
         switch (n % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     *end++ = suffix[0];
@@ -281,9 +299,8 @@ const char* numberedordinal(int64_t n, char* buf) {
 }
 
 const char* ordinalword(int64_t nn, char* buf) {
-    static const char* const words[] = {"zeroth", "first",   "second", "third",
-                                        "fourth", "fifth",   "sixth",  "seventh",
-                                        "eighth", "ninth",   "tenth"};
+    static const char* const words[] = {"zeroth", "first",   "second", "third", "fourth", "fifth",
+                                        "sixth",  "seventh", "eighth", "ninth", "tenth"};
     if (nn < 0) {
         assertfail_sy("nn >= 0", SOURCE, __LINE__);
         return "error";
@@ -296,9 +313,9 @@ const char* ordinalabbreviation(int64_t nn, char* buf) {
         assertfail_sy("nn >= 0", SOURCE, __LINE__);
         return "error";
     }
-    return numberedordinal(nn, buf);  // 0..10 follow the same rule: 0th, 1st .. 10th
+    return numberedordinal(nn, buf); // 0..10 follow the same rule: 0th, 1st .. 10th
 }
-}  // namespace
+} // namespace
 
 // ---- The formatter ----
 
@@ -371,9 +388,15 @@ char* inttonewstr_sy(int64_t n) {
 
 // ---- Ordinals ----
 
-const char* ordinal_sy(int nn, char* buffer) { return ordinalword(nn, buffer); }
-const char* ordinalabbr_sy(int nn, char* buffer) { return ordinalabbreviation(nn, buffer); }
-const char* ordinalof_sy(int n, char* buffer) { return ordinalword(int64_t{n} + 1, buffer); }
+const char* ordinal_sy(int nn, char* buffer) {
+    return ordinalword(nn, buffer);
+}
+const char* ordinalabbr_sy(int nn, char* buffer) {
+    return ordinalabbreviation(nn, buffer);
+}
+const char* ordinalof_sy(int n, char* buffer) {
+    return ordinalword(int64_t{n} + 1, buffer);
+}
 const char* ordinalabbrof_sy(int n, char* buffer) {
     return ordinalabbreviation(int64_t{n} + 1, buffer);
 }

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "support/EnvFixture.h"
 
 namespace {
 
@@ -16,8 +19,8 @@ using Tuple = std::vector<int>;
 // Byte steps of one array over the walk's dimensions and the element it starts on.
 struct Layout {
     std::vector<ptrdiff_t> step;
-    size_t cells = 1;   // elements the array holds
-    size_t start = 0;   // element index of the walk's first cell
+    size_t cells = 1; // elements the array holds
+    size_t start = 0; // element index of the walk's first cell
 };
 
 // Row-major over the moving dimensions taken in a random order; `broadcast` dimensions
@@ -47,7 +50,8 @@ Layout makelayout(const Tuple& sizes, const std::vector<bool>& moving, size_t el
 
 Tuple randomsizes(std::mt19937& rng, int maxdims) {
     Tuple sizes(rng() % (maxdims + 1));
-    for (int& s : sizes) s = 1 + static_cast<int>(rng() % 4);
+    for (int& s : sizes)
+        s = 1 + static_cast<int>(rng() % 4);
     return sizes;
 }
 
@@ -70,7 +74,8 @@ void foreachtuple(const Tuple& sizes, const std::function<bool(const Tuple&)>& f
     for (;;) {
         if (!f(idx)) return;
         int i = static_cast<int>(sizes.size()) - 1;
-        while (i >= 0 && ++idx[i] == sizes[i]) idx[i--] = 0;
+        while (i >= 0 && ++idx[i] == sizes[i])
+            idx[i--] = 0;
         if (i < 0) return;
     }
 }
@@ -78,7 +83,8 @@ void foreachtuple(const Tuple& sizes, const std::function<bool(const Tuple&)>& f
 // Element index of a tuple's cell over dimensions 0 .. upto-1.
 size_t cellof(const Layout& l, const Tuple& idx, int upto, size_t elsize) {
     ptrdiff_t bytes = static_cast<ptrdiff_t>(l.start * elsize);
-    for (int i = 0; i < upto; ++i) bytes += idx[i] * l.step[i];
+    for (int i = 0; i < upto; ++i)
+        bytes += idx[i] * l.step[i];
     return static_cast<size_t>(bytes) / elsize;
 }
 
@@ -98,7 +104,8 @@ bool innerlast(const Tuple& idx, const Tuple& sizes, int cut) {
 std::vector<float> randomcells(size_t count, std::mt19937& rng) {
     static const float picks[] = {0, 0, 1, 2, 0.5f, -3, 7.25f, 1e-3f};
     std::vector<float> cells(count);
-    for (float& c : cells) c = picks[rng() % 8];
+    for (float& c : cells)
+        c = picks[rng() % 8];
     return cells;
 }
 
@@ -116,7 +123,8 @@ struct Reduction {
         numinner = static_cast<int>(rng() % (n + 1));
         cut = n - numinner;
         std::vector<bool> all(n, true), outer(n, false);
-        for (int i = 0; i < cut; ++i) outer[i] = true;
+        for (int i = 0; i < cut; ++i)
+            outer[i] = true;
         l1 = makelayout(sizes, all, sizeof(float), rng, true);
         l2 = makelayout(sizes, outer, sizeof(float), rng, true);
         l3 = makelayout(sizes, outer, numinner ? numinner * sizeof(indextype) : 4, rng, false);
@@ -144,8 +152,10 @@ TEST_F(Walks, CopyAndFillAgreeWithTupleLoopForEveryElementSize) {
             Layout l1 = makelayout(sizes, all, elsize, rng, true);
             Layout l2 = makelayout(sizes, all, elsize, rng, true);
             std::vector<unsigned char> src(l1.cells * elsize), dst(l2.cells * elsize);
-            for (auto& b : src) b = static_cast<unsigned char>(rng());
-            for (auto& b : dst) b = static_cast<unsigned char>(rng());
+            for (auto& b : src)
+                b = static_cast<unsigned char>(rng());
+            for (auto& b : dst)
+                b = static_cast<unsigned char>(rng());
             std::vector<unsigned char> want = dst;
             const int n = static_cast<int>(sizes.size());
             foreachtuple(sizes, [&](const Tuple& idx) {
@@ -209,22 +219,32 @@ TEST_F(Walks, OuterOperationsAgreeWithTupleLoop) {
                     if (x != 0) cell += x;
                     break;
                 case MULT:
-                    if (x == 0) cell = 0;
-                    else if (x != 1 && cell != 0) cell *= x;
+                    if (x == 0)
+                        cell = 0;
+                    else if (x != 1 && cell != 0)
+                        cell *= x;
                     break;
                 case DIV:
                     if (x == 0 && cell != 0) return !(stopped = true);
-                    if (x == 0) cell = 0;
-                    else if (x != 1 && cell != 0) cell /= x;
+                    if (x == 0)
+                        cell = 0;
+                    else if (x != 1 && cell != 0)
+                        cell /= x;
                     break;
                 }
                 return true;
             });
             int result = 0;
             switch (op) {
-            case ADD: addouter_ar(r.p1(), r.p2(), r.numinner); break;
-            case MULT: multouter_ar(r.p1(), r.p2(), r.numinner); break;
-            case DIV: result = divouter_ar(r.p1(), r.p2(), r.numinner); break;
+            case ADD:
+                addouter_ar(r.p1(), r.p2(), r.numinner);
+                break;
+            case MULT:
+                multouter_ar(r.p1(), r.p2(), r.numinner);
+                break;
+            case DIV:
+                result = divouter_ar(r.p1(), r.p2(), r.numinner);
+                break;
             }
             ASSERT_EQ(r.a1, want) << "op " << op << ", trial " << trial;
             ASSERT_EQ(result != 0, stopped) << "trial " << trial;
@@ -252,7 +272,8 @@ TEST_F(Walks, FourMaxLoopsAgreeWithTupleLoop) {
             if (innerlast(idx, r.sizes, r.cut)) {
                 wantmax[r.c2(idx)] = best;
                 size_t rec = cellof(r.l3, idx, r.cut, reclen * sizeof(indextype)) * reclen;
-                for (int j = 0; j < ni; ++j) wantarg[rec + j] = arg[j];
+                for (int j = 0; j < ni; ++j)
+                    wantarg[rec + j] = arg[j];
             }
             return true;
         });
@@ -260,16 +281,16 @@ TEST_F(Walks, FourMaxLoopsAgreeWithTupleLoop) {
         std::vector<indextype> records(wantarg.size(), -7);
         indextype* p3 = records.data() + r.l3.start * reclen;
 
-        maxinner_ar(r.p1(), r.p2(), p3, ni);  // single-dimension or general loop
+        maxinner_ar(r.p1(), r.p2(), p3, ni); // single-dimension or general loop
         ASSERT_EQ(r.a2, wantmax) << "trial " << trial;
         ASSERT_EQ(records, wantarg) << "trial " << trial;
 
         r.a2 = before;
-        maxinner_ar(r.p1(), r.p2(), nullptr, ni);  // max only
+        maxinner_ar(r.p1(), r.p2(), nullptr, ni); // max only
         ASSERT_EQ(r.a2, wantmax) << "trial " << trial;
 
         records.assign(records.size(), -7);
-        maxinner_ar(r.p1(), nullptr, p3, ni);  // arg-max only
+        maxinner_ar(r.p1(), nullptr, p3, ni); // arg-max only
         ASSERT_EQ(records, wantarg) << "trial " << trial;
     }
 }
@@ -340,7 +361,8 @@ TEST_F(Walks, CumulativeSearchAgreesWithRunningSum) {
         Layout l1 = makelayout(sizes, all, 4, rng, true);
         Layout l2 = makelayout(sizes, all, 4, rng, false);
         std::vector<float> cells(l1.cells);
-        for (float& c : cells) c = static_cast<float>(rng() % 5) * 0.25f;
+        for (float& c : cells)
+            c = static_cast<float>(rng() % 5) * 0.25f;
         double total = 0;
         foreachtuple(sizes, [&](const Tuple& idx) {
             total += cells[cellof(l1, idx, n, 4)];
@@ -357,7 +379,8 @@ TEST_F(Walks, CumulativeSearchAgreesWithRunningSum) {
             sum = first ? cells[c] : sum + cells[c];
             first = false;
             if (sum < threshold) return true;
-            wantpos = static_cast<ptrdiff_t>(cellof(l2, idx, n, 4)) - static_cast<ptrdiff_t>(l2.start);
+            wantpos =
+                static_cast<ptrdiff_t>(cellof(l2, idx, n, 4)) - static_cast<ptrdiff_t>(l2.start);
             wantwhere = &cells[c];
             return false;
         });
@@ -374,7 +397,8 @@ TEST_F(Walks, SelectorWritesInnerCounterOfItsOuterConfiguration) {
         const int k = 1 + static_cast<int>(rng() % 4);
         Tuple sizes = k == 4 ? Tuple{2, 2} : Tuple{k};
         const int cut = static_cast<int>(sizes.size());
-        for (int j = 0; j < k; ++j) sizes.push_back(1 + static_cast<int>(rng() % 3));
+        for (int j = 0; j < k; ++j)
+            sizes.push_back(1 + static_cast<int>(rng() % 3));
         const int n = static_cast<int>(sizes.size());
         Layout l1 = makelayout(sizes, std::vector<bool>(n, true), 4, rng, false);
         std::vector<indextype> cells(l1.cells, -1), want(l1.cells, -1);
@@ -446,4 +470,44 @@ TEST_F(Walks, StateArraysOnlyGrowAndCloseFreesThem) {
     EXPECT_EQ(span3_ar, nullptr);
 }
 
-}  // namespace
+// A missing array is an internal error; on the default answer (Skip) the walk does nothing.
+class WalkChecks : public EnvFixture {
+  protected:
+    void SetUp() override {
+        EnvFixture::SetUp();
+        setwalk({2}, nullptr, nullptr, nullptr);
+        step1_ar[0] = 4, span1_ar[0] = 4;
+        step2_ar[0] = span2_ar[0] = step3_ar[0] = span3_ar[0] = 0;
+    }
+    void TearDown() override {
+        setnumdimns_ar(0);
+        EnvFixture::TearDown();
+    }
+    std::string lasterrortext() const {
+        auto calls = CallsOf(DisplayKind_fc::InternalError);
+        return calls.empty() ? "" : calls.back().text;
+    }
+    float cells[2] = {1, 2};
+};
+
+TEST_F(WalkChecks, MissingArraysAndBadInnerCountsDoNothing) {
+    ExpectInternalErrors(6);
+    suminner_ar(cells, nullptr, 1);
+    EXPECT_NE(lasterrortext().find("MultiArray-"), std::string::npos);
+    copy_ar(cells, nullptr, sizeof(float));
+    maxinner_ar(cells, nullptr, nullptr, 1);
+    EXPECT_NE(
+        lasterrortext().find("(xsizeofd (maxsettings) >= space_size3 (innercut, sizeof (float)))"),
+        std::string::npos);
+    float out = 9;
+    suminner_ar(cells, &out, -1);
+    EXPECT_NE(lasterrortext().find("numinner >= 0"), std::string::npos);
+    suminner_ar(cells, &out, 2);
+    ScriptAnswers({DisplayAnswer_fc::Proceed}); // going on would write through NULL
+    suminner_ar(cells, nullptr, 1);
+    EXPECT_EQ(out, 9);
+    EXPECT_EQ(cells[0], 1);
+    EXPECT_EQ(cells[1], 2);
+}
+
+} // namespace

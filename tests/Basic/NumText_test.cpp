@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,12 @@
 
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "support/EnvFixture.h"
 
 namespace {
 
 std::string format(double x, const numformat_sy& record, size_t bufsize = 400) {
-    std::vector<char> buffer(bufsize);  // exact size, so that an overrun is caught
+    std::vector<char> buffer(bufsize); // exact size, so that an overrun is caught
     return formatnum_sy(x, buffer.data(), buffer.size(), record);
 }
 
@@ -31,17 +33,30 @@ numformat_sy record(int digits, int maxchars = 0, int notation = MIXED_NOTATION)
 }
 
 TEST(RealText, ShortEntryPoints) {
-    struct Case { double x; int digits; const char* want; };
-    const Case cases[] = {
-        {0.1, 12, "0.1"},           {12345, 12, "12345"},      {1234567, 12, "1.234567e6"},
-        {123456.7, 5, "1.2346e5"},  {0.00012, 3, "1.2e-4"},    {-2.5, 3, "-2.5"},
-        {0.1000003, 7, "0.1000003"}, {0, 12, "0"},             {-0.001, 12, "-0.001"},
-        {3.14159265, 32767, "3.1416"}, {3.7, 0, "4"},           {99999.5, 12, "99999.5"},
+    struct Case {
+        double x;
+        int digits;
+        const char* want;
     };
-    for (const Case& c : cases) EXPECT_STREQ(realtostr_sy(c.x, c.digits), c.want) << c.x;
+    const Case cases[] = {
+        {0.1, 12, "0.1"},
+        {12345, 12, "12345"},
+        {1234567, 12, "1.234567e6"},
+        {123456.7, 5, "1.2346e5"},
+        {0.00012, 3, "1.2e-4"},
+        {-2.5, 3, "-2.5"},
+        {0.1000003, 7, "0.1000003"},
+        {0, 12, "0"},
+        {-0.001, 12, "-0.001"},
+        {3.14159265, 32767, "3.1416"},
+        {3.7, 0, "4"},
+        {99999.5, 12, "99999.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(realtostr_sy(c.x, c.digits), c.want) << c.x;
     EXPECT_STREQ(realtostr6_sy(0.1000003, 7), "0.1");
     EXPECT_STREQ(realtostr6_sy(0.2999998, 7), "0.3");
-    EXPECT_STREQ(realtostr6_sy(0.2999998, 6), "0.3");  // rounded by the conversion, not snapped
+    EXPECT_STREQ(realtostr6_sy(0.2999998, 6), "0.3"); // rounded by the conversion, not snapped
     EXPECT_STREQ(realtostr6_sy(0.1000003, 6), "0.1");
 }
 
@@ -52,7 +67,11 @@ TEST(RealText, FormatRecordRules) {
     snap5.snap = true;
     numformat_sy snapkeep = snap5;
     snapkeep.keepzeros = true;
-    struct Case { double x; numformat_sy rec; const char* want; };
+    struct Case {
+        double x;
+        numformat_sy rec;
+        const char* want;
+    };
     const Case cases[] = {
         {2.5, keep, "2.50"},
         {2.5, record(3), "2.5"},
@@ -87,29 +106,45 @@ TEST(RealText, FormatRecordRules) {
         {1e20, record(12, 0, FIXED_NOTATION), "100000000000000000000"},
         {-1.5e-3, record(2, 0, FIXED_NOTATION), "-0.0015"},
     };
-    for (const Case& c : cases) EXPECT_EQ(format(c.x, c.rec), c.want) << c.x << " want " << c.want;
+    for (const Case& c : cases)
+        EXPECT_EQ(format(c.x, c.rec), c.want) << c.x << " want " << c.want;
 }
 
 TEST(RealText, SpecialValuesByLimit) {
-    struct Case { double x; int maxchars; const char* want; };
+    struct Case {
+        double x;
+        int maxchars;
+        const char* want;
+    };
     const Case cases[] = {
-        {INFINITY_DBL, 0, "Infinity"},      {INFINITY_DBL, 8, "Infinity"},
-        {INFINITY_DBL, 7, "Inf"},           {INFINITY_DBL, 5, "Inf"},
-        {INFINITY_DBL, 3, "Inf"},           {INFINITY_DBL, 2, "*"},
-        {NEG_INFINITY_DBL, 0, "-Infinity"}, {NEG_INFINITY_DBL, 8, "-Inf"},
-        {NEG_INFINITY_DBL, 4, "-Inf"},      {NEG_INFINITY_DBL, 3, "*"},
+        {INFINITY_DBL, 0, "Infinity"},
+        {INFINITY_DBL, 8, "Infinity"},
+        {INFINITY_DBL, 7, "Inf"},
+        {INFINITY_DBL, 5, "Inf"},
+        {INFINITY_DBL, 3, "Inf"},
+        {INFINITY_DBL, 2, "*"},
+        {NEG_INFINITY_DBL, 0, "-Infinity"},
+        {NEG_INFINITY_DBL, 8, "-Inf"},
+        {NEG_INFINITY_DBL, 4, "-Inf"},
+        {NEG_INFINITY_DBL, 3, "*"},
         {UNDEF_DBL, 0, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(format(c.x, record(12, c.maxchars)), c.want);
+    for (const Case& c : cases)
+        EXPECT_EQ(format(c.x, record(12, c.maxchars)), c.want);
 }
 
 TEST(RealText, Padding) {
     numformat_sy r = record(12);
     r.width = 6;
-    struct Case { int align; double x; const char* want; };
+    struct Case {
+        int align;
+        double x;
+        const char* want;
+    };
     const Case cases[] = {
-        {ALIGN_LEFT, 2.5, "2.5   "},  {ALIGN_RIGHT, 2.5, "   2.5"}, {ALIGN_CENTER, 2.5, " 2.5  "},
-        {ALIGN_CENTER, 1234567, "1.234567e6"}, {ALIGN_RIGHT, UNDEF_DBL, "      "},
+        {ALIGN_LEFT, 2.5, "2.5   "},        {ALIGN_RIGHT, 2.5, "   2.5"},
+        {ALIGN_CENTER, 2.5, " 2.5  "},      {ALIGN_CENTER, 1234567, "1.234567e6"},
+        {ALIGN_RIGHT, UNDEF_DBL, "      "},
     };
     for (const Case& c : cases) {
         r.align = c.align;
@@ -138,7 +173,7 @@ TEST(RealText, NeverWritesPastItsBuffer) {
 
     // Digits beyond 29 are clamped, and the static buffer holds the longest text.
     char want[64];
-    std::snprintf(want, sizeof want, "%.28e", 1.0 / 3);  // "C" locale: 29 significant digits
+    std::snprintf(want, sizeof want, "%.28e", 1.0 / 3); // "C" locale: 29 significant digits
     std::string digits = std::string(want).substr(0, 30);
     digits.erase(1, 1);
     const std::string third = realtostr_sy(1.0 / 3, 100);
@@ -189,8 +224,14 @@ TEST(RealText, NewStringsMatchTheCLibrary) {
 }
 
 TEST(IntegerText, DecimalText) {
-    struct Case { int64_t n; const char* want; };
-    const Case cases[] = {{0, "0"}, {7, "7"}, {-42, "-42"}, {INT64_MIN, "-9223372036854775808"},
+    struct Case {
+        int64_t n;
+        const char* want;
+    };
+    const Case cases[] = {{0, "0"},
+                          {7, "7"},
+                          {-42, "-42"},
+                          {INT64_MIN, "-9223372036854775808"},
                           {INT64_MAX, "9223372036854775807"}};
     for (const Case& c : cases) {
         char buffer[21];
@@ -203,13 +244,29 @@ TEST(IntegerText, DecimalText) {
 }
 
 TEST(Ordinals, WordsAndSuffixes) {
-    struct Case { int n; const char* word; const char* abbr; };
+    struct Case {
+        int n;
+        const char* word;
+        const char* abbr;
+    };
     const Case cases[] = {
-        {0, "zeroth", "0th"},  {1, "first", "1st"},   {2, "second", "2nd"},  {3, "third", "3rd"},
-        {4, "fourth", "4th"},  {9, "ninth", "9th"},   {10, "tenth", "10th"}, {11, "11th", "11th"},
-        {12, "12th", "12th"},  {13, "13th", "13th"},  {21, "21st", "21st"},  {22, "22nd", "22nd"},
-        {23, "23rd", "23rd"},  {102, "102nd", "102nd"}, {111, "111th", "111th"},
-        {113, "113th", "113th"}, {2147483647, "2147483647th", "2147483647th"},
+        {0, "zeroth", "0th"},
+        {1, "first", "1st"},
+        {2, "second", "2nd"},
+        {3, "third", "3rd"},
+        {4, "fourth", "4th"},
+        {9, "ninth", "9th"},
+        {10, "tenth", "10th"},
+        {11, "11th", "11th"},
+        {12, "12th", "12th"},
+        {13, "13th", "13th"},
+        {21, "21st", "21st"},
+        {22, "22nd", "22nd"},
+        {23, "23rd", "23rd"},
+        {102, "102nd", "102nd"},
+        {111, "111th", "111th"},
+        {113, "113th", "113th"},
+        {2147483647, "2147483647th", "2147483647th"},
     };
     for (const Case& c : cases) {
         std::vector<char> buf(BUF_ordinal_to_str);
@@ -225,10 +282,50 @@ TEST(Ordinals, WordsAndSuffixes) {
 }
 
 TEST(DigitChars, ThreeRangesThenUnderscore) {
-    struct Case { int v; char want; };
-    const Case cases[] = {{0, '0'}, {9, '9'}, {10, 'A'}, {35, 'Z'}, {36, 'a'},
+    struct Case {
+        int v;
+        char want;
+    };
+    const Case cases[] = {{0, '0'},  {9, '9'},  {10, 'A'},   {35, 'Z'}, {36, 'a'},
                           {61, 'z'}, {62, '_'}, {1000, '_'}, {-1, '_'}};
-    for (const Case& c : cases) EXPECT_EQ(digitchar_sy(c.v), c.want) << c.v;
+    for (const Case& c : cases)
+        EXPECT_EQ(digitchar_sy(c.v), c.want) << c.v;
 }
 
-}  // namespace
+class NumTextChecks : public EnvFixture {
+  protected:
+    std::string lasterrortext() const {
+        auto calls = CallsOf(DisplayKind_fc::InternalError);
+        return calls.empty() ? "" : calls.back().text;
+    }
+};
+
+TEST_F(NumTextChecks, NotANumberIsAnInternalError) {
+    ExpectInternalErrors(2);
+    EXPECT_EQ(format(std::nan(""), record(12)), "@error");
+    EXPECT_NE(lasterrortext().find("Print-"), std::string::npos);
+    EXPECT_NE(lasterrortext().find("strncmpi_ut (wstr, \"NAN\", 3)"), std::string::npos);
+    // A true infinity has no exponent to scan (the markers stand for infinities).
+    EXPECT_EQ(format(HUGE_VAL, record(12)), "@error");
+    EXPECT_NE(lasterrortext().find("*strp != '\\0'"), std::string::npos);
+}
+
+TEST_F(NumTextChecks, UnknownAlignmentGivesErrorOrStaysUnpadded) {
+    ExpectInternalErrors(2);
+    numformat_sy r = record(12);
+    r.width = 6;
+    r.align = 7;
+    EXPECT_EQ(format(2.5, r), "@error");
+    ScriptAnswers({DisplayAnswer_fc::Proceed});
+    EXPECT_EQ(format(2.5, r), "2.5");
+}
+
+TEST_F(NumTextChecks, NegativeOrdinalIsError) {
+    ExpectInternalErrors(2);
+    char buf[BUF_ordinal_to_str];
+    EXPECT_STREQ(ordinal_sy(-1, buf), "error");
+    EXPECT_NE(lasterrortext().find("nn >= 0"), std::string::npos);
+    EXPECT_STREQ(ordinalabbr_sy(-5, buf), "error");
+}
+
+} // namespace
