@@ -21,7 +21,11 @@ using extended = long double;
 
 // Reports a broken precondition, which the caller refuses whatever the answer: going on
 // would read outside the caller's array or give a meaningless index.
-#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
+bool refused(bool holds, const char* expr, int line) {
+    if (holds) return false;
+    assertfail_sy(expr, SOURCE, line);
+    return true;
+}
 
 // Bytes for 2 x (count + 16) elements, or SIZE_MAX when that overflows (no allocation
 // succeeds with it, so the allocator's failure rule applies).
@@ -41,7 +45,7 @@ void fillints(int* ints, size_t count, int value) {
     if (ints) std::fill(ints, ints + count, value);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Growth and creation ----
 
@@ -85,10 +89,18 @@ size_t compactbymask_ut(const void* source, size_t count, size_t elsize, const c
     for (size_t i = 0; i < count; ++i, from += elsize) {
         if (mask[i] != value) continue;
         switch (elsize) {
-            case 1: *to = *from; break;
-            case 2: std::memmove(to, from, 2); break;
-            case 4: std::memmove(to, from, 4); break;
-            default: std::memmove(to, from, elsize); break;
+        case 1:
+            *to = *from;
+            break;
+        case 2:
+            std::memmove(to, from, 2);
+            break;
+        case 4:
+            std::memmove(to, from, 4);
+            break;
+        default:
+            std::memmove(to, from, elsize);
+            break;
         }
         to += elsize;
         ++copied;
@@ -140,15 +152,15 @@ namespace {
 
 // Ascending search shared by the three element types; see bsearchint_ut in the header.
 template <typename T> int32_t bsearchascending(T x, const T* arr, int32_t arrsize) {
-    if (REFUSES(arr || arrsize==0)) return -1;
+    if (refused(arr || arrsize == 0, "arr || arrsize==0", __LINE__)) return -1;
     if (arrsize <= 0 || x < arr[0]) return -1;
     int32_t lo = 0;
     int32_t hi = arrsize - 1;
     if (x > arr[hi]) return hi;
     if (arr[0] == x) return 0;
-    // Now arr[lo] < x <= arr[hi]: close in on the first element not below x.
+    // Now arr[lo] < x <= arr[hi], which the halving keeps true (so lo and hi stay in
+    // order even in an array that is not ascending): close in on the first element not below x.
     while (hi - lo > 1) {
-        if (REFUSES(arr[lo] <= arr[hi])) return -1;
         int32_t mid = lo + (hi - lo) / 2;
         if (arr[mid] < x)
             lo = mid;
@@ -158,7 +170,7 @@ template <typename T> int32_t bsearchascending(T x, const T* arr, int32_t arrsiz
     return arr[hi] == x ? hi : lo;
 }
 
-}  // namespace
+} // namespace
 
 int32_t bsearchint_ut(int x, const int* arr, int32_t count) {
     return bsearchascending(x, arr, count);
@@ -173,15 +185,15 @@ int32_t bsearchdbl_ut(double x, const double* arr, int32_t count) {
 }
 
 int32_t bsearchdbldesc_ut(double x, const double* arr, int32_t arrsize) {
-    if (REFUSES(arr || arrsize==0)) return arrsize;
+    if (refused(arr || arrsize == 0, "arr || arrsize==0", __LINE__)) return arrsize;
     if (arrsize <= 0 || x < arr[arrsize - 1]) return arrsize;
     int32_t lo = 0;
     int32_t hi = arrsize - 1;
     if (x > arr[0]) return 0;
     if (arr[hi] == x) return hi;
-    // Now arr[lo] >= x > arr[hi]: close in on the last element not below x.
+    // Now arr[lo] >= x > arr[hi], which the halving keeps true: close in on the last
+    // element not below x.
     while (hi - lo > 1) {
-        if (REFUSES(arr[lo] >= arr[hi])) return arrsize;
         int32_t mid = lo + (hi - lo) / 2;
         if (arr[mid] >= x)
             lo = mid;
@@ -192,8 +204,9 @@ int32_t bsearchdbldesc_ut(double x, const double* arr, int32_t arrsize) {
 }
 
 int32_t findinterval_ut(double x, const double* arr, int32_t arrsize) {
-    if (REFUSES(arr || arrsize==0) ||
-        REFUSES(arr != (const double*) NADDR || arrsize==0))
+    if (refused(arr || arrsize == 0, "arr || arrsize==0", __LINE__) ||
+        refused(arr != NADDR || arrsize == 0, "arr != (const double*) NADDR || arrsize==0",
+                __LINE__))
         return -1;
     if (arrsize <= 0) return -1;
     const double* last = arr + arrsize - 1;
@@ -205,15 +218,15 @@ int32_t findinterval_ut(double x, const double* arr, int32_t arrsize) {
     if (x == highest) return descending ? 0 : arrsize - 2;
     // Interval i holds levels[i] <= x < levels[i+1] (ascending) or levels[i] > x >=
     // levels[i+1] (descending): i is one less than the number of levels on the near side.
-    const double* past = descending
-        ? std::partition_point(arr, arr + arrsize, [x](double level) { return level > x; })
-        : std::upper_bound(arr, arr + arrsize, x);
+    const double* past = descending ? std::partition_point(arr, arr + arrsize,
+                                                           [x](double level) { return level > x; })
+                                    : std::upper_bound(arr, arr + arrsize, x);
     return static_cast<int32_t>(past - arr) - 1;
 }
 
 int32_t nearestdbl_ut(double x, const double* arr, int32_t arrsize) {
-    if (REFUSES(arrsize >= 1) ||
-        REFUSES(arr && arr != (const double*) NADDR))
+    if (refused(arrsize >= 1, "arrsize >= 1", __LINE__) ||
+        refused(arr && arr != NADDR, "arr && arr != (const double*) NADDR", __LINE__))
         return 0;
     int32_t nearest = 0;
     extended nearestdistance = std::fabs(static_cast<extended>(x) - arr[0]);
@@ -233,7 +246,8 @@ int32_t nearestdbl_ut(double x, const double* arr, int32_t arrsize) {
 namespace {
 
 // Extremes of a non-empty array, as indexes of their first occurrences.
-template <typename T> void argextremes(const T* arr, ptrdiff_t len, ptrdiff_t& imin, ptrdiff_t& imax) {
+template <typename T>
+void argextremes(const T* arr, ptrdiff_t len, ptrdiff_t& imin, ptrdiff_t& imax) {
     imin = imax = 0;
     for (ptrdiff_t i = 1; i < len; ++i) {
         if (arr[i] < arr[imin]) imin = i;
@@ -241,10 +255,10 @@ template <typename T> void argextremes(const T* arr, ptrdiff_t len, ptrdiff_t& i
     }
 }
 
-}  // namespace
+} // namespace
 
 void minmaxdbls_ut(const double* arr, ptrdiff_t len, double* min, double* max) {
-    if (REFUSES(len >= 1)) return;
+    if (refused(len >= 1, "len >= 1", __LINE__)) return;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     if (min) *min = arr[imin];
@@ -252,7 +266,7 @@ void minmaxdbls_ut(const double* arr, ptrdiff_t len, double* min, double* max) {
 }
 
 void minmaxfloats_ut(const float* arr, ptrdiff_t len, double* min, double* max) {
-    if (REFUSES(len >= 1)) return;
+    if (refused(len >= 1, "len >= 1", __LINE__)) return;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     if (min) *min = arr[imin];
@@ -260,7 +274,7 @@ void minmaxfloats_ut(const float* arr, ptrdiff_t len, double* min, double* max) 
 }
 
 void argminmaxfloats_ut(const float* arr, ptrdiff_t len, ptrdiff_t* indexmin, ptrdiff_t* indexmax) {
-    if (REFUSES(len >= 1)) return;
+    if (refused(len >= 1, "len >= 1", __LINE__)) return;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     if (indexmin) *indexmin = imin;
@@ -268,21 +282,21 @@ void argminmaxfloats_ut(const float* arr, ptrdiff_t len, ptrdiff_t* indexmin, pt
 }
 
 ptrdiff_t argmaxfloat_ut(const float* arr, ptrdiff_t len) {
-    if (REFUSES(len >= 1)) return -1;
+    if (refused(len >= 1, "len >= 1", __LINE__)) return -1;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     return imax;
 }
 
 float maxfloat_ut(const float* arr, ptrdiff_t len) {
-    if (REFUSES(len >= 1)) return 0;
+    if (refused(len >= 1, "len >= 1", __LINE__)) return 0;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     return arr[imax];
 }
 
 float minfloat_ut(const float* arr, ptrdiff_t len) {
-    if (REFUSES(len >= 1)) return 0;
+    if (refused(len >= 1, "len >= 1", __LINE__)) return 0;
     ptrdiff_t imin, imax;
     argextremes(arr, len, imin, imax);
     return arr[imin];
@@ -290,7 +304,8 @@ float minfloat_ut(const float* arr, ptrdiff_t len) {
 
 double sumfloats_ut(const float* arr, ptrdiff_t count) {
     extended sum = 0;
-    for (ptrdiff_t i = 0; i < count; ++i) sum += arr[i];
+    for (ptrdiff_t i = 0; i < count; ++i)
+        sum += arr[i];
     return static_cast<double>(sum);
 }
 

@@ -92,8 +92,7 @@ double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit);
 void scalefloats_ut(const float* source, double factor, float* dest, ptrdiff_t count);
 void multiplyfloats_ut(const float* a, const float* b, float* dest, ptrdiff_t count);
 // a - b, or 0 when abs(a - b) < reltol x min(abs(a), abs(b)).
-void subtractfloats_ut(const float* a, const float* b, float* dest, ptrdiff_t count,
-                       double reltol);
+void subtractfloats_ut(const float* a, const float* b, float* dest, ptrdiff_t count, double reltol);
 // 0 where the denominator is 0; else IMPOSS_FLT where either side is IMPOSS_FLT; else a / b.
 void dividefloats_ut(const float* numer, const float* denom, float* dest, ptrdiff_t count);
 // Each x becomes floor(x + 0.5) when it lies within tol of that; a NULL array does nothing.

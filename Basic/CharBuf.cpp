@@ -18,7 +18,7 @@ void dropstorage(CharBuf* buf) {
     buf->begin = buf->end = buf->limit = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool growcharbuf_ut(CharBuf* buf, size_t needed) {
     if (buf->failed) return false;
@@ -45,13 +45,13 @@ void freecharbuf_ut(CharBuf* buf) {
     buf->failed = false;
 }
 
-CharBuf::~CharBuf() { dropstorage(this); }
+CharBuf::~CharBuf() {
+    dropstorage(this);
+}
 
 CharBuf::CharBuf(CharBuf&& other) noexcept
-    : begin(std::exchange(other.begin, nullptr)),
-      end(std::exchange(other.end, nullptr)),
-      limit(std::exchange(other.limit, nullptr)),
-      failed(std::exchange(other.failed, false)) {}
+    : begin(std::exchange(other.begin, nullptr)), end(std::exchange(other.end, nullptr)),
+      limit(std::exchange(other.limit, nullptr)), failed(std::exchange(other.failed, false)) {}
 
 CharBuf& CharBuf::operator=(CharBuf&& other) noexcept {
     if (this != &other) {

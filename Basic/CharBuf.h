@@ -12,7 +12,7 @@ struct CharBuf {
     char* begin = nullptr;
     char* end = nullptr;
     char* limit = nullptr;
-    bool failed = false;  // growth failed; writes are skipped until freecharbuf_ut
+    bool failed = false; // growth failed; writes are skipped until freecharbuf_ut
 
     CharBuf() = default;
     ~CharBuf();

@@ -78,8 +78,7 @@ struct Sorter {
     void selectionsort(char* low, char* high) const;
 };
 
-const char* Sorter::medianofthree(const char* first, const char* middle,
-                                  const char* third) const {
+const char* Sorter::medianofthree(const char* first, const char* middle, const char* third) const {
     if (cmp(first, middle) < 0) {
         if (cmp(middle, third) < 0) return middle;
         return cmp(first, third) >= 0 ? first : third;
@@ -98,8 +97,10 @@ char* Sorter::partition(char* low, char* high) const {
     char* i = low;
     char* j = high;
     for (;;) {
-        while (cmp(j, pivot) > 0) j -= elsize;
-        while (cmp(i, pivot) < 0) i += elsize;
+        while (cmp(j, pivot) > 0)
+            j -= elsize;
+        while (cmp(i, pivot) < 0)
+            i += elsize;
         if (i >= j) return j;
         swap(i, j);
         if (pivot == i)
@@ -127,24 +128,23 @@ struct Range {
 
 // Reports a failed check of sort_ut's arguments; the sort then does nothing whatever the
 // answer, since going on would touch memory that is not the caller's array.
-bool argumentfails(bool holds, const char* text, int line) {
+bool refused(bool holds, const char* text, int line) {
     if (holds) return false;
     assertfail_sy(text, SOURCE, line);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void sort_ut(void* arr, int32_t len, size_t elsize, compare_ut compare, comparearg_ut comparearg,
              swap_ut swapper, void* data, intptr_t swaparg) {
-    if (argumentfails((arr && arr != NADDR) || len == 0, "(arr && (arr != NADDR)) || len == 0",
-                      __LINE__) ||
-        argumentfails(len >= 0, "len >= 0", __LINE__) ||
-        argumentfails(elsize > 0, "elsize > 0", __LINE__) ||
-        argumentfails((compare != nullptr) != (comparearg != nullptr),
-                      "test2 && !test3 || test3 && !test2", __LINE__) ||
-        argumentfails((compare && !data) || (comparearg && data),
-                      "test2 && !testargc || test3 && testargc", __LINE__))
+    if (refused((arr && arr != NADDR) || len == 0, "(arr && (arr != NADDR)) || len == 0",
+                __LINE__) ||
+        refused(len >= 0, "len >= 0", __LINE__) || refused(elsize > 0, "elsize > 0", __LINE__) ||
+        refused((compare != nullptr) != (comparearg != nullptr),
+                "test2 && !test3 || test3 && !test2", __LINE__) ||
+        refused((compare && !data) || (comparearg && data),
+                "test2 && !testargc || test3 && testargc", __LINE__))
         return;
     if (len < 2) return;
     if (!swapper) {
@@ -180,10 +180,14 @@ void sort_ut(void* arr, int32_t len, size_t elsize, compare_ut compare, comparea
 
 swap_ut swapperfor_ut(size_t elsize) {
     switch (elsize) {
-        case 2: return swapunit<uint16_t>;
-        case 4: return swapunit<uint32_t>;
-        case 8: return swapunit<uint64_t>;
-        default: return elsize <= MAX_SWAP_SIZE ? swapbytes : swapthroughblock;
+    case 2:
+        return swapunit<uint16_t>;
+    case 4:
+        return swapunit<uint32_t>;
+    case 8:
+        return swapunit<uint64_t>;
+    default:
+        return elsize <= MAX_SWAP_SIZE ? swapbytes : swapthroughblock;
     }
 }
 
@@ -217,7 +221,7 @@ void swapfloatwithint(void* a, void* b, intptr_t arg) {
     std::swap(parallel->ints[fa - parallel->floats], parallel->ints[fb - parallel->floats]);
 }
 
-}  // namespace
+} // namespace
 
 void sortfloatswithints_ut(float* floats, int32_t count, int* ints) {
     if (!ints) {

@@ -18,12 +18,14 @@ namespace {
 
 TEST(ArrayNum, ReserveGrowsToTwiceCountPlus16WhenFewerThanCountPlus32Fit) {
     int* block = newarray_ut<int>(40);
-    for (int i = 0; i < 40; ++i) block[i] = i;
+    for (int i = 0; i < 40; ++i)
+        block[i] = i;
     EXPECT_EQ(reservearray_ut(block, 8), block);
     EXPECT_EQ(blocksize_ut(block), 40 * sizeof(int));
     block = reservearray_ut(block, 9);
     EXPECT_EQ(blocksize_ut(block), 50 * sizeof(int));
-    for (int i = 0; i < 40; ++i) ASSERT_EQ(block[i], i);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(block[i], i);
     freemem_ut(block);
 
     double* fresh = reservearray_ut(static_cast<double*>(nullptr), 0);
@@ -63,7 +65,8 @@ TEST(ArrayNum, CompactByMaskKeepsOrderForEveryElementSize) {
     for (size_t elsize : {1, 2, 3, 4, 8, 13}) {
         SCOPED_TRACE("elsize = " + std::to_string(elsize));
         std::vector<char> source(6 * elsize);
-        for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<char>(i);
         std::vector<char> expected;
         for (size_t e : {0, 2, 3})
             expected.insert(expected.end(), source.begin() + e * elsize,
@@ -136,7 +139,8 @@ TEST(ArrayNum, BinarySearchesAgreeWithALinearScan) {
     for (int trial = 0; trial < 300; ++trial) {
         size_t n = random() % 12;
         std::vector<int> ints(n);
-        for (int& v : ints) v = static_cast<int>(random() % 9);
+        for (int& v : ints)
+            v = static_cast<int>(random() % 9);
         std::sort(ints.begin(), ints.end());
         std::vector<float> floats(ints.begin(), ints.end());
         std::vector<double> dbls(ints.begin(), ints.end());
@@ -165,9 +169,9 @@ TEST(ArrayNum, FindIntervalBothWays) {
         double x;
         int32_t interval;
     } cases[] = {
-        {up, -1, -1},  {up, 0, 0},     {up, 0.5, 0},  {up, 1, 1},    {up, 2, 1},
-        {up, 3, 2},    {down, 2, 0},   {down, 1.5, 0}, {down, 1, 0},  {down, 0.5, 1},
-        {down, 0, 1},  {down, -1, -1}, {down, 3, 2},
+        {up, -1, -1}, {up, 0, 0},     {up, 0.5, 0},   {up, 1, 1},   {up, 2, 1},
+        {up, 3, 2},   {down, 2, 0},   {down, 1.5, 0}, {down, 1, 0}, {down, 0.5, 1},
+        {down, 0, 1}, {down, -1, -1}, {down, 3, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(findinterval_ut(c.x, c.levels, 3), c.interval)
@@ -185,7 +189,8 @@ TEST(ArrayNum, FindIntervalAgreesWithItsDefinition) {
     for (int trial = 0; trial < 200; ++trial) {
         int32_t n = 2 + static_cast<int32_t>(random() % 6);
         std::vector<double> levels;
-        for (int32_t i = 0; i < n; ++i) levels.push_back(i * 2 + static_cast<int>(random() % 2));
+        for (int32_t i = 0; i < n; ++i)
+            levels.push_back(i * 2 + static_cast<int>(random() % 2));
         bool descending = trial % 2 == 1;
         if (descending) std::reverse(levels.begin(), levels.end());
         for (double x = -1.5; x <= 2 * n + 1; x += 0.5) {
@@ -275,7 +280,8 @@ TEST(ArrayNum, DivisionCarriesTheImpossibleMarker) {
     const float expected[] = {0, 0, IMPOSS_FLT, IMPOSS_FLT, 0, 1.5f};
     float quotient[6];
     dividefloats_ut(numer, denom, quotient, 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(quotient[i], expected[i]) << "entry " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(quotient[i], expected[i]) << "entry " << i;
 }
 
 TEST(ArrayNum, RoundNearSnapsOnlyWithinTolerance) {
@@ -288,10 +294,13 @@ TEST(ArrayNum, RoundNearSnapsOnlyWithinTolerance) {
 class ArrayNumChecks : public EnvFixture {};
 
 TEST_F(ArrayNumChecks, BadArraysGiveTheNeutralAnswer) {
-    const int unsorted[] = {1, 9, 3, 4, 2, 8, 0};
-    int32_t found = bsearchint_ut(5, unsorted, 7);
-    EXPECT_GE(found, -1);
-    EXPECT_LT(found, 7);
+    ExpectInternalErrors(5);
+    const int unsorted[] = {1, 9, 3, 4, 2, 8, 0, 7};
+    for (int x = -1; x <= 10; ++x) {
+        int32_t found = bsearchint_ut(x, unsorted, 8);
+        EXPECT_GE(found, -1);
+        EXPECT_LT(found, 8);
+    }
     EXPECT_EQ(bsearchint_ut(5, nullptr, 4), -1);
     EXPECT_EQ(findinterval_ut(5, static_cast<const double*>(NADDR), 3), -1);
     EXPECT_EQ(nearestdbl_ut(5, nullptr, 0), 0);
@@ -301,4 +310,4 @@ TEST_F(ArrayNumChecks, BadArraysGiveTheNeutralAnswer) {
     EXPECT_EQ(untouched, 7);
 }
 
-}  // namespace
+} // namespace

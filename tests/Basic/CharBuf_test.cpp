@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string text(const CharBuf& buf) { return std::string(buf.begin, buf.size()); }
+std::string text(const CharBuf& buf) {
+    return std::string(buf.begin, buf.size());
+}
 
 TEST(CharBuf, GrowsToTwiceItsCapacityPlus16OrWhatIsNeeded) {
     CharBuf buf;
@@ -124,4 +126,4 @@ TEST_F(CharBufFailure, WritesThatFitNeedNoGrowth) {
     EXPECT_STREQ(buf.c_str(), "3.25;");
 }
 
-}  // namespace
+} // namespace

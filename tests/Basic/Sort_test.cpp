@@ -28,12 +28,24 @@ std::vector<int> keys(int32_t n, Order order, unsigned seed) {
     std::vector<int> k(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         switch (order) {
-            case Order::RandomWithTies: k[i] = static_cast<int>(random() % 7) - 3; break;
-            case Order::Random: k[i] = static_cast<int>(random() % 100000) - 50000; break;
-            case Order::Sorted: k[i] = i / 2; break;
-            case Order::Reversed: k[i] = n - i / 3; break;
-            case Order::AllEqual: k[i] = 42; break;
-            case Order::OrganPipe: k[i] = std::min(i, n - i); break;
+        case Order::RandomWithTies:
+            k[i] = static_cast<int>(random() % 7) - 3;
+            break;
+        case Order::Random:
+            k[i] = static_cast<int>(random() % 100000) - 50000;
+            break;
+        case Order::Sorted:
+            k[i] = i / 2;
+            break;
+        case Order::Reversed:
+            k[i] = n - i / 3;
+            break;
+        case Order::AllEqual:
+            k[i] = 42;
+            break;
+        case Order::OrganPipe:
+            k[i] = std::min(i, n - i);
+            break;
         }
     }
     return k;
@@ -74,7 +86,8 @@ TEST_P(SortMatchesStdSort, IntsDoublesPointersAndRecords) {
         EXPECT_EQ(ints, expected);
 
         std::vector<double> dbls(k.begin(), k.end());
-        for (double& d : dbls) d /= 8;
+        for (double& d : dbls)
+            d /= 8;
         std::vector<double> expecteddbls = dbls;
         std::sort(expecteddbls.begin(), expecteddbls.end());
         sortdbls_ut(dbls.data(), n);
@@ -82,10 +95,12 @@ TEST_P(SortMatchesStdSort, IntsDoublesPointersAndRecords) {
 
         std::vector<int> pointees = k;
         std::vector<int*> ptrs;
-        for (int& p : pointees) ptrs.push_back(&p);
+        for (int& p : pointees)
+            ptrs.push_back(&p);
         sortptrs_ut(ptrs.data(), n, comparepointees);
         std::vector<int> viaptrs;
-        for (int* p : ptrs) viaptrs.push_back(*p);
+        for (int* p : ptrs)
+            viaptrs.push_back(*p);
         EXPECT_EQ(viaptrs, expected);
         std::sort(ptrs.begin(), ptrs.end());
         EXPECT_TRUE(std::adjacent_find(ptrs.begin(), ptrs.end()) == ptrs.end());
@@ -108,7 +123,8 @@ TEST_P(SortMatchesStdSort, IntsDoublesPointersAndRecords) {
         }
         EXPECT_EQ(recordkeys, expected);
         std::sort(ids.begin(), ids.end());
-        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(ids[i], i);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(ids[i], i);
     }
 }
 
@@ -124,19 +140,24 @@ TEST(Sort, ElementsOfAnySizeKeepTheirBytes) {
         std::vector<std::string> elements;
         for (int32_t i = 0; i < n; ++i) {
             std::string e(elsize, '\0');
-            for (char& c : e) c = static_cast<char>(random() % 5);
+            for (char& c : e)
+                c = static_cast<char>(random() % 5);
             elements.push_back(e);
         }
         std::string flat;
-        for (const std::string& e : elements) flat += e;
-        sort_ut(flat.data(), n, elsize,
-                [](const void* a, const void* b) {
-                    return *static_cast<const char*>(a) - *static_cast<const char*>(b);
-                },
-                nullptr, nullptr, nullptr, 0);
+        for (const std::string& e : elements)
+            flat += e;
+        sort_ut(
+            flat.data(), n, elsize,
+            [](const void* a, const void* b) {
+                return *static_cast<const char*>(a) - *static_cast<const char*>(b);
+            },
+            nullptr, nullptr, nullptr, 0);
         std::vector<std::string> sorted;
-        for (int32_t i = 0; i < n; ++i) sorted.push_back(flat.substr(i * elsize, elsize));
-        for (int32_t i = 1; i < n; ++i) EXPECT_LE(sorted[i - 1][0], sorted[i][0]);
+        for (int32_t i = 0; i < n; ++i)
+            sorted.push_back(flat.substr(i * elsize, elsize));
+        for (int32_t i = 1; i < n; ++i)
+            EXPECT_LE(sorted[i - 1][0], sorted[i][0]);
         std::sort(sorted.begin(), sorted.end());
         std::sort(elements.begin(), elements.end());
         EXPECT_EQ(sorted, elements);
@@ -170,11 +191,12 @@ TEST(Sort, LargeArraysStayWithinThePendingStack) {
 TEST(Sort, ComparisonWithUserDataReceivesIt) {
     int descending = -1;
     std::vector<int> values = keys(60, Order::RandomWithTies, 3);
-    sort_ut(values.data(), 60, sizeof(int), nullptr,
-            [](const void* a, const void* b, void* data) {
-                return *static_cast<int*>(data) * compareints_ut(a, b);
-            },
-            nullptr, &descending, 0);
+    sort_ut(
+        values.data(), 60, sizeof(int), nullptr,
+        [](const void* a, const void* b, void* data) {
+            return *static_cast<int*>(data) * compareints_ut(a, b);
+        },
+        nullptr, &descending, 0);
     EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
 }
 
@@ -211,7 +233,8 @@ TEST(Sort, FloatsCarryTheirParallelInts) {
         sortfloatswithints_ut(fs.data(), n, tags.data());
         EXPECT_TRUE(std::is_sorted(fs.begin(), fs.end()));
         std::vector<std::pair<float, int>> after;
-        for (int32_t i = 0; i < n; ++i) after.emplace_back(fs[i], tags[i]);
+        for (int32_t i = 0; i < n; ++i)
+            after.emplace_back(fs[i], tags[i]);
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, before);
@@ -235,9 +258,9 @@ TEST(Sort, NearlyEqual) {
         double a, b, fraction;
         bool agree;
     } cases[] = {
-        {1, 1.000001, 2e-6, true},  {1.000001, 1, 2e-6, true},  {1, 1.00001, 2e-6, false},
-        {0, 1e-300, 0.5, false},     {0, 0, 0, true},             {-1, 1, 0.5, false},
-        {-2, -2.1, 0.05, true},      {5, 0, 0.5, false},          {1e-300, 1.0000001e-300, 1e-6, true},
+        {1, 1.000001, 2e-6, true}, {1.000001, 1, 2e-6, true}, {1, 1.00001, 2e-6, false},
+        {0, 1e-300, 0.5, false},   {0, 0, 0, true},           {-1, 1, 0.5, false},
+        {-2, -2.1, 0.05, true},    {5, 0, 0.5, false},        {1e-300, 1.0000001e-300, 1e-6, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nearlyequal_ut(c.a, c.b, c.fraction), c.agree) << c.a << " " << c.b;
@@ -247,6 +270,7 @@ class SortChecks : public EnvFixture {};
 
 // A refused call leaves the array alone, whatever the answer to the internal error.
 TEST_F(SortChecks, BadArgumentsDoNothing) {
+    ExpectInternalErrors(8);
     int values[] = {3, 1, 2};
     sort_ut(nullptr, 3, sizeof(int), compareints_ut, nullptr, nullptr, nullptr, 0);
     sort_ut(values, -1, sizeof(int), compareints_ut, nullptr, nullptr, nullptr, 0);
@@ -258,6 +282,9 @@ TEST_F(SortChecks, BadArgumentsDoNothing) {
     sort_ut(values, 3, sizeof(int), compareints_ut, nullptr, nullptr, values, 0);
     sort_ut(values, 3, sizeof(int), nullptr, witharg, nullptr, nullptr, 0);
     EXPECT_EQ(std::vector<int>(values, values + 3), (std::vector<int>{3, 1, 2}));
+    EXPECT_NE(
+        CallsOf(DisplayKind_fc::InternalError)[0].text.find("(arr && (arr != NADDR)) || len == 0"),
+        std::string::npos);
 }
 
-}  // namespace
+} // namespace
