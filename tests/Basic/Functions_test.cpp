@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Basic/Error.h"
@@ -32,15 +33,11 @@ class FunctionsTest : public EnvFixture {
         initfunctions_ut();
     }
 
+    // True when a failed assertion with this expression text was reported.
     bool assertionreported(const char* expr) const {
-        char wanted[128];
-        std::snprintf(wanted, sizeof wanted, "(%s).", expr);
-        const rept* group = env->curgroup;
-        for (int32_t i = 0; group && i < group->nummembers; ++i) {
-            const rept* r = group->members[i];
-            if (r->severity == INTERNAL_ERROR_SEV && r->text && std::strstr(r->text, wanted))
-                return true;
-        }
+        std::string wanted = std::string("(") + expr + ").";
+        for (const DisplayCall_fc& call : CallsOf(DisplayKind_fc::InternalError))
+            if (call.text.find(wanted) != std::string::npos) return true;
         return false;
     }
 };
@@ -99,6 +96,7 @@ TEST_F(FunctionsTest, LargeBinomialCoefficientsAreRoundedFromLogarithms) {
 }
 
 TEST_F(FunctionsTest, IllegalFactorialArgumentsAreAssertions) {
+    ExpectInternalErrors(4);
     EXPECT_EQ(lnfactorial_ut(-1), 0);
     EXPECT_EQ(factorial_ut(-3), 1);
     EXPECT_TRUE(assertionreported("nn >= 0"));
@@ -119,9 +117,9 @@ TEST_F(FunctionsTest, LnGammaAgreesWithTheStandardLibrary) {
 }
 
 TEST_F(FunctionsTest, LnGammaOfNonPositiveArgumentIsAnAssertion) {
-    double value = lngamma_ut(0.0);
+    ExpectInternalErrors(2);
+    EXPECT_EQ(lngamma_ut(0.0), 0);  // the answer in tests is to give up
     EXPECT_TRUE(assertionreported("xx > 0"));
-    EXPECT_TRUE(value == 0 || std::isnan(value));
     lngamma_ut(-1e9);  // no descent through a billion recursions
 }
 
@@ -159,11 +157,13 @@ TEST_F(FunctionsTest, IncompleteGammaOfOneHalfIsTheErrorFunction) {
     }
 }
 
-TEST_F(FunctionsTest, IncompleteGammaOfNegativeArgumentIsAnAssertion) {
+TEST_F(FunctionsTest, IncompleteGammaOfIllegalArgumentsIsAnAssertion) {
+    ExpectInternalErrors(3);  // a <= 0 also reaches ln Gamma(a)
     EXPECT_EQ(incgammap_ut(2.0, -1.0), 0);
     EXPECT_TRUE(assertionreported("x >= 0.0"));
     incgammaq_ut(-1.0, 0.5);
     EXPECT_TRUE(assertionreported("a > 0.0"));
+    EXPECT_TRUE(assertionreported("xx > 0"));
 }
 
 TEST_F(FunctionsTest, IncompleteBetaClosedForms) {
@@ -205,9 +205,9 @@ TEST_F(FunctionsTest, IncompleteBetaIsSymmetric) {
 }
 
 TEST_F(FunctionsTest, IncompleteBetaOutsideTheUnitIntervalIsAnAssertion) {
-    double value = incbeta_ut(2, 3, 1.5);
+    ExpectInternalErrors(1);
+    EXPECT_EQ(incbeta_ut(2, 3, 1.5), 0);
     EXPECT_TRUE(assertionreported("0.0 <= x && x <= 1.0"));
-    (void)value;
 }
 
 // ---- Error function and the normal distribution ----
@@ -237,7 +237,6 @@ TEST_F(FunctionsTest, HugeFiniteArgumentsGiveTheLimits) {
     }
     EXPECT_EQ(normalprob_ut(-1e300, 1e300), 1);
     EXPECT_EQ(normalprob_ut(NEG_INFINITY_DBL, -1e300), 0);
-    EXPECT_EQ(env->curgroup->nummembers, 0);
 }
 
 TEST_F(FunctionsTest, NormalDensityHalfCdfAndTail) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -86,14 +87,9 @@ class SpecialValsEnv : public EnvFixture {
   protected:
     // True when a failed assertion with this expression text was reported.
     bool assertionreported(const char* expr) const {
-        char wanted[128];
-        std::snprintf(wanted, sizeof wanted, "(%s).", expr);
-        rept* group = env->curgroup;
-        for (int32_t i = 0; group && i < group->nummembers; ++i) {
-            const rept* r = group->members[i];
-            if (r->severity == INTERNAL_ERROR_SEV && r->text && std::strstr(r->text, wanted))
-                return true;
-        }
+        std::string wanted = std::string("(") + expr + ").";
+        for (const DisplayCall_fc& call : CallsOf(DisplayKind_fc::InternalError))
+            if (call.text.find(wanted) != std::string::npos) return true;
         return false;
     }
 };
@@ -105,7 +101,6 @@ TEST_F(SpecialValsEnv, DoubleToFloatMapsEachMarkerToItsTwin) {
         std::memcpy(&bits, &flt, sizeof bits);
         EXPECT_EQ(bits, FLOAT_MARKERS[i].bits) << DOUBLE_MARKERS[i].name;
     }
-    EXPECT_EQ(env->curgroup->nummembers, 0);
 }
 
 TEST_F(SpecialValsEnv, DoubleToFloatRoundsOrdinaryValues) {
@@ -113,10 +108,10 @@ TEST_F(SpecialValsEnv, DoubleToFloatRoundsOrdinaryValues) {
     EXPECT_EQ(dbltoflt_ut(-2.5e-40), -2.5e-40f);  // subnormal float
     EXPECT_EQ(dbltoflt_ut(3.4e38), 3.4e38f);
     EXPECT_TRUE(std::isnan(dbltoflt_ut(NAN)));
-    EXPECT_EQ(env->curgroup->nummembers, 0);
 }
 
 TEST_F(SpecialValsEnv, DoubleToFloatBeyondTheFloatRangeIsAnAssertionAndTheLimit) {
+    ExpectInternalErrors(3);
     EXPECT_EQ(dbltoflt_ut(1e39), FLT_MAX);
     EXPECT_TRUE(assertionreported("dbl < FLT_MAX"));
     EXPECT_EQ(dbltoflt_ut(-1e39), -FLT_MAX);
