@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -184,16 +185,24 @@ void expectdecimaltexts() {
 
 TEST(SpecialVals, TextToDoubleReadsOnlyDecimalForms) { expectdecimaltexts(); }
 
+// Sets a numeric locale whose decimal point is a comma: an installed one, else one compiled
+// into a scratch folder when the locale sources are there.
+bool setcommalocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) return true;
+    std::string folder = ::testing::TempDir() + "tarvek_locales";
+    std::string command = "localedef -i de_DE -f UTF-8 '" + folder +
+                          "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) return false;
+    (void)std::system(command.c_str());  // may warn and still write the locale
+    setenv("LOCPATH", folder.c_str(), 1);
+    bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return set;
+}
+
 TEST(SpecialVals, TextToDoubleIgnoresTheProcessLocale) {
-    const char* commalocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                                  "de_DE", "fr_FR"};
-    const char* found = nullptr;
-    for (const char* name : commalocales)
-        if (std::setlocale(LC_NUMERIC, name)) {
-            found = name;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (!setcommalocale()) GTEST_SKIP() << "no locale with a decimal comma is available";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     expectdecimaltexts();
     std::setlocale(LC_NUMERIC, "C");
