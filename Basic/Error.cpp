@@ -66,12 +66,12 @@ bool pastcap(const environ_pz* env, int32_t severity) {
     return considered >= env->maxmessages / 2;
 }
 
-// A block the system grants at once, else one that spends the reserve; NULL once the
-// reserve is gone too. Making a report must never stop the program: the report that
-// warns of low memory is made exactly when memory is short.
+// A block the system grants at once, else one got by spending the reserve (which warns);
+// NULL once the reserve is gone too. Making a report must never stop the program: the
+// report that warns of low memory is made exactly when memory is short.
 void* newreportblock(size_t size) {
     void* block = rawnewmem_ut(size);
-    if (!block && memreserve_ut) block = newmem_ut(size);
+    if (!block && givereserve_ut(size)) block = rawnewmem_ut(size);
     return block;
 }
 

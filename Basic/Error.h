@@ -67,7 +67,8 @@ struct rept {
     // Groups.
     void joincurgroup();
     // Grows the member array to `needed` entries, or to twice its capacity plus 16 when
-    // that is more. On failure the group is left empty (its members become standalone).
+    // that is more. When memory refuses, the group is left empty (its members become
+    // standalone); a growth asked for while another is under way fails untouched.
     bool growmembers(int32_t needed = 0);
     // Moves the reports into this group, in order; the caller empties its array.
     void adoptmembers(rept* const* reports, int32_t count);

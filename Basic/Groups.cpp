@@ -105,12 +105,19 @@ void rept::joincurgroup() {
 }
 
 bool rept::growmembers(int32_t needed) {
+    // A failed resize warns of low memory, and that warning joins a group in turn: while
+    // one array grows, another growth fails at once instead of recursing without end.
+    static bool growing = false;
+    if (growing) return false;
     int64_t grown = 2 * static_cast<int64_t>(capacity) + 16;
     if (needed > grown) grown = needed;
     void* block = nullptr;
-    if (grown <= INT32_MAX)
+    if (grown <= INT32_MAX) {
+        growing = true;
         block = resizemem_ut(members, static_cast<size_t>(capacity) * sizeof(rept*),
                              static_cast<size_t>(grown) * sizeof(rept*));
+        growing = false;
+    }
     if (block) {
         members = static_cast<rept**>(block);
         capacity = static_cast<int32_t>(grown);
