@@ -60,6 +60,10 @@ int32_t setparseerrchar_sy(int32_t code, char character, const int64_t* posn = n
 int32_t setparseerrcount_sy(int32_t code, int32_t number, int32_t limit,
                             const int64_t* posn = nullptr);
 
+// Rewrites the recorded, still unreported error as `code` with new numbers, for a reader
+// that learns more about its error later (how long its list was). Nothing otherwise.
+void reviseparseerr_sy(int32_t code, int32_t number, int32_t limit);
+
 // Shows a recorded, unreported error as its numbered message with its line number and the
 // caller's context (such as " in node 'A'"), and marks it reported. Returns the new status;
 // anything but an unreported parse error comes back unchanged.
