@@ -255,12 +255,20 @@ class parser {
     virtual int32_t scratchmemerr() const = 0;
     virtual bool newstringtakesspace() const = 0;
 
+    // Names the source of a parser built in place over a text.
+    void setsrcname(const char* name);
+
   private:
-    bool skipcomment(int c);
+    enum class commentkind { none, passed, nested };
+    // After a comment-start character c: passes a line or block comment, or tells that c
+    // opens a nested one (its opener taken), or that c is an ordinary character.
+    commentkind commentat(int c);
     void passline();
     void passblockcomment(int64_t after);
     void passnestedcomment(int64_t after);
     int64_t quotedtext(char** strv, size_t* lenstrv, bool enlarge, bool incomment);
+    // Grows the scratch buffer; false (reported, command aborted) when memory refuses.
+    bool growscratch();
     void scanlines(int64_t posn);
 
     char* srcname_ = nullptr;  // owned copy of the source's name
@@ -324,6 +332,10 @@ class fileparser : public parser {
 };
 
 // ---- Reports made through a parser ----
+
+// Set on a report once a parser added its reading context, so that it is never added twice
+// (a report is not marked shown while nobody is there to see it); rewriting clears it.
+constexpr int32_t READING_CONTEXT_FLAG = 0x40000000;
 // Each is made in the current message group, not shown, stamped with a position and given
 // the parser's context by addcontext. Past the message caps a standard report comes back,
 // untouched.
