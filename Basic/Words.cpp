@@ -250,9 +250,11 @@ int32_t scanword_sy(char* buf, int32_t maxchars) {
 }
 
 int parseworddelim_sy(char* buf, int32_t maxchars) {
-    parseword_sy(buf, maxchars);
+    if (!wordbufferusable(buf, maxchars)) return 0;
+    buf[0] = '\0';
     if (!inchanreadable_sy()) return 0;
     textsource_sy src{false};
+    readword(src, buf, maxchars);
     return readpunct(src);
 }
 
