@@ -636,7 +636,7 @@ void printquotedlen_sy(const char* text, size_t length, int width) {
     int indentlen = static_cast<int>(std::strlen(indent_sy ? indent_sy : ""));
     int printspace = width > 0 ? width - 1 - indentlen : NO_WIDTH_PRINTSPACE;
     if (printspace < MIN_PRINTSPACE) {
-        if (ASSERT_GIVES_UP_SY(printspace >= MIN_PRINTSPACE, SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(printspace >= 6, SOURCE)) return;
         printspace = MIN_PRINTSPACE;  // narrower lines could not hold a joiner and an escape
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");
