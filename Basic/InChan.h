@@ -74,7 +74,7 @@ inchanrec_sy* reopeninchan_sy(int filenumber, const char* name, const char* mode
 // failure; the record is freed either way.
 int closeinchan_sy(inchanrec_sy** chan, const char** cursor = nullptr);
 int64_t inchanlength_sy(inchanrec_sy* chan);
-// Part already read, for progress displays; -1 when it cannot be told.
+// Fraction already read, for progress displays; -1 when it cannot be told.
 double inchanfraction_sy(inchanrec_sy* chan);
 
 // ---- Positions and lines (current channel) ----
