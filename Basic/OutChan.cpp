@@ -52,22 +52,17 @@ void filltables() {
         text[3] = '\0';
         escapes_sy[ch] = text;
     }
+    for (int ch = 0; ch < 256; ++ch) {
+        bool hexstart = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
+        unescapes_sy[ch] = hexstart ? '0' : static_cast<unsigned char>(ch);
+    }
+    unescapes_sy[static_cast<unsigned char>('|')] = 0;
     const char letters[][2] = {{8, 'b'}, {9, 't'}, {10, 'n'}, {11, 'v'}, {12, 'f'}, {13, 'r'}};
     for (const auto& pair : letters) {
         char* text = escapetexts[static_cast<int>(pair[0])];
         text[1] = pair[1];
         text[2] = '\0';
         unescapes_sy[static_cast<unsigned char>(pair[1])] = static_cast<unsigned char>(pair[0]);
-    }
-    for (int ch = 0; ch < 256; ++ch) {
-        bool special = std::strchr("btnvfr", ch) && ch != 0;
-        bool hexstart = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F');
-        if (hexstart)
-            unescapes_sy[ch] = '0';
-        else if (ch == '|')
-            unescapes_sy[ch] = 0;
-        else if (!special)
-            unescapes_sy[ch] = static_cast<unsigned char>(ch);
     }
     for (int i = 0; i < HEXVALUES_LEN_SY; ++i) {
         int ch = '0' + i;
@@ -352,11 +347,11 @@ class QuotedWriter {
 };
 
 // Written length of the next word after position `at` with the white space that ends it
-// and up to two more white-space characters.
-long nextwordlen(const unsigned char* text, size_t length, size_t at) {
+// and up to two more white-space characters; the count stops once it passes `limit`.
+long nextwordlen(const unsigned char* text, size_t length, size_t at, long limit) {
     long total = 0;
     size_t i = at;
-    while (i < length && !cisspace_ut(static_cast<char>(text[i])))
+    while (i < length && !cisspace_ut(static_cast<char>(text[i])) && total <= limit)
         total += static_cast<long>(writtenlen(text[i++]));
     for (int spaces = 0; spaces < 3 && i < length && cisspace_ut(static_cast<char>(text[i]));
          ++spaces)
@@ -649,7 +644,7 @@ void printquotedlen_sy(const char* text, size_t length, int width) {
         writer.write(ch);
         bool more = i + 1 < length;
         if (cisspace_ut(static_cast<char>(ch)) && more &&
-            nextwordlen(bytes, length, i + 1) > writer.room())
+            nextwordlen(bytes, length, i + 1, writer.room()) > writer.room())
             writer.breaknext();
         if (islinebreakchar(ch) && breakafterlines && more && !islinebreakchar(bytes[i + 1]))
             writer.breaknext();

@@ -60,12 +60,12 @@ outchanrec_sy* openoutchan_sy(int32_t kind, char* buffer, size_t capacity);
 // A TO_FILE channel on the open descriptor `filenum` (its own duplicate of it, so that
 // closing the channel never closes the caller's descriptor). Failure: -2407.
 outchanrec_sy* reopenoutchan_sy(int filenum, const char* name);
-// Closes *holder and sets it to NULL; the initial channel and NULL are left alone (0).
-// TO_STRING hands `buf` to *textout; TO_GROWSTRING hands over its buffer cut to size (the
-// caller owns it) or NULL when text was lost or the cut failed (-2287), and frees it
-// without textout. TO_FILE flushes and closes the channel's stream; any write error of
-// the stream, a full disk included, gives EOF. `flushonly` is honoured by construction:
-// a re-opened channel only ever closes its own duplicate of the caller's descriptor.
+// Closes *holder, frees it and sets it to NULL; the initial channel and NULL are left
+// alone (0). TO_STRING hands `buf` to *textout; TO_GROWSTRING hands over its buffer cut to
+// size (the caller owns it), or NULL when text was lost, and frees it without textout.
+// TO_FILE flushes and closes the channel's stream. The result is EOF when any text was
+// lost: cut, dropped, or refused by the stream (a full disk), else 0. `flushonly` needs no
+// action: a re-opened channel only ever closes its own duplicate of the caller's descriptor.
 int closeoutchan_sy(outchanrec_sy** holder, char** textout = nullptr, bool flushonly = false);
 
 // Writes to `outchan_sy` in the "C" locale; returns the characters written, or -1 when
