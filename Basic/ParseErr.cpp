@@ -24,7 +24,9 @@ int64_t recordedposn = 0;
 parseerrvals_sy recorded{};
 
 // An internal code still waiting to be reported (reported codes lie at -3999 and below).
-bool isunreported(int32_t status) { return status < 0 && status > USER_ABORT; }
+bool isunreported(int32_t status) {
+    return status < 0 && status > USER_ABORT;
+}
 
 int64_t currentposn() {
     if (!inchan_sy || (inchan_sy->srckind != FROM_STRING && inchan_sy->srckind != FROM_FILE))
@@ -152,7 +154,7 @@ class whilecontext {
     char* saved_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 int32_t setparseerr_sy(int32_t code, const int64_t* posn) {
     if (abortstate_ut < 0) return abortstate_ut;
@@ -200,9 +202,13 @@ void clearparseerr_sy() {
     recorded = parseerrvals_sy{};
 }
 
-int64_t parseerrposn_sy() { return recordedposn; }
+int64_t parseerrposn_sy() {
+    return recordedposn;
+}
 
-const parseerrvals_sy& recordedparseerr_sy() { return recorded; }
+const parseerrvals_sy& recordedparseerr_sy() {
+    return recorded;
+}
 
 void unknownfield_sy(const char* name, bool isobject, const char* kind, const char* owner) {
     if (!name || !*name) name = "<empty>";

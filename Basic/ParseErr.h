@@ -9,8 +9,8 @@
 // Codes a reader records; each is shown as its own numbered message when reported.
 enum ParseErrCode_sy : int32_t {
     PE_MISSING_CHAR = -200,
-    PE_UNTERMINATED_COMMENT = -199,       // "/*" without "*/"
-    PE_UNTERMINATED_NEST_COMMENT = -198,  // "/#" without its "#/"
+    PE_UNTERMINATED_COMMENT = -199,      // "/*" without "*/"
+    PE_UNTERMINATED_NEST_COMMENT = -198, // "/#" without its "#/"
     PE_UNTERMINATED_QUOTE = -197,
     PE_UNTERMINATED_STRUCTURE = -196,
     PE_MISSING_STRUCTURE = -195,
@@ -22,7 +22,7 @@ enum ParseErrCode_sy : int32_t {
     PE_MISSING_COMMA = -189,
     PE_EMPTY_STRING_IN_LIST = -188,
     PE_ILLEGAL_NUMBER = -187,
-    PE_NOT_LEGAL_NUMBER = -186,  // names its element by ordinal
+    PE_NOT_LEGAL_NUMBER = -186, // names its element by ordinal
     PE_NUMBER_TOO_LARGE = -185,
     PE_ILLEGAL_BOOL = -184,
     PE_UNDEFINED_NODE = -183,
