@@ -1,0 +1,414 @@
+// Random numbers: first draws against values worked out independently from the
+// recurrences, repeatable seeds, sample moments, the branches of randint_ut, masks and
+// subsets, and draws inside intervals with their weights and tail scales.
+
+#include "Basic/RandomNum.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "support/EnvFixture.h"
+
+namespace {
+
+using GenPtr = std::unique_ptr<randgen_ut, void (*)(randgen_ut*)>;
+GenPtr makegen(int32_t seed) { return GenPtr(newrandgen_ut(seed), freerandgen_ut); }
+
+bool samerecord(const randgen_ut* a, const randgen_ut* b) {
+    return std::memcmp(a, b, sizeof(randgen_ut)) == 0;
+}
+
+struct Moments {
+    double mean = 0, variance = 0;
+};
+Moments momentsof(const std::vector<double>& xs) {
+    Moments m;
+    for (double x : xs) m.mean += x;
+    m.mean /= static_cast<double>(xs.size());
+    for (double x : xs) m.variance += (x - m.mean) * (x - m.mean);
+    m.variance /= static_cast<double>(xs.size() - 1);
+    return m;
+}
+
+// Sample statistics may stray this many standard errors from their expectations.
+constexpr double SE_TOLERANCE = 5.0;
+
+class RandomTest : public EnvFixture {
+  protected:
+    void SetUp() override {
+        EnvFixture::SetUp();
+        initrandom_ut(true);
+    }
+    void TearDown() override {
+        initrandom_ut(false);
+        EnvFixture::TearDown();
+    }
+    void seedglobal(int32_t seed) { seedrandgen_ut(seed, globalrandgen_ut); }
+};
+
+// ---- The generators ----
+
+struct FirstDraws {
+    int32_t seed;
+    std::vector<int32_t> ints;   // after the draw that seeding makes
+    std::vector<float> uniforms;
+};
+
+TEST_F(RandomTest, FirstDrawsEqualValuesWorkedFromTheRecurrences) {
+    const FirstDraws cases[] = {
+        {1, {76880, 31360, 540036, 34822}, {0.05603410303592682f, 0.7543279528617859f}},
+        {-1, {76880, 31360, 540036, 34822}, {0.05603410303592682f, 0.7543279528617859f}},
+        {7, {598145, 382315, 211295}, {}},
+        // abs(-2^31) and the sums after it need 64 bits.
+        {INT32_MIN, {96775, 133024, 175394}, {0.16596007347106934f, 0.45172733068466187f}},
+    };
+    for (const FirstDraws& c : cases) {
+        SCOPED_TRACE(c.seed);
+        GenPtr g = makegen(c.seed);
+        for (int32_t expected : c.ints) EXPECT_EQ(randgenint_ut(g.get()), expected);
+        for (float expected : c.uniforms) EXPECT_EQ(randgenuniform_ut(g.get()), expected);
+    }
+    // Seeding 1 starts the integer state at (150889 + 2) mod 714025, and the first table
+    // entry one step later: (1366 x 150891 + 150889) mod 714025.
+    GenPtr g = makegen(1);
+    EXPECT_EQ(std::count(std::begin(g->inttable), std::end(g->inttable), 628795) +
+                  (g->iy == 628795),
+              1);
+}
+
+TEST_F(RandomTest, SeedRepeatsEverySequence) {
+    GenPtr a = makegen(4242), b = makegen(4242), other = makegen(4243);
+    auto drawall = [](randgen_ut* g, int count) {
+        std::vector<double> xs;
+        for (int i = 0; i < count; ++i) {
+            xs.push_back(randgenuniform_ut(g));
+            xs.push_back(randgenint_ut(g));
+            xs.push_back(randgennormal_ut(g));
+        }
+        return xs;
+    };
+    std::vector<double> first = drawall(a.get(), 501);  // ends holding a kept deviate
+    EXPECT_EQ(first, drawall(b.get(), 501));
+    EXPECT_NE(first, drawall(other.get(), 501));
+    // Seeding again drops the kept deviate, so the sequences start over exactly.
+    seedrandgen_ut(4242, a.get());
+    EXPECT_EQ(first, drawall(a.get(), 501));
+}
+
+TEST_F(RandomTest, SeedZeroTakesTheClock) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::time_t before = std::time(nullptr);
+        GenPtr g = makegen(0);
+        if (std::time(nullptr) != before) continue;
+        GenPtr ref = makegen(static_cast<int32_t>(before & 0x7FFFFFFF));
+        EXPECT_TRUE(samerecord(g.get(), ref.get()));
+        return;
+    }
+    GTEST_SKIP() << "the clock kept turning over";
+}
+
+TEST_F(RandomTest, LargeSamplesHaveTheirMeansAndVariances) {
+    const size_t n = 200000;
+    const double sqrtn = std::sqrt(static_cast<double>(n));
+    GenPtr g = makegen(9876);
+    std::vector<double> uniforms, ints, normals;
+    for (size_t i = 0; i < n; ++i) {
+        uniforms.push_back(randgenuniform_ut(g.get()));
+        ints.push_back(randgenint_ut(g.get()));
+        normals.push_back(randgennormal_ut(g.get()));
+    }
+    EXPECT_GE(*std::min_element(uniforms.begin(), uniforms.end()), 0.0);
+    EXPECT_LT(*std::max_element(uniforms.begin(), uniforms.end()), 1.0);
+    EXPECT_GE(*std::min_element(ints.begin(), ints.end()), 0.0);
+    EXPECT_LE(*std::max_element(ints.begin(), ints.end()), 714024.0);
+
+    // Uniform on [0, 1): variance 1/12, fourth central moment 1/80.
+    Moments u = momentsof(uniforms);
+    EXPECT_NEAR(u.mean, 0.5, SE_TOLERANCE * std::sqrt(1.0 / 12) / sqrtn);
+    EXPECT_NEAR(u.variance, 1.0 / 12, SE_TOLERANCE * std::sqrt(1.0 / 80 - 1.0 / 144) / sqrtn);
+    // Integers: the same shape scaled by 714025.
+    const double m = 714025;
+    Moments k = momentsof(ints);
+    EXPECT_NEAR(k.mean, (m - 1) / 2, SE_TOLERANCE * m * std::sqrt(1.0 / 12) / sqrtn);
+    EXPECT_NEAR(k.variance, (m * m - 1) / 12,
+                SE_TOLERANCE * m * m * std::sqrt(1.0 / 80 - 1.0 / 144) / sqrtn);
+    // Standard normal: variance 1, and the variance's error sqrt(2 / n).
+    Moments z = momentsof(normals);
+    EXPECT_NEAR(z.mean, 0.0, SE_TOLERANCE / sqrtn);
+    EXPECT_NEAR(z.variance, 1.0, SE_TOLERANCE * std::sqrt(2.0) / sqrtn);
+}
+
+TEST_F(RandomTest, SecondNormalDeviateDrawsNoUniforms) {
+    GenPtr g = makegen(31);
+    randgennormal_ut(g.get());
+    ASSERT_EQ(g->havenormal, 1);
+    randgen_ut before;
+    std::memcpy(&before, g.get(), sizeof before);
+    EXPECT_EQ(randgennormal_ut(g.get()), static_cast<double>(before.keptnormal));
+    EXPECT_EQ(g->havenormal, 0);
+    g->havenormal = 1;
+    EXPECT_TRUE(samerecord(g.get(), &before));
+}
+
+// (259199 + 134455 / 134456) / 259200 rounds to 1 as a float; the entry must stay below.
+TEST_F(RandomTest, ShuffleEntriesStayBelowOne) {
+    GenPtr g = makegen(3);
+    g->ix1 = 222786;  // steps to 259199
+    g->ix2 = 15212;   // steps to 134455
+    randgenuniform_ut(g.get());
+    for (float entry : g->shuffle) EXPECT_LT(entry, 1.0f);
+}
+
+// Two draws of exactly 0.5 put the polar point at the centre, where the log has no value;
+// the generator must draw again rather than return NaN.
+TEST_F(RandomTest, NormalRedrawsAtTheCentre) {
+    for (int32_t seed = 1; seed <= 20; ++seed) {
+        GenPtr g = makegen(seed);
+        std::fill(std::begin(g->shuffle), std::end(g->shuffle), 0.5f);
+        EXPECT_TRUE(std::isfinite(randgennormal_ut(g.get()))) << seed;
+        EXPECT_TRUE(std::isfinite(randgennormal_ut(g.get()))) << seed;
+    }
+}
+
+// ---- Draws from the process-wide generator ----
+
+TEST_F(RandomTest, ProcessGeneratorIsMadeOnceAndOnDemand) {
+    randgen_ut* made = globalrandgen_ut;
+    ASSERT_NE(made, nullptr);
+    initrandom_ut(true);
+    EXPECT_EQ(globalrandgen_ut, made);
+    initrandom_ut(false);
+    EXPECT_EQ(globalrandgen_ut, nullptr);
+    double x = rand01_ut();
+    EXPECT_NE(globalrandgen_ut, nullptr);
+    EXPECT_TRUE(0.0 <= x && x < 1.0);
+}
+
+enum class Gen { Integer, Uniform };
+struct IntCase {
+    int32_t n;
+    bool second;  // randint2_ut instead of randint_ut
+    Gen gen;
+};
+
+TEST_F(RandomTest, RandintTakesItsBranchByN) {
+    const IntCase cases[] = {
+        {1, false, Gen::Integer},     {2, false, Gen::Integer},     {2999, false, Gen::Integer},
+        {3000, false, Gen::Integer},  {32766, false, Gen::Integer}, {32767, false, Gen::Uniform},
+        {40000, false, Gen::Uniform}, {40000, true, Gen::Integer},  {2000000, true, Gen::Integer},
+    };
+    seedglobal(55);
+    GenPtr ref = makegen(55);
+    for (const IntCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << (c.second ? " (second)" : ""));
+        for (int rep = 0; rep < 50; ++rep) {
+            int32_t got = c.second ? randint2_ut(c.n) : randint_ut(c.n);
+            int64_t expected;
+            if (c.gen == Gen::Uniform) {
+                expected = static_cast<int64_t>(std::floor(c.n * randgenuniform_ut(ref.get())));
+            } else {
+                expected = int64_t{c.n} * randgenint_ut(ref.get()) / 714025;
+            }
+            ASSERT_EQ(got, expected);
+            ASSERT_TRUE(0 <= got && got < c.n);
+            ASSERT_TRUE(samerecord(globalrandgen_ut, ref.get())) << "drew from the wrong generator";
+        }
+    }
+    EXPECT_EQ(randint_ut(0), 0);
+}
+
+// ---- Masks and subsets ----
+
+TEST_F(RandomTest, MasksHoldExactlyTheirOnes) {
+    seedglobal(8);
+    for (int32_t len : {1, 2, 9, 10, 100}) {
+        for (int32_t ones = 0; ones <= len; ones += (len > 10 ? 7 : 1)) {
+            char* mask = randmask_ut(len, ones, nullptr);
+            int32_t counted = 0;
+            for (int32_t i = 0; i < len; ++i) {
+                ASSERT_TRUE(mask[i] == 0 || mask[i] == 1);
+                counted += mask[i];
+            }
+            EXPECT_EQ(counted, ones) << len;
+            freemem_ut(mask);
+        }
+    }
+}
+
+TEST_F(RandomTest, FullOrEmptyMaskDrawsNothing) {
+    randgen_ut before;
+    std::memcpy(&before, globalrandgen_ut, sizeof before);
+    char buf[10];
+    randmask_ut(10, 10, buf);
+    EXPECT_EQ(std::vector<char>(buf, buf + 10), std::vector<char>(10, 1));
+    randmask_ut(10, 0, buf);
+    EXPECT_EQ(std::vector<char>(buf, buf + 10), std::vector<char>(10, 0));
+    EXPECT_TRUE(samerecord(globalrandgen_ut, &before));
+}
+
+TEST_F(RandomTest, FlipWithTooFewCandidatesReportsInsteadOfSpinning) {
+    char buf[6] = {0, 1, 0, 0, 1, 0};
+    ExpectInternalErrors(1);
+    randflip_ut(buf, 6, 3, 1, 0);
+    EXPECT_EQ(std::vector<char>(buf, buf + 6), (std::vector<char>{0, 1, 0, 0, 1, 0}));
+}
+
+TEST_F(RandomTest, SubsetsKeepSourceOrder) {
+    std::vector<int> source(50);
+    for (int i = 0; i < 50; ++i) source[static_cast<size_t>(i)] = 100 + i;
+    char maskbuf[50];
+    for (int32_t size : {0, 1, 20, 49, 50}) {
+        for (char* scratch : {static_cast<char*>(nullptr), maskbuf}) {
+            std::vector<int> dest(static_cast<size_t>(size) + 1, -1);
+            randsubset_ut(source.data(), 50, sizeof(int), size, dest.data(), scratch);
+            for (int32_t i = 0; i < size; ++i) {
+                EXPECT_TRUE(100 <= dest[i] && dest[i] < 150);
+                if (i > 0) {
+                    EXPECT_LT(dest[i - 1], dest[i]);
+                }
+            }
+            EXPECT_EQ(dest[static_cast<size_t>(size)], -1);  // nothing written past the subset
+        }
+    }
+}
+
+// ---- Draws inside intervals ----
+
+enum class Shape { Uniform, Above, Below, TwoSided };
+struct IntervalCase {
+    const char* what;
+    std::vector<double> levels;
+    int32_t st;
+    Shape shape;
+    double c;      // the finite end a tail starts from (0 for two-sided)
+    double scale;  // the tail's scale, or the interval's width
+};
+const double INF = INFINITY_DBL;
+const double NINF = NEG_INFINITY_DBL;
+
+// Every draw on its side of c; the mean distance from c is the scale (an exponential's
+// mean and standard deviation), and a uniform draw's mean is the interval's middle.
+void expectshape(const IntervalCase& c, const std::vector<double>& xs) {
+    const double n = static_cast<double>(xs.size());
+    const double lo = c.levels[static_cast<size_t>(c.st)];
+    const double hi = c.levels[static_cast<size_t>(c.st) + 1];
+    std::vector<double> distances;
+    for (double x : xs) {
+        switch (c.shape) {
+            case Shape::Uniform:
+                ASSERT_TRUE(lo < hi ? (lo <= x && x < hi) : (hi < x && x <= lo)) << x;
+                break;
+            case Shape::Above: ASSERT_GE(x, c.c); break;
+            case Shape::Below: ASSERT_LE(x, c.c); break;
+            case Shape::TwoSided: break;
+        }
+        distances.push_back(std::fabs(x - c.c));
+    }
+    if (c.shape == Shape::Uniform) {
+        EXPECT_NEAR(momentsof(xs).mean, (lo + hi) / 2,
+                    SE_TOLERANCE * c.scale * std::sqrt(1.0 / 12 / n));
+        return;
+    }
+    EXPECT_NEAR(momentsof(distances).mean, c.scale, SE_TOLERANCE * c.scale / std::sqrt(n));
+    if (c.shape == Shape::TwoSided) {
+        Moments m = momentsof(xs);
+        EXPECT_NEAR(m.mean, 0.0, SE_TOLERANCE * std::sqrt(2.0 / n));
+        EXPECT_NEAR(m.variance, 2.0, 0.1);  // unlike a standard normal's 1
+    }
+}
+
+TEST_F(RandomTest, IntervalDrawsStayInsideWithTheirWeights) {
+    const IntervalCase cases[] = {
+        {"finite", {0, 1, 2}, 1, Shape::Uniform, 0, 1},
+        {"finite descending", {3, 1}, 0, Shape::Uniform, 0, 2},
+        {"upper tail scaled by the interval below", {0, 1, INF}, 1, Shape::Above, 1, 1},
+        {"upper tail after three", {0, 2, 6, INF}, 2, Shape::Above, 6, 4},
+        {"lower tail scaled by the interval above", {NINF, 0, 3}, 0, Shape::Below, 0, 3},
+        {"lower tail, no neighbour", {NINF, 5}, 0, Shape::Below, 5, 1},
+        {"upper tail, no neighbour", {5, INF}, 0, Shape::Above, 5, 1},
+        {"descending, open first", {INF, 1, 0}, 0, Shape::Above, 1, 1},
+        {"descending, open last", {4, 1, NINF}, 1, Shape::Below, 1, 3},
+        {"empty neighbour, upper", {0, 0, INF}, 1, Shape::Above, 0, 1},
+        {"empty neighbour, lower", {NINF, 0, 0}, 0, Shape::Below, 0, 1},
+        {"both open", {NINF, INF}, 0, Shape::TwoSided, 0, 1},
+    };
+    seedglobal(2024);
+    for (const IntervalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t numstates = static_cast<int32_t>(c.levels.size()) - 1;
+        std::vector<double> xs;
+        for (int i = 0; i < 40000; ++i) {
+            double weight = -1;
+            double x = randininterval_ut(c.levels.data(), c.st, numstates, &weight);
+            xs.push_back(x);
+            // The reciprocal of the density: the width, or scale / u with u = e^(-d/scale).
+            double expected = c.shape == Shape::Uniform
+                                  ? c.scale
+                                  : c.scale * std::exp(std::fabs(x - c.c) / c.scale);
+            ASSERT_NEAR(weight, expected, 1e-9 * expected);
+        }
+        expectshape(c, xs);
+    }
+}
+
+struct LevelCase {
+    const char* what;
+    std::vector<double> levels;
+    int32_t st;
+    std::vector<float> weights;  // empty: none
+    Shape shape;
+    double c;
+    double scale;
+};
+
+TEST_F(RandomTest, LevelDrawsShapeOpenIntervalsByTheirWeights) {
+    const LevelCase cases[] = {
+        {"finite", {0, 1, 3, INF}, 1, {0.3f, 0.6f, 0.1f}, Shape::Uniform, 0, 2},
+        // Scale = neighbour's width x own weight / neighbour's weight.
+        {"lower tail", {NINF, 0, 2, 5}, 0, {0.2f, 0.5f, 0.3f}, Shape::Below, 0, 2 * 0.2 / 0.5},
+        {"upper tail", {0, 1, 3, INF}, 2, {0.3f, 0.6f, 0.1f}, Shape::Above, 3, 2 * 0.1 / 0.6},
+        {"no weights", {0, 1, 3, INF}, 2, {}, Shape::Above, 3, 2},
+        {"neighbour weight 0", {0, 1, 3, INF}, 2, {0.3f, 0.0f, 0.1f}, Shape::Above, 3, 2},
+        {"open neighbour", {NINF, 0, INF}, 0, {0.5f, 0.5f}, Shape::Below, 0, 1},
+    };
+    seedglobal(77);
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t numstates = static_cast<int32_t>(c.levels.size()) - 1;
+        const float* bv = c.weights.empty() ? nullptr : c.weights.data();
+        std::vector<double> xs;
+        for (int i = 0; i < 40000; ++i) xs.push_back(randinlevel_ut(c.levels.data(), c.st, numstates, bv));
+        const double s = c.scale;
+        expectshape(IntervalCase{c.what, c.levels, c.st, c.shape, c.c, s}, xs);
+    }
+
+    // Both ends open: a standard normal here, not the two-sided exponential.
+    const double open[] = {NINF, INF};
+    std::vector<double> zs;
+    for (int i = 0; i < 40000; ++i) zs.push_back(randinlevel_ut(open, 0, 1, nullptr));
+    Moments z = momentsof(zs);
+    EXPECT_NEAR(z.mean, 0.0, SE_TOLERANCE / 200);
+    EXPECT_NEAR(z.variance, 1.0, SE_TOLERANCE * std::sqrt(2.0) / 200);
+}
+
+TEST_F(RandomTest, BadIntervalCallsReport) {
+    const double levels[] = {NINF, 0, 1};
+    const float zeroown[] = {0.0f, 0.5f};
+    ExpectInternalErrors(3);
+    EXPECT_EQ(randinlevel_ut(levels, 0, 2, zeroown), 0.0);
+    EXPECT_THAT(CallsOf(DisplayKind_fc::InternalError).back().text,
+                ::testing::HasSubstr("(bv[st] > 0)."));
+    EXPECT_EQ(randininterval_ut(levels, 2, 2, nullptr), UNDEF_DBL);
+    EXPECT_EQ(randinlevel_ut(levels, -1, 2, nullptr), UNDEF_DBL);
+}
+
+}  // namespace
