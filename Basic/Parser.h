@@ -21,11 +21,14 @@
 // fresh block, nothing copied.
 template <typename Array> void setcapacity(Array& array, size_t n) {
     using Item = std::remove_reference_t<decltype(*array.items)>;
-    if (array.count > 0) {
+    if (n == 0) {
+        freemem_ut(array.items);
+        array.items = nullptr;
+    } else if (array.count > 0) {
         array.items = static_cast<decltype(array.items)>(renewmem_ut(array.items, n * sizeof(Item)));
     } else {
         freemem_ut(array.items);
-        array.items = n ? static_cast<decltype(array.items)>(newmem_ut(n * sizeof(Item))) : nullptr;
+        array.items = static_cast<decltype(array.items)>(newmem_ut(n * sizeof(Item)));
     }
     array.capacity = static_cast<decltype(array.capacity)>(n);
     if (static_cast<size_t>(array.count) > n) array.count = static_cast<decltype(array.count)>(n);
