@@ -11,7 +11,7 @@ namespace {
 const char* const SOURCE = "Basic/Map";
 constexpr int32_t DEFAULT_STEP = 100;
 
-}  // namespace
+} // namespace
 
 ptrmap* newptrmap_ut(int32_t step) {
     if (step <= 0) step = DEFAULT_STEP;
@@ -57,8 +57,8 @@ bool ptrmapfind_ut(uintptr_t key, uintptr_t* value, const ptrmap* mp) {
     return false;
 }
 
-void ptrmapfindmany_ut(const ptrmap* mp, const uintptr_t* keys, uintptr_t* values,
-                       int32_t count) {
+void ptrmapfindmany_ut(const ptrmap* mp, const uintptr_t* keys, uintptr_t* values, int32_t count) {
     if (!mp) return;
-    for (int32_t i = 0; i < count; ++i) ptrmapfind_ut(keys[i], &values[i], mp);
+    for (int32_t i = 0; i < count; ++i)
+        ptrmapfind_ut(keys[i], &values[i], mp);
 }

@@ -7,10 +7,10 @@
 
 struct ptrmap {
     uintptr_t* keys;
-    int32_t capacity;   // entries the arrays hold
-    int32_t step;       // entries added to the capacity when full
-    int32_t count;      // entries in use
-    uintptr_t* values;  // parallel to keys
+    int32_t capacity;  // entries the arrays hold
+    int32_t step;      // entries added to the capacity when full
+    int32_t count;     // entries in use
+    uintptr_t* values; // parallel to keys
 };
 
 // An empty map with room for `step` entries, growing by step; step <= 0 means 100.
@@ -23,8 +23,7 @@ void ptrmapadd_ut(uintptr_t key, uintptr_t value, ptrmap* mp);
 bool ptrmapfind_ut(uintptr_t key, uintptr_t* value, const ptrmap* mp);
 // Looks up each of the count keys, storing the values found; values of absent keys are
 // left unchanged. A NULL map does nothing.
-void ptrmapfindmany_ut(const ptrmap* mp, const uintptr_t* keys, uintptr_t* values,
-                       int32_t count);
+void ptrmapfindmany_ut(const ptrmap* mp, const uintptr_t* keys, uintptr_t* values, int32_t count);
 
 // The same over object pointers, such as old nodes mapped to their copies.
 template <typename K, typename V> void ptrmapadd_ut(const K* key, V* value, ptrmap* mp) {
@@ -38,5 +37,6 @@ template <typename K, typename V> bool ptrmapfind_ut(const K* key, V** value, co
 }
 template <typename K, typename V>
 void ptrmapfindmany_ut(const ptrmap* mp, K* const* keys, V** values, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) ptrmapfind_ut(keys[i], &values[i], mp);
+    for (int32_t i = 0; i < count; ++i)
+        ptrmapfind_ut(keys[i], &values[i], mp);
 }

@@ -41,9 +41,15 @@ constexpr int32_t LARGE_N = 32766;
 
 // ---- Uniform generator ----
 
-void stepix1(randgen_ut* rg) { rg->ix1 = static_cast<int32_t>((IA1 * rg->ix1 + IC1) % M1); }
-void stepix2(randgen_ut* rg) { rg->ix2 = static_cast<int32_t>((IA2 * rg->ix2 + IC2) % M2); }
-void stepix3(randgen_ut* rg) { rg->ix3 = static_cast<int32_t>((IA3 * rg->ix3 + IC3) % M3); }
+void stepix1(randgen_ut* rg) {
+    rg->ix1 = static_cast<int32_t>((IA1 * rg->ix1 + IC1) % M1);
+}
+void stepix2(randgen_ut* rg) {
+    rg->ix2 = static_cast<int32_t>((IA2 * rg->ix2 + IC2) % M2);
+}
+void stepix3(randgen_ut* rg) {
+    rg->ix3 = static_cast<int32_t>((IA3 * rg->ix3 + IC3) % M3);
+}
 
 // The fraction ix1 and ix2 make, as the float a shuffle entry holds.
 float mixedfraction(const randgen_ut* rg) {
@@ -67,7 +73,9 @@ void startuniform(randgen_ut* rg) {
 
 // ---- Integer generator ----
 
-void stepintstate(randgen_ut* rg) { rg->intstate = (IAI * rg->intstate + ICI) % MI; }
+void stepintstate(randgen_ut* rg) {
+    rg->intstate = (IAI * rg->intstate + ICI) % MI;
+}
 
 void startinteger(randgen_ut* rg) {
     rg->intstate = (ICI - rg->intstate) % MI;
@@ -88,9 +96,11 @@ randgen_ut* processgen() {
     return globalrandgen_ut;
 }
 
-bool isopen(double level) { return level == INFINITY_DBL || level == NEG_INFINITY_DBL; }
+bool isopen(double level) {
+    return level == INFINITY_DBL || level == NEG_INFINITY_DBL;
+}
 
-}  // namespace
+} // namespace
 
 // ---- Generator records ----
 
@@ -109,7 +119,9 @@ randgen_ut* newrandgen_ut(int32_t seed) {
     return rg;
 }
 
-void freerandgen_ut(randgen_ut* rg) { freemem_ut(rg); }
+void freerandgen_ut(randgen_ut* rg) {
+    freemem_ut(rg);
+}
 
 void seedrandgen_ut(int32_t seed, randgen_ut* rg) {
     if (ASSERT_GIVES_UP_SY(rg, SOURCE)) return;
@@ -167,9 +179,13 @@ double randgennormal_ut(randgen_ut* rg) {
 
 // ---- Draws from the process-wide generator ----
 
-double rand01_ut() { return randgenuniform_ut(processgen()); }
+double rand01_ut() {
+    return randgenuniform_ut(processgen());
+}
 
-double randuniform_ut(double a, double b) { return a + rand01_ut() * (b - a); }
+double randuniform_ut(double a, double b) {
+    return a + rand01_ut() * (b - a);
+}
 
 double randnormal_ut(double mean, double stddev) {
     return mean + stddev * randgennormal_ut(processgen());
@@ -183,8 +199,8 @@ int32_t randint_ut(int32_t n) {
 int32_t randint2_ut(int32_t n) {
     if (n <= 0) return 0;
     if (n < SMALL_N) return n * randgenint_ut(processgen()) / static_cast<int32_t>(MI);
-    return static_cast<int32_t>(std::floor(randgenint_ut(processgen()) * static_cast<double>(n) /
-                                           static_cast<double>(MI)));
+    return static_cast<int32_t>(
+        std::floor(randgenint_ut(processgen()) * static_cast<double>(n) / static_cast<double>(MI)));
 }
 
 // ---- Random masks and subsets ----
@@ -208,7 +224,8 @@ void randflip_ut(char* buf, int32_t len, int32_t numexchgs, char from, char to) 
     if (numexchgs == 0) return;
     // Positions are drawn until enough hits; too few bytes holding `from` would never end.
     int32_t numfrom = 0;
-    for (int32_t i = 0; i < len; ++i) numfrom += buf[i] == from;
+    for (int32_t i = 0; i < len; ++i)
+        numfrom += buf[i] == from;
     if (ASSERT_GIVES_UP_SY(numexchgs <= numfrom, SOURCE)) return;
     for (int32_t changed = 0; changed < numexchgs;) {
         int32_t i = randint_ut(len);
@@ -219,8 +236,8 @@ void randflip_ut(char* buf, int32_t len, int32_t numexchgs, char from, char to) 
     }
 }
 
-void randsubset_ut(const void* source, int32_t len, size_t elsize, int32_t subsetsize,
-                   void* dest, char* maskbuf) {
+void randsubset_ut(const void* source, int32_t len, size_t elsize, int32_t subsetsize, void* dest,
+                   char* maskbuf) {
     if (ASSERT_GIVES_UP_SY(0 <= subsetsize && subsetsize <= len, SOURCE)) return;
     char* mask = randmask_ut(len, subsetsize, maskbuf);
     compactbymask_ut(source, static_cast<size_t>(len), elsize, mask, 1, dest);

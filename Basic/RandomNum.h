@@ -12,13 +12,13 @@ constexpr int RANDGEN_TABLE_SIZE = 97;
 struct randgen_ut {
     // 64 bits so that the complement of abs(INT32_MIN) still reads as negative.
     int64_t uniformstate;
-    int32_t ix1;  // modulo 259200
-    int32_t ix2;  // modulo 134456
-    int32_t ix3;  // modulo 243000
+    int32_t ix1; // modulo 259200
+    int32_t ix2; // modulo 134456
+    int32_t ix3; // modulo 243000
     float shuffle[RANDGEN_TABLE_SIZE];
-    int32_t iy;   // last output of the integer generator
+    int32_t iy; // last output of the integer generator
     int32_t inttable[RANDGEN_TABLE_SIZE];
-    int64_t intstate;  // modulo 714025 once initialised
+    int64_t intstate; // modulo 714025 once initialised
     int32_t havenormal;
     float keptnormal;
 };
@@ -58,8 +58,8 @@ char* randmask_ut(int32_t len, int32_t numones, char* buf);
 void randflip_ut(char* buf, int32_t len, int32_t numexchgs, char from, char to);
 // Copies a random subset of subsetsize of the len elements of source, in their order,
 // into dest; maskbuf (len bytes) is scratch, or NULL to use a block of its own.
-void randsubset_ut(const void* source, int32_t len, size_t elsize, int32_t subsetsize,
-                   void* dest, char* maskbuf);
+void randsubset_ut(const void* source, int32_t len, size_t elsize, int32_t subsetsize, void* dest,
+                   char* maskbuf);
 
 // A real drawn inside interval st of a discretised variable with numstates + 1 levels:
 // uniform between finite levels, an exponential tail scaled by the neighbouring interval

@@ -17,7 +17,9 @@ namespace {
 
 const char* const SOURCE = "Basic/Symbol";
 
-int32_t nextslot(const symtab_sy* st, int32_t i) { return i + 1 == st->len ? 0 : i + 1; }
+int32_t nextslot(const symtab_sy* st, int32_t i) {
+    return i + 1 == st->len ? 0 : i + 1;
+}
 
 // True when r lies cyclically in (j, i].
 bool cyclicallybetween(int32_t j, int32_t r, int32_t i) {
@@ -36,7 +38,8 @@ void makeslots(symtab_sy* st, int32_t len, bool withobjs) {
 // The caller guarantees an empty slot exists.
 int32_t placeslot(symtab_sy* st, const char* name, void* obj) {
     int32_t nn = hashsym_sy(name, st->len);
-    while (st->names[nn]) nn = nextslot(st, nn);
+    while (st->names[nn])
+        nn = nextslot(st, nn);
     st->names[nn] = name;
     if (st->objs) st->objs[nn] = obj;
     ++st->num;
@@ -49,7 +52,7 @@ int32_t roundcount(double x) {
     return r >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(r);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Making and freeing ----
 

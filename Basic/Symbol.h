@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct symtab_sy {
-    int32_t len;          // number of slots
-    int32_t num;          // number of names stored
-    const char** names;   // the caller's name pointers (never copied or freed); NULL is empty
-    void** objs;          // the object of each slot, or NULL when the table holds none
-    int32_t maxnum;       // the table grows when num reaches it; INT32_MAX: never grows
-    double lengthmult;    // growth factor of len, above 1 when the table can grow
+    int32_t len;        // number of slots
+    int32_t num;        // number of names stored
+    const char** names; // the caller's name pointers (never copied or freed); NULL is empty
+    void** objs;        // the object of each slot, or NULL when the table holds none
+    int32_t maxnum;     // the table grows when num reaches it; INT32_MAX: never grows
+    double lengthmult;  // growth factor of len, above 1 when the table can grow
 };
 
 // An empty table of `len` slots. A fill ratio of 0 makes a table that never grows.

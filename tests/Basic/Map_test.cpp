@@ -30,7 +30,8 @@ TEST_F(MapTest, GrowsByItsStepAndFindsEveryEntry) {
         mp = newptrmap_ut(c.asked);
         EXPECT_EQ(mp->step, c.step);
         EXPECT_EQ(mp->capacity, c.step);
-        for (uintptr_t k = 1; k <= 250; ++k) ptrmapadd_ut(k * 16, k * 3, mp);
+        for (uintptr_t k = 1; k <= 250; ++k)
+            ptrmapadd_ut(k * 16, k * 3, mp);
         EXPECT_EQ(mp->count, 250);
         EXPECT_EQ(mp->capacity, (250 + c.step - 1) / c.step * c.step);
         for (uintptr_t k = 1; k <= 250; ++k) {
@@ -74,7 +75,8 @@ TEST_F(MapTest, ManyKeysLeaveAbsentEntriesUnchanged) {
 TEST_F(MapTest, PointerFormsMapRecordsToRecords) {
     int olds[3] = {}, news[3] = {};
     mp = newptrmap_ut(2);
-    for (int i = 0; i < 3; ++i) ptrmapadd_ut(&olds[i], &news[i], mp);
+    for (int i = 0; i < 3; ++i)
+        ptrmapadd_ut(&olds[i], &news[i], mp);
     int* found = nullptr;
     EXPECT_TRUE(ptrmapfind_ut(&olds[2], &found, mp));
     EXPECT_EQ(found, &news[2]);
@@ -104,4 +106,4 @@ TEST_F(MapTest, NullAndMarkerMapsAreHarmless) {
                 ::testing::HasSubstr("(mp != NADDR && mp != UNDEF_PTR)."));
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,9 @@
 namespace {
 
 using GenPtr = std::unique_ptr<randgen_ut, void (*)(randgen_ut*)>;
-GenPtr makegen(int32_t seed) { return GenPtr(newrandgen_ut(seed), freerandgen_ut); }
+GenPtr makegen(int32_t seed) {
+    return GenPtr(newrandgen_ut(seed), freerandgen_ut);
+}
 
 bool samerecord(const randgen_ut* a, const randgen_ut* b) {
     return std::memcmp(a, b, sizeof(randgen_ut)) == 0;
@@ -32,9 +34,11 @@ struct Moments {
 };
 Moments momentsof(const std::vector<double>& xs) {
     Moments m;
-    for (double x : xs) m.mean += x;
+    for (double x : xs)
+        m.mean += x;
     m.mean /= static_cast<double>(xs.size());
-    for (double x : xs) m.variance += (x - m.mean) * (x - m.mean);
+    for (double x : xs)
+        m.variance += (x - m.mean) * (x - m.mean);
     m.variance /= static_cast<double>(xs.size() - 1);
     return m;
 }
@@ -59,7 +63,7 @@ class RandomTest : public EnvFixture {
 
 struct FirstDraws {
     int32_t seed;
-    std::vector<int32_t> ints;   // after the draw that seeding makes
+    std::vector<int32_t> ints; // after the draw that seeding makes
     std::vector<float> uniforms;
 };
 
@@ -74,15 +78,16 @@ TEST_F(RandomTest, FirstDrawsEqualValuesWorkedFromTheRecurrences) {
     for (const FirstDraws& c : cases) {
         SCOPED_TRACE(c.seed);
         GenPtr g = makegen(c.seed);
-        for (int32_t expected : c.ints) EXPECT_EQ(randgenint_ut(g.get()), expected);
-        for (float expected : c.uniforms) EXPECT_EQ(randgenuniform_ut(g.get()), expected);
+        for (int32_t expected : c.ints)
+            EXPECT_EQ(randgenint_ut(g.get()), expected);
+        for (float expected : c.uniforms)
+            EXPECT_EQ(randgenuniform_ut(g.get()), expected);
     }
     // Seeding 1 starts the integer state at (150889 + 2) mod 714025, and the first table
     // entry one step later: (1366 x 150891 + 150889) mod 714025.
     GenPtr g = makegen(1);
-    EXPECT_EQ(std::count(std::begin(g->inttable), std::end(g->inttable), 628795) +
-                  (g->iy == 628795),
-              1);
+    EXPECT_EQ(
+        std::count(std::begin(g->inttable), std::end(g->inttable), 628795) + (g->iy == 628795), 1);
 }
 
 TEST_F(RandomTest, SeedRepeatsEverySequence) {
@@ -96,7 +101,7 @@ TEST_F(RandomTest, SeedRepeatsEverySequence) {
         }
         return xs;
     };
-    std::vector<double> first = drawall(a.get(), 501);  // ends holding a kept deviate
+    std::vector<double> first = drawall(a.get(), 501); // ends holding a kept deviate
     EXPECT_EQ(first, drawall(b.get(), 501));
     EXPECT_NE(first, drawall(other.get(), 501));
     // Seeding again drops the kept deviate, so the sequences start over exactly.
@@ -162,10 +167,11 @@ TEST_F(RandomTest, SecondNormalDeviateDrawsNoUniforms) {
 // (259199 + 134455 / 134456) / 259200 rounds to 1 as a float; the entry must stay below.
 TEST_F(RandomTest, ShuffleEntriesStayBelowOne) {
     GenPtr g = makegen(3);
-    g->ix1 = 222786;  // steps to 259199
-    g->ix2 = 15212;   // steps to 134455
+    g->ix1 = 222786; // steps to 259199
+    g->ix2 = 15212;  // steps to 134455
     randgenuniform_ut(g.get());
-    for (float entry : g->shuffle) EXPECT_LT(entry, 1.0f);
+    for (float entry : g->shuffle)
+        EXPECT_LT(entry, 1.0f);
 }
 
 // Two draws of exactly 0.5 put the polar point at the centre, where the log has no value;
@@ -196,7 +202,7 @@ TEST_F(RandomTest, ProcessGeneratorIsMadeOnceAndOnDemand) {
 enum class Gen { Integer, Uniform };
 struct IntCase {
     int32_t n;
-    bool second;  // randint2_ut instead of randint_ut
+    bool second; // randint2_ut instead of randint_ut
     Gen gen;
 };
 
@@ -264,7 +270,8 @@ TEST_F(RandomTest, FlipWithTooFewCandidatesReportsInsteadOfSpinning) {
 
 TEST_F(RandomTest, SubsetsKeepSourceOrder) {
     std::vector<int> source(50);
-    for (int i = 0; i < 50; ++i) source[static_cast<size_t>(i)] = 100 + i;
+    for (int i = 0; i < 50; ++i)
+        source[static_cast<size_t>(i)] = 100 + i;
     char maskbuf[50];
     for (int32_t size : {0, 1, 20, 49, 50}) {
         for (char* scratch : {static_cast<char*>(nullptr), maskbuf}) {
@@ -276,7 +283,7 @@ TEST_F(RandomTest, SubsetsKeepSourceOrder) {
                     EXPECT_LT(dest[i - 1], dest[i]);
                 }
             }
-            EXPECT_EQ(dest[static_cast<size_t>(size)], -1);  // nothing written past the subset
+            EXPECT_EQ(dest[static_cast<size_t>(size)], -1); // nothing written past the subset
         }
     }
 }
@@ -289,8 +296,8 @@ struct IntervalCase {
     std::vector<double> levels;
     int32_t st;
     Shape shape;
-    double c;      // the finite end a tail starts from (0 for two-sided)
-    double scale;  // the tail's scale, or the interval's width
+    double c;     // the finite end a tail starts from (0 for two-sided)
+    double scale; // the tail's scale, or the interval's width
 };
 const double INF = INFINITY_DBL;
 const double NINF = NEG_INFINITY_DBL;
@@ -304,12 +311,17 @@ void expectshape(const IntervalCase& c, const std::vector<double>& xs) {
     std::vector<double> distances;
     for (double x : xs) {
         switch (c.shape) {
-            case Shape::Uniform:
-                ASSERT_TRUE(lo < hi ? (lo <= x && x < hi) : (hi < x && x <= lo)) << x;
-                break;
-            case Shape::Above: ASSERT_GE(x, c.c); break;
-            case Shape::Below: ASSERT_LE(x, c.c); break;
-            case Shape::TwoSided: break;
+        case Shape::Uniform:
+            ASSERT_TRUE(lo < hi ? (lo <= x && x < hi) : (hi < x && x <= lo)) << x;
+            break;
+        case Shape::Above:
+            ASSERT_GE(x, c.c);
+            break;
+        case Shape::Below:
+            ASSERT_LE(x, c.c);
+            break;
+        case Shape::TwoSided:
+            break;
         }
         distances.push_back(std::fabs(x - c.c));
     }
@@ -322,7 +334,7 @@ void expectshape(const IntervalCase& c, const std::vector<double>& xs) {
     if (c.shape == Shape::TwoSided) {
         Moments m = momentsof(xs);
         EXPECT_NEAR(m.mean, 0.0, SE_TOLERANCE * std::sqrt(2.0 / n));
-        EXPECT_NEAR(m.variance, 2.0, 0.1);  // unlike a standard normal's 1
+        EXPECT_NEAR(m.variance, 2.0, 0.1); // unlike a standard normal's 1
     }
 }
 
@@ -364,7 +376,7 @@ struct LevelCase {
     const char* what;
     std::vector<double> levels;
     int32_t st;
-    std::vector<float> weights;  // empty: none
+    std::vector<float> weights; // empty: none
     Shape shape;
     double c;
     double scale;
@@ -386,7 +398,8 @@ TEST_F(RandomTest, LevelDrawsShapeOpenIntervalsByTheirWeights) {
         const int32_t numstates = static_cast<int32_t>(c.levels.size()) - 1;
         const float* bv = c.weights.empty() ? nullptr : c.weights.data();
         std::vector<double> xs;
-        for (int i = 0; i < 40000; ++i) xs.push_back(randinlevel_ut(c.levels.data(), c.st, numstates, bv));
+        for (int i = 0; i < 40000; ++i)
+            xs.push_back(randinlevel_ut(c.levels.data(), c.st, numstates, bv));
         const double s = c.scale;
         expectshape(IntervalCase{c.what, c.levels, c.st, c.shape, c.c, s}, xs);
     }
@@ -394,7 +407,8 @@ TEST_F(RandomTest, LevelDrawsShapeOpenIntervalsByTheirWeights) {
     // Both ends open: a standard normal here, not the two-sided exponential.
     const double open[] = {NINF, INF};
     std::vector<double> zs;
-    for (int i = 0; i < 40000; ++i) zs.push_back(randinlevel_ut(open, 0, 1, nullptr));
+    for (int i = 0; i < 40000; ++i)
+        zs.push_back(randinlevel_ut(open, 0, 1, nullptr));
     Moments z = momentsof(zs);
     EXPECT_NEAR(z.mean, 0.0, SE_TOLERANCE / 200);
     EXPECT_NEAR(z.variance, 1.0, SE_TOLERANCE * std::sqrt(2.0) / 200);
@@ -411,4 +425,4 @@ TEST_F(RandomTest, BadIntervalCallsReport) {
     EXPECT_EQ(randinlevel_ut(levels, -1, 2, nullptr), UNDEF_DBL);
 }
 
-}  // namespace
+} // namespace

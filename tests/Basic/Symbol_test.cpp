@@ -65,13 +65,13 @@ TEST(HashSym, MatchesIndependentlyWorkedValues) {
     const HashCase cases[] = {
         {nullptr, 10, 0},
         {"", 10, 0},
-        {"A", 1000, 130},                // 'A' rotated left by one
-        {"AB", 100000, 33922},           // one word 0x4241, rotated
-        {"ABC", 100000, 67970},          // odd length: the last word is 'C' with NUL above
+        {"A", 1000, 130},       // 'A' rotated left by one
+        {"AB", 100000, 33922},  // one word 0x4241, rotated
+        {"ABC", 100000, 67970}, // odd length: the last word is 'C' with NUL above
         {"Node_17", 1000000, 334546},
-        {"\xC3\xA9", 1000, 918},          // bytes above 127 count unsigned
-        {"Node_xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1000, 116},  // negative word: abs first
-        {MIN_INT_HASH_NAME, 1000, 648},  // abs(-2^31) is 2^31
+        {"\xC3\xA9", 1000, 918},                                // bytes above 127 count unsigned
+        {"Node_xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1000, 116}, // negative word: abs first
+        {MIN_INT_HASH_NAME, 1000, 648},                         // abs(-2^31) is 2^31
         {MIN_INT_HASH_NAME, 97, 66},
     };
     for (const HashCase& c : cases) {
@@ -83,21 +83,22 @@ struct ModelCase {
     int32_t len;
     double fillratio;
     double lengthmult;
-    size_t maxnames;  // the model never holds more, so a table that cannot grow never fills
+    size_t maxnames; // the model never holds more, so a table that cannot grow never fills
 };
 
 TEST_F(SymbolTest, RandomSequencesAgreeWithSetModel) {
     std::vector<std::string> pool;
-    for (int i = 0; i < 40; ++i) pool.push_back("n" + std::to_string(i * 7919 % 1000));
+    for (int i = 0; i < 40; ++i)
+        pool.push_back("n" + std::to_string(i * 7919 % 1000));
     // Lookups go through other pointers with the same text.
     std::vector<std::string> probes = pool;
 
     const ModelCase cases[] = {
-        {1, 0.75, 2.0, 40},   // grows from a single slot
+        {1, 0.75, 2.0, 40}, // grows from a single slot
         {10, 0.75, 2.0, 40},
-        {7, 1.0, 1.5, 40},    // grows only when completely full: long wrapping clusters
-        {13, 0.0, 2.0, 12},   // never grows; held one below full
-        {40, 0.0, 2.0, 40},   // never grows; becomes completely full
+        {7, 1.0, 1.5, 40},  // grows only when completely full: long wrapping clusters
+        {13, 0.0, 2.0, 12}, // never grows; held one below full
+        {40, 0.0, 2.0, 40}, // never grows; becomes completely full
     };
     std::mt19937 random(12345);
     for (const ModelCase& c : cases) {
@@ -110,24 +111,24 @@ TEST_F(SymbolTest, RandomSequencesAgreeWithSetModel) {
             const char* name = pool[k].c_str();
             const char* probe = probes[k].c_str();
             switch (random() % 3) {
-                case 0:
-                    if (model.size() < c.maxnames || model.count(pool[k])) {
-                        int32_t slot = insertsym_sy(st, name, &pool[k], true);
-                        EXPECT_EQ(slot < 0, model.count(pool[k]) == 1);
-                        model.insert(pool[k]);
-                    }
-                    break;
-                case 1:
-                    EXPECT_EQ(removesym_sy(st, probe), model.erase(pool[k]) == 1);
-                    break;
-                default: {
-                    int32_t slot = findsym_sy(st, probe);
-                    EXPECT_EQ(slot >= 0, model.count(pool[k]) == 1);
-                    if (slot >= 0) {
-                        EXPECT_STREQ(st->names[slot], probe);
-                    }
-                    EXPECT_EQ(findsymobj_sy(st, probe), model.count(pool[k]) ? &pool[k] : nullptr);
+            case 0:
+                if (model.size() < c.maxnames || model.count(pool[k])) {
+                    int32_t slot = insertsym_sy(st, name, &pool[k], true);
+                    EXPECT_EQ(slot < 0, model.count(pool[k]) == 1);
+                    model.insert(pool[k]);
                 }
+                break;
+            case 1:
+                EXPECT_EQ(removesym_sy(st, probe), model.erase(pool[k]) == 1);
+                break;
+            default: {
+                int32_t slot = findsym_sy(st, probe);
+                EXPECT_EQ(slot >= 0, model.count(pool[k]) == 1);
+                if (slot >= 0) {
+                    EXPECT_STREQ(st->names[slot], probe);
+                }
+                EXPECT_EQ(findsymobj_sy(st, probe), model.count(pool[k]) ? &pool[k] : nullptr);
+            }
             }
             ExpectProbeInvariant();
             ASSERT_EQ(static_cast<size_t>(st->num), model.size()) << "step " << step;
@@ -145,16 +146,19 @@ TEST_F(SymbolTest, RandomSequencesAgreeWithSetModel) {
 
 TEST_F(SymbolTest, EighthInsertGrowsTenSlotsToTwentyOne) {
     std::vector<std::string> names;
-    for (int i = 0; i < 8; ++i) names.push_back("v" + std::to_string(i));
+    for (int i = 0; i < 8; ++i)
+        names.push_back("v" + std::to_string(i));
     st = newsymtab_sy(10, false, 0.75, 2.0);
     EXPECT_EQ(st->maxnum, 7);
-    for (int i = 0; i < 7; ++i) insertsym_sy(st, names[i].c_str(), nullptr, true);
+    for (int i = 0; i < 7; ++i)
+        insertsym_sy(st, names[i].c_str(), nullptr, true);
     EXPECT_EQ(st->len, 10);
     EXPECT_GE(insertsym_sy(st, names[7].c_str(), nullptr, true), 0);
     EXPECT_EQ(st->len, 21);
     EXPECT_EQ(st->maxnum, 15);
     EXPECT_EQ(st->num, 8);
-    for (const std::string& n : names) EXPECT_GE(findsym_sy(st, n.c_str()), 0) << n;
+    for (const std::string& n : names)
+        EXPECT_GE(findsym_sy(st, n.c_str()), 0) << n;
     ExpectProbeInvariant();
 }
 
@@ -162,10 +166,12 @@ TEST_F(SymbolTest, EighthInsertGrowsTenSlotsToTwentyOne) {
 // proportion to its contents, not double at every insert.
 TEST_F(SymbolTest, TinyLimitStillGrowsInProportion) {
     std::vector<std::string> names;
-    for (int i = 0; i < 60; ++i) names.push_back("w" + std::to_string(i));
+    for (int i = 0; i < 60; ++i)
+        names.push_back("w" + std::to_string(i));
     st = newsymtab_sy(1, false, 0.75, 2.0);
     EXPECT_EQ(st->maxnum, 0);
-    for (const std::string& n : names) ASSERT_GE(insertsym_sy(st, n.c_str(), nullptr, true), 0);
+    for (const std::string& n : names)
+        ASSERT_GE(insertsym_sy(st, n.c_str(), nullptr, true), 0);
     EXPECT_LT(st->len, 60 * 16);
     ExpectProbeInvariant();
 }
@@ -173,12 +179,13 @@ TEST_F(SymbolTest, TinyLimitStillGrowsInProportion) {
 TEST_F(SymbolTest, FullTableThatNeverGrowsRefusesTheNextName) {
     st = newsymtab_sy(5, false, 0.0, 1.0);
     const char* names[] = {"a", "b", "c", "d", "e"};
-    for (const char* n : names) EXPECT_GE(insertsym_sy(st, n, nullptr, false), 0);
+    for (const char* n : names)
+        EXPECT_GE(insertsym_sy(st, n, nullptr, false), 0);
     ExpectInternalErrors(1);
     EXPECT_EQ(insertsym_sy(st, "f", nullptr, false), -1);
     ExpectInternalErrorMentions("st->num < st->len");
     EXPECT_EQ(st->len, 5);
-    EXPECT_EQ(findsym_sy(st, "f"), -1);  // a full table's search still ends
+    EXPECT_EQ(findsym_sy(st, "f"), -1); // a full table's search still ends
 }
 
 TEST_F(SymbolTest, RepeatsAreComparedByText) {
@@ -189,7 +196,7 @@ TEST_F(SymbolTest, RepeatsAreComparedByText) {
     EXPECT_EQ(insertsym_sy(st, second.c_str(), &second, true), -1);
     EXPECT_EQ(st->num, 1);
     EXPECT_EQ(findsym_sy(st, third.c_str()), slot);
-    EXPECT_EQ(st->names[slot], first.c_str());  // the caller's pointer, not a copy
+    EXPECT_EQ(st->names[slot], first.c_str()); // the caller's pointer, not a copy
 
     // Allowed repeats are stored side by side; removal takes one at a time.
     EXPECT_GE(insertsym_sy(st, second.c_str(), &second, false), 0);
@@ -216,16 +223,17 @@ TEST_F(SymbolTest, RemovalInsideWrappingClusterKeepsOthersFindable) {
     ASSERT_EQ(homed.size(), 4u);
     ASSERT_EQ(other.size(), 1u);
     st = newsymtab_sy(len, true, 0.0, 1.0);
-    for (std::string& n : homed) insertsym_sy(st, n.c_str(), &n, true);
+    for (std::string& n : homed)
+        insertsym_sy(st, n.c_str(), &n, true);
     insertsym_sy(st, other[0].c_str(), &other[0], true);
     // Slots 6, 0, 1, 2 hold the homed names, so the other one was pushed on to slot 3.
     EXPECT_EQ(findsym_sy(st, other[0].c_str()), 3);
 
-    EXPECT_TRUE(removesym_sy(st, homed[1].c_str()));  // slot 0
+    EXPECT_TRUE(removesym_sy(st, homed[1].c_str())); // slot 0
     ExpectProbeInvariant();
     EXPECT_EQ(findsym_sy(st, homed[2].c_str()), 0);
     EXPECT_EQ(findsym_sy(st, homed[3].c_str()), 1);
-    EXPECT_EQ(findsym_sy(st, other[0].c_str()), 2);  // moved back within reach of home 1
+    EXPECT_EQ(findsym_sy(st, other[0].c_str()), 2); // moved back within reach of home 1
     EXPECT_EQ(findsymobj_sy(st, other[0].c_str()), &other[0]);
     EXPECT_EQ(findsym_sy(st, homed[1].c_str()), -1);
 }
@@ -242,14 +250,17 @@ TEST_F(SymbolTest, RemovingAtEmptyOrNoSlotChangesNothing) {
 
 TEST_F(SymbolTest, ResizeKeepsEntriesAndRefusesTooFewSlots) {
     std::vector<std::string> names;
-    for (int i = 0; i < 12; ++i) names.push_back("r" + std::to_string(i));
+    for (int i = 0; i < 12; ++i)
+        names.push_back("r" + std::to_string(i));
     st = newsymtab_sy(16, true, 0.75, 2.0);
-    for (std::string& n : names) insertsym_sy(st, n.c_str(), &n, true);
+    for (std::string& n : names)
+        insertsym_sy(st, n.c_str(), &n, true);
     resizesym_sy(st, 13);
     EXPECT_EQ(st->len, 13);
-    EXPECT_EQ(st->maxnum, 10);  // round(12 x 13 / 16)
+    EXPECT_EQ(st->maxnum, 10); // round(12 x 13 / 16)
     ExpectProbeInvariant();
-    for (std::string& n : names) EXPECT_EQ(findsymobj_sy(st, n.c_str()), &n);
+    for (std::string& n : names)
+        EXPECT_EQ(findsymobj_sy(st, n.c_str()), &n);
 
     ExpectInternalErrors(1);
     resizesym_sy(st, 11);
@@ -273,4 +284,4 @@ TEST_F(SymbolTest, BadCallsReportAndGiveNeutralResults) {
     freesymtab_sy(nullptr);
 }
 
-}  // namespace
+} // namespace
