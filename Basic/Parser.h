@@ -104,8 +104,6 @@ class insource {
     char* name;           // owned; never NULL after construction
     int64_t knownsize;    // -1 until known
     linestarts_sy lines;  // not copied: a copy starts with none
-
-    friend class parser;
 };
 
 // A text in memory that the caller owns and keeps alive; NULL reads as the empty text.
