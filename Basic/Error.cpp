@@ -75,7 +75,9 @@ void* newreportblock(size_t size) {
     return block;
 }
 
-// The report with its text, or NULL (nothing made, nothing joined) when memory is out.
+// The report with its text, or NULL when memory is out: for the report, or for the group
+// it was to join. A report that its group could not take is not made, so that no one is
+// left holding a report that nothing records.
 rept* newreport(int32_t num, int32_t severity, environ_pz* env, bool standalone,
                 const char* text) {
     size_t length = std::strlen(text);
@@ -88,6 +90,12 @@ rept* newreport(int32_t num, int32_t severity, environ_pz* env, bool standalone,
     std::memcpy(copy, text, length + 1);
     rept* report = new (block) rept(num, severity, env, standalone);
     report->text = copy;
+    if (!standalone && !report->group) {
+        report->type = DELETED_TYPE;
+        freemem_ut(copy);
+        freemem_ut(report);
+        return nullptr;
+    }
     return report;
 }
 

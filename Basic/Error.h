@@ -97,6 +97,9 @@ extern rept* genwarning_sy;
 extern rept* gennotice_sy;
 
 // Makers: severity and display level fixed by name; all but newrept_sy join curgroup.
+// Past the environment's cap, or when memory is out, no report is made and the standard
+// report of the kind stands in (`outofmem_sy` for an error that memory refused); before
+// messages are up the text only goes to the log stream and `genfailure_sy` (or NULL) returns.
 rept* showerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 rept* vshowerror_sy(int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(2, 0);
 rept* showwarning_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
