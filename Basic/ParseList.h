@@ -16,13 +16,20 @@ extern bool listparens_sy;
 // without a comma record -189.
 extern int32_t liststrictness_sy;
 
-// Stores one element. `text` is the element's word ("" for an empty element), or for a
-// list of strings a new string the storer takes over (NULL for no word). The storer
-// converts and stores it (reserving room first when `growing`) and adds 1 to *count, also
-// when it stores nothing.
+// How the general reader takes an element from the channel before storing it.
+enum ListElemKind_sy {
+    LIST_WORDS,   // a word or quoted word of at most 40 characters; "" when empty
+    LIST_STRINGS, // a new string of any length (the storer takes it over); NULL when empty
+    LIST_PAIRS,   // "(" when a parenthesised element stands next, which the storer reads
+                  // from the channel itself; "" when empty
+};
+
+// Stores one element given as its kind says. The storer converts and stores it (reserving
+// room first when `growing`; in a fixed array an empty element leaves its slot) and adds 1
+// to *count, also when it stores nothing.
 struct elemstorer_sy {
     void (*store)(char* text, void** arr, int32_t* count, bool growing);
-    bool strings;
+    ListElemKind_sy kind;
 };
 
 // The general reader. An arrlen below maxnr grows the array (arrlen 0 starts a new one at
