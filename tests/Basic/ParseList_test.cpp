@@ -16,6 +16,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Words.h"
 #include "support/EnvFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -130,6 +131,31 @@ TEST_F(ParseListTest, GrowingRealLists) {
         ASSERT_EQ(got.size(), c.want.size()) << c.text;
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_TRUE(same(got[i], c.want[i])) << c.text << " [" << i << "] " << got[i];
+        EXPECT_EQ(abortstate_ut, c.status) << c.text;
+    }
+}
+
+TEST_F(ParseListTest, FileListsEndAtTheEndOfTheFile) {
+    struct Case {
+        const char* text;
+        size_t count;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"(1, 2)\n", 2, 0},
+        {"(1,\r\n 2", 2, PE_MISSING_CLOSE_PAREN},
+        {"(1 // two\n 2 /* three */)", 2, PE_MISSING_COMMA},
+        {"(", 0, PE_MISSING_CLOSE_PAREN},
+    };
+    TempDir dir;
+    std::string path = dir.file("list.txt");
+    for (const Case& c : cases) {
+        closeinchan_sy(&inchan_sy);
+        WriteWholeFile(path, c.text);
+        ASSERT_NE(openinchan_sy(path.c_str(), "rb", FROM_FILE), nullptr);
+        clearparseerr_sy();
+        int32_t count = -1;
+        EXPECT_EQ(RealList(&count).size(), c.count) << c.text;
         EXPECT_EQ(abortstate_ut, c.status) << c.text;
     }
 }
