@@ -1,0 +1,113 @@
+// Node lists: growth of an owning list and the position map of one list in another. The
+// map needs no marks on the nodes: small lists are matched by scanning, larger ones
+// through a table of the other list's nodes sorted by address.
+#include "Bn/NodeList.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+
+namespace {
+const char* const SOURCE = "Bn/NodeList";
+
+void setcapacityfromblock(bndlist& list) {
+    const size_t room = blocksize_ut(list.items) / sizeof(bnode*);
+    list.capacity = room > INT_MAX ? INT_MAX : static_cast<int32_t>(room);
+}
+}  // namespace
+
+void bndlist::add(bnode* node) {
+    if (count >= capacity) {
+        items = reservearray_ut(items, static_cast<size_t>(count));
+        setcapacityfromblock(*this);
+    }
+    items[count++] = node;
+}
+
+void bndlist::reserve(int32_t room) {
+    if (ASSERT_GIVES_UP_SY(room >= 0, SOURCE) || room <= capacity) return;
+    items = static_cast<bnode**>(ensuremem_ut(items, static_cast<size_t>(room) * sizeof(bnode*)));
+    setcapacityfromblock(*this);
+}
+
+void bndlist::freearray() {
+    freemem_ut(items);
+    items = nullptr;
+    count = 0;
+    capacity = 0;
+}
+
+// ---- Position map ----
+
+namespace {
+// Up to this many comparisons the lists are matched by scanning, which allocates nothing.
+constexpr long SCAN_LIMIT = 64 * 1024;
+
+struct Occurrence {
+    const bnode* node;
+    int position;
+};
+
+void positionsbyscan(const bndlist& list, const bndlist& other, int* positions) {
+    for (int i = 0; i < list.count; ++i) {
+        const bnode* node = list.items[i];
+        int k = 0;  // earlier occurrences of the node in `list`
+        for (int j = 0; j < i; ++j)
+            if (list.items[j] == node) ++k;
+        int numfound = 0, first = -1, kth = -1;
+        for (int j = 0; j < other.count; ++j) {
+            if (other.items[j] != node) continue;
+            if (numfound == 0) first = j;
+            if (numfound == k) kth = j;
+            ++numfound;
+        }
+        positions[i] = numfound == 0 ? -1 : numfound == 1 ? first : kth;
+    }
+}
+
+void positionsbysorting(const bndlist& list, const bndlist& other, int* positions) {
+    Occurrence* table = newarray_ut<Occurrence>(static_cast<size_t>(other.count));
+    int* taken = newints_ut(static_cast<size_t>(other.count), 0);
+    for (int j = 0; j < other.count; ++j)
+        table[j] = {other.items[j], j};
+    auto less = [](const Occurrence& a, const Occurrence& b) {
+        return a.node != b.node ? std::less<const bnode*>()(a.node, b.node) : a.position < b.position;
+    };
+    std::sort(table, table + other.count, less);
+    for (int i = 0; i < list.count; ++i) {
+        const Occurrence key{list.items[i], -1};
+        const Occurrence* first = std::lower_bound(table, table + other.count, key, less);
+        const Occurrence* end = first;
+        while (end < table + other.count && end->node == key.node)
+            ++end;
+        if (first == end) {
+            positions[i] = -1;
+            continue;
+        }
+        // A node standing once gives its position every time; a repeated one hands out its
+        // positions in order, counted at the start of its run.
+        int& uses = taken[first - table];
+        const long numfound = end - first;
+        positions[i] = numfound == 1 ? first->position : uses < numfound ? first[uses].position : -1;
+        ++uses;
+    }
+    freemem_ut(taken);
+    freemem_ut(table);
+}
+}  // namespace
+
+void PositionsInList_bn(const bndlist& list, const bndlist& other, int* positions, int* reverse) {
+    if (static_cast<long>(list.count) * other.count <= SCAN_LIMIT)
+        positionsbyscan(list, other, positions);
+    else
+        positionsbysorting(list, other, positions);
+    if (!reverse) return;
+    for (int j = 0; j < other.count; ++j)
+        reverse[j] = -1;
+    for (int i = 0; i < list.count; ++i)
+        if (positions[i] >= 0) reverse[positions[i]] = i;
+}

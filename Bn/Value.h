@@ -1,0 +1,34 @@
+// The value record of a node's finding, its calculated value and each entry of a setting:
+// a real value, a state and an owned likelihood vector. The record owns its likelihood
+// unless it holds one of the marker addresses, which are shared and never freed.
+#pragma once
+
+#include <cstdint>
+
+#include "Basic/SpecialVals.h"
+
+using intstate = int32_t;
+
+// State codes besides the states 0 .. numstates-1.
+constexpr intstate UNDEF_STATE = -3;
+constexpr intstate IMPOSS_STATE = -4;
+constexpr intstate EVERY_STATE = -5;
+
+struct Value {
+    double value = UNDEF_DBL;
+    intstate state = UNDEF_STATE;
+    float* likelihood = nullptr;  // numstates floats, or none
+
+    Value() = default;
+    ~Value();
+    // A copy would free the same likelihood twice.
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+
+    // Makes raw storage a record without value, state or likelihood (nothing is freed).
+    void init();
+    // Frees the likelihood (markers are only dropped) and leaves none.
+    void freelikelihood();
+
+    intstate GetState() const { return state; }
+};
