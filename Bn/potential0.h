@@ -1,0 +1,166 @@
+// Potentials: a table of floats over an ordered node list (last node fastest) with a double
+// scale factor kept apart: a cell's true value is cell x factor, except the markers UNDEF_FLT
+// and IMPOSS_FLT, which no rescaling touches. An owning potential owns its node array and
+// its table; a view borrows both and frees nothing. When a table exists it has `size` cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Basic/MultiArray.h"
+#include "Bn/NodeList.h"
+#include "Bn/Value.h"
+
+struct rept;
+
+// Largest table a potential makes: 4 bytes a cell must fit in 31 bits.
+constexpr int MAX_POT_CELLS = 536870911;
+
+// The table size of a list: the product of its state counts, or -1 above INT_MAX.
+int PotTableSize(const bndlist& list);
+
+struct Potential {
+    bndlist nodes;
+    float* table = nullptr;
+    int size = 0;          // cells of the table; -1 when it would be too large
+    double factor = 1.0;
+    bool owns = true;      // owns the node array and the table
+
+    Potential() = default;
+    ~Potential() { FreePot(); }
+    // A copy would free the same blocks twice; InitPotCopy and InitPotMove say which is meant.
+    Potential(const Potential&) = delete;
+    Potential& operator=(const Potential&) = delete;
+
+    bool IsAllocated() const { return table != nullptr; }
+
+    // ---- Construction, copy and release ----
+    // Owns a copy of the list's item array; no table.
+    void InitPotOverNodes(const bndlist& list);
+    void InitPotNodes(const bndlist& list);
+    // Borrows the list and the table; factor 1.0.
+    void InitPotView(const bndlist& list, float* table);
+    // A copy of listsource (or of pot's list); when pot has a table, a full table holding
+    // pot's cells and factor.
+    void InitPotFrom(const Potential& pot, const bndlist* listsource);
+    void InitPotCopy(const Potential& pot);
+    // Takes over pot's record; pot stays a view of the same list and table.
+    void InitPotMove(Potential& pot);
+    // Frees what an owning potential owns and leaves the record empty (no nodes, no table).
+    void FreePot();
+    void ClearPot();
+    void SetPotNodes(const bndlist& list);
+    void AssignPot(const Potential& pot);
+    void TakePot(Potential& pot);
+    // A view gets private copies of its node array and table (no table when memory is short).
+    void MakePotOwned();
+
+    // ---- Table ----
+    int PotTableSize() const { return ::PotTableSize(nodes); }
+    double PotTableBytes() const;
+    // Size recomputed, factor 1.0, the node list made the potential's own; owning after.
+    void ResetPotSizeOwned();
+    // Makes the table when there is none and memory allows; reports nothing.
+    void AllocPotTable();
+    // AllocPotTable; a report (-2183) when there is still no table.
+    rept* MakeFullTable();
+    // Brings the factor to 1.0 and hands the table to the caller, who then owns it.
+    float* DetachPotTable();
+    // Installs newtable with factor 1.0. With oldout, the old table and factor go there;
+    // otherwise an owned old table is freed.
+    void SetPotTable(float* newtable, Potential* oldout);
+    void FreePotTable();
+
+    // ---- Node list ----
+    // With a table, a node of another state count is refused and nothing changes.
+    void ReplaceLastNode(bnode* newlast);
+    void ReplacePotNodes(const bndlist& list, bndlist* oldout);
+    // The new list's size and factor 1.0; an owned block large enough stays with its contents.
+    void ReshapePot(const bndlist& list);
+    // The record moves to oldout; this takes the new list and (unless nocopy or there was no
+    // table) a full table holding the old values through the map. The MakeFullTable report.
+    rept* ChangePotNodes(const bndlist& list, const int* map, bool nocopy, Potential* oldout);
+
+    // ---- Cells ----
+    int PotConfigIndex(const intstate* states) const;
+    // First cell of the row of a configuration of all nodes but the last; -1 without nodes.
+    int PotRowOffset(const intstate* states) const;
+    // Stores the true values of a row of the last node's states.
+    void SetPotRow(const intstate* states, const float* row);
+    void SwapPotCells(int a, int b);
+
+    // ---- Scale factor ----
+    // Refuses a factor that is not positive and finite.
+    void SetPotFactor(double newfactor);
+    void ResetPotFactor();
+    // Multiplies every true value by x.
+    void ScalePot(double x);
+    // Keeps the cells near 1 as true values shrink below 1e-10 or grow above 1e10.
+    void RescaleSmallPot();
+    void RescaleLargePot();
+
+    // ---- Arithmetic over node lists (true values throughout) ----
+    // This cells become pot's true values over this list: nodes pot lacks repeat, nodes
+    // this lacks are taken at their state39.
+    void CopyFromPot(const Potential& pot, const int* reorder);
+    // Writes a row of m floats into every row whose nodes of listB take any state and the
+    // other nodes of listA (this list less the last node) their state39.
+    void FillPotSubTable(const bndlist& listA, const float* row, int m, const bndlist& listB);
+    void AddPot(const Potential& pot);
+    // Same list only: this - pot2, 0 within reltol of the smaller magnitude.
+    void SubtractPot(const Potential& pot2, double reltol);
+    void MultiplyPot(const Potential& pot);
+    // A zero divisor gives 0; IMPOSS_FLT on either side gives IMPOSS_FLT.
+    void DividePot(const Potential& pot);
+    void PotProduct(const Potential& pot1, const Potential& pot2);
+    void PotQuotient(const Potential& pot1, const Potential& pot2);
+    // Brings pot1 and pot2 to the larger of their factors first.
+    void PotDifference(Potential& pot1, Potential& pot2, double reltol);
+    // Sums pot over its nodes this lacks. A view ends with factor 1.0 (true values).
+    void SumOutPot(const Potential& pot, int* map);
+    // Maximises pot over its nodes this lacks; maxsettings gets, per cell, the states of
+    // those nodes (in pot's order) at the first maximum.
+    void MaxOutPot(const Potential& pot, indextype* maxsettings);
+    // The configuration of list (row-major) at cumulative true value x within the slice at
+    // the state39 of the other nodes; its cell's index in the table through tableindex.
+    int SamplePotConfig(const bndlist& list, double x, int* tableindex) const;
+    // Drops the nodes the table does not depend on (the last one kept when keeplast);
+    // listout gets the remaining list when any went. Returns how many went.
+    int RemoveNodesWithoutEffect(bndlist* listout, bool keeplast, bool oddsratio);
+
+    // ---- Cells and rows (Bn/PotentialCells.cpp) ----
+    void FillPot(float v);
+    void ZeroUndefCells();
+    void FillFromFuncStates(const intstate* states);
+    double PotTotal() const;
+    float MinPotCell() const;
+    void AddToPot(double x);
+    void AddToDefinedCells(double x);
+    void LinearPot(double a, double b);
+    // 0, or -2458 when the count would go below 0 (the cell is then left as it was).
+    int AddCount(const intstate* states, double amount, float* oldout, float** cellout);
+    int AddCountAt(int index, double amount, float* oldout, float** cellout);
+    void ScalePotInto(double ncases, Potential& out) const;
+    void MultiplyRowsInto(const float* vector, Potential& out, int m) const;
+    void CompletePotRows();
+    void RandomizePotRows();
+    void NormalizeRowsWithSums(float* sums, int m);
+    void NormalizePot();
+    bool ZeroIncompleteRows();
+    bool SamePotTable(const Potential& other) const;
+    bool AllCellsDefined(int* indexout) const;
+    bool AllCellsZero() const;
+    bool AllCellsNearOne(double tol) const;
+    bool IsZeroOneTable() const;
+    bool HasZeroCell() const;
+};
+
+// Exchange whole records, or only tables and factors (not sizes).
+void SwapPot(Potential& a, Potential& b);
+void SwapPotTables(Potential& a, Potential& b);
+// Both are brought to the larger of their factors.
+void MatchPotFactors(Potential& a, Potential& b);
+// Makes a owning, then exchanges the node lists.
+void SwapPotNodeLists(Potential& a, Potential& b);
+void FreeNodeListItems(bndlist& list);
+
