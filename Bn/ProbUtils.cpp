@@ -12,6 +12,8 @@
 #include "Basic/RandomNum.h"
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/Value.h"
+#include "Tarvek/ApiChecks.h"
 
 namespace {
 const char* const SOURCE = "Bn/ProbUtils";
@@ -20,7 +22,6 @@ const char* const SOURCE = "Bn/ProbUtils";
 // it where going on would write out of range, so they return their neutral value.
 #define PROB_ASSERT_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
-constexpr int32_t STATE_UNDEFINED = -3;  // UNDEF_STATE
 constexpr float CERTAIN_PROB = 1.0f - 1.0f / (1 << 20);
 constexpr int32_t SAMPLE_LINEAR_SCAN_MAX = 20;
 constexpr int32_t ZERO_VECTOR_START = 200;
@@ -308,10 +309,10 @@ int32_t FirstNonzero_bn(const float* vec, int32_t n) {
 }
 
 int32_t CertainState_bn(const float* vec, int32_t n, int32_t* count) {
-    int32_t found = STATE_UNDEFINED;
+    int32_t found = UNDEF_STATE;
     for (int32_t i = 0; i < n; ++i) {
         if (vec[i] < CERTAIN_PROB) continue;
-        if (found == STATE_UNDEFINED) {
+        if (found == UNDEF_STATE) {
             found = i;
         } else {
             if (count) ++*count;
@@ -451,12 +452,11 @@ const char* ProbFlagsText_bn(int32_t flags, bool firstonly, char* buf, size_t bu
 
 bool CheckProbVectorArg_bn(const float* probs, int32_t count) {
     if (!probs) {
-        showerror_sy(-5113, "NULL passed for probability vector");
-        return false;
+        return refuseargument_pz(-5113, "NULL passed for probability vector");
     }
     int32_t flags = ProbVectorFlags_bn(probs, count);
     if ((flags & ~PROB_SUM_ZERO) == 0) return true;
     char text[PROB_FLAGS_TEXT_LEN];
-    showerror_sy(-5133, "passed probability vector %s", ProbFlagsText_bn(flags, false, text, sizeof text));
-    return false;
+    return refuseargument_pz(-5133, "passed probability vector %s",
+                             ProbFlagsText_bn(flags, false, text, sizeof text));
 }
