@@ -1,0 +1,30 @@
+// Stand-ins for face services whose modules come later (text editors, menus, command
+// runner, number questions, waits); those modules replace them. There is no Messages
+// window (console text goes to the Messages text) and no menu bar.
+#pragma once
+
+#include <cstdint>
+
+#include "Basic/Error.h"
+
+struct texteditor_fc;
+
+// The Messages window or a text editor: none can be made yet, so NULL.
+texteditor_fc* NewTextEditor_fc(bool messages, bool minimised, const void* rect);
+// Switches the menu bar by window kind: there is none.
+void SetMenuBar_fc(int32_t kind);
+// Runs after the environment has started and after each top-level command.
+void AfterCommandHook_fc();
+
+// Asks for a real number in [lowest, highest]: nobody can answer yet, so false and `value`
+// untouched (also without user interaction, as the real question answers then).
+bool AskNumber_fc(double* value, int32_t* digits, double lowest, double highest,
+                  bool acceptundefined, const char* fmt, ...) PRINTF_LIKE_SY(6, 7);
+
+// Progress waits. The stand-in keeps no stack: a wait never asks to halt.
+struct wait_fc {
+    char* message;
+};
+wait_fc* WaitF_fc(wait_fc* wait, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+bool WaitProgress_fc(wait_fc* wait, double fraction, double secondsleft);
+void EndWait_fc(wait_fc* wait);

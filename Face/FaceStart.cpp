@@ -1,0 +1,67 @@
+// The face's start enters the names (and the sizes of the records that exist) of its own
+// types and of the program's types in the type registry; without windows there is nothing
+// else to start or stop, and the system is always sufficient.
+
+#include "Face/FaceStart.h"
+
+#include <iterator>
+
+#include "Basic/File.h"
+#include "Basic/Types.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+struct TypeEntry {
+    TypeCode code;
+    const char* name;
+};
+
+// The face's own types, entered by its first part.
+const TypeEntry FACE_TYPES[] = {
+    {FILESPEC_TYPE, "filespec"}, {WINDOW_TYPE, "window"}, {DIALOG_TYPE, "dialog"},
+    {BRUSH_TYPE, "brush"},       {PEN_TYPE, "pen"},       {FONT_TYPE, "font"},
+};
+
+// The program's types of codes 27..48.
+const TypeEntry PROGRAM_TYPES[] = {
+    {ENVIRON_TYPE, "environ"},   {GRAPH2D_TYPE, "graph2d"},   {GRAPHPOINTS_TYPE, "graphpoints"},
+    {VNET_TYPE, "vnet"},         {VNODE_TYPE, "vnode"},       {VNPART_TYPE, "vnpart"},
+    {PROBTYPE_TYPE, "probtype"}, {INTSTATE_TYPE, "intstate"}, {BNET_TYPE, "bnet"},
+    {BNODE_TYPE, "bnode"},       {STUB_TYPE, "stub"},         {BNDLIST_TYPE, "bndlist"},
+    {BNDDIALOG_TYPE, "bnddialog"}, {ICASE3_TYPE, "icase3"},   {SENSV_TYPE, "sensv"},
+    {NETTEST_TYPE, "nettest"},
+};
+
+struct TypeSize {
+    TypeCode code;
+    int32_t size;
+};
+
+// Record sizes of the program's types; each record's size is entered here once it exists.
+const TypeSize PROGRAM_TYPE_SIZES[] = {
+    {ENVIRON_TYPE, static_cast<int32_t>(sizeof(environ_pz))},
+};
+
+void entertypes(const TypeEntry* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i) typenames_sy[entries[i].code] = entries[i].name;
+}
+}  // namespace
+
+int32_t InitFace_fc(bool start, int32_t part, environ_pz*, char*) {
+    if (start && part == 1) {
+        entertypes(FACE_TYPES, std::size(FACE_TYPES));
+        typesizes_sy[FILESPEC_TYPE] = static_cast<int32_t>(sizeof(filespec));
+    }
+    return 0;
+}
+
+void InitTypeNames_fc() { entertypes(PROGRAM_TYPES, std::size(PROGRAM_TYPES)); }
+
+void InitTypeSizes_fc() {
+    for (const TypeSize& entry : PROGRAM_TYPE_SIZES) typesizes_sy[entry.code] = entry.size;
+}
+
+int32_t CheckWindowsVersion_fc(char* buffer) {
+    if (buffer) buffer[0] = '\0';
+    return 0;
+}

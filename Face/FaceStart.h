@@ -1,0 +1,20 @@
+// The face's own start and stop in two parts, the names and sizes of the program's own
+// object types in the type registry, and the system version check. The face has no
+// windows yet: its start enters type names and never fails.
+#pragma once
+
+#include <cstdint>
+
+struct environ_pz;
+
+// start (true) or stop (false) of part 1 (stage 10) or part 2 (stage 30). 0, or negative
+// (with the reason at `mesg` when given) when the face could not start.
+int32_t InitFace_fc(bool start, int32_t part, environ_pz* env, char* mesg);
+
+// Enter the names, and the record sizes of those records that exist, of codes 27..48.
+void InitTypeNames_fc();
+void InitTypeSizes_fc();
+
+// 0 when the system is sufficient, and `buffer` (when given) emptied; every system this
+// program builds on is.
+int32_t CheckWindowsVersion_fc(char* buffer);

@@ -1,0 +1,298 @@
+// The stage table of the environment: every module's start routine in the order the
+// stages run them, and the stop routines by the stage a close enters at. A row without a
+// routine is a module still to be built; its issue puts its routine in the row.
+
+#include "Tarvek/EnvironStages.h"
+
+#include <cstdio>
+#include <cstdarg>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+#include "Basic/File.h"
+#include "Basic/Functions.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/MultiArray.h"
+#include "Basic/OutChan.h"
+#include "Basic/Parser.h"
+#include "Basic/RandomNum.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Types.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/ViewServices.h"
+#include "Face/CommandNames.h"
+#include "Face/FaceServices.h"
+#include "Face/FaceStart.h"
+#include "Face/Files.h"
+#include "Misc/EquationServices.h"
+#include "Tarvek/Environ.h"
+
+// ---- The message position
+
+MesgPos_pz::MesgPos_pz(char* buffer, size_t size) : buffer_(buffer), size_(size) {
+    if (size_ > 0) buffer_[0] = '\0';
+}
+
+void MesgPos_pz::Printf(const char* fmt, ...) {
+    if (Room() == 0) {
+        cut_ = true;
+        return;
+    }
+    va_list args;
+    va_start(args, fmt);
+    int written = std::vsnprintf(Pos(), Room(), fmt, args);
+    va_end(args);
+    if (written < 0) return;
+    if (static_cast<size_t>(written) >= Room()) {
+        cut_ = true;
+        length_ = size_ - 1;
+    } else {
+        length_ += static_cast<size_t>(written);
+    }
+}
+
+void MesgPos_pz::MoveToEnd() {
+    size_t added = strnlen(Pos(), Room());
+    length_ += added;
+    if (length_ == size_) {  // a routine filled the room without its NUL
+        cut_ = true;
+        length_ = size_ - 1;
+        buffer_[length_] = '\0';
+    }
+}
+
+namespace {
+
+// ---- Start routines, wrapped to the one form of the table
+
+int32_t starttypes(environ_pz*, MesgPos_pz*) {
+    inittypes_sy();
+    return 0;
+}
+int32_t startspecialvals1(environ_pz*, MesgPos_pz*) {
+    initspecialvals_ut(true, 10);
+    return 0;
+}
+int32_t startcommandnames(environ_pz*, MesgPos_pz*) {
+    InitCommandNames_fc();
+    return 0;
+}
+int32_t startfunctions(environ_pz*, MesgPos_pz*) {
+    initfunctions_ut();
+    return 0;
+}
+int32_t startface(environ_pz* env, MesgPos_pz* mesg, int32_t part) {
+    int32_t result = InitFace_fc(true, part, env, mesg->Room() > 0 ? mesg->Pos() : nullptr);
+    mesg->MoveToEnd();
+    return result;
+}
+int32_t startface1(environ_pz* env, MesgPos_pz* mesg) { return startface(env, mesg, 1); }
+int32_t startface2(environ_pz* env, MesgPos_pz* mesg) { return startface(env, mesg, 2); }
+int32_t checkversion(environ_pz*, MesgPos_pz* mesg) {
+    int32_t result = CheckWindowsVersion_fc(mesg->Room() > 0 ? mesg->Pos() : nullptr);
+    mesg->MoveToEnd();
+    return result;
+}
+int32_t startmemory(environ_pz*, MesgPos_pz*) {
+    initmemory_ut(true);
+    return 0;
+}
+int32_t startspecialvals2(environ_pz*, MesgPos_pz*) {
+    initspecialvals_ut(true, MESSAGES_UP_STAGE);
+    return 0;
+}
+int32_t startmessageswindow(environ_pz*, MesgPos_pz*) {
+    NewTextEditor_fc(true, false, nullptr);
+    return 0;
+}
+int32_t startmessages(environ_pz* env, MesgPos_pz*) {
+    initmessages_sy(true, env);
+    return 0;
+}
+int32_t startfiles(environ_pz* env, MesgPos_pz*) {
+    initfiles_ut(true, env);
+    return 0;
+}
+int32_t startprint(environ_pz* env, MesgPos_pz*) {
+    initprint_sy(true, env);
+    return 0;
+}
+int32_t startparse(environ_pz*, MesgPos_pz*) {
+    initparse_sy(true);
+    return 0;
+}
+int32_t startparser(environ_pz*, MesgPos_pz*) {
+    initparser_sy(true);
+    return 0;
+}
+int32_t startrandom(environ_pz*, MesgPos_pz*) {
+    initrandom_ut(true);
+    return 0;
+}
+int32_t startequations(environ_pz*, MesgPos_pz*) {
+    InitEquationLib_pz(true);
+    return 0;
+}
+int32_t starttypenames(environ_pz*, MesgPos_pz*) {
+    InitTypeNames_fc();
+    InitTypeSizes_fc();
+    return 0;
+}
+int32_t startvisualfieldnames(environ_pz*, MesgPos_pz*) {
+    InitVisualFieldNames_vn();
+    return 0;
+}
+int32_t startviewutils(environ_pz*, MesgPos_pz*) {
+    InitViewUtilsModule_vn(true);
+    return 0;
+}
+int32_t startvisualprint(environ_pz*, MesgPos_pz*) {
+    InitVisualPrintModule_vn();
+    return 0;
+}
+int32_t startvisualparse(environ_pz*, MesgPos_pz*) {
+    InitVisualParseModule_bn(true);
+    return 0;
+}
+int32_t stampviewundo(environ_pz*, MesgPos_pz*) {
+    StampStaticVNUndoRecord_vn();
+    return 0;
+}
+int32_t startnetprint(environ_pz*, MesgPos_pz*) {
+    InitPrintModule_bn();
+    return 0;
+}
+int32_t startnetparse(environ_pz*, MesgPos_pz*) {
+    InitParseModule_bn(true);
+    return 0;
+}
+int32_t startnetface(environ_pz*, MesgPos_pz*) {
+    InitNetFaceModule_vn(true);
+    return 0;
+}
+int32_t startmenubar(environ_pz*, MesgPos_pz*) {
+    SetMenuBar_fc(100);
+    return 0;
+}
+// The file dialogs leave the folder of the last file chosen; a new start begins with none.
+int32_t emptyfolder(environ_pz*, MesgPos_pz*) {
+    SetLastFolder_fc("");
+    return 0;
+}
+int32_t aftercommand(environ_pz*, MesgPos_pz*) {
+    AfterCommandHook_fc();
+    return 0;
+}
+
+const StartStep_pz START_STEPS[] = {
+    {0, "type registry", starttypes},
+    {0, "special values, part 1", startspecialvals1},
+    {0, "command names", startcommandnames},
+    {0, "math function tables", startfunctions},
+    {10, "face, part 1", startface1},
+    {20, "system version", checkversion},
+    {20, "memory reserve", startmemory},
+    {20, "special values, part 2", startspecialvals2},
+    {20, "Messages window", startmessageswindow},
+    {25, "message system", startmessages},
+    {25, "file types and file specs", startfiles},
+    {30, "face, part 2", startface2},
+    {30, "printing", startprint},
+    {30, "input channels", startparse},
+    {30, "parser objects", startparser},
+    {30, "random generator", startrandom},
+    {30, "measurement units", nullptr},
+    {30, "equation library", startequations},
+    {30, "type names and sizes", starttypenames},
+    {30, "visual block field names", startvisualfieldnames},
+    {30, "visual net utilities", startviewutils},
+    {30, "visual block writer", startvisualprint},
+    {30, "visual block reader", startvisualparse},
+    {30, "view undo stamps", stampviewundo},
+    {30, "probability vector scratch", nullptr},
+    {30, "standard state-name lists", nullptr},
+    {30, "static name arrays of nets", nullptr},
+    {30, "field tables and templates", nullptr},
+    {30, "net file writer", startnetprint},
+    {30, "net file reader", startnetparse},
+    {30, "table walk work object", nullptr},
+    {30, "undo", nullptr},
+    {30, "prototype nodes", nullptr},
+    {30, "view face to the net model", startnetface},
+    {30, "menu bar", startmenubar},
+    {30, "last folder", emptyfolder},
+    {30, "after-command hook", aftercommand},
+};
+
+// ---- Stop routines
+
+void stopwalkarrays(environ_pz*) { setnumdimns_ar(0); }
+void stopnetface(environ_pz*) { InitNetFaceModule_vn(false); }
+void stopnetparse(environ_pz*) { InitParseModule_bn(false); }
+void stopcliqueids(environ_pz*) { FreeCliqueIds_bn(false); }
+void stopvisualparse(environ_pz*) { InitVisualParseModule_bn(false); }
+void stopviewutils(environ_pz*) { InitViewUtilsModule_vn(false); }
+void stopequations(environ_pz*) { InitEquationLib_pz(false); }
+void stoprandom(environ_pz*) { initrandom_ut(false); }
+void stopparser(environ_pz*) { initparser_sy(false); }
+void stopparse(environ_pz*) { initparse_sy(false); }
+void stopprint(environ_pz* env) { initprint_sy(false, env); }
+void stopface2(environ_pz* env) { InitFace_fc(false, 2, env, nullptr); }
+void stopfiles(environ_pz* env) { initfiles_ut(false, env); }
+void stopmessages(environ_pz* env) { initmessages_sy(false, env); }
+void stopspecialvals2(environ_pz*) { initspecialvals_ut(false, MESSAGES_UP_STAGE); }
+void stopmemory(environ_pz*) { initmemory_ut(false); }
+void stopface1(environ_pz* env) { InitFace_fc(false, 1, env, nullptr); }
+void stopspecialvals1(environ_pz*) { initspecialvals_ut(false, 10); }
+
+const StopStep_pz STOP_STEPS[] = {
+    {40, "walk arrays", stopwalkarrays},
+    {40, "view face to the net model", stopnetface},
+    {40, "prototype nodes", nullptr},
+    {40, "undo", nullptr},
+    {40, "table walk work object", nullptr},
+    {40, "net file reader", stopnetparse},
+    {40, "field tables and templates", nullptr},
+    {40, "static name arrays of nets", nullptr},
+    {40, "standard state-name lists", nullptr},
+    {40, "probability vector scratch", nullptr},
+    {40, "clique numbers", stopcliqueids},
+    {40, "visual block reader", stopvisualparse},
+    {40, "visual net utilities", stopviewutils},
+    {40, "equation library", stopequations},
+    {40, "measurement units", nullptr},
+    {40, "random generator", stoprandom},
+    {40, "parser objects", stopparser},
+    {40, "input channels", stopparse},
+    {40, "printing", stopprint},
+    {40, "face, part 2", stopface2},
+    {30, "file types and file specs", stopfiles},
+    {30, "message system", stopmessages},
+    {25, "special values, part 2", stopspecialvals2},
+    {25, "memory reserve", stopmemory},
+    {20, "face, part 1", stopface1},
+    {10, "special values, part 1", stopspecialvals1},
+};
+
+const EnvironStages_pz TARVEK_STAGES = {START_STEPS, std::size(START_STEPS), STOP_STEPS,
+                                        std::size(STOP_STEPS)};
+
+const EnvironStages_pz* currentstages = nullptr;
+}  // namespace
+
+bool IsEnvironStage_pz(int32_t stage) {
+    for (int32_t known : {0, 10, 20, 25, 30, FULLY_STARTED_STAGE})
+        if (stage == known) return true;
+    return false;
+}
+
+const EnvironStages_pz& TarvekStages_pz() { return TARVEK_STAGES; }
+
+const EnvironStages_pz& CurrentEnvironStages_pz() {
+    return currentstages ? *currentstages : TARVEK_STAGES;
+}
+
+void SetEnvironStages_pz(const EnvironStages_pz* stages) { currentstages = stages; }
