@@ -30,7 +30,7 @@ void bndlist::add(bnode* node) {
 
 void bndlist::reserve(int32_t room) {
     if (ASSERT_GIVES_UP_SY(room >= 0, SOURCE) || room <= capacity) return;
-    items = static_cast<bnode**>(ensuremem_ut(items, static_cast<size_t>(room) * sizeof(bnode*)));
+    items = static_cast<bnode**>(growmem_ut(items, static_cast<size_t>(room) * sizeof(bnode*)));
     setcapacityfromblock(*this);
 }
 

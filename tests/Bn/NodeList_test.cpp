@@ -1,0 +1,118 @@
+// Node lists: growth by the array rule, and the position map of one list in another
+// (repeats, both matching paths against a plain reference), plus the value record's
+// ownership of its likelihood.
+#include "Bn/NodeList.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Basic/Memory.h"
+#include "Bn/Node.h"
+#include "Bn/Value.h"
+#include "support/EnvFixture.h"
+#include "support/TableNodes.h"
+
+namespace {
+
+class NodeListTest : public EnvFixture {
+  protected:
+    TableNodes nodes;
+};
+
+TEST_F(NodeListTest, AddGrowsToTwiceTheCapacityPlus32AndKeepsEntries) {
+    bndlist& list = nodes.List({});
+    bnode* node = nodes.Discrete(2);
+    list.add(node);
+    EXPECT_EQ(list.capacity, 32);
+    for (int i = 1; i < 33; ++i)
+        list.add(i % 2 ? nullptr : node);
+    EXPECT_EQ(list.count, 33);
+    EXPECT_EQ(list.capacity, 96);
+    for (int i = 0; i < 33; ++i)
+        EXPECT_EQ(list[i], i % 2 ? nullptr : node) << i;
+
+    list.reserve(200);
+    EXPECT_GE(list.capacity, 200);
+    EXPECT_EQ(list.num(), 33);
+    EXPECT_EQ(list.nth(32), node);
+}
+
+// positions[i] by the rule itself: the k-th occurrence of a node in `list` takes the k-th
+// position of it in `other`, except that a node standing once in `other` always gives it.
+std::vector<int> referencepositions(const std::vector<bnode*>& list, const std::vector<bnode*>& other) {
+    std::vector<int> positions;
+    for (size_t i = 0; i < list.size(); ++i) {
+        int k = 0;
+        for (size_t j = 0; j < i; ++j)
+            k += list[j] == list[i];
+        std::vector<int> found;
+        for (size_t j = 0; j < other.size(); ++j)
+            if (other[j] == list[i]) found.push_back(static_cast<int>(j));
+        positions.push_back(found.empty() ? -1
+                            : found.size() == 1 ? found[0]
+                            : k < static_cast<int>(found.size()) ? found[k] : -1);
+    }
+    return positions;
+}
+
+TEST_F(NodeListTest, PositionsOfRepeatedNodes) {
+    bnode* a = nodes.Discrete(2);
+    bnode* b = nodes.Discrete(2);
+    bndlist& aaa = nodes.List({a, a, a});
+    struct Case {
+        bndlist& other;
+        std::vector<int> positions;
+        std::vector<int> reverse;
+    } cases[] = {
+        {nodes.List({b, a, a}), {1, 2, -1}, {-1, 0, 1}},
+        {nodes.List({a}), {0, 0, 0}, {2}},
+        {nodes.List({b}), {-1, -1, -1}, {-1}},
+        {nodes.List({}), {-1, -1, -1}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> positions(3, 99), reverse(static_cast<size_t>(c.other.count) + 1, 99);
+        PositionsInList_bn(aaa, c.other, positions.data(), reverse.data());
+        EXPECT_EQ(positions, c.positions);
+        reverse.pop_back();
+        EXPECT_EQ(reverse, c.reverse);
+    }
+}
+
+// Small lists are scanned and large ones matched through a sorted table; both must follow
+// the same rule for lists full of repeats.
+TEST_F(NodeListTest, PositionsAgreeWithTheRuleOnSmallAndLargeLists) {
+    std::vector<bnode*> pool;
+    for (int i = 0; i < 40; ++i)
+        pool.push_back(nodes.Discrete(2));
+    std::mt19937 rng(7);
+    for (int size : {0, 5, 30, 300, 700}) {
+        std::vector<bnode*> list, other;
+        for (int i = 0; i < size; ++i)
+            list.push_back(pool[rng() % pool.size()]);
+        for (int i = 0; i < size / 2 + 3; ++i)
+            other.push_back(pool[rng() % pool.size()]);
+        std::vector<int> positions(list.size() + 1), reverse(other.size());
+        PositionsInList_bn(nodes.List(list), nodes.List(other), positions.data(), reverse.data());
+        positions.pop_back();
+        EXPECT_EQ(positions, referencepositions(list, other)) << size;
+        for (size_t j = 0; j < other.size(); ++j) {
+            if (reverse[j] >= 0) {
+                EXPECT_EQ(positions[static_cast<size_t>(reverse[j])], static_cast<int>(j));
+            }
+        }
+    }
+}
+
+TEST_F(NodeListTest, ValueFreesItsLikelihoodButNeverAMarker) {
+    Value value;
+    EXPECT_EQ(value.GetState(), UNDEF_STATE);
+    EXPECT_EQ(value.value, UNDEF_DBL);
+    value.likelihood = static_cast<float*>(NADDR);
+    value.freelikelihood();
+    EXPECT_EQ(value.likelihood, nullptr);
+    value.likelihood = newarray_ut<float>(3);  // freed by the destructor (sanitizers watch)
+}
+
+}  // namespace
