@@ -1,0 +1,371 @@
+// Potentials: the record, who owns what, making and dropping tables, changing the node list,
+// addressing cells and rows, and the scale factor. An owning potential owns its node array
+// and table; a view borrows both and frees nothing. Rescaling leaves the two marker cells
+// (UNDEF_FLT, IMPOSS_FLT) as they are, so true values stay cell x factor for every other cell.
+#include "Bn/potential0.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/Node.h"
+
+namespace {
+const char* const SOURCE = "Bn/Potential0";
+
+// A failed check after which going on would read or write through a missing table or out
+// of range: the caller returns its neutral value whatever the answer to the report.
+#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
+
+// Below this running total the cells are brought back near 1; above the large limit too.
+constexpr double SMALL_TOTAL = 1e-10;
+constexpr double LARGE_TOTAL = 1e10;
+
+bool ismarker(float cell) {
+    return cell == UNDEF_FLT || cell == IMPOSS_FLT;
+}
+
+// Multiplies every cell but the markers, in double.
+void scaleordinarycells(float* cells, ptrdiff_t count, double multiplier) {
+    for (ptrdiff_t i = 0; i < count; ++i)
+        if (!ismarker(cells[i])) cells[i] = static_cast<float>(cells[i] * multiplier);
+}
+
+// Copies the entries of `source` into the owning list `dest`, growing its array as needed.
+void copyintoowned(bndlist& dest, const bndlist& source) {
+    if (source.count > dest.capacity) dest.reserve(source.count);
+    if (source.count > 0)
+        std::memmove(dest.items, source.items, static_cast<size_t>(source.count) * sizeof(bnode*));
+    dest.count = source.count;
+}
+
+// A new owned array holding the list's entries; none when the list has no array.
+bndlist ownedcopy(const bndlist& source) {
+    bndlist copy;
+    if (source.items && source.count > 0) {
+        copy.items = newarray_ut<bnode*>(static_cast<size_t>(source.count));
+        std::memcpy(copy.items, source.items, static_cast<size_t>(source.count) * sizeof(bnode*));
+        copy.capacity = source.count;
+    }
+    copy.count = source.items ? source.count : 0;
+    return copy;
+}
+
+size_t tablebytes(int size) {
+    return size > 0 ? static_cast<size_t>(size) * sizeof(float) : 0;
+}
+}  // namespace
+
+int PotTableSize(const bndlist& list) {
+    const double product = NumConfigsReal_bn(list);
+    if (product > 2147483647.0) return -1;
+    return static_cast<int>(product);
+}
+
+// ---- Construction, copy and release ----
+
+void Potential::InitPotOverNodes(const bndlist& list) {
+    nodes = ownedcopy(list);
+    table = nullptr;
+    size = ::PotTableSize(nodes);
+    factor = 1.0;
+    owns = true;
+}
+
+void Potential::InitPotNodes(const bndlist& list) {
+    InitPotOverNodes(list);
+}
+
+void Potential::InitPotView(const bndlist& list, float* viewtable) {
+    nodes = list;
+    table = viewtable;
+    size = ::PotTableSize(nodes);
+    factor = 1.0;
+    owns = false;
+}
+
+void Potential::InitPotFrom(const Potential& pot, const bndlist* listsource) {
+    InitPotOverNodes(listsource ? *listsource : pot.nodes);
+    if (!pot.IsAllocated()) return;
+    if (MakeFullTable()) return;  // the report stands; the copy is left without a table
+    CopyFromPot(pot, nullptr);
+}
+
+void Potential::InitPotCopy(const Potential& pot) {
+    InitPotFrom(pot, nullptr);
+}
+
+void Potential::InitPotMove(Potential& pot) {
+    nodes = pot.nodes;
+    table = pot.table;
+    size = pot.size;
+    factor = pot.factor;
+    owns = pot.owns;
+    pot.owns = false;
+}
+
+void Potential::FreePot() {
+    if (owns) {
+        freemem_ut(table);
+        nodes.freearray();
+    }
+    nodes = bndlist();
+    table = nullptr;
+    size = 0;
+    factor = 1.0;
+    owns = true;
+}
+
+void Potential::ClearPot() {
+    FreePot();
+}
+
+void Potential::SetPotNodes(const bndlist& list) {
+    // The list may be this potential's own: copy it before the array goes.
+    bndlist copy = ownedcopy(list);
+    FreePot();
+    nodes = copy;
+    size = ::PotTableSize(nodes);
+}
+
+void Potential::AssignPot(const Potential& pot) {
+    if (&pot == this) return;
+    FreePot();
+    InitPotFrom(pot, nullptr);
+}
+
+void Potential::TakePot(Potential& pot) {
+    if (&pot == this) return;
+    FreePot();
+    InitPotMove(pot);
+}
+
+void SwapPot(Potential& a, Potential& b) {
+    std::swap(a.nodes, b.nodes);
+    std::swap(a.table, b.table);
+    std::swap(a.size, b.size);
+    std::swap(a.factor, b.factor);
+    std::swap(a.owns, b.owns);
+}
+
+void Potential::MakePotOwned() {
+    if (owns) return;
+    nodes = ownedcopy(nodes);
+    // A failing copy: under memory shortage the potential goes on without a table.
+    if (table) table = static_cast<float*>(trydupblock_ut(table, tablebytes(size)));
+    owns = true;
+}
+
+// ---- Table ----
+
+double Potential::PotTableBytes() const {
+    if (size == -1) return sizeof(float) * NumConfigsReal_bn(nodes);
+    return static_cast<double>(sizeof(float)) * size;
+}
+
+void Potential::ResetPotSizeOwned() {
+    size = ::PotTableSize(nodes);
+    factor = 1.0;
+    if (!owns) {
+        nodes = ownedcopy(nodes);
+        owns = true;
+    }
+}
+
+void Potential::AllocPotTable() {
+    if (table) return;
+    ResetPotSizeOwned();
+    if (size == -1 || size >= MAX_POT_CELLS) return;
+    table = static_cast<float*>(trynewmem_ut(tablebytes(size)));
+}
+
+rept* Potential::MakeFullTable() {
+    AllocPotTable();
+    if (table) return nullptr;
+    return nomemory_sy(-2183, PotTableBytes(), "to make full table");
+}
+
+float* Potential::DetachPotTable() {
+    // A borrowed table is not this potential's to give away: the caller gets a copy.
+    MakePotOwned();
+    ResetPotFactor();
+    float* detached = table;
+    table = nullptr;
+    return detached;
+}
+
+void Potential::SetPotTable(float* newtable, Potential* oldout) {
+    const bool hadtable = table != nullptr;
+    if (oldout) {
+        MakePotOwned();
+        oldout->SetPotTable(table, nullptr);
+        oldout->size = size;
+        oldout->factor = factor;
+    } else if (owns) {
+        freemem_ut(table);
+    }
+    table = nullptr;
+    // A table given to a view is its own from now on, so the view becomes owning.
+    if (newtable && (!hadtable || !owns)) ResetPotSizeOwned();
+    table = newtable;
+    factor = 1.0;
+}
+
+void SwapPotTables(Potential& a, Potential& b) {
+    std::swap(a.table, b.table);
+    std::swap(a.factor, b.factor);
+}
+
+void Potential::FreePotTable() {
+    if (owns) freemem_ut(table);
+    table = nullptr;
+}
+
+// ---- Node list ----
+
+void Potential::ReplaceLastNode(bnode* newlast) {
+    if (REFUSES(nodes.num() >= 1)) return;
+    bnode*& last = nodes[nodes.num() - 1];
+    // The table is laid out over the old state count; another one would overrun it.
+    if (REFUSES(!IsAllocated() || newlast->var.numstates == last->var.numstates)) return;
+    last = newlast;
+}
+
+void Potential::ReplacePotNodes(const bndlist& list, bndlist* oldout) {
+    if (!owns) {
+        if (oldout) copyintoowned(*oldout, nodes);
+        nodes = list;
+        return;
+    }
+    if (oldout) {
+        bndlist copy = ownedcopy(list);
+        oldout->freearray();
+        *oldout = nodes;
+        nodes = copy;
+        return;
+    }
+    copyintoowned(nodes, list);
+}
+
+void Potential::ReshapePot(const bndlist& list) {
+    if (owns)
+        copyintoowned(nodes, list);
+    else
+        nodes = list;
+    size = ::PotTableSize(nodes);
+    factor = 1.0;
+    const bool blockfits =
+        table && owns && size >= 0 && blocksize_ut(table) >= tablebytes(size);
+    if (blockfits) return;
+    FreePotTable();
+    AllocPotTable();
+}
+
+rept* Potential::ChangePotNodes(const bndlist& list, const int* map, bool nocopy,
+                                Potential* oldout) {
+    Potential discarded;  // stands in when the caller keeps nothing of the old record
+    Potential& old = oldout ? *oldout : discarded;
+    old.TakePot(*this);
+    // This is now a view of the old record, so setting the nodes frees nothing of it.
+    SetPotNodes(list);
+    if (nocopy || !old.IsAllocated()) return nullptr;
+    if (rept* report = MakeFullTable()) return report;
+    CopyFromPot(old, map);
+    return nullptr;
+}
+
+void SwapPotNodeLists(Potential& a, Potential& b) {
+    // Each keeps freeing what it holds, so both lists must be owned ones.
+    a.MakePotOwned();
+    b.MakePotOwned();
+    std::swap(a.nodes, b.nodes);
+}
+
+void FreeNodeListItems(bndlist& list) {
+    if (list.items) list.freearray();
+}
+
+// ---- Cells ----
+
+int Potential::PotConfigIndex(const intstate* states) const {
+    return ConfigIndex_bn(nodes, states);
+}
+
+int Potential::PotRowOffset(const intstate* states) const {
+    if (REFUSES(nodes.num() >= 1)) return 0;
+    const int last = nodes.num() - 1;
+    bndlist parents;  // a view of all nodes but the last
+    parents.items = nodes.items;
+    parents.count = last;
+    parents.capacity = last;
+    return ConfigIndex_bn(parents, states) * nodes[last]->var.numstates;
+}
+
+void Potential::SetPotRow(const intstate* states, const float* row) {
+    if (REFUSES(IsAllocated()) || REFUSES(nodes.num() >= 1)) return;
+    for (int i = 0; i + 1 < nodes.num(); ++i)
+        if (REFUSES(0 <= states[i] && states[i] < nodes[i]->var.numstates)) return;
+    const int rowlength = nodes[nodes.num() - 1]->var.numstates;
+    float* cells = table + PotRowOffset(states);
+    std::memcpy(cells, row, tablebytes(rowlength));
+    if (factor != 1.0) scaleordinarycells(cells, rowlength, 1.0 / factor);
+}
+
+void Potential::SwapPotCells(int a, int b) {
+    if (REFUSES(IsAllocated())) return;
+    if (REFUSES(0 <= a && a < size && 0 <= b && b < size)) return;
+    std::swap(table[a], table[b]);
+}
+
+// ---- Scale factor ----
+
+void Potential::SetPotFactor(double new_factor) {
+    if (!table || new_factor == factor) return;
+    // Zero would divide every cell by zero and a negative factor negate every value.
+    if (REFUSES(new_factor > 0 && new_factor < INFINITY_DBL)) return;
+    scaleordinarycells(table, size, factor / new_factor);
+    factor = new_factor;
+}
+
+void Potential::ResetPotFactor() {
+    if (factor != 1.0) SetPotFactor(1.0);
+}
+
+void MatchPotFactors(Potential& a, Potential& b) {
+    const double larger = a.factor > b.factor ? a.factor : b.factor;
+    a.SetPotFactor(larger);
+    b.SetPotFactor(larger);
+}
+
+void Potential::ScalePot(double x) {
+    if (REFUSES(IsAllocated())) return;
+    if (x == 1) return;
+    if (x == 0)
+        std::memset(table, 0, tablebytes(size));
+    else
+        factor *= x;
+}
+
+void Potential::RescaleSmallPot() {
+    if (!table) return;
+    const double total = sumfloatsupto_ut(table, size, SMALL_TOTAL);
+    if (total == 0 || std::fabs(total) >= SMALL_TOTAL) return;
+    const double newfactor = std::fabs(total) * factor;
+    // A factor that would underflow to zero is not worth the report SetPotFactor makes.
+    if (newfactor != factor && newfactor > 0) SetPotFactor(newfactor);
+}
+
+void Potential::RescaleLargePot() {
+    if (REFUSES(IsAllocated())) return;
+    double total = 0;
+    for (int i = 0; i < size; ++i)
+        if (!ismarker(table[i])) total += table[i];
+    if (total <= LARGE_TOTAL) return;
+    scaleordinarycells(table, size, 1.0 / total);
+    factor *= total;
+}

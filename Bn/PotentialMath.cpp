@@ -1,0 +1,264 @@
+// Potential arithmetic: copying with reordering, adding, subtracting, multiplying, dividing,
+// summing and maximising out, sampling a configuration and dropping nodes without effect.
+// Every operation works on true values (cell x factor). Lists that are the same are worked
+// cell by cell; others are aligned by node through the table walks.
+#include <cstring>
+#include <type_traits>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/MultiArray.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/BNMultiArray2.h"
+#include "Bn/Node.h"
+#include "Bn/TableFuncs.h"
+#include "Bn/potential0.h"
+
+namespace {
+const char* const SOURCE = "Bn/Potential0";
+
+// A failed check after which going on would read or write through a missing table or out
+// of range: the caller returns its neutral value whatever the answer to the report.
+#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
+
+// Same count, and the same array or the same node at every position.
+bool samelist(const bndlist& a, const bndlist& b) {
+    if (a.count != b.count) return false;
+    if (a.items == b.items || a.count == 0) return true;
+    return std::memcmp(a.items, b.items, static_cast<size_t>(a.count) * sizeof(bnode*)) == 0;
+}
+
+ptrdiff_t cellcount(const Potential& pot) {
+    return pot.size > 0 ? pot.size : 0;
+}
+
+template <typename T> T* shifted(T* cells, ptrdiff_t byteoffset) {
+    using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(cells) + byteoffset);
+}
+
+// Array 1 walks `outer`'s table over its list, array 2 `inner`'s table; returns array 2's
+// start. The work object exists after the setup, which makes it on first use.
+const float* setupalignedwalk(const Potential& outer, const Potential& inner) {
+    const ptrdiff_t offset =
+        SetupTableMap_bn(tablemapwork_bn, outer.nodes, inner.nodes, nullptr, sizeof(float));
+    return shifted(inner.table, offset);
+}
+
+bool ismarker(float cell) {
+    return cell == UNDEF_FLT || cell == IMPOSS_FLT;
+}
+
+// The product or quotient by an undefined or impossible number: every ordinary cell takes
+// the marker, the others stay, and the factor is left alone.
+void marknonmarkercells(Potential& pot, float marker) {
+    for (ptrdiff_t i = 0; i < cellcount(pot); ++i)
+        if (!ismarker(pot.table[i])) pot.table[i] = marker;
+}
+
+// The cells of `from` laid out over `to`'s list into `to`'s table, with `from`'s factor.
+void reorderinto(Potential& to, const Potential& from) {
+    ReorderFloatTable_bn(from.table, from.nodes, to.table, to.nodes);
+    to.factor = from.factor;
+}
+}  // namespace
+
+void Potential::CopyFromPot(const Potential& pot, const int* reorder) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    if (REFUSES(&pot != this || !reorder)) return;
+    if (samelist(nodes, pot.nodes) && !reorder) {
+        if (table != pot.table)
+            std::memcpy(table, pot.table, static_cast<size_t>(cellcount(*this)) * sizeof(float));
+    } else {
+        ReorderFloatTable_bn(pot.table, pot.nodes, table, nodes, reorder);
+    }
+    factor = pot.factor;
+}
+
+void Potential::FillPotSubTable(const bndlist& listA, const float* row, int m,
+                                const bndlist& listB) {
+    if (REFUSES(IsAllocated())) return;
+    ResetPotFactor();
+    FillSubTable_bn(table, listA, listB, row, static_cast<size_t>(m) * sizeof(float));
+}
+
+void Potential::AddPot(const Potential& pot) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    if (factor != pot.factor) SetPotFactor(pot.factor);
+    const float* addend = setupalignedwalk(*this, pot);
+    addouter_ar(table, addend, tablemapwork_bn->numinner);
+}
+
+void Potential::SubtractPot(const Potential& pot2, double reltol) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot2.IsAllocated())) return;
+    if (factor != pot2.factor) SetPotFactor(pot2.factor);
+    // Only tables over the same list are subtracted; others are a caller's mistake.
+    if (REFUSES(samelist(nodes, pot2.nodes))) return;
+    subtractfloats_ut(table, pot2.table, table, cellcount(*this), reltol);
+}
+
+void Potential::MultiplyPot(const Potential& pot) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    if (pot.nodes.num() == 0) {
+        const float cell = pot.table[0];
+        // A marker times the factor is no number at all: the product is undefined.
+        if (ismarker(cell))
+            marknonmarkercells(*this, cell);
+        else
+            ScalePot(cell * pot.factor);
+    } else if (samelist(nodes, pot.nodes)) {
+        multiplyfloats_ut(table, pot.table, table, cellcount(*this));
+        factor *= pot.factor;
+    } else {
+        const float* multiplier = setupalignedwalk(*this, pot);
+        multouter_ar(table, multiplier, tablemapwork_bn->numinner);
+        factor *= pot.factor;
+    }
+    RescaleSmallPot();
+}
+
+void Potential::DividePot(const Potential& pot) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    if (pot.nodes.num() == 0) {
+        const float cell = pot.table[0];
+        if (ismarker(cell)) {
+            marknonmarkercells(*this, cell);
+        } else {
+            const double divisor = cell * pot.factor;
+            if (divisor != 0) ScalePot(1 / divisor);
+        }
+    } else if (samelist(nodes, pot.nodes)) {
+        dividefloats_ut(table, pot.table, table, cellcount(*this));
+        factor /= pot.factor;
+    } else {
+        // The divisor laid out over this list, so that a zero divisor gives 0 and an
+        // impossible cell on either side gives IMPOSS_FLT exactly as for the same list.
+        const size_t bytes = static_cast<size_t>(cellcount(*this)) * sizeof(float);
+        float* divisor = static_cast<float*>(trynewmem_ut(bytes));
+        if (divisor) {
+            ReorderFloatTable_bn(pot.table, pot.nodes, divisor, nodes);
+            dividefloats_ut(table, divisor, table, cellcount(*this));
+            freemem_ut(divisor);
+        } else {
+            // Short of memory, the walk divides in place (it stops at a non-zero cell over
+            // a zero divisor).
+            const float* aligned = setupalignedwalk(*this, pot);
+            divouter_ar(table, aligned, tablemapwork_bn->numinner);
+        }
+        factor /= pot.factor;
+    }
+    if (factor < 1.0) RescaleLargePot();
+    RescaleSmallPot();
+}
+
+void Potential::PotProduct(const Potential& pot1, const Potential& pot2) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot1.IsAllocated()) || REFUSES(pot2.IsAllocated()))
+        return;
+    if (samelist(nodes, pot1.nodes)) {
+        if (samelist(nodes, pot2.nodes)) {
+            multiplyfloats_ut(pot1.table, pot2.table, table, cellcount(*this));
+            factor = pot1.factor * pot2.factor;
+        } else {
+            CopyFromPot(pot1, nullptr);
+            MultiplyPot(pot2);
+        }
+    } else if (samelist(nodes, pot2.nodes)) {
+        CopyFromPot(pot2, nullptr);
+        MultiplyPot(pot1);
+    } else {
+        reorderinto(*this, pot1);
+        MultiplyPot(pot2);
+    }
+    RescaleSmallPot();
+}
+
+void Potential::PotQuotient(const Potential& pot1, const Potential& pot2) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot1.IsAllocated()) || REFUSES(pot2.IsAllocated()))
+        return;
+    if (samelist(nodes, pot1.nodes) && samelist(nodes, pot2.nodes)) {
+        dividefloats_ut(pot1.table, pot2.table, table, cellcount(*this));
+        factor = pot1.factor / pot2.factor;
+        if (factor < 1.0) RescaleLargePot();
+    } else if (samelist(nodes, pot1.nodes)) {
+        CopyFromPot(pot1, nullptr);
+        DividePot(pot2);
+    } else {
+        reorderinto(*this, pot1);
+        DividePot(pot2);
+    }
+    RescaleSmallPot();
+}
+
+void Potential::PotDifference(Potential& pot1, Potential& pot2, double reltol) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot1.IsAllocated()) || REFUSES(pot2.IsAllocated()))
+        return;
+    MatchPotFactors(pot1, pot2);
+    if (samelist(nodes, pot1.nodes) && samelist(nodes, pot2.nodes)) {
+        subtractfloats_ut(pot1.table, pot2.table, table, cellcount(*this), reltol);
+        factor = pot1.factor;
+        return;
+    }
+    if (samelist(nodes, pot1.nodes))
+        CopyFromPot(pot1, nullptr);
+    else
+        reorderinto(*this, pot1);
+    SubtractPot(pot2, reltol);
+}
+
+void Potential::SumOutPot(const Potential& pot, int* map) {
+    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    const ptrdiff_t offset = SetupTableMap_bn(tablemapwork_bn, pot.nodes, nodes, map, sizeof(float));
+    suminner_ar(pot.table, shifted(table, offset), tablemapwork_bn->numinner);
+    factor = pot.factor;
+    // A view's table belongs to someone who reads plain values.
+    if (!owns) ResetPotFactor();
+}
+
+void Potential::MaxOutPot(const Potential& pot, indextype* maxsettings) {
+    if (REFUSES(pot.IsAllocated())) return;
+    if (!table && !maxsettings) return;
+    MaxOutTable_bn(pot.table, pot.nodes, table, nodes, maxsettings);
+    factor = pot.factor;
+}
+
+int Potential::SamplePotConfig(const bndlist& list, double x, int* tableindex) const {
+    if (REFUSES(IsAllocated())) return -1;
+    const ptrdiff_t offset = SetupSubTableStrides_bn(nodes, list, nullptr, sizeof(float));
+    const float* cell = nullptr;
+    const ptrdiff_t index = cumsearch_ar(shifted(table, offset), x / factor, &cell);
+    if (REFUSES(index >= 0)) return -1;
+    if (tableindex) *tableindex = static_cast<int>(cell - table);
+    return static_cast<int>(index);
+}
+
+int Potential::RemoveNodesWithoutEffect(bndlist* listout, bool keeplast, bool oddsratio) {
+    if (REFUSES(IsAllocated())) return 0;
+    bndlist unwanted;  // stands in when the caller wants no list
+    bndlist& remaining = listout ? *listout : unwanted;
+    int numremoved = 0;
+    for (int i = 0; i < nodes.num() - (keeplast ? 1 : 0);) {
+        if (!TableLinkHasNoEffect_bn(nodes, i, table, oddsratio)) {
+            ++i;
+            continue;
+        }
+        remaining.clear();
+        for (int j = 0; j < nodes.num(); ++j)
+            if (j != i) remaining.add(nodes[j]);
+        Potential smaller;
+        smaller.InitPotOverNodes(remaining);
+        if (smaller.MakeFullTable()) {
+            remaining.clear();
+            for (int j = 0; j < nodes.num(); ++j) remaining.add(nodes[j]);
+            break;
+        }
+        // The rows at every state of the node are alike; take those at state 0.
+        nodes[i]->state39 = 0;
+        smaller.CopyFromPot(*this, nullptr);
+        SwapPot(*this, smaller);
+        ++numremoved;
+    }
+    unwanted.freearray();
+    return numremoved;
+}
