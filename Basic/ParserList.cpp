@@ -207,11 +207,9 @@ void dropstrings(void* block, int32_t* count) {
     freestrs_ut(static_cast<char**>(block), *count);
     *count = 0;
 }
-}  // namespace
 
 // ---- Checks shared by the general readers ----
 
-namespace {
 // False (after an assertion) when the arguments cannot describe a list; the count is then
 // set to what the caller's array can hold.
 bool listargsok(void** arr, int32_t arrlen, int32_t* count, int32_t maximum, size_t elemsize,
@@ -278,18 +276,27 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
 
     rept* elemerr = nullptr;
     char word[MAX_NUMBER_WORD + 1];
+    bool reachedend = false;
     while (!closed && abortstate_ut != USER_ABORT) {
+        const int32_t index = elems.count();
+        const int next = peekchar();
         const int64_t before = getposn();
-        int32_t index = elems.count();
-        if (kind == STRING_ELEM) {
-            char* text = getnewstring();
-            if (!text && atend()) break;
-            elems.addstring(text);
-        } else {
+        char* text = nullptr;
+        if (kind == STRING_ELEM)
+            text = getnewstring();
+        else
             getword(word, MAX_NUMBER_WORD);
-            if (!*word && atend()) break;
-            keepelementerror(this, elems.addnumber(word), index, &elemerr);
+        if (kind == STRING_ELEM ? !text : !*word) {
+            reachedend = atend();
+            // A class table may mark a character that neither an element nor punctuation
+            // takes: no reader would ever pass it, so the list ends there.
+            bool stuck = getposn() == before && !(classof(next) & PUNCT_CLASS);
+            if (reachedend || stuck) break;
         }
+        if (kind == STRING_ELEM)
+            elems.addstring(text);
+        else
+            keepelementerror(this, elems.addnumber(word), index, &elemerr);
         if (!listopen && elems.full()) {
             atmaximum = true;
             break;
@@ -303,8 +310,6 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
         } else if (!atend() && strictness >= 2) {
             parsererr_sy(this, -1065, "missing comma");
         }
-        // A class table may mark a character that no reader takes: stop rather than loop.
-        if (getposn() == before) break;
     }
 
     if (listopen) {
@@ -317,7 +322,7 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
             elems.addempty();
         else if (c)
             unget(c);
-    } else if (last == ',' && abortstate_ut != USER_ABORT) {
+    } else if (reachedend && last == ',') {
         elems.addempty();  // a comma at the end of input
     }
 
