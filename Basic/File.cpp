@@ -321,7 +321,11 @@ void listfilespec_ut(filespec* fs) {
 
 void freefilespec_ut(filespec* fs) {
     if (!fs) return;
-    if (ASSERT_GIVES_UP_SY(TYPEOF (fs) == FILESPEC_TYPE, SOURCE)) return;
+    // Whatever the answer, a record of another type is never freed as a file spec.
+    if (TYPEOF (fs) != FILESPEC_TYPE) {
+        ASSERT_SY(TYPEOF (fs) == FILESPEC_TYPE, SOURCE);
+        return;
+    }
     fs->close();
     freemem_ut(fs->name);
     unlistfilespec(fs);
