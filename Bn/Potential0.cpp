@@ -228,12 +228,12 @@ void Potential::FreePotTable() {
 
 // ---- Node list ----
 
-void Potential::ReplaceLastNode(bnode* newlast) {
+void Potential::ReplaceLastNode(bnode* new_last) {
     if (REFUSES(nodes.num() >= 1)) return;
     bnode*& last = nodes[nodes.num() - 1];
     // The table is laid out over the old state count; another one would overrun it.
-    if (REFUSES(!IsAllocated() || newlast->var.numstates == last->var.numstates)) return;
-    last = newlast;
+    if (REFUSES(!IsAllocated() || new_last->var.numstates == last->var.numstates)) return;
+    last = new_last;
 }
 
 void Potential::ReplacePotNodes(const bndlist& list, bndlist* oldout) {

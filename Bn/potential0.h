@@ -73,7 +73,7 @@ struct Potential {
 
     // ---- Node list ----
     // With a table, a node of another state count is refused and nothing changes.
-    void ReplaceLastNode(bnode* newlast);
+    void ReplaceLastNode(bnode* new_last);
     void ReplacePotNodes(const bndlist& list, bndlist* oldout);
     // The new list's size and factor 1.0; an owned block large enough stays with its contents.
     void ReshapePot(const bndlist& list);
