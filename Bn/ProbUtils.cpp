@@ -15,12 +15,12 @@
 #include "Bn/Value.h"
 #include "Tarvek/ApiChecks.h"
 
-namespace {
-const char* const SOURCE = "Bn/ProbUtils";
-
 // Reports a failed assertion and is true when it failed, whatever the answer: callers use
 // it where going on would write out of range, so they return their neutral value.
 #define PROB_ASSERT_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
+
+namespace {
+const char* const SOURCE = "Bn/ProbUtils";
 
 constexpr float CERTAIN_PROB = 1.0f - 1.0f / (1 << 20);
 constexpr int32_t SAMPLE_LINEAR_SCAN_MAX = 20;
@@ -352,14 +352,15 @@ int32_t SampleCumulative_bn(const float* cumulative, int32_t n) {
 
 namespace {
 // The scan shared by the check and the repair: the flags of the entries and the sum of the
-// non-negative ones. With repair, other negative entries become UNDEF_FLT.
-template <typename Sum> int32_t ScanProbVector(float* vec, const float* read, int32_t n, Sum& sum,
-                                               bool& someordinary) {
+// non-negative ones (in the precision of Sum). When `repair` is given (the vector itself),
+// other negative entries become UNDEF_FLT there.
+template <typename Sum>
+int32_t ScanProbVector(const float* vec, int32_t n, Sum& sum, bool& someordinary, float* repair) {
     int32_t flags = 0;
     sum = 0;
     someordinary = false;
     for (int32_t i = 0; i < n; ++i) {
-        float v = read[i];
+        float v = vec[i];
         if (v >= 0) {
             sum += v;
             someordinary = true;
@@ -370,7 +371,7 @@ template <typename Sum> int32_t ScanProbVector(float* vec, const float* read, in
             flags |= PROB_UNDEF;
         } else {
             flags |= PROB_NEGATIVE;
-            if (vec) vec[i] = UNDEF_FLT;
+            if (repair) repair[i] = UNDEF_FLT;
         }
     }
     return flags;
@@ -386,7 +387,7 @@ void DividePositives(float* vec, int32_t n, long double sum) {
 int32_t ProbVectorFlags_bn(const float* vec, int32_t n) {
     double sum;
     bool someordinary;
-    int32_t flags = ScanProbVector(nullptr, vec, n, sum, someordinary);
+    int32_t flags = ScanProbVector(vec, n, sum, someordinary, nullptr);
     if (flags & PROB_IMPOSS) return someordinary ? flags | PROB_SOME_IMPOSS : flags;
     if (sum >= 1 - PROB_SUM_TOLERANCE && sum <= 1 + PROB_SUM_TOLERANCE) return flags;
     if (sum < 1 - PROB_SUM_TOLERANCE && (flags & PROB_UNDEF)) return flags;
@@ -397,7 +398,7 @@ int32_t ProbVectorFlags_bn(const float* vec, int32_t n) {
 int32_t FixProbVector_bn(float* vec, int32_t n, int32_t renormalise) {
     long double sum;
     bool someordinary;
-    int32_t flags = ScanProbVector(vec, vec, n, sum, someordinary);
+    int32_t flags = ScanProbVector(vec, n, sum, someordinary, vec);
     if (flags & PROB_IMPOSS) {
         FillFloats(vec, n, 0.0f);
         return someordinary ? flags | PROB_SOME_IMPOSS : flags;

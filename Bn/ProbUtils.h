@@ -98,5 +98,5 @@ const char* ProbFlagsText_bn(int32_t flags, bool firstonly, char* buf, size_t bu
 constexpr size_t PROB_FLAGS_TEXT_LEN = 400;
 
 // Argument check of the programming interface: reports -5133 and gives false for a vector
-// with any flag but a zero sum.
+// with any flag but a zero sum (an all-zero vector passes); NULL is refused with -5113.
 bool CheckProbVectorArg_bn(const float* probs, int32_t count);
