@@ -34,6 +34,14 @@ void EnvFixture::SetUp() {
 }
 
 void EnvFixture::TearDown() {
+    CheckInternalErrors();
+    initmessages_sy(false, env);
+    ResetFace();
+    initmemory_ut(false);
+    ResetProcessState();
+}
+
+void EnvFixture::CheckInternalErrors() {
     std::vector<DisplayCall_fc> internalerrors = display.CallsOf(DisplayKind_fc::InternalError);
     if (static_cast<int>(internalerrors.size()) != expectedinternalerrors_) {
         std::string texts;
@@ -42,13 +50,32 @@ void EnvFixture::TearDown() {
         ADD_FAILURE() << internalerrors.size() << " internal error(s) where the test expected "
                       << expectedinternalerrors_ << ":" << texts;
     }
-    initmessages_sy(false, env);
-    ResetFace();
-    initmemory_ut(false);
+}
+
+void EnvFixture::ResetProcessState() {
     env_sy = nullptr;
     abortstate_ut = 0;
     apiname_pz = nullptr;
     memsystemfails_ut = nullptr;
+}
+
+void StartedEnvFixture::SetUp() {
+    ResetFace();
+    ResetProcessState();
+    env = NewTarvekEnviron_bn();
+    char mesg[MESG_LEN_pz];
+    ASSERT_EQ(InitTarvek_bn(env, mesg), 0) << mesg;
+    env->HasUserInteraction = 0;
+    env->ConsoleOutput = 0;
+    env->UserInteraction = 0;
+}
+
+void StartedEnvFixture::TearDown() {
+    CheckInternalErrors();
+    ResetFace();
+    char mesg[MESG_LEN_pz];
+    if (env_sy) CloseTarvek_bn(env_sy, mesg);
+    ResetProcessState();
 }
 
 void EnvFixture::ShowMessages(bool windows) {

@@ -42,8 +42,21 @@ class EnvFixture : public ::testing::Test {
     environ_pz* env = nullptr;
     NoDisplay_fc& display = TheNoDisplay_fc();
 
-  private:
+  protected:
     void ResetFace();
+    // Fails the test when it made other than the internal errors it announced.
+    void CheckInternalErrors();
+    // The process-wide values every test starts from and leaves behind.
+    static void ResetProcessState();
 
+  private:
     int expectedinternalerrors_ = 0;
+};
+
+// The whole system started (stage 40) through InitTarvek_bn for each test, with the same
+// quiet face, and closed through CloseTarvek_bn after.
+class StartedEnvFixture : public EnvFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
 };
