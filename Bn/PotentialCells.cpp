@@ -1,0 +1,293 @@
+// Potentials, one table at a time: fills, totals, added numbers and learning counts, the row
+// operations of a CPT (a row is the last node's states for one configuration of the others)
+// and yes/no tests. Values given and returned are true values (cell x factor); the markers
+// UNDEF_FLT and IMPOSS_FLT never become ordinary numbers through these operations.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/Error.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/Node.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/TableFuncs.h"
+#include "Bn/potential0.h"
+
+namespace {
+const char* const SOURCE = "Bn/Potential0";
+// Row normalising shares its complaint about stray negative entries with the vector routines.
+const char* const PROB_SOURCE = "Bn/ProbUtils";
+
+// A failed check after which going on would write through a missing table or out of range:
+// the caller returns its neutral value whatever the answer to the report.
+#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
+
+// Below this the true values of a fill are kept through the factor, not the cells.
+constexpr double SMALL_TOTAL = 1e-10;
+// Counts and added numbers closer to 0 than this are taken as 0.
+constexpr double COUNT_TOLERANCE = 2e-6;
+// A row summing to less than this is short of a probability vector, and a cell below it is
+// not a certainty.
+constexpr double NEAR_ONE = 0.999998;
+
+bool ismarker(float cell) {
+    return cell == UNDEF_FLT || cell == IMPOSS_FLT;
+}
+
+// The state count of the last node; a potential without nodes has one one-cell row.
+int rowlength(const Potential& pot) {
+    return pot.nodes.num() >= 1 ? pot.nodes[pot.nodes.num() - 1]->var.numstates : 1;
+}
+
+int numrows(const Potential& pot, int m) {
+    return m > 0 && pot.size > 0 ? pot.size / m : 0;
+}
+
+// Calls f with each row of m cells.
+template <typename F>
+void forEachRow(Potential& pot, int m, F f) {
+    const int rows = numrows(pot, m);
+    for (int r = 0; r < rows; ++r)
+        f(r, pot.table + static_cast<ptrdiff_t>(r) * m);
+}
+
+// True when some cell passes the test; false without a table.
+template <typename F>
+bool anycell(const Potential& pot, F test) {
+    if (!pot.IsAllocated()) return false;
+    for (int i = 0; i < pot.size; ++i)
+        if (test(pot.table[i])) return true;
+    return false;
+}
+}  // namespace
+
+// ---- Fills and totals ----
+
+void Potential::FillPot(float v) {
+    if (REFUSES(IsAllocated())) return;
+    factor = 1.0;
+    const double total = std::fabs(static_cast<double>(v) * size);
+    if (!ismarker(v) && total < SMALL_TOTAL && total != 0) {
+        // The cells alone would underflow: keep them at 1/size and the magnitude in the factor.
+        factor = total;
+        v = static_cast<float>((v > 0 ? 1.0 : -1.0) / size);
+    }
+    for (int i = 0; i < size; ++i)
+        table[i] = v;
+}
+
+void Potential::ZeroUndefCells() {
+    if (!IsAllocated()) {
+        AllocPotTable();
+        if (IsAllocated()) FillPot(0);
+        return;
+    }
+    for (int i = 0; i < size; ++i)
+        if (table[i] == UNDEF_FLT) table[i] = 0;
+}
+
+void Potential::FillFromFuncStates(const intstate* states) {
+    // Without a table the potential simply stays without one; the shortage was reported.
+    MakeFullTable();
+    if (!IsAllocated()) return;
+    FuncTableToCPT_bn(states, nodes, table);
+    factor = 1.0;  // the cells are the true 0s and 1s
+}
+
+double Potential::PotTotal() const {
+    if (REFUSES(IsAllocated())) return 0;
+    return sumfloats_ut(table, size) * factor;
+}
+
+float Potential::MinPotCell() const {
+    return minfloat_ut(table, IsAllocated() ? size : 0);
+}
+
+// ---- Adding and changing values ----
+
+void Potential::AddToPot(double x) {
+    if (REFUSES(IsAllocated())) return;
+    const double d = x / factor;
+    for (int i = 0; i < size; ++i) {
+        if (table[i] < 0) continue;
+        const float sum = static_cast<float>(table[i] + d);
+        table[i] = sum < COUNT_TOLERANCE ? 0.0f : sum;
+    }
+}
+
+void Potential::AddToDefinedCells(double x) {
+    if (REFUSES(IsAllocated())) return;
+    const double d = x / factor;
+    const double cancelled = 1e-5 * std::fabs(d);
+    for (int i = 0; i < size; ++i) {
+        if (ismarker(table[i])) continue;
+        const double sum = table[i] + d;
+        table[i] = std::fabs(sum) < cancelled ? 0.0f : static_cast<float>(sum);
+    }
+}
+
+void Potential::LinearPot(double a, double b) {
+    if (REFUSES(IsAllocated())) return;
+    const double offset = b / factor;
+    for (int i = 0; i < size; ++i)
+        if (table[i] >= 0) table[i] = static_cast<float>(a * table[i] + offset);
+}
+
+int Potential::AddCount(const intstate* states, double amount, float* oldout, float** cellout) {
+    if (REFUSES(IsAllocated())) return 0;
+    for (int i = 0; i < nodes.num(); ++i)
+        if (REFUSES(0 <= states[i] && states[i] < nodes[i]->var.numstates)) return 0;
+    return AddCountAt(PotConfigIndex(states), amount, oldout, cellout);
+}
+
+int Potential::AddCountAt(int index, double amount, float* oldout, float** cellout) {
+    if (REFUSES(IsAllocated()) || REFUSES(0 <= index && index < size)) return 0;
+    float& cell = table[index];
+    const float old = cell;
+    if (oldout) {
+        *oldout = old;
+        if (cellout) *cellout = &cell;
+    }
+    const float d = static_cast<float>(amount / factor);
+    const float result = cell + d;
+    if (result >= 0) {
+        cell = result;
+    } else if (result >= -COUNT_TOLERANCE) {
+        cell = 0;
+    } else {
+        cell = old;  // more would be taken away than was ever added
+        return -2458;
+    }
+    return 0;
+}
+
+void Potential::ScalePotInto(double ncases, Potential& out) const {
+    if (REFUSES(ncases != UNDEF_DBL) || REFUSES(IsAllocated()) ||
+        REFUSES(out.IsAllocated() && out.size == size))
+        return;
+    for (int i = 0; i < size; ++i)
+        if (table[i] >= 0) out.table[i] = static_cast<float>(ncases * table[i]);
+    out.factor = factor;
+}
+
+void Potential::MultiplyRowsInto(const float* vector, Potential& out, int m) const {
+    if (REFUSES(IsAllocated()) || REFUSES(m >= 1) ||
+        REFUSES(out.IsAllocated() && out.size == size))
+        return;
+    for (int i = 0; i < size; ++i)
+        if (table[i] >= 0) out.table[i] = static_cast<float>(static_cast<double>(vector[i / m]) * table[i]);
+    out.factor = factor;
+}
+
+// ---- Row operations ----
+
+void Potential::CompletePotRows() {
+    const int m = rowlength(*this);
+    if (!IsAllocated()) {
+        AllocPotTable();
+        if (IsAllocated() && m >= 1) FillPot(static_cast<float>(1.0 / m));
+        return;
+    }
+    ResetPotFactor();
+    forEachRow(*this, m, [m](int, float* row) { FillUndefProbs_bn(row, m); });
+}
+
+void Potential::RandomizePotRows() {
+    if (REFUSES(IsAllocated())) return;
+    factor = 1.0;  // every cell is replaced, so nothing to rescale
+    const int m = rowlength(*this);
+    forEachRow(*this, m, [m](int, float* row) { RandomProbVector_bn(row, m); });
+}
+
+void Potential::NormalizeRowsWithSums(float* sums, int m) {
+    if (!IsAllocated() || m < 1) return;
+    ResetPotFactor();
+    forEachRow(*this, m, [sums, m](int r, float* row) {
+        double sum = 0;
+        for (int i = m - 1; i >= 0; --i) {
+            if (row[i] >= 0) {
+                sum += row[i];
+                continue;
+            }
+            sums[r] = 1.0f;
+            if (ismarker(row[i])) return;  // an undefined or impossible row stays as it is
+            if (assertfail_sy("0", PROB_SOURCE, __LINE__)) return;
+        }
+        sums[r] = static_cast<float>(sum);
+        if (sum != 0)
+            for (int i = 0; i < m; ++i)
+                row[i] = static_cast<float>(row[i] / sum);
+    });
+}
+
+void Potential::NormalizePot() {
+    if (!IsAllocated()) return;
+    ResetPotFactor();
+    // The markers are not values: they neither count in the sum nor get divided.
+    double sum = 0;
+    for (int i = 0; i < size; ++i)
+        if (!ismarker(table[i])) sum += table[i];
+    // A table of zeros has no distribution to scale to; it is left as it is.
+    if (sum == 1.0 || sum == 0) return;
+    for (int i = 0; i < size; ++i)
+        if (!ismarker(table[i])) table[i] = static_cast<float>(table[i] / sum);
+}
+
+bool Potential::ZeroIncompleteRows() {
+    if (!IsAllocated()) return false;
+    ResetPotFactor();
+    bool allincomplete = true;
+    const int m = rowlength(*this);
+    forEachRow(*this, m, [&allincomplete, m](int, float* row) {
+        double sum = 0;
+        for (int i = 0; i < m; ++i) {
+            sum += row[i];
+            if (row[i] > 1) row[i] = 1;
+        }
+        if (sum >= NEAR_ONE) {
+            allincomplete = false;
+        } else if (sum != 0) {
+            std::fill(row, row + m, 0.0f);
+        }
+    });
+    return allincomplete;
+}
+
+// ---- Tests ----
+
+bool Potential::SamePotTable(const Potential& other) const {
+    if (table == other.table) return true;
+    if (!table || !other.table || size != other.size) return false;
+    return std::memcmp(table, other.table, static_cast<size_t>(size) * sizeof(float)) == 0;
+}
+
+bool Potential::AllCellsDefined(int* indexout) const {
+    if (!IsAllocated()) return false;
+    for (int i = 0; i < size; ++i) {
+        if (table[i] == UNDEF_FLT) {
+            if (indexout) *indexout = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Potential::AllCellsZero() const {
+    return IsAllocated() && !anycell(*this, [](float c) { return c != 0; });
+}
+
+bool Potential::AllCellsNearOne(double tol) const {
+    const float low = static_cast<float>((1 - tol) / factor);
+    const float high = static_cast<float>((1 + tol) / factor);
+    return IsAllocated() && !anycell(*this, [low, high](float c) { return !(low <= c && c <= high); });
+}
+
+bool Potential::IsZeroOneTable() const {
+    const float one = static_cast<float>(NEAR_ONE / factor);
+    return IsAllocated() && !anycell(*this, [one](float c) { return c != 0 && !(c >= one); });
+}
+
+bool Potential::HasZeroCell() const {
+    return anycell(*this, [](float c) { return c == 0; });
+}
