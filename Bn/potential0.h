@@ -83,7 +83,7 @@ struct Potential {
 
     // ---- Cells ----
     int PotConfigIndex(const intstate* states) const;
-    // First cell of the row of a configuration of all nodes but the last; -1 without nodes.
+    // First cell of the row of a configuration of all nodes but the last (0 without nodes).
     int PotRowOffset(const intstate* states) const;
     // Stores the true values of a row of the last node's states.
     void SetPotRow(const intstate* states, const float* row);
