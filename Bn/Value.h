@@ -7,6 +7,8 @@
 
 #include "Basic/SpecialVals.h"
 
+struct Variable;
+
 using intstate = int32_t;
 
 // State codes besides the states 0 .. numstates-1.
@@ -31,4 +33,10 @@ struct Value {
     void freelikelihood();
 
     intstate GetState() const { return state; }
+
+    // Records a state (-3 none) and/or a value (UNDEF_DBL none) of `var`, keeping them
+    // consistent: 0 consistent, 1 the value conflicts with the value held, 2 the state
+    // conflicts with the state held or with the likelihood (the record is then cleared
+    // when the conflict came from a derived state).
+    int MergeStateAndValue(intstate state, double value, const Variable& var);
 };

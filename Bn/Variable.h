@@ -1,11 +1,13 @@
 // The variable of a node or parent placeholder: name, discreteness, measure, states and
 // levels. `levels` holds numstates values for a DISCRETE variable and numstates + 1
 // thresholds (at least 2) otherwise; it may be NULL or one of the marker addresses.
+// `states` may be a shared standard list; `units` may be the shared default record.
 #pragma once
 
 #include <cstdint>
 
 #include "Basic/Memory.h"
+#include "Bn/Value.h"
 
 enum DiscreteKind : int32_t { CONTINUOUS = 0, DISCRETE = 1, UNKNOWN_DISCRETE = 2 };
 
@@ -17,6 +19,11 @@ enum MeasureKind : int32_t {
     RATIO = 4,
     UNKNOWN_MEASURE = 5,
 };
+
+// Answers of the value and name conversions besides the states and the state codes.
+constexpr intstate NO_SUCH_STATE = -6;
+constexpr intstate BELOW_RANGE_STATE = -11;
+constexpr intstate ABOVE_RANGE_STATE = -12;
 
 struct units;
 
@@ -43,4 +50,31 @@ struct Variable {
         if (discrete == DISCRETE) return numstates;
         return numstates + 1 < 2 ? 2 : numstates + 1;
     }
+
+    // Frees what the record owns (nothing when borrowed) and leaves it without parts.
+    void FreeVariable();
+    // Makes this (raw or freed) record a copy of `from`; `newname` (taken over) or a copy
+    // of from's name. States are copied by `mode` (see CopyStateNames_bn).
+    void CopyVariable(const Variable& from, char* newname, int mode);
+    // Overwrites a live record; each part is replaced only when from's differs.
+    void AssignVariable(const Variable& from, char* newname);
+    bool SameVariable(const Variable& other) const;
+
+    void ValueRange(double* lowest, double* highest) const;
+    double LowestValue() const;
+    double HighestValue() const;
+    bool ValueInState(intstate state, double value) const;
+    // No levels, or a last level (index numstates) that is infinite either way.
+    bool HasInfiniteTopLevel() const;
+
+    const char* UnitsName() const;
+    const char* UnitsShortName() const;
+
+    // The state of a real value: -3 for UNDEF_DBL, -6 without levels or too far from every
+    // level, -11 below and -12 above the thresholds. Quiet, or reporting each failure.
+    intstate StateOfValue(double value) const;
+    intstate StateOfValueChecked(double value) const;
 };
+
+// A copy of the levels over the level count; NULL and the markers as they are.
+double* CopyLevels_bn(const Variable& var);
