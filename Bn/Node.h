@@ -1,7 +1,8 @@
-// The node record: one variable of a net with its parent and child lists, finding,
-// calculated value, beliefs and the current state that table walks and scenes use.
-// preds_self holds the parents then the node itself; preds is a view of its array with one
-// entry fewer.
+// The node record: one variable of a net with its parents, children, relation, findings,
+// beliefs and documentation; a parent placeholder (STUB_TYPE) is the same record standing
+// for a parent outside the net and keeps only its variable. preds_self always ends with
+// the node itself and preds is a view of its array with one entry fewer; every live node
+// holds a serial number no other live node holds.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,15 @@
 #include "Bn/NodeList.h"
 #include "Bn/Value.h"
 #include "Bn/Variable.h"
+
+struct bnet;
+struct clique;
+struct definerec;
+struct pfunc;
+struct rel;
+struct twoarrayrecord;
+struct userfields;
+struct vnodelist;
 
 enum NodeKind : int32_t {
     NATURE_NODE = 0,
@@ -21,15 +31,126 @@ enum NodeKind : int32_t {
     UNKNOWN_KIND = 6,
 };
 
+// The positions a node takes in one list while it stands there several times.
+struct scratchpositions_bn {
+    int32_t* items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
 struct bnode {
     uint16_t type = BNODE_TYPE;  // BNODE_TYPE or STUB_TYPE; 1 once destroyed
     int32_t kind = UNKNOWN_KIND;
     Variable var;
-    bndlist preds_self;
-    bndlist preds;
+
+    // Documentation. author and whochanged are shared with copies and never freed here.
+    char* title = nullptr;
+    char* comment = nullptr;
+    const char* author = nullptr;
+    const char* whochanged = nullptr;
+    int64_t whenchanged = 0;  // seconds since the epoch
+    int32_t locked = 0;
+
+    bndlist preds_self;  // the parents, then the node itself
+    bndlist preds;       // view of preds_self's array without its last entry
     bndlist succs;
+    struct rel* rel = nullptr;  // owned; binds to preds and preds_self
+
+    // Time: one entry per parent and dimension (parent-major), or one per dimension.
+    pfunc** delayeqns = nullptr;
+    pfunc** persisteqns = nullptr;
+    double* delays = nullptr;  // may be NADDR
+    double* persist = nullptr;   // may be NADDR
+    double* position = nullptr;  // may be NADDR
+
+    void* userdata = nullptr;        // the caller's, never touched
+    userfields* fields = nullptr;    // owned; NULL when the node has none
+    int32_t subnetnum = 0;
+    bnet* innet = nullptr;  // for a placeholder, the net of the child that uses it
+    bool isdef = false;     // a defining node
+    vnodelist* vns = nullptr;
+
     Value finding;
     Value calcval;
-    float* belief = nullptr;  // one per state, owned
+    float* belief = nullptr;   // one per state, owned
+    float* exputils = nullptr;  // expected utilities of a decision node, owned
+
     intstate state39 = 0;     // the current state in walks over tables and scenes
+    double curvalue = UNDEF_DBL;  // the current real value in those walks
+
+    bndlist definenodes;
+    definerec* define = nullptr;  // owned block of a defining node
+    bndlist neighbors;            // moral-graph neighbours; count -1 until built
+    bndlist elimneighbors;        // working list of the elimination search; count -1 until built
+    clique* homecliq = nullptr;
+    twoarrayrecord* samplebounds = nullptr;  // owned, rebuilt on demand
+    bnode* reachedfrom = nullptr;
+    int32_t travflags = 0;  // flags of the d-connection search
+
+    // Working words of inference, decisions, sensitivity and case processing.
+    int32_t number = 0;   // scratch number of NumberNetNodes_bn
+    int32_t index67 = 0;  // scratch position in a list
+    scratchpositions_bn positions67;
+    int32_t work1 = 0;
+    int32_t work2 = 0;
+    float* parenttable = nullptr;  // one entry per parent configuration, owned
+    float* familytable = nullptr;  // one entry per configuration of parents and node, owned
+    float* workvector = nullptr;   // owned
+
+    int32_t serial = -1;  // creation order among live nodes
+    bool beliefvalid = false;
+    int64_t label = 1;   // the last unique label that marked the node
+    int64_t label2 = 1;  // second label, for traversals that must leave `label` alone
+
+    bool IsStub() const { return TYPEOF(this) == STUB_TYPE; }
 };
+
+// ---- Construction and destruction ----
+
+// Constructs a node in `node`'s raw storage: the kind, variable, net and documentation
+// references come from `model` when given (the name is taken over, not copied).
+void InitBNode_bn(bnode* node, const bnode* model, char* name);
+// Destroys a node or placeholder that is no longer in any list of its net; the caller
+// releases the storage.
+void FreeBNode_bn(bnode* node);
+// A new node record in storage of its own (InitBNode_bn); the name is taken over.
+bnode* NewBNode_bn(const bnode* model, char* name);
+// FreeBNode_bn and the storage.
+void DeleteBNode_bn(bnode* node);
+
+// ---- Serial numbers ----
+
+// The serial number a new node takes: the most recently released one, else the next.
+int32_t TakeNodeSerial_bn();
+void ReleaseNodeSerial_bn(int32_t serial);
+// Environment close: the counter starts again at 0 and the free list is emptied.
+void ResetNodeSerials_bn();
+
+// ---- Parent placeholders ----
+
+// A placeholder without net (kind DISCONNECT_NODE); the name is taken over.
+bnode* NewStubNode_bn(char* name);
+// A placeholder for the real node `parent` in `net`, named Param1, Param2 …; with
+// `registered`, added to the net's placeholders and its name table.
+bnode* NewParentStub_bn(const bnode* parent, bnet* net, bool registered);
+// Puts a placeholder for the parent at `index` in its place; the link keeps a name.
+bnode* MakeParentStub_bn(bnode* node, int32_t index, bool registered);
+// The default name of the link from parent `index`, unique among the node's link names
+// and at most MAX_NAME_LEN_SY characters. A new text.
+char* DefaultInputName_bn(const bnode* node, int32_t index);
+
+// ---- Full tables over the parent configurations ----
+
+// Fill value that leaves a new table unfilled.
+constexpr int32_t NO_FILL_bn = -12;
+
+// New tables of one entry per parent configuration of the relation, each entry `fill`
+// (unless NO_FILL_bn); NULL after an out-of-memory report when the table can't be made.
+float* NewFullExperienceTable_bn(const struct rel* relation, float fill);
+intstate* NewFullFuncTable_bn(const struct rel* relation, intstate fill);
+float* NewFullRealTable_bn(const struct rel* relation, float fill);
+
+// Copies of the node's tables, NULL when it has none or after an out-of-memory report.
+float* CopyExperienceTable_bn(const bnode* node);
+intstate* CopyFuncStateTable_bn(const bnode* node);
+float* CopyFuncRealTable_bn(const bnode* node);
