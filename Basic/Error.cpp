@@ -38,7 +38,8 @@ size_t sequencelength(unsigned char c) {
 // Cuts a text that vsnprintf stopped at `length` bytes so that it ends on a whole character.
 void cutonboundary(char* text, size_t length) {
     size_t lead = length;
-    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80)
+        --lead;
     if (lead == 0) return;
     --lead;
     if (lead + sequencelength(static_cast<unsigned char>(text[lead])) > length) text[lead] = '\0';
@@ -78,8 +79,7 @@ void* newreportblock(size_t size) {
 // The report with its text, or NULL when memory is out: for the report, or for the group
 // it was to join. A report that its group could not take is not made, so that no one is
 // left holding a report that nothing records.
-rept* newreport(int32_t num, int32_t severity, environ_pz* env, bool standalone,
-                const char* text) {
+rept* newreport(int32_t num, int32_t severity, environ_pz* env, bool standalone, const char* text) {
     size_t length = std::strlen(text);
     void* block = newreportblock(sizeof(rept));
     char* copy = block ? static_cast<char*>(newreportblock(length + 1)) : nullptr;
@@ -127,7 +127,7 @@ void sourcebasename(const char* path, char* base) {
     strncpyend_ut(base, start, MAX_SOURCE_NAME);
     if (char* dot = std::strrchr(base, '.')) *dot = '\0';
 }
-}  // namespace
+} // namespace
 
 const char* const severitynames_sy[7] = {"xxx",     "false alert", "report",        "notice",
                                          "warning", "error",       "internal error"};
@@ -143,26 +143,16 @@ rept* gennotice_sy = nullptr;
 // ---- The record
 
 rept::rept(int32_t num, int32_t sev, environ_pz* environ, bool standalone)
-    : type(REPT_TYPE),
-      group(nullptr),
-      env(environ),
-      members(nullptr),
-      nummembers(0),
-      capacity(0),
-      number(num),
-      text(nullptr),
-      flags(0),
-      displayed(NOT_SHOWN),
-      severity(sev),
-      fixstate(STILL_REMAINS),
-      posn(-1),
-      fieldname(nullptr),
-      apiname(apiname_pz),
+    : type(REPT_TYPE), group(nullptr), env(environ), members(nullptr), nummembers(0), capacity(0),
+      number(num), text(nullptr), flags(0), displayed(NOT_SHOWN), severity(sev),
+      fixstate(STILL_REMAINS), posn(-1), fieldname(nullptr), apiname(apiname_pz),
       serial(nextserial++) {
     if (!standalone) joincurgroup();
 }
 
-bool rept::IsPermanent() const { return (type & PERMANENT_TYPE_BIT) != 0; }
+bool rept::IsPermanent() const {
+    return (type & PERMANENT_TYPE_BIT) != 0;
+}
 
 void rept::clearmembers() {
     rept** old = members;
@@ -237,13 +227,13 @@ rept* vshowerror_sy(int32_t num, const char* fmt, va_list args) {
 }
 
 // The fixed makers differ only in standalone flag, display level and severity.
-#define DEFINE_MAKER_SY(name, standalone, level, severity)                            \
-    rept* name(int32_t num, const char* fmt, ...) {                                   \
-        va_list args;                                                                 \
-        va_start(args, fmt);                                                          \
-        rept* report = vmessage_sy(standalone, level, severity, env_sy, num, fmt, args); \
-        va_end(args);                                                                 \
-        return report;                                                                \
+#define DEFINE_MAKER_SY(name, standalone, level, severity)                                         \
+    rept* name(int32_t num, const char* fmt, ...) {                                                \
+        va_list args;                                                                              \
+        va_start(args, fmt);                                                                       \
+        rept* report = vmessage_sy(standalone, level, severity, env_sy, num, fmt, args);           \
+        va_end(args);                                                                              \
+        return report;                                                                             \
     }
 
 DEFINE_MAKER_SY(showerror_sy, false, DIALOG_BOX, ERROR_SEV)

@@ -36,16 +36,16 @@ constexpr int32_t OUT_OF_MEMORY_FLAG = 0x08;
 constexpr int32_t ABORTED_FLAG = 0x20;
 constexpr int32_t INCONSISTENT_FINDINGS_MASK = 0x200;
 
-constexpr int MAX_ERR_LEN = 512;  // formatted texts keep at most MAX_ERR_LEN - 1 bytes
+constexpr int MAX_ERR_LEN = 512; // formatted texts keep at most MAX_ERR_LEN - 1 bytes
 constexpr int32_t USER_ABORT = -3999;
 
 extern const char* const severitynames_sy[7];
 
 struct rept {
     uint16_t type;
-    rept* group;       // the group holding it; a root group points to itself
+    rept* group; // the group holding it; a root group points to itself
     environ_pz* env;
-    rept** members;    // join order; nummembers used of capacity
+    rept** members; // join order; nummembers used of capacity
     int32_t nummembers;
     int32_t capacity;
     int32_t number;
@@ -110,8 +110,8 @@ rept* makeerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 rept* newrept_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 rept* message_sy(bool standalone, int32_t level, int32_t severity, environ_pz* env, int32_t num,
                  const char* fmt, ...) PRINTF_LIKE_SY(6, 7);
-rept* vmessage_sy(bool standalone, int32_t level, int32_t severity, environ_pz* env,
-                  int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(6, 0);
+rept* vmessage_sy(bool standalone, int32_t level, int32_t severity, environ_pz* env, int32_t num,
+                  const char* fmt, va_list args) PRINTF_LIKE_SY(6, 0);
 int internalerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 rept* nomemory_sy(int32_t num, double bytes, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
 

@@ -62,7 +62,7 @@ bool matches(const rept* report, int32_t numlow, int32_t numhigh, int32_t minsev
 
 const char* severityname(int32_t severity) {
     return severitynames_sy[std::clamp(severity, static_cast<int32_t>(XXX_SEV),
-                                        static_cast<int32_t>(INTERNAL_ERROR_SEV))];
+                                       static_cast<int32_t>(INTERNAL_ERROR_SEV))];
 }
 
 enum class Form { None, Full, Short };
@@ -89,7 +89,7 @@ bool pending(const rept* report) {
     return report->displayed < WARNING_SOUND && report->severity >= ERROR_SEV &&
            report->fixstate > WAS_FIXED;
 }
-}  // namespace
+} // namespace
 
 // ---- Membership
 
@@ -137,8 +137,8 @@ bool rept::growmembers(int32_t needed) {
 void rept::adoptmembers(rept* const* reports, int32_t count) {
     if (count <= 0) return;
     int64_t needed = static_cast<int64_t>(nummembers) + count;
-    bool room = needed <= capacity || (needed <= INT32_MAX &&
-                                       growmembers(static_cast<int32_t>(needed)));
+    bool room =
+        needed <= capacity || (needed <= INT32_MAX && growmembers(static_cast<int32_t>(needed)));
     int32_t highest = XXX_SEV;
     for (int32_t i = 0; i < count; ++i) {
         rept* report = reports[i];
@@ -265,8 +265,7 @@ void flushmessages_sy(environ_pz* env) {
         ReportMessage_fc(-2457, WARNING_SEV, DIALOG_BOX,
                          "There were %d messages (errors, warnings or notices) generated "
                          "internally, but to save time only %d were considered for display",
-                         static_cast<int>(env->numgenerated),
-                         static_cast<int>(env->numconsidered));
+                         static_cast<int>(env->numgenerated), static_cast<int>(env->numconsidered));
     root->discard(ERROR_SEV);
     env->numconsidered = 0;
     env->numgenerated = 0;

@@ -73,24 +73,20 @@ TEST_F(ErrorTest, MakersGiveTheirSeverityAndLevel) {
         EXPECT_EQ(report->displayed, c.level) << c.name;
         EXPECT_EQ(report->group, env->rootgroup) << c.name;
     }
-    EXPECT_EQ(display.CountOf(Kind::MessageBox), 2);  // the two at level 3
+    EXPECT_EQ(display.CountOf(Kind::MessageBox), 2); // the two at level 3
 }
 
 TEST_F(ErrorTest, CapsRefuseByKindAndCountEveryRequest) {
     struct CapCase {
         int32_t considered;
         int32_t severity;
-        rept* const* refusedas;  // the standard report returned, or NULL when made
+        rept* const* refusedas; // the standard report returned, or NULL when made
     };
     const CapCase cases[] = {
-        {499, NOTICE_SEV, nullptr},
-        {500, NOTICE_SEV, &gennotice_sy},
-        {500, REPORT_SEV, &gennotice_sy},
-        {749, WARNING_SEV, nullptr},
-        {750, WARNING_SEV, &genwarning_sy},
-        {999, ERROR_SEV, nullptr},
-        {1000, ERROR_SEV, &genfailure_sy},
-        {5000, INTERNAL_ERROR_SEV, nullptr},
+        {499, NOTICE_SEV, nullptr},         {500, NOTICE_SEV, &gennotice_sy},
+        {500, REPORT_SEV, &gennotice_sy},   {749, WARNING_SEV, nullptr},
+        {750, WARNING_SEV, &genwarning_sy}, {999, ERROR_SEV, nullptr},
+        {1000, ERROR_SEV, &genfailure_sy},  {5000, INTERNAL_ERROR_SEV, nullptr},
     };
     for (const CapCase& c : cases) {
         env->numconsidered = c.considered;
@@ -112,7 +108,8 @@ TEST_F(ErrorTest, CapsRefuseByKindAndCountEveryRequest) {
 }
 
 TEST_F(ErrorTest, FiveHundredNoticesThenOnlyGenericNotices) {
-    for (int i = 0; i < 500; ++i) ASSERT_FALSE(notice_sy(-1, "notice %d", i)->IsPermanent());
+    for (int i = 0; i < 500; ++i)
+        ASSERT_FALSE(notice_sy(-1, "notice %d", i)->IsPermanent());
     EXPECT_EQ(notice_sy(-1, "one too many"), gennotice_sy);
     EXPECT_FALSE(showwarning_sy(-2, "warning")->IsPermanent());
     EXPECT_EQ(env->numconsidered, 501);
@@ -153,7 +150,7 @@ TEST_F(ErrorTest, BeforeStageTwentyFiveMakersOnlyLog) {
     EXPECT_EQ(logged, framed("can't read '100%s%n.dne'", "1234"));
     EXPECT_EQ(env->rootgroup->nummembers, 0);
     EXPECT_EQ(env->numgenerated, 0);
-    ASSERT_EQ(display.calls.size(), 1u);  // the log line comes with the default sound
+    ASSERT_EQ(display.calls.size(), 1u); // the log line comes with the default sound
     EXPECT_EQ(display.calls[0].kind, Kind::Beep);
 }
 
@@ -229,7 +226,7 @@ TEST_F(ErrorTest, FreeingLowersTheCountersButNeverBelowZero) {
     freerept_sy(first);
     EXPECT_EQ(env->numconsidered, 1);
     EXPECT_EQ(env->numgenerated, 1);
-    env->numconsidered = 0;  // as after a flush
+    env->numconsidered = 0; // as after a flush
     env->numgenerated = 0;
     freerept_sy(second);
     EXPECT_EQ(env->numconsidered, 0);
@@ -263,7 +260,7 @@ TEST_F(ErrorTest, FailedAssertionIsAnInternalErrorNamedBySourceBaseName) {
     ExpectInternalErrors(static_cast<int>(std::size(cases)));
     for (const AssertCase& c : cases) {
         abortstate_ut = 0;
-        EXPECT_EQ(assertfail_sy("x > 0", c.file, 12), 1) << c.file;  // default answer Skip
+        EXPECT_EQ(assertfail_sy("x > 0", c.file, 12), 1) << c.file; // default answer Skip
         EXPECT_EQ(abortstate_ut, USER_ABORT);
         rept* report = env->rootgroup->members[env->rootgroup->nummembers - 1];
         EXPECT_STREQ(report->text, c.shown);
@@ -379,7 +376,7 @@ TEST_F(ErrorTest, ReportThatCannotGetMemoryIsLoggedAndStoodInFor) {
     EXPECT_EQ(warning, genwarning_sy);
     EXPECT_NE(logged.find(framed("lost in memory", "300")), std::string::npos);
     EXPECT_NE(logged.find(framed("also lost", "301")), std::string::npos);
-    EXPECT_EQ(memreserve_ut, nullptr);  // spent on the first try
+    EXPECT_EQ(memreserve_ut, nullptr); // spent on the first try
     EXPECT_EQ(abortstate_ut, -2);
     EXPECT_EQ(env->rootgroup->nummembers, 0);
 }
@@ -415,4 +412,4 @@ TEST_F(ErrorTest, ThrownReportIsTheAbortReportWhileStopping) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -22,13 +22,15 @@ class GroupsTest : public EnvFixture {
 
     std::vector<std::string> boxtexts() const {
         std::vector<std::string> texts;
-        for (const DisplayCall_fc& call : CallsOf(Kind::MessageBox)) texts.push_back(call.text);
+        for (const DisplayCall_fc& call : CallsOf(Kind::MessageBox))
+            texts.push_back(call.text);
         return texts;
     }
 
     std::vector<int32_t> boxnumbers() const {
         std::vector<int32_t> numbers;
-        for (const DisplayCall_fc& call : CallsOf(Kind::MessageBox)) numbers.push_back(call.number);
+        for (const DisplayCall_fc& call : CallsOf(Kind::MessageBox))
+            numbers.push_back(call.number);
         return numbers;
     }
 
@@ -50,7 +52,8 @@ TEST_F(GroupsTest, RepeatModeDecidesHowEqualErrorsAreShown) {
         {0, nullptr, {}},
         {1, nullptr, {"Same problem"}},
         {2, nullptr, {"Same problem", "More errors of the form: Same problem"}},
-        {2, "SetNodeKind_bn",
+        {2,
+         "SetNodeKind_bn",
          {"SetNodeKind_bn: Same problem", "SetNodeKind_bn: More errors of the form: Same problem"}},
         {3, nullptr, {"Same problem", "Same problem", "Same problem"}},
     };
@@ -61,7 +64,8 @@ TEST_F(GroupsTest, RepeatModeDecidesHowEqualErrorsAreShown) {
         display.Reset();
         env->repeatmode = c.mode;
         apiname_pz = c.apiname;
-        for (int i = 0; i < 3; ++i) showerror_sy(-2150, "same problem");
+        for (int i = 0; i < 3; ++i)
+            showerror_sy(-2150, "same problem");
         EXPECT_EQ(boxtexts(), c.shown);
     }
 }
@@ -69,10 +73,11 @@ TEST_F(GroupsTest, RepeatModeDecidesHowEqualErrorsAreShown) {
 TEST_F(GroupsTest, RepeatsShownWithoutADialogNeverSuppress) {
     ShowMessages(false);
     env->repeatmode = 1;
-    for (int i = 0; i < 3; ++i) noteerror_sy(-2150, "same problem");
+    for (int i = 0; i < 3; ++i)
+        noteerror_sy(-2150, "same problem");
     EXPECT_EQ(display.messages, "\n**2150** Same problem.\n"
-                                    "\n**2150** Same problem.\n"
-                                    "\n**2150** Same problem.\n");
+                                "\n**2150** Same problem.\n"
+                                "\n**2150** Same problem.\n");
 }
 
 TEST_F(GroupsTest, OtherNumbersAndReportsOutsideTheRootShowInFull) {
@@ -97,7 +102,7 @@ TEST_F(GroupsTest, ShowingNeedsUserInteractionAndALevel) {
     report->show(PRINTED);
     report->show(WARNING_SOUND);
     EXPECT_EQ(report->displayed, WARNING_SOUND);
-    report->show(PRINTED);  // display state only rises
+    report->show(PRINTED); // display state only rises
     EXPECT_EQ(report->displayed, WARNING_SOUND);
     EXPECT_EQ(display.CountOf(Kind::MessageBox), 0);
 }
@@ -111,9 +116,9 @@ TEST_F(GroupsTest, RemessageQuotesTheOldTextAndShowsAgain) {
                               "A%d", report->text);
     EXPECT_EQ(same, report);
     EXPECT_STREQ(report->text, "can't enter finding for node 'A%d', because no such state");
-    EXPECT_EQ(boxtexts(), (std::vector<std::string>{
-                              "No such state",
-                              "Can't enter finding for node 'A%d', because no such state"}));
+    EXPECT_EQ(boxtexts(),
+              (std::vector<std::string>{
+                  "No such state", "Can't enter finding for node 'A%d', because no such state"}));
 }
 
 TEST_F(GroupsTest, RemessageLeavesStandardTextsAndAssertsOnNull) {
@@ -143,7 +148,7 @@ TEST_F(GroupsTest, JoiningRaisesEveryEnclosingGroupToTheRoot) {
     const JoinCase cases[] = {
         {notice_sy, NOTICE_SEV, NOTICE_SEV, NOTICE_SEV},
         {makeerror_sy, ERROR_SEV, ERROR_SEV, ERROR_SEV},
-        {notewarning_sy, ERROR_SEV, ERROR_SEV, ERROR_SEV},  // never lowered by joining
+        {notewarning_sy, ERROR_SEV, ERROR_SEV, ERROR_SEV}, // never lowered by joining
     };
     for (const JoinCase& c : cases) {
         c.maker(-1, "joins");
@@ -171,7 +176,8 @@ TEST_F(GroupsTest, AdoptedReportsMoveInOrderAndRaiseTheChain) {
     rept* temporary = newgroup(true);
     env->curgroup = temporary;
     std::vector<rept*> collected;
-    for (int i = 0; i < 20; ++i) collected.push_back(i == 7 ? makeerror_sy(-i, "bad") : notice_sy(-i, "ok"));
+    for (int i = 0; i < 20; ++i)
+        collected.push_back(i == 7 ? makeerror_sy(-i, "bad") : notice_sy(-i, "ok"));
     env->curgroup = env->rootgroup;
     EXPECT_EQ(env->rootgroup->severity, XXX_SEV);
 
@@ -184,7 +190,8 @@ TEST_F(GroupsTest, AdoptedReportsMoveInOrderAndRaiseTheChain) {
 
     ASSERT_EQ(summary->nummembers, 21);
     EXPECT_EQ(std::vector<rept*>(summary->members + 1, summary->members + 21), collected);
-    for (rept* report : collected) EXPECT_EQ(report->group, summary);
+    for (rept* report : collected)
+        EXPECT_EQ(report->group, summary);
     EXPECT_EQ(summary->severity, ERROR_SEV);
     EXPECT_EQ(env->rootgroup->severity, ERROR_SEV);
 }
@@ -199,7 +206,8 @@ TEST_F(GroupsTest, MemberArrayThatCannotGrowLeavesTheGroupEmpty) {
         rept* group = newgroup(true);
         env->curgroup = group;
         std::vector<rept*> made;
-        for (int i = 0; i < 16; ++i) made.push_back(makeerror_sy(-i, "fits"));
+        for (int i = 0; i < 16; ++i)
+            made.push_back(makeerror_sy(-i, "fits"));
         ASSERT_EQ(group->capacity, 16);
         memsystemfails_ut = [](size_t size) { return size == 48 * sizeof(rept*); };
         testing::internal::CaptureStderr();
@@ -213,8 +221,10 @@ TEST_F(GroupsTest, MemberArrayThatCannotGrowLeavesTheGroupEmpty) {
         EXPECT_EQ(logged.find("dangerously low") != std::string::npos, !reservespent);
         EXPECT_EQ(group->nummembers, 0);
         EXPECT_EQ(group->members, nullptr);
-        for (rept* report : made) EXPECT_EQ(report->group, nullptr);
-        for (rept* report : made) freerept_sy(report);
+        for (rept* report : made)
+            EXPECT_EQ(report->group, nullptr);
+        for (rept* report : made)
+            freerept_sy(report);
 
         // The emptied group takes members again.
         env->curgroup = group;
@@ -232,10 +242,10 @@ class GroupSearch : public GroupsTest {
   protected:
     void SetUp() override {
         GroupsTest::SetUp();
-        a = notice_sy(-10, "a");           // severity 3
-        b = makeerror_sy(-20, "b");        // severity 5
-        c = notewarning_sy(-30, "c");      // severity 4
-        d = makeerror_sy(-20, "d");        // severity 5
+        a = notice_sy(-10, "a");      // severity 3
+        b = makeerror_sy(-20, "b");   // severity 5
+        c = notewarning_sy(-30, "c"); // severity 4
+        d = makeerror_sy(-20, "d");   // severity 5
         b->displayed = DIALOG_BOX;
         outsider = newgroup(true);
     }
@@ -252,9 +262,9 @@ TEST_F(GroupSearch, FindnextAndFindprevFilterByNumberSeverityAndDisplay) {
     struct SearchCase {
         const char* what;
         bool forward;
-        rept* GroupSearch::*from;  // nullptr member for a search from the end
+        rept* GroupSearch::*from; // nullptr member for a search from the end
         int32_t low, high, minseverity, lowdisplayed, highdisplayed;
-        rept* GroupSearch::*found;  // nullptr member for none
+        rept* GroupSearch::*found; // nullptr member for none
     };
     using G = GroupSearch;
     const SearchCase cases[] = {
@@ -279,10 +289,10 @@ TEST_F(GroupSearch, FindnextAndFindprevFilterByNumberSeverityAndDisplay) {
     for (const SearchCase& s : cases) {
         const rept* from = s.from ? this->*s.from : nullptr;
         rept* expected = s.found ? this->*s.found : nullptr;
-        rept* got = s.forward ? root->findnext(from, s.low, s.high, s.minseverity,
-                                               s.lowdisplayed, s.highdisplayed)
-                              : root->findprev(from, s.low, s.high, s.minseverity,
-                                               s.lowdisplayed, s.highdisplayed);
+        rept* got = s.forward ? root->findnext(from, s.low, s.high, s.minseverity, s.lowdisplayed,
+                                               s.highdisplayed)
+                              : root->findprev(from, s.low, s.high, s.minseverity, s.lowdisplayed,
+                                               s.highdisplayed);
         EXPECT_EQ(got, expected) << s.what;
     }
 }
@@ -291,7 +301,7 @@ TEST_F(GroupSearch, FindnextAndFindprevFilterByNumberSeverityAndDisplay) {
 
 TEST_F(GroupsTest, RemovalLowersTheSeverityOnlyWhenTheMemberCarriedIt) {
     struct RemoveCase {
-        int removed;  // index among notice, error, warning
+        int removed; // index among notice, error, warning
         int32_t after;
     };
     const RemoveCase cases[] = {{0, ERROR_SEV}, {1, WARNING_SEV}, {2, ERROR_SEV}};
@@ -306,7 +316,7 @@ TEST_F(GroupsTest, RemovalLowersTheSeverityOnlyWhenTheMemberCarriedIt) {
         EXPECT_EQ(made[c.removed]->group, nullptr);
         EXPECT_EQ(group->nummembers, 2);
         EXPECT_EQ(group->severity, c.after) << "removed " << c.removed;
-        EXPECT_EQ(outer->severity, ERROR_SEV);  // enclosing groups keep theirs
+        EXPECT_EQ(outer->severity, ERROR_SEV); // enclosing groups keep theirs
         EXPECT_FALSE(made[c.removed]->removefromgroup());
         freerept_sy(made[c.removed]);
         freerept_sy(outer);
@@ -362,7 +372,7 @@ TEST_F(GroupsTest, DiscardPrunesBelowTheSeverityOrDeletesTheGroup) {
     EXPECT_EQ(membersof(sub), std::vector<rept*>{subinternal});
     EXPECT_EQ(group->severity, INTERNAL_ERROR_SEV);
 
-    group->discard(INTERNAL_ERROR_SEV);  // not above: the whole group goes
+    group->discard(INTERNAL_ERROR_SEV); // not above: the whole group goes
     EXPECT_EQ(env->rootgroup->nummembers, 0);
 }
 
@@ -375,7 +385,7 @@ TEST_F(GroupsTest, DiscardingTheRootAtErrorsResetsTheCounters) {
     for (const CounterCase& c : cases) {
         message_sy(false, NOT_SHOWN, INTERNAL_ERROR_SEV, env, -1, "kept");
         env->numconsidered = env->numgenerated = 4;
-        notice_sy(-2, "goes");  // 5 and 5, then its release lowers them to 4
+        notice_sy(-2, "goes"); // 5 and 5, then its release lowers them to 4
         env->rootgroup->discard(c.severity);
         EXPECT_EQ(env->numconsidered, c.counters) << c.severity;
         EXPECT_EQ(env->numgenerated, c.counters) << c.severity;
@@ -393,15 +403,9 @@ TEST_F(GroupsTest, ReptcodeTurnsReportsIntoCodes) {
         int32_t code;
     };
     const CodeCase cases[] = {
-        {nullptr, 0},
-        {noaction_sy, 1},
-        {outofmem_sy, -2},
-        {nomem, -2},
-        {aborted_sy, USER_ABORT},
-        {genfailure_sy, -1},
-        {intfailure_sy, -1},
-        {genwarning_sy, 0},
-        {gennotice_sy, 0},
+        {nullptr, 0},        {noaction_sy, 1},         {outofmem_sy, -2},
+        {nomem, -2},         {aborted_sy, USER_ABORT}, {genfailure_sy, -1},
+        {intfailure_sy, -1}, {genwarning_sy, 0},       {gennotice_sy, 0},
     };
     for (const CodeCase& c : cases)
         EXPECT_EQ(reptcode_sy(c.report), c.code) << (c.report ? c.report->text : "NULL");
@@ -430,27 +434,29 @@ TEST_F(GroupsTest, HasflagsAsksFlagsOrTheInconsistentFindingsNumbers) {
         EXPECT_EQ(report->setflags(c.flags), c.flags);
         EXPECT_EQ(rept::hasflags(report, c.mask), c.has) << c.number << " mask " << c.mask;
     }
-    EXPECT_FALSE(rept::hasflags(nullptr, OUT_OF_MEMORY_FLAG | ABORTED_FLAG | INCONSISTENT_FINDINGS_MASK));
+    EXPECT_FALSE(
+        rept::hasflags(nullptr, OUT_OF_MEMORY_FLAG | ABORTED_FLAG | INCONSISTENT_FINDINGS_MASK));
 }
 
 // ---- The main loop's flush
 
 TEST_F(GroupsTest, FlushShowsFourPendingErrorsThenSaysThereAreMore) {
     struct FlushCase {
-        std::vector<int32_t> fixstates;  // one pending-looking error each, numbers -1, -2, ...
+        std::vector<int32_t> fixstates; // one pending-looking error each, numbers -1, -2, ...
         std::vector<int32_t> shown;
     };
     const FlushCase cases[] = {
         {{4, 4, 4, 4, 4, 4}, {-1, -2, -3, -4, -2202}},
         {{4, 4, 4, 4, 4}, {-1, -2, -3, -4, -2202}},
         {{4, 4, 4, 4}, {-1, -2, -3, -4}},
-        {{4, 4, 4, 4, WAS_FIXED, NOT_NEEDED_FIX}, {-1, -2, -3, -4}},  // nothing further to show
+        {{4, 4, 4, 4, WAS_FIXED, NOT_NEEDED_FIX}, {-1, -2, -3, -4}}, // nothing further to show
         {{WAS_FIXED, 2, 3, 5, 4, 0}, {-2, -3, -4, -5}},
     };
     for (const FlushCase& c : cases) {
         env->HasUserInteraction = 0;
         int32_t number = 0;
-        for (int32_t fixstate : c.fixstates) makeerror_sy(--number, "pending")->fixstate = fixstate;
+        for (int32_t fixstate : c.fixstates)
+            makeerror_sy(--number, "pending")->fixstate = fixstate;
         ShowMessages(true);
         display.Reset();
         flushmessages_sy(env);
@@ -471,8 +477,9 @@ TEST_F(GroupsTest, FlushSkipsWhatWasShownOrIsNotAnError) {
 
 TEST_F(GroupsTest, FlushStopsWhenTheUserAborts) {
     env->HasUserInteraction = 0;
-    for (int i = 1; i <= 3; ++i) makeerror_sy(-i, "pending");
-    ShowMessages(false);  // text mode: each box asks "Abort?"
+    for (int i = 1; i <= 3; ++i)
+        makeerror_sy(-i, "pending");
+    ShowMessages(false); // text mode: each box asks "Abort?"
     ScriptKeys("ny");
     flushmessages_sy(env);
     EXPECT_EQ(CallsOf(Kind::MessageBox).size(), 0u);
@@ -506,8 +513,9 @@ TEST_F(GroupsTest, FlushKeepsOnlyInternalErrorsAndResetsTheState) {
 }
 
 TEST_F(GroupsTest, FlushTellsHowManyRequestsWereRefused) {
-    env->maxmessages = 4;  // notices stop at 2 considered
-    for (int i = 0; i < 3; ++i) notice_sy(-1, "notice");
+    env->maxmessages = 4; // notices stop at 2 considered
+    for (int i = 0; i < 3; ++i)
+        notice_sy(-1, "notice");
     ShowMessages(true);
     flushmessages_sy(env);
     ASSERT_EQ(boxnumbers(), std::vector<int32_t>{-2457});
@@ -522,4 +530,4 @@ TEST_F(GroupsTest, FlushTellsHowManyRequestsWereRefused) {
     EXPECT_TRUE(boxnumbers().empty());
 }
 
-}  // namespace
+} // namespace
