@@ -9,6 +9,8 @@
 
 #include "Basic/Types.h"
 #include "Bn/NodeList.h"
+#include "Bn/Relation.h"
+#include "Bn/SliceVector.h"
 #include "Bn/Value.h"
 #include "Bn/Variable.h"
 
@@ -16,8 +18,6 @@ struct bnet;
 struct clique;
 struct definerec;
 struct pfunc;
-struct rel;
-struct twoarrayrecord;
 struct userfields;
 struct vnodelist;
 
@@ -54,7 +54,7 @@ struct bnode {
     bndlist preds_self;  // the parents, then the node itself
     bndlist preds;       // view of preds_self's array without its last entry
     bndlist succs;
-    struct rel* rel = nullptr;  // owned; binds to preds and preds_self
+    struct rel rel;  // bound to preds and preds_self
 
     // Time: one entry per parent and dimension (parent-major), or one per dimension.
     pfunc** delayeqns = nullptr;
