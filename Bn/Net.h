@@ -10,6 +10,7 @@
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
 #include "Bn/NodeList.h"
+#include "Bn/UserFields.h"
 #include "Bn/potential0.h"
 
 struct bnet;
@@ -22,7 +23,6 @@ struct filespec;
 struct readstate_bn;
 struct symtab_sy;
 struct undorec;
-struct userfields;
 struct vnet;
 
 // The views of a net; the views themselves belong to their windows.
@@ -66,7 +66,7 @@ struct bnet {
     bool autoupdate = true;
     linkswitches_bn linkswitches;
     void* userdata = nullptr;      // the caller's, never touched
-    userfields* fields = nullptr;  // owned; NULL when the net has none
+    userfields fields;
     bool mpemode = false;
     bndlist definenodes;
     vnetlist* visnet = nullptr;
@@ -159,8 +159,6 @@ char* UniqueNodeName_bn(const char* model, const bnet* net, int32_t method);
 // `start` that makes it unused in the net, shortening the name where the number would not
 // fit; returns the number.
 int64_t UniqueNodeNumber_bn(char* buffer, int64_t start, const bnet* net);
-// The node of the net (or of its placeholders, defining or copied nodes) with the name.
-bnode* FindNodeNamedInNet_bn(const char* name, const bnet* net);
 
 // ---- Static name arrays ----
 

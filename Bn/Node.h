@@ -11,6 +11,7 @@
 #include "Bn/NodeList.h"
 #include "Bn/Relation.h"
 #include "Bn/SliceVector.h"
+#include "Bn/UserFields.h"
 #include "Bn/Value.h"
 #include "Bn/Variable.h"
 
@@ -18,7 +19,6 @@ struct bnet;
 struct clique;
 struct definerec;
 struct pfunc;
-struct userfields;
 struct vnodelist;
 
 enum NodeKind : int32_t {
@@ -64,7 +64,7 @@ struct bnode {
     double* position = nullptr;  // may be NADDR
 
     void* userdata = nullptr;        // the caller's, never touched
-    userfields* fields = nullptr;    // owned; NULL when the node has none
+    userfields fields;
     int32_t subnetnum = 0;
     bnet* innet = nullptr;  // for a placeholder, the net of the child that uses it
     bool isdef = false;     // a defining node
