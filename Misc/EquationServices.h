@@ -1,34 +1,27 @@
-// Stand-ins for the equation library; the equations module replaces them. There is no
-// library: nothing to start, no net has an equation context, parsing, binding and
-// evaluating give -2195, and copying, freeing, comparing and tidying meet only absent
-// equations.
+// What the net model uses of the equation library. The library itself is Misc/Equation.h;
+// node equations and parsed probability equations come with a later module, so binding,
+// parsing and copying them are still stand-ins: parsing and binding give -2195, and
+// copying and freeing meet only absent equations.
 #pragma once
 
 #include <cstdint>
 
+#include "Misc/Equation.h"
+
 struct bnet;
 struct bnode;
-struct eqncontext;
-struct exprn;
 struct pfunc;
 struct rept;
 
-void InitEquationLib_pz(bool start);
-
 void FillEqnContext_bn(bnet* net);
-rept* EvalExprn_pz(const exprn* expr, eqncontext* context, const double* args, double* value);
 rept* ParseNodeEquation_bn(bnode* node, const char* text, int32_t options, pfunc** parsed);
 rept* BindEquationArgs_bn(pfunc* parsed, bnode* node);
 
 pfunc* DupPFunc(const pfunc* parsed);
 void FreePFuncFcn(pfunc* parsed);
-exprn* DupExprn_pz(const exprn* expr);
-void FreeExprn_pz(exprn* expr);
 
-// Arrays of `count` delay or persistence equations, any entry absent (or UNDEF_PTR).
-void FreeDelayEqns_pz(pfunc** eqns, int32_t count);
-bool EqualDelayEqns_pz(pfunc* const* a, pfunc* const* b, int32_t count);
-void TidyDelayEqns_pz(pfunc** eqns, int32_t count);
+// The net model's name for dropping zero delays.
+inline void TidyDelayEqns_pz(exprn** eqns, int32_t count) { DropZeroDelays_pz(eqns, count); }
 
 // Reads a node's tables: it comes with the node records.
 void BuildSampleBounds_bn(bnode* node);
