@@ -1,9 +1,13 @@
 // Node lists: an ordered array of node references {items, count, capacity}, count never
 // above capacity. A list owns its array unless it is a view into another list's array,
-// which it never grows or frees. The type registry knows the record as code 39.
+// which it never grows or frees. A net's or node's own list that a getter hands out is
+// marked `lent`: the programming interface reads it but refuses to change or free it.
+// The type registry knows the record as code 39.
 #pragma once
 
 #include <cstdint>
+
+#include "Basic/Sort.h"
 
 struct bnode;
 
@@ -11,9 +15,12 @@ struct bndlist {
     bnode** items = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
+    bool lent = false;  // belongs to a net or node; callers of the interface only read it
 
     int32_t num() const { return count; }
     bnode* nth(int32_t i) const { return items[i]; }
+    bnode* last() const { return items[count - 1]; }
+    bool empty() const { return count <= 0; }
     bnode*& operator[](int32_t i) { return items[i]; }
     bnode* operator[](int32_t i) const { return items[i]; }
 
@@ -22,8 +29,26 @@ struct bndlist {
     // Makes room for `room` entries in all; the entries and count are kept.
     void reserve(int32_t room);
     void clear() { count = 0; }
+    // Takes `array` as its own without copying; a capacity of -1 means the count.
+    void set(bnode** array, int32_t num, int32_t room);
     // Frees the array of an owning list and leaves it empty without storage.
     void freearray();
+    // Shrinks the array to the count when more than `slack` entries stand empty; an empty
+    // list loses its array.
+    void trim(int32_t slack);
+
+    // This (owning) list becomes a copy of `source` (capacity = count) sorted by
+    // `compare`, which receives pointers to two entries.
+    void copy_sorted(const bndlist& source, compare_ut compare);
+    // Binary search in a list sorted by serial number.
+    bool has_sorted(const bnode* node) const;
+    // The tests below stamp visit labels (defined with the other label users).
+    // Every node of this list is in `other`; true when both are the same list.
+    bool is_subset(const bndlist& other) const;
+    // Some non-null node stands twice. Leaves the nodes with the fixed label 1 or 6.
+    bool has_repeats_nosave() const;
+    // The same, with the nodes' first labels put back afterwards.
+    bool has_repeats() const;
 };
 
 // For each node of `list`, its position in `other` or -1. A node that stands several times
@@ -32,3 +57,6 @@ struct bndlist {
 // `positions` holds list.num() entries; `reverse` (when given) other.num() entries: -1, or
 // the index in `list` whose position it is.
 void PositionsInList_bn(const bndlist& list, const bndlist& other, int* positions, int* reverse);
+
+// Comparison of two node references by serial number (for copy_sorted and sortptrs_ut).
+int CompareNodeSerials_bn(const void* a, const void* b);
