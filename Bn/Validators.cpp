@@ -1,0 +1,557 @@
+// Validators of names, tables and levels. Reports are made with makeerror_sy (recorded,
+// not shown); a repair edits the value in place and records how in the report's fix state.
+// No validator reads past the array it is given or past the length the record keeps.
+#include "Bn/Validators.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Basic/Check.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/NumText.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/Relation.h"
+#include "Bn/Variable.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/Validators";
+
+// Room for the text of one parent configuration: 63 characters a parent and the NUL.
+constexpr size_t CONDITION_ROOM_PER_PARENT = 63;
+
+// Process-wide number of the next "FixNet" name.
+int64_t fixnetcounter = 1;
+
+bool IsRealPointer(const void* p) {
+    return p && p != NADDR && p != UNDEF_PTR;
+}
+
+void SetFixState(rept* report, int32_t fixstate) {
+    if (report && !report->IsPermanent()) report->fixstate = fixstate;
+}
+
+// Keeps the first error report of a walk, or else the last report made.
+class WorstReport {
+  public:
+    void note(rept* report) {
+        if (!report) return;
+        if (worst_ && worst_->severity >= ERROR_SEV) return;
+        worst_ = report;
+    }
+    rept* worst() const { return worst_; }
+
+  private:
+    rept* worst_ = nullptr;
+};
+
+const char* DiscreteWord(int32_t discrete) {
+    if (discrete < 0 || discrete >= NUM_DISCRETE_WORDS_bn) discrete = UNKNOWN_DISCRETE;
+    return DiscreteWords_bn[discrete];
+}
+
+const char* NodeNameText(const bnode* node) {
+    return node && IsRealPointer(node->var.name) ? node->var.name : "";
+}
+
+// ---- Condition texts ----
+
+// The text of a configuration of the nodes of `list`: "name=state" for each node, comma
+// separated, the name being `names[i]` when given and set, else the node's own name.
+std::vector<char> ConfigurationText(const bndlist& list, const intstate* states,
+                                    const char* const* names) {
+    std::vector<char> text(CONDITION_ROOM_PER_PARENT * static_cast<size_t>(list.count) + 1);
+    char* out = text.data();
+    char* const end = text.data() + text.size();
+    *out = '\0';
+    for (int32_t i = 0; i < list.count && out < end; ++i) {
+        const bnode* node = list.items[i];
+        const char* name = names && IsRealPointer(names[i]) ? names[i] : NodeNameText(node);
+        const intstate st = states[i];
+        const char* const* statenames = node ? node->var.states : nullptr;
+        const bool named = IsRealPointer(statenames) && st >= 0 && st < node->var.numstates &&
+                           IsRealPointer(statenames[st]);
+        int written = named ? std::snprintf(out, static_cast<size_t>(end - out), "%s%s=%s",
+                                            i ? "," : "", name, statenames[st])
+                            : std::snprintf(out, static_cast<size_t>(end - out), "%s%s=%ld",
+                                            i ? "," : "", name, static_cast<long>(st));
+        if (written < 0) break;
+        out += written;
+    }
+    return text;
+}
+
+// The parent configuration of a node, parents named by their link names.
+std::vector<char> ParentConditionText(const bnode* node, const intstate* states) {
+    return ConfigurationText(node->preds, states,
+                             IsRealPointer(node->rel.inputs) ? node->rel.inputs : nullptr);
+}
+
+// Walks the configurations of `list` in table order (last node fastest).
+class ConfigWalk {
+  public:
+    explicit ConfigWalk(const bndlist& list)
+        : list_(list), states_(static_cast<size_t>(list.count) + 1, 0) {}
+    const intstate* states() const { return states_.data(); }
+    void next() { NextConfig_bn(states_.data(), list_); }
+
+  private:
+    const bndlist& list_;
+    std::vector<intstate> states_;
+};
+
+bool UserAborted() {
+    return abortstate_ut == USER_ABORT;
+}
+
+// ---- Name repair ----
+
+// Replaces the text in the slot by `fresh`, freeing an old text of its own.
+void ReplaceText(char** slot, char* fresh) {
+    if (IsRealPointer(*slot)) freemem_ut(*slot);
+    *slot = fresh;
+}
+
+bool IsMissingOrEmpty(const char* name) {
+    return !IsRealPointer(name) || name[0] == '\0';
+}
+
+// An array of `count` names in place of a missing one; NULL for no names.
+char** EnsureNameArray(char** names, int32_t count) {
+    if (IsRealPointer(names)) return names;
+    if (count <= 0) return nullptr;
+    return static_cast<char**>(newzeromem_ut(static_cast<size_t>(count), sizeof(char*)));
+}
+
+// Filled-in names may repeat names already there: later repeats are renamed.
+void RenameRepeats(char** names, int32_t count) {
+    if (names) checknames(names, count, NAMES_REPEATED, nullptr, 0, true);
+}
+
+char* DefaultStateName(int32_t state) {
+    char text[32];
+    std::snprintf(text, sizeof text, "state%ld", static_cast<long>(state));
+    return newstr_ut(text);
+}
+
+// The name a parent link is shown under, blanks turned into '_'.
+char* DefaultLinkName(const bnode* bnd, int32_t predn) {
+    const char* name = PredName_bn(predn, bnd);
+    char text[MAX_NAME_LEN_SY + 1];
+    if (IsRealPointer(name) && name[0])
+        std::snprintf(text, sizeof text, "%s", name);
+    else
+        std::snprintf(text, sizeof text, "Arg%ld", static_cast<long>(predn));
+    for (char* c = text; *c; ++c)
+        if (*c == ' ' || *c == '\t') *c = '_';
+    return newstr_ut(text);
+}
+
+// Whether another entry of names[0..count) than `self` equals name.
+bool NameUsedElsewhere(const char* name, const char* const* names, int32_t count,
+                       int32_t self) {
+    for (int32_t i = 0; i < count; ++i)
+        if (i != self && IsRealPointer(names[i]) && std::strcmp(names[i], name) == 0)
+            return true;
+    return false;
+}
+
+int32_t UniquenessBits(bool clash, char* buffer) {
+    if (!clash) return 0;
+    if (buffer && buffer[0] == '\0') std::snprintf(buffer, NAME_REASON_LEN_bn, "is not unique");
+    return NAMES_REPEATED;
+}
+
+// ---- Levels ----
+
+// The length levels need: one value a state, or the thresholds of the states' intervals.
+int32_t RequiredLevels(int32_t numstates, int32_t discrete) {
+    if (discrete == DISCRETE) return numstates;
+    return numstates == 0 ? 2 : numstates + 1;
+}
+
+// The length the caller gives, or that of the allocator block holding the levels.
+int64_t LevelsLength(const double* levels, int32_t count) {
+    if (count != -1) return count;
+    return static_cast<int64_t>(blocksize_ut(levels) / sizeof(double));
+}
+
+rept* UndefinedLevelReport(int32_t index, int32_t length, int32_t discrete) {
+    char ordinal[BUF_ordinal_to_str];
+    if (discrete == DISCRETE)
+        return makeerror_sy(-1453, "have an undefined state value (the %s one)",
+                            ordinalof_sy(index, ordinal));
+    if (index == length - 1)
+        return makeerror_sy(-1469,
+                            "have an undefined discretization level (the end of the last range)");
+    return makeerror_sy(-1454, "have an undefined discretization level (the start of the %s range)",
+                        ordinalof_sy(index, ordinal));
+}
+
+// The first undefined level, or infinite state value of a discrete variable.
+rept* CheckLevelValues(const double* levels, int32_t length, int32_t discrete) {
+    for (int32_t i = 0; i < length; ++i) {
+        if (levels[i] == UNDEF_DBL) return UndefinedLevelReport(i, length, discrete);
+        if (discrete == DISCRETE && (levels[i] == INFINITY_DBL || levels[i] == NEG_INFINITY_DBL)) {
+            char ordinal[BUF_ordinal_to_str];
+            return makeerror_sy(-1479,
+                                "have a state value (the %s one) that is infinite (not allowed "
+                                "for discrete nodes)",
+                                ordinalof_sy(i, ordinal));
+        }
+    }
+    return nullptr;
+}
+
+// Ordered levels run one way throughout, equal neighbours allowed.
+rept* CheckLevelOrder(const double* levels, int32_t length) {
+    if (length < 2) return nullptr;
+    const bool ascending = !(levels[0] > levels[length - 1]);
+    for (int32_t i = 0; i + 1 < length; ++i) {
+        const bool against = ascending ? levels[i] > levels[i + 1] : levels[i] < levels[i + 1];
+        if (against)
+            return makeerror_sy(-1422, "mostly %s, but level %ld is %.30g, while level %ld is %.30g",
+                                ascending ? "ascend" : "descend", static_cast<long>(i), levels[i],
+                                static_cast<long>(i + 1), levels[i + 1]);
+    }
+    return nullptr;
+}
+
+// ---- Real function tables ----
+
+// A real table entry as a value: the infinity markers become their double twins; the
+// other markers (undefined, impossible …) are no values and give false.
+bool EntryValue(float entry, double* value) {
+    if (entry == INFINITY_FLT) {
+        *value = INFINITY_DBL;
+        return true;
+    }
+    if (entry == NEG_INFINITY_FLT) {
+        *value = NEG_INFINITY_DBL;
+        return true;
+    }
+    if (entry < SPECIAL_LIMIT_FLT) return false;
+    *value = entry;
+    return true;
+}
+
+// Moves the range bound `bound` of the node's levels to `value`: the first level when it
+// holds the bound, else the last threshold.
+void MoveRangeBound(Variable& var, double bound, double value) {
+    const int32_t last = var.numstates < 1 ? 1 : var.numstates;
+    if (var.levels[0] == bound)
+        var.levels[0] = value;
+    else
+        var.levels[last] = value;
+}
+
+rept* RealOutOfRangeReport(double entry, const bnode* node, bool named, bool below,
+                           double bound, const intstate* states) {
+    const std::vector<char> condition = ParentConditionText(node, states);
+    const char* side = below ? "lower" : "higher";
+    const char* end = below ? "lowest" : "highest";
+    if (named)
+        return makeerror_sy(-1477,
+                            "continuous `%s` of %s '%s' has entry %.30g (which is %s than the %s "
+                            "range (=%.30g)) for condition [%s]",
+                            "functable", "node", NodeNameText(node), entry, side, end, bound,
+                            condition.data());
+    return makeerror_sy(-1478,
+                        "continuous `%s` has entry %.30g (which is %s than the %s range (=%.30g)) "
+                        "for condition [%s]",
+                        "functable", entry, side, end, bound, condition.data());
+}
+
+}  // namespace
+
+// ---- Names ----
+
+rept* CheckNetName_bn(char** nameslot, const bnet* net, bool repair) {
+    (void)net;
+    char reason[NAME_REASON_LEN_bn];
+    const int32_t bits = checkname(*nameslot, SINGLE_NAME_BITS, reason, repair);
+    if (!bits) return nullptr;
+    rept* report = makeerror_sy(-1450, "%s", reason);
+    if (repair) {
+        if (IsMissingOrEmpty(*nameslot)) {
+            char fresh[32];
+            std::snprintf(fresh, sizeof fresh, "FixNet%ld", static_cast<long>(fixnetcounter++));
+            ReplaceText(nameslot, newstr_ut(fresh));
+        }
+        SetFixState(report, WAS_PATCHED);
+    }
+    return report;
+}
+
+int32_t CheckNodeName_bn(char* name, const bnode* node, char* buffer, bool repair) {
+    int32_t bits = checkname(name, SINGLE_NAME_BITS, buffer, repair);
+    if (!IsRealPointer(name) || !node) return bits;
+    const bnode* other = FindNodeNamed_bn(name, node->innet);
+    if (other && other != node) {
+        if (buffer)
+            std::snprintf(buffer, NAME_REASON_LEN_bn, "'%.*s' is the name of another node",
+                          MAX_NAME_LEN_SY + 1, name);
+        bits |= NAMES_REPEATED;
+    }
+    return bits;
+}
+
+rept* CheckNodeNameField_bn(char** nameslot, bnode* node, bool repair) {
+    char reason[NAME_REASON_LEN_bn];
+    const int32_t bits = CheckNodeName_bn(*nameslot, node, reason, repair);
+    if (!bits) return nullptr;
+    rept* report = makeerror_sy(-1466, "%s", reason);
+    if (repair) {
+        if (IsMissingOrEmpty(*nameslot)) {
+            const bnet* net = node ? node->innet : nullptr;
+            ReplaceText(nameslot, UniqueNodeName_bn("Fix", net, net ? 2 : 9));
+        }
+        // A name that another node has is not changed here, so it is not patched.
+        if (CheckNodeName_bn(*nameslot, node, nullptr, false) == 0)
+            SetFixState(report, WAS_PATCHED);
+    }
+    return report;
+}
+
+int32_t CheckStateNames_bn(char** names, int32_t count, char* buffer, bool repair) {
+    return checknames(names, count, ~NAMES_MISSING, buffer, NAME_REASON_LEN_bn, repair);
+}
+
+int32_t CheckLinkNames_bn(char** names, int32_t count, char* buffer, bool repair) {
+    return checknames(names, count, ~(NAMES_MISSING | NAME_MISSING), buffer, NAME_REASON_LEN_bn,
+                      repair);
+}
+
+rept* CheckStateNamesField_bn(char*** namesslot, int32_t count, bnode* node, bool repair) {
+    (void)node;
+    char reason[NAME_REASON_LEN_bn];
+    if (CheckStateNames_bn(*namesslot, count, reason, repair) == 0) return nullptr;
+    rept* report = makeerror_sy(-1451, "%s", reason);
+    if (repair) {
+        char** names = EnsureNameArray(*namesslot, count);
+        for (int32_t i = 0; names && i < count; ++i)
+            if (!names[i]) names[i] = DefaultStateName(i);
+        RenameRepeats(names, count);
+        *namesslot = names;
+        SetFixState(report, WAS_COVERED_UP);
+    }
+    return report;
+}
+
+rept* CheckLinkNamesField_bn(rel* relation, int32_t count, bnode* bnd, bool fix) {
+    if (ASSERT_GIVES_UP_SY(bnd || !fix, SOURCE)) return nullptr;
+    if (!bnd) fix = false;
+    char reason[NAME_REASON_LEN_bn];
+    if (CheckLinkNames_bn(relation->inputs, count, reason, fix) == 0) return nullptr;
+    rept* report = makeerror_sy(-1452, "%s", reason);
+    if (fix) {
+        char** names = EnsureNameArray(relation->inputs, count);
+        for (int32_t i = 0; names && i < count; ++i)
+            if (!names[i]) names[i] = DefaultLinkName(bnd, i);
+        RenameRepeats(names, count);
+        relation->inputs = names;
+        SetFixState(report, WAS_COVERED_UP);
+    }
+    return report;
+}
+
+int32_t CheckStateName_bn(char* name, const bnode* bnd, intstate state, int32_t skip,
+                          char* buffer) {
+    if (buffer) buffer[0] = '\0';
+    if (!bnd || !(0 <= state && state < bnd->var.numstates)) {
+        assertfail_sy("0 <= state && state < bnd->var.numstates", SOURCE, __LINE__);
+        return -1;
+    }
+    int32_t bits = checkname(name, SINGLE_NAME_BITS & ~skip, buffer, false);
+    char* const* states = bnd->var.states;
+    if (IsRealPointer(name) && IsRealPointer(states) && !(skip & NAMES_REPEATED))
+        bits |= UniquenessBits(NameUsedElsewhere(name, states, bnd->var.numstates, state),
+                               buffer);
+    return bits;
+}
+
+int32_t CheckLinkName_bn(char* name, const bnode* bnd, int32_t predn, int32_t skip,
+                         char* buffer) {
+    if (buffer) buffer[0] = '\0';
+    if (!bnd || !(0 <= predn && predn < bnd->preds.num())) {
+        assertfail_sy("0 <= predn && predn < bnd->preds.num()", SOURCE, __LINE__);
+        return -1;
+    }
+    int32_t bits = checkname(name, SINGLE_NAME_BITS & ~skip, buffer, false);
+    if (!IsRealPointer(name) || !IsRealPointer(bnd->rel.inputs) || (skip & NAMES_REPEATED))
+        return bits;
+    bool clash = false;
+    for (int32_t i = 0; i < bnd->preds.num() && !clash; ++i) {
+        const char* other = i == predn ? nullptr : PredName_bn(i, bnd);
+        clash = IsRealPointer(other) && std::strcmp(other, name) == 0;
+    }
+    return bits | UniquenessBits(clash, buffer);
+}
+
+// ---- Tables ----
+
+rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool named,
+                        bool repair, bool quietrepair, bool ignorezerosums,
+                        bool ignorenegatives, bool* hasundefs) {
+    if (hasundefs) *hasundefs = false;
+    if (ASSERT_GIVES_UP_SY(family.num() >= 1, SOURCE) || family.num() < 1) return nullptr;
+    const bnode* node = family.items[family.count - 1];
+    if (!IsRealPointer(table)) {
+        if (named)
+            return makeerror_sy(-1460, "`%s` of %s '%s' are missing", "probs", "node",
+                                NodeNameText(node));
+        return makeerror_sy(-1461, "`%s` are missing", "probs");
+    }
+    int32_t ignored = 0;
+    if (ignorezerosums) ignored |= PROB_SUM_ZERO;
+    if (ignorenegatives) ignored |= PROB_UNDEF;
+    if (!current) ignored |= PROB_SUM_NOT_ONE | PROB_ABOVE_ONE;
+
+    bndlist parents;  // a view of the family without the node
+    parents.items = family.items;
+    parents.count = parents.capacity = family.count - 1;
+    const int32_t m = node->var.numstates;
+    const int rows = NumProduct(parents);
+    WorstReport result;
+    ConfigWalk walk(parents);
+    for (int r = 0; r < rows && m > 0 && !UserAborted(); ++r, walk.next()) {
+        float* row = table + static_cast<size_t>(r) * static_cast<size_t>(m);
+        const int32_t flags = repair || quietrepair ? FixProbVector_bn(row, m, quietrepair ? 1 : 0)
+                                                    : ProbVectorFlags_bn(row, m);
+        if ((flags & PROB_UNDEF) && hasundefs) *hasundefs = true;
+        const int32_t bad = flags & ~ignored;
+        if (!bad) continue;
+        char flagstext[PROB_FLAGS_TEXT_LEN];
+        ProbFlagsText_bn(bad, false, flagstext, sizeof flagstext);
+        const std::vector<char> condition = ConfigurationText(parents, walk.states(), nullptr);
+        rept* report =
+            named ? makeerror_sy(-1442, "`%s` of %s '%s' is bad (%s) for P[%s|%s]", "probs", "node",
+                                 NodeNameText(node), flagstext, NodeNameText(node),
+                                 condition.data())
+                  : makeerror_sy(-1474, "`%s` is bad (%s) for P[%s|%s]", "probs", flagstext,
+                                 NodeNameText(node), condition.data());
+        if (repair) SetFixState(report, WAS_COVERED_UP);
+        result.note(report);
+    }
+    return result.worst();
+}
+
+rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool repair) {
+    if (!IsRealPointer(table)) {
+        if (named)
+            return makeerror_sy(-1462, "discrete `%s` of %s '%s' is missing", "functable", "node",
+                                NodeNameText(node));
+        return makeerror_sy(-1462, "discrete `%s` is missing", "functable");
+    }
+    const int32_t numstates = node->var.numstates;
+    const int rows = NumProduct(node->preds);
+    WorstReport result;
+    ConfigWalk walk(node->preds);
+    for (int r = 0; r < rows && !UserAborted(); ++r, walk.next()) {
+        const intstate entry = table[r];
+        if (entry >= IMPOSS_STATE && entry < numstates) continue;
+        const std::vector<char> condition = ParentConditionText(node, walk.states());
+        rept* report;
+        if (entry < IMPOSS_STATE)
+            report = named ? makeerror_sy(-1463,
+                                          "discrete `%s` of %s '%s' is negative (%ld) for "
+                                          "condition [%s]",
+                                          "functable", "node", NodeNameText(node),
+                                          static_cast<long>(entry), condition.data())
+                           : makeerror_sy(-1463,
+                                          "discrete `%s` entry is negative (%ld) for condition [%s]",
+                                          "functable", static_cast<long>(entry), condition.data());
+        else
+            report = named ? makeerror_sy(-1464,
+                                          "discrete `%s` of %s '%s' contains a %ld, which is "
+                                          "greater than the highest state (%ld), for condition [%s]",
+                                          "functable", "node", NodeNameText(node),
+                                          static_cast<long>(entry), static_cast<long>(numstates - 1),
+                                          condition.data())
+                           : makeerror_sy(-1464,
+                                          "discrete `%s` entry contains a %ld, which is greater than "
+                                          "the highest state (%ld), for condition [%s]",
+                                          "functable", static_cast<long>(entry),
+                                          static_cast<long>(numstates - 1), condition.data());
+        if (repair) {
+            table[r] = 0;
+            SetFixState(report, WAS_COVERED_UP);
+        }
+        result.note(report);
+    }
+    return result.worst();
+}
+
+rept* CheckFuncReals_bn(float* table, bnode* node, bool named, bool repair) {
+    if (!IsRealPointer(table)) {
+        if (named)
+            return makeerror_sy(-1462, "continuous `%s` of %s '%s' is missing", "functable",
+                                "node", NodeNameText(node));
+        return makeerror_sy(-1462, "continuous `%s` is missing", "functable");
+    }
+    if (node->var.discrete != CONTINUOUS) {
+        // Only the node's own table is freed: another one still belongs to its caller.
+        const bool freed = repair && table == node->rel.realfunctable;
+        if (freed) {
+            freemem_ut(node->rel.realfunctable);
+            node->rel.realfunctable = nullptr;
+            node->rel.chance = UNKNOWN_CHANCE;
+        }
+        rept* report = makeerror_sy(-1476, "%s '%s' is not continuous, so it can't have a continuous `%s`",
+                                    "node", NodeNameText(node), "functable");
+        if (freed) SetFixState(report, WAS_FIXED);
+        return report;
+    }
+    if (!node->var.HasReadableLevels()) return nullptr;
+    double low, high;
+    node->var.ValueRange(&low, &high);
+    const int rows = NumProduct(node->preds);
+    WorstReport result;
+    ConfigWalk walk(node->preds);
+    for (int r = 0; r < rows && !UserAborted(); ++r, walk.next()) {
+        double value;
+        if (!EntryValue(table[r], &value) || (low <= value && value <= high)) continue;
+        const bool below = value < low;
+        const double bound = below ? low : high;
+        rept* report = RealOutOfRangeReport(value, node, named, below, bound, walk.states());
+        if (repair) {
+            MoveRangeBound(node->var, bound, value);
+            (below ? low : high) = value;
+            SetFixState(report, WAS_PATCHED);
+        }
+        result.note(report);
+    }
+    return result.worst();
+}
+
+// ---- Levels ----
+
+rept* CheckLevels_bn(const double* levels, int32_t count, int32_t numstates, int32_t discrete,
+                     int32_t measure) {
+    if (numstates < 0) {
+        // Going on would take a negative length for the levels.
+        ASSERT_SY(numstates >= 0, SOURCE);
+        return intfailure_sy;
+    }
+    if (!IsRealPointer(levels)) return makeerror_sy(-1467, "is missing");
+    const int32_t required = RequiredLevels(numstates, discrete);
+    const int64_t length = LevelsLength(levels, count);
+    if (length != required)
+        return makeerror_sy(-1468,
+                            "dont have the right number of entries (have %ld, but a %s node with "
+                            "%ld states requires %ld)",
+                            static_cast<long>(length), DiscreteWord(discrete),
+                            static_cast<long>(numstates), static_cast<long>(required));
+    if (rept* report = CheckLevelValues(levels, required, discrete)) return report;
+    if (measure == NOMINAL || measure == LOCAL) return nullptr;
+    return CheckLevelOrder(levels, required);
+}
