@@ -13,17 +13,7 @@
 
 namespace {
 
-class FileNamedTest : public ApiFixture {
-  protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        initfiles_ut(true, env);
-    }
-    void TearDown() override {
-        initfiles_ut(false, env);
-        ApiFixture::TearDown();
-    }
-};
+class FileNamedTest : public ApiFixture {};
 
 TEST_F(FileNamedTest, MakesAListedFileSpecOverACopy) {
     char name[] = "nets/Asia.dne";

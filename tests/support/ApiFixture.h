@@ -1,6 +1,7 @@
-// An environment that the programming interface accepts (stage 40) for each test, with
-// the checking level put back to RegularCheck afterwards, and a reader of the lines that
-// environment faults write to the message log stream.
+// The whole system started for each test, so that the programming interface accepts the
+// environment, with the checking level put back to RegularCheck afterwards (it is a
+// process-wide value), and a reader of the lines that environment faults write to the
+// message log stream.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,16 +11,11 @@
 #include "Tarvek/ApiFrame.h"
 #include "support/EnvFixture.h"
 
-class ApiFixture : public EnvFixture {
+class ApiFixture : public StartedEnvFixture {
   protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        env->startstage = FULLY_STARTED_STAGE;
-    }
     void TearDown() override {
         ArgumentChecking_pz(RegularCheck, env);
-        env->startstage = MESSAGES_UP_STAGE;
-        EnvFixture::TearDown();
+        StartedEnvFixture::TearDown();
     }
 
     // Runs `call` and answers what it wrote to the log stream.
