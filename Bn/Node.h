@@ -18,7 +18,7 @@
 struct bnet;
 struct clique;
 struct definerec;
-struct pfunc;
+struct exprn;
 struct vnodelist;
 
 enum NodeKind : int32_t {
@@ -57,8 +57,8 @@ struct bnode {
     struct rel rel;  // bound to preds and preds_self
 
     // Time: one entry per parent and dimension (parent-major), or one per dimension.
-    pfunc** delayeqns = nullptr;
-    pfunc** persisteqns = nullptr;
+    exprn** delayeqns = nullptr;
+    exprn** persisteqns = nullptr;
     double* delays = nullptr;  // may be NADDR
     double* persist = nullptr;   // may be NADDR
     double* position = nullptr;  // may be NADDR
@@ -139,7 +139,16 @@ bnode* MakeParentStub_bn(bnode* node, int32_t index, bool registered);
 // and at most MAX_NAME_LEN_SY characters. A new text.
 char* DefaultInputName_bn(const bnode* node, int32_t index);
 
+// The name parent link `index` is shown under: its link name, else the parent's name (with
+// "_" and its delay orders when the parent fills several delayed slots and that fits in 29
+// characters), else "Arg<index>". `buffer` (MAX_NAME_LEN_SY + 1 bytes) may hold the text.
+const char* PrintInputName_bn(int32_t index, const bnode* node, char* buffer);
+
 // ---- Full tables over the parent configurations ----
+
+// The experience of a table row without one of its own: the process-wide default (1.0)
+// when not negative, else its magnitude spread over the states.
+double DefaultExperience_bn(int32_t numstates);
 
 // Fill value that leaves a new table unfilled.
 constexpr int32_t NO_FILL_bn = -12;

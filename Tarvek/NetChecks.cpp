@@ -1,0 +1,67 @@
+// Net and node argument checks. A node's environment is that of the net it belongs to (for
+// a placeholder, the net of the child that uses it); a node without a net has none.
+
+#include "Tarvek/NetChecks.h"
+
+#include "Basic/Strings.h"
+#include "Basic/Types.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+bool islinknet(const bnet* net) { return net && net->env && net->env->isappl; }
+
+// The full consistency checks of nets and nodes come with the record checks; until then
+// CompleteCheck checks as RegularCheck.
+bool fullnetcheck(const bnet*) { return true; }
+bool fullnodecheck(const bnode*) { return true; }
+
+const char* const STUB_TAKERS[] = {
+    "GetNodeDiscrete_bn",  "GetNodeKind_bn",      "GetNodeLevel_bn",
+    "GetNodeName_bn",      "GetNodeNet_bn",       "GetNodeNumberStates_bn",
+    "GetNodeStateName_bn", "GetNodeStateTitle_bn", "StateNamed_bn",
+    "GetState_bn",         "SetState_bn",
+};
+
+bool stubaccepted(StubUse_pz stubs) {
+    if (stubs == STUB_BY_FUNCTION) return AcceptsStubNode_pz(apiname_pz);
+    return stubs == STUB_ACCEPTED;
+}
+
+}  // namespace
+
+bool CheckNetPassed_pz(const bnet* net, LinkUse_pz use) {
+    if (!net) return refuseargument_pz(-5104, "NULL passed for >-bnet");
+    if (TYPEOF(net) != BNET_TYPE) return refuseargument_pz(-5143, "damaged or deleted >-bnet passed");
+    if (use == LOCAL_USE_ONLY && islinknet(net) && checkingat_pz(QuickCheck))
+        return refuseargument_pz(-5149,
+                                 "this function doesn't support remote use, but the >-bnet "
+                                 "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
+    return CheckNetFully_pz(net);
+}
+
+bool CheckNetFully_pz(const bnet* net) {
+    return !checkingat_pz(CompleteCheck) || fullnetcheck(net);
+}
+
+bool AcceptsStubNode_pz(const char* funcname) {
+    if (!funcname) return false;
+    for (const char* name : STUB_TAKERS)
+        if (streql(name, funcname)) return true;
+    return false;
+}
+
+bool CheckNodePassed_pz(const bnode* node, StubUse_pz stubs, LinkUse_pz use) {
+    if (!node) return refuseargument_pz(-5105, "NULL passed for >-bnode");
+    if (TYPEOF(node) == STUB_TYPE && !stubaccepted(stubs))
+        return refuseargument_pz(-5138, "parent placeholder (disconnected) node passed for >-bnode");
+    if (TYPEOF(node) != BNODE_TYPE && TYPEOF(node) != STUB_TYPE)
+        return refuseargument_pz(-5144, "damaged or deleted >-bnode passed");
+    if (use == LOCAL_USE_ONLY && islinknet(node->innet) && checkingat_pz(QuickCheck))
+        return refuseargument_pz(-5150,
+                                 "this function doesn't support remote use, but the >-bnode "
+                                 "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
+    return !checkingat_pz(CompleteCheck) || fullnodecheck(node);
+}
