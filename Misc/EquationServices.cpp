@@ -25,5 +25,3 @@ pfunc* DupPFunc(const pfunc* parsed) {
 }
 
 void FreePFuncFcn(pfunc* parsed) { ASSERT_SY(!parsed, SOURCE); }
-
-void InitEquationLib_pz(bool) {}
