@@ -39,4 +39,7 @@ struct Value {
     // conflicts with the state held or with the likelihood (the record is then cleared
     // when the conflict came from a derived state).
     int MergeStateAndValue(intstate state, double value, const Variable& var);
+
+    // True when the likelihood holds 0 for the state.
+    bool ExcludesState(intstate st) const;
 };

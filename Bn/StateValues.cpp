@@ -1,0 +1,311 @@
+// State names and real values of nodes: texts and reals to state numbers, the match of two
+// nodes' variables, and a node's expected value from its beliefs. Failures are negative
+// answers; reports are made only where the mode or the variant asks for them.
+#include "Bn/StateValues.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/ArrayStrings.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Sort.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/BeliefFlags.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+#include "Bn/Units.h"
+#include "Bn/Variable.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/StateValues";
+
+constexpr double LEVEL_AGREES = 1e-5;                  // a value stands for a discrete level
+constexpr double LEVELS_MATCH = 2.220446049250313e-14;  // 100 double epsilons
+
+bool HasNames(const Variable& var) {
+    return var.states && static_cast<void*>(var.states) != NADDR &&
+           static_cast<void*>(var.states) != UNDEF_PTR;
+}
+
+// The whole text as a base-10 integer that is a state of the variable; the range is
+// checked on the 64-bit value, so a huge number never wraps into a state.
+bool ReadStateNumber(const char* text, const Variable& var, intstate* state) {
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE) return false;
+    if (n < 0 || n >= var.numstates) return false;
+    *state = static_cast<intstate>(n);
+    return true;
+}
+
+// The steps a name and a case-file value share; NO_SUCH_STATE when nothing matched.
+intstate StateOfText(const char* name, const Variable& var) {
+    intstate state;
+    if (name[0] == '#') return ReadStateNumber(name + 1, var, &state) ? state : NO_SUCH_STATE;
+    if (name[0] == '@') {
+        if (std::strcmp(name, "@undef") == 0) return UNDEF_STATE;
+        if (std::strcmp(name, "@imposs") == 0) return IMPOSS_STATE;
+        return NO_SUCH_STATE;
+    }
+    if (name[0] == '\0') return NO_SUCH_STATE;
+    if (HasNames(var)) {
+        const int found = findstr_ut(name, var.states, var.numstates, 0);
+        if (found >= 0) return found;
+    }
+    if (!var.HasLevels() && ReadStateNumber(name, var, &state)) return state;
+    return NO_SUCH_STATE;
+}
+
+// The interval of x among the thresholds: a state, or below / above the range.
+intstate IntervalState(double x, const Variable& var) {
+    const int32_t interval = findinterval_ut(x, var.levels, var.numstates + 1);
+    if (interval < 0) return BELOW_RANGE_STATE;
+    if (interval >= var.numstates) return ABOVE_RANGE_STATE;
+    return interval;
+}
+
+double LowestThreshold(const Variable& var) {
+    return std::min(var.levels[0], var.levels[var.numstates]);
+}
+
+double HighestThreshold(const Variable& var) {
+    return std::max(var.levels[0], var.levels[var.numstates]);
+}
+
+const char* Word(const char* const* words, int count, int32_t code) {
+    return 0 <= code && code < count ? words[code] : "unknown";
+}
+
+bool BeliefsCurrent(const bnode* node) {
+    if (node->kind == DECISION_NODE) return IsNetCompiled_bn(node);
+    return node->beliefvalid;
+}
+
+}  // namespace
+
+// ---- Names ----
+
+intstate StateOfName_bn(const char* name, const bnode* node) {
+    if (!name) {
+        assertfail_sy("statename", SOURCE, __LINE__);
+        return NO_SUCH_STATE;
+    }
+    return StateOfText(name, node->var);
+}
+
+intstate CaseValueToState_bn(const char* name, const bnode* node) {
+    if (!name) {
+        assertfail_sy("statename", SOURCE, __LINE__);
+        return UNDEF_STATE;
+    }
+    const Variable& var = node->var;
+    const intstate state = StateOfText(name, var);
+    if (state >= 0) return state;
+    if (!HasNames(var)) return UNDEF_STATE;
+    if (state == NO_SUCH_STATE) {
+        const int found = findstri_ut(name, var.states, var.numstates, 0);
+        if (found >= 0) return found;
+    }
+    // The last state is where "other" usually stands, so it is tried first.
+    const int other = findstri_ut("other", var.states, var.numstates, var.numstates - 1);
+    return other >= 0 ? other : UNDEF_STATE;
+}
+
+// ---- Real values ----
+
+intstate ValueToState_bn(double value, bnode* node, int mode) {
+    const Variable& var = node->var;
+    if (var.numstates == 0) {
+        if (mode >= 3)
+            showerror_sy(-2556, ">-node %s cannot have a state value, because it is not discrete, and hasn't been discretized",
+                         var.name);
+        return NO_SUCH_STATE;
+    }
+    if (value == UNDEF_DBL) return UNDEF_STATE;
+    if (var.discrete == DISCRETE && var.HasReadableLevels()) {
+        const int32_t nearest = nearestdbl_ut(value, var.levels, var.numstates);
+        if (nearlyequal_ut(value, var.levels[nearest], LEVEL_AGREES)) return nearest;
+        if (mode > 0)
+            showerror_sy(-2557, "value for >-node '%s' is %g, which is too far from its nearest allowable value (%g)",
+                         var.name, value, var.levels[nearest]);
+        return NO_SUCH_STATE;
+    }
+    if (var.discrete == DISCRETE) {
+        const int number = roundtoint_ut(value);
+        if (number != value) {
+            if (mode > 0)
+                showerror_sy(-2558, "value for >-node '%s' is %g, but it should be an integer, since this is a discrete node without levels",
+                             var.name, value);
+            return NO_SUCH_STATE;
+        }
+        if (number < 0) {
+            if (mode > 0)
+                showerror_sy(-2022, "value for >-node '%s' is %d, which is not a valid state number, because it is negative (and this >-node is discrete without levels)",
+                             var.name, number);
+            return BELOW_RANGE_STATE;
+        }
+        if (number > var.numstates - 1) {
+            if (mode > 0)
+                showerror_sy(-2024, "value for >-node '%s' is %d, which is greater than its highest allowed state %d (they start at 0), since this >-node is discrete without levels",
+                             var.name, number, var.numstates - 1);
+            return ABOVE_RANGE_STATE;
+        }
+        return number;
+    }
+    // Without thresholds there is nothing to place the value in.
+    if (!var.HasReadableLevels()) {
+        assertfail_sy("bnd->var.HasLevels()", SOURCE, __LINE__);
+        return NO_SUCH_STATE;
+    }
+    const intstate state = IntervalState(value, var);
+    if (state >= 0) return state;
+    // Modes 1 and 2 would widen the range to take the value; until a range can be
+    // extended here they report as mode 3 does.
+    if (mode == 1 || mode == 2 || mode == 3) {
+        if (state == BELOW_RANGE_STATE)
+            showerror_sy(-2023, "value for >-node '%s' is %g, which is less than its declared lowest value (%g%s)",
+                         var.name, value, LowestThreshold(var), var.UnitsName());
+        else
+            showerror_sy(-2025, "value for >-node '%s' is %g, which is greater than its declared highest value (%g%s)",
+                         var.name, value, HighestThreshold(var), var.UnitsName());
+    }
+    return state;
+}
+
+int ValuesToStates_bn(const double* values, const bndlist& nodes, intstate* states) {
+    int result = 0;
+    for (int32_t i = 0; i < nodes.num(); ++i) {
+        intstate state = ValueToState_bn(values[i], nodes[i], 0);
+        if (state < 0 && state != UNDEF_STATE && state != IMPOSS_STATE) {
+            state = UNDEF_STATE;
+            result = -1;
+        }
+        states[i] = state;
+    }
+    return result;
+}
+
+intstate Variable::StateOfValue(double value) const {
+    if (value == UNDEF_DBL) return UNDEF_STATE;
+    if (!HasReadableLevels() || numstates <= 0) return NO_SUCH_STATE;
+    if (discrete != DISCRETE) return IntervalState(value, *this);
+    const int32_t nearest = nearestdbl_ut(value, levels, numstates);
+    return nearlyequal_ut(value, levels[nearest], LEVEL_AGREES) ? nearest : NO_SUCH_STATE;
+}
+
+intstate Variable::StateOfValueChecked(double value) const {
+    const intstate state = StateOfValue(value);
+    if (state >= 0 || state == UNDEF_STATE) return state;
+    if (!HasReadableLevels() || numstates <= 0) {
+        if (discrete == DISCRETE)
+            showerror_sy(-2559, "variable %s cannot have a real value, because it is discrete, and hasn't been given output levels",
+                         name);
+        else
+            showerror_sy(-2560, "variable %s cannot have a state value, because it is not discrete, and hasn't been discretized",
+                         name);
+    } else if (discrete == DISCRETE) {
+        showerror_sy(-2561, "value of variable '%s' is %g, which is too far from its nearest allowable value (%g)", name,
+                     value, levels[nearestdbl_ut(value, levels, numstates)]);
+    } else if (state == BELOW_RANGE_STATE) {
+        showerror_sy(-2562, "value of variable %s is %g, which is less than its declared lowest value (%g)", name, value,
+                     LowestThreshold(*this));
+    } else {
+        showerror_sy(-2563, "value of variable %s is %g, which is greater than its declared highest value (%g)", name,
+                     value, HighestThreshold(*this));
+    }
+    return state;
+}
+
+// ---- Compatibility of two variables ----
+
+bool CheckNodeVarsMatch_bn(const bnode* node, const bnode* required, char* message) {
+    const Variable& var = node->var;
+    const Variable& req = required->var;
+    char scratch[VARS_MATCH_MESG_LEN];
+    char* text = message ? message : scratch;
+    const size_t room = VARS_MATCH_MESG_LEN;
+    if (var.discrete != req.discrete) {
+        std::snprintf(text, room, "%%s is a %s variable, but %%s must be a %s variable",
+                      Word(DiscreteWords_bn, NUM_DISCRETE_WORDS_bn, var.discrete),
+                      Word(DiscreteWords_bn, NUM_DISCRETE_WORDS_bn, req.discrete));
+        return false;
+    }
+    if (var.measure < req.measure) {
+        std::snprintf(text, room, "%%s is a %s variable, but %%s must be at least a %s variable",
+                      Word(MeasureWords_bn, NUM_MEASURE_WORDS_bn, var.measure),
+                      Word(MeasureWords_bn, NUM_MEASURE_WORDS_bn, req.measure));
+        return false;
+    }
+    if (var.numstates != req.numstates) {
+        std::snprintf(text, room, "%%s has %d states, but %%s must have %d states", var.numstates, req.numstates);
+        return false;
+    }
+    double factor = 1.0, offset = 0.0;
+    if (!UnitsConversion_bn(var.units, req.units, &factor, &offset)) {
+        std::snprintf(text, room, "%%s is in %s units, but %%s must be in %s (or equivalent) units",
+                      var.UnitsShortName(), req.UnitsShortName());
+        return false;
+    }
+    if (var.HasReadableLevels() && req.HasReadableLevels()) {
+        const bool converted = factor != 1.0 || offset != 0.0;
+        for (int32_t i = 0; i < var.NumLevels(); ++i) {
+            const double level = converted ? var.levels[i] * factor + offset : var.levels[i];
+            if (nearlyequal_ut(level, req.levels[i], LEVELS_MATCH)) continue;
+            std::snprintf(text, room, "level %d of %%s is %g%s, but that level of %%s must be %g", i, level,
+                          converted ? " (converted for units)" : "", req.levels[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Expected value ----
+
+double ExpectedValue_bn(const bnode* node, double* deviation) {
+    if (!node) {
+        assertfail_sy("bnd", SOURCE, __LINE__);
+        return UNDEF_DBL;
+    }
+    if (node->kind != NATURE_NODE && assertfail_sy("bnd->kind == NATURE_NODE", SOURCE, __LINE__))
+        return UNDEF_DBL;
+    if (node->finding.value != UNDEF_DBL) {
+        if (deviation) *deviation = 0;
+        return node->finding.value;
+    }
+    const Variable& var = node->var;
+    if (!node->innet || node->innet->mpemode || !BeliefsCurrent(node) || !var.HasReadableLevels())
+        return UNDEF_DBL;
+    if (!node->belief) {
+        assertfail_sy("bnd->belief", SOURCE, __LINE__);
+        return UNDEF_DBL;
+    }
+    const double* x = var.levels;
+    const float* b = node->belief;
+    double mean = 0, second = 0;
+    if (var.discrete != CONTINUOUS) {
+        for (int32_t i = 0; i < var.numstates; ++i) {
+            if (x[i] == INFINITY_DBL || x[i] == NEG_INFINITY_DBL) return UNDEF_DBL;
+            mean += b[i] * x[i];
+            second += b[i] * x[i] * x[i];
+        }
+    } else {
+        if (x[0] == INFINITY_DBL || x[0] == NEG_INFINITY_DBL || var.HasInfiniteTopLevel()) return UNDEF_DBL;
+        for (int32_t i = 0; i < var.numstates; ++i) {
+            const double a = x[i], c = x[i + 1];
+            mean += b[i] * (a + c) / 2;
+            second += b[i] * (a * a + a * c + c * c) / 3;
+        }
+    }
+    if (deviation) *deviation = std::sqrt(std::max(0.0, second - mean * mean));
+    return mean;
+}

@@ -1,0 +1,96 @@
+// Tables of deterministic nodes: a CPT made from a function table, reals placed into
+// states and back, and the completeness of a real function table. A state table holds a
+// state, -3 (undefined) or -4 (impossible) per parent configuration; a real table the
+// value, UNDEF_FLT or IMPOSS_FLT.
+#include "Misc/DetermNode.h"
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/Node.h"
+#include "Bn/Relation.h"
+#include "Bn/Variable.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+const char* const SOURCE = "Misc/DetermNode";
+
+bool Held(const void* table) {
+    return table && table != NADDR && table != UNDEF_PTR;
+}
+
+const char* NodeName(const rel& relation) {
+    const bnode* node = relation.OwnNode();
+    return node && node->var.name ? node->var.name : "";
+}
+
+}  // namespace
+
+rept* rel::MakeProbsFromFunction() {
+    if (probs.IsAllocated()) return noaction_sy;
+    if (!Held(functable)) {
+        if (!Held(realfunctable)) return makeerror_sy(-2281, "node '%s' has no relation table", NodeName(*this));
+        if (!GetOutputVar().HasReadableLevels())
+            return makeerror_sy(-2282, "node '%s' is missing state values or discretization ranges", NodeName(*this));
+        intstate* states = NewFullFuncTable_bn(this, NO_FILL_bn);
+        if (!states) return lasterror_sy(env_sy);
+        DiscretizeFuncReals(realfunctable, states);
+        functable = states;
+    }
+    rept* report = probs.MakeFullTable();
+    if (!probs.IsAllocated()) return report;
+    probs.FillFromFuncStates(functable);
+    probscurrent = true;
+    probsokay = -1;
+    return nullptr;
+}
+
+int rel::DiscretizeFuncReals(const float* reals, intstate* states) const {
+    const Variable& var = GetOutputVar();
+    // Without levels every value is in no state, which the loop below gives as it stands.
+    if (!var.HasLevels()) assertfail_sy("GetOutputVar().HasLevels()", SOURCE, __LINE__);
+    int result = 0;
+    const int configs = NumParentConfigs();
+    for (int i = 0; i < configs; ++i) {
+        if (reals[i] == IMPOSS_FLT) {
+            states[i] = IMPOSS_STATE;
+            continue;
+        }
+        // An undefined cell is no value at all, not one outside the states.
+        const double value = reals[i] == UNDEF_FLT ? UNDEF_DBL : static_cast<double>(reals[i]);
+        const intstate state = var.StateOfValue(value);
+        if (state < 0 && state != UNDEF_STATE) result = -1;
+        states[i] = state < 0 ? UNDEF_STATE : state;
+    }
+    return result;
+}
+
+bool IsFuncRealsComplete_bn(const bnode* node) {
+    if (!node || !Held(node->rel.realfunctable)) return false;
+    const float* reals = node->rel.realfunctable;
+    const int configs = NumProduct(node->preds);
+    for (int i = 0; i < configs; ++i)
+        if (reals[i] == UNDEF_FLT) return false;
+    return true;
+}
+
+int RealsFromFuncStates_bn(const intstate* states, const bnode* node, float* reals) {
+    const Variable& var = node->var;
+    if (!var.HasReadableLevels()) {
+        assertfail_sy("bnd->var.HasLevels()", SOURCE, __LINE__);
+        return -1;
+    }
+    const int configs = NumProduct(node->preds);
+    for (int i = 0; i < configs; ++i) {
+        const intstate s = states[i];
+        if (s == IMPOSS_STATE)
+            reals[i] = IMPOSS_FLT;
+        else if (0 <= s && s < var.NumLevels())
+            reals[i] = dbltoflt_ut(var.levels[s]);
+        else  // -3, or a state the levels don't reach
+            reals[i] = UNDEF_FLT;
+    }
+    return 0;
+}
