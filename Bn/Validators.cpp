@@ -143,14 +143,11 @@ char* DefaultStateName(int32_t state) {
     return newstr_ut(text);
 }
 
-// The name a parent link is shown under, blanks turned into '_'.
+// The name a link without a name of its own is shown under, blanks turned into '_'.
 char* DefaultLinkName(const bnode* bnd, int32_t predn) {
-    const char* name = PredName_bn(predn, bnd);
+    char scratch[MAX_NAME_LEN_SY + 1];
     char text[MAX_NAME_LEN_SY + 1];
-    if (IsRealPointer(name) && name[0])
-        std::snprintf(text, sizeof text, "%s", name);
-    else
-        std::snprintf(text, sizeof text, "Arg%ld", static_cast<long>(predn));
+    strcpyend_ut(text, sizeof text, PrintInputName_bn(predn, bnd, scratch));
     for (char* c = text; *c; ++c)
         if (*c == ' ' || *c == '\t') *c = '_';
     return newstr_ut(text);
@@ -355,10 +352,13 @@ rept* CheckLinkNamesField_bn(rel* relation, int32_t count, bnode* bnd, bool fix)
     rept* report = makeerror_sy(-1452, "%s", reason);
     if (fix) {
         char** names = EnsureNameArray(relation->inputs, count);
-        for (int32_t i = 0; names && i < count; ++i)
-            if (!names[i]) names[i] = DefaultLinkName(bnd, i);
-        RenameRepeats(names, count);
         relation->inputs = names;
+        // The printed names read the node's own link names, which are now these; another
+        // relation's missing names stay missing, as link names may be.
+        if (relation == &bnd->rel)
+            for (int32_t i = 0; names && i < count && i < bnd->preds.num(); ++i)
+                if (!names[i]) names[i] = DefaultLinkName(bnd, i);
+        RenameRepeats(names, count);
         SetFixState(report, WAS_COVERED_UP);
     }
     return report;
