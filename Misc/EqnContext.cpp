@@ -104,10 +104,10 @@ eqnvar* newentry(eqncontext* context, const char* name, const Variable* var) {
 // UNDEF_STATE; anything else (also beyond the int range) is an assertion and no state.
 int32_t statefromvalue(double value, int32_t numstates) {
     if (value == UNDEF_DBL) return UNDEF_STATE;
-    const double whole = std::trunc(value);
-    const bool valid = whole == UNDEF_STATE || (whole >= 0 && whole < numstates);
-    ASSERT_SY(valid, SOURCE);
-    return valid ? static_cast<int32_t>(whole) : UNDEF_STATE;
+    const double state = std::trunc(value);
+    if (ASSERT_GIVES_UP_SY(state == UNDEF_STATE || (state >= 0 && state < numstates), SOURCE))
+        return UNDEF_STATE;
+    return static_cast<int32_t>(state);
 }
 
 void setentryvalue(eqnvar* entry, double value) {
