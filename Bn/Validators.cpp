@@ -66,16 +66,18 @@ const char* NodeNameText(const bnode* node) {
 // ---- Condition texts ----
 
 // The text of a configuration of the nodes of `list`: "name=state" for each node, comma
-// separated, the name being `names[i]` when given and set, else the node's own name.
-std::vector<char> ConfigurationText(const bndlist& list, const intstate* states,
-                                    const char* const* names) {
+// separated (the state's name, else its number), each node named by
+// nameof(index, scratch of MAX_NAME_LEN_SY + 1 bytes).
+template <typename NameOf>
+std::vector<char> ConfigurationText(const bndlist& list, const intstate* states, NameOf nameof) {
     std::vector<char> text(CONDITION_ROOM_PER_PARENT * static_cast<size_t>(list.count) + 1);
     char* out = text.data();
     char* const end = text.data() + text.size();
     *out = '\0';
     for (int32_t i = 0; i < list.count && out < end; ++i) {
         const bnode* node = list.items[i];
-        const char* name = names && IsRealPointer(names[i]) ? names[i] : NodeNameText(node);
+        char scratch[MAX_NAME_LEN_SY + 1];
+        const char* name = nameof(i, scratch);
         const intstate st = states[i];
         const char* const* statenames = node ? node->var.states : nullptr;
         const bool named = IsRealPointer(statenames) && st >= 0 && st < node->var.numstates &&
@@ -90,10 +92,17 @@ std::vector<char> ConfigurationText(const bndlist& list, const intstate* states,
     return text;
 }
 
-// The parent configuration of a node, parents named by their link names.
+// A configuration of the nodes of a list under their own names.
+std::vector<char> ListConditionText(const bndlist& list, const intstate* states) {
+    return ConfigurationText(list, states,
+                             [&list](int32_t i, char*) { return NodeNameText(list.items[i]); });
+}
+
+// A parent configuration of a node, the parents under the names their links are shown by.
 std::vector<char> ParentConditionText(const bnode* node, const intstate* states) {
-    return ConfigurationText(node->preds, states,
-                             IsRealPointer(node->rel.inputs) ? node->rel.inputs : nullptr);
+    return ConfigurationText(node->preds, states, [node](int32_t i, char* scratch) {
+        return PrintInputName_bn(i, node, scratch);
+    });
 }
 
 // Walks the configurations of `list` in table order (last node fastest).
@@ -432,7 +441,7 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
         if (!bad) continue;
         char flagstext[PROB_FLAGS_TEXT_LEN];
         ProbFlagsText_bn(bad, false, flagstext, sizeof flagstext);
-        const std::vector<char> condition = ConfigurationText(parents, walk.states(), nullptr);
+        const std::vector<char> condition = ListConditionText(parents, walk.states());
         rept* report =
             named ? makeerror_sy(-1442, "`%s` of %s '%s' is bad (%s) for P[%s|%s]", "probs", "node",
                                  NodeNameText(node), flagstext, NodeNameText(node),
