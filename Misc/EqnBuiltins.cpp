@@ -484,13 +484,15 @@ void DefineEqnConstants_pz() {
 }
 
 void CallEqnRoutine_pz(const eqnfcn* fcn, int32_t count, const double* args, double* result) {
+    const bool callable = fcn && (fcn->variadic() ? fcn->routine.variadic != nullptr
+                                                  : fcn->routine.fixed != nullptr && count == fcn->numargs);
     double value = ERROR_DBL;
-    if (fcn && fcn->variadic() && fcn->routine.variadic)
-        fcn->routine.variadic(count, args, &value);
-    else if (fcn && !fcn->variadic() && fcn->routine.fixed && count == fcn->numargs)
-        fcn->routine.fixed(args, &value);
-    else
-        ASSERT_SY(false, SOURCE);
+    if (!ASSERT_GIVES_UP_SY(callable, SOURCE)) {
+        if (fcn->variadic())
+            fcn->routine.variadic(count, args, &value);
+        else
+            fcn->routine.fixed(args, &value);
+    }
     *result = cleanresult(value);
 }
 
