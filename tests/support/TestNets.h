@@ -1,0 +1,61 @@
+// Small nets for tests of the net and node records: a net owned by the test, nodes made
+// with a kind and a state count, links that keep preds a view of preds_self and the CPT's
+// list in step, and parent placeholders. Everything is freed with the net.
+#pragma once
+
+#include <initializer_list>
+
+#include "Basic/Strings.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+
+class TestNet {
+  public:
+    explicit TestNet(environ_pz* env, const char* name = "Net")
+        : net(NewBNet_bn(nullptr, newstr_ut(name), env)) {}
+    ~TestNet() {
+        if (net) FreeNetWithViews_bn(net);
+    }
+    TestNet(const TestNet&) = delete;
+    TestNet& operator=(const TestNet&) = delete;
+
+    // A node of the net, discrete with `numstates` states (none for 0).
+    bnode* Node(const char* name, int numstates = 2, int kind = NATURE_NODE) {
+        bnode* node = NewBNode_bn(nullptr, newstr_ut(name));
+        node->kind = kind;
+        node->var.discrete = numstates > 0 ? DISCRETE : CONTINUOUS;
+        node->var.numstates = numstates;
+        node->innet = net;
+        net->nodes.add(node);
+        return node;
+    }
+
+    // A registered placeholder named `name` standing for no node of the net.
+    bnode* Stub(const char* name, int numstates = 2) {
+        bnode* stub = NewStubNode_bn(newstr_ut(name));
+        stub->var.discrete = DISCRETE;
+        stub->var.numstates = numstates;
+        stub->innet = net;
+        net->stubs.add(stub);
+        return stub;
+    }
+
+    // Appends `parent` to the child's parents.
+    static void Link(bnode* parent, bnode* child) {
+        bndlist& family = child->preds_self;
+        family.items[family.count - 1] = parent;
+        family.add(child);
+        child->preds.items = family.items;
+        child->preds.count = family.count - 1;
+        child->preds.capacity = child->preds.count;
+        child->rel.SetRelationLists(&child->preds, &child->preds_self);
+        if (!parent->IsStub()) parent->succs.add(child);
+    }
+    static void Links(std::initializer_list<bnode*> parents, bnode* child) {
+        for (bnode* parent : parents)
+            Link(parent, child);
+    }
+
+    bnet* net;
+};
