@@ -21,6 +21,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
 #include "Bn/ViewServices.h"
 #include "Face/CommandNames.h"
@@ -136,6 +137,10 @@ int32_t startequations(environ_pz*, MesgPos_pz*) {
     InitEquationLib_pz(true);
     return 0;
 }
+int32_t startnamearrays(environ_pz*, MesgPos_pz*) {
+    InitBNUtils_bn(true);
+    return 0;
+}
 int32_t starttypenames(environ_pz*, MesgPos_pz*) {
     InitTypeNames_fc();
     InitTypeSizes_fc();
@@ -214,7 +219,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "view undo stamps", stampviewundo},
     {30, "probability vector scratch", nullptr},
     {30, "standard state-name lists", nullptr},
-    {30, "static name arrays of nets", nullptr},
+    {30, "static name arrays of nets", startnamearrays},
     {30, "field tables and templates", nullptr},
     {30, "net file writer", startnetprint},
     {30, "net file reader", startnetparse},
@@ -236,6 +241,7 @@ void stopcliqueids(environ_pz*) { FreeCliqueIds_bn(false); }
 void stopvisualparse(environ_pz*) { InitVisualParseModule_bn(false); }
 void stopviewutils(environ_pz*) { InitViewUtilsModule_vn(false); }
 void stopequations(environ_pz*) { InitEquationLib_pz(false); }
+void stopnamearrays(environ_pz*) { InitBNUtils_bn(false); }
 void stoprandom(environ_pz*) { initrandom_ut(false); }
 void stopparser(environ_pz*) { initparser_sy(false); }
 void stopparse(environ_pz*) { initparse_sy(false); }
@@ -256,7 +262,7 @@ const StopStep_pz STOP_STEPS[] = {
     {40, "table walk work object", nullptr},
     {40, "net file reader", stopnetparse},
     {40, "field tables and templates", nullptr},
-    {40, "static name arrays of nets", nullptr},
+    {40, "static name arrays of nets", stopnamearrays},
     {40, "standard state-name lists", nullptr},
     {40, "probability vector scratch", nullptr},
     {40, "clique numbers", stopcliqueids},
