@@ -22,6 +22,7 @@
 #include "Bn/NodeQueries.h"
 #include "Bn/ViewServices.h"
 #include "Face/Remote.h"
+#include "Misc/Equation.h"
 #include "Tarvek/Environ.h"
 #include "Tarvek/NetChecks.h"
 
@@ -40,6 +41,7 @@ void InitBNet_bn(bnet* net, const bnet* model, char* name, environ_pz* env) {
     net->name = name;
     net->env = env;
     if (model) net->whenchanged = static_cast<int64_t>(std::time(nullptr));
+    net->eqncontext = NewEqnContext_pz(RootEqnContext_pz());
     net->elimorder.count = -1;
     net->savedstamp = zerotik_ut;
     newtik_ut(&net->curstamp);
@@ -108,8 +110,8 @@ void FreeBNet_bn(bnet* net) {
     freeinference(net);
 
     freelinkswitches(net);
-    // The equation library gives nets no context of their own yet.
-    ASSERT_SY(!net->eqncontext, SOURCE);
+    FreeEqnContext_pz(net->eqncontext);
+    net->eqncontext = nullptr;
     freesymtab_sy(net->nametable);
     net->nametable = nullptr;
     freemem_ut(net->subnets);
