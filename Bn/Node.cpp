@@ -113,7 +113,10 @@ void freelistarray(bndlist& list) {
     list.count = list.capacity = 0;
 }
 
-int32_t numdimensions(const bnode* node) { return node->innet ? node->innet->numdimensions : 1; }
+// The time dimensions the node's delay arrays are laid out over; at least one.
+int32_t numdimensions(const bnode* node) {
+    return node->innet && node->innet->numdimensions > 0 ? node->innet->numdimensions : 1;
+}
 
 }  // namespace
 
@@ -231,7 +234,7 @@ bool parentrepeats(const bnode* node, int32_t index) {
 // One digit per time dimension: the link's delay order in it.
 void delayorders(const bnode* node, int32_t index, char* digits, size_t size) {
     size_t n = 0;
-    for (int32_t dim = 0; dim < node->innet->numdimensions && n + 1 < size; ++dim)
+    for (int32_t dim = 0; dim < numdimensions(node) && n + 1 < size; ++dim)
         digits[n++] = digitchar_sy(DelayOrder_bn(node, index, dim));
     digits[n] = '\0';
 }
