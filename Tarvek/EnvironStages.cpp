@@ -23,6 +23,7 @@
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
+#include "Bn/Undo.h"
 #include "Bn/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/FaceServices.h"
@@ -166,6 +167,10 @@ int32_t stampviewundo(environ_pz*, MesgPos_pz*) {
     StampStaticVNUndoRecord_vn();
     return 0;
 }
+int32_t startundo(environ_pz*, MesgPos_pz*) {
+    InitUndo_bn(true);
+    return 0;
+}
 int32_t startnetprint(environ_pz*, MesgPos_pz*) {
     InitPrintModule_bn();
     return 0;
@@ -224,7 +229,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "net file writer", startnetprint},
     {30, "net file reader", startnetparse},
     {30, "table walk work object", nullptr},
-    {30, "undo", nullptr},
+    {30, "undo", startundo},
     {30, "prototype nodes", nullptr},
     {30, "view face to the net model", startnetface},
     {30, "menu bar", startmenubar},
@@ -237,6 +242,7 @@ const StartStep_pz START_STEPS[] = {
 void stopwalkarrays(environ_pz*) { setnumdimns_ar(0); }
 void stopnetface(environ_pz*) { InitNetFaceModule_vn(false); }
 void stopnetparse(environ_pz*) { InitParseModule_bn(false); }
+void stopundo(environ_pz*) { InitUndo_bn(false); }
 void stopcliqueids(environ_pz*) { FreeCliqueIds_bn(false); }
 void stopvisualparse(environ_pz*) { InitVisualParseModule_bn(false); }
 void stopviewutils(environ_pz*) { InitViewUtilsModule_vn(false); }
@@ -258,7 +264,7 @@ const StopStep_pz STOP_STEPS[] = {
     {40, "walk arrays", stopwalkarrays},
     {40, "view face to the net model", stopnetface},
     {40, "prototype nodes", nullptr},
-    {40, "undo", nullptr},
+    {40, "undo", stopundo},
     {40, "table walk work object", nullptr},
     {40, "net file reader", stopnetparse},
     {40, "field tables and templates", nullptr},

@@ -1,0 +1,225 @@
+// Apply and release of the steps of net attribute edits and of the plain exchanges of node
+// and net fields, and the view steps that node edits chain onto their steps. Applying a
+// step exchanges its saved contents with the current ones and allocates nothing; releasing
+// frees what the step owns and leaves its slots empty (the shared step is used again).
+
+#include <utility>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/NetEdits.h"
+#include "Bn/Node.h"
+#include "Bn/Undo.h"
+#include "Bn/ViewServices.h"
+
+namespace {
+const char* const SOURCE = "Bn/Undo";
+
+enum OpsCode : int32_t {
+    NODE_MEASURE_UNDO = 4110,
+    NODE_LOCKED_UNDO = 4350,
+    NODE_USER_POINTER_UNDO = 4365,
+    NET_NAME_UNDO = 4700,
+    NET_AUTOUPDATE_UNDO = 4710,
+    NET_MPE_UNDO = 4715,
+    NET_ELIMORDER_UNDO = 4720,
+    NET_TITLE_UNDO = 4800,
+    NET_COMMENT_UNDO = 4810,
+    NET_AUTHOR_UNDO = 4820,
+    NET_LOCKED_UNDO = 4850,
+    NET_USERFIELD_UNDO = 4860,
+    NET_USER_POINTER_UNDO = 4865,
+};
+
+template <typename T> void swapnumber(T& field, int64_t& saved) {
+    int64_t current = static_cast<int64_t>(field);
+    field = static_cast<T>(saved);
+    saved = current;
+}
+
+// The field named step->text takes the saved value (step->data, step->number bytes), or is
+// removed when the step holds none; the step takes the field's value as it was.
+void swapuserfield(userfields& fields, undorec* step) {
+    const userfield* field = fields.UserFieldNamed_bn(step->text);
+    // The copy keeps the two zero bytes, so an empty value is a block too.
+    void* current = field ? dupblock_ut(field->data, static_cast<size_t>(field->length)) : nullptr;
+    int64_t currentlength = field ? field->length - 2 : 0;
+    fields.SetUserField_bn(step->text, static_cast<const char*>(step->data),
+                           static_cast<int32_t>(step->number));
+    freemem_ut(step->data);
+    step->data = current;
+    step->number = currentlength;
+}
+
+void freetext(char*& text) {
+    freemem_ut(text);
+    text = nullptr;
+}
+
+bool isnodeop(int32_t code) {
+    return code == NODE_MEASURE_UNDO || code == NODE_LOCKED_UNDO || code == NODE_USER_POINTER_UNDO;
+}
+
+void applynodeop(undorec* step) {
+    bnode* node = step->bndmodf;
+    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    switch (step->code) {
+    case NODE_MEASURE_UNDO:
+        swapnumber(node->var.measure, step->number);
+        return;
+    case NODE_LOCKED_UNDO:
+        swapnumber(node->locked, step->number);
+        return;
+    case NODE_USER_POINTER_UNDO:
+        std::swap(node->userdata, step->ref);
+        return;
+    }
+}
+
+bool isnetop(int32_t code) {
+    switch (code) {
+    case NET_NAME_UNDO:
+    case NET_AUTOUPDATE_UNDO:
+    case NET_MPE_UNDO:
+    case NET_ELIMORDER_UNDO:
+    case NET_TITLE_UNDO:
+    case NET_COMMENT_UNDO:
+    case NET_AUTHOR_UNDO:
+    case NET_LOCKED_UNDO:
+    case NET_USERFIELD_UNDO:
+    case NET_USER_POINTER_UNDO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void applynetop(undorec* step) {
+    bnet* net = step->net;
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    switch (step->code) {
+    case NET_NAME_UNDO:
+        std::swap(net->name, step->text);
+        return;
+    case NET_AUTOUPDATE_UNDO:
+        swapnumber(net->autoupdate, step->number);
+        return;
+    case NET_MPE_UNDO:
+        swapnumber(net->mpemode, step->number);
+        RenewNetBeliefs_bn(net);
+        return;
+    case NET_ELIMORDER_UNDO:
+        std::swap(net->elimorder, step->list);
+        UncompileNet_bn(net);
+        return;
+    case NET_TITLE_UNDO:
+        std::swap(net->title, step->text);
+        return;
+    case NET_COMMENT_UNDO:
+        std::swap(net->comment, step->text);
+        return;
+    case NET_AUTHOR_UNDO:
+        std::swap(net->author, step->shared);
+        return;
+    case NET_LOCKED_UNDO:
+        swapnumber(net->locked, step->number);
+        return;
+    case NET_USERFIELD_UNDO:
+        swapuserfield(net->fields, step);
+        return;
+    case NET_USER_POINTER_UNDO:
+        std::swap(net->userdata, step->ref);
+        return;
+    }
+}
+
+}  // namespace
+
+bool UndoBasicOps1_bn(undorec* step) {
+    if (!step) return false;
+    if (isnodeop(step->code)) {
+        applynodeop(step);
+        return true;
+    }
+    if (isnetop(step->code)) {
+        applynetop(step);
+        return true;
+    }
+    return false;
+}
+
+bool FreeBasicOps1Undo_bn(undorec* step) {
+    if (!step) return false;
+    switch (step->code) {
+    case NODE_MEASURE_UNDO:
+    case NODE_LOCKED_UNDO:
+    case NODE_USER_POINTER_UNDO:
+    case NET_AUTOUPDATE_UNDO:
+    case NET_MPE_UNDO:
+    case NET_LOCKED_UNDO:
+    case NET_USER_POINTER_UNDO:
+        step->ref = nullptr;
+        return true;
+    case NET_AUTHOR_UNDO:
+        step->shared = nullptr;  // author texts are shared
+        return true;
+    case NET_NAME_UNDO:
+    case NET_TITLE_UNDO:
+    case NET_COMMENT_UNDO:
+        freetext(step->text);
+        return true;
+    case NET_ELIMORDER_UNDO:
+        if (step->list.count >= 0) step->list.freearray();
+        step->list = bndlist();
+        return true;
+    case NET_USERFIELD_UNDO:
+        freetext(step->text);
+        freemem_ut(step->data);
+        step->data = nullptr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- View steps of node edits ----
+
+namespace {
+// A node's visual nodes come from the view module's list; until views exist no node has
+// any, so there is nobody to tell.
+int32_t numvnodes(const bnode*) { return 0; }
+vnode* nthvnode(const bnode*, int32_t) { return nullptr; }
+
+void addviewstep(viewsteps_bn& steps, vnundorec* viewstep) {
+    if (steps.count == steps.capacity) {
+        int32_t capacity = 2 * steps.capacity + 4;
+        steps.items = static_cast<vnundorec**>(
+            renewmem_ut(steps.items, static_cast<size_t>(capacity) * sizeof(vnundorec*)));
+        steps.capacity = capacity;
+    }
+    steps.items[steps.count++] = viewstep;
+}
+
+void reverseviewsteps(viewsteps_bn& steps) {
+    for (int32_t i = 0, j = steps.count - 1; i < j; ++i, --j)
+        std::swap(steps.items[i], steps.items[j]);
+}
+}  // namespace
+
+void TellNodeViews_bn(bnode* node, undorec* step, int32_t changes) {
+    if (!node) return;
+    for (int32_t i = 0; i < numvnodes(node); ++i) {
+        vnundorec* viewstep = nullptr;
+        UndoStepVNodeReshaped_vn(nthvnode(node, i), step ? &viewstep : nullptr, changes);
+        if (step && viewstep) addviewstep(step->viewsteps, viewstep);
+    }
+}
+
+void ReplayViewSteps_bn(undorec* step) {
+    if (!step) return;
+    reverseviewsteps(step->viewsteps);
+    for (int32_t i = 0; i < step->viewsteps.count; ++i)
+        ReplayVNodeReshaped_vn(step->viewsteps.items[i]);
+}
