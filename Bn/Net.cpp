@@ -288,8 +288,8 @@ char* numberedname(char* buffer, int64_t start, const bnet* net) {
 
 int64_t UniqueNodeNumber_bn(char* buffer, int64_t start, const bnet* net) {
     int64_t* counter = nullptr;
-    if (net && streql(buffer, "Node")) counter = &const_cast<bnet*>(net)->nodecounter;
-    if (net && streql(buffer, "Param")) counter = &const_cast<bnet*>(net)->paramcounter;
+    if (net && streql(buffer, "Node")) counter = &net->nodecounter;
+    if (net && streql(buffer, "Param")) counter = &net->paramcounter;
     if (counter && start <= 1) start = *counter;
     if (start < 0) start = 0;
 

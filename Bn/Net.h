@@ -114,8 +114,9 @@ struct bnet {
     undorec* undos = nullptr;
     undorec* redos = nullptr;
     int32_t sublevel = 0;
-    int64_t nodecounter = 1;   // next number tried for "Node"
-    int64_t paramcounter = 1;  // next number tried for "Param"
+    // Where the numbering of default names starts; a hint that naming may move on.
+    mutable int64_t nodecounter = 1;   // next number tried for "Node"
+    mutable int64_t paramcounter = 1;  // next number tried for "Param"
     char* filename = nullptr;
     tik savedstamp = 0;
     tik curstamp = 0;
