@@ -53,6 +53,17 @@ bool MixedCells(const Potential& probs) {
     return defined && undefined;
 }
 
+// The cells of the source CPT over the copy's own list, whose nodes correspond one to one
+// (a copy of the source's list would name the source's nodes).
+void CopyCPTOver(const Potential& from, const bndlist& list, Potential& probs) {
+    probs.InitPotOverNodes(list);
+    if (!from.IsAllocated()) return;
+    if (ASSERT_GIVES_UP_SY(probs.size == from.size, SOURCE)) return;
+    if (probs.MakeFullTable()) return;  // reported; the copy goes on without a table
+    std::memcpy(probs.table, from.table, static_cast<size_t>(from.size) * sizeof(float));
+    probs.factor = from.factor;
+}
+
 }  // namespace
 
 // ---- Making, copying, moving and freeing ----
@@ -109,7 +120,7 @@ void rel::CopyRelation(const rel& from, bndlist* newpreds, bndlist* newpreds_sel
     if (Held(from.argmap) && from.preds_self)
         argmap = static_cast<int32_t*>(
             dupblock_ut(from.argmap, static_cast<size_t>(from.preds_self->num()) * sizeof(int32_t)));
-    probs.InitPotFrom(from.probs, preds_self);
+    CopyCPTOver(from.probs, *preds_self, probs);
     probscurrent = from.probscurrent;
     probsokay = from.probsokay;
     chance = from.chance;

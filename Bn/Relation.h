@@ -84,8 +84,9 @@ struct rel {
 
     // ---- Learning and parent changes ----
     rept* BeginRevision(bool tocounts, bool zerostart, rel* save);
-    // `map` gives, for each node of the new preds_self, its position in the old CPT list
-    // (-1 new); `oldindex`, for each new parent, its index among the old parents (-1 new).
+    // `map` gives, for each node of the old CPT list (the old parents, then the node), its
+    // position in the new preds_self (-1 gone), or NULL to compute it; `oldindex`, for each
+    // new parent, its index among the old parents (-1 new). The save area is required.
     rept* ChangeParents(const bndlist& oldparents, bndlist* preds_self, bndlist* preds,
                         const int* map, const int* oldindex, bool droptables, rel* save);
 
