@@ -101,8 +101,10 @@ struct eqnoperand {
 // Reads one expression at the cursor (see ParseExprn_pz); a NULL tree when none is there.
 eqnoperand ReadExprn_pz(eqncontext* context, const eqnfcn* op, int32_t* curvar);
 eqnoperand ParsePrefixOp_pz(eqnfcn* fcn, eqncontext* context, int32_t* curvar);
-// Takes over `first` (freed when it throws).
-eqnoperand ParseInfixOp_pz(eqnfcn* fcn, eqnoperand first, eqncontext* context, int32_t* curvar);
+// Takes over `first` (freed when it throws). With `extend`, first is an application of fcn
+// that takes the next operand as one more argument instead of being nested.
+eqnoperand ParseInfixOp_pz(eqnfcn* fcn, eqnoperand first, eqncontext* context, int32_t* curvar,
+                           bool extend = false);
 // After "name (": the call up to and with its ")".
 eqnoperand ParseCall_pz(const char* name, eqncontext* context, int32_t* curvar);
 // Throws -2493 when the tree is nested more than MAX_EQN_NESTING deep.
