@@ -1,15 +1,18 @@
-// Node lists: growth of an owning list and the position map of one list in another. The
-// map needs no marks on the nodes: small lists are matched by scanning, larger ones
+// Node lists: growth of an owning list, sorted copies and searches, and the position map
+// of one list in another (the tests by visit labels live with the other label users).
+// The map needs no marks on the nodes: small lists are matched by scanning, larger ones
 // through a table of the other list's nodes sorted by address.
 #include "Bn/NodeList.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/Node.h"
 
 namespace {
 const char* const SOURCE = "Bn/NodeList";
@@ -34,11 +37,62 @@ void bndlist::reserve(int32_t room) {
     setcapacityfromblock(*this);
 }
 
+void bndlist::set(bnode** array, int32_t num, int32_t room) {
+    items = array;
+    count = num;
+    capacity = room == -1 ? num : room;
+}
+
 void bndlist::freearray() {
     freemem_ut(items);
     items = nullptr;
     count = 0;
     capacity = 0;
+}
+
+void bndlist::trim(int32_t slack) {
+    if (capacity - count <= slack) return;
+    if (count <= 0) {
+        freemem_ut(items);
+        items = nullptr;
+        capacity = 0;
+        return;
+    }
+    items = static_cast<bnode**>(renewmem_ut(items, static_cast<size_t>(count) * sizeof(bnode*)));
+    capacity = count;
+}
+
+// ---- Sorted lists ----
+
+int CompareNodeSerials_bn(const void* a, const void* b) {
+    const bnode* x = *static_cast<const bnode* const*>(a);
+    const bnode* y = *static_cast<const bnode* const*>(b);
+    if (x == y) return 0;
+    return x->serial < y->serial ? -1 : x->serial > y->serial ? 1 : 0;
+}
+
+void bndlist::copy_sorted(const bndlist& source, compare_ut compare) {
+    if (ASSERT_GIVES_UP_SY(this != &source, SOURCE)) return;
+    freearray();
+    if (source.count <= 0) return;
+    items = newarray_ut<bnode*>(static_cast<size_t>(source.count));
+    std::memcpy(items, source.items, static_cast<size_t>(source.count) * sizeof(bnode*));
+    count = capacity = source.count;
+    sortptrs_ut(items, count, compare);
+}
+
+bool bndlist::has_sorted(const bnode* node) const {
+    int32_t low = 0, high = count - 1;
+    while (low <= high) {
+        const int32_t mid = low + (high - low) / 2;
+        const bnode* probe = items[mid];
+        if (probe == node) return true;
+        if (probe->serial < node->serial)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return false;
 }
 
 // ---- Position map ----

@@ -94,8 +94,9 @@ void FreeSavedLabels_bn(savedlabels& record);
 // ---- Positions ----
 
 // `out` becomes a list of list.num() entries with each node at its `index67`; positions
-// no node claims stay NULL. A node whose index67 lies outside is left out.
-void OrderByIndex_bn(bndlist* out, const bndlist& list);
+// no node claims stay NULL. False, after an internal-error report, when some node's
+// index67 lies outside the list (that node and the rest are left out).
+bool OrderByIndex_bn(bndlist* out, const bndlist& list);
 // Each node's index67 becomes its position in the list.
 void NumberNodes_bn(const bndlist& list);
 // Each node's scratch number becomes its position in the net's node list.

@@ -1,0 +1,216 @@
+// Node lists in the programming interface. A list record made here and its array come from
+// the trying allocator, so a refused request is a report and never a stop. The checks
+// that keep memory whole (NULL list, index range, lent list) refuse at every checking
+// level; they are silent at NoCheck.
+#include "Bn/NodeListApi.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "Basic/Memory.h"
+#include "Tarvek/ApiChecks.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/ListChecks.h"
+#include "Tarvek/NetChecks.h"
+
+namespace {
+
+// ---- Checks ----
+
+bool refuseslent(const nodelist_bn* nodes, int32_t num) {
+    if (!nodes->lent) return true;
+    return refuseargument_pz(num, "can't change an item of this >-bnodes, because it is a constant list");
+}
+
+bool checklength(int32_t length) {
+    return length >= 0 || refuseargument_pz(-5204, "argument 'length' is less than 0");
+}
+
+// ---- Storage ----
+
+size_t bytesfor(int64_t count) { return static_cast<size_t>(count) * sizeof(bnode*); }
+
+// A caller's list of `length` entries copied from `source` (NULL entries without one).
+nodelist_bn* makelist(int32_t length, bnode* const* source) {
+    void* record = trynewmem_ut(sizeof(nodelist_bn));
+    bnode** items = nullptr;
+    if (record && length > 0)
+        items = static_cast<bnode**>(source ? trynewmem_ut(bytesfor(length))
+                                            : trynewzeromem_ut(static_cast<size_t>(length), sizeof(bnode*)));
+    if (!record || (length > 0 && !items)) {
+        freemem_ut(record);
+        return nullptr;
+    }
+    if (source && length > 0) std::memcpy(items, source, bytesfor(length));
+    nodelist_bn* list = new (record) nodelist_bn;
+    list->set(items, length, length);
+    return list;
+}
+
+// Makes room for one more entry: twice the count plus 10. False after the report.
+bool growforone(nodelist_bn* nodes) {
+    if (nodes->count < nodes->capacity) return true;
+    const int64_t room = 2 * static_cast<int64_t>(nodes->count) + 10;
+    // A refused resize hands back the old block (or NULL for none): its size tells.
+    void* grown = room > INT32_MAX ? nullptr : tryrenewmem_ut(nodes->items, bytesfor(room));
+    if (!grown || blocksize_ut(grown) < bytesfor(room)) {
+        nomemory_sy(-5208, static_cast<double>(bytesfor(room)), "to make node list of length %ld",
+                    static_cast<long>(room));
+        return false;
+    }
+    nodes->items = static_cast<bnode**>(grown);
+    nodes->capacity = static_cast<int32_t>(room);
+    return true;
+}
+
+// After a removal: an array more than four times too large (and by more than 2) shrinks
+// to the count, and goes when the list is empty.
+void shrinkafterremoval(nodelist_bn* nodes) {
+    const int64_t count = nodes->count;
+    if (!(nodes->capacity > 4 * count && nodes->capacity > count + 2)) return;
+    if (count == 0) {
+        freemem_ut(nodes->items);
+        nodes->items = nullptr;
+        nodes->capacity = 0;
+        return;
+    }
+    // A refused resize leaves the larger array, which the list keeps.
+    void* smaller = tryrenewmem_ut(nodes->items, bytesfor(count));
+    nodes->items = static_cast<bnode**>(smaller);
+    if (blocksize_ut(smaller) == bytesfor(count)) nodes->capacity = nodes->count;
+}
+
+}  // namespace
+
+nodelist_bn* NewNodeList_bn(int32_t length, environ_pz* env) {
+    return ApiCall_bn<nodelist_bn*>(
+        "NewNodeList_bn", FULL_FRAME, nullptr,
+        [&] { return CheckEnvironPassed_pz(env) && checklength(length); },
+        [&]() -> nodelist_bn* {
+            nodelist_bn* list = makelist(length, nullptr);
+            if (!list)
+                nomemory_sy(-5205, static_cast<double>(bytesfor(length)),
+                            "to make node list of length %d", length);
+            return list;
+        });
+}
+
+void AddNodeToList_bn(bnode* node, nodelist_bn* nodes, int32_t index) {
+    ApiCallVoid_bn(
+        "AddNodeToList_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, -5347)) return false;
+            if (node && !CheckNodePassed_pz(node, REAL_NODE_ONLY)) return false;
+            if (index == END_OF_LIST_bn) index = nodes->count;
+            if (index < 0)
+                return refuseargument_pz(-5206, "argument 'index' is less than 0 (it is %d)", index);
+            if (index > nodes->count)
+                return refuseargument_pz(-5207, "argument 'index' is more than the number of nodes (it is %d)",
+                                         index);
+            return true;
+        },
+        [&] {
+            if (!growforone(nodes)) return;
+            std::memmove(nodes->items + index + 1, nodes->items + index, bytesfor(nodes->count - index));
+            nodes->items[index] = node;
+            ++nodes->count;
+        });
+}
+
+bnode* RemoveNthNode_bn(nodelist_bn* nodes, int32_t index) {
+    return ApiCall_bn<bnode*>(
+        "RemoveNthNode_bn", FULL_FRAME, nullptr,
+        [&] {
+            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, -5348)) return false;
+            if (index == END_OF_LIST_bn) {
+                if (nodes->count <= 0) return false;  // nothing to remove; nothing to report
+                index = nodes->count - 1;
+            }
+            if (index < 0)
+                return refuseargument_pz(-5209, "argument 'index' is less than 0 (it is %d)", index);
+            if (index >= nodes->count)
+                return refuseargument_pz(-5210, "argument 'index' is >= the number of nodes (it is %d)", index);
+            return true;
+        },
+        [&] {
+            bnode* removed = nodes->items[index];
+            --nodes->count;
+            std::memmove(nodes->items + index, nodes->items + index + 1, bytesfor(nodes->count - index));
+            shrinkafterremoval(nodes);
+            return removed;
+        });
+}
+
+int32_t LengthNodeList_bn(const nodelist_bn* nodes) {
+    return ApiCall_bn<int32_t>(
+        "LengthNodeList_bn", FULL_FRAME, -1, [&] { return !nodes || CheckNodeListPassed_pz(nodes); },
+        [&] { return nodes ? nodes->count : 0; });
+}
+
+bnode* NthNode_bn(const nodelist_bn* nodes, int32_t index) {
+    return ApiCall_bn<bnode*>(
+        "NthNode_bn", FULL_FRAME, nullptr,
+        [&] {
+            if (!CheckNodeListPassed_pz(nodes)) return false;
+            if (index < 0)
+                return refuseargument_pz(-5211, "argument 'index' is less than 0 (it is %d)", index);
+            if (index >= nodes->count)
+                return refuseargument_pz(-5212, "argument 'index' (%d) is >= the number of nodes (%d)",
+                                         index, nodes->count);
+            return true;
+        },
+        [&] { return nodes->items[index]; });
+}
+
+void SetNthNode_bn(nodelist_bn* nodes, int32_t index, bnode* node) {
+    ApiCallVoid_bn(
+        "SetNthNode_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, -5315)) return false;
+            if (index < 0)
+                return refuseargument_pz(-5213, "argument 'index' is less than 0 (it is %d)", index);
+            if (index >= nodes->count)
+                return refuseargument_pz(-5214, "argument 'index' is >= the number of nodes (it is %d)", index);
+            return true;
+        },
+        [&] { nodes->items[index] = node; });
+}
+
+nodelist_bn* DupNodeList_bn(const nodelist_bn* nodes) {
+    return ApiCall_bn<nodelist_bn*>(
+        "DupNodeList_bn", FULL_FRAME, nullptr,
+        [&] { return nodes && CheckNodeListPassed_pz(nodes); },
+        [&]() -> nodelist_bn* {
+            const int32_t length = nodes->count > 0 ? nodes->count : 0;
+            nodelist_bn* copy = makelist(length, nodes->items);
+            if (!copy)
+                nomemory_sy(-5215, static_cast<double>(bytesfor(length)),
+                            "to duplicate list of length %d", length);
+            return copy;
+        });
+}
+
+void FreeNodeList_bn(nodelist_bn* nodes) {
+    ApiCallVoid_bn(
+        "FreeNodeList_bn", LIGHT_FRAME,
+        [&] {
+            if (!nodes || !refuseslent(nodes, -5348)) return false;
+            if (nodes->count < 0 && checkingat_pz(RegularCheck))
+                return refuseargument_pz(-5216,
+                                         "node list passed has been damaged (it has a \"negative\" number "
+                                         "of nodes (%d))",
+                                         nodes->count);
+            return true;
+        },
+        [&] {
+            freemem_ut(nodes->items);
+            nodes->~nodelist_bn();
+            freemem_ut(nodes);
+        });
+}
+
+const nodelist_bn* LendNodeList_bn(bndlist* list) {
+    list->lent = true;
+    return list;
+}
