@@ -37,8 +37,8 @@ constexpr int32_t ATTRIBUTE_CHANGE = 1;
 constexpr int32_t NAME_STEP_WEIGHT = UNDO_STEP_WEIGHT_bn + 30;
 constexpr int32_t ALL_NAME_CHECKS = 255;
 
-// Notes the change on the net: a new current stamp, who and when, statistics stale, and
-// the automatic belief update. The change-notice module takes this over when it lands.
+// Notes the change on the net: a new current stamp, when, statistics stale, and the
+// automatic belief update. NoteNetChanged_bn of the change notices takes this over.
 void notechange(bnet* net, int32_t kind) {
     if (!net || kind == 0) return;
     newtik_ut(&net->curstamp);
