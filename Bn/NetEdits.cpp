@@ -48,8 +48,6 @@ void notechange(bnet* net, int32_t kind) {
     AutoUpdateBeliefs_bn(net, net->autoupdate);
 }
 
-void freetext(char* text) { freemem_ut(text); }
-
 bool sameorder(const bndlist& a, const bndlist& b) {
     if (a.count != b.count) return false;
     if (a.count <= 0 || a.items == b.items) return true;
@@ -61,11 +59,11 @@ bool sameorder(const bndlist& a, const bndlist& b) {
 // Title and comment: "" is none, equal texts are unchanged.
 int changenettext(bnet* net, char*& field, char* text, int32_t code) {
     if (text && !*text) {
-        freetext(text);
+        freemem_ut(text);
         text = nullptr;
     }
     if (streql(text, field)) {
-        freetext(text);
+        freemem_ut(text);
         return 1;
     }
     undorec* step = NewUndoRecord_bn(code, net);
@@ -82,7 +80,7 @@ int changenettext(bnet* net, char*& field, char* text, int32_t code) {
 int ChangeNetName_bn(bnet* net, char* name) {
     if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
     if (streql(name, net->name)) {
-        freetext(name);
+        freemem_ut(name);
         return 1;
     }
     char fault[NAME_MSG_LEN_SY];

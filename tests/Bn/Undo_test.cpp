@@ -227,7 +227,7 @@ TEST_F(UndoTest, UndoAndRedoRespectTheOtherHistorysStamp) {
     EXPECT_FALSE(RedoLast_bn(net, step->stamp));
     EXPECT_FALSE(RedoLast_bn(nullptr, maxtik_ut));
     EXPECT_TRUE(RedoLast_bn(net, step->stamp + 1));
-    EXPECT_TRUE(applied.size() == 2);
+    EXPECT_EQ(applied.size(), 2u);
 }
 
 TEST_F(UndoTest, UndoingBackToTheSaveClearsTheModifiedMark) {
@@ -310,7 +310,7 @@ TEST_F(UndoTest, DiscardDropAndClear) {
 }
 
 TEST_F(UndoTest, TrimFreesFromTheGivenStampOnAndTheRedoList) {
-    undorec* first = teststep(1);
+    teststep(1);
     undorec* second = teststep(2);
     teststep(3);
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
@@ -318,7 +318,6 @@ TEST_F(UndoTest, TrimFreesFromTheGivenStampOnAndTheRedoList) {
     EXPECT_EQ(net->undos, nullptr);
     EXPECT_EQ(net->redos, nullptr);
     EXPECT_EQ(released, 3);
-    (void)first;
 }
 
 TEST_F(UndoTest, PolymorphicStepsApplyThemselvesAndAreDestroyed) {
