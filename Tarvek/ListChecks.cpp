@@ -3,6 +3,8 @@
 // entries by their ordinal ("first" for index 0) and carries the caller's markers.
 #include "Tarvek/ListChecks.h"
 
+#include <cstdarg>
+
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
@@ -10,6 +12,7 @@
 #include "Bn/Node.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/Environ.h"
+#include "Tarvek/NetChecks.h"
 
 namespace {
 const char* const SOURCE = "Tarvek/ListChecks";
@@ -135,6 +138,11 @@ bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowe
             return failslist(-5122, "node list passed contains duplicate '%s'", nodename(node));
         node->label = label;
         previous = node;
+    }
+    if (level >= CompleteCheck) {
+        for (int32_t i = 0; i < list->count; ++i)
+            if (list->items[i] && !CheckNodePassed_pz(list->items[i], STUB_ACCEPTED, LINK_USE_ACCEPTED))
+                return false;
     }
     return true;
 }

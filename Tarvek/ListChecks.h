@@ -13,8 +13,8 @@ struct bnode;
 
 // Below RegularCheck true at once. Else: a negative count -5119; a NULL entry -5120 unless
 // allowed; a damaged or deleted node -5145; nodes of two nets -5121 (the earlier node's net
-// named first); a node standing twice -5122 unless allowed. Stamps the nodes with a fresh
-// visit label.
+// named first); a node standing twice -5122 unless allowed; at CompleteCheck the full check
+// of each node. Stamps the nodes with a fresh visit label.
 bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowed,
                       bool duplicatesallowed);
 

@@ -105,6 +105,40 @@ TEST_F(NodeListTest, PositionsAgreeWithTheRuleOnSmallAndLargeLists) {
     }
 }
 
+// Serial numbers decide the sorted order, whatever the addresses; set, trim and the sorted
+// copy keep exactly the room they are told to.
+TEST_F(NodeListTest, SortedCopiesSetAndTrim) {
+    const int serials[] = {7, 2, 9, 4};
+    std::vector<bnode*> pool;
+    for (int serial : serials) {
+        pool.push_back(nodes.Discrete(2));
+        pool.back()->serial = serial;
+    }
+    bndlist& source = nodes.List(pool);
+    bndlist& sorted = nodes.List({pool[0]});
+    sorted.copy_sorted(source, CompareNodeSerials_bn);
+    EXPECT_EQ(sorted.capacity, 4);
+    std::vector<int> order;
+    for (int i = 0; i < sorted.count; ++i)
+        order.push_back(sorted[i]->serial);
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 7, 9}));
+    EXPECT_TRUE(sorted.has_sorted(pool[2]));
+    EXPECT_EQ(source[0], pool[0]);  // the source keeps its order
+
+    bndlist taken;
+    taken.set(static_cast<bnode**>(newmem_ut(5 * sizeof(bnode*))), 2, -1);
+    EXPECT_EQ(taken.capacity, 2);
+    taken.set(taken.items, 2, 5);
+    taken.trim(3);  // 3 empty entries: within the slack
+    EXPECT_EQ(taken.capacity, 5);
+    taken.trim(2);
+    EXPECT_EQ(taken.capacity, 2);
+    taken.count = 0;
+    taken.trim(0);
+    EXPECT_EQ(taken.items, nullptr);
+    EXPECT_TRUE(taken.empty());
+}
+
 TEST_F(NodeListTest, ValueFreesItsLikelihoodButNeverAMarker) {
     Value value;
     EXPECT_EQ(value.GetState(), UNDEF_STATE);
