@@ -1,0 +1,56 @@
+// The elimination-order check: the order must hold every nature and decision node of its
+// net once and nothing else. Membership is marked with one fresh visit label, so the check
+// is linear in the order and the net; the error it makes completes a sentence about the
+// order and is left for the caller to re-text and show.
+
+#include "Bn/ElimOrderCheck.h"
+
+#include "Basic/Error.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+
+namespace {
+
+constexpr int32_t BAD_ELIM_ORDER = -1482;
+
+const char* nameof(const char* name) { return name ? name : ""; }
+
+// The first fault of one entry, marking it as met; NULL when it is fine.
+rept* checkentry(bnode* node, const bnet* net, int64_t met) {
+    if (!node) return makeerror_sy(BAD_ELIM_ORDER, "contains a NULL");
+    const char* name = nameof(node->var.name);
+    if (node->IsStub())
+        return makeerror_sy(BAD_ELIM_ORDER, "contains a parent placeholder (named '%s')", name);
+    if (node->kind == CONSTANT_NODE)
+        return makeerror_sy(BAD_ELIM_ORDER,
+                            "contains a node whose kind is CONSTANT_NODE (named '%s')", name);
+    if (node->kind == UTILITY_NODE)
+        return makeerror_sy(BAD_ELIM_ORDER,
+                            "contains a node whose kind is UTILITY_NODE (named '%s')", name);
+    if (node->label == met)
+        return makeerror_sy(BAD_ELIM_ORDER, "contains a duplicate node (named '%s')", name);
+    if (node->innet != net)
+        return makeerror_sy(BAD_ELIM_ORDER,
+                            "contains a node not in the network (node '%s' of net '%s')", name,
+                            nameof(node->innet ? node->innet->name : nullptr));
+    node->label = met;
+    return nullptr;
+}
+
+}  // namespace
+
+rept* CheckElimOrder_bn(const bndlist& order, const bnet* net) {
+    if (order.count == -1) return noaction_sy;
+    const int64_t met = NewUniqueLabel_bn();
+    for (int32_t i = 0; i < order.count; ++i)
+        if (rept* fault = checkentry(order.items[i], net, met)) return fault;
+    const bndlist& nodes = net->nodes;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const bnode* node = nodes.items[i];
+        if (!node || node->kind == CONSTANT_NODE || node->kind == UTILITY_NODE) continue;
+        if (node->label != met)
+            return makeerror_sy(BAD_ELIM_ORDER, "is missing a node (named '%s')",
+                                nameof(node->var.name));
+    }
+    return nullptr;
+}

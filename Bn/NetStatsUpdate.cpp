@@ -1,0 +1,28 @@
+// The net's statistics recomputed in one pass: its order and parts first, then the counts
+// over its nodes. They stay valid until the next recorded change of the net.
+
+#include "Basic/Error.h"
+#include "Bn/DagOrder.h"
+#include "Bn/Net.h"
+#include "Bn/NetStats.h"
+
+namespace {
+const char* const SOURCE = "Bn/BNStats";
+}  // namespace
+
+void UpdateNetStats_bn(bnet* net, bool checkfirst) {
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    // Checking and repairing the net record first joins here once records can be checked.
+    (void)checkfirst;
+    FindSubnets_bn(net);
+    OrderSubnets_bn(net);
+    CountNodeKinds_bn(net->nodes, nullptr, &net->numnaturenodes, &net->numdecnnodes,
+                      &net->numutilnodes, &net->numconstnodes, &net->numevidnodes,
+                      &net->numlikelihoodnodes);
+    net->numloops = CountLoops_bn(net->nodes);
+    CountLinks_bn(net->nodes, &net->numlinks, &net->numstublinks);
+    net->numdelaylinks = CountDelayedLinks_bn(net->nodes);
+    net->nozeroprobs = FirstZeroProbNode_bn(net->nodes) ? 0 : 1;
+    TotalTableSize_bn(net->nodes, &net->numcptentries, &net->numdecnconds);
+    net->statsvalid = true;
+}
