@@ -6,11 +6,13 @@
 
 #include "Misc/EqnParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "Basic/ArrayNum.h"
+#include "Basic/ArrayStrings.h"
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
@@ -19,7 +21,6 @@
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Basic/ArrayStrings.h"
 #include "Basic/Words.h"
 #include "Bn/StateNames.h"
 #include "Bn/Units.h"
@@ -298,6 +299,24 @@ int32_t depthof(const exprn* e) {
     return deepest + 1;
 }
 
+// The depth of an application whose last argument was just added.
+int32_t depthoflast(const exprn* e) {
+    const funcexprn* app = e->getFunc();
+    return 1 + depthof(app->args[app->args.num() - 1]);
+}
+
+// The depth of a new application whose first argument may be the tree of known depth
+// built so far, so that a long chain is not walked again at every step.
+int32_t depthoverprevious(const exprn* e, const exprn* previous, int32_t previousdepth) {
+    const funcexprn* app = e->getFunc();
+    int32_t deepest = 0;
+    for (int32_t i = 0; i < app->args.num(); ++i) {
+        int32_t d = app->args[i] == previous ? previousdepth : depthof(app->args[i]);
+        if (d > deepest) deepest = d;
+    }
+    return deepest + 1;
+}
+
 bool ismember(const eqnfcn* fcn, const eqnfcn* a, const eqnfcn* b) { return fcn && (fcn == a || fcn == b); }
 
 // The type of a call's or operator's argument i after checking it against its descriptor;
@@ -316,11 +335,10 @@ int32_t combineargument(int32_t type, int32_t wanted, int32_t common, int* failu
 
 void varinfolist::append(const Variable& v) {
     if (count >= capacity) {
-        int32_t grown = 2 * capacity + 8;
-        auto* more = static_cast<Variable*>(
-            resizemem_ut(items, static_cast<size_t>(capacity) * sizeof(Variable),
-                         static_cast<size_t>(grown) * sizeof(Variable)));
-        if (!more) outofmemory_ut(static_cast<size_t>(grown) * sizeof(Variable));
+        const int32_t grown = 2 * capacity + 8;
+        auto* more = newarray_ut<Variable>(static_cast<size_t>(grown));
+        if (count > 0) std::memcpy(static_cast<void*>(more), items, static_cast<size_t>(count) * sizeof(Variable));
+        freemem_ut(items);
         items = more;
         capacity = grown;
     }
@@ -402,6 +420,7 @@ eqnoperand ReadExprn_pz(eqncontext* context, const eqnfcn* op, int32_t* curvar) 
     exprnptr tree(first.tree);
     int32_t type = first.type;
     const exprn* loopapp = nullptr;  // the application the last infix step of this loop made
+    int32_t treedepth = depthof(tree.get());
 
     for (;;) {
         scanspace_sy();
@@ -430,12 +449,15 @@ eqnoperand ReadExprn_pz(eqncontext* context, const eqnfcn* op, int32_t* curvar) 
         // that a long sum stays shallow.
         const bool extend = fcn->nary && fcn->variadic() && tree.get() == loopapp &&
                             tree->getFunc()->fcn == fcn;
+        const exprn* previous = tree.get();
         eqnoperand result = ParseInfixOp_pz(fcn, {tree.release(), type}, context, &handed, extend);
         tree.reset(result.tree);
         type = result.type;
         present = handed;
         loopapp = tree.get();
-        CheckExprnDepth_pz(tree.get());
+        treedepth = extend ? std::max(treedepth, depthoflast(tree.get()))
+                           : depthoverprevious(tree.get(), previous, treedepth);
+        if (treedepth > MAX_EQN_NESTING) throwtoodeep();
     }
 
     if (curvar && (tree->repsVar() || IsStateNumber_pz(tree.get()))) *curvar = present;

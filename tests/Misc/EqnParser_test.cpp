@@ -81,6 +81,16 @@ TEST_F(EqnParserTest, MinusSignsAndPrefixOperators) {
     EXPECT_STREQ(FcnName(App(notnot)->args[0]), "not");
 }
 
+TEST_F(EqnParserTest, OperatorsNeedNoSpaces) {
+    // An operator run that names no operator gives back what follows the operator, and
+    // '/' starts no comment.
+    const char* const pairs[][2] = {
+        {"x==#1", "x == #1"}, {"a>=-3", "a >= -3"}, {"a-#1", "a - #1"}, {"a/*b", "a / *b"},
+        {"c1&&!c2", "c1 && !c2"}, {"a^-b", "a ^ -b"},
+    };
+    for (const auto& p : pairs) EXPECT_TRUE(EqualExprn_pz(Tree(p[0]), Tree(p[1]))) << p[0];
+}
+
 TEST_F(EqnParserTest, StateNamesResolveThroughTheCurrentVariable) {
     // x == high compares with the state number 1; high--x is that number anywhere.
     exprn* compare = Tree("x == high");
