@@ -16,7 +16,9 @@ const char* const SOURCE = "Bn/BNSearch";
 // The fixed label that keeps a node from counting as one of its own ancestors.
 constexpr int64_t SELF_LABEL = 1;
 
-bool hasdelaytable(const bnode* node) { return node->delays && node->delays != NADDR; }
+bool hasdelaytable(const bnode* node) {
+    return node->delays && node->delays != NADDR && node->delays != UNDEF_PTR;
+}
 
 // A child with delays is entered only through an undelayed slot holding the parent; one
 // without is entered through any link.
