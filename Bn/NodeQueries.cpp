@@ -420,9 +420,8 @@ namespace {
 int comparelinks(const void* a, const void* b) {
     const Link* x = static_cast<const Link*>(a);
     const Link* y = static_cast<const Link*>(b);
-    if (x->node != y->node) {
-        if (x->node->serial != y->node->serial) return x->node->serial < y->node->serial ? -1 : 1;
-    }
+    if (x->node != y->node && x->node->serial != y->node->serial)
+        return x->node->serial < y->node->serial ? -1 : 1;
     return x->parent < y->parent ? -1 : x->parent > y->parent ? 1 : 0;
 }
 }  // namespace
