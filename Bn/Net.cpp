@@ -20,6 +20,7 @@
 #include "Bn/NetFileServices.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Undo.h"
 #include "Bn/ViewServices.h"
 #include "Face/Remote.h"
 #include "Misc/Equation.h"
@@ -64,12 +65,6 @@ void freeviewarray(bnet* net) {
 }
 
 // Undo steps come with the undo history; until then a net never holds one.
-void freeundohistory(bnet* net) {
-    ASSERT_SY(!net->undos && !net->redos, SOURCE);
-    net->undos = net->redos = nullptr;
-    net->sublevel = 0;
-}
-
 void freeinference(bnet* net) {
     for (Potential& pot : net->workpots)
         pot.FreePot();
@@ -106,7 +101,7 @@ void freestring(char*& text) {
 
 void FreeBNet_bn(bnet* net) {
     freeviewarray(net);
-    freeundohistory(net);
+    FreeUndoHistory_bn(net);
     freeinference(net);
 
     freelinkswitches(net);

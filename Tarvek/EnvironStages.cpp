@@ -20,10 +20,14 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
+#include "Bn/BNMultiArray2.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/StateNames.h"
 #include "Bn/Undo.h"
+#include "Bn/Units.h"
 #include "Bn/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/FaceServices.h"
@@ -126,22 +130,6 @@ int32_t startparse(environ_pz*, MesgPos_pz*) {
     initparse_sy(true);
     return 0;
 }
-int32_t startparser(environ_pz*, MesgPos_pz*) {
-    initparser_sy(true);
-    return 0;
-}
-int32_t startrandom(environ_pz*, MesgPos_pz*) {
-    initrandom_ut(true);
-    return 0;
-}
-int32_t startequations(environ_pz*, MesgPos_pz*) {
-    InitEquationLib_pz(true);
-    return 0;
-}
-int32_t startnamearrays(environ_pz*, MesgPos_pz*) {
-    InitBNUtils_bn(true);
-    return 0;
-}
 int32_t starttypenames(environ_pz*, MesgPos_pz*) {
     InitTypeNames_fc();
     InitTypeSizes_fc();
@@ -151,36 +139,16 @@ int32_t startvisualfieldnames(environ_pz*, MesgPos_pz*) {
     InitVisualFieldNames_vn();
     return 0;
 }
-int32_t startviewutils(environ_pz*, MesgPos_pz*) {
-    InitViewUtilsModule_vn(true);
-    return 0;
-}
 int32_t startvisualprint(environ_pz*, MesgPos_pz*) {
     InitVisualPrintModule_vn();
-    return 0;
-}
-int32_t startvisualparse(environ_pz*, MesgPos_pz*) {
-    InitVisualParseModule_bn(true);
     return 0;
 }
 int32_t stampviewundo(environ_pz*, MesgPos_pz*) {
     StampStaticVNUndoRecord_vn();
     return 0;
 }
-int32_t startundo(environ_pz*, MesgPos_pz*) {
-    InitUndo_bn(true);
-    return 0;
-}
 int32_t startnetprint(environ_pz*, MesgPos_pz*) {
     InitPrintModule_bn();
-    return 0;
-}
-int32_t startnetparse(environ_pz*, MesgPos_pz*) {
-    InitParseModule_bn(true);
-    return 0;
-}
-int32_t startnetface(environ_pz*, MesgPos_pz*) {
-    InitNetFaceModule_vn(true);
     return 0;
 }
 int32_t startmenubar(environ_pz*, MesgPos_pz*) {
@@ -195,6 +163,17 @@ int32_t emptyfolder(environ_pz*, MesgPos_pz*) {
 int32_t aftercommand(environ_pz*, MesgPos_pz*) {
     AfterCommandHook_fc();
     return 0;
+}
+
+// Modules whose one routine starts (true) and stops (false) them.
+template <void (*init)(bool)>
+int32_t startmodule(environ_pz*, MesgPos_pz*) {
+    init(true);
+    return 0;
+}
+template <void (*init)(bool)>
+void stopmodule(environ_pz*) {
+    init(false);
 }
 
 const StartStep_pz START_STEPS[] = {
@@ -212,26 +191,26 @@ const StartStep_pz START_STEPS[] = {
     {30, "face, part 2", startface2},
     {30, "printing", startprint},
     {30, "input channels", startparse},
-    {30, "parser objects", startparser},
-    {30, "random generator", startrandom},
-    {30, "measurement units", nullptr},
-    {30, "equation library", startequations},
+    {30, "parser objects", startmodule<initparser_sy>},
+    {30, "random generator", startmodule<initrandom_ut>},
+    {30, "measurement units", startmodule<InitUnits_bn>},
+    {30, "equation library", startmodule<InitEquationLib_pz>},
     {30, "type names and sizes", starttypenames},
     {30, "visual block field names", startvisualfieldnames},
-    {30, "visual net utilities", startviewutils},
+    {30, "visual net utilities", startmodule<InitViewUtilsModule_vn>},
     {30, "visual block writer", startvisualprint},
-    {30, "visual block reader", startvisualparse},
+    {30, "visual block reader", startmodule<InitVisualParseModule_bn>},
     {30, "view undo stamps", stampviewundo},
-    {30, "probability vector scratch", nullptr},
-    {30, "standard state-name lists", nullptr},
-    {30, "static name arrays of nets", startnamearrays},
+    {30, "probability vector scratch", startmodule<InitProbUtils_bn>},
+    {30, "standard state-name lists", startmodule<InitVariables_bn>},
+    {30, "static name arrays of nets", startmodule<InitBNUtils_bn>},
     {30, "field tables and templates", nullptr},
     {30, "net file writer", startnetprint},
-    {30, "net file reader", startnetparse},
-    {30, "table walk work object", nullptr},
-    {30, "undo", startundo},
+    {30, "net file reader", startmodule<InitParseModule_bn>},
+    {30, "table walk work object", startmodule<InitMultiArray2_bn>},
+    {30, "undo", startmodule<InitUndo_bn>},
     {30, "prototype nodes", nullptr},
-    {30, "view face to the net model", startnetface},
+    {30, "view face to the net model", startmodule<InitNetFaceModule_vn>},
     {30, "menu bar", startmenubar},
     {30, "last folder", emptyfolder},
     {30, "after-command hook", aftercommand},
@@ -240,16 +219,7 @@ const StartStep_pz START_STEPS[] = {
 // ---- Stop routines
 
 void stopwalkarrays(environ_pz*) { setnumdimns_ar(0); }
-void stopnetface(environ_pz*) { InitNetFaceModule_vn(false); }
-void stopnetparse(environ_pz*) { InitParseModule_bn(false); }
-void stopundo(environ_pz*) { InitUndo_bn(false); }
 void stopcliqueids(environ_pz*) { FreeCliqueIds_bn(false); }
-void stopvisualparse(environ_pz*) { InitVisualParseModule_bn(false); }
-void stopviewutils(environ_pz*) { InitViewUtilsModule_vn(false); }
-void stopequations(environ_pz*) { InitEquationLib_pz(false); }
-void stopnamearrays(environ_pz*) { InitBNUtils_bn(false); }
-void stoprandom(environ_pz*) { initrandom_ut(false); }
-void stopparser(environ_pz*) { initparser_sy(false); }
 void stopparse(environ_pz*) { initparse_sy(false); }
 void stopprint(environ_pz* env) { initprint_sy(false, env); }
 void stopface2(environ_pz* env) { InitFace_fc(false, 2, env, nullptr); }
@@ -262,22 +232,22 @@ void stopspecialvals1(environ_pz*) { initspecialvals_ut(false, 10); }
 
 const StopStep_pz STOP_STEPS[] = {
     {40, "walk arrays", stopwalkarrays},
-    {40, "view face to the net model", stopnetface},
+    {40, "view face to the net model", stopmodule<InitNetFaceModule_vn>},
     {40, "prototype nodes", nullptr},
-    {40, "undo", stopundo},
-    {40, "table walk work object", nullptr},
-    {40, "net file reader", stopnetparse},
+    {40, "undo", stopmodule<InitUndo_bn>},
+    {40, "table walk work object", stopmodule<InitMultiArray2_bn>},
+    {40, "net file reader", stopmodule<InitParseModule_bn>},
     {40, "field tables and templates", nullptr},
-    {40, "static name arrays of nets", stopnamearrays},
-    {40, "standard state-name lists", nullptr},
-    {40, "probability vector scratch", nullptr},
+    {40, "static name arrays of nets", stopmodule<InitBNUtils_bn>},
+    {40, "standard state-name lists", stopmodule<InitVariables_bn>},
+    {40, "probability vector scratch", stopmodule<InitProbUtils_bn>},
     {40, "clique numbers", stopcliqueids},
-    {40, "visual block reader", stopvisualparse},
-    {40, "visual net utilities", stopviewutils},
-    {40, "equation library", stopequations},
-    {40, "measurement units", nullptr},
-    {40, "random generator", stoprandom},
-    {40, "parser objects", stopparser},
+    {40, "visual block reader", stopmodule<InitVisualParseModule_bn>},
+    {40, "visual net utilities", stopmodule<InitViewUtilsModule_vn>},
+    {40, "equation library", stopmodule<InitEquationLib_pz>},
+    {40, "measurement units", stopmodule<InitUnits_bn>},
+    {40, "random generator", stopmodule<initrandom_ut>},
+    {40, "parser objects", stopmodule<initparser_sy>},
     {40, "input channels", stopparse},
     {40, "printing", stopprint},
     {40, "face, part 2", stopface2},
