@@ -1,0 +1,34 @@
+// Nodes and parent placeholders enter and leave a net only through these two edits, each
+// one undo step: 5000 "add node(s)" and 5020 "remove node(s)". A step flips between the
+// two codes at each apply; a removal step owns the node records while they are out of the
+// net, and frees them only then.
+#pragma once
+
+#include <cstdint>
+
+#include "Bn/NodeList.h"
+
+struct bnet;
+struct rept;
+struct undorec;
+
+// Adds the nodes and placeholders (either list may be NULL) to the net. The arrays of both
+// lists pass to the edit and the records are left empty. `placement` 0 makes no visual
+// nodes, else it is a view layout mode with the position x, y. `linked`: the parents'
+// child lists already hold the new nodes. `step` is given only when an undo step re-adds
+// its nodes (then the lists are the step's own). Always returns none.
+rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placement, int32_t x,
+                       int32_t y, bool linked, undorec* step);
+
+// Takes the nodes and placeholders out of the net (their records stay alive while the
+// step holds them). Refused, with the net unchanged, as -3204 (a child that stays, or a
+// placeholder still used by a node that stays), -3205 (a node not in the net) and -3206
+// (a placeholder not in it); the report is returned. The arrays of both lists pass to the
+// edit when it is made and stay the caller's when it is refused. `step` as above.
+rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* step);
+
+// The apply and release dispatchers of the structural codes 4260, 5000, 5020, 5600, 5700;
+// false for any other code. Registered with the history by every edit that opens one.
+bool UndoBasicOps2_bn(undorec* step);
+bool FreeBasicOps2Undo_bn(undorec* step);
+void RegisterBasicOps2_bn();
