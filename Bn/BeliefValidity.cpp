@@ -140,6 +140,6 @@ bnode* NoteStructureChanged_bn(bnode* node) {
     }
     FreeJunctionTree_bn(net);
     InvalidateNetBeliefs_bn(net);
-    NoteNodeChanged_bn(node, KIND_CHANGE, 0);
+    NoteNodeChanged_bn(node, NOTE_KIND, 0);
     return node;
 }

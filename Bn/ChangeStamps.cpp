@@ -21,7 +21,7 @@ int64_t nowifzero(int64_t time) {
 const char* CurrentUserName_bn() { return ""; }
 
 void NoteNodeChanged_bn(bnode* node, int32_t kind, int64_t time) {
-    if (!node || kind == NO_CHANGE) return;
+    if (!node || kind == NOTE_NONE) return;
     time = nowifzero(time);
     node->whenchanged = time;
     node->whochanged = CurrentUserName_bn();
@@ -29,8 +29,8 @@ void NoteNodeChanged_bn(bnode* node, int32_t kind, int64_t time) {
 }
 
 void NoteNetChanged_bn(bnet* net, int32_t kind, int64_t time) {
-    if (!net || kind == NO_CHANGE) return;
-    if (kind == FINDING_CHANGE) {
+    if (!net || kind == NOTE_NONE) return;
+    if (kind == NOTE_FINDING) {
         newtik_ut(&net->secondstamp);
     } else {
         const bool wasmodified = net->IsModified();
