@@ -1,0 +1,47 @@
+// Clique and sepset tables over the uninstantiated members: a node whose working finding
+// (calcval) holds a state is cut out of every table at that state, so each potential's
+// node list is the uninstantiated subset of its clique's `membs`, in `membs` order. Also
+// filling the clique tables from the nodes' CPTs and utility tables, and freeing them.
+#pragma once
+
+#include "Bn/NodeList.h"
+
+struct clique;
+struct Potential;
+struct rept;
+
+// ---- Potentials over the free members of a list ----
+
+// The node is cut out of tables: its working finding holds a state.
+bool IsInstantiated_bn(const bnode* node);
+// Constructor: nodes = the uninstantiated nodes of the list, no table.
+void InitPotOverFree(Potential& pot, const bndlist& list);
+// Replaces the nodes by the uninstantiated nodes of the list; the table goes.
+void SetPotOverFree(Potential& pot, const bndlist& list);
+// The same, keeping nodes and table when they are already those nodes in that order, then
+// allocates the table; -2009 when it can't be had.
+rept* EnsurePotOverFree(Potential& pot, const bndlist& list);
+// Removes newly instantiated nodes, keeping the slice at their states: 1 nothing to drop,
+// 0 dropped, -2 the smaller table could not be had (the potential is unchanged).
+int DropInstantiatedNodes(Potential& pot);
+bool HasInstantiatedNode(const Potential& pot);
+// Product of the state counts of the uninstantiated nodes (nodes without states skipped),
+// capped at 1.7976931348623156e305.
+double FreeStateSpaceSize(const bndlist& list);
+
+// ---- Clique tables ----
+
+// Allocates the probability table, with `utility` the utility table, with `sepset` the
+// scratch table, and with both the scratch utility table; the first error.
+rept* AllocCliquePots(clique* cliq, bool utility, bool sepset);
+// Allocates the clique's tables and those of the sepsets it handles (toward neighbours
+// with higher clique numbers); with `reset` sets them neutral (1, utilities 0).
+rept* ResetCliquePots(clique* cliq, bool reset, bool utility);
+void FreeCliquePots_bn(clique* cliques);
+// Warns (-2360, -2070) about the first incomplete utility table or CPT.
+rept* CheckTablesComplete_bn(const bndlist& nodes);
+// Resets every table, then multiplies in the CPTs and adds the utility tables.
+rept* FillCliqueTables_bn(clique* cliques, const bndlist& nodes, bool utility);
+// Resets the decision nodes' policy tables to UNDEF_STATE, then FillCliqueTables_bn; on
+// error every clique table is freed.
+rept* BuildCliqueTables_bn(clique* cliques, const bndlist& nodes, bool utility);
