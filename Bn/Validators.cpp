@@ -3,6 +3,8 @@
 // No validator reads past the array it is given or past the length the record keeps.
 #include "Bn/Validators.h"
 
+#include "Bn/potential0.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -452,6 +454,12 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
         result.note(report);
     }
     return result.worst();
+}
+
+rept* CheckPotProbs(Potential& pot, bool current, bool named, bool repair, bool quietrepair,
+                    bool ignorezerosums, bool ignorenegatives, bool* hasundefs) {
+    return CheckProbTable_bn(pot.table, pot.nodes, current, named, repair, quietrepair,
+                             ignorezerosums, ignorenegatives, hasundefs);
 }
 
 rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool repair) {

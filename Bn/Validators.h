@@ -15,6 +15,7 @@
 struct bnet;
 struct bnode;
 struct rel;
+struct Potential;
 struct rept;
 
 // Room of the reason buffers the validators write into (NULL is allowed instead).
@@ -68,6 +69,9 @@ int32_t CheckLinkName_bn(char* name, const bnode* node, int32_t predn, int32_t s
 rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool named,
                         bool repair, bool quietrepair, bool ignorezerosums,
                         bool ignorenegatives, bool* hasundefs);
+// The potential's table checked as the CPT of its last node given the others.
+rept* CheckPotProbs(Potential& pot, bool current, bool named, bool repair, bool quietrepair,
+                    bool ignorezerosums, bool ignorenegatives, bool* hasundefs);
 // A state per parent configuration of the node: -4 .. numstates - 1 (-1463 below, -1464
 // above). With repair a bad entry becomes 0.
 rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool repair);
