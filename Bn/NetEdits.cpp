@@ -11,6 +11,8 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/BeliefValidity.h"
+#include "Bn/ChangeStamps.h"
 #include "Bn/ElimOrderCheck.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
@@ -37,16 +39,9 @@ constexpr int32_t ATTRIBUTE_CHANGE = 1;
 constexpr int32_t NAME_STEP_WEIGHT = UNDO_STEP_WEIGHT_bn + 30;
 constexpr int32_t ALL_NAME_CHECKS = 255;
 
-// Notes the change on the net: a new current stamp, when, statistics stale, and the
-// automatic belief update. NoteNetChanged_bn of the change notices takes this over.
-void notechange(bnet* net, int32_t kind) {
-    if (!net || kind == 0) return;
-    newtik_ut(&net->curstamp);
-    net->secondstamp = net->curstamp;
-    net->statsvalid = false;
-    net->whenchanged = static_cast<int64_t>(std::time(nullptr));
-    AutoUpdateBeliefs_bn(net, net->autoupdate);
-}
+// Notes the change on the net: stamps, who and when, statistics stale, and the automatic
+// belief update.
+void notechange(bnet* net, int32_t kind) { NoteNetChanged_bn(net, kind, 0); }
 
 bool sameorder(const bndlist& a, const bndlist& b) {
     if (a.count != b.count) return false;
@@ -112,10 +107,8 @@ int ChangeNetAutoUpdate_bn(bnet* net, bool autoupdate) {
 
 void RenewNetBeliefs_bn(bnet* net) {
     InvalidateCliqueTables_bn(net);
-    // Until the belief-validity module lands, the renewal marks every belief stale.
-    for (int32_t i = 0; i < net->nodes.num(); ++i)
-        net->nodes[i]->beliefvalid = false;
-    net->beliefvalid = 0;
+    InvalidateNetBeliefs_bn(net);
+    for (int32_t i = 0; i < net->nodes.num(); ++i) ComputePriorBeliefs_bn(net->nodes[i]);
     AutoUpdateBeliefs_bn(net, net->autoupdate);
 }
 
