@@ -67,9 +67,5 @@ void InvalidatePropagation_bn(bnet*) {}
 
 void EnterFindingInClique_bn(bnode*) { assertfail_sy("bnd->homecliq", SOURCE, __LINE__); }
 
-void FreeCliques_bn(clique* cliques) { ASSERT_SY(!cliques, SOURCE); }
-
-void FreeCliqueIds_bn(bool) {}
-
 void ApplyReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step, SOURCE); }
 void FreeReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step, SOURCE); }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Bn/Clique.h"
+
 struct bnet;
 struct bnode;
 struct clique;
@@ -34,9 +36,6 @@ void InvalidateCliqueTables_bn(bnet* net);
 void InvalidatePropagation_bn(bnet* net);
 // Needs the node's home clique, which no node has: an internal error if reached.
 void EnterFindingInClique_bn(bnode* node);
-void FreeCliques_bn(clique* cliques);
-// Stop routine of the clique numbers.
-void FreeCliqueIds_bn(bool keep);
 
 // The steps of code 1455 come only from arc reversal: an internal error if reached.
 void ApplyReverseLinkUndo_bn(undorec* step);

@@ -83,6 +83,14 @@ struct bnode {
     bndlist neighbors;            // moral-graph neighbours; count -1 until built
     bndlist elimneighbors;        // working list of the elimination search; count -1 until built
     clique* homecliq = nullptr;
+    // Compile scratch: elimneighbors serves as the fill list (triangulated-graph
+    // neighbours); elimposn is the node's place in the order last filled in.
+    int32_t elimposn = 0;
+    bnode* follow = nullptr;     // fill-in: the node this one's fill edges pass on to
+    int32_t followindex = 0;     // fill-in: the last position that visited this node
+    int32_t searchcell = -1;     // maximum cardinality search: the node's cell
+    int32_t cliquescratch = 0;   // largest madj size minus 1 among its later neighbours
+    int32_t ordergroup = 0;      // decision ordering group of the elimination order
     twoarrayrecord* samplebounds = nullptr;  // owned, rebuilt on demand
     bnode* reachedfrom = nullptr;
     int32_t travflags = 0;  // flags of the d-connection search

@@ -1,0 +1,88 @@
+// Cliques and sepsets of a junction tree, the clique list of a net and the clique-number
+// pool. A clique's neighbour, sepset and sent-flag arrays run in parallel; each sepset is
+// shared by the two cliques it joins and destroyed once, from the neighbour with the lower
+// clique number. A compiled net's `cliques` points to its first clique, which owns the
+// net's clique list (`tree`); every other clique and every sepset has `tree` NULL.
+#pragma once
+
+#include <cstdint>
+
+#include "Bn/NodeList.h"
+#include "Bn/potential0.h"
+
+struct bnet;
+struct clique;
+
+using Clique = clique;
+
+// A growable array of clique references; full arrays grow to twice their capacity plus 32.
+struct cliquelist {
+    clique** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    int32_t num() const { return count; }
+    bool empty() const { return count <= 0; }
+    clique*& operator[](int32_t i) { return items[i]; }
+    clique* operator[](int32_t i) const { return items[i]; }
+
+    void add(clique* cliq);
+    void reserve(int32_t room);
+    // Shrinks the array to the count when more than `slack` entries stand empty.
+    void trim(int32_t slack);
+    void freearray();
+};
+
+// Propagation states of a clique; VISITED_CS also marks cliques while home cliques of
+// decision nodes are assigned.
+enum CliqueState_bn : int32_t { FRESH_CS = 1, VISITED_CS = 5 };
+
+struct clique {
+    int32_t index = -1;  // position in the net's clique list; -1 for a sepset
+    bndlist membs;       // sorted by elimination position, ascending
+    int32_t state = FRESH_CS;
+    bool onlist = false;      // in the propagation work queue
+    double tablesize = 1.0;   // configurations of all members, capped; fixed at construction
+    cliquelist neighs;
+    clique** sepsets = nullptr;  // parallel to neighs
+    int32_t sepsetcapacity = 0;
+    uint8_t* sent = nullptr;  // message-sent flags, parallel to neighs
+    int32_t sentcapacity = 0;
+    Potential probs;         // over the uninstantiated members; table made by the tables module
+    Potential scratch;       // sepsets only
+    Potential utils;         // nets with decision or utility nodes only
+    Potential scratchutils;  // sepsets only
+    int32_t number = 0;      // from the clique-number pool
+    cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
+
+    // A clique over a copy of `members` taking the next number of the pool.
+    clique(const bndlist& members, int32_t index);
+    // Frees its arrays, potentials and members and returns its number to the pool; the
+    // sepsets it shares are not touched (FreeCliqueList_bn destroys those).
+    ~clique();
+    clique(const clique&) = delete;
+    clique& operator=(const clique&) = delete;
+
+    // The sepset shared with neighbour i.
+    clique* SepsetWith(int32_t i) const { return sepsets[i]; }
+};
+
+// The uninstantiated members of a clique: the node list of its probability table.
+inline const bndlist& GetVarNodes(const clique* cliq) { return cliq->probs.nodes; }
+
+// The net's clique list, or NULL when it has no junction tree (or one without cliques).
+cliquelist* NetCliques_bn(const bnet* net);
+// Hands the list over to the net (its first clique keeps it); an empty list is freed.
+// Any junction tree the net had must be freed first.
+void SetNetCliques_bn(bnet* net, cliquelist* list);
+// A new empty clique list.
+cliquelist* NewCliqueList_bn();
+
+// Destroys every clique and sepset of the list and empties it (the array is freed).
+void FreeCliqueList_bn(cliquelist* list);
+// Destroys the junction tree whose first clique is given, with the clique list it owns;
+// nothing for NULL.
+void FreeCliques_bn(clique* first);
+// Start/stop routine of the clique-number pool: at stop the released numbers are dropped
+// and numbering starts again at 0.
+void FreeCliqueIds_bn(bool start);
