@@ -7,9 +7,14 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/BNMultiArray1.h"
+#include "Bn/Clique.h"
 #include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/ProbUtils.h"
 #include "Bn/potential0.h"
+#include "Misc/DetermNode.h"
 
 namespace {
 const char* const SOURCE = "Bn/CliqueTables";
@@ -132,4 +137,215 @@ double FreeStateSpaceSize(const bndlist& list) {
         product *= states;
     }
     return product;
+}
+
+// ---- Clique tables ----
+
+namespace {
+
+bool iserror(const rept* report) {
+    return report && report->severity >= ERROR_SEV;
+}
+
+// Keeps the first error in `first`.
+void keepfirst(rept*& first, rept* report) {
+    if (!iserror(first) && iserror(report)) first = report;
+}
+
+// Refills the potential with `value` after cutting out newly instantiated nodes.
+void resetpot(Potential& pot, float value) {
+    DropInstantiatedNodes(pot);
+    if (pot.IsAllocated()) pot.FillPot(value);
+}
+
+const char* nodename(const bnode* node) {
+    return node->var.name ? node->var.name : "";
+}
+
+void setstatesfromfindings(const bndlist& list) {
+    for (int32_t i = 0; i < list.count; ++i)
+        if (IsInstantiated_bn(list.items[i])) list.items[i]->state39 = list.items[i]->calcval.state;
+}
+
+// The CPT to multiply in: the node's own when it is usable, else `filled`, a copy whose
+// rows share what their defined entries leave of 1 among the undefined ones (a missing
+// table counts as uniform rows). NULL when the copy can't be had.
+const Potential* usablecpt(bnode* node, Potential& filled, rept** error) {
+    rel& relation = node->rel;
+    if (!relation.probscurrent && relation.probs.IsAllocated()) relation.MakeProbsCurrent();
+    if (CheckProbs(relation)) return &relation.probs;
+    filled.InitPotOverNodes(node->preds_self);
+    if ((*error = filled.MakeFullTable())) return nullptr;
+    const int32_t n = node->var.numstates;
+    const bool hastable = relation.probs.IsAllocated() && relation.probs.size == filled.size;
+    if (hastable) filled.CopyFromPot(relation.probs, nullptr);
+    filled.ResetPotFactor();
+    for (int32_t row = 0; n > 0 && row + n <= filled.size; row += n) {
+        float* cells = filled.table + row;
+        if (!hastable)
+            for (int32_t i = 0; i < n; ++i) cells[i] = UNDEF_FLT;
+        FillUndefProbs_bn(cells, n);
+    }
+    return &filled;
+}
+
+clique* homeof(bnode* node, rept** error) {
+    clique* cliq = node->homecliq;
+    if (ASSERT_GIVES_UP_SY(cliq, SOURCE) || !cliq) *error = intfailure_sy;
+    return cliq;
+}
+
+rept* multiplycpt(bnode* node) {
+    rept* error = nullptr;
+    clique* home = homeof(node, &error);
+    if (!home) return error;
+    Potential filled;
+    const Potential* cpt = usablecpt(node, filled, &error);
+    if (!cpt) return error;
+    if (DropInstantiatedNodes(home->probs) == -2)
+        return nomemory_sy(-2009, home->probs.PotTableBytes(), "for a table over nodes: %s",
+                           nodename(node));
+    setstatesfromfindings(cpt->nodes);
+    home->probs.MultiplyPot(*cpt);
+    return nullptr;
+}
+
+rept* addutility(bnode* node) {
+    rept* error = nullptr;
+    clique* home = homeof(node, &error);
+    if (!home) return error;
+    Potential& utils = home->utils;
+    if (!utils.IsAllocated()) return nullptr;
+    if (node->calcval.value != UNDEF_DBL) {
+        utils.AddToDefinedCells(node->calcval.value);
+        return nullptr;
+    }
+    if (!node->rel.realfunctable || node->rel.realfunctable == NADDR) return nullptr;
+    float* copy = nullptr;
+    float* reals = node->rel.realfunctable;
+    if (!IsFuncRealsComplete_bn(node)) {
+        copy = CopyFuncRealTable_bn(node);
+        if (!copy) return outofmem_sy;
+        const int32_t count = node->rel.NumParentConfigs();
+        for (int32_t i = 0; i < count; ++i)
+            if (copy[i] == UNDEF_FLT) copy[i] = 0;
+        reals = copy;
+    }
+    Potential view;
+    view.InitPotView(node->preds, reals);
+    if (HasInstantiatedNode(utils)) DropInstantiatedNodes(utils);
+    setstatesfromfindings(node->preds);
+    utils.AddPot(view);
+    freemem_ut(copy);
+    return nullptr;
+}
+
+// A decision node's policy: one state per parent configuration, all undefined.
+rept* resetpolicy(bnode* node) {
+    rel& relation = node->rel;
+    const int32_t count = relation.NumParentConfigs();
+    if (count < 0) return nomemory_sy(-2373, UNDEF_DBL, "for the relation table of decision node %s",
+                                      nodename(node));
+    if (!relation.functable || relation.functable == NADDR) {
+        const size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(intstate);
+        relation.functable = static_cast<intstate*>(trynewmem_ut(bytes));
+        if (!relation.functable)
+            return nomemory_sy(-2373, static_cast<double>(bytes),
+                               "for the relation table of decision node %s", nodename(node));
+    }
+    for (int32_t i = 0; i < count; ++i)
+        relation.functable[i] = UNDEF_STATE;
+    return nullptr;
+}
+}  // namespace
+
+rept* AllocCliquePots(clique* cliq, bool utility, bool sepset) {
+    rept* first = EnsurePotOverFree(cliq->probs, cliq->membs);
+    if (utility) keepfirst(first, EnsurePotOverFree(cliq->utils, cliq->membs));
+    if (sepset) keepfirst(first, EnsurePotOverFree(cliq->scratch, cliq->membs));
+    if (sepset && utility) keepfirst(first, EnsurePotOverFree(cliq->scratchutils, cliq->membs));
+    return first;
+}
+
+rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
+    rept* first = AllocCliquePots(cliq, utility, false);
+    if (reset && !iserror(first)) {
+        for (int32_t i = 0; i < cliq->neighs.count; ++i)
+            cliq->sent[i] = 0;
+        cliq->state = 2;
+        resetpot(cliq->probs, 1.0f);
+        if (utility) resetpot(cliq->utils, 0.0f);
+    }
+    for (int32_t i = 0; i < cliq->neighs.count; ++i) {
+        if (cliq->neighs[i]->number < cliq->number) continue;
+        clique* sepset = cliq->SepsetWith(i);
+        rept* error = AllocCliquePots(sepset, utility, true);
+        keepfirst(first, error);
+        if (!reset || iserror(error)) continue;
+        resetpot(sepset->probs, 1.0f);
+        if (utility) resetpot(sepset->utils, 0.0f);
+    }
+    return iserror(first) ? first : nullptr;
+}
+
+void FreeCliquePots_bn(cliquelist* cliques) {
+    if (!cliques) return;
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        cliq->probs.FreePotTable();
+        cliq->utils.FreePotTable();
+        for (int32_t i = 0; i < cliq->neighs.count; ++i) {
+            if (cliq->neighs[i]->number < cliq->number) continue;
+            clique* sepset = cliq->SepsetWith(i);
+            sepset->probs.FreePotTable();
+            sepset->scratch.FreePotTable();
+            sepset->utils.FreePotTable();
+            sepset->scratchutils.FreePotTable();
+        }
+    }
+}
+
+rept* CheckTablesComplete_bn(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (node->kind == UTILITY_NODE && !IsFuncRealsComplete_bn(node))
+            return notewarning_sy(-2360,
+                                  "some utility node(s) (e.g. %s) doesnt have a complete utility table "
+                                  "(missing entries will be considered zero)",
+                                  nodename(node));
+        if (node->kind == NATURE_NODE && !CheckProbs(node->rel))
+            return notewarning_sy(-2070,
+                                  "some node(s) (e.g. %s) don't have complete conditional probability "
+                                  "tables (CPTs) (missing entries will be taken as uniform probabilities)",
+                                  nodename(node));
+    }
+    return nullptr;
+}
+
+rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
+    if (!cliques || cliques->empty()) return nullptr;
+    rept* check = CheckTablesComplete_bn(nodes);
+    if (iserror(check)) return check;
+    if (abortstate_ut == USER_ABORT) return aborted_sy;
+    for (int32_t c = 0; c < cliques->count; ++c)
+        if (rept* error = ResetCliquePots(cliques->items[c], true, utility)) return error;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        rept* error = nullptr;
+        if (node->kind == NATURE_NODE)
+            error = multiplycpt(node);
+        else if (node->kind == UTILITY_NODE && utility)
+            error = addutility(node);
+        if (error) return error;
+    }
+    return nullptr;
+}
+
+rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
+    rept* error = nullptr;
+    for (int32_t i = 0; i < nodes.count && !error; ++i)
+        if (nodes.items[i]->kind == DECISION_NODE) error = resetpolicy(nodes.items[i]);
+    if (!error) error = FillCliqueTables_bn(cliques, nodes, utility);
+    if (error) FreeCliquePots_bn(cliques);
+    return error;
 }

@@ -7,6 +7,7 @@
 #include "Bn/NodeList.h"
 
 struct clique;
+struct cliquelist;
 struct Potential;
 struct rept;
 
@@ -37,11 +38,11 @@ rept* AllocCliquePots(clique* cliq, bool utility, bool sepset);
 // Allocates the clique's tables and those of the sepsets it handles (toward neighbours
 // with higher clique numbers); with `reset` sets them neutral (1, utilities 0).
 rept* ResetCliquePots(clique* cliq, bool reset, bool utility);
-void FreeCliquePots_bn(clique* cliques);
+void FreeCliquePots_bn(cliquelist* cliques);
 // Warns (-2360, -2070) about the first incomplete utility table or CPT.
 rept* CheckTablesComplete_bn(const bndlist& nodes);
 // Resets every table, then multiplies in the CPTs and adds the utility tables.
-rept* FillCliqueTables_bn(clique* cliques, const bndlist& nodes, bool utility);
+rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility);
 // Resets the decision nodes' policy tables to UNDEF_STATE, then FillCliqueTables_bn; on
 // error every clique table is freed.
-rept* BuildCliqueTables_bn(clique* cliques, const bndlist& nodes, bool utility);
+rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility);

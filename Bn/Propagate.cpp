@@ -1,0 +1,578 @@
+// Belief updating: the driver that raises a compiled net step by step to PROPAGATED_JS,
+// entering findings, Hugin propagation over the junction tree, and beliefs and expected
+// utilities read from home cliques. A belief vector is marked valid only when it was
+// normalised by a positive total; propagation state lives in the cliques, the sepsets'
+// two tables and the net's work queue, so a repeated update allocates nothing.
+#include "Bn/Propagate.h"
+
+#include <cstring>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/BeliefFlags.h"
+#include "Bn/Clique.h"
+#include "Bn/CliqueTables.h"
+#include "Bn/DecisionMessages.h"
+#include "Bn/GraphSearch.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/ProbUtils.h"
+#include "Face/Messages.h"
+#include "Tarvek/Environ.h"
+
+// These replace the stand-ins of the inference services; while a stand-in is still linked
+// it takes precedence.
+#define REPLACES_STANDIN __attribute__((weak))
+REPLACES_STANDIN rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
+REPLACES_STANDIN rept* AutoUpdateBeliefs_bn(bnet* net, bool refreshviews);
+REPLACES_STANDIN const float* ComputeNodeBeliefs_bn(bnode* node);
+REPLACES_STANDIN const float* ComputeNodeExpectedUtils_bn(bnode* node);
+REPLACES_STANDIN void EnterFindingInClique_bn(bnode* node);
+
+namespace {
+const char* const SOURCE = "Bn/Propagate";
+
+// Clique states during a propagation.
+enum : int32_t {
+    ROOT_WAITS = 0,
+    UNCHANGED = 1,
+    CHANGED = 2,
+    COLLECTED = 3,
+    DISTRIBUTING = 4,
+    FINISHED = 5,
+};
+
+// A message whose ratio stays this close to 1 changes nothing.
+constexpr double NO_CHANGE_TOL = 5e-6;
+// Relative difference below which a utility message counts as unchanged.
+constexpr double UTILITY_CHANGE_TOL = 1e-6;
+// Without findings, a probability of all findings below this calls for the hunt of wrongly
+// impossible conditions.
+constexpr double FULL_PROB = 0.999998;
+
+rept* lastsenderror = nullptr;
+
+const char* nodename(const bnode* node) {
+    return node->var.name ? node->var.name : "";
+}
+
+bool isreal(const float* likelihood) {
+    return likelihood && likelihood != NADDR && likelihood != UNDEF_PTR;
+}
+
+bool iserror(const rept* report) {
+    return report && report->severity >= ERROR_SEV;
+}
+
+// ---- Work queue: a ring of n + 1 slots in the net's inference block ----
+
+struct alignas(clique*) workqueue {
+    int32_t slots;  // n + 1 for n cliques
+    int32_t read;
+    int32_t write;
+    clique** ring() { return reinterpret_cast<clique**>(this + 1); }
+};
+
+workqueue* queueof(bnet* net, int32_t numcliques) {
+    const size_t bytes = sizeof(workqueue) + sizeof(clique*) * static_cast<size_t>(numcliques + 1);
+    if (!net->inferblock || blocksize_ut(net->inferblock) < bytes) {
+        freemem_ut(net->inferblock);
+        net->inferblock = newmem_ut(bytes);
+    }
+    workqueue* queue = static_cast<workqueue*>(net->inferblock);
+    queue->slots = numcliques + 1;
+    queue->read = queue->write = 0;
+    return queue;
+}
+
+void push(workqueue* queue, clique* cliq) {
+    if (cliq->onlist) return;
+    const int32_t next = (queue->write + 1) % queue->slots;
+    if (next == queue->read) {
+        assertfail_sy("end != next", SOURCE, __LINE__);
+        return;
+    }
+    queue->ring()[queue->write] = cliq;
+    queue->write = next;
+    cliq->onlist = true;
+}
+
+clique* pop(workqueue* queue) {
+    if (queue->read == queue->write) {
+        assertfail_sy("!empty()", SOURCE, __LINE__);
+        return nullptr;
+    }
+    clique* cliq = queue->ring()[queue->read];
+    queue->read = (queue->read + 1) % queue->slots;
+    ASSERT_SY(cliq->onlist, SOURCE);
+    cliq->onlist = false;
+    return cliq;
+}
+
+bool isempty(const workqueue* queue) {
+    return queue->read == queue->write;
+}
+
+void pushall(workqueue* queue, const cliquelist& cliques) {
+    for (int32_t i = 0; i < cliques.count; ++i)
+        push(queue, cliques.items[i]);
+}
+
+// The queue of the running propagation.
+workqueue* runqueue = nullptr;
+
+// Sets the state and queues the clique and its neighbours.
+void mark(clique* cliq, int32_t state) {
+    cliq->state = state;
+    push(runqueue, cliq);
+    for (int32_t i = 0; i < cliq->neighs.count; ++i)
+        push(runqueue, cliq->neighs[i]);
+}
+
+int32_t neighbourindex(const clique* cliq, const clique* neighbour) {
+    for (int32_t i = 0; i < cliq->neighs.count; ++i)
+        if (cliq->neighs[i] == neighbour) return i;
+    return -1;
+}
+
+void clearsent(clique* cliq, const clique* except) {
+    for (int32_t i = 0; i < cliq->neighs.count; ++i)
+        if (cliq->neighs[i] != except) cliq->sent[i] = 0;
+}
+
+// ---- Findings ----
+
+// The node's working finding becomes a copy of its finding; a likelihood vector held from
+// before is reused.
+void copyfinding(bnode* node) {
+    Value& work = node->calcval;
+    const Value& finding = node->finding;
+    work.state = finding.state;
+    work.value = finding.value;
+    const int32_t n = node->var.numstates;
+    if (!isreal(finding.likelihood) || n <= 0) {
+        work.freelikelihood();
+        return;
+    }
+    if (!isreal(work.likelihood)) {
+        work.likelihood = nullptr;
+        work.likelihood = newarray_ut<float>(static_cast<size_t>(n));
+    }
+    std::memcpy(work.likelihood, finding.likelihood, sizeof(float) * static_cast<size_t>(n));
+}
+
+void copyfindings(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.count; ++i)
+        copyfinding(nodes.items[i]);
+}
+
+float* ownvector(float*& vector, int32_t n) {
+    if (!vector) vector = newarray_ut<float>(static_cast<size_t>(n > 0 ? n : 1));
+    return vector;
+}
+
+// A single-node list over the node, borrowed from the end of its family list.
+bndlist alone(bnode* node) {
+    bndlist list;
+    list.items = node->preds_self.items + node->preds_self.count - 1;
+    list.count = list.capacity = 1;
+    return list;
+}
+
+// Enters the working finding into the home clique.
+void enterworkingfinding(bnode* node) {
+    clique* home = node->homecliq;
+    const int32_t n = node->var.numstates;
+    if (node->calcval.state >= 0) {
+        SetUnitVector_bn(ownvector(node->belief, n), node->calcval.state, n);
+        MultiplyIntoClique(home, nullptr);
+    } else if (isreal(node->calcval.likelihood)) {
+        Potential likelihood;
+        likelihood.InitPotView(alone(node), node->calcval.likelihood);
+        MultiplyIntoClique(home, &likelihood);
+    }
+}
+
+bool hasworkingfinding(const bnode* node) {
+    return node->calcval.state >= 0 || isreal(node->calcval.likelihood);
+}
+
+// ---- Beliefs ----
+
+void zerofill(float*& vector, int32_t n) {
+    float* cells = ownvector(vector, n);
+    for (int32_t i = 0; i < n; ++i)
+        cells[i] = 0;
+}
+
+void placeobserved(bnode* node) {
+    if (IsInstantiated_bn(node)) node->state39 = node->calcval.state;
+}
+
+// ---- The driver's steps ----
+
+bool beliefscurrent(bnet* net) {
+    if (HasDecisionNodes_bn(net)) return net->JuncStep > FINDINGS_ENTERED_JS;
+    if (net->beliefvalid == 1) return true;
+    if (net->beliefvalid == 0) return false;
+    return AreNetBeliefsValid_bn(net);
+}
+
+void throwif(rept* report) {
+    if (iserror(report)) throwrept_sy(report);
+}
+
+rept* inconsistentfindings(int32_t number) {
+    return makeerror_sy(number,
+                        "according to this model, the evidence entered is inconsistent, or a "
+                        "condition declared impossible isn't");
+}
+
+// Levels 1 to 4: tables built or refilled, findings entered.
+void filltables(bnet* net, cliquelist* cliques) {
+    const bool utility = HasDecisionNodes_bn(net);
+    if (net->JuncStep < FINDINGS_ENTERED_JS) copyfindings(net->nodes);
+    if (net->JuncStep == HAS_JUNC_TREE_JS) {
+        throwif(BuildCliqueTables_bn(cliques, net->nodes, utility));
+        net->findingsprob = 1.0;
+        net->JuncStep = TABLES_FILLED_JS;
+    } else if (net->JuncStep == TABLES_ALLOC_JS) {
+        throwif(FillCliqueTables_bn(cliques, net->nodes, utility));
+        net->findingsprob = 1.0;
+        net->JuncStep = TABLES_FILLED_JS;
+    }
+    if (net->JuncStep == TABLES_FILLED_JS) {
+        net->findingsprob = 1.0;
+        EnterAllFindings_bn(net->nodes);
+        net->JuncStep = FINDINGS_ENTERED_JS;
+    }
+}
+
+// Level 4 to 5. Findings of probability 0 keep level 4, with or without findings, so no
+// belief is ever normalised by a zero total.
+void propagate(bnet* net, cliquelist* cliques) {
+    clique* root = HasDecisionNodes_bn(net) && cliques->count > 0 ? cliques->items[0] : nullptr;
+    const int result = PropagateJuncTree_bn(net, root);
+    if (result == -2) throwrept_sy(lastsenderror ? lastsenderror : outofmem_sy);
+    if (result == ZERO_FINDINGS_PROB_bn) net->findingsprob = 0;
+    if (net->findingsprob == 0) throwrept_sy(inconsistentfindings(-2078));
+    net->JuncStep = PROPAGATED_JS;
+}
+
+void printfindingsprob(bnet* net, double oldprob) {
+    if (net->mpemode) return;  // the most probable configuration is reported instead
+    if (net->findingsprob == 1.0 && !NetHasFindings_bn(net)) return;
+    ConsolePrintf_fc("Probability of new finding = %g %%, of all findings = %g %%.\n",
+                     net->findingsprob / oldprob * 100, net->findingsprob * 100);
+}
+
+// What an update returns for a caught report.
+rept* updateresult(bnet* net, rept* report, bool complain) {
+    if (complain || net->JuncStep >= TABLES_FILLED_JS) {
+        if (iserror(report) && report->displayed < DIALOG_BOX) report->show(DIALOG_BOX);
+        return report;
+    }
+    if (report && !report->IsPermanent()) deleterept_sy(report);
+    return genfailure_sy;
+}
+}  // namespace
+
+// ---- Entering findings ----
+
+void MultiplyIntoClique(clique* cliq, const Potential* pot) {
+    DropInstantiatedNodes(cliq->probs);
+    if (pot) {
+        for (int32_t i = 0; i < pot->nodes.count; ++i)
+            placeobserved(pot->nodes.items[i]);
+        cliq->probs.MultiplyPot(*pot);
+    }
+    cliq->state = CHANGED;
+    clearsent(cliq, nullptr);
+}
+
+void EnterFindingInClique_bn(bnode* node) {
+    if (ASSERT_GIVES_UP_SY(node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node->homecliq, SOURCE) || !node->homecliq) return;
+    if (ASSERT_GIVES_UP_SY(node->innet && node->innet->JuncStep >= TABLES_ALLOC_JS, SOURCE)) return;
+    // The update copies all findings only below FINDINGS_ENTERED_JS; a finding entered
+    // above that must bring its own working copy.
+    copyfinding(node);
+    enterworkingfinding(node);
+}
+
+void EnterAllFindings_bn(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) continue;
+        if (hasworkingfinding(node) && node->homecliq) enterworkingfinding(node);
+    }
+}
+
+// ---- Propagation ----
+
+rept* LastSendError_bn() {
+    return lastsenderror;
+}
+
+double NormalizeRootClique(clique* root) {
+    Potential& table = root->probs;
+    double sum = table.PotTotal();
+    for (int32_t i = 0; i < table.nodes.count; ++i) {
+        const bnode* node = table.nodes.items[i];
+        if (node->kind == DECISION_NODE && node->var.numstates > 0) sum /= node->var.numstates;
+    }
+    if (sum != 0) table.ScalePot(1 / sum);
+    clearsent(root, nullptr);
+    return sum;
+}
+
+int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
+    const int32_t at = neighbourindex(source, dest);
+    if (ASSERT_GIVES_UP_SY(at >= 0, SOURCE)) return -2;
+    if (source->sent[at]) return 1;
+    clique* sepset = source->SepsetWith(at);
+    const bool decisions = HasDecisionNodes_bn(net);
+    const bool keptnodes = DropInstantiatedNodes(sepset->probs) == 1;
+    if (DropInstantiatedNodes(sepset->scratch) == -2 || DropInstantiatedNodes(source->probs) == -2 ||
+        DropInstantiatedNodes(dest->probs) == -2) {
+        lastsenderror = nomemory_sy(-2367, 0, "for clique updating");
+        return -2;
+    }
+    Potential& marginal = sepset->scratch;
+    if (net->mpemode) {
+        marginal.MaxOutPot(source->probs, nullptr);
+    } else if (!decisions) {
+        marginal.SumOutPot(source->probs, nullptr);
+    } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
+        lastsenderror = error;
+        return -2;
+    }
+    Potential& ratio = sepset->probs;
+    ratio.PotQuotient(marginal, ratio);
+    dest->probs.MultiplyPot(ratio);
+    if (decisions && source->utils.IsAllocated() && SendUtilityMessage(net, source, dest, sepset) == -2)
+        return -2;
+    SwapPotTables(sepset->probs, sepset->scratch);  // current = new marginal, scratch = ratio
+    source->sent[at] = 1;
+    if (keptnodes) {
+        const Potential& change = sepset->scratch;
+        const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / change.factor);
+        const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / change.factor);
+        bool unchanged = true;
+        for (int i = 0; i < change.size && unchanged; ++i)
+            unchanged = lo <= change.table[i] && change.table[i] <= hi;
+        if (unchanged && decisions && sepset->scratchutils.IsAllocated())
+            unchanged = sepset->scratchutils.AllCellsZero();
+        if (unchanged) return 1;
+    }
+    clearsent(dest, source);
+    return 0;
+}
+
+int ProcessClique_bn(bnet* net, clique* cliq, int phase) {
+    const int32_t state = cliq->state;
+    if (state == COLLECTED || state == FINISHED) return 0;
+    if (state == DISTRIBUTING) {
+        for (int32_t i = 0; i < cliq->neighs.count; ++i) {
+            clique* neighbour = cliq->neighs[i];
+            if (neighbour->state != COLLECTED) continue;
+            const int result = SendCliqueMessage(net, cliq, neighbour);
+            if (result < 0) return result;
+            mark(neighbour, DISTRIBUTING);
+        }
+        mark(cliq, FINISHED);
+        return 0;
+    }
+    if (phase == 1 && state != UNCHANGED) return 0;
+    clique* open = nullptr;
+    int32_t numopen = 0;
+    for (int32_t i = 0; i < cliq->neighs.count; ++i) {
+        if (cliq->neighs[i]->state == COLLECTED) continue;
+        open = cliq->neighs[i];
+        ++numopen;
+    }
+    if (numopen >= 2 || (state == ROOT_WAITS && numopen > 0)) return 0;
+    if (numopen == 1) {
+        if (state == CHANGED) {
+            const int result = SendCliqueMessage(net, cliq, open);
+            if (result < 0) return result;
+            if (open->state != ROOT_WAITS) mark(open, CHANGED);
+        }
+        mark(cliq, COLLECTED);
+        return 0;
+    }
+    mark(cliq, DISTRIBUTING);
+    const double sum = NormalizeRootClique(cliq);
+    net->findingsprob *= sum;
+    return sum == 0 ? ZERO_FINDINGS_PROB_bn : 0;
+}
+
+int PropagateJuncTree_bn(bnet* net, clique* root) {
+    cliquelist* cliques = NetCliques_bn(net);
+    if (!cliques) return 1;
+    lastsenderror = nullptr;
+    bool changed = false;
+    for (int32_t i = 0; i < cliques->count; ++i) {
+        clique* cliq = cliques->items[i];
+        cliq->onlist = false;
+        if (cliq->state == CHANGED)
+            changed = true;
+        else
+            cliq->state = UNCHANGED;
+    }
+    if (root) root->state = ROOT_WAITS;
+    if (!changed) return 1;
+    runqueue = queueof(net, cliques->count);
+    pushall(runqueue, *cliques);
+    int phase = root ? 2 : 1;
+    for (;;) {
+        if (isempty(runqueue)) {
+            if (phase == 2) break;
+            phase = 2;
+            pushall(runqueue, *cliques);
+            continue;
+        }
+        clique* cliq = pop(runqueue);
+        if (!cliq) break;
+        const int result = ProcessClique_bn(net, cliq, phase);
+        if (result < 0) {
+            while (!isempty(runqueue)) pop(runqueue);
+            return result;
+        }
+    }
+    return 0;
+}
+
+// ---- Beliefs and expected utilities ----
+
+rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
+    clique* home = node->homecliq;
+    if (ASSERT_GIVES_UP_SY(home, SOURCE) || !home) return intfailure_sy;
+    if (node->kind == DECISION_NODE && !net->mpemode) {
+        rept* report = ExpectedUtilsFromClique_bn(net, home, node);
+        if (!iserror(report)) SetBeliefValid_bn(node);
+        return report;
+    }
+    const int32_t n = node->var.numstates;
+    zerofill(node->belief, n);
+    DropInstantiatedNodes(home->probs);
+    placeobserved(node);
+    Potential onto;
+    onto.InitPotView(alone(node), node->belief);
+    double sum = 0;
+    if (net->mpemode) {
+        onto.MaxOutPot(home->probs, nullptr);
+        NormalizeByMax_bn(node->belief, n, &sum);
+        sum *= home->probs.factor;
+    } else {
+        onto.SumOutPot(home->probs, nullptr);
+        NormalizeBySum_bn(node->belief, n, &sum);
+    }
+    *total = sum;
+    if (sum <= 0) return nullptr;  // nothing to normalise by: the beliefs stay invalid
+    FixMaxBeliefs_bn(node->belief, n);
+    SetBeliefValid_bn(node);
+    return nullptr;
+}
+
+rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
+    *total = 1.0;
+    for (int32_t i = 0; i < nodes.count && *total != 0; ++i) {
+        bnode* node = nodes.items[i];
+        if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) continue;
+        if (rept* report = BeliefsFromHomeClique(net, node, total); iserror(report)) return report;
+    }
+    return nullptr;
+}
+
+// ---- The update driver ----
+
+rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool complain) {
+    (void)refreshviews;  // no views to refresh
+    if (beliefscurrent(net) && net->JuncStep > FINDINGS_ENTERED_JS) return nullptr;
+    if (net->JuncStep < HAS_JUNC_TREE_JS) {
+        if (!complain) return genfailure_sy;
+        return showerror_sy(-2077, "can't update beliefs because network '%s' hasn't been recently compiled",
+                            net->name ? net->name : "");
+    }
+    cliquelist* cliques = NetCliques_bn(net);
+    try {
+        if (!cliques) throwrept_sy(intfailure_sy);
+        if (net->JuncStep < PROPAGATED_JS) filltables(net, cliques);
+        const double oldprob = net->findingsprob;
+        if (net->JuncStep == FINDINGS_ENTERED_JS) propagate(net, cliques);
+        double total = 1.0;
+        throwif(ComputeAllBeliefs_bn(net, net->nodes, &total));
+        if (total == 0) {
+            net->findingsprob = 0;
+            throwrept_sy(inconsistentfindings(-2378));
+        }
+        if (printprob) printfindingsprob(net, oldprob);
+    } catch (rept* report) {
+        return updateresult(net, report, complain);
+    }
+    return nullptr;
+}
+
+// ---- Entry points of the net model and the programming interface ----
+
+
+rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain) {
+    // A probability of findings short of 1 without findings would start the hunt for
+    // wrongly impossible conditions, which does not exist yet.
+    return AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+}
+
+rept* AutoUpdateBeliefs_bn(bnet* net, bool refreshviews) {
+    if (!net || !net->autoupdate || net->JuncStep >= PROPAGATED_JS) return noaction_sy;
+    if (net->env && net->env->isappl) return nullptr;
+    if (net->JuncStep == NOT_COMPILED_JS) return noaction_sy;
+    return UpdateBeliefs_bn(net, refreshviews, true, false);
+}
+
+namespace {
+const char* kindword(const bnode* node) {
+    const bool known = node->kind >= 0 && node->kind < NUM_NODE_KIND_WORDS_bn;
+    return known ? NodeKindWords_bn[node->kind] : "UNKNOWN_KIND";
+}
+}  // namespace
+
+const float* ComputeNodeBeliefs_bn(bnode* node) {
+    const int32_t n = node->var.numstates;
+    if (node->kind != NATURE_NODE) {
+        showerror_sy(-2364, "'%s' is a %s node, but can only get beliefs of a NATURE node",
+                     nodename(node), kindword(node));
+        return zerofloats_bn(n);
+    }
+    if (!node->beliefvalid || !node->belief) {
+        rept* report = node->innet ? UpdateBeliefs_bn(node->innet, true, false, true) : genfailure_sy;
+        if (iserror(report) || !node->beliefvalid) zerofill(node->belief, n);
+    }
+    return node->belief;
+}
+
+const float* ComputeNodeExpectedUtils_bn(bnode* node) {
+    const int32_t n = node->var.numstates;
+    if (node->kind != DECISION_NODE) {
+        showerror_sy(-2365, "'%s' is a %s node, but can only get expected utilities of a DECISION node",
+                     nodename(node), kindword(node));
+        return zerofloats_bn(n);
+    }
+    if (const bnode* ancestor = FindAncestorDecision_bn(node)) {
+        showerror_sy(-2366,
+                     "can't get the expected utilities of node '%s', because it has an ancestor '%s' "
+                     "which is a decision node without a positive finding",
+                     nodename(node), nodename(ancestor));
+        zerofill(node->exputils, n);
+        return node->exputils;
+    }
+    bnet* net = node->innet;
+    rept* report = nullptr;
+    if (!net || net->JuncStep < PROPAGATED_JS || !node->exputils)
+        report = net ? UpdateBeliefs_bn(net, true, false, true) : genfailure_sy;
+    if (iserror(report) || !node->exputils) zerofill(node->exputils, n);
+    return node->exputils;
+}

@@ -1,0 +1,44 @@
+// Belief updating over a compiled net's junction tree: the update driver that raises the
+// compile level to PROPAGATED_JS, entering findings into home cliques, Hugin propagation
+// (every sepset keeps the marginal it last passed; a message is the ratio of the new
+// marginal to that one) and reading beliefs and expected utilities from home cliques.
+// The work queue lives in the net's inference block and is reused by every propagation.
+#pragma once
+
+#include "Bn/InferenceServices.h"
+
+struct bndlist;
+struct clique;
+struct cliquelist;
+struct Potential;
+
+// Result of a propagation whose findings have probability 0.
+constexpr int ZERO_FINDINGS_PROB_bn = -11;
+
+// Brings the net to PROPAGATED_JS and computes its beliefs; NULL when done or already
+// current, else the report (the level stays where the failing step left it).
+rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
+// Enters every nature and decision node's working finding (a state, or a likelihood
+// without one) into its home clique.
+void EnterAllFindings_bn(const bndlist& nodes);
+// Multiplies the potential (when given) into the clique's table after cutting out newly
+// instantiated nodes; the clique counts as changed.
+void MultiplyIntoClique(clique* cliq, const Potential* pot);
+// 1 when no clique changed, ZERO_FINDINGS_PROB_bn when the findings have probability 0,
+// -2 when a message could not be sent (see LastSendError_bn), 0 otherwise. The root (decision
+// nets) waits for all its neighbours before it distributes.
+int PropagateJuncTree_bn(bnet* net, clique* root);
+// One step of a clique in the given phase (1: unchanged cliques collect; 2: all).
+int ProcessClique_bn(bnet* net, clique* cliq, int phase);
+// Sends the source clique's message to its neighbour: 1 nothing sent or nothing changed,
+// 0 the neighbour changed, -2 a table could not be had.
+int SendCliqueMessage(bnet* net, clique* source, clique* dest);
+// Scales the clique's table to total 1 (decisions counted as chosen uniformly) and returns
+// the total it had.
+double NormalizeRootClique(clique* root);
+// The report that made the last send fail (NULL when none).
+rept* LastSendError_bn();
+// Beliefs of every nature node and expected utilities of every decision node; `total`
+// gets the probability of the findings seen from the last home clique (0 stops).
+rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total);
+rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total);

@@ -1,0 +1,120 @@
+// Enumeration of the joint distribution of small nets, last node fastest.
+#include "support/BruteForce.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Basic/SpecialVals.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+
+namespace {
+bool isvariable(const bnode* node) {
+    return node->kind == NATURE_NODE || node->kind == DECISION_NODE;
+}
+
+bool hasreallikelihood(const bnode* node) {
+    const float* l = node->finding.likelihood;
+    return l && l != NADDR && l != UNDEF_PTR;
+}
+
+std::unordered_map<const bnode*, int> positions(const bnet* net) {
+    std::unordered_map<const bnode*, int> where;
+    for (int i = 0; i < net->nodes.count; ++i) where[net->nodes.items[i]] = i;
+    return where;
+}
+
+// Row-major index of the list's configuration (last node fastest).
+int indexof(const bndlist& list, const std::vector<int>& states,
+            const std::unordered_map<const bnode*, int>& where) {
+    int index = 0;
+    for (int i = 0; i < list.count; ++i)
+        index = index * list.items[i]->var.numstates + states[static_cast<size_t>(where.at(list.items[i]))];
+    return index;
+}
+}  // namespace
+
+void ForEachWeightedConfig(const bnet* net,
+                           const std::function<void(const std::vector<int>&, double)>& visit) {
+    const auto where = positions(net);
+    std::vector<int> vars;
+    for (int i = 0; i < net->nodes.count; ++i)
+        if (isvariable(net->nodes.items[i])) vars.push_back(i);
+    std::vector<int> states(static_cast<size_t>(net->nodes.count), 0);
+    for (;;) {
+        double weight = 1;
+        for (int v : vars) {
+            const bnode* node = net->nodes.items[v];
+            const int s = states[static_cast<size_t>(v)];
+            if (node->finding.state >= 0 && node->finding.state != s) weight = 0;
+            if (hasreallikelihood(node)) weight *= node->finding.likelihood[s];
+            if (node->kind == NATURE_NODE)
+                weight *= node->rel.probs.table[indexof(node->preds_self, states, where)] *
+                          node->rel.probs.factor;
+        }
+        visit(states, weight);
+        size_t k = vars.size();
+        while (k > 0) {
+            const int v = vars[k - 1];
+            if (++states[static_cast<size_t>(v)] < net->nodes.items[v]->var.numstates) break;
+            states[static_cast<size_t>(v)] = 0;
+            --k;
+        }
+        if (k == 0) return;
+    }
+}
+
+double UtilityOf(const bnet* net, const std::vector<int>& states) {
+    const auto where = positions(net);
+    double total = 0;
+    for (int i = 0; i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        if (node->kind != UTILITY_NODE || !node->rel.realfunctable) continue;
+        total += node->rel.realfunctable[indexof(node->preds, states, where)];
+    }
+    return total;
+}
+
+JointAnswer EnumerateJoint(const bnet* net) {
+    JointAnswer answer;
+    const size_t n = static_cast<size_t>(net->nodes.count);
+    answer.beliefs.resize(n);
+    answer.maxbeliefs.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const bnode* node = net->nodes.items[i];
+        if (node->kind != NATURE_NODE) continue;
+        answer.beliefs[i].assign(static_cast<size_t>(node->var.numstates), 0.0);
+        answer.maxbeliefs[i].assign(static_cast<size_t>(node->var.numstates), 0.0);
+    }
+    ForEachWeightedConfig(net, [&](const std::vector<int>& states, double weight) {
+        answer.probfindings += weight;
+        for (size_t i = 0; i < n; ++i) {
+            if (answer.beliefs[i].empty()) continue;
+            const size_t s = static_cast<size_t>(states[i]);
+            answer.beliefs[i][s] += weight;
+            answer.maxbeliefs[i][s] = std::max(answer.maxbeliefs[i][s], weight);
+        }
+    });
+    for (size_t i = 0; i < n; ++i) {
+        if (answer.beliefs[i].empty() || answer.probfindings == 0) continue;
+        for (double& b : answer.beliefs[i]) b /= answer.probfindings;
+        const double top = *std::max_element(answer.maxbeliefs[i].begin(), answer.maxbeliefs[i].end());
+        if (top > 0)
+            for (double& m : answer.maxbeliefs[i]) m /= top;
+    }
+    return answer;
+}
+
+std::vector<double> BruteExpectedUtils(const bnet* net, const bnode* decision) {
+    int at = 0;
+    while (net->nodes.items[at] != decision) ++at;
+    const size_t n = static_cast<size_t>(decision->var.numstates);
+    std::vector<double> weights(n, 0.0), utilities(n, 0.0);
+    ForEachWeightedConfig(net, [&](const std::vector<int>& states, double weight) {
+        const size_t d = static_cast<size_t>(states[static_cast<size_t>(at)]);
+        weights[d] += weight;
+        utilities[d] += weight * UtilityOf(net, states);
+    });
+    for (size_t d = 0; d < n; ++d) utilities[d] = weights[d] != 0 ? utilities[d] / weights[d] : 0;
+    return utilities;
+}
