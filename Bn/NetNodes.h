@@ -32,3 +32,24 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
 bool UndoBasicOps2_bn(undorec* step);
 bool FreeBasicOps2Undo_bn(undorec* step);
 void RegisterBasicOps2_bn();
+
+// ---- Shared by the structural edits and the dispatchers ----
+
+enum StructureUndoCode_bn : int32_t {
+    LINK_DELAYS_UNDO = 4260,
+    ADD_NODES_UNDO = 5000,
+    REMOVE_NODES_UNDO = 5020,
+    CHANGE_LINKS_UNDO = 5600,
+    SWITCH_PARENTS_UNDO = 5700,
+};
+
+// The net's elimination order moves into the step (slot data3); the net has none after.
+void TakeElimOrderIntoStep_bn(undorec* step, bnet* net);
+// Exchanges the net's order with the step's, when the step holds one.
+void SwapElimOrderWithStep_bn(undorec* step, bnet* net);
+// Frees the order the step holds, if any.
+void FreeStepElimOrder_bn(undorec* step);
+
+// Apply (flipping the code) and release of steps 5000 and 5020.
+void ApplyNodesStep_bn(undorec* step);
+void FreeNodesStep_bn(undorec* step);

@@ -43,3 +43,11 @@ void SetNetNumDimns_bn(bnet* net, int32_t count);
 // a block of at least that size, taken over) or NULL for no delays; an entry UNDEF_PTR
 // keeps that link's equation and delay. 0 done, 1 unchanged, -1 refused.
 int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns);
+
+// Apply and release of steps 5600, 5700 and 4260 (through the structural dispatchers).
+void ApplyLinksStep_bn(undorec* step);
+void FreeLinksStep_bn(undorec* step);
+void ApplySwitchStep_bn(undorec* step);
+void FreeSwitchStep_bn(undorec* step);
+void ApplyDelaysStep_bn(undorec* step);
+void FreeDelaysStep_bn(undorec* step);

@@ -1,0 +1,276 @@
+// Adding nodes and parent placeholders to a net and removing them, as undo steps 5000 and
+// 5020. While a removal step holds nodes out of the net they keep their parents, relations
+// and names, so that putting them back restores the net as it was; the step owns them then.
+// Every real node of the net stands in the child list of each of its distinct real parents.
+
+#include "Bn/NetNodes.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Symbol.h"
+#include "Bn/BeliefValidity.h"
+#include "Bn/ChangeStamps.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/Undo.h"
+
+namespace {
+const char* const SOURCE = "Bn/BNEdit";
+
+constexpr int32_t NAME_TABLE_SLOTS = 64;
+constexpr double NAME_TABLE_FILL = 0.5;
+constexpr double NAME_TABLE_GROWTH = 2.0;
+
+// The record's array moves out; the record is left empty.
+bndlist takelist(bndlist* list) {
+    if (!list) return bndlist();
+    bndlist taken = *list;
+    *list = bndlist();
+    taken.lent = false;
+    return taken;
+}
+
+// Appends `from` to `to`; an array too small grows to twice the count needed.
+void appendall(bndlist& to, const bndlist& from) {
+    if (from.count <= 0) return;
+    const int32_t needed = to.count + from.count;
+    if (needed > to.capacity) to.reserve(2 * needed);
+    std::memcpy(to.items + to.count, from.items, sizeof(bnode*) * static_cast<size_t>(from.count));
+    to.count = needed;
+}
+
+void entername(bnet* net, bnode* node) {
+    const int32_t nn = insertsym_sy(net->nametable, node->var.name, node, false);
+    ASSERT_SY(nn != -1, SOURCE);
+}
+
+// The table is made with the first addition and then names every node, placeholder and
+// defining node of the net.
+void ensurenametable(bnet* net) {
+    if (net->nametable) return;
+    net->nametable = newsymtab_sy(NAME_TABLE_SLOTS, true, NAME_TABLE_FILL, NAME_TABLE_GROWTH);
+    for (const bndlist* list : {&net->nodes, &net->stubs, &net->definenodes})
+        for (int32_t i = 0; i < list->count; ++i)
+            if (list->items[i]) entername(net, list->items[i]);
+}
+
+void dropname(bnet* net, const bnode* node) {
+    if (net->nametable && findsymobj_sy(net->nametable, node->var.name) == node)
+        removesym_sy(net->nametable, node->var.name);
+}
+
+void freecaseindex(bnet* net) {
+    FreeCaseFileIndex_bn(net->caseindex);
+    freemem_ut(net->caseindex);
+    net->caseindex = nullptr;
+}
+
+// What adding and removing do to what the net keeps of its structure.
+void notestructure(bnet* net) {
+    FreeJunctionTree_bn(net);
+    net->statsvalid = false;
+    net->dagstate = DAG_TO_COMPUTE;
+}
+
+int32_t listweight(const bndlist& list) { return list.capacity > 0 ? list.capacity : 0; }
+
+// ---- The checks of a removal ----
+
+// The first pair of a node to remove and a child of it that stays, or of a placeholder to
+// remove and a node that stays and uses it; NULL when none.
+rept* findstayinglink(const bnet* net, const bndlist& nodes, int64_t nodelabel, int64_t stublabel) {
+    const char* const text = "node '%s' to be removed has child '%s' which is not being removed";
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const bnode* node = nodes.items[i];
+        for (int32_t c = 0; c < node->succs.count; ++c)
+            if (node->succs.items[c]->label != nodelabel)
+                return makeerror_sy(-3204, text, node->var.name, node->succs.items[c]->var.name);
+    }
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        if (node->label == nodelabel) continue;
+        for (int32_t p = 0; p < node->preds.count; ++p) {
+            const bnode* parent = node->preds.items[p];
+            if (parent && parent->IsStub() && parent->label == stublabel)
+                return makeerror_sy(-3204, text, parent->var.name, node->var.name);
+        }
+    }
+    return nullptr;
+}
+
+// Every entry of `list` stands in `in`.
+bool allmembers(const bndlist& list, const bndlist& in) {
+    const int64_t member = label2_some(in, NewUniqueLabel_bn());
+    for (int32_t i = 0; i < list.count; ++i)
+        if (!list.items[i] || list.items[i]->label2 != member) return false;
+    return true;
+}
+
+rept* checkremoval(const bnet* net, const bndlist& nodes, const bndlist& stubs, int64_t nodelabel,
+                   int64_t stublabel) {
+    if (rept* report = findstayinglink(net, nodes, nodelabel, stublabel)) return report;
+    if (!allmembers(nodes, net->nodes))
+        return makeerror_sy(-3205, "trying to remove nodes that aren't in the net");
+    if (!allmembers(stubs, net->stubs))
+        return makeerror_sy(-3206, "trying to remove stubs that aren't in the net");
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Adding ----
+
+rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placement, int32_t x,
+                       int32_t y, bool linked, undorec* step) {
+    // New visual nodes are placed by the views; no net has any yet.
+    (void)placement, (void)x, (void)y;
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    const bool replaying = step != nullptr;
+    if (!replaying) {
+        RegisterBasicOps2_bn();
+        step = NewUndoRecord_bn(ADD_NODES_UNDO, net);
+        step->list = takelist(nodes);
+        step->list2 = takelist(stubs);
+        TakeElimOrderIntoStep_bn(step, net);
+        const bndlist* order = static_cast<const bndlist*>(step->data3);
+        step->weight = (listweight(*order) + listweight(step->list2) + listweight(step->list)) * 4 +
+                       UNDO_STEP_WEIGHT_bn;
+    }
+    const bndlist& added = step->list;
+    const bndlist& addedstubs = step->list2;
+
+    ensurenametable(net);
+    appendall(net->nodes, added);
+    appendall(net->stubs, addedstubs);
+    if (!linked) AddToParentsChildren_bn(added);
+
+    for (int32_t i = 0; i < addedstubs.count; ++i) {
+        addedstubs.items[i]->innet = net;
+        entername(net, addedstubs.items[i]);
+    }
+    label_all(added, NewUniqueLabel_bn());
+    for (int32_t i = 0; i < added.count; ++i) {
+        bnode* node = added.items[i];
+        node->innet = net;
+        if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
+        entername(net, node);
+    }
+    notestructure(net);
+
+    if (!replaying) {
+        freecaseindex(net);
+        InvalidateUnfoundBeliefs_bn(added);
+        NoteNetChanged_bn(net, NOTE_ADDITION, 0);
+        FinishUndoRecord_bn(step);
+    }
+    return nullptr;
+}
+
+// ---- Removing ----
+
+rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* step) {
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    const bool replaying = step != nullptr;
+    const bndlist none;
+    const bndlist& gonenodes = replaying ? step->list : (nodes ? *nodes : none);
+    const bndlist& gonestubs = replaying ? step->list2 : (stubs ? *stubs : none);
+
+    // The labels of the nodes to remove are theirs again at the end.
+    std::vector<int64_t> savedlabels;
+    for (int32_t i = 0; i < gonenodes.count; ++i)
+        savedlabels.push_back(gonenodes.items[i] ? gonenodes.items[i]->label : 0);
+    const int64_t nodelabel = label_some(gonenodes, NewUniqueLabel_bn());
+    const int64_t stublabel = label_some(gonestubs, NewUniqueLabel_bn());
+
+    if (!replaying) {
+        if (rept* report = checkremoval(net, gonenodes, gonestubs, nodelabel, stublabel)) {
+            for (int32_t i = 0; i < gonenodes.count; ++i)
+                if (gonenodes.items[i]) gonenodes.items[i]->label = savedlabels[static_cast<size_t>(i)];
+            return remessage_sy(report, DIALOG_BOX, "Couldn't remove nodes from net '%s', because %s",
+                                net->name ? net->name : "", report->text);
+        }
+        RegisterBasicOps2_bn();
+        step = NewUndoRecord_bn(REMOVE_NODES_UNDO, net);
+        step->weight = UNDO_LEVEL_WEIGHT_bn;
+        step->list = takelist(nodes);
+        step->list2 = takelist(stubs);
+        TakeElimOrderIntoStep_bn(step, net);
+        freecaseindex(net);
+    }
+    const bndlist& removed = step->list;
+    const bndlist& removedstubs = step->list2;
+
+    for (const bndlist* list : {&removed, &removedstubs})
+        for (int32_t i = 0; i < list->count; ++i)
+            dropname(net, list->items[i]);
+    RemoveLabelled_bn(nodelabel, &net->nodes);
+    RemoveLabelled_bn(stublabel, &net->stubs);
+
+    // The children all leave with their parent, so its child list empties.
+    for (int32_t i = 0; i < removed.count; ++i)
+        removed.items[i]->succs.clear();
+    RemoveFromParentsChildren_bn(removed);
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        bndlist& defining = net->nodes.items[i]->definenodes;
+        if (defining.count > 0) RemoveLabelled_bn(nodelabel, &defining);
+    }
+    notestructure(net);
+
+    for (int32_t i = 0; i < removed.count; ++i)
+        removed.items[i]->label = savedlabels[static_cast<size_t>(i)];
+    if (!replaying) {
+        NoteNetChanged_bn(net, NOTE_REMOVAL, 0);
+        FinishUndoRecord_bn(step);
+    }
+    return nullptr;
+}
+
+// ---- Apply and release ----
+
+void ApplyNodesStep_bn(undorec* step) {
+    bnet* net = step->net;
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    if (step->code == ADD_NODES_UNDO) {
+        ReplayViewSteps_bn(step);
+        RemoveNodesFromNet_bn(nullptr, nullptr, net, step);
+        SwapElimOrderWithStep_bn(step, net);
+        step->code = REMOVE_NODES_UNDO;
+    } else {
+        rept* err = AddNodesToNet_bn(nullptr, nullptr, net, 0, 0, 0, false, step);
+        ASSERT_SY(!err, SOURCE);
+        SwapElimOrderWithStep_bn(step, net);
+        ReplayViewSteps_bn(step);
+        step->code = ADD_NODES_UNDO;
+    }
+}
+
+namespace {
+
+// The step owns the records while it holds them out of the net. Their CPTs name one
+// another, so every CPT is emptied before any record goes.
+void freeheldnodes(bndlist& list) {
+    for (int32_t i = 0; i < list.count; ++i)
+        list.items[i]->rel.probs.ClearPot();
+    FreeBNodes_bn(&list, true);
+}
+
+}  // namespace
+
+void FreeNodesStep_bn(undorec* step) {
+    if (step->code == REMOVE_NODES_UNDO) {
+        freeheldnodes(step->list);
+        freeheldnodes(step->list2);
+    }
+    step->list.freearray();
+    step->list2.freearray();
+    step->list = bndlist();
+    step->list2 = bndlist();
+    FreeStepElimOrder_bn(step);
+}
