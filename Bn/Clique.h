@@ -80,6 +80,8 @@ cliquelist* NewCliqueList_bn();
 
 // Destroys every clique and sepset of the list and empties it (the array is freed).
 void FreeCliqueList_bn(cliquelist* list);
+// FreeCliqueList_bn and the list record of NewCliqueList_bn; nothing for NULL.
+void DeleteCliqueList_bn(cliquelist* list);
 // Destroys the junction tree whose first clique is given, with the clique list it owns;
 // nothing for NULL.
 void FreeCliques_bn(clique* first);

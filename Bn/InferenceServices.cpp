@@ -1,4 +1,5 @@
-// Stand-ins of the inference services: nothing is ever compiled.
+// Lowering the compile level and freeing the junction tree; stand-ins of the belief
+// updating until its module lands (no clique table is ever built, so no update succeeds).
 
 #include "Bn/InferenceServices.h"
 
@@ -59,11 +60,30 @@ const float* ComputeNodeExpectedUtils_bn(bnode* node) {
     return zerobeliefs(node);
 }
 
-void FreeJunctionTree_bn(bnet*) {}
-void UncompileNet_bn(bnet*) {}
-void FreeCliqueTables_bn(bnet*) {}
-void InvalidateCliqueTables_bn(bnet*) {}
-void InvalidatePropagation_bn(bnet*) {}
+void FreeJunctionTree_bn(bnet* net) {
+    // Home cliques would point into freed records.
+    for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->homecliq = nullptr;
+    FreeCliques_bn(net->cliques);
+    net->cliques = nullptr;
+    net->JuncStep = NOT_COMPILED_JS;
+}
+
+void UncompileNet_bn(bnet* net) {
+    if (net) FreeJunctionTree_bn(net);
+}
+
+void FreeCliqueTables_bn(bnet* net) {
+    if (!net || net->JuncStep <= HAS_JUNC_TREE_JS) return;
+    net->JuncStep = HAS_JUNC_TREE_JS;
+}
+
+void InvalidateCliqueTables_bn(bnet* net) {
+    if (net && net->JuncStep > TABLES_ALLOC_JS) net->JuncStep = TABLES_ALLOC_JS;
+}
+
+void InvalidatePropagation_bn(bnet* net) {
+    if (net && net->JuncStep > FINDINGS_ENTERED_JS) net->JuncStep = FINDINGS_ENTERED_JS;
+}
 
 void EnterFindingInClique_bn(bnode*) { assertfail_sy("bnd->homecliq", SOURCE, __LINE__); }
 

@@ -1,6 +1,7 @@
-// Stand-ins for the compile, junction tree and belief updating; the inference module
-// replaces them. No net has a junction tree: every net stays NOT_COMPILED_JS, so freeing
-// and lowering find nothing to do, and nothing ever owns a clique or a reversal step.
+// A net's compile level and the four operations by which edits of the net lower it, with
+// freeing the junction tree. The level only falls here: the compile raises it to 1 and
+// belief updating on to 5. Also what the belief updating offers the net model (stand-ins
+// until it lands: they answer as for a net whose tables were never built).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,16 @@ rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool compla
 const float* ComputeNodeBeliefs_bn(bnode* node);
 const float* ComputeNodeExpectedUtils_bn(bnode* node);
 
+// Frees the cliques and sepsets and clears the home cliques: level 0.
 void FreeJunctionTree_bn(bnet* net);
+// The four lowerings; each does nothing for NULL or a net already at or below its level.
+// Structural edits: level 0.
 void UncompileNet_bn(bnet* net);
+// Table edits: the clique tables are freed, level 1.
 void FreeCliqueTables_bn(bnet* net);
+// Changed findings: level 2, the tables kept for refilling.
 void InvalidateCliqueTables_bn(bnet* net);
+// A finding multiplied into its home clique: level 4.
 void InvalidatePropagation_bn(bnet* net);
 // Needs the node's home clique, which no node has: an internal error if reached.
 void EnterFindingInClique_bn(bnode* node);

@@ -16,6 +16,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/BNMultiArray1.h"
+#include "Bn/CliqueTables.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
@@ -63,19 +64,6 @@ clique* newclique(const bndlist& members, int32_t index) {
 void deleteclique(clique* cliq) {
     cliq->~clique();
     freemem_ut(cliq);
-}
-
-bool isinstantiated(const bnode* node) { return node->calcval.state >= 0; }
-
-// Configurations of the uninstantiated nodes of the list, capped like NumConfigsReal_bn.
-double freeconfigs(const bndlist& nodes) {
-    double product = 1.0;
-    for (int32_t i = 0; i < nodes.count; ++i) {
-        if (isinstantiated(nodes.items[i])) continue;
-        product *= nodes.items[i]->var.numstates;
-        if (product > MAX_NUM_CONFIGS_REAL) return MAX_NUM_CONFIGS_REAL;
-    }
-    return product;
 }
 
 void freefilllist(bnode* node) {
@@ -130,18 +118,12 @@ void cliquelist::freearray() {
 
 clique::clique(const bndlist& members, int32_t idx) : index(idx) {
     membs.reserve(members.count);
-    bndlist free;
-    free.reserve(members.count);
-    for (int32_t i = 0; i < members.count; ++i) {
-        membs.add(members.items[i]);
-        if (!isinstantiated(members.items[i])) free.add(members.items[i]);
-    }
+    for (int32_t i = 0; i < members.count; ++i) membs.add(members.items[i]);
     tablesize = NumConfigsReal_bn(membs);
-    probs.InitPotOverNodes(free);
-    scratch.InitPotOverNodes(free);
-    utils.InitPotOverNodes(free);
-    scratchutils.InitPotOverNodes(free);
-    free.freearray();
+    InitPotOverFree(probs, membs);
+    InitPotOverFree(scratch, membs);
+    InitPotOverFree(utils, membs);
+    InitPotOverFree(scratchutils, membs);
     number = takecliquenumber();
 }
 
@@ -165,8 +147,7 @@ cliquelist* NetCliques_bn(const bnet* net) {
 void SetNetCliques_bn(bnet* net, cliquelist* list) {
     ASSERT_SY(!net->cliques, SOURCE);
     if (!list || list->empty()) {
-        FreeCliqueList_bn(list);
-        freemem_ut(list);
+        DeleteCliqueList_bn(list);
         net->cliques = nullptr;
         return;
     }
@@ -191,12 +172,17 @@ void FreeCliqueList_bn(cliquelist* list) {
     list->freearray();
 }
 
+void DeleteCliqueList_bn(cliquelist* list) {
+    if (!list) return;
+    FreeCliqueList_bn(list);
+    freemem_ut(list);
+}
+
 void FreeCliques_bn(clique* first) {
     if (!first) return;
     cliquelist* list = first->tree;
     if (ASSERT_GIVES_UP_SY(list, SOURCE)) return;
-    FreeCliqueList_bn(list);
-    freemem_ut(list);
+    DeleteCliqueList_bn(list);
 }
 
 void FreeCliqueIds_bn(bool start) {
@@ -540,7 +526,7 @@ double SumCliqueSizes_bn(const cliquelist* cliques, double* sepsetsum) {
 }
 
 double SumFreeCliqueSizes_bn(const cliquelist* cliques) {
-    return sumsizes(cliques, nullptr, [](const clique* cliq) { return freeconfigs(cliq->membs); });
+    return sumsizes(cliques, nullptr, [](const clique* cliq) { return FreeStateSpaceSize(cliq->membs); });
 }
 
 // ---- Report ----

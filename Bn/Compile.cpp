@@ -1,0 +1,310 @@
+// The compile driver, the checks before compiling and the programming-interface entry.
+// The driver only raises a net from level 0 to 1: every error returns before the clique
+// list is handed to the net, and the level is set last.
+#include "Bn/Compile.h"
+
+#include "Basic/CharBuf.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/ConditionText.h"
+#include "Bn/DConnect.h"
+#include "Bn/DagOrder.h"
+#include "Bn/ElimOrder.h"
+#include "Bn/ElimOrderCheck.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/JuncTree.h"
+#include "Bn/Net.h"
+#include "Bn/NetEdits.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Face/Messages.h"
+#include "Misc/DetermNode.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/Environ.h"
+#include "Tarvek/NetChecks.h"
+
+namespace {
+const char* const SOURCE = "Bn/Compile";
+
+const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
+const char* nameof(const bnet* net) { return net->name ? net->name : ""; }
+
+bool isreal(const bnode* node) { return !node->IsStub(); }
+
+// ---- Checks of the structure ----
+
+rept* checknode(const bnode* node) {
+    const int32_t kind = node->kind;
+    if (kind != NATURE_NODE && kind != DECISION_NODE && kind != UTILITY_NODE)
+        return makeerror_sy(-2225, "node '%s' is not a nature, decision, or utility node", nameof(node));
+    if (kind != UTILITY_NODE && node->var.numstates <= 0)
+        return makeerror_sy(-2549, "node '%s' is a continuous node that has not been discretized", nameof(node));
+    for (int32_t i = 0; i < node->preds.count; ++i)
+        if (!isreal(node->preds.items[i]))
+            return makeerror_sy(-2226, "node '%s' has a disconnected link", nameof(node));
+    for (int32_t i = 0; i < node->preds.count; ++i)
+        if (node->preds.items[i]->kind == UTILITY_NODE)
+            return makeerror_sy(-2408, "node '%s' is a utility node with a child", nameof(node->preds.items[i]));
+    if (node->preds.has_repeats())
+        return makeerror_sy(-2266, "node '%s' has multiple links from the same parent node", nameof(node));
+    return nullptr;
+}
+
+// Parents outside the list must be constant nodes with their value set; those that are
+// take it as their current state.
+rept* checkoutsideparents(const bndlist& nodes) {
+    const int64_t inlist = label_all(nodes, NewUniqueLabel_bn());
+    for (int32_t n = 0; n < nodes.count; ++n) {
+        const bnode* node = nodes.items[n];
+        for (int32_t i = 0; i < node->preds.count; ++i) {
+            bnode* parent = node->preds.items[i];
+            if (parent->label == inlist) continue;
+            if (parent->kind != CONSTANT_NODE)
+                return makeerror_sy(-2227, "node '%s' (a parent of node %s) is not included in the net",
+                                    nameof(parent), nameof(node));
+            if (parent->finding.state < 0)
+                return makeerror_sy(-2398, "constant node '%s' (a parent of node %s) does not have its value set",
+                                    nameof(parent), nameof(node));
+            parent->state39 = parent->finding.state;
+        }
+    }
+    return nullptr;
+}
+
+rept* checkcycles(const bndlist& nodes) {
+    bnode* child = nullptr;
+    bnode* parent = nullptr;
+    if (CountDirectedCycles_bn(nodes, true, true, &child, &parent) == 0) return nullptr;
+    bnode* undelayedchild = nullptr;
+    bnode* undelayedparent = nullptr;
+    if (CountDirectedCycles_bn(nodes, false, true, &undelayedchild, &undelayedparent) > 0)
+        return makeerror_sy(-2228, "there is a cycle (containing link %s -> %s)", nameof(undelayedparent),
+                            nameof(undelayedchild));
+    return makeerror_sy(-2312,
+                        "there is a time-delayed cycle, containing link %s -> %s (net must be "
+                        "time-expanded first)",
+                        nameof(parent), nameof(child));
+}
+
+// ---- Checks of the tables ----
+
+// One run of the table checks: a yes to any question lets every later node pass.
+struct tablecheck {
+    bool strict;
+    bool accepted = false;
+
+    // Strict mode refuses; lenient mode asks, and a yes is remembered.
+    bool refuses(const char* question, const bnode* node) {
+        if (strict) return true;
+        accepted = AskYesNo_fc(false, question, nameof(node));
+        return !accepted;
+    }
+    rept* utility(bnode* node);
+    rept* nature(bnode* node);
+};
+
+bool hasequation(const bnode* node) { return node->rel.equation || node->rel.pfunc; }
+
+rept* tablecheck::utility(bnode* node) {
+    if (IsFuncRealsComplete_bn(node)) return nullptr;
+    if (hasequation(node)) {
+        if (refuses("Node '%s' has not yet had its equation converted to a table (so entries will just be "
+                    "considered 0).  Continue?",
+                    node))
+            return makeerror_sy(-2214, "node '%s' hasn't had its equation converted to a relation table",
+                                nameof(node));
+        return nullptr;
+    }
+    if (strict) return makeerror_sy(-2215, "node '%s' doesn't have a deterministic relation table", nameof(node));
+    return nullptr;
+}
+
+// The parent configuration of a CPT cell, as a condition text.
+void missingconfigtext(const bnode* node, int32_t cell, CharBuf* out) {
+    const int32_t numstates = node->var.numstates > 0 ? node->var.numstates : 1;
+    intstate* states = newarray_ut<intstate>(static_cast<size_t>(node->preds.count + 1));
+    if (IndexToConfig_bn(cell / numstates, node->preds, states)) ConditionText_bn(states, node, out);
+    freemem_ut(states);
+}
+
+rept* tablecheck::nature(bnode* node) {
+    int32_t firstundefined = -1;
+    if (CheckProbs(node->rel, &firstundefined)) return nullptr;
+    if (firstundefined == -2) {
+        if (hasequation(node)) {
+            if (refuses("Node '%s' has not yet had its equation converted to CPTs (so they will just be "
+                        "considered uniform).  Continue?",
+                        node))
+                return makeerror_sy(-2065,
+                                    "some node(s) haven't had their equation converted to a relation "
+                                    "table (e.g. %s)",
+                                    nameof(node));
+            return nullptr;
+        }
+        if (strict) return makeerror_sy(-2229, "node '%s' doesn't have a relation table", nameof(node));
+        return nullptr;
+    }
+    if (!strict) return nullptr;
+    CharBuf config;
+    missingconfigtext(node, firstundefined, &config);
+    return makeerror_sy(-2230, "node '%s' doesn't have a complete relation table (e.g., missing %s)",
+                        nameof(node), config.c_str());
+}
+
+rept* checktables(const bndlist& nodes, bool strict) {
+    tablecheck check{strict};
+    for (int32_t i = 0; i < nodes.count && !check.accepted; ++i) {
+        bnode* node = nodes.items[i];
+        rept* fault = nullptr;
+        if (node->kind == UTILITY_NODE) fault = check.utility(node);
+        else if (node->kind == NATURE_NODE) fault = check.nature(node);
+        if (fault) return fault;
+    }
+    return nullptr;
+}
+
+// ---- The driver's steps ----
+
+// -2074 after a user abort, -2073 once the memory reserve is spent; else NULL.
+rept* interrupted() {
+    if (abortstate_ut == USER_ABORT) return showerror_sy(-2074, "compiling aborted");
+    if (!memreserve_ut) return nomemory_sy(-2073, 0, "to compile");
+    return nullptr;
+}
+
+bool isfault(const rept* report) { return report && report->severity >= ERROR_SEV; }
+
+// The net's stored order when it still fits the net, else a new one stored undoably.
+void ensureelimorder(bnet* net, const bndlist& nodes, bool optimize) {
+    if (net->elimorder.count >= 0 && !optimize) {
+        rept* fault = CheckElimOrder_bn(net->elimorder, net);
+        if (!fault) return;
+        deleterept_sy(fault);
+    }
+    bndlist order = FindElimOrder_bn(nodes, optimize);
+    if (ChangeNetElimOrder_bn(net, &order, optimize) < 0) order.freearray();
+}
+
+void printsizes(const bnet* net, const cliquelist* cliques) {
+    if (!net->env || net->env->HasUserInteraction != 1) return;
+    const double total = SumCliqueSizes_bn(cliques, nullptr);
+    const double free = SumFreeCliqueSizes_bn(cliques);
+    ConsolePrintf_fc("Compiled to %d cliques, with total table size (including sepsets) of %g",
+                     static_cast<int>(cliques ? cliques->count : 0), total);
+    if (free != total) ConsolePrintf_fc(" with current findings %g)", free);
+    else ConsolePrintf_fc(".\n");
+}
+
+// Triangulates along the net's order and builds the tree; NULL or the search's error.
+rept* buildtree(bnet* net, const bndlist& nodes, const bndlist& utilnodes, cliquelist** out) {
+    FillInElimOrder_bn(net->elimorder);
+    rept* fault = MaxCardinalitySearch_bn(nodes, true);
+    if (fault == noaction_sy) fault = nullptr;
+    if (fault) return fault;
+    bndlist ordered;
+    const bool numbered = OrderByIndex_bn(&ordered, nodes);
+    cliquelist* cliques = numbered ? BuildCliques_bn(ordered) : NewCliqueList_bn();
+    ordered.freearray();
+    if (!numbered) {
+        DeleteCliqueList_bn(cliques);
+        return intfailure_sy;
+    }
+    if (net->hasdecnutil == 1) SortCliques_bn(cliques);
+    BuildJoinTree_bn(cliques);
+    AssignHomeCliques_bn(nodes, utilnodes, cliques);
+    *out = cliques;
+    return nullptr;
+}
+
+rept* compile(bnet* net, bool optimize, bool strict, bool report) {
+    FindSubnets_bn(net);
+    OrderSubnets_bn(net);
+    UpdateHasDecisions_bn(net);
+    if (rept* fault = interrupted()) return fault;
+
+    bndlist nodes;
+    bndlist utilnodes;
+    struct lists {
+        bndlist& a;
+        bndlist& b;
+        ~lists() {
+            a.freearray();
+            b.freearray();
+        }
+    } owner{nodes, utilnodes};
+    nodes.reserve(net->nodes.count);
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (net->nodes.items[i]->kind != CONSTANT_NODE) nodes.add(net->nodes.items[i]);
+
+    const int32_t mode = strict ? STRICT_COMPILE_CHECK : LENIENT_COMPILE_CHECK;
+    if (rept* fault = CheckNetForCompile_bn(nodes, mode)) {
+        remessage_sy(fault, DIALOG_BOX, "can't compile net '%s', because %s", nameof(net),
+                     fault->text ? fault->text : "");
+        return fault;
+    }
+    if (net->hasdecnutil == 1 && optimize)
+        return makeerror_sy(-2007, "can't use optimizing compiler for net '%s' because it has a decision node(s)",
+                            nameof(net));
+    if (rept* fault = interrupted()) return fault;
+
+    BuildNeighbourSets_bn(nodes, false);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (node->kind == UTILITY_NODE) utilnodes.add(node);
+        else nodes.items[kept++] = node;
+    }
+    nodes.count = kept;
+
+    ensureelimorder(net, nodes, optimize);
+    if (rept* fault = interrupted()) return fault;
+
+    cliquelist* cliques = nullptr;
+    if (rept* fault = buildtree(net, nodes, utilnodes, &cliques)) return fault;
+    if (rept* fault = interrupted()) {
+        DeleteCliqueList_bn(cliques);
+        return fault;
+    }
+    if (report) printsizes(net, cliques);
+    SetNetCliques_bn(net, cliques);
+    net->JuncStep = HAS_JUNC_TREE_JS;
+    return nullptr;
+}
+
+// A net of a link environment: no application can be reached, so nothing is compiled.
+void remotecompile(bnet*) { showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz); }
+
+}  // namespace
+
+rept* CheckNetForCompile_bn(const bndlist& nodes, int32_t mode) {
+    for (int32_t i = 0; i < nodes.count; ++i)
+        if (rept* fault = checknode(nodes.items[i])) return fault;
+    if (rept* fault = checkoutsideparents(nodes)) return fault;
+    if (rept* fault = checkcycles(nodes)) return fault;
+    return checktables(nodes, mode == STRICT_COMPILE_CHECK);
+}
+
+rept* CompileJunctionTree_bn(bnet* net, bool optimize, bool strict, bool report) {
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return intfailure_sy;
+    if (optimize) FreeJunctionTree_bn(net);
+    if (net->JuncStep > NOT_COMPILED_JS) return nullptr;
+    rept* fault = compile(net, optimize, strict, report);
+    if (fault) FreeJunctionTree_bn(net);
+    return fault;
+}
+
+rept* CompileNetAndUpdate_bn(bnet* net) {
+    rept* fault = CompileJunctionTree_bn(net, false, true, false);
+    if (isfault(fault)) return fault;
+    return AutoUpdateBeliefs_bn(net, true);
+}
+
+void CompileNet_bn(bnet* net) {
+    ApiCallVoid_bn(
+        "CompileNet_bn", FULL_FRAME, [&] { return CheckNetPassed_pz(net, LINK_USE_ACCEPTED); },
+        [&] {
+            if (net->env && net->env->isappl) remotecompile(net);
+            else CompileNetAndUpdate_bn(net);
+        });
+}
