@@ -70,7 +70,7 @@ bndlist singlelist(bnode*& node) {
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void InvalidateNodeBelief_bn(bnode* node) {
     if (ASSERT_GIVES_UP_SY(node && node->innet, SOURCE)) return;
@@ -79,7 +79,8 @@ void InvalidateNodeBelief_bn(bnode* node) {
 }
 
 void InvalidateBeliefs_bn(const bndlist& nodes) {
-    for (int32_t i = 0; i < nodes.num(); ++i) InvalidateNodeBelief_bn(nodes[i]);
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        InvalidateNodeBelief_bn(nodes[i]);
 }
 
 void InvalidateUnfoundBeliefs_bn(const bndlist& nodes) {
@@ -97,17 +98,25 @@ void InvalidateUnfoundBeliefs_bn(const bndlist& nodes) {
     changed.freearray();
 }
 
-void InvalidateNetBeliefs_bn(bnet* net) { InvalidateUnfoundBeliefs_bn(net->nodes); }
+void InvalidateNetBeliefs_bn(bnet* net) {
+    InvalidateUnfoundBeliefs_bn(net->nodes);
+}
 
-void InvalidateListBeliefsByFinding_bn(const bndlist& nodes) { invalidatedconnected(nodes, true); }
+void InvalidateListBeliefsByFinding_bn(const bndlist& nodes) {
+    invalidatedconnected(nodes, true);
+}
 
 void InvalidateBeliefsByFinding_bn(bnode* node) {
     InvalidateListBeliefsByFinding_bn(singlelist(node));
 }
 
-void InvalidateListBeliefsByEdit_bn(const bndlist& nodes) { invalidatedconnected(nodes, false); }
+void InvalidateListBeliefsByEdit_bn(const bndlist& nodes) {
+    invalidatedconnected(nodes, false);
+}
 
-void InvalidateBeliefsByEdit_bn(bnode* node) { InvalidateListBeliefsByEdit_bn(singlelist(node)); }
+void InvalidateBeliefsByEdit_bn(bnode* node) {
+    InvalidateListBeliefsByEdit_bn(singlelist(node));
+}
 
 void ComputePriorBeliefs_bn(bnode* node) {
     if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) return;

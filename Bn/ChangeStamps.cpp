@@ -16,9 +16,11 @@ int64_t nowifzero(int64_t time) {
     return time != 0 ? time : static_cast<int64_t>(std::time(nullptr));
 }
 
-}  // namespace
+} // namespace
 
-const char* CurrentUserName_bn() { return ""; }
+const char* CurrentUserName_bn() {
+    return "";
+}
 
 void NoteNodeChanged_bn(bnode* node, int32_t kind, int64_t time) {
     if (!node || kind == NOTE_NONE) return;
@@ -46,10 +48,12 @@ void NoteNetChanged_bn(bnet* net, int32_t kind, int64_t time) {
 
 void UpdateViewTitles_vn(bnet* net) {
     if (!net->visnet) return;
-    for (int32_t i = 0; i < net->visnet->count; ++i) net->visnet->items[i]->UpdateTitle();
+    for (int32_t i = 0; i < net->visnet->count; ++i)
+        net->visnet->items[i]->UpdateTitle();
 }
 
 void RedrawNetViews_vn(bnet* net) {
     if (!net->visnet) return;
-    for (int32_t i = 0; i < net->visnet->count; ++i) net->visnet->items[i]->Redraw();
+    for (int32_t i = 0; i < net->visnet->count; ++i)
+        net->visnet->items[i]->Redraw();
 }

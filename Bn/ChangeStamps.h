@@ -12,14 +12,14 @@ struct bnode;
 
 // Kinds of change the edits pass; only none and findings are treated specially here.
 enum ChangeKind_bn : int32_t {
-    NOTE_NONE = 0,        // not noted at all
-    NOTE_ATTRIBUTE = 1,   // names, texts, user fields, orders of parents or states
-    NOTE_FINDING = 2,     // findings, whole cases, sampled values
-    NOTE_KIND = 3,        // a node's kind; the structure-change notice
-    NOTE_ADDITION = 4,    // nodes, parents or states added
-    NOTE_REMOVAL = 5,     // nodes removed, states merged, levels without tables
-    NOTE_TABLE = 6,       // CPT, function tables, experience, equation
-    NOTE_DISCRETE = 7,    // discreteness, levels with tables, states or parents dropped
+    NOTE_NONE = 0,      // not noted at all
+    NOTE_ATTRIBUTE = 1, // names, texts, user fields, orders of parents or states
+    NOTE_FINDING = 2,   // findings, whole cases, sampled values
+    NOTE_KIND = 3,      // a node's kind; the structure-change notice
+    NOTE_ADDITION = 4,  // nodes, parents or states added
+    NOTE_REMOVAL = 5,   // nodes removed, states merged, levels without tables
+    NOTE_TABLE = 6,     // CPT, function tables, experience, equation
+    NOTE_DISCRETE = 7,  // discreteness, levels with tables, states or parents dropped
 };
 
 // The process-wide name of the current user, recorded with every change (empty: nobody

@@ -40,7 +40,8 @@ class BeliefValidityTest : public EnvFixture {
     bnode* Prior(const char* name, std::vector<float> cells, double factor = 1.0) {
         bnode* node = graph->Node(name, NATURE_NODE, static_cast<int32_t>(cells.size()));
         GraphNet::GiveCPT(node, 0.0f);
-        for (size_t i = 0; i < cells.size(); ++i) node->rel.probs.table[i] = cells[i];
+        for (size_t i = 0; i < cells.size(); ++i)
+            node->rel.probs.table[i] = cells[i];
         node->rel.probs.factor = factor;
         return node;
     }
@@ -49,7 +50,8 @@ class BeliefValidityTest : public EnvFixture {
         return {node->belief, node->belief + node->var.numstates};
     }
     void AllCurrent() {
-        for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes[i]->beliefvalid = true;
+        for (int32_t i = 0; i < net->nodes.num(); ++i)
+            net->nodes[i]->beliefvalid = true;
         net->beliefvalid = -1;
     }
     std::string Stale() const {
@@ -65,7 +67,8 @@ class BeliefValidityTest : public EnvFixture {
 
 void ExpectBeliefs(const std::vector<float>& got, const std::vector<float>& want) {
     ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << i;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-6) << i;
 }
 
 TEST_F(BeliefValidityTest, ParentlessCPTGivesItsProbabilities) {
@@ -79,7 +82,7 @@ TEST_F(BeliefValidityTest, ParentlessCPTGivesItsProbabilities) {
         {{0.2f, U, U}, 1.0, {0.2f, 0.4f, 0.4f}},
         {{0.7f, 0.5f, U}, 1.0, {0.7f, 0.5f, 0.0f}},
         {{0.1f, 0.6f, 0.3f}, 1.0, {0.1f, 0.6f, 0.3f}},
-        {{2.0f, 6.0f, U}, 0.1, {0.2f, 0.6f, 0.2f}},  // cells are scaled by the factor
+        {{2.0f, 6.0f, U}, 0.1, {0.2f, 0.6f, 0.2f}}, // cells are scaled by the factor
     };
     for (const Case& c : cases) {
         bnode* node = Prior("P", c.cells, c.factor);
@@ -111,7 +114,8 @@ TEST_F(BeliefValidityTest, OtherNodesGetUniformOrNothing) {
     bnode* bare = graph->Node("C", DECISION_NODE, 2);
     bnode* constant = graph->Node("K", CONSTANT_NODE, 2);
     bnode* utility = graph->Node("U", UTILITY_NODE, 0);
-    for (bnode* node : {child, bare, constant, utility}) ComputePriorBeliefs_bn(node);
+    for (bnode* node : {child, bare, constant, utility})
+        ComputePriorBeliefs_bn(node);
     ExpectBeliefs(Beliefs(child), {0.25f, 0.25f, 0.25f, 0.25f});
     ExpectBeliefs(Beliefs(bare), {0.5f, 0.5f});
     EXPECT_EQ(constant->belief, nullptr);
@@ -123,7 +127,8 @@ class InvalidationTest : public BeliefValidityTest {
   protected:
     void SetUp() override {
         BeliefValidityTest::SetUp();
-        for (const char* name : {"A", "B", "C", "D", "E", "F"}) graph->Node(name);
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            graph->Node(name);
         graph->Link(n(0), n(1));
         graph->Link(n(1), n(2));
         graph->Link(n(3), n(4));
@@ -136,11 +141,11 @@ class InvalidationTest : public BeliefValidityTest {
 TEST_F(InvalidationTest, FindingReachesTheDConnectedNodesButNotObservedOnes) {
     n(1)->finding.state = 0;
     InvalidateBeliefsByFinding_bn(n(1));
-    EXPECT_EQ(Stale(), "AC");  // B keeps its flag: its finding decides it
+    EXPECT_EQ(Stale(), "AC"); // B keeps its flag: its finding decides it
     EXPECT_EQ(net->beliefvalid, 0);
 
     AllCurrent();
-    n(4)->finding.state = 1;  // the collider observed opens D - E - F
+    n(4)->finding.state = 1; // the collider observed opens D - E - F
     InvalidateBeliefsByFinding_bn(n(4));
     EXPECT_EQ(Stale(), "DF");
 }
@@ -148,14 +153,14 @@ TEST_F(InvalidationTest, FindingReachesTheDConnectedNodesButNotObservedOnes) {
 TEST_F(InvalidationTest, EditReachesDownstreamAndStopsAtUnobservedColliders) {
     n(1)->finding.state = 0;
     InvalidateBeliefsByEdit_bn(n(0));
-    EXPECT_EQ(Stale(), "A");  // B's finding blocks C
+    EXPECT_EQ(Stale(), "A"); // B's finding blocks C
 
     AllCurrent();
     InvalidateBeliefsByEdit_bn(n(3));
-    EXPECT_EQ(Stale(), "DE");  // F is behind the unobserved collider E
+    EXPECT_EQ(Stale(), "DE"); // F is behind the unobserved collider E
 
     AllCurrent();
-    n(2)->finding.state = -1;  // no finding: from B on, the chain is open
+    n(2)->finding.state = -1; // no finding: from B on, the chain is open
     n(1)->finding.state = UNDEF_STATE;
     bndlist start;
     start.add(n(0));
@@ -179,10 +184,10 @@ TEST_F(InvalidationTest, DecisionNodesAreTakenWhenTheNetIsPropagated) {
     bndlist only;
     only.add(decision);
 
-    InvalidateUnfoundBeliefs_bn(only);  // not propagated: its beliefs are not current
+    InvalidateUnfoundBeliefs_bn(only); // not propagated: its beliefs are not current
     EXPECT_EQ(net->beliefvalid, -1);
 
-    net->JuncStep = PROPAGATED_JS;  // stands for a compiled, propagated net
+    net->JuncStep = PROPAGATED_JS; // stands for a compiled, propagated net
     InvalidateUnfoundBeliefs_bn(only);
     EXPECT_EQ(net->beliefvalid, 0);
     net->JuncStep = NOT_COMPILED_JS;
@@ -198,7 +203,7 @@ TEST_F(InvalidationTest, StructureNoticeOnAnUncompiledNet) {
     const tik before = net->curstamp;
 
     EXPECT_EQ(NoteStructureChanged_bn(constant), constant);
-    EXPECT_EQ(Stale(), "ABCDEF");  // the constant holds its value
+    EXPECT_EQ(Stale(), "ABCDEF"); // the constant holds its value
     EXPECT_EQ(net->beliefvalid, 0);
     EXPECT_EQ(n(0)->samplebounds, nullptr);
     EXPECT_EQ(net->JuncStep, NOT_COMPILED_JS);
@@ -211,4 +216,4 @@ TEST_F(InvalidationTest, StructureNoticeOnAnUncompiledNet) {
     DeleteBNode_bn(loose);
 }
 
-}  // namespace
+} // namespace

@@ -103,4 +103,4 @@ TEST_F(ChangeStampsTest, NodeOutsideNetKeepsOnlyItsOwnTime) {
     DeleteBNode_bn(loose);
 }
 
-}  // namespace
+} // namespace
