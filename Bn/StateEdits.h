@@ -42,7 +42,71 @@ int ChangeStateTitle_bn(bnode* node, intstate state, char* title);
 int ChangeNodeLevels_bn(bnode* node, double* levels);
 int ChangeNodeLevel_bn(bnode* node, double value, int32_t index);
 
-// ---- Undo of these edits ----
+// ---- Steps of these edits ----
+
+// A relation's tables as a step holds them (the CPT's table with its size and factor).
+struct savedtables_bn {
+    float* cpt = nullptr;
+    int32_t cptsize = 0;
+    double factor = 1.0;
+    float* experience = nullptr;
+    intstate* functable = nullptr;
+    float* realtable = nullptr;
+    bool probscurrent = true;
+    int32_t probsokay = -1;
+    bool withreal = false;  // the real function table was taken too
+};
+
+// Which parts of a node a step holds; applying exchanges exactly those.
+enum StatesUndoParts_bn : int32_t {
+    HOLDS_DISCRETE = 0x1,    // discreteness and measure
+    HOLDS_COUNT = 0x2,       // the state count
+    HOLDS_NAMES = 0x4,       // the state names
+    HOLDS_TITLES = 0x8,      // the state titles
+    HOLDS_LEVELS = 0x10,
+    HOLDS_FINDING = 0x20,    // the finding's value and state
+    HOLDS_LIKELIHOOD = 0x40, // the finding's likelihood vector
+    HOLDS_BELIEFS = 0x80,    // the belief and expected-utility vectors
+    HOLDS_RELATION = 0x100,  // the node's own tables
+    HOLDS_STATETABLE = 0x200,  // only the state function table
+    HOLDS_REALTABLE = 0x400,   // only the real function table
+    HOLDS_CHILDREN = 0x800,    // the children's tables
+    HOLDS_MAPS = 0x1000,       // the two state maps of a reorder
+};
+
+// The contents of a step of these edits (the step's `data`). `numstates` is always the
+// count the held names, titles and vectors are laid out over.
+struct statesundo_bn {
+    int32_t parts = 0;
+    int32_t discrete = 0;
+    int32_t measure = 0;
+    int32_t numstates = 0;
+    char** states = nullptr;
+    char** titles = nullptr;
+    double* levels = nullptr;
+    double findvalue = UNDEF_DBL;
+    intstate findstate = UNDEF_STATE;
+    float* likelihood = nullptr;
+    float* belief = nullptr;
+    float* exputils = nullptr;
+    savedtables_bn own;
+    savedtables_bn* children = nullptr;  // one per child, in the order of the child list
+    int32_t numchildren = 0;
+    int32_t* oldtonew = nullptr;
+    int32_t* newtoold = nullptr;
+};
+
+// Opens a step of `code` for the node with an empty contents record; the record is the
+// step's `data`.
+statesundo_bn* OpenStatesUndo_bn(int32_t code, bnode* node, undorec** stepout);
+// Exchanges the parts the record holds with the node's.
+void ExchangeStatesUndo_bn(bnode* node, statesundo_bn* saved);
+// Moves the node's own tables into `saved` (the real table only `withreal`), leaving the
+// node without them; the table records remember the sizes they were laid out over.
+void TakeNodeTables_bn(bnode* node, savedtables_bn* saved, bool withreal);
+// Moves every child's tables into the record (HOLDS_CHILDREN); false when the memory for
+// the slots was refused (nothing taken then).
+bool TakeChildrenTables_bn(bnode* node, statesundo_bn* saved);
 
 bool UndoStateEdits_bn(undorec* step);
 bool FreeStateEditsUndo_bn(undorec* step);

@@ -21,6 +21,7 @@
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
 #include "Bn/Node.h"
+#include "Bn/StateMaps.h"
 #include "Bn/Units.h"
 #include "Bn/Variable.h"
 
@@ -169,9 +170,12 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
     }
     const intstate state = IntervalState(value, var);
     if (state >= 0) return state;
-    // Modes 1 and 2 would widen the range to take the value; until a range can be
-    // extended here they report as mode 3 does.
-    if (mode == 1 || mode == 2 || mode == 3) {
+    // Modes 1 and 2 take the value by widening the range, then place it as mode 3 does.
+    if (mode == 1 || mode == 2) {
+        ExtendNodeRange_bn(node, value, true);
+        return ValueToState_bn(value, node, 3);
+    }
+    if (mode == 3) {
         if (state == BELOW_RANGE_STATE)
             showerror_sy(-2023, "value for >-node '%s' is %g, which is less than its declared lowest value (%g%s)",
                          var.name, value, LowestThreshold(var), var.UnitsName());
