@@ -320,3 +320,22 @@ TEST_F(ExpectedValueTest, NoNodeOrNoBeliefsGivesUndefinedWhateverTheAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateValuesTest, ModesOneAndTwoWidenTheRangeToTakeTheValue) {
+    bnode* ascending = nodes.Continuous({0, 10, 20});
+    bnode* descending = nodes.Continuous({20, 10, 0});
+    ascending->var.name = descending->var.name = const_cast<char*>("N");
+    rept* before = lasterror_sy(env);
+    EXPECT_EQ(ValueToState_bn(21, ascending, 1), 1);
+    EXPECT_EQ(ascending->var.levels[2], 21);
+    EXPECT_EQ(ValueToState_bn(-5, descending, 2), 1);
+    EXPECT_EQ(descending->var.levels[2], -5);
+    EXPECT_EQ(NewErrorSince(before), 0) << "the widened range takes the value without an error";
+    rept* notice = env->rootgroup->findprev(nullptr, -1, -1, NOTICE_SEV, NOT_SHOWN, DIALOG_BOX);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->number, -2469);
+}
+
+}  // namespace
