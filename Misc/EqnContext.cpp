@@ -14,6 +14,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Misc/Equation.h"
+#include "Misc/ProbFunc.h"
 
 eqnfcn* _levels_eqnfunc_pz = nullptr;
 eqnfcn* _discretize_eqnfunc_pz = nullptr;
@@ -265,7 +266,7 @@ void InitEquationLib_pz(bool start) {
         rootcontext = NewEqnContext_pz(nullptr);
         RegisterBuiltins_pz();
         DefineEqnConstants_pz();
-        // The probability distributions join the root here once their registry exists.
+        RegisterDistributions_pz();
         return;
     }
     FreeEqnContext_pz(rootcontext);

@@ -19,9 +19,3 @@ rept* ParseNodeEquation_bn(bnode*, const char*, int32_t, pfunc** parsed) {
 
 rept* BindEquationArgs_bn(pfunc*, bnode*) { return notimplemented(); }
 
-pfunc* DupPFunc(const pfunc* parsed) {
-    ASSERT_SY(!parsed, SOURCE);
-    return nullptr;
-}
-
-void FreePFuncFcn(pfunc* parsed) { ASSERT_SY(!parsed, SOURCE); }

@@ -1,12 +1,12 @@
 // What the net model uses of the equation library. The library itself is Misc/Equation.h;
-// node equations and parsed probability equations come with a later module, so binding,
-// parsing and copying them are still stand-ins: parsing and binding give -2195, and
-// copying and freeing meet only absent equations.
+// parsed probability equations are Misc/ProbFunc.h. Node equations come with a later
+// module, so parsing and binding them are still stand-ins that give -2195.
 #pragma once
 
 #include <cstdint>
 
 #include "Misc/Equation.h"
+#include "Misc/ProbFunc.h"
 
 struct bnet;
 struct bnode;
@@ -16,9 +16,6 @@ struct rept;
 void FillEqnContext_bn(bnet* net);
 rept* ParseNodeEquation_bn(bnode* node, const char* text, int32_t options, pfunc** parsed);
 rept* BindEquationArgs_bn(pfunc* parsed, bnode* node);
-
-pfunc* DupPFunc(const pfunc* parsed);
-void FreePFuncFcn(pfunc* parsed);
 
 // The net model's name for dropping zero delays.
 inline void TidyDelayEqns_pz(exprn** eqns, int32_t count) { DropZeroDelays_pz(eqns, count); }

@@ -125,8 +125,10 @@ TEST_F(EqnBuiltinsTest, RegistrationOrder) {
         "gamma", "loggamma", "beta", "erf", "erfc", "binomial", "multinomial", "NumberTrue",
         "ExactlyOneTrue", "exclusive"};
     const eqncontext* root = RootEqnContext_pz();
-    ASSERT_EQ(root->fcns.num(), static_cast<int32_t>(std::size(expected)));
-    for (int32_t i = 0; i < root->fcns.num(); ++i) {
+    // The 25 distributions of the distribution registry follow the built-ins.
+    const int32_t builtins = static_cast<int32_t>(std::size(expected));
+    ASSERT_EQ(root->fcns.num(), builtins + 25);
+    for (int32_t i = 0; i < builtins; ++i) {
         EXPECT_STREQ(root->fcns[i]->name, expected[i]) << i;
         EXPECT_EQ(root->fcns[i]->kind, BUILTIN_EQNFCN);
         EXPECT_EQ(root->fcns[i]->context, root);

@@ -151,7 +151,7 @@ TEST_F(EqnContextTest, FunctionLookupByNameArityAndSymbol) {
     EXPECT_STREQ(FindEqnOperator_pz("-", 2, net)->name, "minus");
     EXPECT_STREQ(FindEqnOperator_pz("+", 1, net)->name, "plus");
     EXPECT_EQ(FindEqnOperator_pz("?", 2, net), nullptr);
-    EXPECT_EQ(FindEqnFcn_pz("NormalDist", -1, net), nullptr);  // no distributions yet
+    EXPECT_NE(FindEqnFcn_pz("NormalDist", -1, net), nullptr);
     EXPECT_EQ(FindEqnFcn_pz(nullptr, -1, net), nullptr);
 }
 
@@ -220,7 +220,7 @@ TEST_F(EqnContextTest, StopAndRestart) {
     EXPECT_EQ(FindEqnFcn_pz("if", 3, RootEqnContext_pz()), if_eqnfunc_pz);
     for (eqnfcn* dist : {NoisyOrDist_eqnfunc_pz, NoisyAndDist_eqnfunc_pz, NoisyMaxTableDist_eqnfunc_pz,
                          NoisySumTableDist_eqnfunc_pz, _BernoulliDist_eqnfunc_pz})
-        EXPECT_EQ(dist, nullptr);
+        EXPECT_NE(dist, nullptr);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(EqnParserTest, RefusedTextsAndTheStateLeftBehind) {
         {"sqrt (1, 2)", -2325, false},
         {"sqrt (a > 1)", -2326, false},
         {"nosuch (1)", -2355, false},
-        {"NormalDist (0, 1)", -2355, false},
+        {"NormalDist (0, 1)", -2038, false},
         {"low--zz", -2356, false},
         {"max (1 2)", -2369, false},
         {"zz--x", -2464, false},

@@ -111,17 +111,8 @@ TEST_F(EqnRewritesTest, BooleanBodyWrappedForPositiveFirstOutput) {
     }
 }
 
-// Table distributions registered as the distribution registry does, for these tests only.
-class TableDistTest : public EqnRewritesTest {
-  protected:
-    void SetUp() override {
-        EqnRewritesTest::SetUp();
-        NoisyMaxTableDist_eqnfunc_pz =
-            RegisterBuiltinFunc_pz("NoisyMaxTableDist", -1, eqnroutine{}, REAL_ETYPE, STATE_ETYPE, NONE_ETYPE);
-        NoisySumTableDist_eqnfunc_pz =
-            RegisterBuiltinFunc_pz("NoisySumTableDist", -1, eqnroutine{}, REAL_ETYPE, REAL_ETYPE, NONE_ETYPE);
-    }
-};
+// The table distributions come from the library's distribution registry.
+using TableDistTest = EqnRewritesTest;
 
 TEST_F(TableDistTest, ArgumentSyntax) {
     struct Case {
