@@ -232,6 +232,7 @@ bool thresholdsfromlevels(bnode* node, statesundo_bn* saved) {
 int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
+    discrete = discrete == CONTINUOUS ? CONTINUOUS : DISCRETE;
     if (var.discrete == discrete) return STATE_EDIT_UNCHANGED_bn;
     const bool todiscrete = discrete == DISCRETE;
     if (todiscrete && node->kind == UTILITY_NODE && !var.HasLevels()) {
@@ -385,6 +386,7 @@ intstate carriedstate(intstate old, const statesundo_bn* saved, const newstates&
     if (old < 0 || old >= saved->numstates) return UNDEF_STATE;
     const int32_t n = node->var.numstates;
     if (arrays.statemap) {
+        if (blocksize_ut(arrays.statemap) / sizeof(int32_t) <= static_cast<size_t>(old)) return UNDEF_STATE;
         const int32_t mapped = arrays.statemap[old];
         return 0 <= mapped && mapped < n ? mapped : UNDEF_STATE;
     }

@@ -315,6 +315,25 @@ TEST_F(StateEditsTest, ReorderRefusalsChangeNothing) {
     EXPECT_EQ(net->undos, nullptr);
 }
 
+TEST_F(StateEditsTest, ChildrenTablesAreNotPutBackIntoAnotherChildList) {
+    ASSERT_EQ(ChangeNodeStates_bn(a, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    bnode* d = testnet->Node("D", 2);
+    TestNet::Link(a, d);
+    ExpectInternalErrors(1);
+    ScriptAnswers({DisplayAnswer_fc::Proceed});
+    EXPECT_TRUE(UndoLast_bn(net, 0, false));
+    EXPECT_EQ(a->var.numstates, 2) << "stopped even when told to proceed";
+    EXPECT_FALSE(c->rel.probs.IsAllocated());
+}
+
+TEST_F(StateEditsTest, ABadMapStopsEvenWhenToldToProceed) {
+    const Snapshot before = snapshot(a);
+    ExpectInternalErrors(1);
+    ScriptAnswers({DisplayAnswer_fc::Proceed});
+    EXPECT_EQ(ReorderStates_bn(a, MapOf({0, 1, 3}), nullptr, 3), intfailure_sy);
+    EXPECT_EQ(snapshot(a), before);
+}
+
 // ---- Names and titles ----
 
 TEST_F(StateEditsTest, NamingOneStateOfAnUnnamedNodeNamesTheOthers) {
