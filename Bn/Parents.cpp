@@ -12,6 +12,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/Symbol.h"
 #include "Basic/Check.h"
 #include "Bn/BeliefValidity.h"
 #include "Bn/ChangeStamps.h"
@@ -268,8 +269,10 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
     FreeHeldBuffer_bn<int32_t> mapguard(&map);
     const bndlist oldparents = node->preds;
 
-    for (int32_t j = 0; j < newlist.count; ++j)
+    for (int32_t j = 0; j < newlist.count; ++j) {
+        if (ASSERT_GIVES_UP_SY(newlist.items[j], SOURCE)) return -1;
         if (!newlist.items[j]->var.ActsDiscrete()) droptables = true;
+    }
     if (sameparents(oldparents, newlist)) return 1;
 
     // The old family and the new one, as maps both ways.
@@ -506,6 +509,32 @@ void takebackswitch(bnode* node, undorec* step, bool installed, bool childrenmov
     SwapElimOrderWithStep_bn(step, node->innet);
 }
 
+// Disconnected positions (kinds 2 and 3) hold the placeholders that switching made.
+bool madestub(int32_t kind) { return kind == DISCONNECTED || kind == DISCONNECTED_NAMED; }
+
+// While a switching step is undone, the placeholders it made are out of the net (the step
+// holds them in its saved family, slot `index` 1); redone, they are the net's again.
+void movemadestubs(undorec* step, bnet* net, bool out) {
+    if (!net) return;
+    const bndlist& family = out ? step->list : step->bndmodf->preds_self;
+    for (int32_t i = 0; i < step->num2; ++i) {
+        if (!madestub(step->map[i])) continue;
+        bnode* stub = family.items[i];
+        if (out) {
+            if (net->nametable && findsymobj_sy(net->nametable, stub->var.name) == stub)
+                removesym_sy(net->nametable, stub->var.name);
+            bndlist one;
+            one.add(stub);
+            RemoveNodesFrom_bn(one, &net->stubs);
+            one.freearray();
+        } else {
+            net->stubs.add(stub);
+            if (net->nametable) insertsym_sy(net->nametable, stub->var.name, stub, false);
+        }
+    }
+    step->index = out ? 1 : 0;
+}
+
 }  // namespace
 
 int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, int32_t doublemode,
@@ -587,6 +616,7 @@ void ApplySwitchStep_bn(undorec* step) {
         step->data = names;
     }
     UpdateChildLists_bn(node, parentsof(step->list), node->preds);
+    movemadestubs(step, node->innet, step->index == 0);
     SwapElimOrderWithStep_bn(step, node->innet);
     Potential& probs = node->rel.probs;
     probs.MakePotOwned();
@@ -596,6 +626,10 @@ void ApplySwitchStep_bn(undorec* step) {
 }
 
 void FreeSwitchStep_bn(undorec* step) {
+    if (step->index == 1)  // undone: the placeholders it made are its own
+        for (int32_t i = 0; i < step->num2 && step->list.items; ++i)
+            if (madestub(step->map[i])) DeleteBNode_bn(step->list.items[i]);
+    step->index = 0;
     step->list2.freearray();
     step->list2 = bndlist();
     step->list.freearray();

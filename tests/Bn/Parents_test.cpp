@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -40,7 +41,7 @@ std::vector<bnode*> sorted(const bndlist& list) {
 
 // Everything a link edit of one node may touch.
 struct LinkSnapshot {
-    std::vector<bnode*> parents, cptnodes, order;
+    std::vector<bnode*> netnodes, netstubs, parents, cptnodes, order;
     std::vector<float> table;
     std::vector<std::string> inputs;
     std::vector<double> delays, delayeqns;
@@ -114,6 +115,8 @@ class ParentsTest : public StartedEnvFixture {
 
     LinkSnapshot snapshot(const bnode* node) const {
         LinkSnapshot shot;
+        shot.netnodes = members(net->nodes);
+        shot.netstubs = members(net->stubs);
         shot.parents = members(node->preds);
         shot.cptnodes = members(node->rel.probs.nodes);
         if (node->rel.probs.table)
@@ -140,10 +143,68 @@ class ParentsTest : public StartedEnvFixture {
         }
     }
 
+  public:
     std::unique_ptr<GraphNet> graph;
     bnet* net = nullptr;
     bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
+
+// ---- Every structural code ----
+
+TEST_F(ParentsTest, EveryCodeRoundTrips) {
+    struct Case {
+        const char* what;
+        int32_t code;
+        std::function<void(ParentsTest&)> edit;
+    };
+    const Case cases[] = {
+        {"reorder, keeping the compilation", CHANGE_LINKS_UNDO,
+         [](ParentsTest& t) {
+             bndlist list = listof({t.b, t.a});
+             ASSERT_EQ(ChangeNodeParents_bn(t.c, &list, nullptr, false, 2, 2, true), 0);
+             EXPECT_EQ(t.net->elimorder.count, 3);
+         }},
+        {"drop a parent and its tables", CHANGE_LINKS_UNDO,
+         [](ParentsTest& t) {
+             bndlist list = listof({t.b});
+             ASSERT_EQ(ChangeNodeParents_bn(t.c, &list, nullptr, true, 2, 2, false), 0);
+         }},
+        {"switch a parent", SWITCH_PARENTS_UNDO,
+         [](ParentsTest& t) {
+             bndlist list = listof({nullptr, t.b});
+             ASSERT_EQ(ReplaceParents_bn(t.c, &list, 2, 2, nullptr), 0);
+         }},
+        {"delays", LINK_DELAYS_UNDO, [](ParentsTest& t) { ASSERT_EQ(ChangeLinkDelays_bn(t.c, equations({1, 2}), 1), 0); }},
+        {"add a node", ADD_NODES_UNDO,
+         [](ParentsTest& t) {
+             bnode* d = NewBNode_bn(nullptr, newstr_ut("D"));
+             bndlist list = listof({d});
+             AddNodesToNet_bn(&list, nullptr, t.net, 0, 0, 0, false, nullptr);
+         }},
+        {"remove the child", REMOVE_NODES_UNDO,
+         [](ParentsTest& t) {
+             bndlist list = listof({t.c});
+             ASSERT_EQ(RemoveNodesFromNet_bn(&list, nullptr, t.net, nullptr), nullptr);
+         }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        graph = std::make_unique<GraphNet>(env);
+        net = graph->net;
+        a = graph->Node("A", NATURE_NODE, 2);
+        b = graph->Node("B", NATURE_NODE, 3);
+        c = graph->Node("C", NATURE_NODE, 2);
+        graph->Link(a, c);
+        graph->Link(b, c);
+        numbercells(c);
+        net->elimorder = listof({a, b, c});
+        const LinkSnapshot before = snapshot(c);
+        one.edit(*this);
+        ASSERT_NE(net->undos, nullptr);
+        EXPECT_EQ(net->undos->code, one.code);
+        roundtrip(c, before, snapshot(c));
+    }
+}
 
 // ---- New parent lists ----
 
@@ -313,6 +374,10 @@ TEST_F(ParentsTest, DisconnectingLeavesANamedPlaceholder) {
     EXPECT_EQ(net->undos->map[0], 3);  // disconnected, with a name made
     EXPECT_TRUE(a->succs.empty());
     roundtrip(c, before, snapshot(c));
+    // Released while undone, the step frees the placeholder it holds out of the net.
+    ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
+    FreeUndoHistory_bn(net);
+    EXPECT_EQ(snapshot(c), before);
 }
 
 TEST_F(ParentsTest, SwitchRefusalsKeepTheOldParent) {
