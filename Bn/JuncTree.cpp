@@ -20,6 +20,7 @@
 #include "Bn/Net.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Parents.h"
 
 namespace {
 const char* const SOURCE = "Bn/JuncTree";
@@ -463,6 +464,18 @@ void assigndecisionhomes(cliquelist* cliques) {
     }
     stack.freearray();
 }
+// A decision's parents become what its home clique holds that is eliminated after it:
+// all that is known when it is made. The edit is undoable and keeps the junction tree.
+void informdecision(bnode* decision) {
+    const clique* home = decision->homecliq;
+    if (!home) return;
+    bndlist parents;
+    for (int32_t m = home->membs.count - 1; m >= 0 && home->membs.items[m] != decision; --m)
+        parents.add(home->membs.items[m]);
+    ChangeNodeParents_bn(decision, &parents, nullptr, false, NO_LINK_CHECK, NO_LINK_CHECK, true);
+    parents.freearray();
+}
+
 }  // namespace
 
 void AssignHomeCliques_bn(const bndlist& nodes, const bndlist& utilnodes, cliquelist* cliques) {
@@ -481,6 +494,8 @@ void AssignHomeCliques_bn(const bndlist& nodes, const bndlist& utilnodes, clique
     }
     assigndecisionhomes(cliques);
     for (int32_t c = 0; c < cliques->count; ++c) cliques->items[c]->state = FRESH_CS;
+    for (int32_t i = 0; i < nodes.count; ++i)
+        if (nodes.items[i]->kind == DECISION_NODE) informdecision(nodes.items[i]);
 }
 
 // ---- Lookups and sums ----
