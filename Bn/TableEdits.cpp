@@ -377,11 +377,15 @@ rept* setwildcardrow(bnode* node, const intstate* states, const float* row, bool
             result = outofmem_sy;
         } else {
             copy.FillPotSubTable(node->preds, row, numstates, wild);
-            // Two steps: the CPT in the vector's own form, then the experience it had.
-            float* experience = relation.experience;
-            relation.experience = nullptr;
-            result = SetNodeCPT_bn(node, &copy, current, false);
-            if (experience) restoreexperience(node, experience);
+            // Two steps: the CPT in the vector's own form (its step keeps the experience
+            // with the old tables), then a copy of the experience given back.
+            float* experience = CopyExperienceTable_bn(node);
+            if (heldtable(relation.experience) && !experience) {
+                result = outofmem_sy;
+            } else {
+                result = SetNodeCPT_bn(node, &copy, current, false);
+                if (experience) restoreexperience(node, experience);
+            }
         }
     }
     wild.freearray();
@@ -605,14 +609,30 @@ rept* PrepareCPTForRevising_bn(bnode* node, bool ask) {
     (void)ask;  // the relation asks for a missing confidence itself
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
     rel& relation = node->rel;
+    // The step keeps the CPT, experience and function table exactly as they were: the
+    // preparation turns them into counts in place and drops the function table.
+    Potential original;
+    if (relation.probs.IsAllocated()) {
+        original.InitPotCopy(relation.probs);
+        if (!original.IsAllocated()) return outofmem_sy;
+    }
+    float* experience = CopyExperienceTable_bn(node);
+    intstate* functable = CopyFuncStateTable_bn(node);
+    if ((heldtable(relation.experience) && !experience) ||
+        (heldtable(relation.functable) && !functable)) {
+        freetable(experience);
+        freetable(functable);
+        return outofmem_sy;
+    }
+    const bool current = relation.probscurrent;
+
     undorec* step = openstep(node, REVISE_CPT_UNDO);
-    step->savedrel = NewSavedRelation_bn();
-    // The preparation builds the CPT from a function table and drops that table; the step
-    // keeps a copy so that undo gives it back.
-    if (heldtable(relation.functable)) step->savedrel->functable = CopyFuncStateTable_bn(node);
-    rept* fault = relation.BeginRevision(true, false, step->savedrel);
+    rel* saved = step->savedrel = NewSavedRelation_bn();
+    saved->functable = functable;
+    rept* fault = relation.BeginRevision(true, false, saved);
     if (fault) {
-        FreeSavedRelation_bn(step->savedrel);
+        freetable(experience);
+        FreeSavedRelation_bn(saved);
         step->savedrel = nullptr;
         if (step->net && NumUndos_bn != 0)
             DiscardUndoRecord_bn(step);
@@ -625,7 +645,14 @@ rept* PrepareCPTForRevising_bn(bnode* node, bool ask) {
                          fault->text ? fault->text : "");
         return fault;
     }
-    step->weight = cappedweight(savedbytes(*step->savedrel, relation.NumParentConfigs()));
+    if (original.IsAllocated())
+        SwapPotTables(saved->probs, original);
+    else
+        saved->probs.FreePotTable();
+    freetable(saved->experience);
+    saved->experience = experience;
+    saved->probscurrent = current;
+    step->weight = cappedweight(savedbytes(*saved, relation.NumParentConfigs()));
     FinishUndoRecord_bn(step);
     return nullptr;
 }
