@@ -223,6 +223,18 @@ TEST_F(NodeEditsTest, KindChangeClearsTheEliminationOrderAndUndoRestoresIt) {
     EXPECT_EQ(net->elimorder.count, 3);
 }
 
+TEST_F(NodeEditsTest, OnlyKindChangesToOrFromConstantRefreshTheEquationContext) {
+    net->conxvalid = true;
+    EXPECT_EQ(ChangeNodeKind_bn(a, DECISION_NODE), 0);
+    EXPECT_TRUE(net->conxvalid);
+    EXPECT_EQ(ChangeNodeKind_bn(a, CONSTANT_NODE), 0);
+    EXPECT_FALSE(net->conxvalid);
+    net->conxvalid = true;
+    UndoLast_bn(net, zerotik_ut, false);
+    EXPECT_EQ(a->kind, DECISION_NODE);
+    EXPECT_FALSE(net->conxvalid);
+}
+
 TEST_F(NodeEditsTest, KindOfANodeInNoNetIsInstalledWithoutAStep) {
     bnode* loose = NewBNode_bn(nullptr, newstr_ut("Loose"));
     loose->kind = NATURE_NODE;
@@ -298,7 +310,9 @@ TEST_F(NodeEditsTest, LinkNameRefusals) {
 
 TEST_F(NodeEditsTest, LinkNamePositionOutsideTheParentsIsAnInternalError) {
     ExpectInternalErrors(2);
-    EXPECT_EQ(ChangeLinkName_bn(c, 2, newstr_ut("z"), 0), -1);
+    char* name = newstr_ut("z");
+    EXPECT_EQ(ChangeLinkName_bn(c, 2, name, 0), -1);
+    freemem_ut(name);  // refused: still the caller's
     EXPECT_EQ(ChangeLinkName_bn(c, -1, nullptr, 0), -1);
     EXPECT_EQ(c->rel.inputs, nullptr);
     EXPECT_EQ(net->undos, nullptr);
