@@ -541,38 +541,10 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
                                 condition.begin ? condition.begin : "");
         }
     }
-    // The real table holds floats like the experience, in a slot of its own.
-    float* table = relation.realfunctable;
-    const float entry = static_cast<float>(value);
-    if (!heldtable(table)) {
-        ASSERT_SY(heldtable(table), SOURCE);
-        return intfailure_sy;
-    }
-    if (haswildcard(node, parentstates)) {
-        bndlist wild = wildcardparents(node, parentstates);
-        rept* result = nullptr;
-        if (!undoing(node)) {
-            FillSubTable_bn(table, node->preds, wild, &entry, sizeof(float));
-            EndTableChange_bn(node, false, true);
-        } else if (float* copy = CopyFuncRealTable_bn(node)) {
-            FillSubTable_bn(copy, node->preds, wild, &entry, sizeof(float));
-            result = SetNodeFuncReals_bn(node, copy, false);
-        } else {
-            result = outofmem_sy;
-        }
-        wild.freearray();
-        return result;
-    }
-    const int index = ConfigIndex_bn(node->preds, parentstates);
-    if (table[index] == entry) return noaction_sy;
-    undorec* step = openstep(node, FUNC_REAL_AT_UNDO);
-    step->weight = UNDO_STEP_WEIGHT_bn;
-    step->index = index;
-    step->real = table[index];
-    table[index] = entry;
-    FinishUndoRecord_bn(step);
-    EndTableChange_bn(node, false, true);
-    return nullptr;
+    return setentry(node, relation.realfunctable, parentstates, static_cast<float>(value),
+                    FUNC_REAL_AT_UNDO, CopyFuncRealTable_bn, [](bnode* n, float* copy) {
+                        return SetNodeFuncReals_bn(n, copy, false);
+                    });
 }
 
 // ---- Learning and revising ----
@@ -599,7 +571,7 @@ int LearnCaseIntoCPT_bn(bnode* node, const intstate* familystates, double degree
     float* cell = nullptr;
     const int result = relation.AddCaseCount(familystates, degree, &old, &cell);
     step->index = cell ? static_cast<int32_t>(cell - relation.probs.table) : 0;
-    step->real = cell ? old : relation.probs.table[0];
+    step->real = old;
     FinishUndoRecord_bn(step);
     EndTableChange_bn(node, false, true);
     return result;
