@@ -151,8 +151,13 @@ rept* DeleteState_bn(bnode* node, intstate index) {
 // ---- Range extension ----
 
 void ExtendNodeRange_bn(bnode* node, double value, bool warn) {
-    if (ASSERT_GIVES_UP_SY(node && node->var.IsContinuous(), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
     const Variable& var = node->var;
+    // Only thresholds bound a range; a discrete node's values are points.
+    if (!var.IsContinuous()) {
+        assertfail_sy("bnd->var.IsContinuous()", SOURCE, __LINE__);
+        return;
+    }
     if (!var.HasReadableLevels()) {
         ChangeNodeLevel_bn(node, value, 0);
         return;

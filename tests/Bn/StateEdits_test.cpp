@@ -191,6 +191,37 @@ TEST_F(StateEditsTest, ANodeWithoutLevelsGetsZeroThresholdsOrLosesItsStates) {
     EXPECT_EQ(ChangeNodeDiscrete_bn(c, CONTINUOUS, false), 1);
 }
 
+TEST_F(StateEditsTest, AConversionWithoutMemoryLeavesTheNodeAsItWas) {
+    constexpr int configs = 3000;  // tables large enough to be told apart by their size
+    bnode* p = testnet->Node("P", configs);
+    bnode* cont = testnet->Node("R", 0);
+    TestNet::Link(p, cont);
+    cont->rel.realfunctable = newarray_ut<float>(configs);
+    for (int i = 0; i < configs; ++i)
+        cont->rel.realfunctable[i] = static_cast<float>(i % 7);
+    bnode* disc = testnet->Node("S", 2);
+    TestNet::Link(p, disc);
+    GiveLevels(disc, {1, 2});
+    disc->rel.functable = newarray_ut<int32_t>(configs);
+    for (int i = 0; i < configs; ++i)
+        disc->rel.functable[i] = i % 2;
+    struct Case {
+        bnode* node;
+        int32_t discrete;
+        int32_t report;
+    };
+    for (const Case& each : {Case{cont, DISCRETE, -3069}, Case{disc, CONTINUOUS, -3078}}) {
+        const Snapshot before = snapshot(each.node);
+        memsystemfails_ut = [](size_t size) { return size > 10000; };
+        const int result = ChangeNodeDiscrete_bn(each.node, each.discrete, false);
+        memsystemfails_ut = nullptr;
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(lasterror(), each.report);
+        EXPECT_EQ(snapshot(each.node), before);
+        EXPECT_EQ(net->undos, nullptr);
+    }
+}
+
 TEST_F(StateEditsTest, AUtilityNodeWithoutLevelsStaysContinuous) {
     bnode* u = testnet->Node("U", 0, UTILITY_NODE);
     EXPECT_EQ(ChangeNodeDiscrete_bn(u, DISCRETE, false), -1);
@@ -211,6 +242,17 @@ TEST_F(StateEditsTest, NewStatesLeaveNodeAndChildrenWithoutTables) {
     ASSERT_NE(a->belief, nullptr);
     EXPECT_FLOAT_EQ(a->belief[3], 0.25f);
     EXPECT_EQ(a->finding.state, UNDEF_STATE) << "no map and no names";
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));
+
+    float* cpt = newarray_ut<float>(2);
+    cpt[0] = 0.25f, cpt[1] = 0.75f;
+    float* undefined = newarray_ut<float>(1);
+    undefined[0] = UNDEF_FLT;
+    ASSERT_EQ(ChangeNodeStates_bn(a, 2, nullptr, nullptr, cpt, undefined, nullptr, nullptr), 0);
+    ASSERT_TRUE(a->rel.probs.IsAllocated());
+    EXPECT_EQ(a->rel.probs.size, 2);
+    EXPECT_EQ(a->rel.probs.table[1], 0.75f);
+    EXPECT_EQ(a->rel.experience, nullptr) << "an all-undefined table counts as none";
 }
 
 TEST_F(StateEditsTest, TheFindingFollowsTheMapOrTheName) {
