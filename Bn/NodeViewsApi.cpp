@@ -1,0 +1,367 @@
+// Node centres, placing nodes in views, copying nodes with their visual nodes, and the
+// programming-interface functions over them. A copy is built entirely outside the target
+// net's lists and joins them in one undoable addition, so a failure before or during that
+// addition can be taken back by freeing what was made.
+
+#include "Bn/NodeViewsApi.h"
+
+#include <cstring>
+#include <new>
+
+#include "Basic/Error.h"
+#include "Basic/Map.h"
+#include "Basic/Memory.h"
+#include "Basic/Symbol.h"
+#include "Bn/CopyNodes.h"
+#include "Bn/Net.h"
+#include "Bn/NetNodes.h"
+#include "Bn/Node.h"
+#include "Bn/NodeListApi.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/Parents.h"
+#include "Bn/ViewServices.h"
+#include "Tarvek/ApiChecks.h"
+#include "Tarvek/Environ.h"
+#include "Tarvek/ListChecks.h"
+#include "Tarvek/NetChecks.h"
+
+namespace {
+const char* const SOURCE = "Bn/NodeViewsApi";
+
+// Display forms that draw a node's beliefs.
+constexpr int32_t BELIEFBARS = 7;
+constexpr int32_t BELIEFMETER = 9;
+
+// The largest drawing a view can have, opened while copies are placed.
+constexpr int32_t MAX_DRAWING_SIZE = 16383;
+
+vnet* firstview(const bnet* net) {
+    return net && net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
+}
+
+// Appends the view to the net's views; the list starts with room for one.
+void addview(bnet* net, vnet* view) {
+    if (!net->visnet) net->visnet = new (newmem_ut(sizeof(vnetlist))) vnetlist;
+    vnetlist& views = *net->visnet;
+    if (views.count >= views.capacity) {
+        const int32_t room = views.capacity > 0 ? 2 * views.capacity : 1;
+        views.items = static_cast<vnet**>(
+            renewmem_ut(views.items, static_cast<size_t>(room) * sizeof(vnet*)));
+        views.capacity = room;
+    }
+    views.items[views.count++] = view;
+}
+
+// A net gets a view of its own: the default view bound to the net without a window.
+void makedefaultview(bnet* net) {
+    vnet* view = new vnet(net, nullptr, net->name);
+    addview(net, view);
+}
+
+// ---- Copying ----
+
+// What a copy changes in the target net before the final addition, so that every failure
+// can put it back: the time dimensions it raised. (Opening the target view's drawing size
+// joins this once views can be read and made.)
+class copytarget {
+  public:
+    copytarget(bnet* net, const bnet* source) : net_(net), dimensions_(net->numdimensions) {
+        if (source->numdimensions > net->numdimensions)
+            SetNetNumDimns_bn(net, source->numdimensions);
+        // No view can be made yet, so no copy ever reaches one.
+        if (firstview(net) && firstview(source))
+            assertfail_sy("no views to copy into", SOURCE, __LINE__);
+    }
+    bool DimensionsFit(const bnet* source) const {
+        return net_->numdimensions >= source->numdimensions;
+    }
+    // Raising the dimensions touched no node of the net, so the count alone goes back.
+    void Restore() { net_->numdimensions = dimensions_; }
+
+  private:
+    bnet* net_;
+    int32_t dimensions_;
+};
+
+// The records a copy has made and not yet handed to the net.
+struct copyparts {
+    bndlist copies;   // the copies of the nodes, in input order
+    bndlist newstubs; // placeholders: copies of the others, then those made by relinking
+    ptrmap* map = nullptr;
+
+    ~copyparts() {
+        freeptrmap_ut(map);
+        copies.freearray();
+        newstubs.freearray();
+    }
+    // Frees every record made (they are in no list of the net).
+    void FreeRecords() {
+        for (int32_t i = 0; i < copies.count; ++i)
+            DeleteBNode_bn(copies.items[i]);
+        for (int32_t i = 0; i < newstubs.count; ++i)
+            DeleteBNode_bn(newstubs.items[i]);
+        copies.clear();
+        newstubs.clear();
+    }
+};
+
+bndlist ownedcopy(const bndlist& list) {
+    bndlist copy;
+    AppendNodes_bn(&copy, list.items, list.count);
+    return copy;
+}
+
+// Copies of the nodes with the links among them pointing at the copies; with `others`
+// those are copied first and every parent that is one of them points at its copy too.
+void makecopies(copyparts& parts, const bndlist& nodes, const bndlist* others, bnet* net,
+                int32_t namemode) {
+    if (!others) {
+        CopyNodesIntoNet_bn(&parts.copies, nodes, net, namemode);
+        AppendNodes_bn(&net->auxnodes, parts.copies.items, parts.copies.count);
+        return;
+    }
+    parts.map = newptrmap_ut(nodes.count + others->count + 8);
+    CopyNodesWithMap_bn(&parts.newstubs, *others, net, namemode, parts.map, 1);
+    CopyNodesWithMap_bn(&parts.copies, nodes, net, namemode, parts.map, 1);
+    for (int32_t i = 0; i < parts.copies.count; ++i) {
+        bnode* copy = parts.copies.items[i];
+        ptrmapfindmany_ut(parts.map, copy->preds.items, copy->preds.items, copy->preds.count);
+        copy->rel.probs.ReplacePotNodes(copy->preds_self, nullptr);
+        // Its children are the source's; the copies' own are entered when they are added.
+        copy->succs.clear();
+    }
+}
+
+// Every parent outside the marked copies and placeholders is replaced: a real node by a
+// new placeholder for it, a placeholder of another net by its copy (one per placeholder).
+void relinkcopies(copyparts& parts, bnet* net) {
+    const int64_t marked = NewUniqueLabel_bn();
+    label_all(parts.copies, marked);
+    label_all(parts.newstubs, marked);
+    ptrmap* stubcopies = newptrmap_ut(16);
+    for (int32_t i = 0; i < parts.copies.count; ++i) {
+        bnode* copy = parts.copies.items[i];
+        for (int32_t slot = 0; slot < copy->preds.count; ++slot) {
+            bnode* parent = copy->preds.items[slot];
+            if (!parent || parent->label == marked) continue;
+            if (!parent->IsStub()) {
+                bnode* stub = MakeParentStub_bn(copy, slot, false);
+                if (!stub) continue;
+                parts.newstubs.add(stub);
+                net->auxnodes.add(stub);
+                continue;
+            }
+            if (parent->innet == net) continue;
+            bnode* stubcopy = nullptr;
+            if (!ptrmapfind_ut(parent, &stubcopy, stubcopies)) {
+                stubcopy = CopyNodeToNet_bn(parent, net, FREE_NAME_COPY, false, false, false, false,
+                                            false, false, 0);
+                ptrmapadd_ut(parent, stubcopy, stubcopies);
+                parts.newstubs.add(stubcopy);
+                net->auxnodes.add(stubcopy);
+            }
+            copy->preds.items[slot] = stubcopy;
+        }
+        copy->rel.probs.ReplacePotNodes(copy->preds_self, nullptr);
+    }
+    freeptrmap_ut(stubcopies);
+}
+
+// The copies become the contents of the (cleared) private clipboard net, with no undo step;
+// child lists and names are entered so that the net's records stay whole.
+void replacecontents(copyparts& parts, bnet* net) {
+    AddToParentsChildren_bn(parts.copies);
+    AppendNodes_bn(&net->nodes, parts.copies.items, parts.copies.count);
+    AppendNodes_bn(&net->stubs, parts.newstubs.items, parts.newstubs.count);
+    if (net->nametable) {
+        for (const bndlist* list : {&parts.copies, &parts.newstubs})
+            for (int32_t i = 0; i < list->count; ++i)
+                insertsym_sy(net->nametable, list->items[i]->var.name, list->items[i], false);
+    }
+    parts.copies.clear();
+    parts.newstubs.clear();
+}
+
+// The final addition as one undoable edit; the edit takes over arrays of its own, so the
+// parts still list every record when it fails.
+void addcopies(copyparts& parts, bnet* net) {
+    AddToParentsChildren_bn(parts.copies);
+    bndlist nodes = ownedcopy(parts.copies);
+    bndlist stubs = ownedcopy(parts.newstubs);
+    try {
+        if (BeforeCopyAddition_bn) BeforeCopyAddition_bn(net);
+        AddNodesToNet_bn(&nodes, &stubs, net, 0, 0, 0, true, nullptr);
+    } catch (...) {
+        nodes.freearray();
+        stubs.freearray();
+        RemoveFromParentsChildren_bn(parts.copies);
+        throw;
+    }
+    nodes.freearray();
+    stubs.freearray();
+}
+
+const bnet* sourcenet(const bndlist& nodes, const bndlist* others) {
+    if (nodes.count > 0) return nodes.items[0]->innet;
+    if (others && others->count > 0) return others->items[0]->innet;
+    return nullptr;
+}
+
+// ---- Programming interface ----
+
+bool refusesview(const vnet* vis, int32_t num) {
+    if (!vis) return true;
+    return refuseargument_pz(num, "argument 'vis' must be 0 with this version of %s",
+                             PRODUCT_NAME_pz);
+}
+
+// The copies of the real nodes of the list, each at its input position.
+nodelist_bn* duplicatenodesmapped(const nodelist_bn& nodes, bnet* net) {
+    bndlist real;
+    for (int32_t i = 0; i < nodes.count; ++i)
+        if (nodes.items[i] && !nodes.items[i]->IsStub()) real.add(nodes.items[i]);
+    bndlist copies = CopyNodesWithViews_bn(real, nullptr, net, FREE_NAME_COPY, false, 0, 0, false);
+    const bool copied = copies.count == real.count;
+    real.freearray();
+    if (!copied) {
+        copies.freearray();
+        return nullptr;
+    }
+    bndlist mapped;
+    mapped.reserve(nodes.count);
+    for (int32_t i = 0, next = 0; i < nodes.count; ++i) {
+        const bool isreal = nodes.items[i] && !nodes.items[i]->IsStub();
+        mapped.add(isreal ? copies.items[next++] : nullptr);
+    }
+    copies.freearray();
+    return WrapNodeList_bn(&mapped);
+}
+
+} // namespace
+
+void (*BeforeCopyAddition_bn)(bnet* net) = nullptr;
+
+// ---- The engine's view operations ----
+
+bool NodeShowsBeliefs_vn(const bnode* node) {
+    const bnet* net = node->innet;
+    if (!net || !net->visnet) return false;
+    for (int32_t i = 0; i < net->visnet->count; ++i) {
+        const vnode* vnd = VNodeInView_vn(node, net->visnet->items[i]);
+        if (!vnd) continue;
+        const int32_t form = vnd->DispForm();
+        if (form >= BELIEFBARS && form <= BELIEFMETER) return true;
+    }
+    return false;
+}
+
+void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_t* y) {
+    // Visual nodes can't tell their centre yet; none exists to ask.
+    ASSERT_SY(!VNodeInView_vn(node, view), SOURCE);
+    if (x) *x = 0;
+    if (y) *y = 0;
+}
+
+void SetNodeViewPosition_bn(bnode* node, vnet* view, int32_t x, int32_t y) {
+    if (!view && !VNodeInView_vn(node, nullptr) && node->innet) makedefaultview(node->innet);
+    vnode* vnd = VNodeInView_vn(node, view);
+    if (vnd) vnd->MoveTo(x, y);
+}
+
+// ---- Copying nodes with their views ----
+
+bndlist CopyNodesWithViews_bn(const bndlist& nodes, const bndlist* others, bnet* net,
+                              int32_t namemode, bool relink, int32_t dx, int32_t dy, bool replace) {
+    (void)dx, (void)dy; // offsets move visual nodes, which no view has yet
+    const bnet* source = sourcenet(nodes, others);
+    if (!source || ASSERT_GIVES_UP_SY(net && net->auxnodes.empty(), SOURCE)) return bndlist();
+
+    copytarget target(net, source);
+    if (ASSERT_GIVES_UP_SY(target.DimensionsFit(source), SOURCE)) {
+        target.Restore();
+        return bndlist();
+    }
+    copyparts parts;
+    try {
+        makecopies(parts, nodes, others, net, namemode);
+        if (net != source || relink) {
+            if (net != source)
+                for (int32_t i = 0; i < parts.copies.count; ++i)
+                    parts.copies.items[i]->definenodes.freearray();
+            relinkcopies(parts, net);
+        }
+        net->auxnodes.freearray();
+        if (replace) {
+            replacecontents(parts, net);
+            return bndlist();
+        }
+        addcopies(parts, net);
+    } catch (rept*) {
+        net->auxnodes.freearray();
+        parts.FreeRecords();
+        target.Restore();
+        return bndlist();
+    } catch (...) {
+        net->auxnodes.freearray();
+        parts.FreeRecords();
+        target.Restore();
+        throw;
+    }
+    bndlist result = parts.copies;
+    parts.copies = bndlist();
+    return result;
+}
+
+void AppendNodes_bn(bndlist* list, bnode* const* entries, int32_t n) {
+    if (n <= 0) return;
+    const int32_t needed = list->count + n;
+    if (needed > list->capacity) list->reserve(2 * needed);
+    std::memcpy(list->items + list->count, entries, static_cast<size_t>(n) * sizeof(bnode*));
+    list->count = needed;
+}
+
+nodelist_bn* WrapNodeList_bn(bndlist* list) {
+    nodelist_bn* wrapped = new (newmem_ut(sizeof(nodelist_bn))) nodelist_bn;
+    wrapped->set(list->items, list->count, list->capacity);
+    *list = bndlist();
+    return wrapped;
+}
+
+// ---- Programming interface ----
+
+void GetNodeCenter_bn(const bnode* node, const vnet* vis, int32_t* x, int32_t* y) {
+    ApiCallVoid_bn(
+        "GetNodeCenter_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            return !checkingat_pz(QuickCheck) || refusesview(vis, -5570);
+        },
+        [&] { NodeCenterInView_vn(node, vis, x, y); });
+}
+
+void SetNodeCenter_bn(bnode* node, vnet* vis, int32_t x, int32_t y) {
+    ApiCallVoid_bn(
+        "SetNodeCenter_bn", FULL_FRAME,
+        [&] {
+            // A view pointer is refused at every level: none can be valid here, and
+            // placing through it would write into whatever it points at.
+            if (!CheckNodePassed_pz(node) || !refusesview(vis, -5567)) return false;
+            if (x < 0 && checkingat_pz(QuickCheck))
+                return refuseargument_pz(-5568, "argument 'x' is less than 0 (it is %d)", x);
+            return true;
+        },
+        [&] {
+            try {
+                SetNodeViewPosition_bn(node, vis, x, y);
+            } catch (rept*) {
+                // The report is already among the pending ones.
+            }
+        });
+}
+
+nodelist_bn* DuplicateNodes_bn(const nodelist_bn* nodes, bnet* net) {
+    return ApiCall_bn<nodelist_bn*>(
+        "DuplicateNodes_bn", FULL_FRAME, nullptr,
+        [&] { return CheckNetPassed_pz(net) && CheckNodeListPassed_pz(nodes); },
+        [&] { return duplicatenodesmapped(*nodes, net); });
+}

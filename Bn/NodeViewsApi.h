@@ -1,0 +1,56 @@
+// The engine's side of the views it drives itself: a node's centre in a view, placing a
+// node, copying nodes together with their visual nodes, and the programming-interface
+// functions over them. A copy into a net is whole or nothing: when it fails, the target
+// net keeps its nodes, placeholders, child lists, time dimensions and drawing size.
+#pragma once
+
+#include <cstdint>
+
+#include "Bn/NodeList.h"
+
+struct bnet;
+struct bnode;
+struct vnet;
+
+using nodelist_bn = bndlist;
+
+// ---- The engine's view operations ----
+
+// Some visual node of the node is drawn in a belief form (bars, line or meter).
+bool NodeShowsBeliefs_vn(const bnode* node);
+// The centre of the node's first visual node in the view (any view for NULL) into x and y
+// (each when given); 0, 0 when there is none.
+void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_t* y);
+// Moves the node's first visual node in the view (any view for NULL) so that its centre is
+// (x, y). A node without visual nodes, given no view, first gets a new view of its net.
+void SetNodeViewPosition_bn(bnode* node, vnet* view, int32_t x, int32_t y);
+
+// ---- Copying nodes with their views ----
+
+// Naming modes are those of CopyNodeToNet_bn. Copies `nodes` (and first `others`, the
+// placeholders a paste brings along, when given) into `net`; links to parents left behind
+// in another net (or, with `relink`, outside the copied set) become new placeholders. With
+// `replace` the copies become the net's whole contents and the result is empty; otherwise
+// they are added as one undoable edit, moved by (dx, dy) in the net's first view. Returns
+// the copies of `nodes` in input order (an owned array), empty on failure.
+bndlist CopyNodesWithViews_bn(const bndlist& nodes, const bndlist* others, bnet* net,
+                              int32_t namemode, bool relink, int32_t dx, int32_t dy, bool replace);
+
+// Test hook: when set, runs just before the copies are added to their net, as part of the
+// addition; a report it throws fails the addition.
+extern void (*BeforeCopyAddition_bn)(bnet* net);
+
+// Appends n entries; when the room is too small it becomes twice the new count.
+void AppendNodes_bn(bndlist* list, bnode* const* entries, int32_t n);
+// A new caller-owned list record that takes over the storage of `list`, left empty.
+nodelist_bn* WrapNodeList_bn(bndlist* list);
+
+// ---- Programming interface ----
+
+// The node's centre in the net's diagram; `vis` must be NULL (-5570).
+void GetNodeCenter_bn(const bnode* node, const vnet* vis, int32_t* x, int32_t* y);
+// Places the node's centre; `vis` must be NULL (-5567) and x not negative (-5568).
+void SetNodeCenter_bn(bnode* node, vnet* vis, int32_t x, int32_t y);
+// Copies of the nodes in `net`: the i-th entry copies the i-th node, NULL where that was
+// NULL or a placeholder. The caller frees the list with FreeNodeList_bn; NULL on failure.
+nodelist_bn* DuplicateNodes_bn(const nodelist_bn* nodes, bnet* net);
