@@ -118,10 +118,9 @@ template <typename T> bool allequal(const T* array, size_t count, T undefined) {
 
 // Moves into the step everything laid out over the node's states, for an edit that
 // changes their number: names, titles, likelihood, beliefs, the node's own tables (the
-// real table stays) and its children's tables. False when memory refused the slots.
-bool takestatedependents(bnode* node, undorec* step, statesundo_bn* saved) {
-    if (!TakeChildrenTables_bn(node, saved)) return false;
-    step->num = saved->numchildren;
+// real table stays) and its children's tables.
+void takestatedependents(bnode* node, undorec* step, statesundo_bn* saved) {
+    TakeChildrenTables_bn(node, saved, step);
     saved->numstates = node->var.numstates;
     saved->states = std::exchange(node->var.states, nullptr);
     saved->titles = std::exchange(node->var.statetitles, nullptr);
@@ -130,12 +129,6 @@ bool takestatedependents(bnode* node, undorec* step, statesundo_bn* saved) {
     saved->exputils = std::exchange(node->exputils, nullptr);
     TakeNodeTables_bn(node, &saved->own, false);
     saved->parts |= STATE_DEPENDENTS | HOLDS_COUNT;
-    return true;
-}
-
-rept* childrenmemory(const bnode* node) {
-    return nomemory_sy(-3069, static_cast<double>(node->succs.num()) * sizeof(savedtables_bn),
-                       "to save the tables of the children of node %s", nameof(node));
 }
 
 // ---- Discreteness ----
@@ -175,12 +168,7 @@ bool discretizerealtable(bnode* node, undorec* step, statesundo_bn* saved) {
                     "to convert value table of node %s", nameof(node));
         return false;
     }
-    if (count != var.numstates && !takestatedependents(node, step, saved)) {
-        freemem_ut(levels);
-        freemem_ut(states);
-        childrenmemory(node);
-        return false;
-    }
+    if (count != var.numstates) takestatedependents(node, step, saved);
     saved->levels = var.levels;
     saved->own.realtable = node->rel.realfunctable;
     saved->parts |= HOLDS_LEVELS | HOLDS_REALTABLE;
@@ -260,12 +248,8 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
     if (todiscrete) {
         if (held(node->rel.realfunctable)) ok = discretizerealtable(node, step, saved);
         if (ok && var.numstates == 0) {
-            if (!(saved->parts & HOLDS_RELATION) && !takestatedependents(node, step, saved)) {
-                childrenmemory(node);
-                ok = false;
-            } else {
-                var.numstates = 1;
-            }
+            if (!(saved->parts & HOLDS_RELATION)) takestatedependents(node, step, saved);
+            var.numstates = 1;
         }
         if (ok) node->finding.value = UNDEF_DBL;
     } else if (var.HasReadableLevels()) {
@@ -275,10 +259,8 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
         saved->levels = std::exchange(var.levels, static_cast<double*>(newzeromem_ut(static_cast<size_t>(numlevels), sizeof(double))));
         saved->parts |= HOLDS_LEVELS;
         node->finding.value = UNDEF_DBL;
-    } else if (!takestatedependents(node, step, saved)) {
-        childrenmemory(node);
-        ok = false;
     } else {
+        takestatedependents(node, step, saved);
         var.numstates = 0;
         node->finding.state = UNDEF_STATE;
     }
@@ -416,12 +398,7 @@ int ChangeNodeStates_bn(bnode* node, int32_t numstates, char** names, double* le
     telldialogs(DIALOG_STATES_CHANGE, true);
     undorec* step = nullptr;
     statesundo_bn* saved = OpenStatesUndo_bn(NODE_NUMSTATES_UNDO, node, &step);
-    if (!takestatedependents(node, step, saved)) {
-        discardstep(step);
-        childrenmemory(node);
-        telldialogs(DIALOG_STATES_CHANGE, false);
-        return STATE_EDIT_REFUSED_bn;
-    }
+    takestatedependents(node, step, saved);
     Variable& var = node->var;
     saved->levels = var.levels;
     saved->findvalue = node->finding.value;
@@ -654,11 +631,7 @@ rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_
     telldialogs(DIALOG_STATES_CHANGE, true);
     undorec* step = nullptr;
     statesundo_bn* saved = OpenStatesUndo_bn(REORDER_STATES_UNDO, node, &step);
-    if (!takestatedependents(node, step, saved)) {
-        discardstep(step);
-        telldialogs(DIALOG_STATES_CHANGE, false);
-        return refusereorder(oldtonew, newtoold, childrenmemory(node));
-    }
+    takestatedependents(node, step, saved);
     saved->levels = var.levels;
     saved->findvalue = node->finding.value;
     saved->findstate = node->finding.state;

@@ -96,17 +96,17 @@ struct statesundo_bn {
     int32_t* newtoold = nullptr;
 };
 
-// Opens a step of `code` for the node with an empty contents record; the record is the
-// step's `data`.
+// Opens a step of `code` for the node with an empty contents record (with a slot for each
+// child); the record is the step's `data`.
 statesundo_bn* OpenStatesUndo_bn(int32_t code, bnode* node, undorec** stepout);
 // Exchanges the parts the record holds with the node's.
 void ExchangeStatesUndo_bn(bnode* node, statesundo_bn* saved);
 // Moves the node's own tables into `saved` (the real table only `withreal`), leaving the
 // node without them; the table records remember the sizes they were laid out over.
 void TakeNodeTables_bn(bnode* node, savedtables_bn* saved, bool withreal);
-// Moves every child's tables into the record (HOLDS_CHILDREN); false when the memory for
-// the slots was refused (nothing taken then).
-bool TakeChildrenTables_bn(bnode* node, statesundo_bn* saved);
+// Moves every child's tables into the record's slots (HOLDS_CHILDREN); the step counts
+// them in `num`.
+void TakeChildrenTables_bn(bnode* node, statesundo_bn* saved, undorec* step);
 
 bool UndoStateEdits_bn(undorec* step);
 bool FreeStateEditsUndo_bn(undorec* step);

@@ -85,11 +85,10 @@ void freecontents(statesundo_bn* saved) {
     if (parts & HOLDS_RELATION) freetables(saved->own);
     if (parts & HOLDS_STATETABLE) freeheld(saved->own.functable);
     if (parts & HOLDS_REALTABLE) freeheld(saved->own.realtable);
-    if (saved->children) {
+    if (parts & HOLDS_CHILDREN)
         for (int32_t i = 0; i < saved->numchildren; ++i)
             freetables(saved->children[i]);
-        freemem_ut(saved->children);
-    }
+    freemem_ut(saved->children);
     if (parts & HOLDS_MAPS) {
         freeheld(saved->oldtonew);
         freeheld(saved->newtoold);
@@ -167,8 +166,8 @@ bool ownscode(int32_t code) {
 }
 
 // One entry of the names or titles; the array was made private by the edit.
-void exchangeentry(char** array, const undorec* step, char*& text) {
-    if (ASSERT_GIVES_UP_SY(array, SOURCE)) return;
+void exchangeentry(char** array, const bnode* node, undorec* step, char*& text) {
+    if (ASSERT_GIVES_UP_SY(array && step->index < node->var.numstates, SOURCE)) return;
     std::swap(array[step->index], text);
 }
 
@@ -177,12 +176,12 @@ void applystep(undorec* step) {
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
     auto* saved = static_cast<statesundo_bn*>(step->data);
     if (step->code == STATE_NAME_UNDO) {
-        exchangeentry(node->var.states, step, step->text);
+        exchangeentry(node->var.states, node, step, step->text);
         ReplayViewSteps_bn(step);
         return;
     }
     if (step->code == STATE_TITLE_UNDO) {
-        exchangeentry(node->var.statetitles, step, step->text);
+        exchangeentry(node->var.statetitles, node, step, step->text);
         ReplayViewSteps_bn(step);
         return;
     }
@@ -231,10 +230,19 @@ void applystep(undorec* step) {
 
 statesundo_bn* OpenStatesUndo_bn(int32_t code, bnode* node, undorec** stepout) {
     RegisterUndoHandlers_bn(UndoStateEdits_bn, FreeStateEditsUndo_bn);
+    // Everything the record may need is made before the step opens, so running out of
+    // memory leaves node and history as they were.
+    auto* saved = new (newmem_ut(sizeof(statesundo_bn))) statesundo_bn();
+    const int32_t numchildren = node->succs.num();
+    if (numchildren > 0) {
+        saved->children = static_cast<savedtables_bn*>(
+            newmem_ut(static_cast<size_t>(numchildren) * sizeof(savedtables_bn)));
+        for (int32_t i = 0; i < numchildren; ++i)
+            new (&saved->children[i]) savedtables_bn();
+    }
+    saved->numstates = node->var.numstates;
     undorec* step = NewUndoRecord_bn(code, node->innet);
     step->bndmodf = node;
-    auto* saved = new (newmem_ut(sizeof(statesundo_bn))) statesundo_bn();
-    saved->numstates = node->var.numstates;
     step->data = saved;
     *stepout = step;
     return saved;
@@ -276,21 +284,14 @@ void TakeNodeTables_bn(bnode* node, savedtables_bn* saved, bool withreal) {
     exchangetables(node->rel, *saved);
 }
 
-bool TakeChildrenTables_bn(bnode* node, statesundo_bn* saved) {
+void TakeChildrenTables_bn(bnode* node, statesundo_bn* saved, undorec* step) {
     const int32_t count = node->succs.num();
-    savedtables_bn* slots = nullptr;
-    if (count > 0) {
-        slots = static_cast<savedtables_bn*>(trynewmem_ut(static_cast<size_t>(count) * sizeof(savedtables_bn)));
-        if (!slots) return false;
-        for (int32_t i = 0; i < count; ++i) {
-            new (&slots[i]) savedtables_bn();
-            TakeNodeTables_bn(node->succs[i], &slots[i], true);
-        }
-    }
-    saved->children = slots;
+    if (ASSERT_GIVES_UP_SY(count == 0 || saved->children, SOURCE)) return;
+    for (int32_t i = 0; i < count; ++i)
+        TakeNodeTables_bn(node->succs[i], &saved->children[i], true);
     saved->numchildren = count;
     saved->parts |= HOLDS_CHILDREN;
-    return true;
+    step->num = count;
 }
 
 // ---- Dispatchers ----
