@@ -16,6 +16,7 @@
 #include "Basic/Strings.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
+#include "Bn/StateNames.h"
 #include "Bn/Undo.h"
 #include "support/EnvFixture.h"
 #include "support/StateSnapshot.h"
@@ -384,6 +385,20 @@ TEST_F(StateEditsTest, NamingOneStateOfAnUnnamedNodeNamesTheOthers) {
     ASSERT_EQ(ChangeStateName_bn(c, 1, nullptr, 0), 0);
     EXPECT_EQ(c->var.states, nullptr) << "no name without skip bits removes them all";
     EXPECT_EQ(ChangeStateName_bn(c, 1, nullptr, 0), 1);
+}
+
+TEST_F(StateEditsTest, NamesEqualToAStandardListShareIt) {
+    const bool started = TrueFalseNames_bn != nullptr;
+    if (!started) InitVariables_bn(true);
+    ASSERT_EQ(ChangeStateNames_bn(b, NamesOf({"true", "false"})), 0);
+    EXPECT_EQ(b->var.states, TrueFalseNames_bn);
+    const Snapshot shared = snapshot(b);
+    ASSERT_EQ(ChangeStateName_bn(b, 1, newstr_ut("no"), 0), 0);
+    EXPECT_NE(b->var.states, TrueFalseNames_bn) << "renaming a state takes a private copy";
+    EXPECT_STREQ(TrueFalseNames_bn[1], "false");
+    ExpectRoundTrip(b, shared);
+    testnet.reset();  // releases the steps before the lists go
+    if (!started) InitVariables_bn(false);
 }
 
 TEST_F(StateEditsTest, NameAndTitleRefusals) {
