@@ -37,6 +37,13 @@ bndlist takelist(bndlist* list) {
     return taken;
 }
 
+// The same, a node listed twice standing once: the step owns its records at most once.
+bndlist takedistinct(bndlist* list) {
+    bndlist taken = takelist(list);
+    CopyDistinctNodes_bn(taken, &taken);
+    return taken;
+}
+
 // Appends `from` to `to`; an array too small grows to twice the count needed.
 void appendall(bndlist& to, const bndlist& from) {
     if (from.count <= 0) return;
@@ -136,8 +143,8 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
     if (!replaying) {
         RegisterBasicOps2_bn();
         step = NewUndoRecord_bn(ADD_NODES_UNDO, net);
-        step->list = takelist(nodes);
-        step->list2 = takelist(stubs);
+        step->list = takedistinct(nodes);
+        step->list2 = takedistinct(stubs);
         TakeElimOrderIntoStep_bn(step, net);
         const bndlist* order = static_cast<const bndlist*>(step->data3);
         step->weight = (listweight(*order) + listweight(step->list2) + listweight(step->list)) * 4 +
@@ -183,16 +190,23 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
     const bndlist& gonestubs = replaying ? step->list2 : (stubs ? *stubs : none);
 
     // The labels of the nodes to remove are theirs again at the end.
-    std::vector<int64_t> savedlabels;
+    std::vector<std::pair<bnode*, int64_t>> savedlabels;
     for (int32_t i = 0; i < gonenodes.count; ++i)
-        savedlabels.push_back(gonenodes.items[i] ? gonenodes.items[i]->label : 0);
+        if (gonenodes.items[i]) savedlabels.emplace_back(gonenodes.items[i], gonenodes.items[i]->label);
+    auto restorelabels = [&savedlabels] {
+        for (auto& [node, label] : savedlabels) node->label = label;
+    };
+    // A node listed twice stands once: the step owns each record at most once.
+    if (!replaying) {
+        if (nodes) CopyDistinctNodes_bn(*nodes, nodes);
+        if (stubs) CopyDistinctNodes_bn(*stubs, stubs);
+    }
     const int64_t nodelabel = label_some(gonenodes, NewUniqueLabel_bn());
     const int64_t stublabel = label_some(gonestubs, NewUniqueLabel_bn());
 
     if (!replaying) {
         if (rept* report = checkremoval(net, gonenodes, gonestubs, nodelabel, stublabel)) {
-            for (int32_t i = 0; i < gonenodes.count; ++i)
-                if (gonenodes.items[i]) gonenodes.items[i]->label = savedlabels[static_cast<size_t>(i)];
+            restorelabels();
             return remessage_sy(report, DIALOG_BOX, "Couldn't remove nodes from net '%s', because %s",
                                 net->name ? net->name : "", report->text);
         }
@@ -223,8 +237,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
     }
     notestructure(net);
 
-    for (int32_t i = 0; i < removed.count; ++i)
-        removed.items[i]->label = savedlabels[static_cast<size_t>(i)];
+    restorelabels();
     if (!replaying) {
         NoteNetChanged_bn(net, NOTE_REMOVAL, 0);
         FinishUndoRecord_bn(step);

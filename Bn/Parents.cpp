@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "Basic/Error.h"
@@ -262,7 +263,8 @@ void takebackrelayout(bnode* node, undorec* step) {
 
 int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, bool droptables,
                              int32_t cyclemode, int32_t doublemode, bool keepcompiled) {
-    bndlist newlist = takelist(newparents);
+    // The node's own list may be passed: it is read, never emptied.
+    bndlist newlist = newparents == &node->preds ? node->preds : takelist(newparents);
     // The new array (unless it is the node's own) and the map are freed unless handed on.
     bnode** newarray = newlist.items != node->preds_self.items ? newlist.items : nullptr;
     FreeHeldBuffer_bn<bnode*> newarrayguard(&newarray);
@@ -397,12 +399,14 @@ bool canstandfor(const bnode* candidate, const bnode* node, int32_t slot) {
         snprintf(oldpart, sizeof oldpart, "the '%s' parent of '%s'", input, node->var.name);
     else
         snprintf(oldpart, sizeof oldpart, "that parent of '%s'", node->var.name);
-    char text[VARS_MATCH_MESG_LEN + sizeof newpart + sizeof oldpart];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    snprintf(text, sizeof text, reason, newpart, oldpart);
-#pragma GCC diagnostic pop
-    showerror_sy(-3201, "can't connect, because %s", text);
+    // The reason names the two with "%s"; the names are put in as text, never as a format.
+    std::string text = reason;
+    for (const char* part : {newpart, oldpart}) {
+        const size_t at = text.find("%s");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, part);
+    }
+    showerror_sy(-3201, "can't connect, because %s", text.c_str());
     return false;
 }
 

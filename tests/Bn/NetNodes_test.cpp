@@ -198,6 +198,18 @@ TEST_F(NetNodesTest, ReleasedAfterUndoLeavesTheNodesToTheNet) {
     EXPECT_EQ(FindNodeNamed_bn("B", net), b);
 }
 
+TEST_F(NetNodesTest, NodesListedTwiceStandOnce) {
+    bnode* c = loose("C", {a});
+    bndlist added = listof({c, c});
+    AddNodesToNet_bn(&added, nullptr, net, 0, 0, 0, false, nullptr);
+    EXPECT_EQ(members(net->nodes), (std::vector<bnode*>{a, b, c}));
+    EXPECT_EQ(a->succs.count, 2);
+    bndlist removed = listof({b, c, b}), stubs = listof({s, s});
+    ASSERT_EQ(RemoveNodesFromNet_bn(&removed, &stubs, net, nullptr), nullptr);
+    EXPECT_EQ(members(net->nodes), std::vector<bnode*>{a});
+    FreeUndoHistory_bn(net);  // each record freed once (the sanitizer sees a second free)
+}
+
 TEST_F(NetNodesTest, RefusalsLeaveTheNetAsItWas) {
     bnode* outside = loose("Out", {});
     bnode* outsidestub = loosestub("OutStub");
