@@ -9,6 +9,7 @@
 
 #include "Basic/Sort.h"
 
+struct CharBuf;
 struct bnode;
 
 struct bndlist {
@@ -49,6 +50,9 @@ struct bndlist {
     bool has_repeats_nosave() const;
     // The same, with the nodes' first labels put back afterwards.
     bool has_repeats() const;
+
+    // Appends the nodes' names to `buffer`, separated by `separator` (none when NULL).
+    void append_names(CharBuf* buffer, const char* separator) const;
 };
 
 // For each node of `list`, its position in `other` or -1. A node that stands several times
