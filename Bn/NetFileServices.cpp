@@ -17,7 +17,6 @@ const char* const MeasureWords_bn[NUM_MEASURE_WORDS_bn] = {"NOMINAL",  "LOCAL", 
 const char* const ChanceWords_bn[NUM_CHANCE_WORDS_bn] = {"INVERTABLE", "DETERMIN", "CHANCE",
                                                          "UNKNOWN_CHANCE"};
 
-void InitParseModule_bn(bool) {}
 void InitPrintModule_bn() {}
 void InitVisualParseModule_bn(bool) {}
 void InitVisualFieldNames_vn() {}

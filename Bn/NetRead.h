@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Bn/FieldTables.h"
 
@@ -105,7 +106,13 @@ void CheckNodeStatements_bn(bnode* node);
 void RefuseNodeStatement_bn();
 // Defers the statement being read and skips the rest of it.
 void DeferNodeStatement_bn();
-// Reports a reader's message with the reader's prefix; numbers and texts as printf.
-void ParseError_bn(int32_t code, const char* format, ...);
+// A reader's error, or warning shown at level 2, with the reader's message prefix.
+void ParseError_bn(int32_t code, const char* format, ...) PRINTF_LIKE_SY(2, 3);
+void ParseWarning_bn(int32_t code, const char* format, ...) PRINTF_LIKE_SY(2, 3);
+// True when the user halted or the memory reserve is spent: the read stops.
+bool ParseStopped_bn();
+// Reports a pending parse error of the channel with the statement and block it is in;
+// returns the parse status.
+int32_t ReportReadContext_bn();
 // The line of the current channel position, for messages.
 long ParseLine_bn();

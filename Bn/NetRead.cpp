@@ -1,0 +1,858 @@
+// The core of the text net file reader: the top level, the net block read in passes (blocks
+// that need something declared later are revisited from their saved 64-bit positions), node
+// and `param` blocks, `define` nodes with inheritance, the field status and the completion
+// of the net. Every record being read has a status array until the block ends; only
+// definition nodes keep theirs.
+
+#include "Bn/NetRead.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Basic/File.h"
+#include "Basic/Memory.h"
+#include "Basic/ParseErr.h"
+#include "Basic/ParseList.h"
+#include "Basic/Strings.h"
+#include "Basic/Words.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/UserFields.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+const char* const SOURCE = "Bn/BNParse";
+
+constexpr int32_t WORD_LEN = 1024;
+constexpr int32_t ACCEPTED_VERSION = 1;
+
+ParseOptions_bn options;
+std::vector<inposn_sy> PendingBlocks;  // starts of blocks to read again, in reading order
+
+// The message prefix of the read in progress ("error reading file '%s':  ").
+std::string messageprefix;
+
+char* newpunctset(const char* chars) {
+    char* set = static_cast<char*>(newmem_ut(256));
+    std::memset(set, 0, 256);
+    for (const char* c = chars; *c; ++c) set[static_cast<unsigned char>(*c)] = 1;
+    return set;
+}
+
+void freepunctset(char*& set) {
+    freemem_ut(set);
+    set = nullptr;
+}
+
+ParseState_bn& st() { return ParseState_bn_; }
+
+bool firstpass() { return st().ParsePass == 1; }
+
+const char* netname() {
+    return st().netparsing && st().netparsing->name ? st().netparsing->name : "";
+}
+
+const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+long lineat(inposn_sy posn) { return static_cast<long>(inlinenum_sy(&posn)); }
+
+// A parse error recorded and not yet reported (reported ones lie below the halt code).
+bool parseerrpending() { return abortstate_ut < 0 && abortstate_ut > USER_ABORT; }
+
+void vreport(int32_t code, int32_t level, int32_t severity, const char* prefix, const char* fmt,
+             va_list args) {
+    char text[MAX_ERR_LEN];
+    vformatmessage_sy(text, fmt, args);
+    message_sy(false, level, severity, env_sy, code, "%s%s", prefix, text);
+}
+
+// The two warnings of unknown words say "while" in place of the prefix's first word.
+void unknownwarning(int32_t code, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+void unknownwarning(int32_t code, const char* fmt, ...) {
+    std::string prefix = messageprefix;
+    if (prefix.compare(0, 5, "error") == 0) prefix = "while" + prefix.substr(5);
+    va_list args;
+    va_start(args, fmt);
+    vreport(code, WARNING_SOUND, WARNING_SEV, prefix.c_str(), fmt, args);
+    va_end(args);
+    skipstatement_sy();
+}
+
+int32_t* newstatusarray(int count) {
+    int32_t* status = static_cast<int32_t*>(newmem_ut(sizeof(int32_t) * static_cast<size_t>(count)));
+    std::fill(status, status + count, static_cast<int32_t>(FIELD_UNREAD));
+    return status;
+}
+
+// Looks a keyword up among the first `count` names, starting after the field found last
+// (files in the writer's order find each keyword at the first try).
+int findfield(const char* word, const char* const* names, int count) {
+    int start = st().curfield < 0 ? 0 : st().curfield + 1;
+    for (int i = 0; i < count; ++i) {
+        const int f = (start + i) % count;
+        if (names[f] && std::strcmp(names[f], word) == 0) return f;
+    }
+    return -1;
+}
+
+// Skips a `{ ... }` block that may not have been opened yet.
+void skipblock(bool opened) { skipstructure_sy('{', '}', opened); }
+
+// ---- Field status ----
+
+bool requiredfield(const bnode* node, int field) {
+    switch (field) {
+        case NAME_FIELD:
+        case DISCRETE_FIELD: return true;
+        case KIND_FIELD:
+        case PARENTS_FIELD: return !node->IsStub();
+        case NUMSTATES_FIELD: return node->var.discrete != CONTINUOUS;
+        default: return false;
+    }
+}
+
+void copyfield(const bnode* from, bnode* to, int field) {
+    if (dupbnode[field]) dupbnode[field](from, to);
+}
+
+void fillfromtemplate(bnode* node, int field) {
+    if (Parse_bn->FillFromTemplate && EmptyNode_bn) copyfield(EmptyNode_bn, node, field);
+}
+
+// Depth-first search of the inheritance lists; the holder of the value is left in *holder.
+int32_t inherit(bnode* node, int field, bnode** holder) {
+    int32_t* status = NodeFieldStatus_bn(node);
+    if (!status) return FIELD_UNREAD;
+    const int32_t s = status[field];
+    if (s == FIELD_IGNORED || s == FIELD_DEFERRED) return s;
+    if (s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED) {
+        *holder = node;
+        return s;
+    }
+    for (int32_t i = 0; i < node->definenodes.count; ++i) {
+        bnode* from = node->definenodes.items[i];
+        if (!from || from == node) continue;
+        int32_t r = inherit(from, field, holder);
+        if (r == FIELD_UNREAD) continue;
+        if (r == FIELD_READ || r == FIELD_IMPLIED) r = INHERITED;
+        if (r == INHERITED && Parse_bn->CopyInherited) {
+            if (*holder != node) copyfield(*holder, node, field);
+            status[field] = INHERITED;
+        }
+        return r;
+    }
+    fillfromtemplate(node, field);
+    return FIELD_UNREAD;
+}
+
+void defaultfield(bnode* node, int field) {
+    switch (field) {
+        case KIND_FIELD: node->kind = NATURE_NODE; break;
+        case DISCRETE_FIELD: node->var.discrete = DISCRETE; break;
+        case NUMSTATES_FIELD: node->var.numstates = 2; break;
+        default: break;
+    }
+}
+
+// ---- Readers of slot 0 and the default readers ----
+
+void namereader() { internalerror_sy(-1, "0"); }
+
+void defaultnetreader() {
+    ParseWarning_bn(-1015, "Cannot yet parse `%s` field of %s", NetFieldNames_bn[st().curfield],
+                    BnetWord_bn);
+    skipstatement_sy();
+}
+
+void defaultnodereader() {
+    ParseWarning_bn(-1131, "Cannot yet parse `%s` field of %s", NodeFieldNames_bn[st().curfield],
+                    NodeWord_bn);
+    skipstatement_sy();
+}
+
+// ---- Node and parameter blocks ----
+
+// The inheritance list after "(": names of definition nodes, nodes or parameters already
+// declared. False after reporting the first unknown name.
+bool readinheritance(bnode* node, const char* word) {
+    ungetchar_sy('(');
+    const inposn_sy posn = getinposn_sy(nullptr);
+    int32_t count = 0;
+    char** names = parsewordlist_sy(&count, 3);
+    bool ok = !parseerrpending();
+    bnet* net = st().netparsing;
+    for (int32_t i = 0; ok && i < count; ++i) {
+        if (!names[i]) continue;
+        bnode* from = NodeNamedInList_bn(names[i], net->definenodes);
+        if (!from) from = NodeNamedInList_bn(names[i], net->nodes);
+        if (!from) from = NodeNamedInList_bn(names[i], net->stubs);
+        if (from && from != node) {
+            node->definenodes.add(from);
+            continue;
+        }
+        ParseError_bn(-1047,
+                      "declaration of %s '%s' tries to inherit from %s '%s' before it is "
+                      "defined, on line %ld",
+                      word, nodename(node), word, names[i], lineat(posn));
+        ok = false;
+    }
+    for (int32_t i = 0; i < count; ++i) freemem_ut(names[i]);
+    freemem_ut(names);
+    if (!ok && parseerrpending()) ReportReadContext_bn();
+    return ok;
+}
+
+// Reads one statement of a node body; false when the block must be given up.
+enum class BodyStep { NEXT, END, GIVE_UP };
+
+BodyStep readnodestatement(bnode* node, const char* word) {
+    char key[WORD_LEN + 1];
+    const int punct = parseworddelim_sy(key, WORD_LEN);
+    if (!key[0]) {
+        if (punct == '}') return BodyStep::END;
+        if (punct > 0) {
+            if (firstpass())
+                ParseError_bn(-1014, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
+                              word, nodename(node), ParseLine_bn());
+        } else if (!atinend_sy()) {
+            advancechar_sy();
+        }
+        return BodyStep::NEXT;
+    }
+    if (std::strcmp(key, "user") == 0) {
+        ReadUserFields_bn(node->fields, key, WORD_LEN, word, nodename(node));
+        st().curfield = -1;
+    } else if (std::strcmp(key, "visual") == 0) {
+        st().curfield = VISUAL_FIELD;
+        // No views exist yet: a view block is passed over; the order rule still holds.
+        if (!Parse_bn->SkipVisual && !st().NodeIncomplete &&
+            NeedNodeField_bn(node, NUMPARENTS_FIELD) == 1)
+            ParseError_bn(-1053, "`%s` statement for %s '%s' should appear after PREDS, line %ld",
+                          "visual", NodeWord_bn, nodename(node), ParseLine_bn());
+        skipblock(punct == '{');
+    } else {
+        const int f = findfield(key, NodeFieldNames_bn, NUM_NODE_READERS_bn);
+        if (f < 0) {
+            unknownwarning(-1005, "unknown data field '%s' in %s '%s', line %ld", key, word,
+                           nodename(node), ParseLine_bn());
+        } else {
+            st().curfield = f;
+            if (punct != '=' && firstpass())
+                ParseError_bn(-1016, "missing '=' for `%s` in %s '%s', line %ld", key, word,
+                              nodename(node), ParseLine_bn());
+            int32_t* status = NodeFieldStatus_bn(node);
+            if (status[f] == INHERITED) {
+                ASSERT_SY(Parse_bn->InheritFirst || Parse_bn->SinglePass, SOURCE);
+                status[f] = FIELD_IGNORED;
+                if (Parse_bn->InheritFirst)
+                    ParseError_bn(-1017,
+                                  "`%s` statement for %s '%s' should appear earlier, line %ld.  "
+                                  "Or reread with 'Inherit in First Pass' off",
+                                  key, NodeWord_bn, nodename(node), ParseLine_bn());
+                else
+                    ParseError_bn(-1054, "`%s` statement for %s '%s' already inherited, line %ld",
+                                  key, NodeWord_bn, nodename(node), ParseLine_bn());
+            }
+            const int32_t s = status[f];
+            if (firstpass() && s != FIELD_UNREAD && s != FIELD_IMPLIED)
+                ParseError_bn(-1018, "more than one `%s` statement for %s '%s', line %ld", key,
+                              NodeWord_bn, nodename(node), ParseLine_bn());
+            if (s == FIELD_UNREAD || s == FIELD_DEFERRED || (s == FIELD_IMPLIED && firstpass())) {
+                st().FieldDeferred = false;
+                NodeFieldReaders_bn[f]();
+                if (status[f] != FIELD_IGNORED) {
+                    if (st().FieldDeferred) {
+                        status[f] = FIELD_DEFERRED;
+                        if (!st().LastPass) st().NodeIncomplete = true;
+                    } else {
+                        status[f] = FIELD_READ;
+                    }
+                }
+            } else {
+                skipstatement_sy();
+            }
+        }
+    }
+    if (parseerrpending()) {
+        ReportReadContext_bn();
+        if (ParseStopped_bn()) return BodyStep::GIVE_UP;
+        skipstatement_sy();
+    }
+    if (ParseStopped_bn()) return BodyStep::GIVE_UP;
+    const int c = parsepunct_sy();
+    if (c != ';') {
+        if (firstpass())
+            ParseError_bn(-1019, "missing semicolon after `%s` statement of %s '%s', line %ld",
+                          st().curfield >= 0 && st().curfield < NUM_NODE_FIELDS_bn
+                              ? NodeFieldNames_bn[st().curfield]
+                              : "??",
+                          word, nodename(node), ParseLine_bn());
+        if (c > 0) ungetchar_sy(c);
+    }
+    return BodyStep::NEXT;
+}
+
+// Reads a `node` or `param` block after its word. *created tells whether the record is new
+// in this pass (the caller lists it); NULL when the block was given up.
+bnode* readnodeblock(bool isparam, bool* created) {
+    *created = false;
+    ParseState_bn& state = st();
+    const ParseContext_bn savedcontext = state.context;
+    state.context = PARSE_NODE_HEADER;
+    state.isparam = isparam;
+    const char* word = isparam ? ParamWord_bn : NodeWord_bn;
+    const inposn_sy start = getinposn_sy(nullptr);
+
+    char name[WORD_LEN + 1];
+    int punct = parseworddelim_sy(name, WORD_LEN);
+    bnode* node = FindNodeNamed_bn(name, state.netparsing);
+    bool isnew = false;
+    if (node && firstpass()) {
+        ParseError_bn(-1012, "duplicate %s name '%s' of %s '%s', line %ld", word, name,
+                      BnetWord_bn, netname(), ParseLine_bn());
+        if (punct == '(') skipstructure_sy('(', ')', true), punct = 0;
+        skipblock(punct == '{');
+        state.context = savedcontext;
+        return nullptr;
+    }
+    if (node) {
+        ASSERT_SY(node->IsStub() == isparam, SOURCE);
+    } else {
+        char* copy = newstr_ut(name);
+        node = isparam ? NewStubNode_bn(copy) : NewBNode_bn(nullptr, copy);
+        node->define = static_cast<definerec*>(newmem_ut(sizeof(definerec)));
+        std::fill(std::begin(node->define->fields), std::end(node->define->fields),
+                  static_cast<int32_t>(FIELD_UNREAD));
+        node->define->fields[NAME_FIELD] = FIELD_READ;
+        node->innet = state.netparsing;
+        isnew = true;
+    }
+    state.nodeparsing = node;
+
+    auto giveup = [&]() -> bnode* {
+        state.context = savedcontext;
+        state.nodeparsing = nullptr;
+        if (!isnew) return node;
+        DeleteBNode_bn(node);
+        return nullptr;
+    };
+
+    if (punct == '(') {
+        if (firstpass()) {
+            if (!readinheritance(node, word)) {
+                skipblock(false);
+                return giveup();
+            }
+        } else {
+            skipstructure_sy('(', ')', true);
+        }
+        punct = parsepunct_sy();
+    }
+    if (punct != '{') {
+        if (firstpass()) {
+            ParseError_bn(-1013, "missing '{' for %s '%s' on line %ld", word, name, ParseLine_bn());
+            skipstatement_sy();
+        }
+        return giveup();
+    }
+
+    state.context = PARSE_NODE_BODY;
+    state.NodeIncomplete = false;
+    state.curfield = -1;
+    for (;;) {
+        if (atinend_sy()) {
+            if (!ParseStopped_bn() && firstpass())
+                ParseError_bn(-1020, "no closing '}' for %s '%s', starting on line %ld", word,
+                              name, lineat(start));
+            break;
+        }
+        if (parseerrpending()) {
+            ReportReadContext_bn();
+            if (ParseStopped_bn()) return giveup();
+            clearparseerr_sy();
+        }
+        const BodyStep step = readnodestatement(node, word);
+        if (step == BodyStep::GIVE_UP) return giveup();
+        if (step == BodyStep::END) break;
+    }
+    state.context = savedcontext;
+    *created = isnew;
+    return node;
+}
+
+// ---- The net block ----
+
+void listnewrecord(bnode* node, bool isparam, bool define) {
+    bnet* net = st().netparsing;
+    if (define) {
+        node->isdef = true;
+        net->definenodes.add(node);
+    } else if (isparam) {
+        net->stubs.add(node);
+    } else {
+        net->nodes.add(node);
+    }
+}
+
+void readnetfield(const char* key, int punct) {
+    const int f = findfield(key, NetFieldNames_bn, NUM_NET_READERS_bn);
+    if (f < 0) {
+        if (std::strcmp(key, "elimorder") == 0)
+            skipstatement_sy();
+        else
+            unknownwarning(-1005, "unknown data field '%s' in %s '%s', line %ld", key,
+                           BnetWord_bn, netname(), ParseLine_bn());
+        return;
+    }
+    st().curfield = f;
+    if (punct != '=')
+        ParseError_bn(-1006, "missing '=' for `%s` statement in %s '%s', line %ld", key,
+                      BnetWord_bn, netname(), ParseLine_bn());
+    int32_t* status = st().netfields;
+    const int32_t s = status[f];
+    if (firstpass() && s != FIELD_UNREAD && s != FIELD_IMPLIED)
+        ParseError_bn(-1023, "more than one `%s` statement for %s '%s', line %ld", key,
+                      BnetWord_bn, netname(), ParseLine_bn());
+    if (s == FIELD_UNREAD || s == FIELD_DEFERRED) {
+        NetFieldReaders_bn[f]();
+        if (status[f] != FIELD_IGNORED) status[f] = FIELD_READ;
+    } else {
+        skipstatement_sy();
+    }
+}
+
+// Children lists, parent lists of nodes without a `parents` statement, and the freeing of
+// the status arrays that only the read needed.
+void completenet(bnet* net) {
+    for (int32_t i = 0; i < net->stubs.count && !ParseStopped_bn(); ++i)
+        CheckNodeStatements_bn(net->stubs.items[i]);
+    for (int32_t i = 0; i < net->nodes.count && !ParseStopped_bn(); ++i)
+        CheckNodeStatements_bn(net->nodes.items[i]);
+
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        bnode* node = net->nodes.items[i];
+        const int32_t* status = NodeFieldStatus_bn(node);
+        if (status && status[PARENTS_FIELD] >= FIELD_READ) {
+            const int64_t stamp = NewUniqueLabel_bn();
+            for (int32_t p = 0; p < node->preds.count; ++p) {
+                bnode* parent = node->preds.items[p];
+                if (!parent || parent->IsStub() || parent->label == stamp) continue;
+                parent->label = stamp;
+                parent->succs.add(node);
+            }
+        } else {
+            node->preds.items = node->preds_self.items;
+            node->preds.count = node->preds_self.count - 1;
+            node->preds.capacity = node->preds.count;
+        }
+    }
+    for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->succs.trim(2);
+    net->conxvalid = false;
+    for (const bndlist* list : {&net->nodes, &net->stubs})
+        for (int32_t i = 0; i < list->count; ++i) {
+            freemem_ut(list->items[i]->define);
+            list->items[i]->define = nullptr;
+        }
+}
+
+void endpass(std::vector<inposn_sy>& passlist, size_t& prevcount) {
+    ASSERT_SY(!Parse_bn->SinglePass, SOURCE);
+    std::reverse(PendingBlocks.begin(), PendingBlocks.end());
+    passlist.swap(PendingBlocks);
+    PendingBlocks.clear();
+    if (passlist.size() == prevcount) st().LastPass = true;
+    prevcount = passlist.size();
+    st().inheritondemand = true;
+    ++st().ParsePass;
+}
+
+enum class Last { NONE, NODE, PARAM, FIELD };
+
+bnet* readnetblock() {
+    ParseState_bn& state = st();
+    state.context = PARSE_NET_HEADER;
+    char word[WORD_LEN + 1];
+    int punct = parseworddelim_sy(word, WORD_LEN);
+    bnet* net = NewBNet_bn(nullptr, newstr_ut(word), env_sy);
+    state.netparsing = net;
+    state.nodeparsing = nullptr;
+    freemem_ut(state.netfields);
+    state.netfields = newstatusarray(NUM_NET_FIELDS_bn);
+    if (punct != '{')
+        ParseError_bn(-1003, "missing '{' for %s '%s' on line %ld", BnetWord_bn, word,
+                      ParseLine_bn());
+
+    PendingBlocks.clear();
+    state.ParsePass = 1;
+    state.LastPass = Parse_bn->SinglePass;
+    state.inheritondemand = Parse_bn->InheritFirst || Parse_bn->SinglePass;
+    state.context = PARSE_NET_BODY;
+    state.curfield = -1;
+
+    bool closed = false, definenext = false, stopped = false, haveend = false;
+    inposn_sy endposn = 0;
+    std::vector<inposn_sy> passlist;
+    size_t prevcount = 0;
+    for (;;) {
+        if (!closed && atinend_sy()) break;
+        if (parseerrpending()) {
+            ReportReadContext_bn();
+            if ((stopped = ParseStopped_bn())) break;
+            clearparseerr_sy();
+        }
+        const bool define = definenext;
+        definenext = false;
+        if (closed) {
+            if (passlist.empty()) {
+                if (PendingBlocks.empty()) break;
+                endpass(passlist, prevcount);
+            }
+            const inposn_sy posn = passlist.back();
+            passlist.pop_back();
+            setinposn_sy(&posn);
+        }
+        const inposn_sy start = getinposn_sy(nullptr);
+        punct = parseworddelim_sy(word, WORD_LEN);
+        Last last = Last::FIELD;
+        if (!word[0]) {
+            if (punct == '}') {
+                closed = true;
+                if (!PendingBlocks.empty()) haveend = true, endposn = getinposn_sy(nullptr);
+            } else if (punct > 0) {
+                ParseError_bn(-1004, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
+                              BnetWord_bn, netname(), ParseLine_bn());
+            } else if (!atinend_sy()) {
+                advancechar_sy();
+            }
+            continue;
+        }
+        const bool isnode = std::strcmp(word, "node") == 0;
+        if (std::strcmp(word, "define") == 0) {
+            definenext = true;
+            if (firstpass() && punct > 0)
+                ParseError_bn(-1044, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
+                              BnetWord_bn, netname(), ParseLine_bn());
+            continue;
+        } else if (isnode || std::strcmp(word, "param") == 0) {
+            if (firstpass() && punct > 0)
+                ParseError_bn(isnode ? -1046 : -1045,
+                              "unexpected punctuation '%c' in %s '%s', line %ld", punct,
+                              BnetWord_bn, netname(), ParseLine_bn());
+            bool created = false;
+            bnode* node = readnodeblock(!isnode, &created);
+            if (state.NodeIncomplete) PendingBlocks.push_back(start);
+            state.NodeIncomplete = false;
+            if (node && created) listnewrecord(node, !isnode, define);
+            last = isnode ? Last::NODE : Last::PARAM;
+            state.curfield = isnode ? 2 : 1;
+            word[0] = 0;
+            if (node) std::snprintf(word, sizeof word, "%s", nodename(node));
+        } else if (std::strcmp(word, "user") == 0) {
+            ReadUserFields_bn(net->fields, word, WORD_LEN, BnetWord_bn, netname());
+            last = Last::NONE;
+        } else if (std::strcmp(word, "visual") == 0) {
+            if (firstpass() && punct > 0 && punct != '{')
+                ParseError_bn(-1046, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
+                              BnetWord_bn, netname(), ParseLine_bn());
+            // No views exist yet: the view block is passed over without a message.
+            skipblock(punct == '{');
+            last = Last::NONE;
+        } else {
+            readnetfield(word, punct);
+        }
+        if (parseerrpending()) {
+            ReportReadContext_bn();
+            if ((stopped = ParseStopped_bn())) break;
+            skipstatement_sy();
+        }
+        if ((stopped = ParseStopped_bn())) break;
+        const int c = parsepunct_sy();
+        if (c != ';') {
+            const long line = ParseLine_bn();
+            if (last == Last::PARAM || last == Last::NODE)
+                ParseError_bn(last == Last::PARAM ? -1007 : -1008,
+                              "missing semicolon at end of %s '%s', line %ld",
+                              last == Last::PARAM ? ParamWord_bn : NodeWord_bn,
+                              word[0] ? word : "<not-read>", line);
+            else if (last == Last::FIELD)
+                ParseError_bn(-1009, "missing semicolon after `%s` statement of net '%s', line %ld",
+                              state.curfield >= 0 ? NetFieldNames_bn[state.curfield] : "??",
+                              netname(), line);
+            else
+                ParseError_bn(-1157, "missing semicolon on line %ld", line);
+            if (c > 0) ungetchar_sy(c);
+        }
+    }
+    if (!stopped) {
+        if (!closed) ParseError_bn(-1010, "no terminating '}' for BNet '%s'", netname());
+        if (haveend) setinposn_sy(&endposn);
+    }
+    if (parseerrpending()) ReportReadContext_bn();
+    completenet(net);
+    freemem_ut(state.netfields);
+    state.netfields = nullptr;
+    state.context = PARSE_TOP;
+    state.nodeparsing = nullptr;
+    return net;
+}
+
+// Saves and restores what a read changes outside the reader.
+class readguard {
+  public:
+    explicit readguard(inchanrec_sy* channel, const char* path)
+        : punct_(punctchars_sy), chan_(inchan_sy), immediate_(immediateparseerr_sy) {
+        inchan_sy = channel;
+        messageprefix = path ? std::string("error reading file '") + path + "':  "
+                             : std::string("error reading file:  ");
+        clearparseerr_sy();
+        immediateparseerr_sy = false;
+    }
+    ~readguard() {
+        punctchars_sy = punct_;
+        inchan_sy = chan_;
+        immediateparseerr_sy = immediate_;
+        messageprefix.clear();
+    }
+    readguard(const readguard&) = delete;
+    readguard& operator=(const readguard&) = delete;
+
+  private:
+    char* punct_;
+    inchanrec_sy* chan_;
+    bool immediate_;
+};
+
+const char* versionword(int32_t version) {
+    if (version == 0) return "unknown";
+    return version < ACCEPTED_VERSION ? "old" : "new";
+}
+
+}  // namespace
+
+ParseOptions_bn* const Parse_bn = &options;
+ParseState_bn ParseState_bn_;
+const char* BnetWord_bn = "bnet";
+const char* NodeWord_bn = "node";
+const char* ParamWord_bn = "param";
+const char* UnknownWord_bn = "<unknown>";
+char* NetPunct_bn = nullptr;
+char* CloseParenPunct_bn = nullptr;
+char* BarParenPunct_bn = nullptr;
+FieldReader_bn NetFieldReaders_bn[NUM_NET_READERS_bn];
+FieldReader_bn NodeFieldReaders_bn[NUM_NODE_READERS_bn];
+
+const char* BlockWord_bn() { return st().isparam ? ParamWord_bn : NodeWord_bn; }
+
+void ParseError_bn(int32_t code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(code, DIALOG_BOX, ERROR_SEV, messageprefix.c_str(), format, args);
+    va_end(args);
+}
+
+void ParseWarning_bn(int32_t code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(code, WARNING_SOUND, WARNING_SEV, messageprefix.c_str(), format, args);
+    va_end(args);
+}
+
+bool ParseStopped_bn() { return abortstate_ut == USER_ABORT || !memreserve_ut; }
+
+long ParseLine_bn() { return inchan_sy ? static_cast<long>(inlinenum_sy(nullptr)) : 0; }
+
+int32_t ReportReadContext_bn() {
+    if (!parseerrpending()) return abortstate_ut;
+    std::string context = " in";
+    const ParseState_bn& state = st();
+    const bool body = state.context == PARSE_NET_BODY || state.context == PARSE_NODE_BODY;
+    const bool isnet = state.context == PARSE_NET_HEADER || state.context == PARSE_NET_BODY;
+    if (body && state.curfield >= 0) {
+        const char* field = isnet ? (state.curfield < NUM_NET_FIELDS_bn
+                                         ? NetFieldNames_bn[state.curfield]
+                                         : "??")
+                                  : NodeFieldNames_bn[state.curfield];
+        context += std::string(" `") + field + "` statement of";
+    }
+    const char* name = isnet ? netname() : nodename(state.nodeparsing);
+    std::string cut = name;
+    if (cut.size() > 20) cut = cut.substr(0, 20) + "...";
+    context += std::string(" ") + (isnet ? BnetWord_bn : BlockWord_bn()) + " '" + cut + "'";
+    return reportparseerr_sy(context.c_str());
+}
+
+// ---- Entry points ----
+
+bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
+    readguard guard(channel, path);
+    int32_t type = UNKNOWN_FILETYPE, version = 0;
+    filetypebycontent_ut(&type, &version);
+    if (type != DNET_FILETYPE) {
+        ParseError_bn(-1000, "not a %s file (it is a %s file)", filetypenames_ut[DNET_FILETYPE],
+                      filetypenames_ut[type >= 0 && type < NUM_FILETYPES ? type : 0]);
+        return nullptr;
+    }
+    if (version != ACCEPTED_VERSION) {
+        showwarning_sy(-1041,
+                       "this belief net was stored using a %s version of file format (=%d). It "
+                       "may not read correctly",
+                       versionword(version), static_cast<int>(version));
+        if (ParseStopped_bn()) return nullptr;
+    }
+    punctchars_sy = NetPunct_bn;
+    skipspace_sy();
+    bnet* net = nullptr;
+    if (parseerrpending()) {
+        ReportReadContext_bn();
+        if (ParseStopped_bn()) return nullptr;
+    }
+    char word[WORD_LEN + 1];
+    while (!atinend_sy()) {
+        const int punct = parseworddelim_sy(word, WORD_LEN);
+        bool wasnet = false;
+        if (!word[0]) {
+            if (punct > 0) {
+                const char text[2] = {static_cast<char>(punct), 0};
+                ParseError_bn(-1001, "illegal symbol read: '%s' in %s file, line %ld", text,
+                              filetypenames_ut[DNET_FILETYPE], ParseLine_bn());
+            } else if (!atinend_sy()) {
+                advancechar_sy();
+            }
+            continue;
+        }
+        if (std::strcmp(word, "bnet") == 0) {
+            if (net) FreeBNet_bn(net), freemem_ut(net);
+            net = readnetblock();
+            wasnet = true;
+        } else {
+            unknownwarning(-1002, "unknown object '%s' in %s file, line %ld", word,
+                           filetypenames_ut[DNET_FILETYPE], ParseLine_bn());
+        }
+        if (parseerrpending()) {
+            ReportReadContext_bn();
+            if (ParseStopped_bn()) break;
+            skipstatement_sy();
+        }
+        if (ParseStopped_bn()) break;
+        const int c = parsepunct_sy();
+        if (c != ';') {
+            if (wasnet)
+                ParseError_bn(-1011, "missing semicolon at end of %s '%s', line %ld", BnetWord_bn,
+                              net ? net->name : "", ParseLine_bn());
+            else
+                ParseError_bn(-1157, "missing semicolon on line %ld", ParseLine_bn());
+            if (c > 0) ungetchar_sy(c);
+        }
+        if (parseerrpending()) {
+            ReportReadContext_bn();
+            if (ParseStopped_bn()) break;
+            clearparseerr_sy();
+        }
+        skipspace_sy();
+    }
+    if (parseerrpending()) ReportReadContext_bn();
+    return net;
+}
+
+void ClearParsePending_bn() {
+    PendingBlocks.clear();
+    PendingBlocks.shrink_to_fit();
+}
+
+void InitParseModule_bn(bool start) {
+    if (!start) {
+        freepunctset(NetPunct_bn);
+        freepunctset(CloseParenPunct_bn);
+        freepunctset(BarParenPunct_bn);
+        ClearParsePending_bn();
+        return;
+    }
+    options = ParseOptions_bn();
+    if (!NetPunct_bn) NetPunct_bn = newpunctset("(){}=,;:|\"");
+    if (!CloseParenPunct_bn) CloseParenPunct_bn = newpunctset(")");
+    if (!BarParenPunct_bn) BarParenPunct_bn = newpunctset("|)");
+    for (FieldReader_bn& reader : NetFieldReaders_bn) reader = defaultnetreader;
+    for (FieldReader_bn& reader : NodeFieldReaders_bn) reader = defaultnodereader;
+    // A `name` statement in the net block is refused as a field that can't be read.
+    NetFieldReaders_bn[NAME_FIELD] = defaultnetreader;
+    NodeFieldReaders_bn[NAME_FIELD] = namereader;
+    InstallNetFieldReaders_bn();
+}
+
+// ---- Field status ----
+
+int32_t* NodeFieldStatus_bn(const bnode* node) {
+    return node && node->define ? node->define->fields : nullptr;
+}
+
+int32_t InheritNodeField_bn(bnode* node, int field) {
+    bnode* holder = nullptr;
+    return inherit(node, field, &holder);
+}
+
+int NeedNodeField_bn(bnode* node, int field) {
+    int32_t* status = NodeFieldStatus_bn(node);
+    if (ASSERT_GIVES_UP_SY(status, SOURCE)) return 2;
+    const int32_t s = st().inheritondemand ? InheritNodeField_bn(node, field) : status[field];
+    switch (s) {
+        case FIELD_UNREAD: break;
+        case FIELD_IGNORED: return 2;
+        case FIELD_DEFERRED: return 1;
+        case FIELD_READ:
+        case FIELD_IMPLIED:
+        case INHERITED: return 0;
+        default: internalerror_sy(-1, "0"); return 2;
+    }
+    if (firstpass() && !Parse_bn->SinglePass && !Parse_bn->NoFirstPassDefer) return 1;
+    if (requiredfield(node, field)) {
+        const char* current = st().curfield >= 0 && st().curfield < NUM_NODE_FIELDS_bn
+                                  ? NodeFieldNames_bn[st().curfield]
+                                  : "??";
+        if (firstpass())
+            ParseError_bn(-1021, "missing `%s` statement before `%s` statement in %s '%s', line %ld",
+                          NodeFieldNames_bn[field], current, NodeWord_bn, nodename(node),
+                          ParseLine_bn());
+        else
+            ParseError_bn(-1074,
+                          "can't read `%s` statement, because there is no `%s` statement in %s "
+                          "'%s', line %ld",
+                          current, NodeFieldNames_bn[field], NodeWord_bn, nodename(node),
+                          ParseLine_bn());
+        return 2;
+    }
+    if (Parse_bn->FillFromTemplate && EmptyNode_bn) {
+        copyfield(EmptyNode_bn, node, field);
+        status[field] = INHERITED;
+    }
+    return 0;
+}
+
+void CheckNodeStatements_bn(bnode* node) {
+    if (!NodeFieldStatus_bn(node)) return;
+    for (int field = 0; field < NUM_NODE_READERS_bn; ++field) {
+        if (InheritNodeField_bn(node, field) != FIELD_UNREAD || !requiredfield(node, field))
+            continue;
+        ParseError_bn(-1022, "missing `%s` statement for %s '%s'", NodeFieldNames_bn[field],
+                      NodeWord_bn, nodename(node));
+        if (ParseStopped_bn()) return;
+        defaultfield(node, field);
+    }
+}
+
+void RefuseNodeStatement_bn() {
+    if (int32_t* status = NodeFieldStatus_bn(st().nodeparsing);
+        status && st().curfield >= 0 && st().curfield < NUM_NODE_FIELDS_bn)
+        status[st().curfield] = FIELD_IGNORED;
+    if (abortstate_ut != USER_ABORT) skipstatement_sy();
+}
+
+void DeferNodeStatement_bn() {
+    st().FieldDeferred = true;
+    skipstatement_sy();
+}
