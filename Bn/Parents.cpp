@@ -6,6 +6,7 @@
 
 #include "Bn/Parents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -263,10 +264,18 @@ void takebackrelayout(bnode* node, undorec* step) {
 
 int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, bool droptables,
                              int32_t cyclemode, int32_t doublemode, bool keepcompiled) {
-    // The node's own list may be passed: it is read, never emptied.
+    // The node's own list may be passed: it is read, never emptied, and a list on the
+    // node's own array is copied before the node's array goes to the step.
     bndlist newlist = newparents == &node->preds ? node->preds : takelist(newparents);
-    // The new array (unless it is the node's own) and the map are freed unless handed on.
-    bnode** newarray = newlist.items != node->preds_self.items ? newlist.items : nullptr;
+    if (newlist.items && newlist.items == node->preds_self.items) {
+        bndlist own = newlist;
+        newlist = bndlist();
+        newlist.reserve(own.count + 1);
+        std::copy(own.items, own.items + own.count, newlist.items);
+        newlist.count = own.count;
+    }
+    // The new array and the map are freed unless handed on.
+    bnode** newarray = newlist.items;
     FreeHeldBuffer_bn<bnode*> newarrayguard(&newarray);
     FreeHeldBuffer_bn<int32_t> mapguard(&map);
     const bndlist oldparents = node->preds;

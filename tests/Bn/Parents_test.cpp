@@ -265,6 +265,23 @@ TEST_F(ParentsTest, SameParentsChangeNothing) {
     map[0] = 0;
     EXPECT_EQ(ChangeNodeParents_bn(c, &same, map, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 1);
     EXPECT_EQ(net->undos, nullptr);  // and the list and map are freed (the sanitizer sees leaks)
+    EXPECT_EQ(ChangeNodeParents_bn(c, &c->preds, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 1);
+    EXPECT_EQ(members(c->preds), std::vector<bnode*>{a});
+}
+
+TEST_F(ParentsTest, AListOnTheNodesOwnArrayIsCopied) {
+    graph->Link(a, c);
+    graph->Link(b, c);
+    numbercells(c);
+    b->state39 = 2;
+    bndlist first = c->preds;  // the first parent only, on the node's own array
+    first.count = 1;
+    ASSERT_EQ(ChangeNodeParents_bn(c, &first, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
+    EXPECT_EQ(members(c->preds), std::vector<bnode*>{a});
+    EXPECT_EQ(members(c->rel.probs.nodes), (std::vector<bnode*>{a, c}));
+    EXPECT_EQ(c->rel.probs.table[2], 10.0f);  // (a 1, b 2, c 0) read at B's state39
+    ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
+    EXPECT_EQ(members(c->preds), (std::vector<bnode*>{a, b}));
 }
 
 TEST_F(ParentsTest, CycleChecks) {
