@@ -141,8 +141,7 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
     if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
     const bool replaying = step != nullptr;
     if (!replaying) {
-        RegisterBasicOps2_bn();
-        step = NewUndoRecord_bn(ADD_NODES_UNDO, net);
+        step = NewStructureStep_bn(ADD_NODES_UNDO, net, nullptr);
         step->list = takedistinct(nodes);
         step->list2 = takedistinct(stubs);
         TakeElimOrderIntoStep_bn(step, net);
@@ -210,8 +209,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
             return remessage_sy(report, DIALOG_BOX, "Couldn't remove nodes from net '%s', because %s",
                                 net->name ? net->name : "", report->text);
         }
-        RegisterBasicOps2_bn();
-        step = NewUndoRecord_bn(REMOVE_NODES_UNDO, net);
+        step = NewStructureStep_bn(REMOVE_NODES_UNDO, net, nullptr);
         step->weight = UNDO_LEVEL_WEIGHT_bn;
         step->list = takelist(nodes);
         step->list2 = takelist(stubs);

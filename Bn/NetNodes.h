@@ -43,6 +43,9 @@ enum StructureUndoCode_bn : int32_t {
     SWITCH_PARENTS_UNDO = 5700,
 };
 
+// Opens a structural step for the net (the shared step when undo is off or no net), its
+// saved-content slots empty whatever an earlier edit left in the shared step.
+undorec* NewStructureStep_bn(int32_t code, bnet* net, bnode* node);
 // The net's elimination order moves into the step (slot data3); the net has none after.
 void TakeElimOrderIntoStep_bn(undorec* step, bnet* net);
 // Exchanges the net's order with the step's, when the step holds one.

@@ -302,9 +302,7 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
     if (added && checknewlinks(node, newlist, oldparents, newtoold, cyclemode, doublemode) != 0) return -1;
 
     bnet* net = node->innet;
-    RegisterBasicOps2_bn();
-    undorec* step = NewUndoRecord_bn(CHANGE_LINKS_UNDO, net);
-    step->bndmodf = node;
+    undorec* step = NewStructureStep_bn(CHANGE_LINKS_UNDO, net, node);
     step->weight = UNDO_LEVEL_WEIGHT_bn;
     step->list = node->preds_self;
     step->data = std::exchange(node->delays, nullptr);
@@ -582,9 +580,7 @@ int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, i
     if (!changes) return 1;
 
     bnet* net = node->innet;
-    RegisterBasicOps2_bn();
-    undorec* step = NewUndoRecord_bn(SWITCH_PARENTS_UNDO, net);
-    step->bndmodf = node;
+    undorec* step = NewStructureStep_bn(SWITCH_PARENTS_UNDO, net, node);
     step->num2 = count;
     step->map = std::exchange(kinds, nullptr);
     TakeElimOrderIntoStep_bn(step, net);
@@ -724,9 +720,7 @@ int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
         return 1;
     }
 
-    RegisterBasicOps2_bn();
-    undorec* step = NewUndoRecord_bn(LINK_DELAYS_UNDO, net);
-    step->bndmodf = node;
+    undorec* step = NewStructureStep_bn(LINK_DELAYS_UNDO, net, node);
     step->weight = UNDO_LEVEL_WEIGHT_bn;
     step->num2 = numparents;
     step->index = netdims;

@@ -55,12 +55,24 @@ bool FreeBasicOps2Undo_bn(undorec* step) {
     }
 }
 
+undorec* NewStructureStep_bn(int32_t code, bnet* net, bnode* node) {
+    RegisterBasicOps2_bn();
+    undorec* step = NewUndoRecord_bn(code, net);
+    step->bndmodf = node;
+    step->num2 = step->index = 0;
+    step->number = 0;
+    step->data = step->data2 = step->data3 = nullptr;
+    step->map = step->map2 = nullptr;
+    step->list = step->list2 = bndlist();
+    step->savedrel = nullptr;
+    return step;
+}
+
 // ---- The elimination order a step holds ----
 
 void TakeElimOrderIntoStep_bn(undorec* step, bnet* net) {
     if (!step || !net) return;
-    bndlist* saved = static_cast<bndlist*>(step->data3);
-    if (!saved) saved = new (newmem_ut(sizeof(bndlist))) bndlist();
+    bndlist* saved = new (newmem_ut(sizeof(bndlist))) bndlist();
     *saved = std::exchange(net->elimorder, bndlist());
     net->elimorder.count = -1;
     step->data3 = saved;

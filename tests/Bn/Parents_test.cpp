@@ -19,6 +19,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/Net.h"
+#include "Bn/NetEdits.h"
 #include "Bn/NetNodes.h"
 #include "Bn/Node.h"
 #include "Bn/Undo.h"
@@ -494,6 +495,25 @@ TEST_F(ParentsTest, DelayStepOverAnotherParentCountIsNotApplied) {
     abortstate_ut = 0;
     EXPECT_EQ(snapshot(c), now);
     EXPECT_EQ(now.delays, (std::vector<double>{2, 0}));
+}
+
+TEST_F(ParentsTest, UndoOffFreesWhatTheSharedStepWouldHold) {
+    graph->Link(a, c);
+    graph->Link(b, c);
+    numbercells(c);
+    NumUndos_bn = 0;
+    // Earlier edits leave their slots in the shared step; these edits must not read them.
+    ASSERT_EQ(ChangeNetAutoUpdate_bn(net, false), 0);
+    ASSERT_EQ(ChangeNetName_bn(net, newstr_ut("Renamed")), 0);
+    bndlist cut = listof({nullptr, b});
+    ASSERT_EQ(ReplaceParents_bn(c, &cut, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 0);
+    EXPECT_TRUE(c->preds.items[0]->IsStub());
+    bndlist fewer = listof({b});
+    ASSERT_EQ(ChangeNodeParents_bn(c, &fewer, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
+    ASSERT_EQ(ChangeLinkDelays_bn(c, equations({3}), 1), 0);
+    EXPECT_EQ(c->delays[0], 3);
+    EXPECT_EQ(net->undos, nullptr);
+    NumUndos_bn = 5;
 }
 
 TEST_F(ParentsTest, NetDimensionsRiseOnlyFromNoneToOne) {
