@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Basic/Map.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
@@ -87,6 +88,30 @@ TEST_F(CopyNodesTest, LinksAmongTheCopiesPointAtThem) {
     EXPECT_EQ(b2->succs.count, 0);  // children are not copied
     EXPECT_TRUE(other->net->auxnodes.empty());
     EXPECT_EQ(members(b->preds), (std::vector<bnode*>{a, c}));  // the source as it was
+    result.freearray();
+    sources.freearray();
+}
+
+TEST_F(CopyNodesTest, CopiesWithAMapKeepTheirLinksForTheCaller) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    graph->Link(a, b);
+    bndlist sources;
+    sources.add(a);
+    sources.add(b);
+    ptrmap* map = newptrmap_ut(4);
+    bndlist result;
+    CopyNodesWithMap_bn(&result, sources, other->net, KEEP_NAME_COPY, map, 2);
+    ASSERT_EQ(result.count, 2);
+    bnode* a2 = keep(result.items[0]);
+    bnode* b2 = keep(result.items[1]);
+    bnode* found = nullptr;
+    ASSERT_TRUE(ptrmapfind_ut(b, &found, map));
+    EXPECT_EQ(found, b2);
+    EXPECT_EQ(members(b2->preds), std::vector<bnode*>{a});  // still the source, for the caller
+    EXPECT_EQ(members(a2->succs), std::vector<bnode*>{b});  // children copied too
+    EXPECT_EQ(other->net->auxnodes.items, nullptr);          // mode 2 frees the list
+    freeptrmap_ut(map);
     result.freearray();
     sources.freearray();
 }
