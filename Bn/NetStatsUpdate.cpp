@@ -4,6 +4,7 @@
 #include "Basic/Error.h"
 #include "Bn/DagOrder.h"
 #include "Bn/Net.h"
+#include "Bn/NetCheck.h"
 #include "Bn/NetStats.h"
 
 namespace {
@@ -12,8 +13,7 @@ const char* const SOURCE = "Bn/BNStats";
 
 void UpdateNetStats_bn(bnet* net, bool checkfirst) {
     if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
-    // Checking and repairing the net record first joins here once records can be checked.
-    (void)checkfirst;
+    if (checkfirst) CheckNetRecord_bn(net, true, true, false, true, false, true);
     FindSubnets_bn(net);
     OrderSubnets_bn(net);
     CountNodeKinds_bn(net->nodes, nullptr, &net->numnaturenodes, &net->numdecnnodes,

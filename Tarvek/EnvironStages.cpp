@@ -21,6 +21,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/BNMultiArray2.h"
+#include "Bn/FieldTables.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
@@ -204,7 +205,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "probability vector scratch", startmodule<InitProbUtils_bn>},
     {30, "standard state-name lists", startmodule<InitVariables_bn>},
     {30, "static name arrays of nets", startmodule<InitBNUtils_bn>},
-    {30, "field tables and templates", nullptr},
+    {30, "field tables and templates", startmodule<InitFields_bn>},
     {30, "net file writer", startnetprint},
     {30, "net file reader", startmodule<InitParseModule_bn>},
     {30, "table walk work object", startmodule<InitMultiArray2_bn>},
@@ -237,7 +238,7 @@ const StopStep_pz STOP_STEPS[] = {
     {40, "undo", stopmodule<InitUndo_bn>},
     {40, "table walk work object", stopmodule<InitMultiArray2_bn>},
     {40, "net file reader", stopmodule<InitParseModule_bn>},
-    {40, "field tables and templates", nullptr},
+    {40, "field tables and templates", stopmodule<InitFields_bn>},
     {40, "static name arrays of nets", stopmodule<InitBNUtils_bn>},
     {40, "standard state-name lists", stopmodule<InitVariables_bn>},
     {40, "probability vector scratch", stopmodule<InitProbUtils_bn>},

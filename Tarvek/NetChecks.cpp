@@ -6,17 +6,19 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/Net.h"
+#include "Bn/NetCheck.h"
 #include "Bn/Node.h"
+#include "Bn/NodeCheck.h"
 #include "Tarvek/Environ.h"
 
 namespace {
 
 bool islinknet(const bnet* net) { return net && net->env && net->env->isappl; }
 
-// The full consistency checks of nets and nodes come with the record checks; until then
-// CompleteCheck checks as RegularCheck.
-bool fullnetcheck(const bnet*) { return true; }
-bool fullnodecheck(const bnode*) { return true; }
+// The full consistency checks without repair: they change no field of the record, only
+// the visit labels of its nodes.
+bool fullnetcheck(const bnet* net) { return CheckNet_bn(const_cast<bnet*>(net), false, true, true, true); }
+bool fullnodecheck(const bnode* node) { return CheckNode_bn(const_cast<bnode*>(node), false, true, true); }
 
 const char* const STUB_TAKERS[] = {
     "GetNodeDiscrete_bn",  "GetNodeKind_bn",      "GetNodeLevel_bn",
