@@ -1,7 +1,7 @@
 // A net's compile level and the four operations by which edits of the net lower it, with
 // freeing the junction tree. The level only falls here: the compile raises it to 1 and
-// belief updating on to 5. Also what the belief updating offers the net model (stand-ins
-// until it lands: they answer as for a net whose tables were never built).
+// belief updating on to 5. Also what the belief updating (Bn/Propagate) offers the net
+// model, declared here so that the net model needs no more of it.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ enum JuncStep_bn : int32_t {
     PROPAGATED_JS = 5,
 };
 
-// Read a net or node: their answers come with the net and node records.
+// Updating beliefs, and reading a node's beliefs or expected utilities through an update.
 rept* AutoUpdateBeliefs_bn(bnet* net, bool update);
 rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
 const float* ComputeNodeBeliefs_bn(bnode* node);
@@ -41,9 +41,10 @@ void FreeCliqueTables_bn(bnet* net);
 void InvalidateCliqueTables_bn(bnet* net);
 // A finding multiplied into its home clique: level 4.
 void InvalidatePropagation_bn(bnet* net);
-// Needs the node's home clique, which no node has: an internal error if reached.
+// Multiplies a node's new finding into its home clique (level 4 and up).
 void EnterFindingInClique_bn(bnode* node);
 
-// The steps of code 1455 come only from arc reversal: an internal error if reached.
+// The steps of code 1455 come only from arc reversal, not built yet: an internal error if
+// reached.
 void ApplyReverseLinkUndo_bn(undorec* step);
 void FreeReverseLinkUndo_bn(undorec* step);

@@ -346,7 +346,7 @@ TEST_F(CompileTest, DecisionParentsBecomeTheLaterMembersOfTheHomeClique) {
     // The replacement is undoable and keeps the net compiled.
     EXPECT_TRUE(UndoLast_bn(g.net, zerotik_ut, false));
     EXPECT_EQ(ParentsOf(d2), (std::vector<bnode*>{d1}));
-    EXPECT_EQ(g.net->JuncStep, HAS_JUNC_TREE_JS);
+    EXPECT_GE(g.net->JuncStep, HAS_JUNC_TREE_JS);
 }
 
 TEST_F(CompileTest, InterfaceRefusesBadNetsAtEveryCheckingLevel) {
