@@ -1,26 +1,26 @@
 // Stand-ins for the starts of the text net file reader and writer and the services of the
-// net files; the net file modules replace them. Only the writer's keyword tables exist:
-// the checks print the words of kinds, discreteness, measures and relation kinds.
+// net files; the net file modules replace them. The value-name tables live with the value
+// texts; the checks print the words of kinds, discreteness, measures and relation kinds.
 #pragma once
 
 #include <cstdint>
 
+#include "Bn/NetTexts.h"
+
 struct bnet;
 struct casefileindex;
 
-constexpr int32_t NUM_NODE_KIND_WORDS_bn = 7;
-constexpr int32_t NUM_DISCRETE_WORDS_bn = 3;
-constexpr int32_t NUM_MEASURE_WORDS_bn = 6;
-constexpr int32_t NUM_CHANCE_WORDS_bn = 4;
-
-// Keyword tables of the net file, indexed by code.
-extern const char* const NodeKindWords_bn[NUM_NODE_KIND_WORDS_bn];
-extern const char* const DiscreteWords_bn[NUM_DISCRETE_WORDS_bn];
-extern const char* const MeasureWords_bn[NUM_MEASURE_WORDS_bn];
-extern const char* const ChanceWords_bn[NUM_CHANCE_WORDS_bn];
+// The value-name tables under the names their first callers used.
+constexpr int32_t NUM_NODE_KIND_WORDS_bn = NUM_NODE_KIND_NAMES_bn;
+constexpr int32_t NUM_DISCRETE_WORDS_bn = NUM_DISCRETENESS_NAMES_bn;
+constexpr int32_t NUM_MEASURE_WORDS_bn = NUM_MEASURE_NAMES_bn;
+constexpr int32_t NUM_CHANCE_WORDS_bn = NUM_CHANCE_NAMES_bn;
+inline const char* const (&NodeKindWords_bn)[NUM_NODE_KIND_WORDS_bn] = NodeKindNames_bn;
+inline const char* const (&DiscreteWords_bn)[NUM_DISCRETE_WORDS_bn] = DiscretenessNames_bn;
+inline const char* const (&MeasureWords_bn)[NUM_MEASURE_WORDS_bn] = MeasureNames_bn;
+inline const char* const (&ChanceWords_bn)[NUM_CHANCE_WORDS_bn] = ChanceNames_bn;
 
 void InitParseModule_bn(bool start);
-void InitPrintModule_bn();
 void InitVisualParseModule_bn(bool start);
 void InitVisualFieldNames_vn();
 void InitVisualPrintModule_vn();
