@@ -41,7 +41,8 @@ void SetNetNumDimns_bn(bnet* net, int32_t count);
 
 // Sets the delay equations of the node's links: `delayeqns` (parents x dimensions entries,
 // a block of at least that size, taken over) or NULL for no delays; an entry UNDEF_PTR
-// keeps that link's equation and delay. 0 done, 1 unchanged, -1 refused.
+// keeps that link's equation and delay. 0 done, 1 unchanged, -1 refused (a refused array,
+// of the wrong size or dimensions, stays the caller's).
 int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns);
 
 // Apply and release of steps 5600, 5700 and 4260 (through the structural dispatchers).
