@@ -136,6 +136,22 @@ TEST_F(JuncTreeTest, EmptyListNeedsNoSearch) {
     EXPECT_EQ(MaxCardinalitySearch_bn(none, true), noaction_sy);
 }
 
+bool RefuseLargeBlocks(size_t size) { return size >= 1000 * sizeof(int32_t); }
+
+TEST_F(JuncTreeTest, SearchWithoutMemoryReportsAndNumbersNothing) {
+    GraphNet g(env);
+    std::vector<bnode*> nodes;
+    for (int i = 0; i < 1000; ++i) nodes.push_back(g.Node(("N" + std::to_string(i)).c_str()));
+    SetNeighbours(nodes, {});
+    bndlist list = ListOf(nodes);
+    memsystemfails_ut = RefuseLargeBlocks;
+    rept* fault = MaxCardinalitySearch_bn(list, false);
+    memsystemfails_ut = nullptr;
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->number, -2297);
+    EXPECT_NE(std::string(fault->text).find("for mc search"), std::string::npos) << fault->text;
+}
+
 TEST_F(JuncTreeTest, HomeIsTheSmallestCliqueHoldingTheFamilyFirstAmongEquals) {
     GraphNet g(env);
     // Cliques {A,B,C} (12 configurations) and {B,C,D} (8): C's family {B,C} lies in both.
