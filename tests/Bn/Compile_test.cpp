@@ -349,6 +349,20 @@ TEST_F(CompileTest, DecisionParentsBecomeTheLaterMembersOfTheHomeClique) {
     EXPECT_GE(g.net->JuncStep, HAS_JUNC_TREE_JS);
 }
 
+TEST_F(CompileTest, NetsWithoutChanceOrDecisionNodesCompileToNoCliques) {
+    GraphNet empty(env, "Empty");
+    CompileNet_bn(empty.net);
+    EXPECT_GE(empty.net->JuncStep, HAS_JUNC_TREE_JS);
+    EXPECT_EQ(NetCliques_bn(empty.net), nullptr);
+
+    GraphNet lone(env, "Lone");
+    bnode* u = lone.Node("U", UTILITY_NODE);
+    GiveTables(lone.net);
+    CompileNet_bn(lone.net);
+    EXPECT_GE(lone.net->JuncStep, HAS_JUNC_TREE_JS);
+    EXPECT_EQ(u->homecliq, nullptr);
+}
+
 TEST_F(CompileTest, InterfaceRefusesBadNetsAtEveryCheckingLevel) {
     bnet deleted;
     deleted.type = 1;
