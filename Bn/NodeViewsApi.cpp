@@ -14,6 +14,7 @@
 #include "Basic/Symbol.h"
 #include "Bn/CopyNodes.h"
 #include "Bn/Net.h"
+#include "Bn/NetCheck.h"
 #include "Bn/NetNodes.h"
 #include "Bn/Node.h"
 #include "Bn/NodeListApi.h"
@@ -52,10 +53,12 @@ void addview(bnet* net, vnet* view) {
     views.items[views.count++] = view;
 }
 
-// A net gets a view of its own: the default view bound to the net without a window.
+// A net gets a view of its own: the default view bound to the net without a window, and
+// then visual nodes for all its nodes through the record check with repair.
 void makedefaultview(bnet* net) {
     vnet* view = new vnet(net, nullptr, net->name);
     addview(net, view);
+    CheckNetRecord_bn(net, false, true, true, true, true, true);
 }
 
 // ---- Copying ----
