@@ -1,0 +1,45 @@
+// Findings of single nodes: entering a state, a real value or a likelihood vector, in add
+// or replace mode, and their undo. A node's finding is exactly one of none, a state, a
+// value (with the state it falls in, when the node has levels) or a likelihood vector with
+// entries 0 or more and not all 0; every check runs before anything changes.
+#pragma once
+
+#include <cstdint>
+
+#include "Bn/Value.h"
+
+struct bnode;
+struct rept;
+struct undorec;
+
+// Undo codes of finding steps.
+constexpr int32_t STATE_FINDING_UNDO_bn = 4410;
+constexpr int32_t VALUE_FINDING_UNDO_bn = 4415;
+constexpr int32_t LIKELIHOOD_FINDING_UNDO_bn = 4417;
+constexpr int32_t REMOVE_FINDINGS_CMD_bn = 620;
+constexpr int32_t CASE_ENTRY_UNDO_bn = 5730;
+
+// Each entry returns none on success, noaction_sy when nothing had to change, or an error
+// report (re-worded with the node's name). `add` set: the new finding must agree with the
+// node's present one; clear: it replaces it.
+
+// State -3 retracts (replace mode only).
+rept* EnterStateFinding_bn(bnode* node, intstate state, bool add);
+// UNDEF_DBL retracts (replace mode only).
+rept* EnterValueFinding_bn(bnode* node, double value, bool add);
+// Takes the vector of numstates floats over, whatever the outcome; NULL retracts in
+// replace mode.
+rept* EnterLikelihoodFinding_bn(bnode* node, float* likelihood, bool add);
+// The same for a vector the caller keeps (the node's own vector included).
+rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add);
+
+// The common tail of a single-node entry and of its undo: calculated value, junction
+// tree, views, beliefs, automatic update.
+rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood);
+
+// Undo handlers of finding steps (4410, 4415, 4417, 620, 5730).
+bool UndoBasicOps3_bn(undorec* step);
+void FreeFindingUndo_bn(undorec* step);
+bool FreeBasicOps3Undo_bn(undorec* step);
+// Registers the pair with the undo history (again changes nothing).
+void RegisterFindingUndo_bn();
