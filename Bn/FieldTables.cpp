@@ -207,7 +207,14 @@ bool levelsequal(const bnode* a, const bnode* b) {
     if (a->var.discrete != b->var.discrete || a->var.numstates != b->var.numstates) return false;
     return samearray(a->var.levels, b->var.levels, a->var.NumLevels());
 }
-void levelsdup(const bnode* s, bnode* d) { d->var.levels = CopyLevels_bn(s->var); }
+// A damaged source shorter than its variable needs gives a copy of the same length.
+void levelsdup(const bnode* s, bnode* d) {
+    const double* levels = s->var.levels;
+    if (levels && !ismarker(levels) && !holds(levels, s->var.NumLevels() * sizeof(double)))
+        d->var.levels = copyarray(levels, static_cast<int64_t>(blocksize_ut(levels) / sizeof(double)));
+    else
+        d->var.levels = CopyLevels_bn(s->var);
+}
 
 // A units record converts into itself, and into a copy holding the same words and name.
 bool unitsequal(const bnode* a, const bnode* b) {

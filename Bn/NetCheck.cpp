@@ -50,7 +50,10 @@ rept* recordcheck_bn::Count(rept* report) {
 
 bool recordcheck_bn::Aborted() { return abortstate_ut == USER_ABORT; }
 
-bool recordcheck_bn::Passed() const { return errors_ == 0 && newesterror(env_) == newest_; }
+// An aborted check vouches for nothing it did not reach.
+bool recordcheck_bn::Passed() const {
+    return errors_ == 0 && !Aborted() && newesterror(env_) == newest_;
+}
 
 namespace {
 

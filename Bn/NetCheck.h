@@ -32,7 +32,7 @@ class recordcheck_bn {
     }
     // The user asked to stop the command.
     static bool Aborted();
-    // No error was raised while the check ran.
+    // No error was raised while the check ran, and the user did not stop it.
     bool Passed() const;
 
   private:
