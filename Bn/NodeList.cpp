@@ -37,6 +37,12 @@ void bndlist::reserve(int32_t room) {
     setcapacityfromblock(*this);
 }
 
+void bndlist::alloc(int32_t room) {
+    if (ASSERT_GIVES_UP_SY(room >= 0 && !items, SOURCE)) return;
+    items = room > 0 ? newarray_ut<bnode*>(static_cast<size_t>(room)) : nullptr;
+    capacity = room;
+}
+
 void bndlist::set(bnode** array, int32_t num, int32_t room) {
     items = array;
     count = num;

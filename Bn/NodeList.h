@@ -29,6 +29,9 @@ struct bndlist {
     void add(bnode* node);
     // Makes room for `room` entries in all; the entries and count are kept.
     void reserve(int32_t room);
+    // Gives a list without an array one with room for `room` entries (none for 0) and
+    // sets its capacity to that; the count is not touched.
+    void alloc(int32_t room);
     void clear() { count = 0; }
     // Takes `array` as its own without copying; a capacity of -1 means the count.
     void set(bnode** array, int32_t num, int32_t room);
