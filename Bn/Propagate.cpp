@@ -5,6 +5,7 @@
 // two tables and the net's work queue, so a repeated update allocates nothing.
 #include "Bn/Propagate.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Basic/Error.h"
@@ -22,15 +23,6 @@
 #include "Bn/ProbUtils.h"
 #include "Face/Messages.h"
 #include "Tarvek/Environ.h"
-
-// These replace the stand-ins of the inference services; while a stand-in is still linked
-// it takes precedence.
-#define REPLACES_STANDIN __attribute__((weak))
-REPLACES_STANDIN rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
-REPLACES_STANDIN rept* AutoUpdateBeliefs_bn(bnet* net, bool refreshviews);
-REPLACES_STANDIN const float* ComputeNodeBeliefs_bn(bnode* node);
-REPLACES_STANDIN const float* ComputeNodeExpectedUtils_bn(bnode* node);
-REPLACES_STANDIN void EnterFindingInClique_bn(bnode* node);
 
 namespace {
 const char* const SOURCE = "Bn/Propagate";
@@ -264,7 +256,9 @@ void propagate(bnet* net, cliquelist* cliques) {
 
 void printfindingsprob(bnet* net, double oldprob) {
     if (net->mpemode) return;  // the most probable configuration is reported instead
-    if (net->findingsprob == 1.0 && !NetHasFindings_bn(net)) return;
+    // Float tables bring a net without findings only to 1 within the sum tolerance.
+    const bool certain = std::fabs(net->findingsprob - 1.0) <= PROB_SUM_TOLERANCE;
+    if (certain && !NetHasFindings_bn(net)) return;
     ConsolePrintf_fc("Probability of new finding = %g %%, of all findings = %g %%.\n",
                      net->findingsprob / oldprob * 100, net->findingsprob * 100);
 }

@@ -7,10 +7,13 @@
 #include <random>
 #include <vector>
 
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/Clique.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/Propagate.h"
+#include "Bn/Undo.h"
 #include "support/BruteForce.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
@@ -96,8 +99,10 @@ TEST_F(DecisionNetTest, TwoDecisionsReachTheMaximumOfAnExhaustivePolicySearch) {
     }
 }
 
-// With U2 depending on D1 too, D1 shares D2's home clique: D2's expected utilities wait for
-// the first decision and are defined once it is made.
+// With U depending on D1 too, D1 shares D2's home clique: D2's expected utilities wait for
+// the first decision and are defined once it is made. Compiling made D2's parents the
+// members after it (X and D1), so its policy is written; once that change is undone the
+// policy's layout no longer fits and the table is left alone.
 TEST_F(DecisionNetTest, ALaterDecisionWaitsForTheEarlierOne) {
     std::mt19937 random(3);
     GraphNet graph(env);
@@ -111,8 +116,10 @@ TEST_F(DecisionNetTest, ALaterDecisionWaitsForTheEarlierOne) {
     graph.Link(x, u);
     graph.Link(d2, u);
     GiveRandomCPT(x, random);
-    GiveUtilities(u, RandomUtilities(random, 8));
+    const std::vector<float> utilities = RandomUtilities(random, 8);  // over D1, X, D2
+    GiveUtilities(u, utilities);
     MakeJunctionTree(graph.net, {d2, x, d1});
+    ASSERT_EQ(d2->preds.count, 2);
     ASSERT_EQ(Update(graph.net), nullptr);
     ASSERT_TRUE(d2->exputils);
     EXPECT_EQ(d2->exputils[0], UNDEF_FLT);
@@ -123,10 +130,25 @@ TEST_F(DecisionNetTest, ALaterDecisionWaitsForTheEarlierOne) {
     ASSERT_EQ(Update(graph.net), nullptr);
     const std::vector<double> truth = BruteExpectedUtils(graph.net, d2);
     for (int s = 0; s < 2; ++s) EXPECT_NEAR(d2->exputils[s], truth[static_cast<size_t>(s)], TOL);
-    // D2's parents (X) are not the members after it (X, D1): its policy is left alone.
     ASSERT_TRUE(d2->rel.functable);
-    EXPECT_EQ(d2->rel.functable[0], UNDEF_STATE);
-    EXPECT_EQ(d2->rel.functable[1], UNDEF_STATE);
+    for (int xs = 0; xs < 2; ++xs) {
+        int index = 0;
+        for (int i = 0; i < d2->preds.count; ++i) index = index * 2 + (d2->preds.items[i] == x ? xs : 1);
+        const float stay = utilities[static_cast<size_t>(4 + xs * 2)], swap = utilities[static_cast<size_t>(5 + xs * 2)];
+        EXPECT_EQ(d2->rel.functable[index], stay >= swap ? 0 : 1) << xs;
+    }
+
+    ASSERT_TRUE(UndoLast_bn(graph.net, 0, false));
+    ASSERT_EQ(d2->preds.count, 1);
+    if (graph.net->JuncStep < HAS_JUNC_TREE_JS) GTEST_SKIP() << "undoing uncompiled the net";
+    if (!d2->rel.functable) d2->rel.functable = static_cast<intstate*>(newmem_ut(2 * sizeof(intstate)));
+    d2->rel.functable[0] = 1;
+    d2->rel.functable[1] = 0;
+    graph.net->JuncStep = TABLES_ALLOC_JS;
+    ASSERT_EQ(Update(graph.net), nullptr);
+    for (int s = 0; s < 2; ++s) EXPECT_NEAR(d2->exputils[s], truth[static_cast<size_t>(s)], TOL);
+    EXPECT_EQ(d2->rel.functable[0], 1);
+    EXPECT_EQ(d2->rel.functable[1], 0);
 }
 
 // A deterministic X leaves sepset configurations of probability 0; their utility message
@@ -156,6 +178,65 @@ TEST_F(DecisionNetTest, ImpossibleSepsetConfigurationsCarryZeroUtility) {
     }
     for (int s = 0; s < 2; ++s) EXPECT_FALSE(std::isnan(d1->exputils[s]));
     EXPECT_NEAR(std::max(d1->exputils[0], d1->exputils[1]), 4.0, TOL);  // D1 = 1 makes X = 1, then D2 = 1
+}
+
+size_t failingsize = 0;
+bool failsize(size_t size) {
+    return size == failingsize;
+}
+
+// Without room for the marginalisation's work tables the send fails, and the update
+// returns that error instead of beliefs built on a missing marginal.
+TEST_F(DecisionNetTest, AMessageWithoutWorkTablesFailsTheUpdate) {
+    std::mt19937 random(5);
+    GraphNet graph(env);
+    bnode* d1 = graph.Node("D1", DECISION_NODE, 2);
+    bnode* x = graph.Node("X", NATURE_NODE, 3);
+    bnode* d2 = graph.Node("D2", DECISION_NODE, 2);
+    bnode* u = graph.Node("U", UTILITY_NODE, 0);
+    graph.Link(d1, x);
+    graph.Link(x, d2);
+    graph.Link(x, u);
+    graph.Link(d2, u);
+    GiveRandomCPT(x, random);
+    GiveUtilities(u, RandomUtilities(random, 6));
+    MakeJunctionTree(graph.net, {d2, x, d1});
+    ASSERT_EQ(Update(graph.net), nullptr);
+
+    for (Potential& pot : graph.net->workpots) pot.FreePot();
+    failingsize = 6 * sizeof(float);  // a work table over a clique of two and three states
+    memsystemfails_ut = failsize;
+    graph.net->JuncStep = TABLES_ALLOC_JS;
+    rept* report = Update(graph.net);
+    memsystemfails_ut = nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2367);
+    EXPECT_LT(graph.net->JuncStep, PROPAGATED_JS);
+}
+
+TEST_F(DecisionNetTest, AnUndecidedEarlierDecisionRefusesExpectedUtilities) {
+    std::mt19937 random(9);
+    GraphNet graph(env);
+    bnode* d1 = graph.Node("D1", DECISION_NODE, 2);
+    bnode* x = graph.Node("X", NATURE_NODE, 2);
+    bnode* d2 = graph.Node("D2", DECISION_NODE, 3);
+    bnode* u = graph.Node("U", UTILITY_NODE, 0);
+    graph.Link(d1, x);
+    graph.Link(x, d2);
+    graph.Link(x, u);
+    graph.Link(d2, u);
+    GiveRandomCPT(x, random);
+    GiveUtilities(u, RandomUtilities(random, 6));
+    MakeJunctionTree(graph.net, {d2, x, d1});
+    const float* utilities = ComputeNodeExpectedUtils_bn(d2);
+    ASSERT_TRUE(utilities);
+    EXPECT_EQ(std::vector<float>(utilities, utilities + 3), std::vector<float>(3, 0.0f));
+    EXPECT_EQ(lasterror_sy(env)->number, -2366);
+
+    SetStateFinding(d1, 0);
+    utilities = ComputeNodeExpectedUtils_bn(d2);
+    const std::vector<double> truth = BruteExpectedUtils(graph.net, d2);
+    for (int s = 0; s < 3; ++s) EXPECT_NEAR(utilities[s], truth[static_cast<size_t>(s)], TOL);
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+// Compiling and one full belief update (tables refilled, findings entered, collect and
+// distribute) on generated nets of growing size: random layered DAGs and narrow grids.
+// Each propagation run reports the total clique-table size, the time per table cell and
+// the ratio of one update to one plain pass that sums every clique-table cell once.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/Clique.h"
+#include "Bn/Compile.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/JuncTree.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/Node.h"
+#include "Bn/Propagate.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+environ_pz* startedenv() {
+    static environ_pz* env = [] {
+        environ_pz* made = NewTarvekEnviron_bn();
+        char mesg[MESG_LEN_pz];
+        InitTarvek_bn(made, mesg);
+        made->HasUserInteraction = 0;
+        made->ConsoleOutput = 0;
+        made->UserInteraction = 0;
+        return made;
+    }();
+    return env;
+}
+
+class NetMaker {
+  public:
+    explicit NetMaker(unsigned seed) : random(seed), net(NewBNet_bn(nullptr, newstr_ut("Bench"), startedenv())) {}
+
+    bnode* Node(int numstates) {
+        const std::string name = "N" + std::to_string(net->nodes.count);
+        bnode* node = NewBNode_bn(nullptr, newstr_ut(name.c_str()));
+        node->kind = NATURE_NODE;
+        node->var.discrete = DISCRETE;
+        node->var.numstates = numstates;
+        node->innet = net;
+        net->nodes.add(node);
+        return node;
+    }
+
+    static void Link(bnode* parent, bnode* child) {
+        bndlist& family = child->preds_self;
+        family.items[family.count - 1] = parent;
+        family.add(child);
+        child->preds.items = family.items;
+        child->preds.count = family.count - 1;
+        child->preds.capacity = child->preds.count;
+        child->rel.SetRelationLists(&child->preds, &child->preds_self);
+        parent->succs.add(child);
+    }
+
+    void RandomCPTs() {
+        std::uniform_real_distribution<float> cell(0.05f, 1.0f);
+        for (int i = 0; i < net->nodes.count; ++i) {
+            bnode* node = net->nodes.items[i];
+            Potential& cpt = node->rel.probs;
+            cpt.SetPotNodes(node->preds_self);
+            cpt.AllocPotTable();
+            const int n = node->var.numstates;
+            for (int row = 0; row < cpt.size; row += n) {
+                double sum = 0;
+                for (int k = 0; k < n; ++k) sum += cpt.table[row + k] = cell(random);
+                for (int k = 0; k < n; ++k) cpt.table[row + k] = static_cast<float>(cpt.table[row + k] / sum);
+            }
+            node->rel.probsokay = -1;
+        }
+    }
+
+    // State findings on about 5% of the nodes and likelihoods on another 5%.
+    void Findings() {
+        std::uniform_real_distribution<double> chance(0, 1);
+        for (int i = 0; i < net->nodes.count; ++i) {
+            bnode* node = net->nodes.items[i];
+            const double c = chance(random);
+            if (c < 0.05) {
+                node->finding.state = 0;
+            } else if (c < 0.1) {
+                node->finding.likelihood = newarray_ut<float>(static_cast<size_t>(node->var.numstates));
+                for (int s = 0; s < node->var.numstates; ++s) node->finding.likelihood[s] = 0.2f + 0.1f * s;
+            }
+        }
+    }
+
+    std::mt19937 random;
+    bnet* net;
+};
+
+// Layers of `width` nodes; each node has up to two parents in the layer before.
+bnet* LayeredNet(int numnodes) {
+    NetMaker maker(static_cast<unsigned>(numnodes));
+    const int width = 6;
+    std::vector<bnode*> previous, current;
+    for (int i = 0; i < numnodes; ++i) {
+        bnode* node = maker.Node(2 + (i % 2));
+        for (int p = 0; p < 2 && !previous.empty(); ++p) {
+            bnode* parent = previous[std::uniform_int_distribution<size_t>(0, previous.size() - 1)(maker.random)];
+            bool have = false;
+            for (int k = 0; k < node->preds.count; ++k) have |= node->preds.items[k] == parent;
+            if (!have) NetMaker::Link(parent, node);
+        }
+        current.push_back(node);
+        if (static_cast<int>(current.size()) == width) {
+            previous.swap(current);
+            current.clear();
+        }
+    }
+    maker.RandomCPTs();
+    maker.Findings();
+    return maker.net;
+}
+
+// A grid 6 wide: each node's parents are the nodes above and to the left.
+bnet* GridNet(int numnodes) {
+    NetMaker maker(static_cast<unsigned>(numnodes) + 7);
+    const int width = 6;
+    std::vector<bnode*> nodes;
+    for (int i = 0; i < numnodes; ++i) {
+        bnode* node = maker.Node(2);
+        if (i >= width) NetMaker::Link(nodes[static_cast<size_t>(i - width)], node);
+        if (i % width != 0) NetMaker::Link(nodes[static_cast<size_t>(i - 1)], node);
+        nodes.push_back(node);
+    }
+    maker.RandomCPTs();
+    maker.Findings();
+    return maker.net;
+}
+
+// One pass reading every cell of every clique and sepset table.
+double SumAllCells(const cliquelist* cliques) {
+    double sum = 0;
+    for (int c = 0; c < cliques->count; ++c) {
+        const clique* cliq = cliques->items[c];
+        for (int k = 0; k < cliq->probs.size; ++k) sum += cliq->probs.table[k];
+        for (int i = 0; i < cliq->neighs.count; ++i) {
+            if (cliq->neighs[i]->number < cliq->number) continue;
+            const Potential& sepset = cliq->SepsetWith(i)->probs;
+            for (int k = 0; k < sepset.size; ++k) sum += sepset.table[k];
+        }
+    }
+    return sum;
+}
+
+void InvalidateBeliefs(bnet* net) {
+    for (int i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->beliefvalid = false;
+    net->beliefvalid = 0;
+}
+
+void Compile(benchmark::State& state, bnet* (*make)(int)) {
+    bnet* net = make(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        UncompileNet_bn(net);
+        rept* report = CompileJunctionTree_bn(net, false, true, false);
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["cells"] = SumCliqueSizes_bn(NetCliques_bn(net), nullptr);
+    FreeNetWithViews_bn(net);
+}
+
+void Propagate(benchmark::State& state, bnet* (*make)(int)) {
+    bnet* net = make(static_cast<int>(state.range(0)));
+    if (CompileJunctionTree_bn(net, false, true, false) || AdvanceJuncStep_bn(net, false, false, true)) {
+        state.SkipWithError("the net did not compile and update");
+        FreeNetWithViews_bn(net);
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    clock::duration updating{};
+    int64_t updates = 0;
+    for (auto _ : state) {
+        net->JuncStep = TABLES_ALLOC_JS;
+        InvalidateBeliefs(net);
+        const auto start = clock::now();
+        rept* report = AdvanceJuncStep_bn(net, false, false, true);
+        updating += clock::now() - start;
+        ++updates;
+        benchmark::DoNotOptimize(report);
+    }
+    const cliquelist* cliques = NetCliques_bn(net);
+    const auto start = clock::now();
+    for (int64_t k = 0; k < updates; ++k) benchmark::DoNotOptimize(SumAllCells(cliques));
+    const clock::duration plain = clock::now() - start;
+
+    const double cells = SumCliqueSizes_bn(cliques, nullptr);
+    const double seconds = std::chrono::duration<double>(updating).count() / static_cast<double>(updates);
+    state.counters["cells"] = cells;
+    state.counters["ns_per_cell"] = seconds * 1e9 / cells;
+    state.counters["update_over_pass"] = std::chrono::duration<double>(updating).count() /
+                                        std::chrono::duration<double>(plain).count();
+    FreeNetWithViews_bn(net);
+}
+
+void BM_CompileLayered(benchmark::State& state) { Compile(state, LayeredNet); }
+void BM_CompileGrid(benchmark::State& state) { Compile(state, GridNet); }
+void BM_PropagateLayered(benchmark::State& state) { Propagate(state, LayeredNet); }
+void BM_PropagateGrid(benchmark::State& state) { Propagate(state, GridNet); }
+
+BENCHMARK(BM_CompileLayered)->RangeMultiplier(4)->Range(24, 3072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileGrid)->RangeMultiplier(4)->Range(24, 3072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropagateLayered)->RangeMultiplier(4)->Range(24, 3072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropagateGrid)->RangeMultiplier(4)->Range(24, 3072)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include "Bn/Propagate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/Clique.h"
+#include "Bn/CliqueTables.h"
+#include "Bn/InferenceServices.h"
+#include "Tarvek/Environ.h"
+#include "support/BruteForce.h"
+#include "support/EnvFixture.h"
+#include "support/GraphNets.h"
+#include "support/JuncTreeNets.h"
+
+namespace {
+
+constexpr double TOL = 1e-5;
+
+class PropagateTest : public StartedEnvFixture {
+  protected:
+    rept* Update(bnet* net, bool print = false) { return AdvanceJuncStep_bn(net, false, print, true); }
+
+    // Every nature node's beliefs and the probability of the findings agree with the joint.
+    static void ExpectMatchesJoint(bnet* net, const std::string& where) {
+        const JointAnswer truth = EnumerateJoint(net);
+        EXPECT_NEAR(net->findingsprob, truth.probfindings, TOL * std::max(1.0, truth.probfindings)) << where;
+        for (int i = 0; i < net->nodes.count; ++i) {
+            const bnode* node = net->nodes.items[i];
+            if (node->kind != NATURE_NODE) continue;
+            ASSERT_TRUE(node->belief) << where;
+            EXPECT_TRUE(node->beliefvalid) << where;
+            for (int s = 0; s < node->var.numstates; ++s)
+                EXPECT_NEAR(node->belief[s], truth.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)], TOL)
+                    << where << " node " << node->var.name << " state " << s;
+        }
+    }
+
+    // A random DAG of `numnodes` nodes of 2 or 3 states, parents among earlier nodes.
+    static void BuildRandomNet(GraphNet& graph, std::mt19937& random, int numnodes) {
+        std::uniform_int_distribution<int> states(2, 3);
+        std::uniform_real_distribution<double> chance(0, 1);
+        std::vector<bnode*> nodes;
+        for (int i = 0; i < numnodes; ++i) {
+            bnode* node = graph.Node(("N" + std::to_string(i)).c_str(), NATURE_NODE, states(random));
+            int numparents = 0;
+            for (int j = i - 1; j >= 0 && numparents < 3; --j)
+                if (chance(random) < 0.35) {
+                    graph.Link(nodes[static_cast<size_t>(j)], node);
+                    ++numparents;
+                }
+            nodes.push_back(node);
+        }
+        for (bnode* node : nodes) GiveRandomCPT(node, random);
+    }
+
+    // Random findings of each kind on about a third of the nodes; returns the nodes.
+    static std::vector<bnode*> EnterRandomFindings(bnet* net, std::mt19937& random) {
+        std::vector<bnode*> found;
+        std::uniform_real_distribution<double> chance(0, 1);
+        std::uniform_real_distribution<float> weight(0.1f, 1.0f);
+        for (int i = 0; i < net->nodes.count; ++i) {
+            bnode* node = net->nodes.items[i];
+            const double kind = chance(random);
+            const int n = node->var.numstates;
+            const int state = std::uniform_int_distribution<int>(0, n - 1)(random);
+            if (kind < 0.15) {
+                SetStateFinding(node, state);
+            } else if (kind < 0.25) {
+                SetNegativeFinding(node, state);
+            } else if (kind < 0.35) {
+                std::vector<float> likelihood(static_cast<size_t>(n));
+                for (float& l : likelihood) l = weight(random);
+                SetLikelihoodFinding(node, likelihood);
+            } else {
+                continue;
+            }
+            found.push_back(node);
+        }
+        return found;
+    }
+};
+
+// ---- Against the joint distribution ----
+
+TEST_F(PropagateTest, RandomNetsMatchTheJointWithFindingsAtOnce) {
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 4 + static_cast<int>(seed % 9));
+        MakeJunctionTree(graph.net);
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+        EXPECT_EQ(graph.net->JuncStep, PROPAGATED_JS);
+        ExpectMatchesJoint(graph.net, "prior, seed " + std::to_string(seed));
+
+        EnterRandomFindings(graph.net, random);
+        graph.net->JuncStep = TABLES_ALLOC_JS;
+        rept* report = Update(graph.net);
+        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        ASSERT_EQ(report, nullptr) << seed;
+        ExpectMatchesJoint(graph.net, "findings, seed " + std::to_string(seed));
+    }
+}
+
+TEST_F(PropagateTest, FindingsEnteredOneByOneEqualARefill) {
+    for (unsigned seed = 30; seed <= 45; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 6 + static_cast<int>(seed % 7));
+        MakeJunctionTree(graph.net);
+        ASSERT_EQ(Update(graph.net), nullptr);
+        std::vector<bnode*> found = EnterRandomFindings(graph.net, random);
+        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        // Back to no findings, then one by one as the net model enters a new finding.
+        std::vector<Value> saved(found.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            std::swap(saved[k].state, found[k]->finding.state);
+            std::swap(saved[k].likelihood, found[k]->finding.likelihood);
+        }
+        for (size_t k = 0; k < found.size(); ++k) {
+            std::swap(saved[k].state, found[k]->finding.state);
+            std::swap(saved[k].likelihood, found[k]->finding.likelihood);
+            EnterFindingInClique_bn(found[k]);
+            graph.net->JuncStep = FINDINGS_ENTERED_JS;
+            ASSERT_EQ(Update(graph.net), nullptr) << seed << " finding " << k;
+        }
+        ExpectMatchesJoint(graph.net, "incremental, seed " + std::to_string(seed));
+        const double incremental = graph.net->findingsprob;
+        graph.net->JuncStep = TABLES_ALLOC_JS;
+        ASSERT_EQ(Update(graph.net), nullptr);
+        EXPECT_NEAR(graph.net->findingsprob, incremental, TOL * incremental);
+        ExpectMatchesJoint(graph.net, "refill, seed " + std::to_string(seed));
+    }
+}
+
+TEST_F(PropagateTest, MostProbableConfigurationModeGivesMaxMarginals) {
+    for (unsigned seed = 50; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 5 + static_cast<int>(seed % 6));
+        EnterRandomFindings(graph.net, random);
+        graph.net->mpemode = true;
+        MakeJunctionTree(graph.net);
+        const JointAnswer truth = EnumerateJoint(graph.net);
+        if (truth.probfindings < 1e-12) continue;
+        ASSERT_EQ(Update(graph.net), nullptr);
+        for (int i = 0; i < graph.net->nodes.count; ++i) {
+            const bnode* node = graph.net->nodes.items[i];
+            for (int s = 0; s < node->var.numstates; ++s)
+                EXPECT_NEAR(node->belief[s], truth.maxbeliefs[static_cast<size_t>(i)][static_cast<size_t>(s)], TOL)
+                    << seed << " " << node->var.name << " " << s;
+        }
+    }
+}
+
+// ---- The probability-of-findings line and its edge cases ----
+
+class TwoNodeTest : public PropagateTest {
+  protected:
+    void SetUp() override {
+        PropagateTest::SetUp();
+        graph = new GraphNet(env);
+        a = graph->Node("A");
+        b = graph->Node("B");
+        graph->Link(a, b);
+        GiveCPT(a, {0.3f, 0.7f});
+        GiveCPT(b, {0.9f, 0.1f, 0.2f, 0.8f});
+        MakeJunctionTree(graph->net);
+        ShowMessages(false);
+    }
+    void TearDown() override {
+        delete graph;
+        PropagateTest::TearDown();
+    }
+    GraphNet* graph = nullptr;
+    bnode* a = nullptr;
+    bnode* b = nullptr;
+};
+
+TEST_F(TwoNodeTest, NoFindingsPrintNothing) {
+    ASSERT_EQ(Update(graph->net, true), nullptr);
+    EXPECT_EQ(display.messages, "");
+    EXPECT_NEAR(b->belief[0], 0.3 * 0.9 + 0.7 * 0.2, TOL);
+}
+
+TEST_F(TwoNodeTest, AFindingPrintsItsPriorTwiceThenTheConditionalOfTheNext) {
+    SetStateFinding(b, 0);  // P(B = 0) = 0.41
+    ASSERT_EQ(Update(graph->net, true), nullptr);
+    EXPECT_EQ(display.messages, "Probability of new finding = 41 %, of all findings = 41 %.\n");
+    EXPECT_NEAR(a->belief[0], 0.27 / 0.41, TOL);
+
+    display.messages.clear();
+    SetStateFinding(a, 1);  // P(A = 1 | B = 0) = 0.14 / 0.41
+    EnterFindingInClique_bn(a);
+    graph->net->JuncStep = FINDINGS_ENTERED_JS;
+    ASSERT_EQ(Update(graph->net, true), nullptr);
+    char line[200];
+    std::snprintf(line, sizeof line, "Probability of new finding = %g %%, of all findings = %g %%.\n",
+                  graph->net->findingsprob / 0.41 * 100, graph->net->findingsprob * 100);
+    EXPECT_EQ(display.messages, line);
+    EXPECT_NEAR(graph->net->findingsprob, 0.14, TOL);
+}
+
+TEST_F(TwoNodeTest, AnEvenLikelihoodChangesNothingAndPrintsFiftyPercent) {
+    SetLikelihoodFinding(a, {0.5f, 0.5f});
+    ASSERT_EQ(Update(graph->net, true), nullptr);
+    EXPECT_EQ(display.messages, "Probability of new finding = 50 %, of all findings = 50 %.\n");
+    EXPECT_NEAR(a->belief[0], 0.3, TOL);
+    EXPECT_NEAR(b->belief[0], 0.41, TOL);
+}
+
+TEST_F(TwoNodeTest, ImpossibleFindingsKeepLevelFourAndMarkNothingValid) {
+    GiveCPT(b, {1.0f, 0.0f, 1.0f, 0.0f});
+    SetStateFinding(b, 1);
+    rept* report = Update(graph->net);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2078);
+    EXPECT_EQ(graph->net->JuncStep, FINDINGS_ENTERED_JS);
+    EXPECT_EQ(graph->net->findingsprob, 0);
+    EXPECT_FALSE(a->beliefvalid);
+    // Asking again without a retraction gives the same answer.
+    report = Update(graph->net);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2078);
+}
+
+TEST_F(TwoNodeTest, AZeroRootRowWithoutFindingsIsInconsistentToo) {
+    GiveCPT(a, {0.0f, 0.0f});
+    rept* report = Update(graph->net);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2078);
+    EXPECT_EQ(graph->net->JuncStep, FINDINGS_ENTERED_JS);
+    EXPECT_FALSE(a->beliefvalid);
+    EXPECT_FALSE(b->beliefvalid);
+}
+
+TEST_F(TwoNodeTest, AnUncompiledNetComplainsOrFailsQuietly) {
+    bnet* net = graph->net;
+    UncompileNet_bn(net);
+    net->JuncStep = NOT_COMPILED_JS;
+    rept* report = AdvanceJuncStep_bn(net, false, false, true);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2077);
+    EXPECT_EQ(AdvanceJuncStep_bn(net, false, false, false), genfailure_sy);
+    net->JuncStep = HAS_JUNC_TREE_JS;
+}
+
+TEST_F(TwoNodeTest, UpToDateBeliefsReturnAtOnce) {
+    ASSERT_EQ(Update(graph->net), nullptr);
+    b->belief[0] = 42;  // not recomputed while everything is current
+    EXPECT_EQ(Update(graph->net), nullptr);
+    EXPECT_EQ(b->belief[0], 42);
+}
+
+TEST_F(TwoNodeTest, AutomaticUpdatesActOnlyWhereThereIsSomethingToDo) {
+    bnet* net = graph->net;
+    EXPECT_EQ(AutoUpdateBeliefs_bn(nullptr, false), noaction_sy);
+    net->autoupdate = false;
+    EXPECT_EQ(AutoUpdateBeliefs_bn(net, false), noaction_sy);
+    EXPECT_EQ(net->JuncStep, HAS_JUNC_TREE_JS);
+    net->autoupdate = true;
+    for (int level = HAS_JUNC_TREE_JS; level <= FINDINGS_ENTERED_JS; ++level) {
+        net->JuncStep = level == HAS_JUNC_TREE_JS ? level : std::min(net->JuncStep, level);
+        EXPECT_EQ(AutoUpdateBeliefs_bn(net, false), nullptr) << level;
+        EXPECT_EQ(net->JuncStep, PROPAGATED_JS) << level;
+    }
+    EXPECT_EQ(AutoUpdateBeliefs_bn(net, false), noaction_sy);
+    net->JuncStep = FINDINGS_ENTERED_JS;
+    net->env->isappl = true;  // a linked environment's application updates for itself
+    EXPECT_EQ(AutoUpdateBeliefs_bn(net, false), nullptr);
+    EXPECT_EQ(net->JuncStep, FINDINGS_ENTERED_JS);
+    net->env->isappl = false;
+    UncompileNet_bn(net);
+    EXPECT_EQ(AutoUpdateBeliefs_bn(net, false), noaction_sy);
+}
+
+TEST_F(TwoNodeTest, NodeBeliefsUpdateOnDemandAndWrongKindsGetZeros) {
+    SetStateFinding(b, 1);
+    const float* beliefs = ComputeNodeBeliefs_bn(a);
+    ASSERT_TRUE(beliefs);
+    EXPECT_NEAR(beliefs[0], 0.3 * 0.1 / (0.3 * 0.1 + 0.7 * 0.8), TOL);
+
+    bnode* d = graph->Node("D", DECISION_NODE, 2);
+    beliefs = ComputeNodeBeliefs_bn(d);
+    EXPECT_EQ(lasterror_sy(env)->number, -2364);
+    EXPECT_EQ(std::vector<float>(beliefs, beliefs + 2), std::vector<float>(2, 0.0f));
+    const float* utilities = ComputeNodeExpectedUtils_bn(a);
+    EXPECT_EQ(lasterror_sy(env)->number, -2365);
+    EXPECT_EQ(std::vector<float>(utilities, utilities + 2), std::vector<float>(2, 0.0f));
+
+    UncompileNet_bn(graph->net);
+    a->beliefvalid = false;
+    beliefs = ComputeNodeBeliefs_bn(a);
+    EXPECT_EQ(lasterror_sy(env)->number, -2077);
+    EXPECT_EQ(std::vector<float>(beliefs, beliefs + 2), std::vector<float>(2, 0.0f));
+}
+
+// ---- Allocation ----
+
+size_t numallocations = 0;
+bool countallocation(size_t) {
+    ++numallocations;
+    return false;
+}
+
+TEST_F(PropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
+    std::mt19937 random(7);
+    GraphNet graph(env);
+    BuildRandomNet(graph, random, 12);
+    EnterRandomFindings(graph.net, random);
+    MakeJunctionTree(graph.net);
+    ASSERT_EQ(Update(graph.net), nullptr);
+    // Level 3 is only ever reached by filling the tables, which level 2 covers.
+    for (int level : {TABLES_ALLOC_JS, FINDINGS_ENTERED_JS, PROPAGATED_JS}) {
+        graph.net->JuncStep = level;
+        for (int i = 0; i < graph.net->nodes.count; ++i) graph.net->nodes.items[i]->beliefvalid = false;
+        graph.net->beliefvalid = 0;
+        numallocations = 0;
+        memsystemfails_ut = countallocation;
+        rept* report = Update(graph.net);
+        memsystemfails_ut = nullptr;
+        ASSERT_EQ(report, nullptr);
+        EXPECT_EQ(numallocations, 0u) << "from level " << level;
+        ExpectMatchesJoint(graph.net, "level " + std::to_string(level));
+    }
+}
+
+}  // namespace
