@@ -1,0 +1,952 @@
+// Table and list readers of the text net file. One table algorithm runs over either the
+// input channel or a parser object through `tablesource`, which supplies the characters,
+// words and the messages of its kind. A table is allocated whole before any entry is read
+// (its size checked in 64 bits first) and handed over only when every entry was read.
+
+#include "Bn/NetTables.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Basic/CharBuf.h"
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/NumText.h"
+#include "Basic/Numbers.h"
+#include "Basic/ParseErr.h"
+#include "Basic/ParseList.h"
+#include "Basic/Parser.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Words.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/ConditionText.h"
+#include "Bn/FieldTables.h"
+#include "Bn/Net.h"
+#include "Bn/NetRead.h"
+#include "Bn/Node.h"
+#include "Bn/NodeList.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/StateValues.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/BNParse3";
+
+// Longest word of a table entry, and of an escape word inside a probability vector.
+constexpr int32_t ENTRY_WORD_LEN = 1024;
+constexpr int32_t ESCAPE_WORD_LEN = 30;
+// Tables are indexed by int: no table may hold this many entries.
+constexpr int64_t MAX_TABLE_ENTRIES = INT32_MAX;
+
+char lastunknown[PARSE_ERR_TEXT_LEN + 1];
+
+const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+// What a table message names besides the node.
+struct tablemsg {
+    int32_t count = 0;
+    int32_t expected = 0;
+    const char* text = "";  // the word, punctuation, phrase or parent name it is about
+    const char* config = "";
+};
+
+// ---- Sources ----
+
+// Characters and words of a vector's source.
+class vectorsource {
+  public:
+    virtual ~vectorsource() = default;
+    virtual int peek() = 0;
+    virtual int get() = 0;
+    virtual int32_t word(char* buf, int32_t maxchars) = 0;
+    virtual bool ispunct(int c) = 0;
+    // A malformed list: -192 unclosed, -189 missing comma, -194 stray punctuation.
+    virtual void listerror(int32_t code, int c) = 0;
+    virtual void escapeerror(const char* word) = 0;
+    virtual int32_t strictness() = 0;
+    // A real or special word; a malformed one is recorded as an error of the source.
+    virtual double real(const char* word) = 0;
+};
+
+class channelvector : public virtual vectorsource {
+  public:
+    int peek() override {
+        skipspace_sy();
+        return peekchar_sy();
+    }
+    int get() override { return nextchar_sy(); }
+    int32_t word(char* buf, int32_t maxchars) override { return parseword_sy(buf, maxchars); }
+    bool ispunct(int c) override { return c >= 0 && c < 256 && punctchars_sy && punctchars_sy[c]; }
+    void listerror(int32_t code, int c) override {
+        if (code == PE_ILLEGAL_PUNCT)
+            setparseerrchar_sy(code, static_cast<char>(c));
+        else
+            setparseerr_sy(code, nullptr);
+    }
+    double real(const char* word) override { return wordtoreal_sy(word); }
+    void escapeerror(const char* word) override { ParseError_bn(-1090, "unknown escape name '%s'", word); }
+    int32_t strictness() override { return liststrictness_sy; }
+};
+
+class parservector : public virtual vectorsource {
+  public:
+    explicit parservector(parser* p) : p_(p) {}
+    int peek() override {
+        const int c = p_->peekchar();
+        return c == p_->endchar() ? -1 : c;
+    }
+    int get() override {
+        const int c = p_->nextchar();
+        return c == p_->endchar() ? -1 : c;
+    }
+    int32_t word(char* buf, int32_t maxchars) override { return p_->getword(buf, maxchars); }
+    bool ispunct(int c) override {
+        const int taken = p_->getpunct();
+        if (taken) p_->unget(taken);
+        return taken != 0 && taken == c;
+    }
+    double real(const char* word) override {
+        double x = UNDEF_DBL;
+        if (rept* bad = strtoreal_sy(word, &x)) {
+            errored_ = true;
+            p_->addcontext(bad);
+        }
+        return x;
+    }
+    void listerror(int32_t code, int c) override {
+        errored_ = true;
+        if (code == PE_MISSING_CLOSE_PAREN)
+            parsererr_sy(p_, code, "missing close parenthesis");
+        else if (code == PE_MISSING_COMMA)
+            parsererr_sy(p_, code, "missing comma");
+        else if (code == PE_TOO_FEW_ELEMENTS)
+            parsererr_sy(p_, code, "too few elements in list");
+        else if (code == PE_TOO_MANY_ELEMENTS)
+            parsererr_sy(p_, code, "too many elements in list");
+        else
+            parsererr_sy(p_, code, "illegal punctuation '%c'", c);
+    }
+    void escapeerror(const char* word) override { parserwarn_sy(p_, -1090, "unknown escape name '%s'", word); }
+    int32_t strictness() override { return p_->syntax ? p_->syntax->strictness : 2; }
+
+  protected:
+    bool errored_ = false;  // an error of the list or a number was reported
+
+  private:
+    parser* p_;
+};
+
+// A table's source: a vector source that also reports, defers and refuses.
+class tablesource : public virtual vectorsource {
+  public:
+    // A parse error the source holds: reports it and gives true.
+    virtual bool failed() = 0;
+    virtual void message(int32_t code, const bnode* node, bool flat, const tablemsg& m) = 0;
+    virtual void outofmemory(const bnode* node, double bytes) = 0;
+    virtual void defer() = 0;
+    virtual void refuse() = 0;
+};
+
+const char* fieldname() {
+    const int32_t field = ParseState_bn_.curfield;
+    return field >= 0 && field < NUM_NODE_FIELDS_bn ? NodeFieldNames_bn[field] : "??";
+}
+
+class channelsource : public channelvector, public tablesource {
+  public:
+    bool failed() override {
+        if (abortstate_ut >= 0 || abortstate_ut <= USER_ABORT) return abortstate_ut == USER_ABORT;
+        ReportParseContext_bn();
+        return true;
+    }
+    void message(int32_t code, const bnode* node, bool flat, const tablemsg& m) override;
+    void outofmemory(const bnode* node, double bytes) override {
+        nomemory_sy(-1094, bytes, "to read table of node '%s'", nodename(node));
+    }
+    void defer() override { DeferNodeStatement_bn(); }
+    void refuse() override { RefuseNodeStatement_bn(); }
+};
+
+void channelsource::message(int32_t code, const bnode* node, bool flat, const tablemsg& m) {
+    const char* flatword = flat ? "FLAT " : "";
+    const char* block = BlockWord_bn();
+    const char* name = nodename(node);
+    const long line = ParseLine_bn();
+    switch (code) {
+        case -1039:
+            ParseError_bn(code, "too many open parenthesis (are %d, but should be %d) within %s`%s` statement for [%s] of %s '%s', line %ld",
+                          m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
+            break;
+        case -1040:
+            ParseError_bn(code, "unexpected punctuation '%s' in %s`%s` statement for [%s] of %s '%s', line %ld", m.text,
+                          flatword, fieldname(), m.config, block, name, line);
+            break;
+        case -1042:
+            ParseError_bn(code, "%s in `%s` statement for [%s] of %s '%s', line %ld", m.text, fieldname(), m.config, block,
+                          name, line);
+            break;
+        case -1043:
+            ParseError_bn(code,
+                          "too few probabilities in `%s` statement for [%s] of %s '%s', line %ld\nIf this net is from "
+                          "Pelzan web library prior to 98-04-01, you should redownload it",
+                          fieldname(), m.config, block, name, line);
+            break;
+        case -1048:
+            ParseError_bn(code, "only %d close parenthesis (but should be %d) within %s`%s` statement for [%s] of %s '%s', line %ld",
+                          m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
+            break;
+        case -1049:
+            ParseError_bn(code, "not enough entries in `%s` statement for [%s] of %s '%s', line %ld", fieldname(), m.config,
+                          block, name, line);
+            break;
+        case -1050:
+            ParseError_bn(code, "missing comma (,) in `%s` statement for [%s] of %s '%s', line %ld", fieldname(), m.config,
+                          block, name, line);
+            break;
+        case -1051:
+            ParseError_bn(code, "too many close parenthesis (should be %d) within %s`%s` statement for [%s] of %s '%s', line %ld",
+                          m.expected, flatword, fieldname(), m.config, block, name, line);
+            break;
+        case -1052:
+            ParseError_bn(code, "extra close parenthesis at end of %s`%s` statement for %s '%s', line %ld", flatword,
+                          fieldname(), block, name, line);
+            break;
+        case -1087:
+            ParseError_bn(code, "unknown escape name '%s' in `%s` statement for [%s] of %s '%s', line %ld", m.text,
+                          fieldname(), m.config, block, name, line);
+            break;
+        case -1088:
+            ParseError_bn(code, "unknown state name '%s' in `%s` statement for [%s] of %s '%s', line %ld", m.text,
+                          fieldname(), m.config, block, name, line);
+            break;
+        case -1089:
+            ParseError_bn(code, "too many items in list, or missing ')', within %s`%s` statement for [%s] of %s '%s', line %ld",
+                          flatword, fieldname(), m.config, block, name, line);
+            break;
+        case -1091:
+            ParseError_bn(code,
+                          "%s '%s' has a `%s` statement, but it shouldn't because it has a parent ('%s') which is not "
+                          "a discrete or discretized variable, line %ld",
+                          block, name, fieldname(), m.text, line);
+            break;
+        case -1092:
+            ParseError_bn(code,
+                          "%s '%s' has a `%s` statement, but it shouldn't because it is not a discrete or "
+                          "discretized variable, line %ld",
+                          block, name, fieldname(), line);
+            break;
+        default:
+            internalerror_sy(-1, "0");
+    }
+}
+
+class parsersource : public parservector, public tablesource {
+  public:
+    explicit parsersource(parser* p) : parservector(p), p_(p) {}
+    bool failed() override { return errored_ || abortstate_ut == USER_ABORT; }
+    void message(int32_t code, const bnode* node, bool flat, const tablemsg& m) override;
+    void outofmemory(const bnode* node, double bytes) override {
+        nomemory_sy(-1094, bytes, "to read table of node %s", nodename(node));
+    }
+    void defer() override {
+        ParseState_bn_.FieldDeferred = true;
+        p_->skipstatement();
+    }
+    void refuse() override {
+        if (abortstate_ut != USER_ABORT) p_->skipstatement();
+    }
+
+  private:
+    parser* p_;
+};
+
+void parsersource::message(int32_t code, const bnode* node, bool, const tablemsg& m) {
+    const char* name = nodename(node);
+    switch (code) {
+        case -1039:
+            parserwarn_sy(p_, code, "too many open parenthesis (are %d, but should be %d) within table of node %s", m.count,
+                          m.expected, name);
+            break;
+        case -1040:
+            parserwarn_sy(p_, code, "unexpected punctuation %s in table entry [%s] of node %s", m.text, m.config, name);
+            break;
+        case -1042:
+            parserwarn_sy(p_, code, "%s in table entry [%s] of node %s", m.text, m.config, name);
+            break;
+        case -1043:
+            parserwarn_sy(p_, code,
+                          "too few probabilities in table entry [%s] of node %s\nIf this net is from Pelzan web "
+                          "library prior to 98-04-01, you should redownload it",
+                          m.config, name);
+            break;
+        case -1048:
+            parserwarn_sy(p_, code, "only %d close parenthesis (but should be %d) within table entry [%s] of node %s",
+                          m.count, m.expected, m.config, name);
+            break;
+        case -1049:
+            parserwarn_sy(p_, code, "not enough elements in table entry [%s] of node %s", m.config, name);
+            break;
+        case -1050:
+            parserwarn_sy(p_, code, "missing comma (,) in table entry [%s] of node %s", m.config, name);
+            break;
+        case -1051:
+            parserwarn_sy(p_, code, "too many close parenthesis (should be %d) within table entry [%s] of node %s",
+                          m.expected, m.config, name);
+            break;
+        case -1052:
+            parserwarn_sy(p_, code, "extra close parenthesis at end of table entry [%s] of node %s", m.config, name);
+            break;
+        case -1087:
+            parserwarn_sy(p_, code, "unknown escape name '%s' in table entry [%s] of node %s", m.text, m.config, name);
+            break;
+        case -1088:
+            parserwarn_sy(p_, code, "unknown state name '%s' in table entry [%s] of node %s", m.text, m.config, name);
+            break;
+        case -1089:
+            parserwarn_sy(p_, code, "too many items in list, or missing ')', within table entry [%s] of node %s", m.config,
+                          name);
+            break;
+        case -1091:
+            parserwarn_sy(p_, code,
+                          "can't have a table for node %s because it has a parent (%s) which is not a discrete or "
+                          "discretized variable",
+                          name, m.text);
+            break;
+        case -1092:
+            parserwarn_sy(p_, code, "can't have a table for node %s because it is not a discrete or discretized variable",
+                          name);
+            break;
+        default:
+            internalerror_sy(-1, "0");
+    }
+}
+
+float itemvalue(vectorsource& src, const char* text) {
+    if (text[0] == '\0') return UNDEF_FLT;
+    if (strcmp(text, "0") == 0) return 0.0f;
+    return dbltoflt_ut(src.real(text));
+}
+
+bool endsat(int c, char terminator) { return c == ')' || (terminator && c == terminator); }
+
+// Reads the items of a list whose "(" was consumed, up to (not past) its ")" or the
+// terminator: at most n are stored (an empty item is undefined); returns how many stood.
+int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
+    char text[NUMBER_WORD_LEN + 1];
+    int32_t count = 0;
+    if (endsat(src.peek(), terminator)) return 0;
+    for (;;) {
+        int c = src.peek();
+        text[0] = '\0';
+        if (c >= 0 && !src.ispunct(c)) src.word(text, NUMBER_WORD_LEN);
+        if (count < n) row[count] = itemvalue(src, text);
+        ++count;
+        c = src.peek();
+        if (endsat(c, terminator)) return count;
+        if (c == ',') {
+            src.get();
+            continue;
+        }
+        if (c < 0) {
+            src.listerror(PE_MISSING_CLOSE_PAREN, c);
+            return count;
+        }
+        if (src.ispunct(c)) {
+            src.listerror(PE_ILLEGAL_PUNCT, c);
+            return count;
+        }
+        if (src.strictness() >= 2) {
+            src.listerror(PE_MISSING_COMMA, c);
+            return count;
+        }
+    }
+}
+
+int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char terminator) {
+    const int32_t numstates = node ? node->var.numstates : 0;
+    int32_t count = 0;
+    if (terminator && src.peek() == '@') {
+        char word[ESCAPE_WORD_LEN + 1];
+        src.word(word, ESCAPE_WORD_LEN);
+        float x = UNDEF_FLT;
+        if (strcmp(word, "@imposs") == 0)
+            x = IMPOSS_FLT;
+        else if (strcmp(word, "@undef") != 0)
+            src.escapeerror(word);
+        if (numstates > 0) row[0] = x;
+        count = 1;
+    } else {
+        count = readitems(src, row, numstates, terminator);
+    }
+    int32_t flags = 0;
+    if (count != numstates) {
+        flags = PROBVEC_WRONG_COUNT_bn;
+        if (count < numstates) {
+            const float fill = count > 0 && row[0] == IMPOSS_FLT ? IMPOSS_FLT : UNDEF_FLT;
+            for (int32_t s = count; s < numstates; ++s) row[s] = fill;
+            flags = PROBVEC_TOO_FEW_bn;
+        }
+    }
+    return numstates > 0 ? flags | FixProbVector_bn(row, numstates, 1) : flags;
+}
+
+// ---- The table algorithm ----
+
+bool istabletype(TypeCode dtype) {
+    return dtype == INT_TYPE || dtype == SHORT_TYPE || dtype == FLOAT_TYPE || dtype == DOUBLE_TYPE;
+}
+bool isstatetype(TypeCode dtype) { return dtype == INT_TYPE || dtype == SHORT_TYPE; }
+
+size_t elementsize(TypeCode dtype) {
+    switch (dtype) {
+        case INT_TYPE: return sizeof(int32_t);
+        case SHORT_TYPE: return sizeof(int16_t);
+        case FLOAT_TYPE: return sizeof(float);
+        default: return sizeof(double);
+    }
+}
+
+// One entry's value: a state, a real, or a row of reals.
+struct entryvalue {
+    intstate state = 0;
+    double real = 0;
+};
+
+class tablereader {
+  public:
+    tablereader(tablesource& src, TypeCode dtype, bool vectors, bnode* node, char** names, int32_t numnames,
+                bool probabilities, bool flat)
+        : src_(src), dtype_(dtype), vectors_(vectors), node_(node), names_(names), numnames_(numnames),
+          probabilities_(probabilities), flat_(flat) {}
+    ~tablereader() { freemem_ut(table_); }
+    tablereader(const tablereader&) = delete;
+    tablereader& operator=(const tablereader&) = delete;
+
+    // The table read, handed over; NULL after deferral or refusal.
+    void* read();
+
+  private:
+    bool prerequisites();
+    bool allocate();
+    bool readentries();
+    bool readvalue(entryvalue* value, float* row);
+    bool readstate(const char* word, intstate* state);
+    bool readcloses(int32_t expected, int32_t* depth);
+    bool readcomma(int32_t expected);
+    void store(int64_t first, int64_t count, const entryvalue& value, const float* row);
+    void fail(int32_t code, tablemsg m = tablemsg());
+    std::string configtext();
+
+    tablesource& src_;
+    TypeCode dtype_;
+    bool vectors_;
+    bnode* node_;
+    char** names_;
+    int32_t numnames_;
+    bool probabilities_;
+    bool flat_;
+    int32_t numparents_ = 0;
+    int32_t perrow_ = 1;
+    int64_t numconfigs_ = 1;
+    void* table_ = nullptr;
+    std::vector<intstate> config_;
+};
+
+std::string tablereader::configtext() {
+    CharBuf text;
+    if (numparents_ > 0) ConditionText_bn(config_.data(), node_, &text);
+    return std::string(text.c_str());
+}
+
+void tablereader::fail(int32_t code, tablemsg m) {
+    const std::string config = configtext();
+    m.config = config.c_str();
+    src_.message(code, node_, flat_, m);
+    src_.refuse();
+}
+
+bool tablereader::prerequisites() {
+    const int need = CheckTableFields_bn(node_, vectors_);
+    if (need == 1) {
+        src_.defer();
+        return false;
+    }
+    if (need != 0 || src_.failed()) {
+        src_.refuse();
+        return false;
+    }
+    for (int32_t p = 0; p < node_->preds.count; ++p) {
+        const bnode* parent = node_->preds.items[p];
+        if (parent && parent->var.numstates > 0) continue;
+        tablemsg m;
+        m.text = nodename(parent);
+        fail(-1091, m);
+        return false;
+    }
+    if (vectors_ && node_->var.numstates <= 0) {
+        fail(-1092);
+        return false;
+    }
+    return true;
+}
+
+bool tablereader::allocate() {
+    numparents_ = node_->preds.count;
+    perrow_ = vectors_ ? node_->var.numstates : 1;
+    // Counted in 64 bits, saturating: a table that can't be indexed is refused unallocated.
+    int64_t entries = perrow_;
+    numconfigs_ = 1;
+    for (int32_t p = 0; p < numparents_; ++p) {
+        const int64_t states = node_->preds.items[p]->var.numstates;
+        numconfigs_ = numconfigs_ > MAX_TABLE_ENTRIES ? numconfigs_ : numconfigs_ * states;
+        entries = entries > MAX_TABLE_ENTRIES ? entries : entries * states;
+    }
+    const double bytes = static_cast<double>(entries) * static_cast<double>(elementsize(dtype_));
+    if (entries >= MAX_TABLE_ENTRIES || numconfigs_ >= MAX_TABLE_ENTRIES) {
+        // The true size, for the message, may be beyond what the saturated count says.
+        double full = static_cast<double>(perrow_) * static_cast<double>(elementsize(dtype_));
+        for (int32_t p = 0; p < numparents_; ++p) full *= node_->preds.items[p]->var.numstates;
+        src_.outofmemory(node_, full);
+        src_.refuse();
+        return false;
+    }
+    table_ = trynewmem_ut(static_cast<size_t>(bytes) > 0 ? static_cast<size_t>(bytes) : 1);
+    if (!table_) {
+        src_.outofmemory(node_, bytes);
+        src_.refuse();
+        return false;
+    }
+    config_.assign(static_cast<size_t>(numparents_), 0);
+    return true;
+}
+
+bool tablereader::readstate(const char* word, intstate* state) {
+    tablemsg m;
+    m.text = word;
+    if (word[0] == '#') {
+        int32_t number = 0;
+        if (rept* bad = strtoint_sy(word + 1, &number)) {
+            freerept_sy(bad);
+            fail(-1088, m);
+            return false;
+        }
+        *state = number;  // kept as given: the net's checks judge it later
+        return true;
+    }
+    if (names_ && names_ != NADDR && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'))) {
+        for (int32_t s = 0; s < numnames_; ++s) {
+            if (names_[s] && strcmp(names_[s], word) == 0) {
+                *state = s;
+                return true;
+            }
+        }
+    }
+    fail(-1088, m);
+    return false;
+}
+
+bool tablereader::readvalue(entryvalue* value, float* row) {
+    if (vectors_ && probabilities_) {
+        const int32_t flags = readprobvector(src_, row, node_, 0);
+        if (src_.failed()) {
+            src_.refuse();
+            return false;
+        }
+        const int32_t serious = flags & ~(0x2 | 0x8 | 0x100);
+        if (serious == PROBVEC_TOO_FEW_bn) {
+            fail(-1043);
+            return false;
+        }
+        if (serious != 0) {
+            char phrase[PROB_FLAGS_TEXT_LEN];
+            tablemsg m;
+            m.text = ProbFlagsText_bn(serious, true, phrase, sizeof phrase);
+            fail(-1042, m);
+            return false;
+        }
+        return true;
+    }
+    if (vectors_) {
+        const int32_t count = readitems(src_, row, perrow_, 0);
+        if (count != perrow_ && !src_.failed())
+            src_.listerror(count < perrow_ ? PE_TOO_FEW_ELEMENTS : PE_TOO_MANY_ELEMENTS, 0);
+        if (src_.failed()) {
+            src_.refuse();
+            return false;
+        }
+        return true;
+    }
+    if (src_.peek() < 0) {
+        fail(-1049);
+        return false;
+    }
+    char word[ENTRY_WORD_LEN + 1];
+    src_.word(word, ENTRY_WORD_LEN);
+    const bool states = isstatetype(dtype_);
+    if (word[0] == '@') {
+        const bool imposs = strcmp(word, "@imposs") == 0, undef = strcmp(word, "@undef") == 0;
+        if (!imposs && !undef) {
+            tablemsg m;
+            m.text = word;
+            fail(-1087, m);
+            return false;
+        }
+        if (states)
+            value->state = imposs ? IMPOSS_STATE : UNDEF_STATE;
+        else if (dtype_ == DOUBLE_TYPE)
+            value->real = imposs ? IMPOSS_DBL : probabilities_ ? static_cast<double>(UNDEF_FLT) : UNDEF_DBL;
+        else
+            value->real = imposs ? IMPOSS_FLT : UNDEF_FLT;
+        return true;
+    }
+    if (states) return readstate(word, &value->state);
+    value->real = src_.real(word);
+    if (src_.failed()) {
+        src_.refuse();
+        return false;
+    }
+    return true;
+}
+
+void tablereader::store(int64_t first, int64_t count, const entryvalue& value, const float* row) {
+    for (int64_t i = first; i < first + count; ++i) {
+        for (int32_t e = 0; e < perrow_; ++e) {
+            const int64_t at = i * perrow_ + e;
+            switch (dtype_) {
+                case INT_TYPE: static_cast<int32_t*>(table_)[at] = value.state; break;
+                case SHORT_TYPE: static_cast<int16_t*>(table_)[at] = static_cast<int16_t>(value.state); break;
+                case FLOAT_TYPE:
+                    static_cast<float*>(table_)[at] = vectors_ ? row[e] : dbltoflt_ut(value.real);
+                    break;
+                default:
+                    static_cast<double*>(table_)[at] = vectors_ ? static_cast<double>(row[e]) : value.real;
+            }
+        }
+    }
+}
+
+bool tablereader::readcloses(int32_t expected, int32_t* depth) {
+    for (int32_t i = 0; i < expected; ++i) {
+        if (src_.peek() == ')') {
+            src_.get();
+            --*depth;
+            continue;
+        }
+        tablemsg m;
+        m.count = i;
+        m.expected = expected;
+        fail(i > 0 ? -1048 : -1089, m);
+        return false;
+    }
+    return true;
+}
+
+bool tablereader::readcomma(int32_t expected) {
+    const int c = src_.peek();
+    if (c == ',') {
+        src_.get();
+        return true;
+    }
+    tablemsg m;
+    m.expected = expected;
+    if (c == ')') {
+        fail(-1051, m);
+    } else if (c == ';' || c < 0) {
+        fail(-1049, m);
+    } else if (liststrictness_sy > 1) {
+        fail(-1050, m);
+    } else {
+        return true;  // read as if the comma were there
+    }
+    return false;
+}
+
+bool tablereader::readentries() {
+    const int32_t depthlimit = flat_ ? 1 : numparents_ + (vectors_ ? 1 : 0);
+    std::vector<float> row(static_cast<size_t>(perrow_));
+    int32_t depth = 0;
+    bool wrapped = false;  // a lone value of a table without levels may stand in parentheses
+    for (bool first = true;; first = false) {
+        if (src_.failed()) {
+            src_.refuse();
+            return false;
+        }
+        int32_t opened = 0;
+        while (src_.peek() == '(') {
+            src_.get();
+            ++opened;
+        }
+        depth += opened;
+        if (depthlimit == 0 && first && depth == 1) {
+            wrapped = true;
+            depth = 0;
+        }
+        if (depth > depthlimit) {
+            tablemsg m;
+            m.count = depth;
+            m.expected = depthlimit;
+            fail(-1039, m);
+            return false;
+        }
+        const int c = src_.peek();
+        if (c >= 0 && c != '"' && src_.ispunct(c)) {
+            const char text[2] = {static_cast<char>(c), 0};
+            tablemsg m;
+            m.text = text;
+            fail(-1040, m);
+            return false;
+        }
+        // The trailing parents this entry covers, and so the configurations it fills.
+        const int32_t covered = flat_ ? 0 : depthlimit - depth > numparents_ ? numparents_ : depthlimit - depth;
+        const int32_t leading = numparents_ - covered;
+        int64_t fills = 1;
+        for (int32_t p = leading; p < numparents_; ++p) fills *= node_->preds.items[p]->var.numstates;
+        entryvalue value;
+        if (!readvalue(&value, row.data())) return false;
+        bndlist firstparents;  // a view of the leading parents: never grown or freed
+        firstparents.items = node_->preds.items;
+        firstparents.count = firstparents.capacity = leading;
+        const int64_t at = ConfigIndex_bn(node_->preds, config_.data());
+        store(at, fills, value, row.data());
+        const bool last = at + fills >= numconfigs_;
+        const int32_t carry = ConfigCarryLength_bn(config_.data(), firstparents);
+        const int32_t levels = carry - 1;
+        const int32_t closes = flat_ ? (last ? 1 : 0) : vectors_ ? carry : levels;
+        if (!readcloses(closes, &depth)) return false;
+        if (wrapped && !readcloses(1, &depth)) return false;
+        if (flat_ ? last : levels == leading) return true;
+        if (!readcomma(closes)) return false;
+        NextConfig_bn(config_.data(), firstparents);
+    }
+}
+
+void* tablereader::read() {
+    if (ASSERT_GIVES_UP_SY(istabletype(dtype_), SOURCE) || !node_) return nullptr;
+    if (!prerequisites() || !allocate() || !readentries()) return nullptr;
+    if (src_.peek() == ')') {
+        fail(-1052);
+        return nullptr;
+    }
+    void* table = table_;
+    table_ = nullptr;
+    return table;
+}
+
+void readtable(tablesource& src, void** out, TypeCode dtype, bool vectors, bnode* node, char** names,
+               int32_t numnames, bool probabilities, bool flat) {
+    if (out) *out = nullptr;
+    void* table = tablereader(src, dtype, vectors, node, names, numnames, probabilities, flat).read();
+    if (out)
+        *out = table;
+    else
+        freemem_ut(table);
+}
+
+// ---- Probability vectors ----
+
+// ---- Node-name lists ----
+
+bnode* findnode(const char* name, const bndlist* list) {
+    if (!list) return nullptr;
+    for (int32_t i = 0; i < list->count; ++i) {
+        bnode* node = list->items[i];
+        if (node && node->var.name && strcmp(node->var.name, name) == 0) return node;
+    }
+    return nullptr;
+}
+
+void keepunknown(const char* name) {
+    strncpy(lastunknown, name, PARSE_ERR_TEXT_LEN);
+    lastunknown[PARSE_ERR_TEXT_LEN] = '\0';
+}
+
+}  // namespace
+
+// ---- Tables ----
+
+int CheckTableFields_bn(bnode* node, bool vectors) {
+    if (!NodeFieldStatus_bn(node)) return 0;
+    const auto need = [&](bnode* of, int field) { return NeedNodeField_bn(of, field); };
+    for (int field : {static_cast<int>(DISCRETE_FIELD), vectors ? static_cast<int>(NUMSTATES_FIELD) : -1,
+                      static_cast<int>(NUMPARENTS_FIELD), static_cast<int>(PARENTS_FIELD)}) {
+        if (field < 0) continue;
+        if (const int result = need(node, field)) return result;
+        if (ParseStopped_bn()) return 2;
+    }
+    for (int32_t p = 0; p < node->preds.count; ++p) {
+        bnode* parent = node->preds.items[p];
+        if (!parent || !NodeFieldStatus_bn(parent)) continue;
+        if (const int result = need(parent, NUMSTATES_FIELD)) return result;
+        if (ParseStopped_bn()) return 2;
+    }
+    return 0;
+}
+
+void ReadNodeTable_bn(void** out, TypeCode dtype, bool vectors, bnode* node, char** names,
+                      int32_t numnames, bool probabilities, bool flat) {
+    channelsource src;
+    readtable(src, out, dtype, vectors, node, names, numnames, probabilities, flat);
+}
+
+void ParseNodeTable_bn(parser* source, void** out, TypeCode dtype, bool vectors, bnode* node,
+                       char** names, int32_t numnames, bool probabilities, bool flat) {
+    parsersource src(source);
+    readtable(src, out, dtype, vectors, node, names, numnames, probabilities, flat);
+}
+
+int32_t ReadProbVector_bn(float* row, const bnode* node, char terminator) {
+    channelvector src;
+    return readprobvector(src, row, node, terminator);
+}
+
+int32_t ParseProbVector_bn(parser* source, float* row, const bnode* node, char terminator) {
+    parservector src(source);
+    return readprobvector(src, row, node, terminator);
+}
+
+// ---- Node-name lists ----
+
+void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* first,
+                         const bndlist* second, const bndlist* third) {
+    if (ASSERT_GIVES_UP_SY(list, SOURCE)) return;
+    list->clear();
+    if (!opened) {
+        if (abortstate_ut < 0 && abortstate_ut > USER_ABORT) ReportParseContext_bn();
+        const int c = parsepunct_sy();
+        if (c != '(') {
+            setparseerrchar_sy(PE_ILLEGAL_PUNCT, static_cast<char>(c));
+            list->freearray();
+            return;
+        }
+    }
+    const inposn_sy start = getinposn_sy(nullptr);
+    bool unknownseen = false;
+    char word[ENTRY_WORD_LEN + 1];
+    for (;;) {
+        const int32_t len = parseword_sy(word, ENTRY_WORD_LEN);
+        const int delim = parsepunct_sy();
+        if (len > 0) {
+            bnode* node = findnode(word, first);
+            if (!node) node = findnode(word, second);
+            if (!node) node = findnode(word, third);
+            if (unknownseen) {
+                list->add(nullptr);
+            } else if (node) {
+                list->add(node);
+            } else if (mode == 1) {
+                keepunknown(word);
+                list->add(nullptr);
+            } else if (mode == 2) {
+                keepunknown(word);
+                unknownseen = true;
+                list->add(nullptr);
+            } else if (mode == 3) {
+                keepunknown(word);
+                setparseerrtext_sy(PE_UNDEFINED_NODE, word);
+                list->freearray();
+                return;
+            } else {
+                keepunknown(word);
+            }
+        }
+        if (delim == ')') break;
+        if (delim == ',') continue;
+        if (delim != 0) {
+            if (liststrictness_sy != 0) {
+                setparseerrchar_sy(PE_ILLEGAL_PUNCT, static_cast<char>(delim));
+                break;
+            }
+        } else if (len == 0 || atinend_sy()) {
+            // Nothing follows but the end of input: the list is not closed.
+            const int64_t posn = start;
+            setparseerr_sy(PE_MISSING_CLOSE_PAREN, &posn);
+            break;
+        } else if (liststrictness_sy == 2) {
+            setparseerr_sy(PE_MISSING_COMMA, nullptr);
+            break;
+        }
+    }
+    list->trim(2);
+    if (unknownseen) setparseerrtext_sy(PE_UNDEFINED_NODE, lastunknown);
+}
+
+const char* LastUnknownNodeName_bn() { return lastunknown; }
+
+// ---- Parse-error context ----
+
+int32_t ReportParseContext_bn() {
+    if (abortstate_ut >= 0 || abortstate_ut <= USER_ABORT) return abortstate_ut;
+    const ParseState_bn& state = ParseState_bn_;
+    const bool isnet = state.context == PARSE_NET_HEADER || state.context == PARSE_NET_BODY;
+    const bool body = state.context == PARSE_NET_BODY || state.context == PARSE_NODE_BODY;
+    std::string context = " in";
+    if (body && state.curfield >= 0) {
+        const bool known = isnet ? state.curfield < NUM_NET_FIELDS_bn : state.curfield < NUM_NODE_FIELDS_bn;
+        const char* field = !known ? "??" : isnet ? NetFieldNames_bn[state.curfield] : NodeFieldNames_bn[state.curfield];
+        context += std::string(" `") + field + "` statement of";
+    }
+    const char* name = isnet ? (state.netparsing && state.netparsing->name ? state.netparsing->name : "")
+                             : nodename(state.nodeparsing);
+    std::string cut = name;
+    if (cut.size() > 20) cut = cut.substr(0, 20) + "...";
+    context += std::string(" ") + (isnet ? BnetWord_bn : BlockWord_bn()) + " '" + cut + "'";
+    return reportparseerr_sy(context.c_str());
+}
+
+// ---- Parent state lists ----
+
+intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bnode* node,
+                               intstate* states, int32_t capacity) {
+    const int32_t count = nodes.count;
+    intstate* result = capacity >= count ? states : static_cast<intstate*>(newmem_ut(sizeof(intstate) * (count > 0 ? count : 1)));
+    const auto give_up = [&]() -> intstate* {
+        if (result != states) freemem_ut(result);
+        return nullptr;
+    };
+    const parsersyntax syntax = {listcharclass_sy, nullptr, 0, 0, 2, '('};
+    memparser source(&syntax, text ? text : "");
+    char word[ESCAPE_WORD_LEN + 1];
+    char ordinal[BUF_ordinal_to_str];
+    for (int32_t i = 0; i < count; ++i) {
+        source.getword(word, ESCAPE_WORD_LEN);
+        const int delim = source.getpunct();
+        if (word[0] == '\0') {
+            if (delim == 0 && source.atend()) {
+                if (node)
+                    makeerror_sy(-2551, "not enough states were given (>-node %s has %d parents, but only %d states were given)",
+                                 nodename(node), count, i);
+                else
+                    makeerror_sy(-2552, "not enough states were given (%d needed, but only %d given)", count, i);
+            } else {
+                makeerror_sy(-2553, "the %s state name is empty", ordinalof_sy(i, ordinal));
+            }
+            return give_up();
+        }
+        if (strcmp(word, "*") == 0) {
+            result[i] = EVERY_STATE;
+        } else {
+            const intstate state = StateOfName_bn(word, nodes.items[i]);
+            if (state == NO_SUCH_STATE) {
+                makeerror_sy(-2550, ">-node %s has no state named '%s'", nodename(nodes.items[i]), word);
+                return give_up();
+            }
+            result[i] = state;
+        }
+        if (delim != ',' && i + 1 < count && delim != 0) {
+            makeerror_sy(-2553, "the %s state name is empty", ordinalof_sy(i + 1, ordinal));
+            return give_up();
+        }
+    }
+    if (!source.atend()) {
+        source.getword(word, ESCAPE_WORD_LEN);
+        if (node)
+            makeerror_sy(-2554, "too many states were given (>-node %s has %d parents, so state '%s' is extra)",
+                         nodename(node), count, word);
+        else
+            makeerror_sy(-2555, "too many states were given (only %d required, so state '%s' is extra)", count, word);
+        return give_up();
+    }
+    return result;
+}

@@ -1,0 +1,428 @@
+// Table and list readers: tables in their nested forms read over hand-made nodes, one table
+// of malformed tables giving each table message (through the channel and through a parser
+// object), probability vectors, node-name lists and parent state texts.
+
+#include "Bn/NetTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/ParseErr.h"
+#include "Basic/ParseList.h"
+#include "Basic/Parser.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/FieldTables.h"
+#include "Bn/NetRead.h"
+#include "Bn/Node.h"
+#include "support/EnvFixture.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+// Nodes with names, named states and parents, made by hand: no net is needed to read a
+// table. The records only borrow their names; parents lists are freed here.
+class Nodes {
+  public:
+    ~Nodes() {
+        for (bnode& node : nodes_) node.preds_self.freearray();
+    }
+    bnode* Make(const char* name, std::vector<const char*> states) {
+        bnode& node = nodes_.emplace_back();
+        node.var.name = const_cast<char*>(name);
+        node.var.discrete = DISCRETE;
+        node.var.numstates = static_cast<int32_t>(states.size());
+        std::vector<char*>& names = names_.emplace_back();
+        for (const char* s : states) names.push_back(const_cast<char*>(s));
+        node.var.states = names.empty() ? nullptr : names.data();
+        return &node;
+    }
+    void Parents(bnode* node, std::vector<bnode*> parents) {
+        for (bnode* p : parents) node->preds_self.add(p);
+        node->preds_self.add(node);
+        node->preds.items = node->preds_self.items;
+        node->preds.count = node->preds.capacity = node->preds_self.count - 1;
+    }
+
+  private:
+    std::deque<bnode> nodes_;
+    std::deque<std::vector<char*>> names_;
+};
+
+class NetTablesTest : public StartedEnvFixture {
+  protected:
+    void SetUp() override {
+        StartedEnvFixture::SetUp();
+        memset(punct_, 0, sizeof punct_);
+        for (const char* p = "(){}=,;:|\""; *p; ++p) punct_[static_cast<unsigned char>(*p)] = 1;
+        oldpunct_ = punctchars_sy;
+        punctchars_sy = punct_;
+        oldstrictness_ = liststrictness_sy;
+        A = nodes_.Make("A", {"a0", "a1"});
+        B = nodes_.Make("B", {"b0", "b1"});
+        C = nodes_.Make("C", {"c0", "c1", "c2"});
+        nodes_.Parents(C, {A, B});
+        ParseState_bn_.nodeparsing = C;
+        ParseState_bn_.context = PARSE_NODE_BODY;
+        ParseState_bn_.curfield = PROBS_FIELD;
+    }
+    void TearDown() override {
+        clearparseerr_sy();
+        ParseState_bn_ = ParseState_bn();
+        punctchars_sy = oldpunct_;
+        liststrictness_sy = oldstrictness_;
+        StartedEnvFixture::TearDown();
+    }
+
+    // Reads a table from text; the channel's rest (from the next significant character)
+    // goes to *rest.
+    template <typename T>
+    std::vector<T> Read(const char* text, TypeCode dtype, bool vectors, bnode* node, bool probs,
+                        std::string* rest = nullptr) {
+        env->rootgroup->clearmembers();
+        clearparseerr_sy();
+        inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
+        void* table = nullptr;
+        ReadNodeTable_bn(&table, dtype, vectors, node, node->var.states, node->var.numstates, probs, false);
+        if (rest) {
+            skipspace_sy();
+            *rest = chan->cursor;
+        }
+        closeinchan_sy(&chan);
+        std::vector<T> values;
+        if (!table) return values;
+        int64_t count = vectors ? node->var.numstates : 1;
+        for (int32_t p = 0; p < node->preds.count; ++p) count *= node->preds.items[p]->var.numstates;
+        values.assign(static_cast<T*>(table), static_cast<T*>(table) + count);
+        freemem_ut(table);
+        return values;
+    }
+    std::vector<float> Probs(const char* text) { return Read<float>(text, FLOAT_TYPE, true, C, true); }
+
+    // The same through a parser object over the text.
+    bool Parse(const char* text, TypeCode dtype, bool vectors, bnode* node, bool probs) {
+        env->rootgroup->clearmembers();
+        charclass_sy* classes = newcharclass_sy();
+        setcharclass_sy("(){}=,;:|", PUNCT_CLASS, classes);
+        const parsersyntax syntax = {classes, nullptr, '/', '/', 2, '('};
+        void* table = nullptr;
+        {
+            memparser source(&syntax, text);
+            ParseNodeTable_bn(&source, &table, dtype, vectors, node, node->var.states, node->var.numstates, probs,
+                              false);
+        }
+        freemem_ut(classes);
+        const bool read = table != nullptr;
+        freemem_ut(table);
+        return read;
+    }
+
+    std::vector<int32_t> Numbers() const {
+        std::vector<int32_t> numbers;
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i) numbers.push_back(env->rootgroup->members[i]->number);
+        return numbers;
+    }
+    std::string TextOf(int32_t number) const {
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            if (env->rootgroup->members[i]->number == number) return env->rootgroup->members[i]->text;
+        return "";
+    }
+
+    Nodes nodes_;
+    bnode *A = nullptr, *B = nullptr, *C = nullptr;
+
+  private:
+    char punct_[256];
+    char* oldpunct_ = nullptr;
+    int32_t oldstrictness_ = 2;
+};
+
+TEST_F(NetTablesTest, FullNestingReadsTheConfigurationsLastParentFastest) {
+    std::string rest;
+    const std::vector<float> probs = Read<float>(
+        "(((0.1, 0.2, 0.7), (0.2, 0.3, 0.5)), ((0.3, 0.3, 0.4), // comment\n (0.5, 0.25, 0.25))); rest",
+        FLOAT_TYPE, true, C, true, &rest);
+    const std::vector<float> expected = {0.1f, 0.2f, 0.7f, 0.2f, 0.3f, 0.5f, 0.3f, 0.3f, 0.4f, 0.5f, 0.25f, 0.25f};
+    EXPECT_EQ(probs, expected);
+    EXPECT_EQ(rest, "; rest");
+    EXPECT_TRUE(Numbers().empty());
+}
+
+TEST_F(NetTablesTest, AnEntryAboveTheLastLevelFillsTheParentsItCovers) {
+    // One vector per state of A stands for both states of B.
+    const std::vector<float> probs = Probs("((0.1, 0.2, 0.7), (0.3, 0.3, 0.4));");
+    const std::vector<float> expected = {0.1f, 0.2f, 0.7f, 0.1f, 0.2f, 0.7f, 0.3f, 0.3f, 0.4f, 0.3f, 0.3f, 0.4f};
+    EXPECT_EQ(probs, expected);
+    // A single number without parentheses fills the whole table.
+    ParseState_bn_.curfield = NUMCASES_FIELD;
+    EXPECT_EQ(Read<float>("5;", FLOAT_TYPE, false, C, false), std::vector<float>(4, 5.0f));
+    // A table without parents is a single value, with or without parentheses.
+    EXPECT_EQ(Read<float>("(7);", FLOAT_TYPE, false, A, false), std::vector<float>{7.0f});
+    EXPECT_EQ(Read<float>("7;", FLOAT_TYPE, false, A, false), std::vector<float>{7.0f});
+    EXPECT_TRUE(Numbers().empty());
+}
+
+TEST_F(NetTablesTest, ProbabilityRowsAreCheckedAndRepaired) {
+    EXPECT_TRUE(Probs("(((0.5, 0.5), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));").empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1043});
+    EXPECT_TRUE(Probs("(((0.3, 0.3, 0.3), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));").empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1042});
+    // A row of zeros is an impossible condition, accepted.
+    EXPECT_EQ(Probs("(((0, 0, 0), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));").size(), 12u);
+    EXPECT_TRUE(Numbers().empty());
+}
+
+TEST_F(NetTablesTest, StateAndSpecialEntries) {
+    ParseState_bn_.curfield = FUNCTABLE_FIELD;
+    // "#7" is kept as given even beyond the node's states; names are matched exactly.
+    EXPECT_EQ(Read<int32_t>("((#7, c1), (@undef, @imposs));", INT_TYPE, false, C, false),
+              (std::vector<int32_t>{7, 1, UNDEF_STATE, IMPOSS_STATE}));
+    EXPECT_EQ(Read<int16_t>("((c2, #0), (c0, c0));", SHORT_TYPE, false, C, false),
+              (std::vector<int16_t>{2, 0, 0, 0}));
+    const std::vector<float> reals = Read<float>("((@undef, 1.5), (@imposs, -2));", FLOAT_TYPE, false, C, false);
+    ASSERT_EQ(reals.size(), 4u);
+    EXPECT_EQ(reals[0], UNDEF_FLT);
+    EXPECT_EQ(reals[2], IMPOSS_FLT);
+    EXPECT_EQ(reals[3], -2.0f);
+    const std::vector<double> doubles = Read<double>("((@undef, 1.5), (@imposs, .25));", DOUBLE_TYPE, false, C, false);
+    ASSERT_EQ(doubles.size(), 4u);
+    EXPECT_EQ(doubles[0], UNDEF_DBL);
+    EXPECT_EQ(doubles[2], IMPOSS_DBL);
+    EXPECT_EQ(doubles[3], 0.25);
+    EXPECT_TRUE(Numbers().empty());
+}
+
+TEST_F(NetTablesTest, MissingCommaDependsOnTheCommaSetting) {
+    ParseState_bn_.curfield = FUNCTABLE_FIELD;
+    EXPECT_TRUE(Read<float>("((1, 2) (3, 4));", FLOAT_TYPE, false, C, false).empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1050});
+    liststrictness_sy = 1;
+    EXPECT_EQ(Read<float>("((1, 2) (3, 4));", FLOAT_TYPE, false, C, false), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_TRUE(Numbers().empty());
+}
+
+// Each malformed table gives one message and no table; through a parser object the same
+// input gives the parser's text.
+struct Malformed {
+    const char* text;
+    int field;
+    bool vectors;
+    int32_t number;
+    const char* channeltext;  // the message's text after the reader's prefix
+    const char* parsertext;   // the start of the parser warning's text
+};
+
+const Malformed MALFORMED[] = {
+    {"((((0.1, 0.2, 0.7))));", PROBS_FIELD, true, -1039,
+     "too many open parenthesis (are 4, but should be 3) within `probs` statement for [A=a0,B=b0] of node 'C', line 1",
+     "too many open parenthesis (are 4, but should be 3) within table of node C"},
+    {"((=1, 2), (3, 4));", FUNCTABLE_FIELD, false, -1040,
+     "unexpected punctuation '=' in `functable` statement for [A=a0,B=b0] of node 'C', line 1",
+     "unexpected punctuation = in table entry [A=a0,B=b0] of node C"},
+    {"(((0.3, 0.3, 0.3), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));", PROBS_FIELD, true, -1042, " in `probs` statement for [A=a0,B=b0] of node 'C', line 1",
+     " in table entry [A=a0,B=b0] of node C"},
+    {"(((0.5, 0.5), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));", PROBS_FIELD, true, -1043,
+     "too few probabilities in `probs` statement for [A=a0,B=b0] of node 'C', line 1\nIf this net is from Pelzan web "
+     "library prior to 98-04-01, you should redownload it",
+     "too few probabilities in table entry [A=a0,B=b0] of node C\nIf this net"},
+    {"((1, 2), (3, 4);", FUNCTABLE_FIELD, false, -1048,
+     "only 1 close parenthesis (but should be 2) within `functable` statement for [A=a1,B=b1] of node 'C', line 1",
+     "only 1 close parenthesis (but should be 2) within table entry [A=a1,B=b1] of node C"},
+    {"((1, 2), (3;", FUNCTABLE_FIELD, false, -1049, "not enough entries in `functable` statement for [A=a1,B=b0] of node 'C', line 1",
+     "not enough elements in table entry [A=a1,B=b0] of node C"},
+    {"((1, 2) x (3, 4));", FUNCTABLE_FIELD, false, -1050,
+     "missing comma (,) in `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "missing comma (,) in table entry [A=a0,B=b1] of node C"},
+    {"((1, 2)), (3, 4));", FUNCTABLE_FIELD, false, -1051,
+     "too many close parenthesis (should be 1) within `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "too many close parenthesis (should be 1) within table entry [A=a0,B=b1] of node C"},
+    {"((1, 2), (3, 4)));", FUNCTABLE_FIELD, false, -1052, "extra close parenthesis at end of `functable` statement for node 'C', line 1",
+     "extra close parenthesis at end of table entry [A=a1,B=b1] of node C"},
+    {"((1, @nan), (3, 4));", FUNCTABLE_FIELD, false, -1087,
+     "unknown escape name '@nan' in `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "unknown escape name '@nan' in table entry [A=a0,B=b1] of node C"},
+    {"((c0, C1), (c0, c0));", FUNCTABLE_FIELD, false, -1088,
+     "unknown state name 'C1' in `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "unknown state name 'C1' in table entry [A=a0,B=b1] of node C"},
+    {"((1, 2 3), (3, 4));", FUNCTABLE_FIELD, false, -1089,
+     "too many items in list, or missing ')', within `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "too many items in list, or missing ')', within table entry [A=a0,B=b1] of node C"},
+};
+
+TEST_F(NetTablesTest, MalformedTablesGiveOneMessageEach) {
+    for (const Malformed& m : MALFORMED) {
+        SCOPED_TRACE(m.text);
+        ParseState_bn_.curfield = m.field;
+        const bool states = m.number == -1088;
+        const TypeCode dtype = states ? INT_TYPE : FLOAT_TYPE;
+        const bool vectors = m.field == PROBS_FIELD;
+        std::string rest;
+        if (states)
+            EXPECT_TRUE(Read<int32_t>(m.text, dtype, vectors, C, vectors, &rest).empty());
+        else
+            EXPECT_TRUE(Read<float>(m.text, dtype, vectors, C, vectors, &rest).empty());
+        EXPECT_EQ(Numbers(), std::vector<int32_t>{m.number});
+        const std::string text = TextOf(m.number);
+        if (m.number == -1042)
+            EXPECT_NE(text.find(m.channeltext), std::string::npos) << text;
+        else
+            EXPECT_EQ(text, m.channeltext);
+        EXPECT_EQ(rest.substr(0, 1), ";");  // the statement is skipped to its end
+
+        EXPECT_FALSE(Parse(m.text, dtype, vectors, C, vectors));
+        const std::string warning = TextOf(m.number);
+        EXPECT_NE(warning.find(m.parsertext), std::string::npos) << warning;
+    }
+}
+
+TEST_F(NetTablesTest, TablesThatCantExist) {
+    bnode* X = nodes_.Make("X", {});
+    bnode* D = nodes_.Make("D", {"d0", "d1"});
+    nodes_.Parents(D, {X});
+    EXPECT_TRUE(Read<float>("((1, 0), (0, 1));", FLOAT_TYPE, true, D, true).empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1091});
+    EXPECT_EQ(TextOf(-1091),
+              "node 'D' has a `probs` statement, but it shouldn't because it has a parent ('X') which is not a "
+              "discrete or discretized variable, line 1");
+    EXPECT_FALSE(Parse("((1, 0), (0, 1));", FLOAT_TYPE, true, D, true));
+    EXPECT_NE(TextOf(-1091).find("can't have a table for node D because it has a parent (X)"), std::string::npos);
+
+    EXPECT_TRUE(Read<float>("(1, 0);", FLOAT_TYPE, true, X, true).empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1092});
+    EXPECT_FALSE(Parse("(1, 0);", FLOAT_TYPE, true, X, true));
+    EXPECT_NE(TextOf(-1092).find("can't have a table for node X because it is not a discrete"), std::string::npos);
+
+    // Sizes are counted in 64 bits before anything is allocated.
+    std::vector<bnode*> many;
+    for (int i = 0; i < 12; ++i) many.push_back(nodes_.Make("P", {"p0", "p1", "p2", "p3", "p4", "p5", "p6"}));
+    bnode* Big = nodes_.Make("Big", {"x", "y"});
+    nodes_.Parents(Big, many);
+    EXPECT_TRUE(Read<float>("5;", FLOAT_TYPE, true, Big, true).empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1094});
+    EXPECT_NE(TextOf(-1094).find("to read table of node 'Big'"), std::string::npos) << TextOf(-1094);
+}
+
+// ---- Probability vectors ----
+
+class ProbVectorTest : public NetTablesTest {
+  protected:
+    int32_t Vector(const char* text, char terminator, std::vector<float>* row) {
+        clearparseerr_sy();
+        inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
+        row->assign(3, -99.0f);
+        const int32_t flags = ReadProbVector_bn(row->data(), C, terminator);
+        closeinchan_sy(&chan);
+        return flags;
+    }
+};
+
+TEST_F(ProbVectorTest, CountsAndFills) {
+    std::vector<float> row;
+    EXPECT_EQ(Vector("0.2, 0.3, 0.5)", 0, &row), 0);
+    EXPECT_EQ(row, (std::vector<float>{0.2f, 0.3f, 0.5f}));
+    EXPECT_EQ(Vector("1, 0)", 0, &row) & 0xF000, PROBVEC_TOO_FEW_bn);
+    EXPECT_EQ(row[2], UNDEF_FLT);
+    EXPECT_EQ(Vector("0.2, 0.3, 0.4, 0.1)", 0, &row) & 0xF000, PROBVEC_WRONG_COUNT_bn);
+    // An escape word stands for the whole vector when there is a terminator: an impossible
+    // condition, which the repair makes a row of zeros.
+    EXPECT_EQ(Vector("@imposs;", ';', &row) & 0xF000, PROBVEC_TOO_FEW_bn);
+    EXPECT_EQ(row, (std::vector<float>{0, 0, 0}));
+}
+
+TEST_F(ProbVectorTest, AnEmptyItemIsUndefinedNotLeftAsItWas) {
+    std::vector<float> row;
+    const int32_t flags = Vector("0.5, , 0.5)", 0, &row);
+    EXPECT_EQ(row[0], 0.5f);
+    EXPECT_EQ(row[1], UNDEF_FLT);
+    EXPECT_NE(flags, 0);
+}
+
+// ---- Node-name lists ----
+
+class NameListTest : public NetTablesTest {
+  protected:
+    std::vector<bnode*> List(const char* text, int mode, int32_t* status) {
+        clearparseerr_sy();
+        inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
+        bndlist known;
+        known.add(A);
+        known.add(B);
+        bndlist list;
+        ReadNodeNameList_bn(&list, 0, mode, &known, nullptr, nullptr);
+        closeinchan_sy(&chan);
+        *status = abortstate_ut;
+        clearparseerr_sy();
+        std::vector<bnode*> nodes(list.items, list.items + list.count);
+        list.freearray();
+        known.freearray();
+        return nodes;
+    }
+};
+
+TEST_F(NameListTest, UnknownNamesByMode) {
+    int32_t status = 0;
+    EXPECT_EQ(List("(A, X, B)", 0, &status), (std::vector<bnode*>{A, B}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(List("(A, X, B)", 1, &status), (std::vector<bnode*>{A, nullptr, B}));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(List("(A, X, B)", 2, &status), (std::vector<bnode*>{A, nullptr, nullptr}));
+    EXPECT_EQ(status, PE_UNDEFINED_NODE);
+    EXPECT_STREQ(LastUnknownNodeName_bn(), "X");
+    EXPECT_TRUE(List("(A, Y, B)", 3, &status).empty());
+    EXPECT_EQ(status, PE_UNDEFINED_NODE);
+    EXPECT_STREQ(LastUnknownNodeName_bn(), "Y");
+}
+
+TEST_F(NameListTest, MalformedLists) {
+    int32_t status = 0;
+    EXPECT_TRUE(List("A, B)", 0, &status).empty());
+    EXPECT_EQ(status, PE_ILLEGAL_PUNCT);
+    List("(A, B", 0, &status);
+    EXPECT_EQ(status, PE_MISSING_CLOSE_PAREN);
+    List("(A B)", 0, &status);
+    EXPECT_EQ(status, PE_MISSING_COMMA);
+    List("(A; B)", 0, &status);
+    EXPECT_EQ(status, PE_ILLEGAL_PUNCT);
+    EXPECT_EQ(List("()", 0, &status), std::vector<bnode*>{});
+    EXPECT_EQ(status, 0);
+}
+
+// ---- Parent state texts ----
+
+TEST_F(NetTablesTest, ParentStatesFromText) {
+    intstate states[2] = {-1, -1};
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn("a1, *", C->preds, C, states, 2), states);
+    EXPECT_EQ(states[0], 1);
+    EXPECT_EQ(states[1], EVERY_STATE);
+    EXPECT_TRUE(Numbers().empty());
+
+    EXPECT_EQ(ParseParentStates_bn("a1", C->preds, C, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2551});
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn("a1, b0, c", C->preds, C, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2554});
+    EXPECT_NE(TextOf(-2554).find("so state 'c' is extra"), std::string::npos);
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn("a1, nope", C->preds, nullptr, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2550});
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn(", b0", C->preds, nullptr, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2553});
+    // A short array gives a new one.
+    env->rootgroup->clearmembers();
+    intstate* grown = ParseParentStates_bn("a0, b1", C->preds, C, states, 1);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, states);
+    EXPECT_EQ(grown[1], 1);
+    freemem_ut(grown);
+}
+
+}  // namespace
