@@ -13,6 +13,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/BNMultiArray1.h"
+#include "Bn/CopyNodes.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
 #include "Bn/ProbUtils.h"
@@ -301,11 +302,13 @@ bool delaysequal(const bnode* a, const bnode* b) {
     return samearray(a->delays, b->delays, n) &&
            EqualDelayEqns_pz(a->delayeqns, b->delayeqns, static_cast<int32_t>(n));
 }
+void delaysdup(const bnode* s, bnode* d) { CopyLinkDelays_bn(s, d, true); }
 bool persistequal(const bnode* a, const bnode* b) {
     int64_t n = timedimensions(a, b);
     return samearray(a->persist, b->persist, n) &&
            EqualDelayEqns_pz(a->persisteqns, b->persisteqns, static_cast<int32_t>(n));
 }
+void persistdup(const bnode* s, bnode* d) { CopyPersistence_bn(s, d, true); }
 bool positionequal(const bnode* a, const bnode* b) {
     return samearray(a->position, b->position, timedimensions(a, b));
 }
@@ -442,8 +445,8 @@ void fillnoderoutines() {
         {PROBS_FIELD, probsequal, probsdup},
         {NUMCASES_FIELD, numcasesequal, numcasesdup},
         {EQUATION_FIELD, equationequal, equationdup},
-        {DELAYS_FIELD, delaysequal, nullptr},
-        {PERSIST_FIELD, persistequal, nullptr},
+        {DELAYS_FIELD, delaysequal, delaysdup},
+        {PERSIST_FIELD, persistequal, persistdup},
         {POSITION_FIELD, positionequal, positiondup},
         {USERDATA_FIELD, userequal, userdup},
         {TITLE_FIELD, titleequal, titledup},

@@ -128,6 +128,8 @@ const std::vector<FieldChange>& Changes() {
         {PROBS_FIELD, [](bnode* n) { n->rel.probs.table[3] = 0.25f; }},
         {NUMCASES_FIELD, [](bnode* n) { n->rel.experience[2] = 9.0f; }},
         {EQUATION_FIELD, [](bnode* n) { Retext(n->rel.equation, "X (A, B) = A"); }},
+        {DELAYS_FIELD, [](bnode* n) { n->delays[1] = 2.0; }},
+        {PERSIST_FIELD, [](bnode* n) { n->persist[0] = 5.0; }},
         {POSITION_FIELD, [](bnode* n) { n->position[0] = 3.0; }},
         {USERDATA_FIELD, [](bnode* n) { n->userdata = &userdata_b; }},
         {TITLE_FIELD, [](bnode* n) { Retext(n->title, "Other"); }},
