@@ -21,6 +21,7 @@
 #include "Basic/Words.h"
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
+#include "Bn/NetTables.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/UserFields.h"
@@ -65,6 +66,15 @@ long lineat(inposn_sy posn) { return static_cast<long>(inlinenum_sy(&posn)); }
 // A parse error recorded and not yet reported (reported ones lie below the halt code).
 bool parseerrpending() { return abortstate_ut < 0 && abortstate_ut > USER_ABORT; }
 
+// Between statements: a pending parse error is reported, and any error state is cleared
+// unless the read must stop. False when it must.
+bool settleparseerr() {
+    if (parseerrpending()) ReportParseContext_bn();
+    if (ParseStopped_bn()) return false;
+    if (abortstate_ut < 0) clearparseerr_sy();
+    return true;
+}
+
 void vreport(int32_t code, int32_t level, int32_t severity, const char* prefix, const char* fmt,
              va_list args) {
     char text[MAX_ERR_LEN];
@@ -101,8 +111,13 @@ int findfield(const char* word, const char* const* names, int count) {
     return -1;
 }
 
-// Skips a `{ ... }` block that may not have been opened yet.
-void skipblock(bool opened) { skipstructure_sy('{', '}', opened); }
+// Skips a `{ ... }` block whose "{" was read, or the statement holding a block up to its ";".
+void skipblock(bool opened) {
+    if (opened)
+        skipstructure_sy('{', '}', true);
+    else
+        skipstatement_sy();
+}
 
 // ---- Field status ----
 
@@ -181,31 +196,22 @@ void defaultnodereader() {
 // The inheritance list after "(": names of definition nodes, nodes or parameters already
 // declared. False after reporting the first unknown name.
 bool readinheritance(bnode* node, const char* word) {
-    ungetchar_sy('(');
-    const inposn_sy posn = getinposn_sy(nullptr);
-    int32_t count = 0;
-    char** names = parsewordlist_sy(&count, 3);
-    bool ok = !parseerrpending();
+    const long line = ParseLine_bn();
     bnet* net = st().netparsing;
-    for (int32_t i = 0; ok && i < count; ++i) {
-        if (!names[i]) continue;
-        bnode* from = NodeNamedInList_bn(names[i], net->definenodes);
-        if (!from) from = NodeNamedInList_bn(names[i], net->nodes);
-        if (!from) from = NodeNamedInList_bn(names[i], net->stubs);
-        if (from && from != node) {
-            node->definenodes.add(from);
-            continue;
-        }
+    ReadNodeNameList_bn(&node->definenodes, '(', 3, &net->definenodes, &net->nodes, &net->stubs);
+    if (abortstate_ut == PE_UNDEFINED_NODE) {
+        clearparseerr_sy();
         ParseError_bn(-1047,
                       "declaration of %s '%s' tries to inherit from %s '%s' before it is "
                       "defined, on line %ld",
-                      word, nodename(node), word, names[i], lineat(posn));
-        ok = false;
+                      word, nodename(node), word, LastUnknownNodeName_bn(), line);
+        return false;
     }
-    for (int32_t i = 0; i < count; ++i) freemem_ut(names[i]);
-    freemem_ut(names);
-    if (!ok && parseerrpending()) ReportReadContext_bn();
-    return ok;
+    if (parseerrpending()) {
+        ReportParseContext_bn();
+        return false;
+    }
+    return true;
 }
 
 // Reads one statement of a node body; false when the block must be given up.
@@ -226,7 +232,11 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         return BodyStep::NEXT;
     }
     if (std::strcmp(key, "user") == 0) {
-        ReadUserFields_bn(node->fields, key, WORD_LEN, word, nodename(node));
+        // A revisit would add the fields a second time.
+        if (firstpass())
+            ReadUserFields_bn(node->fields, key, WORD_LEN, word, nodename(node));
+        else
+            skipstatement_sy();
         st().curfield = -1;
     } else if (std::strcmp(key, "visual") == 0) {
         st().curfield = VISUAL_FIELD;
@@ -280,7 +290,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         }
     }
     if (parseerrpending()) {
-        ReportReadContext_bn();
+        ReportParseContext_bn();
         if (ParseStopped_bn()) return BodyStep::GIVE_UP;
         skipstatement_sy();
     }
@@ -372,11 +382,7 @@ bnode* readnodeblock(bool isparam, bool* created) {
                               name, lineat(start));
             break;
         }
-        if (parseerrpending()) {
-            ReportReadContext_bn();
-            if (ParseStopped_bn()) return giveup();
-            clearparseerr_sy();
-        }
+        if (!settleparseerr()) return giveup();
         const BodyStep step = readnodestatement(node, word);
         if (step == BodyStep::GIVE_UP) return giveup();
         if (step == BodyStep::END) break;
@@ -501,11 +507,7 @@ bnet* readnetblock() {
     size_t prevcount = 0;
     for (;;) {
         if (!closed && atinend_sy()) break;
-        if (parseerrpending()) {
-            ReportReadContext_bn();
-            if ((stopped = ParseStopped_bn())) break;
-            clearparseerr_sy();
-        }
+        if ((stopped = !settleparseerr())) break;
         const bool define = definenext;
         definenext = false;
         if (closed) {
@@ -567,7 +569,7 @@ bnet* readnetblock() {
             readnetfield(word, punct);
         }
         if (parseerrpending()) {
-            ReportReadContext_bn();
+            ReportParseContext_bn();
             if ((stopped = ParseStopped_bn())) break;
             skipstatement_sy();
         }
@@ -593,7 +595,7 @@ bnet* readnetblock() {
         if (!closed) ParseError_bn(-1010, "no terminating '}' for BNet '%s'", netname());
         if (haveend) setinposn_sy(&endposn);
     }
-    if (parseerrpending()) ReportReadContext_bn();
+    if (parseerrpending()) ReportParseContext_bn();
     completenet(net);
     freemem_ut(state.netfields);
     state.netfields = nullptr;
@@ -663,29 +665,11 @@ void ParseWarning_bn(int32_t code, const char* format, ...) {
     va_end(args);
 }
 
+const char* ParseMessagePrefix_bn() { return messageprefix.c_str(); }
+
 bool ParseStopped_bn() { return abortstate_ut == USER_ABORT || !memreserve_ut; }
 
 long ParseLine_bn() { return inchan_sy ? static_cast<long>(inlinenum_sy(nullptr)) : 0; }
-
-int32_t ReportReadContext_bn() {
-    if (!parseerrpending()) return abortstate_ut;
-    std::string context = " in";
-    const ParseState_bn& state = st();
-    const bool body = state.context == PARSE_NET_BODY || state.context == PARSE_NODE_BODY;
-    const bool isnet = state.context == PARSE_NET_HEADER || state.context == PARSE_NET_BODY;
-    if (body && state.curfield >= 0) {
-        const char* field = isnet ? (state.curfield < NUM_NET_FIELDS_bn
-                                         ? NetFieldNames_bn[state.curfield]
-                                         : "??")
-                                  : NodeFieldNames_bn[state.curfield];
-        context += std::string(" `") + field + "` statement of";
-    }
-    const char* name = isnet ? netname() : nodename(state.nodeparsing);
-    std::string cut = name;
-    if (cut.size() > 20) cut = cut.substr(0, 20) + "...";
-    context += std::string(" ") + (isnet ? BnetWord_bn : BlockWord_bn()) + " '" + cut + "'";
-    return reportparseerr_sy(context.c_str());
-}
 
 // ---- Entry points ----
 
@@ -709,7 +693,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
     skipspace_sy();
     bnet* net = nullptr;
     if (parseerrpending()) {
-        ReportReadContext_bn();
+        ReportParseContext_bn();
         if (ParseStopped_bn()) return nullptr;
     }
     char word[WORD_LEN + 1];
@@ -735,7 +719,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
                            filetypenames_ut[DNET_FILETYPE], ParseLine_bn());
         }
         if (parseerrpending()) {
-            ReportReadContext_bn();
+            ReportParseContext_bn();
             if (ParseStopped_bn()) break;
             skipstatement_sy();
         }
@@ -749,14 +733,10 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
                 ParseError_bn(-1157, "missing semicolon on line %ld", ParseLine_bn());
             if (c > 0) ungetchar_sy(c);
         }
-        if (parseerrpending()) {
-            ReportReadContext_bn();
-            if (ParseStopped_bn()) break;
-            clearparseerr_sy();
-        }
+        if (!settleparseerr()) break;
         skipspace_sy();
     }
-    if (parseerrpending()) ReportReadContext_bn();
+    if (parseerrpending()) ReportParseContext_bn();
     return net;
 }
 

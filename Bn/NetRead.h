@@ -109,10 +109,10 @@ void DeferNodeStatement_bn();
 // A reader's error, or warning shown at level 2, with the reader's message prefix.
 void ParseError_bn(int32_t code, const char* format, ...) PRINTF_LIKE_SY(2, 3);
 void ParseWarning_bn(int32_t code, const char* format, ...) PRINTF_LIKE_SY(2, 3);
+// The message prefix of the read in progress ("error reading file '%s':  ").
+const char* ParseMessagePrefix_bn();
 // True when the user halted or the memory reserve is spent: the read stops.
 bool ParseStopped_bn();
-// Reports a pending parse error of the channel with the statement and block it is in;
-// returns the parse status.
-int32_t ReportReadContext_bn();
+
 // The line of the current channel position, for messages.
 long ParseLine_bn();

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Basic/Memory.h"
 #include "Basic/Numbers.h"
@@ -15,11 +17,14 @@
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
 #include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
+#include "Bn/NetTexts.h"
 #include "Bn/NetRead.h"
+#include "Bn/NetTables.h"
 #include "Bn/Node.h"
 #include "Bn/ProbUtils.h"
 #include "Bn/StateValues.h"
+#include "Misc/EqnParser.h"
+#include "Misc/Equation.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNParse2";
@@ -141,6 +146,30 @@ void readautoupdate() {
     if (!parsefailed()) net()->autoupdate = on;
 }
 
+void refuseelimorder() {
+    net()->elimorder.freearray();
+    net()->elimorder.count = -1;
+    refusenet();
+}
+
+void readelimorder() {
+    bnet* home = net();
+    home->elimorder.freearray();
+    ReadNodeNameList_bn(&home->elimorder, 0, 2, &home->nodes, &home->stubs, &home->definenodes);
+    if (parsefailed()) {
+        ReportParseContext_bn();
+        return refuseelimorder();
+    }
+    for (int32_t i = 0; i < home->elimorder.count; ++i) {
+        const bnode* entry = home->elimorder.items[i];
+        if (!entry || !entry->isdef) continue;
+        ParseError_bn(-1038, "a DEFINED %s '%s' appears in the `%s` list of %s '%s', line %ld",
+                      NodeWord_bn, entry->var.name, NetFieldNames_bn[NET_ELIMORDER_FIELD],
+                      BnetWord_bn, netname(), ParseLine_bn());
+        return refuseelimorder();
+    }
+}
+
 void readnettitle() { replacestring(net()->title, parsenewstring_sy()); }
 void readnetcomment() { replacestring(net()->comment, parsenewstring_sy()); }
 void readnetauthor() { net()->author = internstr_ut(parsenewstring_sy()); }
@@ -159,7 +188,7 @@ void readkind() {
     parseword_sy(word, WORD_LEN);
     int32_t kind = std::strcmp(word, "ASSUME") == 0
                        ? CONSTANT_NODE
-                       : lookup(word, NodeKindWords_bn, NUM_NODE_KIND_WORDS_bn);
+                       : lookup(word, NodeKindNames_bn, NUM_NODE_KIND_NAMES_bn);
     if (kind < 0) {
         illegalvalue(-1024, word);
         node()->kind = NATURE_NODE;
@@ -174,8 +203,8 @@ void readdiscrete() {
     parseword_sy(word, WORD_LEN);
     int32_t discrete = std::strcmp(word, "FALSE") == 0  ? CONTINUOUS
                        : std::strcmp(word, "TRUE") == 0 ? DISCRETE
-                                                        : lookup(word, DiscreteWords_bn,
-                                                                 NUM_DISCRETE_WORDS_bn);
+                                                        : lookup(word, DiscretenessNames_bn,
+                                                                 NUM_DISCRETENESS_NAMES_bn);
     if (discrete < 0) {
         illegalvalue(-1025, word);
         node()->var.discrete = DISCRETE;
@@ -188,7 +217,7 @@ void readdiscrete() {
 void readmeasure() {
     char word[WORD_LEN + 1];
     parseword_sy(word, WORD_LEN);
-    const int32_t measure = lookup(word, MeasureWords_bn, NUM_MEASURE_WORDS_bn);
+    const int32_t measure = lookup(word, MeasureNames_bn, NUM_MEASURE_NAMES_bn);
     if (measure < 0) {
         illegalvalue(-1024, word);
         RefuseNodeStatement_bn();
@@ -202,7 +231,7 @@ void readmeasure() {
 void readchance() {
     char word[WORD_LEN + 1];
     parseword_sy(word, WORD_LEN);
-    if (lookup(word, ChanceWords_bn, NUM_CHANCE_WORDS_bn) < 0) {
+    if (lookup(word, ChanceNames_bn, NUM_CHANCE_NAMES_bn) < 0) {
         illegalvalue(-1024, word);
         RefuseNodeStatement_bn();
     }
@@ -265,7 +294,7 @@ void readlevels() {
     Variable& var = node()->var;
     const bool discrete = var.discrete == DISCRETE;
     const int32_t extra = discrete ? 0 : 1;
-    const char* kindname = DiscreteWords_bn[var.discrete >= 0 && var.discrete < NUM_DISCRETE_WORDS_bn
+    const char* kindname = DiscretenessNames_bn[var.discrete >= 0 && var.discrete < NUM_DISCRETENESS_NAMES_bn
                                                 ? var.discrete
                                                 : UNKNOWN_DISCRETE];
     const int32_t n = count - extra;
@@ -320,6 +349,306 @@ void readinputs() {
         names = nullptr;
     }
     self->rel.inputs = names ? UseStaticNames_bn(names, count) : nullptr;
+}
+
+// ---- Node readers: parents ----
+
+// The node alone, no parents.
+void resetparents() {
+    sizeparents(0);
+    setnodestatus(PARENTS_FIELD, FIELD_IGNORED);
+}
+
+void readparents() {
+    bnode* self = node();
+    bnet* home = net();
+    bndlist& all = self->preds_self;
+    ReadNodeNameList_bn(&all, 0, 2, &home->nodes, &home->stubs, &home->definenodes);
+    all.add(self);
+    self->preds.items = all.items;
+    self->preds.count = all.count - 1;
+    self->preds.capacity = self->preds.count;
+    if (abortstate_ut == PE_UNDEFINED_NODE && !st().LastPass) {
+        // The parent may be declared further down: the block is read again.
+        clearparseerr_sy();
+        sizeparents(0);
+        DeferNodeStatement_bn();
+        return;
+    }
+    if (parsefailed()) {
+        ReportParseContext_bn();
+        return resetparents();
+    }
+    for (int32_t i = 0; i < self->preds.count; ++i) {
+        const bnode* parent = self->preds.items[i];
+        if (!parent || !parent->isdef) continue;
+        ParseError_bn(-1077, "a node meant only for defining others (declared with 'define') '%s' appears in the `%s` list of node '%s', line %ld",
+                      parent->var.name, fieldname(), nodename(), ParseLine_bn());
+        return resetparents();
+    }
+    setnodestatus(NUMPARENTS_FIELD, FIELD_IMPLIED);
+    self->rel.SetRelationLists(&self->preds, &self->preds_self);
+    self->rel.probs.SetPotNodes(self->preds_self);
+}
+
+// ---- Node readers: tables ----
+
+// Whether a function table holds reals: decided by its first word that does not begin with
+// "@", read ahead and given back.
+bool realtableahead() {
+    inposn_sy mark = getinposn_sy(nullptr);
+    bool real = false;
+    for (;;) {
+        skipspace_sy();
+        const int c = peekchar_sy();
+        if (c == '(' || c == ')' || c == ',') {
+            advancechar_sy();
+            continue;
+        }
+        if (c < 0 || c == ';' || c == '}') break;
+        char word[WORD_LEN + 1];
+        if (parseword_sy(word, WORD_LEN) == 0) break;
+        if (word[0] == '@') continue;
+        real = (word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '.';
+        break;
+    }
+    setinposn_sy(&mark);
+    return real;
+}
+
+void impliedchance(int32_t kind) {
+    if (nodestatus(CHANCE_FIELD) != FIELD_UNREAD) return;
+    node()->rel.chance = kind;
+    setnodestatus(CHANCE_FIELD, FIELD_IMPLIED);
+}
+
+template <typename T> void replacetable(T*& member, void* table) {
+    if (static_cast<void*>(member) != NADDR) freemem_ut(member);
+    member = static_cast<T*>(table);
+}
+
+void readfunctable() {
+    bnode* self = node();
+    void* table = nullptr;
+    if (realtableahead()) {
+        ReadNodeTable_bn(&table, FLOAT_TYPE, false, self, nullptr, 0, false, false);
+        if (!table) return;
+        // Impossible results are kept as a tiny real so that arithmetic on them stays finite.
+        float* reals = static_cast<float*>(table);
+        const int32_t configs = self->rel.NumParentConfigs();
+        for (int32_t i = 0; i < configs; ++i)
+            if (reals[i] == IMPOSS_FLT) reals[i] = 1e-32f;
+        replacetable(self->rel.realfunctable, table);
+    } else {
+        ReadNodeTable_bn(&table, INT_TYPE, false, self, self->var.states, self->var.numstates,
+                         false, false);
+        if (!table) return;
+        replacetable(self->rel.functable, table);
+    }
+    impliedchance(DETERMIN);
+}
+
+void readprobs() {
+    bnode* self = node();
+    void* table = nullptr;
+    ReadNodeTable_bn(&table, FLOAT_TYPE, true, self, nullptr, 0, true, false);
+    if (!table) return;
+    rel& relation = self->rel;
+    relation.probs.SetPotNodes(self->preds_self);
+    relation.probs.SetPotTable(static_cast<float*>(table), nullptr);
+    relation.probsokay = -1;
+    relation.probscurrent = true;
+    impliedchance(UNKNOWN_CHANCE);
+}
+
+void readnumcases() {
+    void* table = nullptr;
+    ReadNodeTable_bn(&table, FLOAT_TYPE, false, node(), nullptr, 0, false, false);
+    if (table) replacetable(node()->rel.experience, table);
+}
+
+// ---- Node readers: time ----
+
+// The rest of the statement as text, up to (not with) the ";" or "}" that ends it, so that
+// expressions are parsed alike from a string or a file of any size.
+std::string statementtext() {
+    std::string text;
+    int depth = 0;
+    bool quoted = false;
+    for (int c = nextchar_sy(); c >= 0; c = nextchar_sy()) {
+        if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if ((c == ';' || c == '}') && depth <= 0) {
+            ungetchar_sy(c);
+            break;
+        }
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+const char* skipblanks(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    return p;
+}
+
+// Expressions read from a statement; freed unless handed over.
+class exprnlist {
+  public:
+    ~exprnlist() {
+        for (exprn* e : items_) FreeExprn_pz(e);
+    }
+    void add(exprn* e) { items_.push_back(e); }
+    size_t size() const { return items_.size(); }
+    // A new array of the expressions, which the list no longer owns.
+    exprn** release() {
+        exprn** array = static_cast<exprn**>(newmem_ut(sizeof(exprn*) * items_.size()));
+        for (size_t i = 0; i < items_.size(); ++i) array[i] = items_[i];
+        items_.clear();
+        return array;
+    }
+
+  private:
+    std::vector<exprn*> items_;
+};
+
+struct vectorcodes {
+    int32_t nonnumeric;
+    int32_t punctuation;
+};
+
+void badpunct(int32_t code, char c, long line) {
+    const char text[2] = {c, 0};
+    ParseError_bn(code, "illegal punctuation '%s' in `%s` statement of %s '%s', line %ld", text,
+                  fieldname(), BlockWord_bn(), nodename(), line);
+}
+
+// Reads "e1, e2, ...)" after a vector's "(" into list; false after reporting.
+bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes, long line) {
+    cur = skipblanks(cur);
+    if (*cur == ')') return ++cur, true;
+    for (;;) {
+        exprn* tree = nullptr;
+        int32_t type = ANY_ETYPE;
+        const char* end = cur;
+        rept* failure = ParseExprn_pz(cur, net()->eqncontext, nullptr, &tree, &end, &type, nullptr);
+        if (failure) {
+            const std::string reason = failure->text ? failure->text : "";
+            remessage_sy(failure, DIALOG_BOX, "%sBad `%s` statement of %s '%s', because %s, line %ld",
+                         ParseMessagePrefix_bn(), fieldname(), BlockWord_bn(), nodename(), reason.c_str(), line);
+            return false;
+        }
+        list.add(tree);
+        if (!IsNumericType_pz(type)) {
+            ParseError_bn(codes.nonnumeric, "should give a numeric value, but this gives a %s value in `%s` statement of %s '%s', line %ld",
+                          EqnTypeName_pz(type), fieldname(), BlockWord_bn(), nodename(), line);
+            return false;
+        }
+        cur = skipblanks(end);
+        if (*cur == ')') return ++cur, true;
+        if (*cur != ',') {
+            badpunct(codes.punctuation, *cur, line);
+            return false;
+        }
+        ++cur;
+    }
+}
+
+// Unknown names in delay and persistence expressions become new variables of the context.
+class declareguard {
+  public:
+    declareguard() : saved_(declareunknown_mt) { declareunknown_mt = true; }
+    ~declareguard() { declareunknown_mt = saved_; }
+    declareguard(const declareguard&) = delete;
+    declareguard& operator=(const declareguard&) = delete;
+
+  private:
+    bool saved_;
+};
+
+void missingparen(int32_t code, const char* text, long line) {
+    ParseError_bn(code, text, fieldname(), BlockWord_bn(), nodename(), line);
+}
+
+void readdelays() {
+    const long line = ParseLine_bn();
+    const std::string text = statementtext();
+    bnode* self = node();
+    if (self->delayeqns) return;  // a node is given its delays once
+    declareguard declaring;
+    const char* cur = skipblanks(text.c_str());
+    if (*cur != '(')
+        return missingparen(-1078, "missing open parenthesis in `%s` statement of %s '%s', line %ld.", line);
+    cur = skipblanks(cur + 1);
+    if (*cur == ')') return;
+    exprnlist list;
+    int32_t numvectors = 0;
+    size_t length = 0;
+    for (;;) {
+        if (*cur != '(')
+            return missingparen(-1079, "missing 2nd open parenthesis (it should be a list of vectors) in `%s` statement of %s '%s', line %ld.", line);
+        const size_t before = list.size();
+        ++cur;
+        if (!readexprnvector(cur, list, {-1102, -1080}, line)) return;
+        const size_t got = list.size() - before;
+        if (numvectors == 0) length = got;
+        ++numvectors;
+        if (got != length) {
+            ParseError_bn(-1081, "vectors of different lengths (%d and %d) in `%s` statement of %s '%s', line %ld",
+                          static_cast<int>(length), static_cast<int>(got), fieldname(),
+                          BlockWord_bn(), nodename(), line);
+            return;
+        }
+        cur = skipblanks(cur);
+        if (*cur == ')') break;
+        if (*cur != ',') return badpunct(-1082, *cur, line);
+        cur = skipblanks(cur + 1);
+    }
+    if (!checkdimensions(static_cast<int32_t>(length))) {
+        ParseError_bn(-1083, "%d entries in `%s` statement, but %d dimensions in net '%s', line %ld",
+                      static_cast<int>(length), fieldname(), static_cast<int>(net()->numdimensions),
+                      netname(), line);
+        return;
+    }
+    if (numvectors != self->preds.count) {
+        if (known(nodestatus(NUMPARENTS_FIELD))) {
+            ParseError_bn(-1084, "%d vectors in `%s` statement of %s '%s' but there should be %d (because thats how many parents it has), line %ld",
+                          static_cast<int>(numvectors), fieldname(), BlockWord_bn(), nodename(),
+                          static_cast<int>(self->preds.count), line);
+            return;
+        }
+        sizeparents(numvectors);
+        setnodestatus(NUMPARENTS_FIELD, FIELD_IMPLIED);
+    }
+    self->delayeqns = list.release();
+}
+
+void readpersist() {
+    const long line = ParseLine_bn();
+    const std::string text = statementtext();
+    bnode* self = node();
+    if (ASSERT_GIVES_UP_SY(self->persisteqns == nullptr, SOURCE)) return;
+    declareguard declaring;
+    const char* cur = skipblanks(text.c_str());
+    if (*cur != '(')
+        return missingparen(-1084, "missing open parenthesis in `%s` statement of %s '%s', line %ld", line);
+    ++cur;
+    exprnlist list;
+    if (!readexprnvector(cur, list, {-1159, -1085}, line) || list.size() == 0) return;
+    const int32_t count = static_cast<int32_t>(list.size());
+    if (!checkdimensions(count)) {
+        ParseError_bn(-1086, "%d entries in `%s`, but %d dimensions in net '%s', line %ld",
+                      static_cast<int>(count), fieldname(), static_cast<int>(net()->numdimensions),
+                      netname(), line);
+        return;
+    }
+    self->persisteqns = list.release();
 }
 
 // ---- Node readers: texts and stamps ----
@@ -437,6 +766,7 @@ void readbelief() {
 void InstallNetFieldReaders_bn() {
     NetFieldReaders_bn[NET_NUMDIMENSIONS_FIELD] = readnumdimensions;
     NetFieldReaders_bn[NET_AUTOUPDATE_FIELD] = readautoupdate;
+    NetFieldReaders_bn[NET_ELIMORDER_FIELD] = readelimorder;
     NetFieldReaders_bn[NET_TITLE_FIELD] = readnettitle;
     NetFieldReaders_bn[NET_COMMENT_FIELD] = readnetcomment;
     NetFieldReaders_bn[NET_AUTHOR_FIELD] = readnetauthor;
@@ -454,7 +784,13 @@ void InstallNetFieldReaders_bn() {
     NodeFieldReaders_bn[LEVELS_FIELD] = readlevels;
     NodeFieldReaders_bn[UNITS_FIELD] = skipunits;
     NodeFieldReaders_bn[INPUTS_FIELD] = readinputs;
+    NodeFieldReaders_bn[PARENTS_FIELD] = readparents;
+    NodeFieldReaders_bn[FUNCTABLE_FIELD] = readfunctable;
+    NodeFieldReaders_bn[PROBS_FIELD] = readprobs;
+    NodeFieldReaders_bn[NUMCASES_FIELD] = readnumcases;
     NodeFieldReaders_bn[EQUATION_FIELD] = readequation;
+    NodeFieldReaders_bn[DELAYS_FIELD] = readdelays;
+    NodeFieldReaders_bn[PERSIST_FIELD] = readpersist;
     NodeFieldReaders_bn[POSITION_FIELD] = readposition;
     NodeFieldReaders_bn[TITLE_FIELD] = readtitle;
     NodeFieldReaders_bn[COMMENT_FIELD] = readcomment;
@@ -466,6 +802,4 @@ void InstallNetFieldReaders_bn() {
     NodeFieldReaders_bn[VALUE_FIELD] = readvalue;
     NodeFieldReaders_bn[LIKELIHOOD_FIELD] = readlikelihood;
     NodeFieldReaders_bn[BELIEF_FIELD] = readbelief;
-    (void)SOURCE;
-    (void)refusenet;
 }

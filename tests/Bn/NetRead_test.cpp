@@ -1,0 +1,291 @@
+// Reading text net files: a table of small files, each with the net it gives and the
+// numbered messages it raises, in order; then the message texts and the revisit passes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Bn/Net.h"
+#include "Bn/NetRead.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "support/EnvFixture.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+std::string FixturePath(const char* name) {
+    return std::string(TARVEK_FIXTURES_DIR) + "/netfiles/" + name;
+}
+
+class NetReadTest : public StartedEnvFixture {
+  protected:
+    void TearDown() override {
+        FreeNet();
+        StartedEnvFixture::TearDown();
+    }
+
+    bnet* ReadFile(const char* name) {
+        FreeNet();
+        const std::string path = FixturePath(name);
+        inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+        EXPECT_NE(chan, nullptr) << path;
+        net_ = ReadNetText_bn(chan, name);
+        closeinchan_sy(&chan);
+        return net_;
+    }
+
+    bnet* ReadText(const std::string& text) {
+        FreeNet();
+        inchanrec_sy* chan = openinchan_sy(text.c_str(), nullptr, FROM_STRING);
+        net_ = ReadNetText_bn(chan, nullptr);
+        closeinchan_sy(&chan);
+        return net_;
+    }
+
+    void FreeNet() {
+        if (!net_) return;
+        FreeBNet_bn(net_);
+        freemem_ut(net_);
+        net_ = nullptr;
+    }
+
+  public:
+    std::vector<rept*> Reports() const {
+        rept* root = env->rootgroup;
+        return std::vector<rept*>(root->members, root->members + root->nummembers);
+    }
+    std::vector<int32_t> Numbers() const {
+        std::vector<int32_t> numbers;
+        for (const rept* r : Reports()) numbers.push_back(r->number);
+        return numbers;
+    }
+    std::string TextOf(int32_t number) const {
+        for (const rept* r : Reports())
+            if (r->number == number) return r->text;
+        return "";
+    }
+
+    bnode* Node(const char* name) const { return FindNodeNamed_bn(name, net_); }
+
+  protected:
+    bnet* net_ = nullptr;
+};
+
+struct FileCase {
+    const char* file;
+    std::vector<int32_t> messages;
+    std::function<void(bnet*, const NetReadTest&)> check;
+};
+
+const char* StateName(const bnode* node, int i) {
+    return node->var.states ? node->var.states[i] : nullptr;
+}
+
+// Nodes in the net's node list, by name, in order.
+std::vector<std::string> NodeNames(const bndlist& list) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list.count; ++i) names.push_back(list.items[i]->var.name);
+    return names;
+}
+
+std::vector<std::string> ParentNames(const bnode* node) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < node->preds.count; ++i)
+        names.push_back(node->preds.items[i] ? node->preds.items[i]->var.name : "NULL");
+    return names;
+}
+
+TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
+    using V = std::vector<std::string>;
+    const std::vector<FileCase> cases = {
+        {"empty.dne", {}, [](bnet* net, const NetReadTest&) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_STREQ(net->name, "Empty");
+             EXPECT_EQ(net->nodes.count, 0);
+         }},
+        {"casefile.dne", {-1000}, [](bnet* net, const NetReadTest& t) {
+             EXPECT_EQ(net, nullptr);
+             EXPECT_NE(t.TextOf(-1000).find("not a DNET file (it is a CASE file)"), std::string::npos);
+         }},
+        {"nomarker.dne", {-1000}, [](bnet* net, const NetReadTest& t) {
+             EXPECT_EQ(net, nullptr);
+             EXPECT_NE(t.TextOf(-1000).find("(it is a UNKNOWN file)"), std::string::npos);
+         }},
+        {"version2.dne", {-1041}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_EQ(net->nodes.count, 1);
+             EXPECT_EQ(t.TextOf(-1041),
+                       "this belief net was stored using a new version of file format (=2). It "
+                       "may not read correctly");
+         }},
+        {"states.dne", {-1027, -1028, -1076, -1024}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             const bnode* three = t.Node("ThreeThenTwo");
+             EXPECT_EQ(three->var.numstates, 3);
+             EXPECT_STREQ(StateName(three, 2), "s2");
+             const bnode* two = t.Node("TwoThenThree");
+             EXPECT_EQ(two->var.numstates, 2);
+             EXPECT_EQ(two->var.states, nullptr);
+             const bnode* levels = t.Node("Levels");
+             EXPECT_EQ(levels->var.discrete, CONTINUOUS);
+             EXPECT_EQ(levels->var.numstates, 3);
+             EXPECT_EQ(levels->var.levels[3], 3.0);
+             EXPECT_EQ(t.Node("ShortLevels")->var.levels, nullptr);
+             EXPECT_EQ(t.Node("Constant")->kind, CONSTANT_NODE);
+             EXPECT_EQ(t.Node("Lower")->kind, NATURE_NODE);
+         }},
+        {"required.dne", {-1022, -1022, -1022}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             const bnode* bare = t.Node("Bare");
+             EXPECT_EQ(bare->kind, NATURE_NODE);
+             EXPECT_EQ(bare->var.discrete, DISCRETE);
+             EXPECT_EQ(bare->var.numstates, 2);
+             ASSERT_EQ(net->stubs.count, 1);
+             EXPECT_EQ(net->stubs.items[0]->var.numstates, 3);
+             EXPECT_EQ(bare->define, nullptr);  // status arrays end with the read
+         }},
+        {"repeats.dne", {-1023, -1005, -1015, -1015, -1018, -1131, -1005, -1012, -1002},
+         [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_STREQ(net->name, "Repeats");
+             EXPECT_STREQ(net->title, "First");
+             EXPECT_EQ(net->nodes.count, 1);
+             EXPECT_EQ(t.Node("A")->kind, NATURE_NODE);
+         }},
+        {"findings.dne", {-1163, -1036, -1160}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_EQ(t.Node("Early")->finding.state, 1);  // deferred, read in the revisit
+             const bnode* beliefs = t.Node("Beliefs");
+             ASSERT_NE(beliefs->belief, nullptr);
+             EXPECT_NEAR(beliefs->belief[0], 1.0 / 3, 1e-6);
+             EXPECT_NEAR(beliefs->belief[1], 2.0 / 3, 1e-6);
+             EXPECT_EQ(beliefs->finding.likelihood, nullptr);
+             EXPECT_EQ(beliefs->finding.state, UNDEF_STATE);
+             const bnode* liked = t.Node("Liked");
+             EXPECT_EQ(liked->finding.likelihood, nullptr);
+             EXPECT_EQ(liked->finding.value, 2.5);
+             EXPECT_EQ(liked->whenchanged, int64_t{4102444800});
+             EXPECT_EQ(liked->locked, 1);
+         }},
+        {"crlf.dne", {-1012}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_NE(t.TextOf(-1012).find("line 12"), std::string::npos) << t.TextOf(-1012);
+         }},
+        {"passes.dne", {-1072}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_EQ(NodeNames(net->nodes), (V{"Child", "Lost", "Later", "Ping", "Pong"}));
+             const bnode* child = t.Node("Child");
+             EXPECT_EQ(ParentNames(child), V{"Later"});
+             EXPECT_EQ(child->fields.count, 1);  // read once, not again in the revisit
+             ASSERT_NE(child->rel.probs.table, nullptr);
+             EXPECT_FLOAT_EQ(child->rel.probs.table[2], 0.8f);
+             EXPECT_EQ(NodeNames(t.Node("Later")->succs), V{"Child"});
+             EXPECT_EQ(t.Node("Lost")->preds.count, 0);
+             EXPECT_EQ(ParentNames(t.Node("Ping")), V{"Pong"});
+             EXPECT_EQ(ParentNames(t.Node("Pong")), V{"Ping"});
+             EXPECT_EQ(NodeNames(t.Node("Ping")->succs), V{"Pong"});
+             EXPECT_NE(t.TextOf(-1072).find("Nowhere"), std::string::npos);
+         }},
+        {"define.dne", {-1047, -1017, -1018, -1077, -1038}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_EQ(NodeNames(net->nodes), (V{"X", "Y", "Z"}));
+             ASSERT_EQ(net->definenodes.count, 1);
+             const bnode* base = net->definenodes.items[0];
+             EXPECT_TRUE(base->isdef);
+             EXPECT_NE(base->define, nullptr);  // a definition keeps its status array
+             const bnode* x = t.Node("X");
+             EXPECT_EQ(x->kind, DECISION_NODE);
+             EXPECT_EQ(x->var.numstates, 2);
+             EXPECT_STREQ(x->title, "From base");
+             EXPECT_STREQ(x->comment, "own");
+             EXPECT_EQ(t.Node("Y")->finding.state, 0);
+             EXPECT_EQ(t.Node("Z")->preds.count, 0);
+             EXPECT_STREQ(net->title, "Dropped define");
+             EXPECT_EQ(net->elimorder.count, -1);
+         }},
+        {"twonets.dne", {-1053}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_STREQ(net->name, "Second");
+             EXPECT_EQ(ParentNames(t.Node("C")), V{"B"});
+         }},
+        {"broken.dne", {-1009, -1008, -1020, -1008, -1010, -1011}, [](bnet* net, const NetReadTest&) {
+             ASSERT_NE(net, nullptr);
+             EXPECT_FALSE(net->autoupdate);
+             EXPECT_EQ(NodeNames(net->nodes), (V{"A", "B"}));
+         }},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        env->rootgroup->clearmembers();
+        bnet* net = ReadFile(c.file);
+        EXPECT_EQ(Numbers(), c.messages);
+        c.check(net, *this);
+    }
+}
+
+TEST_F(NetReadTest, MessagesCarryTheReadersPrefix) {
+    ReadFile("repeats.dne");
+    EXPECT_EQ(TextOf(-1023).rfind("error reading file 'repeats.dne':  more than one `title`", 0), 0u)
+        << TextOf(-1023);
+    // The warnings of unknown words say "while".
+    EXPECT_EQ(TextOf(-1005).rfind("while reading file 'repeats.dne':  unknown data field 'colour'", 0),
+              0u)
+        << TextOf(-1005);
+    EXPECT_EQ(TextOf(-1002).rfind("while reading file 'repeats.dne':  unknown object 'stuff'", 0), 0u)
+        << TextOf(-1002);
+    env->rootgroup->clearmembers();
+    ReadText("// ~->[DNET-1]->~\nbnet N { title = ; ; };");
+    EXPECT_FALSE(Reports().empty());
+    for (const rept* r : Reports())
+        EXPECT_EQ(std::string(r->text).rfind("error reading file:  ", 0), 0u) << r->text;
+}
+
+TEST_F(NetReadTest, StringAndFileChannelsReadAlike) {
+    const std::string text =
+        "// ~->[DNET-1]->~\r\nbnet S {\r\n node A {kind = NATURE; discrete = TRUE;\r"
+        " states = (a, b); parents = ();};\n node A {};\r\n};\r\n";
+    ReadText(text);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1012});
+    EXPECT_NE(TextOf(-1012).find("line 5"), std::string::npos) << TextOf(-1012);
+    EXPECT_EQ(Node("A")->var.numstates, 2);
+}
+
+TEST_F(NetReadTest, SinglePassReportsMissingParentsAtOnce) {
+    Parse_bn->SinglePass = true;
+    ReadFile("passes.dne");
+    Parse_bn->SinglePass = false;
+    ASSERT_NE(net_, nullptr);
+    // Nothing is deferred: a parent named before its block is an undefined node.
+    EXPECT_EQ(Node("Child")->preds.count, 0);
+    EXPECT_EQ(Node("Ping")->preds.count, 0);
+    EXPECT_EQ(ParentNames(Node("Pong")), std::vector<std::string>{"Ping"});
+}
+
+TEST_F(NetReadTest, SharedNetsReadWithoutErrors) {
+    for (const auto& entry : std::filesystem::directory_iterator(TARVEK_NETS_DIR)) {
+        if (entry.path().extension() != ".dne") continue;
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        env->rootgroup->clearmembers();
+        FreeNet();
+        inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+        ASSERT_NE(chan, nullptr);
+        net_ = ReadNetText_bn(chan, path.c_str());
+        closeinchan_sy(&chan);
+        ASSERT_NE(net_, nullptr);
+        EXPECT_GT(net_->nodes.count, 0);
+        // The table reader's check of probability sums (-1042) is its own business.
+        for (const rept* r : Reports())
+            if (r->number != -1042) ADD_FAILURE() << r->number << " " << r->text;
+    }
+}
+
+}  // namespace
