@@ -559,7 +559,7 @@ bnet* readnetblock() {
             ReadUserFields_bn(net->fields, word, WORD_LEN, BnetWord_bn, netname());
             last = Last::NONE;
         } else if (std::strcmp(word, "visual") == 0) {
-            if (firstpass() && punct > 0 && punct != '{')
+            if (firstpass() && punct > 0)
                 ParseError_bn(-1046, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
                               BnetWord_bn, netname(), ParseLine_bn());
             // No views exist yet: the view block is passed over without a message.

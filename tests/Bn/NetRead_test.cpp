@@ -231,6 +231,38 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
     }
 }
 
+TEST_F(NetReadTest, PunctuationAndStructureFaults) {
+    const std::string header = "// ~->[DNET-1]->~\n";
+    const std::string node = "kind = NATURE; discrete = TRUE; numstates = 2; parents = ();";
+    const std::string param = "discrete = TRUE; numstates = 2;";
+    const std::vector<std::pair<std::string, std::vector<int32_t>>> cases = {
+        {"; bnet N {};", {-1001}},
+        {"bnet N {}; junk = 1", {-1002, -1157}},
+        {"bnet N autoupdate = TRUE; };", {-1003}},
+        {"bnet N { ; };", {-1004}},
+        {"bnet N { autoupdate TRUE; };", {-1006}},
+        {"bnet N { param P {" + param + "} };", {-1007}},
+        {"bnet N { } bnet M { };", {-1011}},
+        {"bnet N { node A kind = NATURE; };", {-1013}},
+        {"bnet N { node A { ( " + node + " }; };", {-1014}},
+        {"bnet N { node A { kind NATURE; discrete = TRUE; numstates = 2; parents = (); }; };", {-1016}},
+        {"bnet N { node A { kind = NATURE discrete = TRUE; numstates = 2; parents = (); }; };", {-1019}},
+        {"bnet N { define = param P {" + param + "}; };", {-1044}},
+        {"bnet N { param = P {" + param + "}; };", {-1045}},
+        {"bnet N { visual = V { x = 1; }; };", {-1046}},
+    };
+    for (const auto& [text, messages] : cases) {
+        SCOPED_TRACE(text);
+        env->rootgroup->clearmembers();
+        ASSERT_NE(ReadText(header + text), nullptr);
+        EXPECT_EQ(Numbers(), messages);
+    }
+    // The define flag carried past the punctuation still marks the block.
+    ReadText(header + "bnet N { define = param P {" + param + "}; };");
+    EXPECT_EQ(net_->definenodes.count, 1);
+    EXPECT_EQ(net_->stubs.count, 0);
+}
+
 TEST_F(NetReadTest, MessagesCarryTheReadersPrefix) {
     ReadFile("repeats.dne");
     EXPECT_EQ(TextOf(-1023).rfind("error reading file 'repeats.dne':  more than one `title`", 0), 0u)
