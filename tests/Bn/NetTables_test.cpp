@@ -16,11 +16,13 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
+#include "Basic/OutChan.h"
 #include "Basic/ParseList.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/FieldTables.h"
 #include "Bn/NetRead.h"
+#include "Bn/NetTexts.h"
 #include "Bn/Node.h"
 #include "support/EnvFixture.h"
 #include "Tarvek/Environ.h"
@@ -307,6 +309,33 @@ TEST_F(NetTablesTest, TablesThatCantExist) {
     EXPECT_TRUE(Read<float>("5;", FLOAT_TYPE, true, Big, true).empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1094});
     EXPECT_NE(TextOf(-1094).find("to read table of node 'Big'"), std::string::npos) << TextOf(-1094);
+}
+
+// What the table printer writes in the file form reads back as the same table: with
+// comments (the last row carries the ";" before its comment), without, and compact.
+TEST_F(NetTablesTest, PrintedTablesReadBack) {
+    const std::vector<float> probs = {0.125f, 0.375f, 0.5f, 1, 0, 0, 0.25f, 0.25f, 0.5f, 0.0625f, 0.4375f, 0.5f};
+    const std::vector<float> cases = {5, UNDEF_FLT, 12.5f, 0};
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form);
+        const bool comments = form == 0, compact = form == 2;
+        for (const bool vectors : {true, false}) {
+            const std::vector<float>& table = vectors ? probs : cases;
+            outchanrec_sy* saved = outchan_sy;
+            outchanrec_sy* chan = openoutchan_sy(TO_GROWSTRING);
+            PrintNodeTable_bn(table.data(), FLOAT_TYPE, vectors, C, 7, false, comments, true, false, compact, "\t");
+            outstr_sy(";\n");
+            char* text = nullptr;
+            closeoutchan_sy(&chan, &text);
+            outchan_sy = saved;
+            ParseState_bn_.curfield = vectors ? PROBS_FIELD : NUMCASES_FIELD;
+            const std::vector<float> back = Read<float>(text, FLOAT_TYPE, vectors, C, vectors);
+            EXPECT_EQ(memcmp(back.data(), table.data(), table.size() * sizeof(float)), 0) << text;
+            EXPECT_EQ(back.size(), table.size()) << text;
+            EXPECT_TRUE(Numbers().empty()) << text;
+            freemem_ut(text);
+        }
+    }
 }
 
 // ---- Probability vectors ----
