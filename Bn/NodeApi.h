@@ -12,6 +12,7 @@
 struct bnet;
 struct bnode;
 struct exprn;
+struct rept;
 struct vlink;
 struct LinkList;
 
@@ -62,8 +63,9 @@ bnode* NewNodeInNet_bn(const char* name, int32_t numstates, bnet* net);
 // ("Node" when NULL) and unique in the net, added at x, y.
 bnode* NewNodeLike_bn(bnet* net, const bnode* prototype, const char* base, int32_t x,
                       int32_t y);
-// Adds a node (or placeholder) to the net as one undoable edit at x, y.
-bnode* AddNodeToNet_bn(bnode* node, bnet* net, int32_t x, int32_t y, bool linked);
+// Adds a node (or placeholder) to the net as one undoable edit at x, y; what the
+// addition returns.
+rept* AddNodeToNet_bn(bnode* node, bnet* net, int32_t x, int32_t y, bool linked);
 
 // Compound step 5010: the links to children outside the list are disconnected, then the
 // nodes leave the net.

@@ -25,6 +25,7 @@
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
+#include "Bn/NodeApi.h"
 #include "Bn/ProbUtils.h"
 #include "Bn/StateNames.h"
 #include "Bn/Undo.h"
@@ -210,7 +211,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "net file reader", startmodule<InitParseModule_bn>},
     {30, "table walk work object", startmodule<InitMultiArray2_bn>},
     {30, "undo", startmodule<InitUndo_bn>},
-    {30, "prototype nodes", nullptr},
+    {30, "prototype nodes", startmodule<InitNodePrototypes_bn>},
     {30, "view face to the net model", startmodule<InitNetFaceModule_vn>},
     {30, "menu bar", startmenubar},
     {30, "last folder", emptyfolder},
@@ -234,7 +235,7 @@ void stopspecialvals1(environ_pz*) { initspecialvals_ut(false, 10); }
 const StopStep_pz STOP_STEPS[] = {
     {40, "walk arrays", stopwalkarrays},
     {40, "view face to the net model", stopmodule<InitNetFaceModule_vn>},
-    {40, "prototype nodes", nullptr},
+    {40, "prototype nodes", stopmodule<InitNodePrototypes_bn>},
     {40, "undo", stopmodule<InitUndo_bn>},
     {40, "table walk work object", stopmodule<InitMultiArray2_bn>},
     {40, "net file reader", stopmodule<InitParseModule_bn>},

@@ -1,0 +1,363 @@
+// Making and deleting nodes and links through the programming interface and the group
+// operations: generated names and kinds of new nodes, each argument report at its checking
+// level, links warned and added, tables cut at the removed parent's finding, placeholders
+// left by disconnection and deletion, one Undo taking a group back, links across nets
+// refused, and a link list out of grouping stopping after the children done.
+#include "Bn/NodeApi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/Undo.h"
+#include "support/ApiFixture.h"
+#include "support/GraphNets.h"
+
+namespace {
+
+using Numbers = std::vector<int32_t>;
+
+class NodeApiTest : public ApiFixture {
+  protected:
+    void SetUp() override {
+        ApiFixture::SetUp();
+        graph = std::make_unique<GraphNet>(env, "Home");
+    }
+    void TearDown() override {
+        graph.reset();
+        other.reset();
+        ApiFixture::TearDown();
+    }
+
+    template <typename Call> Numbers ReportsOf(Call&& call) {
+        const int32_t before = env->rootgroup->nummembers;
+        call();
+        Numbers numbers;
+        for (int32_t i = before; i < env->rootgroup->nummembers; ++i)
+            numbers.push_back(env->rootgroup->members[i]->number);
+        return numbers;
+    }
+    const char* LastText() const {
+        return env->rootgroup->members[env->rootgroup->nummembers - 1]->text;
+    }
+    static std::vector<bnode*> Items(const bndlist& list) {
+        return {list.items, list.items + list.count};
+    }
+    static std::vector<float> Table(const bnode* node) {
+        const Potential& probs = node->rel.probs;
+        return {probs.table, probs.table + probs.size};
+    }
+    // The node's CPT over its family with cell i holding i.
+    static void NumberedCPT(bnode* node) {
+        GraphNet::GiveCPT(node, 0);
+        for (int i = 0; i < node->rel.probs.size; ++i)
+            node->rel.probs.table[i] = static_cast<float>(i);
+    }
+    static bool IsChild(const bnode* parent, const bnode* child) {
+        for (int32_t i = 0; i < parent->succs.count; ++i)
+            if (parent->succs.items[i] == child) return true;
+        return false;
+    }
+    bool Undo() { return UndoLast_bn(graph->net, zerotik_ut, false); }
+
+    std::unique_ptr<GraphNet> graph;
+    std::unique_ptr<GraphNet> other;
+};
+
+// ---- New nodes ----
+
+TEST_F(NodeApiTest, PrototypesStandWhileTheEnvironmentRuns) {
+    const bnode* discrete = ProtoDiscreteNode_bn();
+    const bnode* continuous = ProtoContinuousNode_bn();
+    ASSERT_TRUE(discrete && continuous);
+    EXPECT_EQ(discrete->kind, NATURE_NODE);
+    EXPECT_EQ(discrete->var.discrete, DISCRETE);
+    EXPECT_EQ(continuous->var.discrete, CONTINUOUS);
+    EXPECT_EQ(discrete->var.numstates, 0);
+    EXPECT_EQ(continuous->var.numstates, 0);
+    EXPECT_EQ(discrete->innet, nullptr);
+    EXPECT_EQ(discrete->preds.count, 0);
+}
+
+TEST_F(NodeApiTest, NewNodesGetGeneratedNamesAndTheirKindFromTheStateCount) {
+    bnode* first = NewNode_bn(nullptr, 0, graph->net);
+    bnode* second = NewNode_bn(nullptr, 3, graph->net);
+    bnode* named = NewNode_bn("Named", 2, graph->net);
+    ASSERT_TRUE(first && second && named);
+    EXPECT_STREQ(first->var.name, "N1");
+    EXPECT_EQ(first->var.discrete, CONTINUOUS);
+    EXPECT_EQ(first->var.numstates, 0);
+    EXPECT_STREQ(second->var.name, "N2");
+    EXPECT_EQ(second->var.discrete, DISCRETE);
+    EXPECT_EQ(second->var.numstates, 3);
+    EXPECT_EQ(first->kind, NATURE_NODE);
+    EXPECT_EQ(named->innet, graph->net);
+    EXPECT_EQ(FindNodeNamed_bn("Named", graph->net), named);
+    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{first, second, named}));
+
+    // One Undo takes the last one out again.
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(FindNodeNamed_bn("Named", graph->net), nullptr);
+    EXPECT_EQ(graph->net->nodes.count, 2);
+}
+
+struct NewNodeCase {
+    CheckingLevel level;
+    const char* name;
+    int32_t numstates;
+    Numbers reports;  // none when the node is made
+};
+
+TEST_F(NodeApiTest, NewNodeArgumentsAreCheckedByLevel) {
+    ASSERT_TRUE(NewNode_bn("Taken", 2, graph->net));
+    const NewNodeCase cases[] = {
+        {RegularCheck, "Taken", 2, {-5512}},
+        {CompleteCheck, "Taken", 2, {-5512}},
+        {RegularCheck, "", 2, {-5142}},
+        {QuickCheck, "", 2, {-5142}},
+        {RegularCheck, "no good", 2, {-5118}},
+        {QuickCheck, "Free1", -1, {-5513}},
+        {NoCheck, "Free2", -1, {}},  // refused all the same, silently
+    };
+    for (const NewNodeCase& c : cases) {
+        ArgumentChecking_pz(c.level, env);
+        const int32_t before = graph->net->nodes.count;
+        bnode* made = nullptr;
+        EXPECT_EQ(ReportsOf([&] { made = NewNode_bn(c.name, c.numstates, graph->net); }), c.reports)
+            << c.name << " at " << c.level;
+        EXPECT_EQ(made, nullptr) << c.name;
+        EXPECT_EQ(graph->net->nodes.count, before) << c.name;
+    }
+    ArgumentChecking_pz(RegularCheck, env);
+    ReportsOf([&] { NewNode_bn("Taken", 2, graph->net); });
+    EXPECT_STREQ(LastText(), "name 'Taken' is already used by another node in net 'Home'");
+    ReportsOf([&] { NewNode_bn(nullptr, -2, graph->net); });
+    EXPECT_STREQ(LastText(), "argument 'num_states' is negative (=-2), adding node to net 'Home'");
+    EXPECT_EQ(ReportsOf([&] { NewNode_bn(nullptr, 2, nullptr); }), (Numbers{-5104}));
+}
+
+// ---- Links ----
+
+TEST_F(NodeApiTest, AddLinkWarnsOfDoubleLinksAndCyclesAndAddsThem) {
+    bnode* a = NewNode_bn("A", 2, graph->net);
+    bnode* b = NewNode_bn("B", 2, graph->net);
+    int32_t index = -2;
+    EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(a, b); }), Numbers{});
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(a, b); }), (Numbers{-3208}));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a, a}));
+    EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(b, a); }), (Numbers{-3200}));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(Items(a->preds), (std::vector<bnode*>{b}));
+}
+
+TEST_F(NodeApiTest, LinksBetweenNetsAreRefused) {
+    other = std::make_unique<GraphNet>(env, "Away");
+    bnode* a = NewNode_bn("A", 2, graph->net);
+    bnode* x = other->Node("X");
+    bnode* b = NewNode_bn("B", 2, graph->net);
+    GraphNet::GiveCPT(b, 0.5f);
+    AddLink_bn(a, b);
+    int32_t index = 0;
+    EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(x, b); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
+    EXPECT_EQ(index, -1);
+    EXPECT_STREQ(LastText(), "can't connect node 'X' to node 'B', because they are not in the same net");
+    EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(0, b, x); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
+    bndlist children;
+    children.add(b);
+    EXPECT_EQ(ReportsOf([&] { AddChildren_bn(x, &children); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
+    children.freearray();
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(x->succs.count, 0);
+}
+
+TEST_F(NodeApiTest, DeletingALinkKeepsTheRowsOfTheParentsFinding) {
+    bnode* a = graph->Node("A", NATURE_NODE, 3);
+    bnode* b = graph->Node("B");
+    graph->Link(a, b);
+    NumberedCPT(b);  // rows a0: 0 1, a1: 2 3, a2: 4 5
+    a->finding.state = 2;
+    DeleteLink_bn(0, b);
+    EXPECT_EQ(b->preds.count, 0);
+    EXPECT_EQ(Table(b), (std::vector<float>{4, 5}));
+    EXPECT_EQ(a->succs.count, 0);
+
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Table(b), (std::vector<float>{0, 1, 2, 3, 4, 5}));
+    a->finding.state = UNDEF_STATE;
+    DeleteLink_bn(0, b);
+    EXPECT_EQ(Table(b), (std::vector<float>{0, 1}));
+}
+
+TEST_F(NodeApiTest, ParentIndexIsCheckedAtEveryLevelAndReportedFromQuickCheck) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    graph->Link(a, b);
+    GraphNet::GiveCPT(b, 0.5f);
+    for (int32_t bad : {-1, 1}) {
+        EXPECT_EQ(ReportsOf([&] { DeleteLink_bn(bad, b); }), (Numbers{-5109}));
+        EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(bad, b, nullptr); }), (Numbers{-5109}));
+    }
+    EXPECT_STREQ(LastText(), "passed parent_index (=1) for node 'B' is out of bounds (node has 1 "
+                             "parents, so it must be between 0 and 0 inclusive)");
+    ArgumentChecking_pz(NoCheck, env);
+    EXPECT_EQ(ReportsOf([&] { DeleteLink_bn(3, b); }), Numbers{});
+    EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(-4, b, nullptr); }), Numbers{});
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+}
+
+TEST_F(NodeApiTest, SwitchingToNoParentLeavesAPlaceholderAndTheTable) {
+    bnode* a = graph->Node("A", NATURE_NODE, 3);
+    bnode* b = graph->Node("B");
+    graph->Link(a, b);
+    NumberedCPT(b);
+    const std::vector<float> table = Table(b);
+    SwitchNodeParent_bn(0, b, nullptr);
+    bnode* stub = b->preds.items[0];
+    ASSERT_TRUE(stub && stub->IsStub());
+    EXPECT_EQ(stub->var.numstates, 3);
+    EXPECT_EQ(Table(b), table);
+    ASSERT_TRUE(b->rel.inputs && b->rel.inputs[0]);
+    EXPECT_STREQ(b->rel.inputs[0], "A");
+    EXPECT_EQ(a->succs.count, 0);
+
+    // Switching the placeholder's slot back to a real node of the net.
+    SwitchNodeParent_bn(0, b, a);
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+}
+
+TEST_F(NodeApiTest, DeletingANodeLeavesPlaceholdersAndOneUndoBringsAllBack) {
+    bnode* a = graph->Node("A");
+    bnode* c = graph->Node("C");
+    bnode* d = graph->Node("D");
+    graph->Link(a, c);
+    graph->Link(a, d);
+    GraphNet::GiveCPT(c, 0.5f);
+    GraphNet::GiveCPT(d, 0.5f);
+    DeleteNode_bn(a);
+    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{c, d}));
+    for (bnode* child : {c, d}) {
+        ASSERT_EQ(child->preds.count, 1);
+        EXPECT_TRUE(child->preds.items[0]->IsStub());
+    }
+    ASSERT_NE(graph->net->undos, nullptr);
+    EXPECT_EQ(graph->net->undos->code, DELETE_NODES_COMPOUND);
+    EXPECT_EQ(graph->net->sublevel, 0);
+
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(graph->net->nodes.count, 3);
+    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Items(d->preds), (std::vector<bnode*>{a}));
+    // The child list holds both again, in whatever order the links came back.
+    EXPECT_EQ(a->succs.count, 2);
+    EXPECT_TRUE(IsChild(a, c) && IsChild(a, d));
+}
+
+TEST_F(NodeApiTest, AddChildrenSkipsPresentChildrenAndDropsThemFromTheList) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    bnode* c = graph->Node("C");
+    graph->Link(a, b);
+    bndlist list;
+    list.add(b);
+    list.add(c);
+    AddChildren_bn(a, &list);
+    EXPECT_EQ(Items(list), (std::vector<bnode*>{c}));
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(graph->net->undos->code, ADD_CHILDREN_COMPOUND);
+    list.freearray();
+}
+
+TEST_F(NodeApiTest, DeletingAndDisconnectingListsOfLinks) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    bnode* c = graph->Node("C");
+    graph->Link(a, c);
+    graph->Link(b, c);
+    graph->Link(a, b);
+    GraphNet::GiveCPT(b, 0.5f);
+    GraphNet::GiveCPT(c, 0.5f);
+    LinkList links;
+    links.add(c, 0);
+    links.add(c, 1);
+    links.add(b, 0);
+    DeleteLinks_bn(links);
+    EXPECT_EQ(c->preds.count, 0);
+    EXPECT_EQ(b->preds.count, 0);
+    EXPECT_EQ(graph->net->undos->code, DELETE_LINKS_COMPOUND);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a, b}));
+
+    LinkList one;
+    one.add(c, 1);
+    DisconnectLinks_bn(one);
+    EXPECT_EQ(c->preds.items[0], a);
+    EXPECT_TRUE(c->preds.items[1]->IsStub());
+    EXPECT_EQ(graph->net->undos->code, DISCONNECT_LINKS_COMPOUND);
+}
+
+TEST_F(NodeApiTest, ALinkListOutOfGroupingStopsAfterTheChildrenDone) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    bnode* c = graph->Node("C");
+    graph->Link(a, b);
+    graph->Link(a, c);
+    graph->Link(c, b);
+    GraphNet::GiveCPT(b, 0.5f);
+    GraphNet::GiveCPT(c, 0.5f);
+    LinkList links;
+    links.add(b, 0);
+    links.add(c, 0);
+    links.add(b, 1);
+    ExpectInternalErrors(1);
+    DeleteLinks_bn(links);
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{c}));
+    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{}));
+    EXPECT_EQ(graph->net->sublevel, 0);
+}
+
+TEST_F(NodeApiTest, DisconnectingAllParentsOfNodes) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    bnode* c = graph->Node("C");
+    graph->Link(a, b);
+    graph->Link(a, c);
+    graph->Link(b, c);
+    GraphNet::GiveCPT(b, 0.5f);
+    GraphNet::GiveCPT(c, 0.5f);
+    bndlist list;
+    list.add(b);
+    list.add(c);
+    DisconnectNodesParents_bn(list);
+    list.freearray();
+    for (bnode* node : {b, c})
+        for (int32_t i = 0; i < node->preds.count; ++i)
+            EXPECT_TRUE(node->preds.items[i]->IsStub());
+    EXPECT_EQ(a->succs.count, 0);
+    EXPECT_EQ(graph->net->undos->code, DISCONNECT_PARENTS_COMPOUND);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a, b}));
+}
+
+TEST_F(NodeApiTest, RemovingAParentAndDeletingANodeWithItsLinks) {
+    bnode* a = graph->Node("A", NATURE_NODE, 3);
+    bnode* b = graph->Node("B");
+    graph->Link(a, b);
+    NumberedCPT(b);
+    a->finding.state = 1;
+    DeleteNodeAndLinks_bn(a);
+    EXPECT_EQ(b->preds.count, 0);
+    EXPECT_EQ(Table(b), (std::vector<float>{2, 3}));
+    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{b}));
+}
+
+}  // namespace
