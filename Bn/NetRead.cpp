@@ -248,7 +248,9 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         skipblock(punct == '{');
     } else {
         const int f = findfield(key, NodeFieldNames_bn, NUM_NODE_READERS_bn);
-        if (f < 0) {
+        if (f < 0 && !firstpass()) {
+            skipstatement_sy();  // warned about in the first pass
+        } else if (f < 0) {
             unknownwarning(-1005, "unknown data field '%s' in %s '%s', line %ld", key, word,
                            nodename(node), ParseLine_bn());
         } else {

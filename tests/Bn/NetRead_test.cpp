@@ -179,7 +179,7 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
              ASSERT_NE(net, nullptr);
              EXPECT_NE(t.TextOf(-1012).find("line 12"), std::string::npos) << t.TextOf(-1012);
          }},
-        {"passes.dne", {-1072}, [](bnet* net, const NetReadTest& t) {
+        {"passes.dne", {-1005, -1072}, [](bnet* net, const NetReadTest& t) {
              ASSERT_NE(net, nullptr);
              EXPECT_EQ(NodeNames(net->nodes), (V{"Child", "Lost", "Later", "Ping", "Pong"}));
              const bnode* child = t.Node("Child");
