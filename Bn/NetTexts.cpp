@@ -17,6 +17,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/BNMultiArray1.h"
 #include "Bn/Node.h"
+#include "Bn/NetWrite.h"
 #include "Bn/NodeList.h"
 #include "Bn/ProbPrint.h"
 #include "Bn/StateNames.h"
@@ -378,6 +379,7 @@ const IntervalWords_bn ShortIntervalWords_bn = {"Any Value", "< ", ">= ", " to "
 
 void InitPrintModule_bn() {
     PrintOptions_bn = PrintOptionsRec_bn();
+    InstallNetFieldWriters_bn();
     InitProbFormats_bn();
 }
 
