@@ -301,6 +301,24 @@ TEST_F(NetReadTest, SinglePassReportsMissingParentsAtOnce) {
     EXPECT_EQ(ParentNames(Node("Pong")), std::vector<std::string>{"Ping"});
 }
 
+TEST_F(NetReadTest, NoFirstPassDeferRefusesWhatIsMissing) {
+    const std::string text =
+        "// ~->[DNET-1]->~\nbnet N { node A { kind = NATURE; discrete = TRUE; evidence = a1; "
+        "states = (a0, a1); parents = (); }; };";
+    Parse_bn->NoFirstPassDefer = true;
+    ReadText(text);
+    Parse_bn->NoFirstPassDefer = false;
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1021});
+    EXPECT_NE(TextOf(-1021).find("missing `numstates` statement before `evidence` statement"),
+              std::string::npos)
+        << TextOf(-1021);
+    EXPECT_EQ(Node("A")->finding.state, UNDEF_STATE);
+    env->rootgroup->clearmembers();
+    ReadText(text);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    EXPECT_EQ(Node("A")->finding.state, 1);
+}
+
 TEST_F(NetReadTest, SharedNetsReadWithoutErrors) {
     for (const auto& entry : std::filesystem::directory_iterator(TARVEK_NETS_DIR)) {
         if (entry.path().extension() != ".dne") continue;
