@@ -16,7 +16,6 @@
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
-#include "Basic/ParseList.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
 #include "Bn/Net.h"
