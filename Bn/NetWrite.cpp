@@ -167,7 +167,7 @@ void writenetblock(bnet* net, NetWriteState_bn& state) {
             bnode* def = net->definenodes[i];
             if (ASSERT_GIVES_UP_SY(def->isdef, SOURCE)) return;
             outstr_sy("\n");
-            writenodeblock(def, "define", masks.node, inner, state);
+            writenodeblock(def, "define node", masks.node, inner, state);
         }
     }
     for (int32_t i = 0; i < net->stubs.count; ++i) {

@@ -4,10 +4,10 @@
 
 #include <cinttypes>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Basic/Names.h"
 #include "Basic/OutChan.h"
 #include "Bn/Net.h"
@@ -53,9 +53,10 @@ void printtable(const void* table, TypeCode dtype, bool vectors, const bnode* no
 
 void printexprn(const exprn* e, const bnet* net) {
     if (!e) return;
-    std::unique_ptr<char, decltype(&std::free)> text(PrintExprn_pz(e, net ? net->eqncontext : nullptr),
-                                                     &std::free);
-    if (text) outstr_sy(text.get());
+    char* text = PrintExprn_pz(e, net ? net->eqncontext : nullptr);
+    if (!text) return;
+    outstr_sy(text);
+    freemem_ut(text);
 }
 
 int32_t numdimensions(const bnode* node, const NetWriteState_bn& state) {

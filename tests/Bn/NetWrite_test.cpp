@@ -1,0 +1,366 @@
+// Writing text net files: the exact text of small nets, what is left out against the
+// templates and definitions, table translation that leaves the net unchanged, size
+// adjustments, disk errors, and write-read-write round trips of the fixtures and real nets.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/Net.h"
+#include "Bn/NetRead.h"
+#include "Bn/NetWrite.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "support/EnvFixture.h"
+#include "support/TempDir.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+const char* const HEADER = "// ~->[DNET-1]->~\n\n";
+
+// The written text without its creation comment line, which holds the clock and the user.
+std::string MaskComment(const std::string& text) {
+    const size_t start = text.find("// File created by ");
+    if (start == std::string::npos) return text;
+    const size_t end = text.find('\n', start);
+    return text.substr(0, start) + "// File created" + text.substr(end);
+}
+
+class NetWriteTest : public StartedEnvFixture {
+  protected:
+    void TearDown() override {
+        for (bnet* net : nets_) {
+            FreeBNet_bn(net);
+            freemem_ut(net);
+        }
+        StartedEnvFixture::TearDown();
+    }
+
+    bnet* Keep(bnet* net) {
+        if (net) nets_.push_back(net);
+        return net;
+    }
+
+    bnet* ReadText(const std::string& text) {
+        inchanrec_sy* chan = openinchan_sy(text.c_str(), nullptr, FROM_STRING);
+        bnet* net = ReadNetText_bn(chan, nullptr);
+        closeinchan_sy(&chan);
+        return Keep(net);
+    }
+
+    bnet* ReadFile(const std::string& path) {
+        inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+        EXPECT_NE(chan, nullptr) << path;
+        bnet* net = ReadNetText_bn(chan, path.c_str());
+        closeinchan_sy(&chan);
+        return Keep(net);
+    }
+
+    rept* WriteTo(bnet* net, const std::string& path) {
+        filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+        rept* result = WriteNetText_bn(net, file);
+        freefilespec_ut(file);
+        return result;
+    }
+
+    // The net's file text, creation comment masked.
+    std::string Written(bnet* net) {
+        const std::string path = dir_.file("out.dne");
+        EXPECT_EQ(WriteTo(net, path), nullptr);
+        return MaskComment(ReadWholeFile(path));
+    }
+
+    int32_t ErrorCount() const { return env->rootgroup->nummembers; }
+
+    TempDir dir_;
+    std::vector<bnet*> nets_;
+};
+
+// The body of a file of one net block holding `nodes`.
+std::string NetFile(const std::string& nodes) {
+    return std::string(HEADER) + "bnet N {\n" + nodes + "};\n";
+}
+
+// Written text after the net's own lines, up to the closing "};".
+std::string NodeBlocks(const std::string& written) {
+    const size_t start = written.find("autoupdate = TRUE;\n");
+    if (start == std::string::npos) return written;
+    return written.substr(start + std::strlen("autoupdate = TRUE;\n"));
+}
+
+TEST_F(NetWriteTest, EmptyNetWritesHeaderBlockAndAutoupdate) {
+    bnet* net = ReadText("// ~->[DNET-1]->~\nbnet Empty {\n};\n");
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(Written(net), std::string(HEADER) + "// File created\n\nbnet Empty {\nautoupdate = TRUE;\n};\n");
+}
+
+TEST_F(NetWriteTest, HeaderNamesProgramVersionAndTime) {
+    bnet* net = ReadText(NetFile(""));
+    ASSERT_NE(net, nullptr);
+    const std::string path = dir_.file("header.dne");
+    ASSERT_EQ(WriteTo(net, path), nullptr);
+    const std::string text = ReadWholeFile(path);
+    // "%x at %X" in the C locale: 12/31/26 at 23:59:59.
+    const std::regex header(
+        "// ~->\\[DNET-1\\]->~\n\n// File created by [^\n]* using Tarvek 2\\.06 on "
+        "\\d\\d/\\d\\d/\\d\\d at \\d\\d:\\d\\d:\\d\\d\\.\n\nbnet N \\{\n[^]*");
+    EXPECT_TRUE(std::regex_match(text, header)) << text;
+}
+
+struct NodeCase {
+    const char* name;
+    const char* input;     // node blocks of the file read
+    const char* expected;  // node blocks as written
+};
+
+// What a node block writes: required fields always, others only when not the template's.
+const NodeCase NODE_CASES[] = {
+    {"template node keeps its required fields",
+     "node A {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};",
+     "\nnode A {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tnumstates = 2;\n\tparents = ();\n\t};\n"},
+    {"state names replace the state count",
+     "node A {kind = NATURE; discrete = TRUE; states = (lo, hi); parents = ();};",
+     "\nnode A {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tstates = (lo, hi);\n\tparents = ();\n\t};\n"},
+    {"constant node is ASSUME",
+     "node A {kind = CONSTANT; discrete = FALSE; parents = (); value = 2.5;};",
+     "\nnode A {\n\tkind = ASSUME;\n\tdiscrete = FALSE;\n\tparents = ();\n\tvalue = 2.5;\n\t};\n"},
+    {"texts quoted with escapes",
+     "node A {kind = NATURE; discrete = TRUE; numstates = 2; parents = (); title = \"say \\\"hi\\\"\\n\";};",
+     "\nnode A {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tnumstates = 2;\n\tparents = ();\n"
+     "\ttitle = \"say \\\"hi\\\"\\n\";\n\t};\n"},
+};
+
+TEST_F(NetWriteTest, NodeBlocksWriteWhatDiffersFromTheTemplate) {
+    for (const NodeCase& c : NODE_CASES) {
+        SCOPED_TRACE(c.name);
+        bnet* net = ReadText(NetFile(c.input));
+        ASSERT_NE(net, nullptr);
+        EXPECT_EQ(NodeBlocks(Written(net)), std::string(c.expected) + "};\n");
+    }
+}
+
+TEST_F(NetWriteTest, FunctionTableReplacesProbs) {
+    bnet* net = ReadText(NetFile(
+        "node P {kind = NATURE; discrete = TRUE; states = (pa, pb); parents = (); probs = (0.5, 0.5);};"
+        "node C {kind = NATURE; discrete = TRUE; states = (cx, cy); parents = (P); functable = (cy, cx);};"));
+    ASSERT_NE(net, nullptr);
+    const std::string text = Written(net);
+    const std::string c = text.substr(text.find("node C"));
+    EXPECT_NE(c.find("functable = "), std::string::npos) << c;
+    EXPECT_EQ(c.find("probs"), std::string::npos) << c;
+}
+
+TEST_F(NetWriteTest, DefinitionsWriteWhatTheyStateAndInheritorsWhatDiffers) {
+    bnet* net = ReadText(NetFile(
+        "define node D {kind = NATURE; discrete = TRUE; states = (da, db); title = \"T\";};"
+        "node X (D) {parents = (); comment = \"own\";};"
+        "node Y (D) {parents = (); title = \"other\";};"));
+    ASSERT_NE(net, nullptr);
+    const std::string blocks = NodeBlocks(Written(net));
+    EXPECT_EQ(blocks,
+              "\ndefine node D {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tstates = (da, db);\n\ttitle = \"T\";\n\t};\n"
+              "\nnode X (D) {\n\tparents = ();\n\tcomment = \"own\";\n\t};\n"
+              "\nnode Y (D) {\n\tparents = ();\n\ttitle = \"other\";\n\t};\n};\n");
+}
+
+// A copy of every table of the node, to compare bit for bit.
+std::vector<unsigned char> TableBytes(const bnode* node) {
+    std::vector<unsigned char> bytes;
+    auto add = [&](const void* p, size_t n) {
+        if (!p) return;
+        const auto* b = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    };
+    const rel& r = node->rel;
+    const size_t configs = static_cast<size_t>(r.NumParentConfigs());
+    add(r.probs.table, sizeof(float) * static_cast<size_t>(r.probs.size));
+    add(&r.probs.factor, sizeof r.probs.factor);
+    add(r.realfunctable, sizeof(float) * configs);
+    add(r.functable, sizeof(intstate) * configs);
+    return bytes;
+}
+
+TEST_F(NetWriteTest, WritingTranslatesTablesWithoutChangingThem) {
+    bnet* net = ReadText(NetFile(
+        "node P {kind = NATURE; discrete = TRUE; states = (pa, pb, pc); parents = (); probs = (0.2, 0.3, 0.5);};"
+        "node C {kind = NATURE; discrete = TRUE; states = (cx, cy); parents = (P);"
+        " probs = ((0.5, 0.5), (0.5, 0.5), (0.5, 0.5));};"
+        "node U {kind = UTILITY; discrete = FALSE; parents = (P); functable = (1, 2, 3);};"));
+    ASSERT_NE(net, nullptr);
+    bnode* c = FindNodeNamed_bn("C", net);
+    bnode* u = FindNodeNamed_bn("U", net);
+    ASSERT_TRUE(c && u && c->rel.probs.table && u->rel.realfunctable);
+    // Row a all zero, row b an impossible marker already, row c scaled by the factor.
+    float* cells = c->rel.probs.table;
+    cells[0] = cells[1] = 0.0f;
+    cells[2] = cells[3] = IMPOSS_FLT;
+    cells[4] = 0.125f;
+    cells[5] = 0.375f;
+    c->rel.probs.factor = 2.0;
+    u->rel.realfunctable[1] = 1e-32f;
+    const std::vector<unsigned char> before = TableBytes(c), ubefore = TableBytes(u);
+
+    const std::string text = Written(net);
+    EXPECT_EQ(TableBytes(c), before);
+    EXPECT_EQ(TableBytes(u), ubefore);
+    const std::string cblock = text.substr(text.find("node C"), text.find("node U") - text.find("node C"));
+    size_t imposs = 0;
+    for (size_t at = cblock.find("@imposs"); at != std::string::npos; at = cblock.find("@imposs", at + 1))
+        ++imposs;
+    EXPECT_EQ(imposs, 4u) << cblock;
+    EXPECT_NE(cblock.find("0.25"), std::string::npos) << cblock;
+    EXPECT_NE(cblock.find("0.75"), std::string::npos) << cblock;
+    EXPECT_NE(text.substr(text.find("node U")).find("@imposs"), std::string::npos);
+}
+
+TEST_F(NetWriteTest, ManyNodesLeaveOutWhenchanged) {
+    std::string nodes;
+    for (int i = 0; i < 600; ++i)
+        nodes += "node N" + std::to_string(i) +
+                 " {kind = NATURE; discrete = TRUE; numstates = 2; parents = (); whenchanged = 1234;};\n";
+    bnet* net = ReadText(NetFile(nodes));
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(net->nodes.count, 600);
+    EXPECT_EQ(FindNodeNamed_bn("N7", net)->whenchanged, 1234);
+    EXPECT_EQ(Written(net).find("whenchanged"), std::string::npos);
+}
+
+TEST_F(NetWriteTest, LargeTablesAreCompactWithoutComments) {
+    // 17 two-state parents: a CPT of 262,144 entries.
+    std::string nodes, parents;
+    for (int i = 0; i < 17; ++i) {
+        nodes += "node P" + std::to_string(i) + " {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};\n";
+        parents += (i ? ", P" : "P") + std::to_string(i);
+    }
+    nodes += "node C {kind = NATURE; discrete = TRUE; numstates = 2; parents = (" + parents + ");};\n";
+    bnet* net = ReadText(NetFile(nodes));
+    ASSERT_NE(net, nullptr);
+    bnode* c = FindNodeNamed_bn("C", net);
+    c->rel.probs.SetPotNodes(c->preds_self);
+    c->rel.probs.AllocPotTable();
+    ASSERT_TRUE(c->rel.probs.table);
+    for (int i = 0; i < c->rel.probs.size; ++i) c->rel.probs.table[i] = i % 2 ? 0.75f : 0.25f;
+    const std::string text = Written(net);
+    const std::string block = text.substr(text.find("node C"));
+    EXPECT_EQ(block.find("//"), std::string::npos);
+    EXPECT_NE(block.find(".25"), std::string::npos);
+    EXPECT_EQ(block.find("0.25"), std::string::npos);
+}
+
+TEST_F(NetWriteTest, DeeplyNestedTablesWriteAndReadBack) {
+    // 90 one-state parents: the table nests 91 levels deep.
+    std::string nodes, parents;
+    for (int i = 0; i < 90; ++i) {
+        nodes += "node P" + std::to_string(i) + " {kind = NATURE; discrete = TRUE; numstates = 1; parents = ();};\n";
+        parents += (i ? ", P" : "P") + std::to_string(i);
+    }
+    nodes += "node C {kind = NATURE; discrete = TRUE; states = (cx, cy); parents = (" + parents + ");};\n";
+    bnet* net = ReadText(NetFile(nodes));
+    ASSERT_NE(net, nullptr);
+    bnode* c = FindNodeNamed_bn("C", net);
+    c->rel.probs.SetPotNodes(c->preds_self);
+    c->rel.probs.AllocPotTable();
+    ASSERT_EQ(c->rel.probs.size, 2);
+    c->rel.probs.table[0] = 0.25f;
+    c->rel.probs.table[1] = 0.75f;
+    const std::string text = Written(net);
+    bnet* again = ReadText(text);
+    ASSERT_NE(again, nullptr);
+    const bnode* c2 = FindNodeNamed_bn("C", again);
+    ASSERT_TRUE(c2 && c2->rel.probs.table);
+    EXPECT_EQ(c2->rel.probs.table[0], 0.25f);
+    EXPECT_EQ(c2->rel.probs.table[1], 0.75f);
+}
+
+TEST_F(NetWriteTest, FullDiskGivesDiskErrorNamingTheFile) {
+    bnet* net = ReadText(NetFile("node A {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};"));
+    ASSERT_NE(net, nullptr);
+    rept* report = WriteTo(net, "/dev/full");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2470);
+    EXPECT_STREQ(report->text,
+                 "disk error writing to file '/dev/full' (is disk full or write protected?)");
+}
+
+TEST_F(NetWriteTest, UnopenableFileGivesOpenError) {
+    bnet* net = ReadText(NetFile(""));
+    ASSERT_NE(net, nullptr);
+    rept* report = WriteTo(net, dir_.file("no/such/folder/x.dne"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2250);
+}
+
+// Write, read, write: the same text, and the read net has the written one's parts.
+class RoundTripTest : public NetWriteTest {
+  protected:
+    void ExpectRoundTrip(bnet* net) {
+        ASSERT_NE(net, nullptr);
+        const std::string first = Written(net);
+        const int32_t reports = ErrorCount();
+        bnet* again = ReadText(first);
+        ASSERT_NE(again, nullptr) << first;
+        EXPECT_EQ(ErrorCount(), reports) << "the written file reads with messages";
+        EXPECT_EQ(Written(again), first);
+        ASSERT_EQ(again->nodes.count, net->nodes.count);
+        for (int32_t i = 0; i < net->nodes.count; ++i) {
+            const bnode* a = net->nodes[i];
+            const bnode* b = again->nodes[i];
+            EXPECT_STREQ(a->var.name, b->var.name);
+            EXPECT_EQ(a->kind, b->kind) << a->var.name;
+            EXPECT_EQ(a->var.numstates, b->var.numstates) << a->var.name;
+            EXPECT_EQ(a->preds.count, b->preds.count) << a->var.name;
+            EXPECT_EQ(a->finding.state, b->finding.state) << a->var.name;
+        }
+    }
+};
+
+// Every field kind the reader and writer share.
+const char* const ALL_FIELDS = R"(// ~->[DNET-1]->~
+bnet All {
+numdimensions = 1;
+title = "A \"quoted\" title";
+comment = "two\nlines";
+author = "me";
+whenchanged = 4102444800;
+define node D {kind = NATURE; discrete = TRUE; states = (lo, hi); title = "from D";};
+node Ext {kind = NATURE; discrete = TRUE; states = (p, q); parents = (); probs = (0.25, 0.75); evidence = q;};
+node A (D) {parents = (); probs = (0.5, 0.5);};
+node L {kind = NATURE; discrete = TRUE; states = (s0, s1, s2); levels = (1, 2.5, 4);
+  statetitles = ("one", "", "three"); parents = (A);
+  probs = ((0.2, 0.3, 0.5), (@imposs, @imposs, @imposs)); numcases = (3, 7);
+  likelihood = (1, 0.5, 0.25); comment = "levels"; locked = TRUE;};
+node R {kind = NATURE; discrete = FALSE; measure = RATIO; levels = (0, 1, 10); parents = (L);
+  equation = "R (L) = L * 2"; position = (3);};
+node T {kind = DECISION; discrete = TRUE; numstates = 2; parents = (A); delays = ((1)); persist = (0);};
+ElimOrder = (Ext, A, L, R, T);
+};
+)";
+
+TEST_F(RoundTripTest, EveryFieldKind) {
+    bnet* net = ReadText(ALL_FIELDS);
+    ASSERT_EQ(ErrorCount(), 0);
+    ExpectRoundTrip(net);
+}
+
+TEST_F(RoundTripTest, FixturesAndSharedNets) {
+    const std::string fixtures = std::string(TARVEK_FIXTURES_DIR) + "/netfiles/";
+    const std::string nets = std::string(TARVEK_NETS_DIR) + "/";
+    for (const std::string& path : {fixtures + "states.dne", fixtures + "findings.dne", fixtures + "passes.dne",
+                                   fixtures + "required.dne", nets + "asia.dne", nets + "alarm.dne",
+                                   nets + "insurance.dne", nets + "hailfinder.dne"}) {
+        SCOPED_TRACE(path);
+        ExpectRoundTrip(ReadFile(path));
+    }
+}
+
+}  // namespace
