@@ -1,0 +1,371 @@
+// The interface's setters: the checks of each, in the order callers rely on, then the one
+// undoable edit that makes the change. Texts passed in are copied for the edit, which
+// takes the copy over; a copy an edit refuses stays here and is freed. Checks that keep
+// memory safe (NULL records, indexes and counts against their bounds, lengths) refuse at
+// every level, silently below QuickCheck; the others run only at their levels.
+
+#include "Bn/Setters.h"
+
+#include <climits>
+#include <cstring>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/NetEdits.h"
+#include "Bn/Node.h"
+#include "Bn/NodeEdits.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/StateEdits.h"
+#include "Bn/StateMaps.h"
+#include "Bn/TableEdits.h"
+#include "Tarvek/ApiChecks.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/ListChecks.h"
+#include "Tarvek/NetChecks.h"
+
+namespace {
+const char* const SOURCE = "Bn/BNSet";
+const char* const PROGRAM_NAME = "Tarvek";
+
+constexpr int32_t MAX_USER_FIELD_LENGTH = INT32_MAX - 2;
+constexpr int32_t MAX_SETTABLE_KIND = UTILITY_NODE;
+
+const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
+char* copyoftext(const char* text) { return text ? newstr_ut(text) : nullptr; }
+
+bool failed(const rept* report) { return report && report->severity >= 5; }
+
+// A name that may be absent: when given, as any name argument.
+bool checkoptionalname(const char* name) { return !name || CheckNamePassed_pz(name); }
+
+bool checkkind(int32_t kind, int32_t number) {
+    if (kind == 0 || !checkingat_pz(QuickCheck)) return true;
+    return refuseargument_pz(number, "argument 'kind' is %d, but with this version of %s it must be 0",
+                             kind, PROGRAM_NAME);
+}
+
+bool checkfieldlength(const void* data, int32_t length) {
+    if (!data || (0 <= length && length <= MAX_USER_FIELD_LENGTH)) return true;
+    return refuseargument_pz(USER_FIELD_LENGTH_ERROR_bn,
+                             "argument 'length' is %d, but it must be between 0 and %d inclusive",
+                             length, MAX_USER_FIELD_LENGTH);
+}
+
+// A state of the node, as an index into its states.
+bool checkstate(intstate state, const bnode* node) {
+    const int32_t numstates = node->var.numstates;
+    if (0 <= state && state < numstates) return true;
+    if (numstates <= 0)
+        return refuseargument_pz(-5106,
+                                 "passed >-intstate (=%d) is illegal (can't use this function with node "
+                                 "'%s' since it isn't continuous, and hasn't been discretized)",
+                                 state, nameof(node));
+    return refuseargument_pz(-5106,
+                             "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
+                             "0 and %d inclusive)",
+                             state, nameof(node), numstates - 1);
+}
+
+// The parents' states: NULL only for a node without parents; every entry a state of its
+// parent or the every-state code (it addresses the table, so it is checked at each level).
+bool checkparentstates(const intstate* states, const bnode* node) {
+    if (!CheckParentStatesPassed_pz(states, node, false, false, true)) return false;
+    if (!states || checkingat_pz(RegularCheck)) return true;  // checked whole there
+    if (checkingat_pz(QuickCheck)) return CheckStateVector_bn(states, node->preds, false, false, true, node);
+    for (int32_t i = 0; i < node->preds.count; ++i) {
+        const bnode* parent = node->preds.items[i];
+        const intstate entry = states[i];
+        if (!parent || !(entry == EVERY_STATE || (0 <= entry && entry < parent->var.numstates))) return false;
+    }
+    return true;
+}
+
+bool checknodeandstates(const bnode* node, const intstate* states) {
+    return CheckNodePassed_pz(node) && checkparentstates(states, node);
+}
+
+// The state function table's entry for the parents' states; a node without one and with
+// a CPT has that row set to the unit vector instead; a node with neither gets a state
+// table first.
+void setfuncstate(bnode* node, const intstate* states, intstate state) {
+    rel& relation = node->rel;
+    if (!relation.functable && relation.probs.table) {
+        SetNodeCPTRow_bn(node, states, UnitVector_bn(state, node->var.numstates), true, false);
+        return;
+    }
+    if (!relation.functable) {
+        intstate* table = NewFullFuncTable_bn(&relation, UNDEF_STATE);
+        if (!table || failed(SetNodeFuncStates_bn(node, table, false))) return;
+    }
+    SetNodeFuncStateAt_bn(node, states, state, true);
+}
+
+void setfuncreal(bnode* node, const intstate* states, double value) {
+    if (!node->rel.realfunctable) {
+        float* table = NewFullRealTable_bn(&node->rel, UNDEF_FLT);
+        if (!table || failed(SetNodeFuncReals_bn(node, table, false))) return;
+    }
+    SetNodeFuncRealAt_bn(node, states, value, true);
+}
+
+// A new experience table of -1 entries, one per parent configuration; false after the
+// out-of-memory report or the edit's refusal.
+bool makeexperiencetable(bnode* node) {
+    const size_t bytes = static_cast<size_t>(NumProduct(node->preds)) * sizeof(float);
+    float* table = static_cast<float*>(trynewmem_ut(bytes > 0 ? bytes : sizeof(float)));
+    if (!table) {
+        nomemory_sy(-5507, static_cast<double>(bytes), "to create experience array for node '%s'",
+                    nameof(node));
+        return false;
+    }
+    for (size_t i = 0; i < bytes / sizeof(float); ++i)
+        table[i] = -1.0f;
+    return !failed(SetNodeExperienceTable_bn(node, table, true));
+}
+}  // namespace
+
+// ---- Nets ----
+
+void SetNetName_bn(bnet* net, const char* name) {
+    ApiCallVoid_bn(
+        "SetNetName_bn", FULL_FRAME, [&] { return CheckNetPassed_pz(net) && CheckNamePassed_pz(name); },
+        [&] {
+            char* copy = copyoftext(name);
+            if (ChangeNetName_bn(net, copy) == -1) freemem_ut(copy);
+        });
+}
+
+void SetNetAutoUpdate_bn(bnet* net, int32_t autoupdate) {
+    ApiCallVoid_bn(
+        "SetNetAutoUpdate_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNetPassed_pz(net, LINK_USE_ACCEPTED)) return false;
+            if ((autoupdate == 0 || autoupdate == 1) || !checkingat_pz(QuickCheck)) return true;
+            return refuseargument_pz(-5524, "argument 'autoupdate' is %d, but should be between 0 and %d inclusive",
+                                     autoupdate, 1);
+        },
+        // No link environment is ever made, so nothing is sent on to an application.
+        [&] { ChangeNetAutoUpdate_bn(net, autoupdate != 0); });
+}
+
+void SetNetElimOrder_bn(bnet* net, const bndlist* order) {
+    ApiCallVoid_bn(
+        "SetNetElimOrder_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNetPassed_pz(net)) return false;
+            if (!order) return true;
+            // A negative count would size the copy: refused at every level.
+            if (order->count < 0) return CheckNodeList_bn(order, RegularCheck, false, false);
+            if (!CheckNodeListPassed_pz(order)) return false;
+            return !checkingat_pz(RegularCheck) || CheckNodeList_bn(order, CheckingLevel_pz(), false, false);
+        },
+        [&] {
+            bndlist copy;
+            bndlist* given = nullptr;
+            if (order) {
+                copy.alloc(order->count);
+                if (order->count > 0)
+                    std::memcpy(copy.items, order->items, sizeof(bnode*) * static_cast<size_t>(order->count));
+                copy.count = order->count;
+                given = &copy;
+            }
+            if (ChangeNetElimOrder_bn(net, given, false) == -1) copy.freearray();
+        });
+}
+
+void SetNetTitle_bn(bnet* net, const char* title) {
+    ApiCallVoid_bn(
+        "SetNetTitle_bn", FULL_FRAME, [&] { return CheckNetPassed_pz(net); },
+        [&] { ChangeNetTitle_bn(net, copyoftext(title)); });
+}
+
+void SetNetComment_bn(bnet* net, const char* comment) {
+    ApiCallVoid_bn(
+        "SetNetComment_bn", FULL_FRAME, [&] { return CheckNetPassed_pz(net); },
+        [&] { ChangeNetComment_bn(net, copyoftext(comment)); });
+}
+
+void SetNetUserField_bn(bnet* net, const char* name, const void* data, int32_t length, int32_t kind) {
+    ApiCallVoid_bn(
+        "SetNetUserField_bn", FULL_FRAME,
+        [&] {
+            return CheckNamePassed_pz(name) && CheckNetPassed_pz(net, LINK_USE_ACCEPTED) &&
+                   checkkind(kind, -5584) && checkfieldlength(data, length);
+        },
+        [&] { ChangeNetUserField_bn(net, name, static_cast<const char*>(data), length); });
+}
+
+// ---- Nodes: names, kind and texts ----
+
+void SetNodeName_bn(bnode* node, const char* name) {
+    ApiCallVoid_bn(
+        "SetNodeName_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node) && CheckNamePassed_pz(name); },
+        [&] {
+            char* copy = copyoftext(name);
+            rept* report = ChangeNodeName_bn(node, copy);
+            if (report && report != noaction_sy) freemem_ut(copy);  // refused: still ours
+        });
+}
+
+void SetNodeKind_bn(bnode* node, int32_t kind) {
+    ApiCallVoid_bn(
+        "SetNodeKind_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (!checkingat_pz(QuickCheck)) return true;
+            if (kind == DISCONNECT_NODE)
+                return refuseargument_pz(-5505,
+                                         "argument 'kind' passed for node '%s' is DISCONNECT_NODE, but link "
+                                         "disconnection must be done with SwitchNodeParent_bn or DuplicateNodes_bn",
+                                         nameof(node));
+            if (kind == ADVERSARY_NODE)
+                return refuseargument_pz(-5505,
+                                         "argument 'kind' passed for node '%s' is ADVERSARY_NODE, but that is "
+                                         "not supported yet",
+                                         nameof(node));
+            if (kind < 0 || kind > MAX_SETTABLE_KIND)
+                return refuseargument_pz(-5501,
+                                         "argument 'kind' passed for node '%s' is %d, but it must be between 0 "
+                                         "and %d inclusive",
+                                         nameof(node), kind, MAX_SETTABLE_KIND);
+            return true;
+        },
+        [&] { ChangeNodeKind_bn(node, kind); });
+}
+
+void SetNodeStateName_bn(bnode* node, intstate state, const char* name) {
+    ApiCallVoid_bn(
+        "SetNodeStateName_bn", FULL_FRAME,
+        [&] { return CheckNodePassed_pz(node) && checkstate(state, node) && checkoptionalname(name); },
+        [&] { ChangeStateName_bn(node, state, copyoftext(name), 0); });
+}
+
+void SetNodeStateTitle_bn(bnode* node, intstate state, const char* title) {
+    ApiCallVoid_bn(
+        "SetNodeStateTitle_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node) && checkstate(state, node); },
+        [&] { ChangeStateTitle_bn(node, state, copyoftext(title)); });
+}
+
+void SetNodeInputName_bn(bnode* node, int32_t index, const char* name) {
+    ApiCallVoid_bn(
+        "SetNodeInputName_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            const int32_t parents = node->preds.count;
+            if (index < 0 || index >= parents)
+                return refuseargument_pz(-5109,
+                                         "passed parent_index (=%d) for node '%s' is out of bounds (node has "
+                                         "%d parents, so it must be between 0 and %d inclusive)",
+                                         index, nameof(node), parents, parents - 1);
+            return checkoptionalname(name);
+        },
+        [&] { ChangeLinkName_bn(node, index, copyoftext(name), 0); });
+}
+
+void SetNodeTitle_bn(bnode* node, const char* title) {
+    ApiCallVoid_bn(
+        "SetNodeTitle_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node); },
+        [&] { ChangeNodeTitle_bn(node, copyoftext(title)); });
+}
+
+void SetNodeComment_bn(bnode* node, const char* comment) {
+    ApiCallVoid_bn(
+        "SetNodeComment_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node); },
+        [&] { ChangeNodeComment_bn(node, copyoftext(comment)); });
+}
+
+void SetNodeUserField_bn(bnode* node, const char* name, const void* data, int32_t length, int32_t kind) {
+    ApiCallVoid_bn(
+        "SetNodeUserField_bn", FULL_FRAME,
+        [&] {
+            return CheckNamePassed_pz(name) && CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
+                   checkkind(kind, -5585) && checkfieldlength(data, length);
+        },
+        [&] { ChangeNodeUserField_bn(node, name, static_cast<const char*>(data), length); });
+}
+
+// ---- Nodes: tables ----
+
+void SetNodeProbs_bn(bnode* node, const intstate* parentstates, const float* probs) {
+    ApiCallVoid_bn(
+        "SetNodeProbs_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (checkingat_pz(QuickCheck) && node->var.numstates <= 0)
+                return refuseargument_pz(-5504,
+                                         "can't set probability array for node '%s' because it is not discrete "
+                                         "or discretized",
+                                         nameof(node));
+            if (!checkparentstates(parentstates, node)) return false;
+            if (!probs) return refuseargument_pz(-5113, "NULL passed for probability vector");
+            return !checkingat_pz(RegularCheck) || CheckProbVectorArg_bn(probs, node->var.numstates);
+        },
+        [&] { SetNodeProbsRow_bn(node, parentstates, probs, true, true); });
+}
+
+void SetNodeExperience_bn(bnode* node, const intstate* parentstates, double experience) {
+    ApiCallVoid_bn(
+        "SetNodeExperience_bn", FULL_FRAME,
+        [&] {
+            if (!checknodeandstates(node, parentstates)) return false;
+            if (experience >= 0 || !checkingat_pz(QuickCheck)) return true;
+            return refuseargument_pz(-5506, "argument 'experience' passed for node '%s', is negative (%g)",
+                                     nameof(node), experience);
+        },
+        [&] {
+            if (!node->rel.experience && !makeexperiencetable(node)) return;
+            SetNodeExperienceAt_bn(node, parentstates, static_cast<float>(experience), true);
+        });
+}
+
+void SetNodeFuncState_bn(bnode* node, const intstate* parentstates, intstate state) {
+    ApiCallVoid_bn(
+        "SetNodeFuncState_bn", FULL_FRAME,
+        [&] {
+            if (!checknodeandstates(node, parentstates)) return false;
+            const int32_t numstates = node->var.numstates;
+            if (numstates <= 0 && checkingat_pz(QuickCheck))
+                return refuseargument_pz(-5606,
+                                         "can't use this function on >-node '%s', because that node is "
+                                         "continuous and has not yet been discretized",
+                                         nameof(node));
+            // The state addresses the unit vector of a CPT row: refused at every level.
+            if (0 <= state && state < numstates) return true;
+            return refuseargument_pz(-5508,
+                                     "argument 'state' is %d, but it must be between 0 and %d inclusive, "
+                                     "because node '%s' is discrete with %d states",
+                                     state, numstates - 1, nameof(node), numstates);
+        },
+        [&] { setfuncstate(node, parentstates, state); });
+}
+
+void SetNodeFuncReal_bn(bnode* node, const intstate* parentstates, double value) {
+    ApiCallVoid_bn(
+        "SetNodeFuncReal_bn", FULL_FRAME,
+        [&] {
+            if (!checknodeandstates(node, parentstates)) return false;
+            if (node->var.ProvidesRealVal() || !checkingat_pz(QuickCheck)) return true;
+            return refuseargument_pz(-5607,
+                                     "can't use this function on >-node '%s', because that >-node is "
+                                     "discrete and has no output levels defined",
+                                     nameof(node));
+        },
+        [&] {
+            if (node->var.discrete == DISCRETE) {
+                const intstate state = node->var.StateOfValueChecked(value);
+                if (state < 0 || state >= node->var.numstates) return;
+                setfuncstate(node, parentstates, state);
+                return;
+            }
+            setfuncreal(node, parentstates, value);
+        });
+}
+
+void DeleteNodeRelation_bn(bnode* node) {
+    ApiCallVoid_bn(
+        "DeleteNodeRelation_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node); },
+        [&] { DeleteNodeTables_bn(node); });
+}
