@@ -16,6 +16,7 @@
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/Undo.h"
+#include "Misc/Equation.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"
 
@@ -358,6 +359,40 @@ TEST_F(NodeApiTest, RemovingAParentAndDeletingANodeWithItsLinks) {
     EXPECT_EQ(b->preds.count, 0);
     EXPECT_EQ(Table(b), (std::vector<float>{2, 3}));
     EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{b}));
+}
+
+TEST_F(NodeApiTest, NodesLikeAPrototypeTakeAFreeNameFromTheirBase) {
+    bnode* first = NewNodeLike_bn(graph->net, nullptr, nullptr, 10, 20);
+    bnode* second = NewNodeLike_bn(graph->net, nullptr, nullptr, 10, 20);
+    bnode* continuous = NewNodeLike_bn(graph->net, ProtoContinuousNode_bn(), "Temp", 0, 0);
+    ASSERT_TRUE(first && second && continuous);
+    EXPECT_STREQ(first->var.name, "Node");
+    EXPECT_STRNE(second->var.name, "Node");
+    EXPECT_EQ(first->var.numstates, 2);
+    EXPECT_EQ(first->kind, NATURE_NODE);
+    EXPECT_STREQ(continuous->var.name, "Temp");
+    EXPECT_EQ(continuous->var.discrete, CONTINUOUS);
+    EXPECT_EQ(continuous->innet, graph->net);
+}
+
+TEST_F(NodeApiTest, ADelayOnListedLinksKeepsTheOthers) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    bnode* c = graph->Node("C");
+    graph->Link(a, c);
+    graph->Link(b, c);
+    GraphNet::GiveCPT(c, 0.5f);
+    exprn* delay = NewNumExprn_pz(1);
+    LinkList links;
+    links.add(c, 1);
+    SetLinksDelay_bn(delay, links, 0, graph->net);
+    FreeExprn_pz(delay);
+    EXPECT_EQ(graph->net->numdimensions, 1);
+    ASSERT_TRUE(c->delayeqns);
+    EXPECT_TRUE(c->delayeqns[0] == nullptr || c->delayeqns[0] == UNDEF_PTR);
+    ASSERT_TRUE(c->delayeqns[1] && c->delayeqns[1] != UNDEF_PTR);
+    EXPECT_EQ(c->delayeqns[1]->getNum()->value, 1.0);
+    EXPECT_EQ(graph->net->undos->code, LINK_DELAYS_COMPOUND);
 }
 
 }  // namespace
