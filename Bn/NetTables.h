@@ -47,7 +47,8 @@ int32_t ParseProbVector_bn(parser* source, float* row, const bnode* node, char t
 // once and stops. Errors are recorded on the channel, as parse errors.
 void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* first,
                          const bndlist* second, const bndlist* third);
-// The last unknown name ReadNodeNameList_bn met (at most 40 characters).
+// The last unknown name ReadNodeNameList_bn met (at most 40 characters), for messages; the
+// next list read replaces it.
 const char* LastUnknownNodeName_bn();
 
 // Reports the channel's pending parse error with the statement and block being read;

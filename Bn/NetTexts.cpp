@@ -35,7 +35,9 @@ bool usable(const void* array) { return array && array != NADDR && array != UNDE
 
 // ---- Numbers ----
 
-bool isintegral(double x) { return x == static_cast<double>(static_cast<int64_t>(x)) && x > -1e15 && x < 1e15; }
+bool isintegral(double x) {
+    return x > -1e15 && x < 1e15 && x == static_cast<double>(static_cast<int64_t>(x));
+}
 
 // A level: all the digits of an integral value, else `digits` significant digits.
 void levelnumber(double x, int digits, char* out, size_t size) {
@@ -194,8 +196,10 @@ void spaces(CharBuf* line, int64_t n) {
     for (int64_t i = 0; i < std::min<int64_t>(n, MAX_PAD); ++i) line->push(' ');
 }
 
+// Writes the row buffer out and empties it; false when the text or the channel failed.
 bool flushline(CharBuf* line) {
-    const bool ok = line->failed || line->empty() ? !line->failed : outstrlen_sy(line->begin, line->size()) >= 0;
+    bool ok = !line->failed;
+    if (ok && !line->empty()) ok = outstrlen_sy(line->begin, line->size()) >= 0;
     line->clear();
     return ok && !(outchan_sy && outchan_sy->file && ferror(outchan_sy->file));
 }
@@ -269,7 +273,7 @@ void printfiletable(const tablesetup& t, int64_t numconfigs) {
         const bool lastrow = row + 1 == numconfigs;
         if (atlinestart) {
             line.append(t.indent);
-            if (t.comments) spaces(&line, lead - opening);
+            if (t.comments && t.depth > 0) spaces(&line, lead - opening);
         }
         for (int32_t i = 0; i < opening; ++i) line.push('(');
         size_t entrystart = linelength(line);
