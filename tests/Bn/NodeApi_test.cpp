@@ -395,4 +395,30 @@ TEST_F(NodeApiTest, ADelayOnListedLinksKeepsTheOthers) {
     EXPECT_EQ(graph->net->undos->code, LINK_DELAYS_COMPOUND);
 }
 
+TEST_F(NodeApiTest, DeletingSeveralParentsOfOneChildInAnyOrder) {
+    bnode* a = graph->Node("A");
+    bnode* b = graph->Node("B");
+    bnode* c = graph->Node("C");
+    bnode* d = graph->Node("D");
+    graph->Link(b, c);
+    graph->Link(a, c);
+    graph->Link(a, b);
+    graph->Link(d, c);
+    GraphNet::GiveCPT(b, 0.5f);
+    GraphNet::GiveCPT(c, 0.5f);
+    bndlist gone;
+    gone.add(a);
+    gone.add(b);
+    DeleteNodes_bn(gone);
+    gone.freearray();
+    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{c, d}));
+    ASSERT_EQ(c->preds.count, 3);
+    EXPECT_TRUE(c->preds.items[0]->IsStub());
+    EXPECT_TRUE(c->preds.items[1]->IsStub());
+    EXPECT_EQ(c->preds.items[2], d);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{b, a, d}));
+    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+}
+
 }  // namespace
