@@ -5,6 +5,7 @@
 
 #include "Bn/NetTables.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ const char* const SOURCE = "Bn/BNParse3";
 // Longest word of a table entry, and of an escape word inside a probability vector.
 constexpr int32_t ENTRY_WORD_LEN = 1024;
 constexpr int32_t ESCAPE_WORD_LEN = 30;
+// How far from 1 the sum of a row of probabilities read from text may be from rounding.
+constexpr double ROUNDED_SUM_TOLERANCE = 1e-4;
 // Tables are indexed by int: no table may hold this many entries.
 constexpr int64_t MAX_TABLE_ENTRIES = INT32_MAX;
 
@@ -364,7 +367,10 @@ int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
     }
 }
 
-int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char terminator) {
+// Reads and repairs a probability vector; *rawsum (when given) gets the sum of its
+// ordinary entries as they were read.
+int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char terminator,
+                       double* rawsum = nullptr) {
     const int32_t numstates = node ? node->var.numstates : 0;
     int32_t count = 0;
     if (terminator && src.peek() == '@') {
@@ -388,6 +394,11 @@ int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char te
             for (int32_t s = count; s < numstates; ++s) row[s] = fill;
             flags = PROBVEC_TOO_FEW_bn;
         }
+    }
+    if (rawsum) {
+        *rawsum = 0;
+        for (int32_t i = 0; i < numstates; ++i)
+            if (row[i] >= 0) *rawsum += row[i];
     }
     return numstates > 0 ? flags | FixProbVector_bn(row, numstates, 1) : flags;
 }
@@ -549,12 +560,16 @@ bool tablereader::readstate(const char* word, intstate* state) {
 
 bool tablereader::readvalue(entryvalue* value, float* row) {
     if (vectors_ && probabilities_) {
-        const int32_t flags = readprobvector(src_, row, node_, 0);
+        double rawsum = 0;
+        const int32_t flags = readprobvector(src_, row, node_, 0, &rawsum);
         if (src_.failed()) {
             src_.refuse();
             return false;
         }
-        const int32_t serious = flags & ~(0x2 | 0x8 | 0x100);
+        int32_t serious = flags & ~(PROB_IMPOSS | PROB_UNDEF | PROB_SUM_ZERO);
+        // Probabilities written with a few digits don't sum to 1 exactly: such a row has
+        // been divided out already and is kept, where refusing would lose the whole table.
+        if (serious == PROB_SUM_NOT_ONE && std::fabs(rawsum - 1) <= ROUNDED_SUM_TOLERANCE) serious = 0;
         if (serious == PROBVEC_TOO_FEW_bn) {
             fail(-1043);
             return false;

@@ -176,6 +176,11 @@ TEST_F(NetTablesTest, ProbabilityRowsAreCheckedAndRepaired) {
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1043});
     EXPECT_TRUE(Probs("(((0.3, 0.3, 0.3), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));").empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1042});
+    // A row that misses 1 by rounding is divided out and kept.
+    const std::vector<float> rounded = Probs("(((0.99, 0.005, 0.00499), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));");
+    ASSERT_EQ(rounded.size(), 12u);
+    EXPECT_NEAR(rounded[0] + rounded[1] + rounded[2], 1.0, 1e-6);
+    EXPECT_TRUE(Numbers().empty());
     // A row of zeros is an impossible condition, accepted.
     EXPECT_EQ(Probs("(((0, 0, 0), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));").size(), 12u);
     EXPECT_TRUE(Numbers().empty());
