@@ -443,6 +443,9 @@ class tablereader {
     bool allocate();
     bool readentries();
     bool readvalue(entryvalue* value, float* row);
+    bool readscalar(entryvalue* value, bool states);
+    bool readflatrow(float* row);
+    bool checkprobrow(int32_t flags, double rawsum);
     bool readstate(const char* word, intstate* state);
     bool readcloses(int32_t expected, int32_t* depth);
     bool readcomma(int32_t expected);
@@ -558,7 +561,41 @@ bool tablereader::readstate(const char* word, intstate* state) {
     return false;
 }
 
+// Judges a repaired probability row by its flags; false (reported, refused) for a bad one.
+bool tablereader::checkprobrow(int32_t flags, double rawsum) {
+    int32_t serious = flags & ~(PROB_IMPOSS | PROB_UNDEF | PROB_SUM_ZERO);
+    // Probabilities written with a few digits don't sum to 1 exactly: such a row has
+    // been divided out already and is kept, where refusing would lose the whole table.
+    if (serious == PROB_SUM_NOT_ONE && std::fabs(rawsum - 1) <= ROUNDED_SUM_TOLERANCE) serious = 0;
+    if (serious == PROBVEC_TOO_FEW_bn) {
+        fail(-1043);
+        return false;
+    }
+    if (serious != 0) {
+        char phrase[PROB_FLAGS_TEXT_LEN];
+        tablemsg m;
+        m.text = ProbFlagsText_bn(serious, true, phrase, sizeof phrase);
+        fail(-1042, m);
+        return false;
+    }
+    return true;
+}
+
+// A FLAT table's vector has no parentheses of its own: its entries stand between the
+// commas of the one list.
+bool tablereader::readflatrow(float* row) {
+    double rawsum = 0;
+    for (int32_t e = 0; e < perrow_; ++e) {
+        entryvalue value;
+        if ((e > 0 && !readcomma(0)) || !readscalar(&value, false)) return false;
+        row[e] = dbltoflt_ut(value.real);
+        if (row[e] >= 0) rawsum += row[e];
+    }
+    return !probabilities_ || checkprobrow(FixProbVector_bn(row, perrow_, 1), rawsum);
+}
+
 bool tablereader::readvalue(entryvalue* value, float* row) {
+    if (vectors_ && flat_) return readflatrow(row);
     if (vectors_ && probabilities_) {
         double rawsum = 0;
         const int32_t flags = readprobvector(src_, row, node_, 0, &rawsum);
@@ -566,22 +603,7 @@ bool tablereader::readvalue(entryvalue* value, float* row) {
             src_.refuse();
             return false;
         }
-        int32_t serious = flags & ~(PROB_IMPOSS | PROB_UNDEF | PROB_SUM_ZERO);
-        // Probabilities written with a few digits don't sum to 1 exactly: such a row has
-        // been divided out already and is kept, where refusing would lose the whole table.
-        if (serious == PROB_SUM_NOT_ONE && std::fabs(rawsum - 1) <= ROUNDED_SUM_TOLERANCE) serious = 0;
-        if (serious == PROBVEC_TOO_FEW_bn) {
-            fail(-1043);
-            return false;
-        }
-        if (serious != 0) {
-            char phrase[PROB_FLAGS_TEXT_LEN];
-            tablemsg m;
-            m.text = ProbFlagsText_bn(serious, true, phrase, sizeof phrase);
-            fail(-1042, m);
-            return false;
-        }
-        return true;
+        return checkprobrow(flags, rawsum);
     }
     if (vectors_) {
         const int32_t count = readitems(src_, row, perrow_, 0);
@@ -593,13 +615,16 @@ bool tablereader::readvalue(entryvalue* value, float* row) {
         }
         return true;
     }
+    return readscalar(value, isstatetype(dtype_));
+}
+
+bool tablereader::readscalar(entryvalue* value, bool states) {
     if (src_.peek() < 0) {
         fail(-1049);
         return false;
     }
     char word[ENTRY_WORD_LEN + 1];
     src_.word(word, ENTRY_WORD_LEN);
-    const bool states = isstatetype(dtype_);
     if (word[0] == '@') {
         const bool imposs = strcmp(word, "@imposs") == 0, undef = strcmp(word, "@undef") == 0;
         if (!imposs && !undef) {
@@ -610,7 +635,7 @@ bool tablereader::readvalue(entryvalue* value, float* row) {
         }
         if (states)
             value->state = imposs ? IMPOSS_STATE : UNDEF_STATE;
-        else if (dtype_ == DOUBLE_TYPE)
+        else if (dtype_ == DOUBLE_TYPE && !vectors_)
             value->real = imposs ? IMPOSS_DBL : probabilities_ ? static_cast<double>(UNDEF_FLT) : UNDEF_DBL;
         else
             value->real = imposs ? IMPOSS_FLT : UNDEF_FLT;

@@ -87,12 +87,12 @@ class NetTablesTest : public StartedEnvFixture {
     // goes to *rest.
     template <typename T>
     std::vector<T> Read(const char* text, TypeCode dtype, bool vectors, bnode* node, bool probs,
-                        std::string* rest = nullptr) {
+                        std::string* rest = nullptr, bool flat = false) {
         env->rootgroup->clearmembers();
         clearparseerr_sy();
         inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
         void* table = nullptr;
-        ReadNodeTable_bn(&table, dtype, vectors, node, node->var.states, node->var.numstates, probs, false);
+        ReadNodeTable_bn(&table, dtype, vectors, node, node->var.states, node->var.numstates, probs, flat);
         if (rest) {
             skipspace_sy();
             *rest = chan->cursor;
@@ -317,24 +317,24 @@ TEST_F(NetTablesTest, TablesThatCantExist) {
 }
 
 // What the table printer writes in the file form reads back as the same table: with
-// comments (the last row carries the ";" before its comment), without, and compact.
+// comments (the last row carries the ";" before its comment), without, compact and FLAT.
 TEST_F(NetTablesTest, PrintedTablesReadBack) {
     const std::vector<float> probs = {0.125f, 0.375f, 0.5f, 1, 0, 0, 0.25f, 0.25f, 0.5f, 0.0625f, 0.4375f, 0.5f};
     const std::vector<float> cases = {5, UNDEF_FLT, 12.5f, 0};
-    for (int form = 0; form < 3; ++form) {
+    for (int form = 0; form < 4; ++form) {
         SCOPED_TRACE(form);
-        const bool comments = form == 0, compact = form == 2;
+        const bool comments = form == 0, compact = form == 2, flat = form == 3;
         for (const bool vectors : {true, false}) {
             const std::vector<float>& table = vectors ? probs : cases;
             outchanrec_sy* saved = outchan_sy;
             outchanrec_sy* chan = openoutchan_sy(TO_GROWSTRING);
-            PrintNodeTable_bn(table.data(), FLOAT_TYPE, vectors, C, 7, false, comments, true, false, compact, "\t");
+            PrintNodeTable_bn(table.data(), FLOAT_TYPE, vectors, C, 7, flat, comments, true, false, compact, "\t");
             outstr_sy(";\n");
             char* text = nullptr;
             closeoutchan_sy(&chan, &text);
             outchan_sy = saved;
             ParseState_bn_.curfield = vectors ? PROBS_FIELD : NUMCASES_FIELD;
-            const std::vector<float> back = Read<float>(text, FLOAT_TYPE, vectors, C, vectors);
+            const std::vector<float> back = Read<float>(text, FLOAT_TYPE, vectors, C, vectors, nullptr, flat);
             EXPECT_EQ(memcmp(back.data(), table.data(), table.size() * sizeof(float)), 0) << text;
             EXPECT_EQ(back.size(), table.size()) << text;
             EXPECT_TRUE(Numbers().empty()) << text;
