@@ -45,13 +45,15 @@ constexpr int64_t MAX_TABLE_ENTRIES = INT32_MAX;
 
 char lastunknown[PARSE_ERR_TEXT_LEN + 1];
 
-const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+const char* nodename(const bnode* node) {
+    return node && node->var.name ? node->var.name : "";
+}
 
 // What a table message names besides the node.
 struct tablemsg {
     int32_t count = 0;
     int32_t expected = 0;
-    const char* text = "";  // the word, punctuation, phrase or parent name it is about
+    const char* text = ""; // the word, punctuation, phrase or parent name it is about
     const char* config = "";
 };
 
@@ -89,7 +91,9 @@ class channelvector : public virtual vectorsource {
             setparseerr_sy(code, nullptr);
     }
     double real(const char* word) override { return wordtoreal_sy(word); }
-    void escapeerror(const char* word) override { ParseError_bn(-1090, "unknown escape name '%s'", word); }
+    void escapeerror(const char* word) override {
+        ParseError_bn(-1090, "unknown escape name '%s'", word);
+    }
     int32_t strictness() override { return liststrictness_sy; }
 };
 
@@ -131,11 +135,13 @@ class parservector : public virtual vectorsource {
         else
             parsererr_sy(p_, code, "illegal punctuation '%c'", c);
     }
-    void escapeerror(const char* word) override { parserwarn_sy(p_, -1090, "unknown escape name '%s'", word); }
+    void escapeerror(const char* word) override {
+        parserwarn_sy(p_, -1090, "unknown escape name '%s'", word);
+    }
     int32_t strictness() override { return p_->syntax ? p_->syntax->strictness : 2; }
 
   protected:
-    bool errored_ = false;  // an error of the list or a number was reported
+    bool errored_ = false; // an error of the list or a number was reported
 
   private:
     parser* p_;
@@ -178,70 +184,85 @@ void channelsource::message(int32_t code, const bnode* node, bool flat, const ta
     const char* name = nodename(node);
     const long line = ParseLine_bn();
     switch (code) {
-        case -1039:
-            ParseError_bn(code, "too many open parenthesis (are %d, but should be %d) within %s`%s` statement for [%s] of %s '%s', line %ld",
-                          m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
-            break;
-        case -1040:
-            ParseError_bn(code, "unexpected punctuation '%s' in %s`%s` statement for [%s] of %s '%s', line %ld", m.text,
-                          flatword, fieldname(), m.config, block, name, line);
-            break;
-        case -1042:
-            ParseError_bn(code, "%s in `%s` statement for [%s] of %s '%s', line %ld", m.text, fieldname(), m.config, block,
-                          name, line);
-            break;
-        case -1043:
-            ParseError_bn(code,
-                          "too few probabilities in `%s` statement for [%s] of %s '%s', line %ld\nIf this net is from "
-                          "Pelzan web library prior to 98-04-01, you should redownload it",
-                          fieldname(), m.config, block, name, line);
-            break;
-        case -1048:
-            ParseError_bn(code, "only %d close parenthesis (but should be %d) within %s`%s` statement for [%s] of %s '%s', line %ld",
-                          m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
-            break;
-        case -1049:
-            ParseError_bn(code, "not enough entries in `%s` statement for [%s] of %s '%s', line %ld", fieldname(), m.config,
-                          block, name, line);
-            break;
-        case -1050:
-            ParseError_bn(code, "missing comma (,) in `%s` statement for [%s] of %s '%s', line %ld", fieldname(), m.config,
-                          block, name, line);
-            break;
-        case -1051:
-            ParseError_bn(code, "too many close parenthesis (should be %d) within %s`%s` statement for [%s] of %s '%s', line %ld",
-                          m.expected, flatword, fieldname(), m.config, block, name, line);
-            break;
-        case -1052:
-            ParseError_bn(code, "extra close parenthesis at end of %s`%s` statement for %s '%s', line %ld", flatword,
-                          fieldname(), block, name, line);
-            break;
-        case -1087:
-            ParseError_bn(code, "unknown escape name '%s' in `%s` statement for [%s] of %s '%s', line %ld", m.text,
-                          fieldname(), m.config, block, name, line);
-            break;
-        case -1088:
-            ParseError_bn(code, "unknown state name '%s' in `%s` statement for [%s] of %s '%s', line %ld", m.text,
-                          fieldname(), m.config, block, name, line);
-            break;
-        case -1089:
-            ParseError_bn(code, "too many items in list, or missing ')', within %s`%s` statement for [%s] of %s '%s', line %ld",
-                          flatword, fieldname(), m.config, block, name, line);
-            break;
-        case -1091:
-            ParseError_bn(code,
-                          "%s '%s' has a `%s` statement, but it shouldn't because it has a parent ('%s') which is not "
-                          "a discrete or discretized variable, line %ld",
-                          block, name, fieldname(), m.text, line);
-            break;
-        case -1092:
-            ParseError_bn(code,
-                          "%s '%s' has a `%s` statement, but it shouldn't because it is not a discrete or "
-                          "discretized variable, line %ld",
-                          block, name, fieldname(), line);
-            break;
-        default:
-            internalerror_sy(-1, "0");
+    case -1039:
+        ParseError_bn(code,
+                      "too many open parenthesis (are %d, but should be %d) within %s`%s` "
+                      "statement for [%s] of %s '%s', line %ld",
+                      m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
+        break;
+    case -1040:
+        ParseError_bn(
+            code, "unexpected punctuation '%s' in %s`%s` statement for [%s] of %s '%s', line %ld",
+            m.text, flatword, fieldname(), m.config, block, name, line);
+        break;
+    case -1042:
+        ParseError_bn(code, "%s in `%s` statement for [%s] of %s '%s', line %ld", m.text,
+                      fieldname(), m.config, block, name, line);
+        break;
+    case -1043:
+        ParseError_bn(code,
+                      "too few probabilities in `%s` statement for [%s] of %s '%s', line %ld\nIf "
+                      "this net is from "
+                      "Pelzan web library prior to 98-04-01, you should redownload it",
+                      fieldname(), m.config, block, name, line);
+        break;
+    case -1048:
+        ParseError_bn(code,
+                      "only %d close parenthesis (but should be %d) within %s`%s` statement for "
+                      "[%s] of %s '%s', line %ld",
+                      m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
+        break;
+    case -1049:
+        ParseError_bn(code, "not enough entries in `%s` statement for [%s] of %s '%s', line %ld",
+                      fieldname(), m.config, block, name, line);
+        break;
+    case -1050:
+        ParseError_bn(code, "missing comma (,) in `%s` statement for [%s] of %s '%s', line %ld",
+                      fieldname(), m.config, block, name, line);
+        break;
+    case -1051:
+        ParseError_bn(code,
+                      "too many close parenthesis (should be %d) within %s`%s` statement for [%s] "
+                      "of %s '%s', line %ld",
+                      m.expected, flatword, fieldname(), m.config, block, name, line);
+        break;
+    case -1052:
+        ParseError_bn(code,
+                      "extra close parenthesis at end of %s`%s` statement for %s '%s', line %ld",
+                      flatword, fieldname(), block, name, line);
+        break;
+    case -1087:
+        ParseError_bn(code,
+                      "unknown escape name '%s' in `%s` statement for [%s] of %s '%s', line %ld",
+                      m.text, fieldname(), m.config, block, name, line);
+        break;
+    case -1088:
+        ParseError_bn(code,
+                      "unknown state name '%s' in `%s` statement for [%s] of %s '%s', line %ld",
+                      m.text, fieldname(), m.config, block, name, line);
+        break;
+    case -1089:
+        ParseError_bn(code,
+                      "too many items in list, or missing ')', within %s`%s` statement for [%s] of "
+                      "%s '%s', line %ld",
+                      flatword, fieldname(), m.config, block, name, line);
+        break;
+    case -1091:
+        ParseError_bn(code,
+                      "%s '%s' has a `%s` statement, but it shouldn't because it has a parent "
+                      "('%s') which is not "
+                      "a discrete or discretized variable, line %ld",
+                      block, name, fieldname(), m.text, line);
+        break;
+    case -1092:
+        ParseError_bn(
+            code,
+            "%s '%s' has a `%s` statement, but it shouldn't because it is not a discrete or "
+            "discretized variable, line %ld",
+            block, name, fieldname(), line);
+        break;
+    default:
+        internalerror_sy(-1, "0");
     }
 }
 
@@ -268,61 +289,77 @@ class parsersource : public parservector, public tablesource {
 void parsersource::message(int32_t code, const bnode* node, bool, const tablemsg& m) {
     const char* name = nodename(node);
     switch (code) {
-        case -1039:
-            parserwarn_sy(p_, code, "too many open parenthesis (are %d, but should be %d) within table of node %s", m.count,
-                          m.expected, name);
-            break;
-        case -1040:
-            parserwarn_sy(p_, code, "unexpected punctuation %s in table entry [%s] of node %s", m.text, m.config, name);
-            break;
-        case -1042:
-            parserwarn_sy(p_, code, "%s in table entry [%s] of node %s", m.text, m.config, name);
-            break;
-        case -1043:
-            parserwarn_sy(p_, code,
-                          "too few probabilities in table entry [%s] of node %s\nIf this net is from Pelzan web "
-                          "library prior to 98-04-01, you should redownload it",
-                          m.config, name);
-            break;
-        case -1048:
-            parserwarn_sy(p_, code, "only %d close parenthesis (but should be %d) within table entry [%s] of node %s",
-                          m.count, m.expected, m.config, name);
-            break;
-        case -1049:
-            parserwarn_sy(p_, code, "not enough elements in table entry [%s] of node %s", m.config, name);
-            break;
-        case -1050:
-            parserwarn_sy(p_, code, "missing comma (,) in table entry [%s] of node %s", m.config, name);
-            break;
-        case -1051:
-            parserwarn_sy(p_, code, "too many close parenthesis (should be %d) within table entry [%s] of node %s",
-                          m.expected, m.config, name);
-            break;
-        case -1052:
-            parserwarn_sy(p_, code, "extra close parenthesis at end of table entry [%s] of node %s", m.config, name);
-            break;
-        case -1087:
-            parserwarn_sy(p_, code, "unknown escape name '%s' in table entry [%s] of node %s", m.text, m.config, name);
-            break;
-        case -1088:
-            parserwarn_sy(p_, code, "unknown state name '%s' in table entry [%s] of node %s", m.text, m.config, name);
-            break;
-        case -1089:
-            parserwarn_sy(p_, code, "too many items in list, or missing ')', within table entry [%s] of node %s", m.config,
-                          name);
-            break;
-        case -1091:
-            parserwarn_sy(p_, code,
-                          "can't have a table for node %s because it has a parent (%s) which is not a discrete or "
-                          "discretized variable",
-                          name, m.text);
-            break;
-        case -1092:
-            parserwarn_sy(p_, code, "can't have a table for node %s because it is not a discrete or discretized variable",
-                          name);
-            break;
-        default:
-            internalerror_sy(-1, "0");
+    case -1039:
+        parserwarn_sy(
+            p_, code,
+            "too many open parenthesis (are %d, but should be %d) within table of node %s", m.count,
+            m.expected, name);
+        break;
+    case -1040:
+        parserwarn_sy(p_, code, "unexpected punctuation %s in table entry [%s] of node %s", m.text,
+                      m.config, name);
+        break;
+    case -1042:
+        parserwarn_sy(p_, code, "%s in table entry [%s] of node %s", m.text, m.config, name);
+        break;
+    case -1043:
+        parserwarn_sy(
+            p_, code,
+            "too few probabilities in table entry [%s] of node %s\nIf this net is from Pelzan web "
+            "library prior to 98-04-01, you should redownload it",
+            m.config, name);
+        break;
+    case -1048:
+        parserwarn_sy(
+            p_, code,
+            "only %d close parenthesis (but should be %d) within table entry [%s] of node %s",
+            m.count, m.expected, m.config, name);
+        break;
+    case -1049:
+        parserwarn_sy(p_, code, "not enough elements in table entry [%s] of node %s", m.config,
+                      name);
+        break;
+    case -1050:
+        parserwarn_sy(p_, code, "missing comma (,) in table entry [%s] of node %s", m.config, name);
+        break;
+    case -1051:
+        parserwarn_sy(
+            p_, code,
+            "too many close parenthesis (should be %d) within table entry [%s] of node %s",
+            m.expected, m.config, name);
+        break;
+    case -1052:
+        parserwarn_sy(p_, code, "extra close parenthesis at end of table entry [%s] of node %s",
+                      m.config, name);
+        break;
+    case -1087:
+        parserwarn_sy(p_, code, "unknown escape name '%s' in table entry [%s] of node %s", m.text,
+                      m.config, name);
+        break;
+    case -1088:
+        parserwarn_sy(p_, code, "unknown state name '%s' in table entry [%s] of node %s", m.text,
+                      m.config, name);
+        break;
+    case -1089:
+        parserwarn_sy(p_, code,
+                      "too many items in list, or missing ')', within table entry [%s] of node %s",
+                      m.config, name);
+        break;
+    case -1091:
+        parserwarn_sy(p_, code,
+                      "can't have a table for node %s because it has a parent (%s) which is not a "
+                      "discrete or "
+                      "discretized variable",
+                      name, m.text);
+        break;
+    case -1092:
+        parserwarn_sy(
+            p_, code,
+            "can't have a table for node %s because it is not a discrete or discretized variable",
+            name);
+        break;
+    default:
+        internalerror_sy(-1, "0");
     }
 }
 
@@ -332,7 +369,9 @@ float itemvalue(vectorsource& src, const char* text) {
     return dbltoflt_ut(src.real(text));
 }
 
-bool endsat(int c, char terminator) { return c == ')' || (terminator && c == terminator); }
+bool endsat(int c, char terminator) {
+    return c == ')' || (terminator && c == terminator);
+}
 
 // Reads the items of a list whose "(" was consumed, up to (not past) its ")" or the
 // terminator: at most n are stored (an empty item is undefined); returns how many stood.
@@ -391,7 +430,8 @@ int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char te
         flags = PROBVEC_WRONG_COUNT_bn;
         if (count < numstates) {
             const float fill = count > 0 && row[0] == IMPOSS_FLT ? IMPOSS_FLT : UNDEF_FLT;
-            for (int32_t s = count; s < numstates; ++s) row[s] = fill;
+            for (int32_t s = count; s < numstates; ++s)
+                row[s] = fill;
             flags = PROBVEC_TOO_FEW_bn;
         }
     }
@@ -408,14 +448,20 @@ int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char te
 bool istabletype(TypeCode dtype) {
     return dtype == INT_TYPE || dtype == SHORT_TYPE || dtype == FLOAT_TYPE || dtype == DOUBLE_TYPE;
 }
-bool isstatetype(TypeCode dtype) { return dtype == INT_TYPE || dtype == SHORT_TYPE; }
+bool isstatetype(TypeCode dtype) {
+    return dtype == INT_TYPE || dtype == SHORT_TYPE;
+}
 
 size_t elementsize(TypeCode dtype) {
     switch (dtype) {
-        case INT_TYPE: return sizeof(int32_t);
-        case SHORT_TYPE: return sizeof(int16_t);
-        case FLOAT_TYPE: return sizeof(float);
-        default: return sizeof(double);
+    case INT_TYPE:
+        return sizeof(int32_t);
+    case SHORT_TYPE:
+        return sizeof(int16_t);
+    case FLOAT_TYPE:
+        return sizeof(float);
+    default:
+        return sizeof(double);
     }
 }
 
@@ -427,10 +473,10 @@ struct entryvalue {
 
 class tablereader {
   public:
-    tablereader(tablesource& src, TypeCode dtype, bool vectors, bnode* node, char** names, int32_t numnames,
-                bool probabilities, bool flat)
-        : src_(src), dtype_(dtype), vectors_(vectors), node_(node), names_(names), numnames_(numnames),
-          probabilities_(probabilities), flat_(flat) {}
+    tablereader(tablesource& src, TypeCode dtype, bool vectors, bnode* node, char** names,
+                int32_t numnames, bool probabilities, bool flat)
+        : src_(src), dtype_(dtype), vectors_(vectors), node_(node), names_(names),
+          numnames_(numnames), probabilities_(probabilities), flat_(flat) {}
     ~tablereader() { freemem_ut(table_); }
     tablereader(const tablereader&) = delete;
     tablereader& operator=(const tablereader&) = delete;
@@ -521,7 +567,8 @@ bool tablereader::allocate() {
     if (entries >= MAX_TABLE_ENTRIES || numconfigs_ >= MAX_TABLE_ENTRIES) {
         // The true size, for the message, may be beyond what the saturated count says.
         double full = static_cast<double>(perrow_) * static_cast<double>(elementsize(dtype_));
-        for (int32_t p = 0; p < numparents_; ++p) full *= node_->preds.items[p]->var.numstates;
+        for (int32_t p = 0; p < numparents_; ++p)
+            full *= node_->preds.items[p]->var.numstates;
         src_.outofmemory(node_, full);
         src_.refuse();
         return false;
@@ -546,10 +593,11 @@ bool tablereader::readstate(const char* word, intstate* state) {
             fail(-1088, m);
             return false;
         }
-        *state = number;  // kept as given: the net's checks judge it later
+        *state = number; // kept as given: the net's checks judge it later
         return true;
     }
-    if (names_ && names_ != NADDR && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'))) {
+    if (names_ && names_ != NADDR &&
+        ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'))) {
         for (int32_t s = 0; s < numnames_; ++s) {
             if (names_[s] && strcmp(names_[s], word) == 0) {
                 *state = s;
@@ -636,7 +684,9 @@ bool tablereader::readscalar(entryvalue* value, bool states) {
         if (states)
             value->state = imposs ? IMPOSS_STATE : UNDEF_STATE;
         else if (dtype_ == DOUBLE_TYPE && !vectors_)
-            value->real = imposs ? IMPOSS_DBL : probabilities_ ? static_cast<double>(UNDEF_FLT) : UNDEF_DBL;
+            value->real = imposs           ? IMPOSS_DBL
+                          : probabilities_ ? static_cast<double>(UNDEF_FLT)
+                                           : UNDEF_DBL;
         else
             value->real = imposs ? IMPOSS_FLT : UNDEF_FLT;
         return true;
@@ -655,13 +705,18 @@ void tablereader::store(int64_t first, int64_t count, const entryvalue& value, c
         for (int32_t e = 0; e < perrow_; ++e) {
             const int64_t at = i * perrow_ + e;
             switch (dtype_) {
-                case INT_TYPE: static_cast<int32_t*>(table_)[at] = value.state; break;
-                case SHORT_TYPE: static_cast<int16_t*>(table_)[at] = static_cast<int16_t>(value.state); break;
-                case FLOAT_TYPE:
-                    static_cast<float*>(table_)[at] = vectors_ ? row[e] : dbltoflt_ut(value.real);
-                    break;
-                default:
-                    static_cast<double*>(table_)[at] = vectors_ ? static_cast<double>(row[e]) : value.real;
+            case INT_TYPE:
+                static_cast<int32_t*>(table_)[at] = value.state;
+                break;
+            case SHORT_TYPE:
+                static_cast<int16_t*>(table_)[at] = static_cast<int16_t>(value.state);
+                break;
+            case FLOAT_TYPE:
+                static_cast<float*>(table_)[at] = vectors_ ? row[e] : dbltoflt_ut(value.real);
+                break;
+            default:
+                static_cast<double*>(table_)[at] =
+                    vectors_ ? static_cast<double>(row[e]) : value.real;
             }
         }
     }
@@ -698,7 +753,7 @@ bool tablereader::readcomma(int32_t expected) {
     } else if (liststrictness_sy > 1) {
         fail(-1050, m);
     } else {
-        return true;  // read as if the comma were there
+        return true; // read as if the comma were there
     }
     return false;
 }
@@ -707,7 +762,7 @@ bool tablereader::readentries() {
     const int32_t depthlimit = flat_ ? 1 : numparents_ + (vectors_ ? 1 : 0);
     std::vector<float> row(static_cast<size_t>(perrow_));
     int32_t depth = 0;
-    bool wrapped = false;  // a lone value of a table without levels may stand in parentheses
+    bool wrapped = false; // a lone value of a table without levels may stand in parentheses
     for (bool first = true;; first = false) {
         if (src_.failed()) {
             src_.refuse();
@@ -739,13 +794,16 @@ bool tablereader::readentries() {
             return false;
         }
         // The trailing parents this entry covers, and so the configurations it fills.
-        const int32_t covered = flat_ ? 0 : depthlimit - depth > numparents_ ? numparents_ : depthlimit - depth;
+        const int32_t covered = flat_                              ? 0
+                                : depthlimit - depth > numparents_ ? numparents_
+                                                                   : depthlimit - depth;
         const int32_t leading = numparents_ - covered;
         int64_t fills = 1;
-        for (int32_t p = leading; p < numparents_; ++p) fills *= node_->preds.items[p]->var.numstates;
+        for (int32_t p = leading; p < numparents_; ++p)
+            fills *= node_->preds.items[p]->var.numstates;
         entryvalue value;
         if (!readvalue(&value, row.data())) return false;
-        bndlist firstparents;  // a view of the leading parents: never grown or freed
+        bndlist firstparents; // a view of the leading parents: never grown or freed
         firstparents.items = node_->preds.items;
         firstparents.count = firstparents.capacity = leading;
         const int64_t at = ConfigIndex_bn(node_->preds, config_.data());
@@ -774,10 +832,11 @@ void* tablereader::read() {
     return table;
 }
 
-void readtable(tablesource& src, void** out, TypeCode dtype, bool vectors, bnode* node, char** names,
-               int32_t numnames, bool probabilities, bool flat) {
+void readtable(tablesource& src, void** out, TypeCode dtype, bool vectors, bnode* node,
+               char** names, int32_t numnames, bool probabilities, bool flat) {
     if (out) *out = nullptr;
-    void* table = tablereader(src, dtype, vectors, node, names, numnames, probabilities, flat).read();
+    void* table =
+        tablereader(src, dtype, vectors, node, names, numnames, probabilities, flat).read();
     if (out)
         *out = table;
     else
@@ -802,15 +861,16 @@ void keepunknown(const char* name) {
     lastunknown[PARSE_ERR_TEXT_LEN] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 // ---- Tables ----
 
 int CheckTableFields_bn(bnode* node, bool vectors) {
     if (!NodeFieldStatus_bn(node)) return 0;
     const auto need = [&](bnode* of, int field) { return NeedNodeField_bn(of, field); };
-    for (int field : {static_cast<int>(DISCRETE_FIELD), vectors ? static_cast<int>(NUMSTATES_FIELD) : -1,
-                      static_cast<int>(NUMPARENTS_FIELD), static_cast<int>(PARENTS_FIELD)}) {
+    for (int field :
+         {static_cast<int>(DISCRETE_FIELD), vectors ? static_cast<int>(NUMSTATES_FIELD) : -1,
+          static_cast<int>(NUMPARENTS_FIELD), static_cast<int>(PARENTS_FIELD)}) {
         if (field < 0) continue;
         if (const int result = need(node, field)) return result;
         if (ParseStopped_bn()) return 2;
@@ -912,7 +972,9 @@ void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* fi
     if (unknownseen) setparseerrtext_sy(PE_UNDEFINED_NODE, lastunknown);
 }
 
-const char* LastUnknownNodeName_bn() { return lastunknown; }
+const char* LastUnknownNodeName_bn() {
+    return lastunknown;
+}
 
 // ---- Parse-error context ----
 
@@ -923,12 +985,16 @@ int32_t ReportParseContext_bn() {
     const bool body = state.context == PARSE_NET_BODY || state.context == PARSE_NODE_BODY;
     std::string context = " in";
     if (body && state.curfield >= 0) {
-        const bool known = isnet ? state.curfield < NUM_NET_FIELDS_bn : state.curfield < NUM_NODE_FIELDS_bn;
-        const char* field = !known ? "??" : isnet ? NetFieldNames_bn[state.curfield] : NodeFieldNames_bn[state.curfield];
+        const bool known =
+            isnet ? state.curfield < NUM_NET_FIELDS_bn : state.curfield < NUM_NODE_FIELDS_bn;
+        const char* field = !known  ? "??"
+                            : isnet ? NetFieldNames_bn[state.curfield]
+                                    : NodeFieldNames_bn[state.curfield];
         context += std::string(" `") + field + "` statement of";
     }
-    const char* name = isnet ? (state.netparsing && state.netparsing->name ? state.netparsing->name : "")
-                             : nodename(state.nodeparsing);
+    const char* name =
+        isnet ? (state.netparsing && state.netparsing->name ? state.netparsing->name : "")
+              : nodename(state.nodeparsing);
     std::string cut = name;
     if (cut.size() > 20) cut = cut.substr(0, 20) + "...";
     context += std::string(" ") + (isnet ? BnetWord_bn : BlockWord_bn()) + " '" + cut + "'";
@@ -940,7 +1006,10 @@ int32_t ReportParseContext_bn() {
 intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bnode* node,
                                intstate* states, int32_t capacity) {
     const int32_t count = nodes.count;
-    intstate* result = capacity >= count ? states : static_cast<intstate*>(newmem_ut(sizeof(intstate) * (count > 0 ? count : 1)));
+    intstate* result =
+        capacity >= count
+            ? states
+            : static_cast<intstate*>(newmem_ut(sizeof(intstate) * (count > 0 ? count : 1)));
     const auto give_up = [&]() -> intstate* {
         if (result != states) freemem_ut(result);
         return nullptr;
@@ -955,10 +1024,14 @@ intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bno
         if (word[0] == '\0') {
             if (delim == 0 && source.atend()) {
                 if (node)
-                    makeerror_sy(-2551, "not enough states were given (>-node %s has %d parents, but only %d states were given)",
+                    makeerror_sy(-2551,
+                                 "not enough states were given (>-node %s has %d parents, but only "
+                                 "%d states were given)",
                                  nodename(node), count, i);
                 else
-                    makeerror_sy(-2552, "not enough states were given (%d needed, but only %d given)", count, i);
+                    makeerror_sy(-2552,
+                                 "not enough states were given (%d needed, but only %d given)",
+                                 count, i);
             } else {
                 makeerror_sy(-2553, "the %s state name is empty", ordinalof_sy(i, ordinal));
             }
@@ -969,7 +1042,8 @@ intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bno
         } else {
             const intstate state = StateOfName_bn(word, nodes.items[i]);
             if (state == NO_SUCH_STATE) {
-                makeerror_sy(-2550, ">-node %s has no state named '%s'", nodename(nodes.items[i]), word);
+                makeerror_sy(-2550, ">-node %s has no state named '%s'", nodename(nodes.items[i]),
+                             word);
                 return give_up();
             }
             result[i] = state;
@@ -982,10 +1056,14 @@ intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bno
     if (!source.atend()) {
         source.getword(word, ESCAPE_WORD_LEN);
         if (node)
-            makeerror_sy(-2554, "too many states were given (>-node %s has %d parents, so state '%s' is extra)",
-                         nodename(node), count, word);
+            makeerror_sy(
+                -2554,
+                "too many states were given (>-node %s has %d parents, so state '%s' is extra)",
+                nodename(node), count, word);
         else
-            makeerror_sy(-2555, "too many states were given (only %d required, so state '%s' is extra)", count, word);
+            makeerror_sy(-2555,
+                         "too many states were given (only %d required, so state '%s' is extra)",
+                         count, word);
         return give_up();
     }
     return result;

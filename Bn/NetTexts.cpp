@@ -16,8 +16,8 @@
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/BNMultiArray1.h"
-#include "Bn/Node.h"
 #include "Bn/NetWrite.h"
+#include "Bn/Node.h"
 #include "Bn/NodeList.h"
 #include "Bn/ProbPrint.h"
 #include "Bn/StateNames.h"
@@ -31,7 +31,9 @@ constexpr int32_t TABLE_LABEL_LIMIT = 16;
 // Padding runs are capped so that one odd entry can't push a line out without bound.
 constexpr int32_t MAX_PAD = 80;
 
-bool usable(const void* array) { return array && array != NADDR && array != UNDEF_PTR; }
+bool usable(const void* array) {
+    return array && array != NADDR && array != UNDEF_PTR;
+}
 
 // ---- Numbers ----
 
@@ -47,8 +49,12 @@ void levelnumber(double x, int digits, char* out, size_t size) {
         formatc_sy(out, size, "%.*g", digits, x);
 }
 
-bool isminusinfinity(double x) { return x <= NEG_INFINITY_DBL; }
-bool isplusinfinity(double x) { return x >= INFINITY_DBL; }
+bool isminusinfinity(double x) {
+    return x <= NEG_INFINITY_DBL;
+}
+bool isplusinfinity(double x) {
+    return x >= INFINITY_DBL;
+}
 
 // ---- Labels ----
 
@@ -81,7 +87,8 @@ const char* label(intstate state, const bnode* node, const IntervalWords_bn& wor
 char* cleancopy(const char* text, bool underscoreisspace, char* buffer, int32_t limit) {
     int32_t n = 0;
     bool inrun = false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n < limit; ++p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n < limit;
+         ++p) {
         const bool printable = *p >= 0x20 && *p != 0x7F;
         if (!printable) {
             if (!inrun) buffer[n++] = ' ';
@@ -94,7 +101,8 @@ char* cleancopy(const char* text, bool underscoreisspace, char* buffer, int32_t 
     // A cut must not leave half a UTF-8 character behind.
     if (text[0] && n == limit) {
         int32_t back = n;
-        while (back > 0 && (static_cast<unsigned char>(buffer[back - 1]) & 0xC0) == 0x80) --back;
+        while (back > 0 && (static_cast<unsigned char>(buffer[back - 1]) & 0xC0) == 0x80)
+            --back;
         if (back > 0 && static_cast<unsigned char>(buffer[back - 1]) >= 0xC0) {
             const unsigned char lead = static_cast<unsigned char>(buffer[back - 1]);
             const int32_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -105,7 +113,9 @@ char* cleancopy(const char* text, bool underscoreisspace, char* buffer, int32_t 
     return buffer;
 }
 
-bool hastitles(const bnode* node) { return node && usable(node->var.statetitles); }
+bool hastitles(const bnode* node) {
+    return node && usable(node->var.statetitles);
+}
 
 // ---- Table printing ----
 
@@ -114,16 +124,18 @@ struct tablesetup {
     const void* table;
     TypeCode dtype;
     const bnode* node;
-    int32_t width;       // significant digits of reals
-    int32_t colwidth;    // W
-    int32_t perrow;      // entries per configuration
-    int32_t depth;       // L
+    int32_t width;    // significant digits of reals
+    int32_t colwidth; // W
+    int32_t perrow;   // entries per configuration
+    int32_t depth;    // L
     int32_t numparents;
     bool flat, comments, compact, vectors;
     const char* indent;
 };
 
-bool isstatetype(TypeCode dtype) { return dtype == INT_TYPE || dtype == SHORT_TYPE; }
+bool isstatetype(TypeCode dtype) {
+    return dtype == INT_TYPE || dtype == SHORT_TYPE;
+}
 
 intstate stateat(const tablesetup& t, int64_t i) {
     return t.dtype == INT_TYPE ? static_cast<const int32_t*>(t.table)[i]
@@ -189,11 +201,13 @@ void padto(CharBuf* line, size_t column, size_t atleast) {
     const size_t len = linelength(*line);
     size_t pad = len < column ? column - len : 0;
     pad = std::min<size_t>(std::max(pad, atleast), MAX_PAD);
-    for (size_t i = 0; i < pad; ++i) line->push(' ');
+    for (size_t i = 0; i < pad; ++i)
+        line->push(' ');
 }
 
 void spaces(CharBuf* line, int64_t n) {
-    for (int64_t i = 0; i < std::min<int64_t>(n, MAX_PAD); ++i) line->push(' ');
+    for (int64_t i = 0; i < std::min<int64_t>(n, MAX_PAD); ++i)
+        line->push(' ');
 }
 
 // Writes the row buffer out and empties it; false when the text or the channel failed.
@@ -217,18 +231,20 @@ std::vector<int32_t> parentcolumns(const bnode* node, int32_t limit) {
     return widths;
 }
 
-void appendparentlabels(const tablesetup& t, const intstate* config, const std::vector<int32_t>& widths,
-                        bool tabs, CharBuf* line) {
+void appendparentlabels(const tablesetup& t, const intstate* config,
+                        const std::vector<int32_t>& widths, bool tabs, CharBuf* line) {
     char buffer[MAX_PAD + 1];
     for (int32_t p = 0; p < t.numparents; ++p) {
         if (tabs && p > 0) line->push('\t');
         const size_t start = linelength(*line);
-        line->append(StateLabelClean_bn(config[p], t.node->preds.items[p], buffer, TABLE_LABEL_LIMIT));
+        line->append(
+            StateLabelClean_bn(config[p], t.node->preds.items[p], buffer, TABLE_LABEL_LIMIT));
         if (!tabs && p + 1 < t.numparents) padto(line, start + static_cast<size_t>(widths[p]), 1);
     }
 }
 
-void appendparentnames(const tablesetup& t, const std::vector<int32_t>& widths, bool tabs, CharBuf* line) {
+void appendparentnames(const tablesetup& t, const std::vector<int32_t>& widths, bool tabs,
+                       CharBuf* line) {
     char name[MAX_NAME_LEN_SY + 1];
     for (int32_t p = 0; p < t.numparents; ++p) {
         if (tabs && p > 0) line->push('\t');
@@ -240,10 +256,11 @@ void appendparentnames(const tablesetup& t, const std::vector<int32_t>& widths, 
 
 // The file form: nested parentheses, comment columns after "// ".
 void printfiletable(const tablesetup& t, int64_t numconfigs) {
-    const int32_t lead = std::max(3, t.depth);  // entries start here, after the indent
+    const int32_t lead = std::max(3, t.depth); // entries start here, after the indent
     const int32_t commentcol = lead + t.perrow * t.colwidth + t.depth + 1;
     const char* separator = t.compact ? "," : ", ";
-    const std::vector<int32_t> widths = t.comments ? parentcolumns(t.node, TABLE_LABEL_LIMIT) : std::vector<int32_t>();
+    const std::vector<int32_t> widths =
+        t.comments ? parentcolumns(t.node, TABLE_LABEL_LIMIT) : std::vector<int32_t>();
     CharBuf line;
     if (t.comments && (t.vectors || t.numparents > 0)) {
         line.append(t.indent);
@@ -266,7 +283,7 @@ void printfiletable(const tablesetup& t, int64_t numconfigs) {
         if (!flushline(&line)) return;
     }
     std::vector<intstate> config(static_cast<size_t>(t.numparents), 0);
-    bndlist parents = t.node->preds;  // a view: never grown or freed
+    bndlist parents = t.node->preds; // a view: never grown or freed
     int32_t opening = t.depth;
     bool atlinestart = true;
     for (int64_t row = 0; row < numconfigs; ++row) {
@@ -275,7 +292,8 @@ void printfiletable(const tablesetup& t, int64_t numconfigs) {
             line.append(t.indent);
             if (t.comments && t.depth > 0) spaces(&line, lead - opening);
         }
-        for (int32_t i = 0; i < opening; ++i) line.push('(');
+        for (int32_t i = 0; i < opening; ++i)
+            line.push('(');
         size_t entrystart = linelength(line);
         for (int32_t e = 0; e < t.perrow; ++e) {
             if (e > 0) {
@@ -292,7 +310,8 @@ void printfiletable(const tablesetup& t, int64_t numconfigs) {
         const size_t lastlen = linelength(line) - entrystart;
         const int32_t carry = ConfigCarryLength_bn(config.data(), parents);
         const int32_t closed = t.flat ? (lastrow ? 1 : 0) : t.vectors ? carry : carry - 1;
-        for (int32_t i = 0; i < closed; ++i) line.push(')');
+        for (int32_t i = 0; i < closed; ++i)
+            line.push(')');
         opening = t.flat ? 0 : closed;
         if (!t.comments) {
             if (!lastrow) {
@@ -302,7 +321,8 @@ void printfiletable(const tablesetup& t, int64_t numconfigs) {
             }
         } else if (t.numparents > 0) {
             line.push(lastrow ? ';' : ',');
-            spaces(&line, static_cast<int64_t>(t.colwidth) - closed + t.depth - static_cast<int64_t>(lastlen));
+            spaces(&line, static_cast<int64_t>(t.colwidth) - closed + t.depth -
+                              static_cast<int64_t>(lastlen));
             line.append("// ");
             appendparentlabels(t, config.data(), widths, false, &line);
             if (!lastrow) line.push('\n');
@@ -317,7 +337,8 @@ void printfiletable(const tablesetup& t, int64_t numconfigs) {
 void printreporttable(const tablesetup& t, int64_t numconfigs, bool tabs) {
     int32_t colwidth = t.colwidth;
     if (isstatetype(t.dtype)) colwidth = std::max(1, MaxStateLabelLen_bn(t.node));
-    const std::vector<int32_t> widths = t.comments ? parentcolumns(t.node, MAX_PAD) : std::vector<int32_t>();
+    const std::vector<int32_t> widths =
+        t.comments ? parentcolumns(t.node, MAX_PAD) : std::vector<int32_t>();
     const auto endcell = [&](CharBuf* line, size_t start) {
         if (tabs)
             line->push('\t');
@@ -348,7 +369,7 @@ void printreporttable(const tablesetup& t, int64_t numconfigs, bool tabs) {
         if (!flushline(&line)) return;
     }
     std::vector<intstate> config(static_cast<size_t>(t.numparents), 0);
-    bndlist parents = t.node->preds;  // a view: never grown or freed
+    bndlist parents = t.node->preds; // a view: never grown or freed
     for (int64_t row = 0; row < numconfigs; ++row) {
         line.append(t.indent);
         for (int32_t e = 0; e < t.perrow; ++e) {
@@ -363,7 +384,7 @@ void printreporttable(const tablesetup& t, int64_t numconfigs, bool tabs) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- Options and names ----
 
@@ -449,13 +470,14 @@ const char* StateLevelText_bn(intstate state, const bnode* node, const IntervalW
 
 char* StateLabelClean_bn(intstate state, const bnode* node, char* buffer, int32_t limit) {
     char scratch[STATE_LABEL_BUF_bn];
-    return cleancopy(label(state, node, ShortIntervalWords_bn, scratch), !hastitles(node), buffer, limit);
+    return cleancopy(label(state, node, ShortIntervalWords_bn, scratch), !hastitles(node), buffer,
+                     limit);
 }
 
 char* StateNameOrLabel_bn(intstate state, const bnode* node, char* buffer, int32_t limit,
                           bool prefername) {
-    if (prefername && node && state >= 0 && state < node->var.numstates && usable(node->var.states) &&
-        hastitles(node) && node->var.states[state]) {
+    if (prefername && node && state >= 0 && state < node->var.numstates &&
+        usable(node->var.states) && hastitles(node) && node->var.states[state]) {
         return cleancopy(node->var.states[state], false, buffer, limit);
     }
     return StateLabelClean_bn(state, node, buffer, limit);
@@ -494,7 +516,7 @@ void appendparentpairs(const double* values, const bnode* node, int32_t count, C
         appendvaluepair(out, PrintInputName_bn(p, node, name), values[p]);
     }
 }
-}  // namespace
+} // namespace
 
 void PrintParentConditions_bn(const double* values, const bnode* node, CharBuf* out) {
     appendparentpairs(values, node, node->preds.count, out);
@@ -510,18 +532,23 @@ void PrintValueCondition_bn(const double* values, const bnode* node, bool dropla
 }
 
 char* PrintNodeTitle_bn(const bnode* node, char* buffer, int32_t count) {
-    const char* text = node->title && node->title[0] ? node->title : node->var.name ? node->var.name : "";
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+    const char* text = node->title && node->title[0] ? node->title
+                       : node->var.name              ? node->var.name
+                                                     : "";
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
     const size_t full = strlen(text);
     char* out = buffer;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && out - buffer < count; ++p)
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+         *p && out - buffer < count; ++p)
         *out++ = *p >= 0x20 && *p != 0x7F ? static_cast<char>(*p) : ' ';
     *out = '\0';
     if (full > static_cast<size_t>(count) && count >= 3) memcpy(out - 3, "...", 3);
     return buffer;
 }
 
-char* PrintNodeListNames_bn(const bndlist& list, char* buffer, const char* separator, int32_t maxlen) {
+char* PrintNodeListNames_bn(const bndlist& list, char* buffer, const char* separator,
+                            int32_t maxlen) {
     if (ASSERT_GIVES_UP_SY(maxlen >= 0, SOURCE)) maxlen = 0;
     char* out = buffer;
     *out = '\0';
@@ -567,7 +594,8 @@ void bndlist::append_names(CharBuf* buffer, const char* separator) const {
 void PrintNodeTable_bn(const void* table, TypeCode dtype, bool vectors, const bnode* node,
                        int32_t width, bool flat, bool comments, bool filemode, bool tabs,
                        bool compact, const char* indent) {
-    if (ASSERT_GIVES_UP_SY(dtype == INT_TYPE || dtype == SHORT_TYPE || dtype == FLOAT_TYPE || dtype == DOUBLE_TYPE,
+    if (ASSERT_GIVES_UP_SY(dtype == INT_TYPE || dtype == SHORT_TYPE || dtype == FLOAT_TYPE ||
+                               dtype == DOUBLE_TYPE,
                            SOURCE))
         return;
     if (!table || !node) return;

@@ -16,17 +16,17 @@ struct bnode;
 
 // How nets and tables are written; one record set at start, the writer works on a copy.
 struct PrintOptionsRec_bn {
-    bool inheritance = true;      // write inheritance lists, leave out inherited fields
-    bool definitions = false;     // write definition nodes also without inheritance; keep whenchanged
-    bool comments = true;         // tables with comment columns
-    bool compact = false;         // "0." written "." and entries separated by ","
-    bool whenchanged = true;      // write nodes' whenchanged
-    bool statenames = true;       // state tables name states instead of "#" numbers
-    bool flat = false;            // FLAT tables
-    bool indentclose = true;      // the "};" closing a node block is indented like its fields
-    bool indentnet = false;       // indent the contents of the net block
-    int32_t linewidth = 100;      // line width of the user-field writer
-    int32_t version = 1;          // file format version written in the header
+    bool inheritance = true;  // write inheritance lists, leave out inherited fields
+    bool definitions = false; // write definition nodes also without inheritance; keep whenchanged
+    bool comments = true;     // tables with comment columns
+    bool compact = false;     // "0." written "." and entries separated by ","
+    bool whenchanged = true;  // write nodes' whenchanged
+    bool statenames = true;   // state tables name states instead of "#" numbers
+    bool flat = false;        // FLAT tables
+    bool indentclose = true;  // the "};" closing a node block is indented like its fields
+    bool indentnet = false;   // indent the contents of the net block
+    int32_t linewidth = 100;  // line width of the user-field writer
+    int32_t version = 1;      // file format version written in the header
 };
 extern PrintOptionsRec_bn PrintOptions_bn;
 
@@ -42,10 +42,10 @@ extern const char* const ChanceNames_bn[NUM_CHANCE_NAMES_bn];
 
 // Words of interval texts: the long set for ordinary texts, the short one for labels.
 struct IntervalWords_bn {
-    const char* anyvalue;  // both ends infinite
-    const char* below;     // lower end -infinity: before the upper end
-    const char* above;     // upper end +infinity: before the lower end
-    const char* between;   // between the two ends
+    const char* anyvalue; // both ends infinite
+    const char* below;    // lower end -infinity: before the upper end
+    const char* above;    // upper end +infinity: before the lower end
+    const char* between;  // between the two ends
 };
 extern const IntervalWords_bn LongIntervalWords_bn;
 extern const IntervalWords_bn ShortIntervalWords_bn;
@@ -85,8 +85,7 @@ int32_t MaxStateLabelCleanLen_bn(const bnode* node, int32_t limit);
 void PrintParentConditions_bn(const double* values, const bnode* node, CharBuf* out);
 // "node=value|parent=value,..." from one double per parent followed by the node's own;
 // with droplast the array has no entry for the last parent, which is left out.
-void PrintValueCondition_bn(const double* values, const bnode* node, bool droplast,
-                            CharBuf* out);
+void PrintValueCondition_bn(const double* values, const bnode* node, bool droplast, CharBuf* out);
 // The title (or name) cleaned for display into buffer (count + 1 bytes), "..." when cut.
 char* PrintNodeTitle_bn(const bnode* node, char* buffer, int32_t count);
 // The list's names joined by separator in at most maxlen characters (buffer maxlen + 1

@@ -15,8 +15,8 @@
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
-#include "Basic/ParseErr.h"
 #include "Basic/OutChan.h"
+#include "Basic/ParseErr.h"
 #include "Basic/ParseList.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
@@ -24,8 +24,8 @@
 #include "Bn/NetRead.h"
 #include "Bn/NetTexts.h"
 #include "Bn/Node.h"
-#include "support/EnvFixture.h"
 #include "Tarvek/Environ.h"
+#include "support/EnvFixture.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ namespace {
 class Nodes {
   public:
     ~Nodes() {
-        for (bnode& node : nodes_) node.preds_self.freearray();
+        for (bnode& node : nodes_)
+            node.preds_self.freearray();
     }
     bnode* Make(const char* name, std::vector<const char*> states) {
         bnode& node = nodes_.emplace_back();
@@ -42,12 +43,14 @@ class Nodes {
         node.var.discrete = DISCRETE;
         node.var.numstates = static_cast<int32_t>(states.size());
         std::vector<char*>& names = names_.emplace_back();
-        for (const char* s : states) names.push_back(const_cast<char*>(s));
+        for (const char* s : states)
+            names.push_back(const_cast<char*>(s));
         node.var.states = names.empty() ? nullptr : names.data();
         return &node;
     }
     void Parents(bnode* node, std::vector<bnode*> parents) {
-        for (bnode* p : parents) node->preds_self.add(p);
+        for (bnode* p : parents)
+            node->preds_self.add(p);
         node->preds_self.add(node);
         node->preds.items = node->preds_self.items;
         node->preds.count = node->preds.capacity = node->preds_self.count - 1;
@@ -63,7 +66,8 @@ class NetTablesTest : public StartedEnvFixture {
     void SetUp() override {
         StartedEnvFixture::SetUp();
         memset(punct_, 0, sizeof punct_);
-        for (const char* p = "(){}=,;:|\""; *p; ++p) punct_[static_cast<unsigned char>(*p)] = 1;
+        for (const char* p = "(){}=,;:|\""; *p; ++p)
+            punct_[static_cast<unsigned char>(*p)] = 1;
         oldpunct_ = punctchars_sy;
         punctchars_sy = punct_;
         oldstrictness_ = liststrictness_sy;
@@ -92,7 +96,8 @@ class NetTablesTest : public StartedEnvFixture {
         clearparseerr_sy();
         inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
         void* table = nullptr;
-        ReadNodeTable_bn(&table, dtype, vectors, node, node->var.states, node->var.numstates, probs, flat);
+        ReadNodeTable_bn(&table, dtype, vectors, node, node->var.states, node->var.numstates, probs,
+                         flat);
         if (rest) {
             skipspace_sy();
             *rest = chan->cursor;
@@ -101,12 +106,15 @@ class NetTablesTest : public StartedEnvFixture {
         std::vector<T> values;
         if (!table) return values;
         int64_t count = vectors ? node->var.numstates : 1;
-        for (int32_t p = 0; p < node->preds.count; ++p) count *= node->preds.items[p]->var.numstates;
+        for (int32_t p = 0; p < node->preds.count; ++p)
+            count *= node->preds.items[p]->var.numstates;
         values.assign(static_cast<T*>(table), static_cast<T*>(table) + count);
         freemem_ut(table);
         return values;
     }
-    std::vector<float> Probs(const char* text) { return Read<float>(text, FLOAT_TYPE, true, C, true); }
+    std::vector<float> Probs(const char* text) {
+        return Read<float>(text, FLOAT_TYPE, true, C, true);
+    }
 
     // The same through a parser object over the text.
     bool Parse(const char* text, TypeCode dtype, bool vectors, bnode* node, bool probs) {
@@ -117,8 +125,8 @@ class NetTablesTest : public StartedEnvFixture {
         void* table = nullptr;
         {
             memparser source(&syntax, text);
-            ParseNodeTable_bn(&source, &table, dtype, vectors, node, node->var.states, node->var.numstates, probs,
-                              false);
+            ParseNodeTable_bn(&source, &table, dtype, vectors, node, node->var.states,
+                              node->var.numstates, probs, false);
         }
         freemem_ut(classes);
         const bool read = table != nullptr;
@@ -128,12 +136,14 @@ class NetTablesTest : public StartedEnvFixture {
 
     std::vector<int32_t> Numbers() const {
         std::vector<int32_t> numbers;
-        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i) numbers.push_back(env->rootgroup->members[i]->number);
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            numbers.push_back(env->rootgroup->members[i]->number);
         return numbers;
     }
     std::string TextOf(int32_t number) const {
         for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
-            if (env->rootgroup->members[i]->number == number) return env->rootgroup->members[i]->text;
+            if (env->rootgroup->members[i]->number == number)
+                return env->rootgroup->members[i]->text;
         return "";
     }
 
@@ -148,10 +158,11 @@ class NetTablesTest : public StartedEnvFixture {
 
 TEST_F(NetTablesTest, FullNestingReadsTheConfigurationsLastParentFastest) {
     std::string rest;
-    const std::vector<float> probs = Read<float>(
-        "(((0.1, 0.2, 0.7), (0.2, 0.3, 0.5)), ((0.3, 0.3, 0.4), // comment\n (0.5, 0.25, 0.25))); rest",
-        FLOAT_TYPE, true, C, true, &rest);
-    const std::vector<float> expected = {0.1f, 0.2f, 0.7f, 0.2f, 0.3f, 0.5f, 0.3f, 0.3f, 0.4f, 0.5f, 0.25f, 0.25f};
+    const std::vector<float> probs = Read<float>("(((0.1, 0.2, 0.7), (0.2, 0.3, 0.5)), ((0.3, 0.3, "
+                                                 "0.4), // comment\n (0.5, 0.25, 0.25))); rest",
+                                                 FLOAT_TYPE, true, C, true, &rest);
+    const std::vector<float> expected = {0.1f, 0.2f, 0.7f, 0.2f, 0.3f,  0.5f,
+                                         0.3f, 0.3f, 0.4f, 0.5f, 0.25f, 0.25f};
     EXPECT_EQ(probs, expected);
     EXPECT_EQ(rest, "; rest");
     EXPECT_TRUE(Numbers().empty());
@@ -160,7 +171,8 @@ TEST_F(NetTablesTest, FullNestingReadsTheConfigurationsLastParentFastest) {
 TEST_F(NetTablesTest, AnEntryAboveTheLastLevelFillsTheParentsItCovers) {
     // One vector per state of A stands for both states of B.
     const std::vector<float> probs = Probs("((0.1, 0.2, 0.7), (0.3, 0.3, 0.4));");
-    const std::vector<float> expected = {0.1f, 0.2f, 0.7f, 0.1f, 0.2f, 0.7f, 0.3f, 0.3f, 0.4f, 0.3f, 0.3f, 0.4f};
+    const std::vector<float> expected = {0.1f, 0.2f, 0.7f, 0.1f, 0.2f, 0.7f,
+                                         0.3f, 0.3f, 0.4f, 0.3f, 0.3f, 0.4f};
     EXPECT_EQ(probs, expected);
     // A single number without parentheses fills the whole table.
     ParseState_bn_.curfield = NUMCASES_FIELD;
@@ -177,7 +189,8 @@ TEST_F(NetTablesTest, ProbabilityRowsAreCheckedAndRepaired) {
     EXPECT_TRUE(Probs("(((0.3, 0.3, 0.3), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));").empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1042});
     // A row that misses 1 by rounding is divided out and kept.
-    const std::vector<float> rounded = Probs("(((0.99, 0.005, 0.00499), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));");
+    const std::vector<float> rounded =
+        Probs("(((0.99, 0.005, 0.00499), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));");
     ASSERT_EQ(rounded.size(), 12u);
     EXPECT_NEAR(rounded[0] + rounded[1] + rounded[2], 1.0, 1e-6);
     EXPECT_TRUE(Numbers().empty());
@@ -193,12 +206,14 @@ TEST_F(NetTablesTest, StateAndSpecialEntries) {
               (std::vector<int32_t>{7, 1, UNDEF_STATE, IMPOSS_STATE}));
     EXPECT_EQ(Read<int16_t>("((c2, #0), (c0, c0));", SHORT_TYPE, false, C, false),
               (std::vector<int16_t>{2, 0, 0, 0}));
-    const std::vector<float> reals = Read<float>("((@undef, 1.5), (@imposs, -2));", FLOAT_TYPE, false, C, false);
+    const std::vector<float> reals =
+        Read<float>("((@undef, 1.5), (@imposs, -2));", FLOAT_TYPE, false, C, false);
     ASSERT_EQ(reals.size(), 4u);
     EXPECT_EQ(reals[0], UNDEF_FLT);
     EXPECT_EQ(reals[2], IMPOSS_FLT);
     EXPECT_EQ(reals[3], -2.0f);
-    const std::vector<double> doubles = Read<double>("((@undef, 1.5), (@imposs, .25));", DOUBLE_TYPE, false, C, false);
+    const std::vector<double> doubles =
+        Read<double>("((@undef, 1.5), (@imposs, .25));", DOUBLE_TYPE, false, C, false);
     ASSERT_EQ(doubles.size(), 4u);
     EXPECT_EQ(doubles[0], UNDEF_DBL);
     EXPECT_EQ(doubles[2], IMPOSS_DBL);
@@ -211,7 +226,8 @@ TEST_F(NetTablesTest, MissingCommaDependsOnTheCommaSetting) {
     EXPECT_TRUE(Read<float>("((1, 2) (3, 4));", FLOAT_TYPE, false, C, false).empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1050});
     liststrictness_sy = 1;
-    EXPECT_EQ(Read<float>("((1, 2) (3, 4));", FLOAT_TYPE, false, C, false), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(Read<float>("((1, 2) (3, 4));", FLOAT_TYPE, false, C, false),
+              (std::vector<float>{1, 2, 3, 4}));
     EXPECT_TRUE(Numbers().empty());
 }
 
@@ -222,35 +238,42 @@ struct Malformed {
     int field;
     bool vectors;
     int32_t number;
-    const char* channeltext;  // the message's text after the reader's prefix
-    const char* parsertext;   // the start of the parser warning's text
+    const char* channeltext; // the message's text after the reader's prefix
+    const char* parsertext;  // the start of the parser warning's text
 };
 
 const Malformed MALFORMED[] = {
     {"((((0.1, 0.2, 0.7))));", PROBS_FIELD, true, -1039,
-     "too many open parenthesis (are 4, but should be 3) within `probs` statement for [A=a0,B=b0] of node 'C', line 1",
+     "too many open parenthesis (are 4, but should be 3) within `probs` statement for [A=a0,B=b0] "
+     "of node 'C', line 1",
      "too many open parenthesis (are 4, but should be 3) within table of node C"},
     {"((=1, 2), (3, 4));", FUNCTABLE_FIELD, false, -1040,
      "unexpected punctuation '=' in `functable` statement for [A=a0,B=b0] of node 'C', line 1",
      "unexpected punctuation = in table entry [A=a0,B=b0] of node C"},
-    {"(((0.3, 0.3, 0.3), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));", PROBS_FIELD, true, -1042, " in `probs` statement for [A=a0,B=b0] of node 'C', line 1",
+    {"(((0.3, 0.3, 0.3), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));", PROBS_FIELD, true, -1042,
+     " in `probs` statement for [A=a0,B=b0] of node 'C', line 1",
      " in table entry [A=a0,B=b0] of node C"},
     {"(((0.5, 0.5), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));", PROBS_FIELD, true, -1043,
-     "too few probabilities in `probs` statement for [A=a0,B=b0] of node 'C', line 1\nIf this net is from Pelzan web "
+     "too few probabilities in `probs` statement for [A=a0,B=b0] of node 'C', line 1\nIf this net "
+     "is from Pelzan web "
      "library prior to 98-04-01, you should redownload it",
      "too few probabilities in table entry [A=a0,B=b0] of node C\nIf this net"},
     {"((1, 2), (3, 4);", FUNCTABLE_FIELD, false, -1048,
-     "only 1 close parenthesis (but should be 2) within `functable` statement for [A=a1,B=b1] of node 'C', line 1",
+     "only 1 close parenthesis (but should be 2) within `functable` statement for [A=a1,B=b1] of "
+     "node 'C', line 1",
      "only 1 close parenthesis (but should be 2) within table entry [A=a1,B=b1] of node C"},
-    {"((1, 2), (3;", FUNCTABLE_FIELD, false, -1049, "not enough entries in `functable` statement for [A=a1,B=b0] of node 'C', line 1",
+    {"((1, 2), (3;", FUNCTABLE_FIELD, false, -1049,
+     "not enough entries in `functable` statement for [A=a1,B=b0] of node 'C', line 1",
      "not enough elements in table entry [A=a1,B=b0] of node C"},
     {"((1, 2) x (3, 4));", FUNCTABLE_FIELD, false, -1050,
      "missing comma (,) in `functable` statement for [A=a0,B=b1] of node 'C', line 1",
      "missing comma (,) in table entry [A=a0,B=b1] of node C"},
     {"((1, 2)), (3, 4));", FUNCTABLE_FIELD, false, -1051,
-     "too many close parenthesis (should be 1) within `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "too many close parenthesis (should be 1) within `functable` statement for [A=a0,B=b1] of "
+     "node 'C', line 1",
      "too many close parenthesis (should be 1) within table entry [A=a0,B=b1] of node C"},
-    {"((1, 2), (3, 4)));", FUNCTABLE_FIELD, false, -1052, "extra close parenthesis at end of `functable` statement for node 'C', line 1",
+    {"((1, 2), (3, 4)));", FUNCTABLE_FIELD, false, -1052,
+     "extra close parenthesis at end of `functable` statement for node 'C', line 1",
      "extra close parenthesis at end of table entry [A=a1,B=b1] of node C"},
     {"((1, @nan), (3, 4));", FUNCTABLE_FIELD, false, -1087,
      "unknown escape name '@nan' in `functable` statement for [A=a0,B=b1] of node 'C', line 1",
@@ -259,7 +282,8 @@ const Malformed MALFORMED[] = {
      "unknown state name 'C1' in `functable` statement for [A=a0,B=b1] of node 'C', line 1",
      "unknown state name 'C1' in table entry [A=a0,B=b1] of node C"},
     {"((1, 2 3), (3, 4));", FUNCTABLE_FIELD, false, -1089,
-     "too many items in list, or missing ')', within `functable` statement for [A=a0,B=b1] of node 'C', line 1",
+     "too many items in list, or missing ')', within `functable` statement for [A=a0,B=b1] of node "
+     "'C', line 1",
      "too many items in list, or missing ')', within table entry [A=a0,B=b1] of node C"},
 };
 
@@ -281,7 +305,7 @@ TEST_F(NetTablesTest, MalformedTablesGiveOneMessageEach) {
             EXPECT_NE(text.find(m.channeltext), std::string::npos) << text;
         else
             EXPECT_EQ(text, m.channeltext);
-        EXPECT_EQ(rest.substr(0, 1), ";");  // the statement is skipped to its end
+        EXPECT_EQ(rest.substr(0, 1), ";"); // the statement is skipped to its end
 
         EXPECT_FALSE(Parse(m.text, dtype, vectors, C, vectors));
         const std::string warning = TextOf(m.number);
@@ -295,31 +319,36 @@ TEST_F(NetTablesTest, TablesThatCantExist) {
     nodes_.Parents(D, {X});
     EXPECT_TRUE(Read<float>("((1, 0), (0, 1));", FLOAT_TYPE, true, D, true).empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1091});
-    EXPECT_EQ(TextOf(-1091),
-              "node 'D' has a `probs` statement, but it shouldn't because it has a parent ('X') which is not a "
-              "discrete or discretized variable, line 1");
+    EXPECT_EQ(TextOf(-1091), "node 'D' has a `probs` statement, but it shouldn't because it has a "
+                             "parent ('X') which is not a "
+                             "discrete or discretized variable, line 1");
     EXPECT_FALSE(Parse("((1, 0), (0, 1));", FLOAT_TYPE, true, D, true));
-    EXPECT_NE(TextOf(-1091).find("can't have a table for node D because it has a parent (X)"), std::string::npos);
+    EXPECT_NE(TextOf(-1091).find("can't have a table for node D because it has a parent (X)"),
+              std::string::npos);
 
     EXPECT_TRUE(Read<float>("(1, 0);", FLOAT_TYPE, true, X, true).empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1092});
     EXPECT_FALSE(Parse("(1, 0);", FLOAT_TYPE, true, X, true));
-    EXPECT_NE(TextOf(-1092).find("can't have a table for node X because it is not a discrete"), std::string::npos);
+    EXPECT_NE(TextOf(-1092).find("can't have a table for node X because it is not a discrete"),
+              std::string::npos);
 
     // Sizes are counted in 64 bits before anything is allocated.
     std::vector<bnode*> many;
-    for (int i = 0; i < 12; ++i) many.push_back(nodes_.Make("P", {"p0", "p1", "p2", "p3", "p4", "p5", "p6"}));
+    for (int i = 0; i < 12; ++i)
+        many.push_back(nodes_.Make("P", {"p0", "p1", "p2", "p3", "p4", "p5", "p6"}));
     bnode* Big = nodes_.Make("Big", {"x", "y"});
     nodes_.Parents(Big, many);
     EXPECT_TRUE(Read<float>("5;", FLOAT_TYPE, true, Big, true).empty());
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1094});
-    EXPECT_NE(TextOf(-1094).find("to read table of node 'Big'"), std::string::npos) << TextOf(-1094);
+    EXPECT_NE(TextOf(-1094).find("to read table of node 'Big'"), std::string::npos)
+        << TextOf(-1094);
 }
 
 // What the table printer writes in the file form reads back as the same table: with
 // comments (the last row carries the ";" before its comment), without, compact and FLAT.
 TEST_F(NetTablesTest, PrintedTablesReadBack) {
-    const std::vector<float> probs = {0.125f, 0.375f, 0.5f, 1, 0, 0, 0.25f, 0.25f, 0.5f, 0.0625f, 0.4375f, 0.5f};
+    const std::vector<float> probs = {0.125f, 0.375f, 0.5f, 1,       0,       0,
+                                      0.25f,  0.25f,  0.5f, 0.0625f, 0.4375f, 0.5f};
     const std::vector<float> cases = {5, UNDEF_FLT, 12.5f, 0};
     for (int form = 0; form < 4; ++form) {
         SCOPED_TRACE(form);
@@ -328,13 +357,15 @@ TEST_F(NetTablesTest, PrintedTablesReadBack) {
             const std::vector<float>& table = vectors ? probs : cases;
             outchanrec_sy* saved = outchan_sy;
             outchanrec_sy* chan = openoutchan_sy(TO_GROWSTRING);
-            PrintNodeTable_bn(table.data(), FLOAT_TYPE, vectors, C, 7, flat, comments, true, false, compact, "\t");
+            PrintNodeTable_bn(table.data(), FLOAT_TYPE, vectors, C, 7, flat, comments, true, false,
+                              compact, "\t");
             outstr_sy(";\n");
             char* text = nullptr;
             closeoutchan_sy(&chan, &text);
             outchan_sy = saved;
             ParseState_bn_.curfield = vectors ? PROBS_FIELD : NUMCASES_FIELD;
-            const std::vector<float> back = Read<float>(text, FLOAT_TYPE, vectors, C, vectors, nullptr, flat);
+            const std::vector<float> back =
+                Read<float>(text, FLOAT_TYPE, vectors, C, vectors, nullptr, flat);
             EXPECT_EQ(memcmp(back.data(), table.data(), table.size() * sizeof(float)), 0) << text;
             EXPECT_EQ(back.size(), table.size()) << text;
             EXPECT_TRUE(Numbers().empty()) << text;
@@ -459,4 +490,4 @@ TEST_F(NetTablesTest, ParentStatesFromText) {
     freemem_ut(grown);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ class Nodes {
         node.var.discrete = DISCRETE;
         node.var.numstates = static_cast<int32_t>(states.size());
         std::vector<char*>& names = names_.emplace_back();
-        for (const char* s : states) names.push_back(const_cast<char*>(s));
+        for (const char* s : states)
+            names.push_back(const_cast<char*>(s));
         node.var.states = names.empty() ? nullptr : names.data();
         return &node;
     }
@@ -43,11 +44,13 @@ class Nodes {
         node->var.discrete = discrete;
         node->var.numstates = static_cast<int32_t>(levels.size()) - (discrete == DISCRETE ? 0 : 1);
         node->var.levels = newarray_ut<double>(levels.size());
-        for (size_t i = 0; i < levels.size(); ++i) node->var.levels[i] = levels[i];
+        for (size_t i = 0; i < levels.size(); ++i)
+            node->var.levels[i] = levels[i];
         return node;
     }
     void Parents(bnode* node, std::vector<bnode*> parents) {
-        for (bnode* p : parents) node->preds_self.add(p);
+        for (bnode* p : parents)
+            node->preds_self.add(p);
         node->preds_self.add(node);
         node->preds.items = node->preds_self.items;
         node->preds.count = node->preds.capacity = node->preds_self.count - 1;
@@ -80,11 +83,12 @@ class NetTextsTest : public StartedEnvFixture {
     }
 
     template <typename T>
-    std::string Table(const std::vector<T>& table, TypeCode dtype, bool vectors, const bnode* node, int32_t width,
-                      bool comments, bool filemode, bool tabs, bool compact) {
+    std::string Table(const std::vector<T>& table, TypeCode dtype, bool vectors, const bnode* node,
+                      int32_t width, bool comments, bool filemode, bool tabs, bool compact) {
         outchanrec_sy* saved = outchan_sy;
         outchanrec_sy* chan = openoutchan_sy(TO_GROWSTRING);
-        PrintNodeTable_bn(table.data(), dtype, vectors, node, width, false, comments, filemode, tabs, compact, "");
+        PrintNodeTable_bn(table.data(), dtype, vectors, node, width, false, comments, filemode,
+                          tabs, compact, "");
         char* text = nullptr;
         closeoutchan_sy(&chan, &text);
         outchan_sy = saved;
@@ -178,7 +182,12 @@ TEST_F(NetTextsTest, TitlesNameListsAndConditions) {
     const struct {
         int32_t maxlen;
         const char* text;
-    } cases[] = {{40, "Alpha, Beta, Gamma"}, {16, "Alpha, Beta..."}, {10, "Alpha..."}, {3, "..."}, {2, ".."}, {0, ""}};
+    } cases[] = {{40, "Alpha, Beta, Gamma"},
+                 {16, "Alpha, Beta..."},
+                 {10, "Alpha..."},
+                 {3, "..."},
+                 {2, ".."},
+                 {0, ""}};
     for (const auto& t : cases) {
         char* end = PrintNodeListNames_bn(list, buffer, ", ", t.maxlen);
         EXPECT_STREQ(buffer, t.text) << t.maxlen;
@@ -226,15 +235,19 @@ TEST_F(TableTextTest, FileFormWithComments) {
 }
 
 TEST_F(TableTextTest, FileFormWithoutCommentsAndCompact) {
-    EXPECT_EQ(Table(probs, FLOAT_TYPE, true, X, 7, false, true, false, false), "((0.2, 0.8),\n(0.4, 0.6))");
-    EXPECT_EQ(Table(probs, FLOAT_TYPE, true, X, 7, false, true, false, true), "((.2,.8),\n(.4,.6))");
+    EXPECT_EQ(Table(probs, FLOAT_TYPE, true, X, 7, false, true, false, false),
+              "((0.2, 0.8),\n(0.4, 0.6))");
+    EXPECT_EQ(Table(probs, FLOAT_TYPE, true, X, 7, false, true, false, true),
+              "((.2,.8),\n(.4,.6))");
     // Without vectors the entries of the last parent share a line.
     bnode* B = nodes_.Make("B", {"b0", "b1"});
     bnode* Y = nodes_.Make("Y", {"y0", "y1"});
     nodes_.Parents(Y, {A, B});
     const std::vector<float> reals = {1, UNDEF_FLT, IMPOSS_FLT, -0.5f};
-    EXPECT_EQ(Table(reals, FLOAT_TYPE, false, Y, 7, false, true, false, false), "((1, @undef),\n(@imposs, -0.5))");
-    EXPECT_EQ(Table(reals, FLOAT_TYPE, false, Y, 7, false, true, false, true), "((1,@undef),\n(@imposs,-.5))");
+    EXPECT_EQ(Table(reals, FLOAT_TYPE, false, Y, 7, false, true, false, false),
+              "((1, @undef),\n(@imposs, -0.5))");
+    EXPECT_EQ(Table(reals, FLOAT_TYPE, false, Y, 7, false, true, false, true),
+              "((1,@undef),\n(@imposs,-.5))");
 }
 
 TEST_F(TableTextTest, StatesBeyondTheNodeStayReadable) {
@@ -249,12 +262,14 @@ TEST_F(TableTextTest, StatesBeyondTheNodeStayReadable) {
 TEST_F(TableTextTest, ReportFormPaddedAndTabbed) {
     EXPECT_EQ(Table(probs, FLOAT_TYPE, true, X, 7, true, false, true, false),
               "X:\nlo\thi\tA\n0.2\t0.8\ta0\n0.4\t0.6\ta1\n");
-    EXPECT_EQ(Table(probs, FLOAT_TYPE, true, X, 7, true, false, false, false),
-              "X:\nlo          hi          A\n0.2         0.8         a0\n0.4         0.6         a1\n");
+    EXPECT_EQ(
+        Table(probs, FLOAT_TYPE, true, X, 7, true, false, false, false),
+        "X:\nlo          hi          A\n0.2         0.8         a0\n0.4         0.6         a1\n");
     const std::vector<float> reals = {UNDEF_FLT, IMPOSS_FLT};
     EXPECT_EQ(Table(reals, FLOAT_TYPE, false, X, 7, false, false, true, false), " \nx\n");
     const std::vector<int32_t> states = {1, IMPOSS_STATE};
-    EXPECT_EQ(Table(states, INT_TYPE, false, X, 10, true, false, true, false), "X\tA\nhi\ta0\nx\ta1\n");
+    EXPECT_EQ(Table(states, INT_TYPE, false, X, 10, true, false, true, false),
+              "X\tA\nhi\ta0\nx\ta1\n");
 }
 
-}  // namespace
+} // namespace
