@@ -37,6 +37,9 @@ rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add);
 // tree, views, beliefs, automatic update.
 rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood);
 
+// Exchanges a finding step's saved finding and count with the node's, then the common tail.
+void SwapFindingStep_bn(undorec* step);
+
 // Undo handlers of finding steps (4410, 4415, 4417, 620, 5730).
 bool UndoBasicOps3_bn(undorec* step);
 void FreeFindingUndo_bn(undorec* step);

@@ -41,6 +41,9 @@ struct bndlist {
     // list loses its array.
     void trim(int32_t slack);
 
+    // This (owning) list becomes a copy of `source`: an array of exactly its count (none
+    // for 0), capacity = count; a source without an array gives none and its count.
+    void copy(const bndlist& source);
     // This (owning) list becomes a copy of `source` (capacity = count) sorted by
     // `compare`, which receives pointers to two entries.
     void copy_sorted(const bndlist& source, compare_ut compare);

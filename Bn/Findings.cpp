@@ -1,0 +1,459 @@
+// Findings of single nodes: the three entries with their checks, the step each records,
+// and the common tail that keeps calculated value, junction tree, views and beliefs in
+// step. Checks all come before the step opens, so a refused entry changes nothing.
+#include "Bn/Findings.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Sort.h"
+#include "Bn/BeliefFlags.h"
+#include "Bn/BeliefValidity.h"
+#include "Bn/ChangeStamps.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/NetTexts.h"
+#include "Bn/Node.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/StateValues.h"
+#include "Bn/Undo.h"
+#include "Bn/Units.h"
+#include "Bn/ViewServices.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/BNFinding";
+
+// Values the user may give that agree with an earlier value.
+constexpr double VALUE_AGREES = 1e-5;
+
+bool ismarker(const float* vector) {
+    return static_cast<const void*>(vector) == NADDR || static_cast<const void*>(vector) == UNDEF_PTR;
+}
+
+bool islikelihoodonly(const Value& finding) {
+    return finding.likelihood && finding.state == UNDEF_STATE;
+}
+
+// A likelihood finding whose entries can be read (not a marker).
+const float* readablelikelihood(const bnode* node) {
+    const Value& finding = node->finding;
+    if (!islikelihoodonly(finding) || ismarker(finding.likelihood)) return nullptr;
+    return finding.likelihood;
+}
+
+bool haszero(const float* vector, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (vector[i] == 0) return true;
+    return false;
+}
+
+int32_t countnonzero(const float* vector, int32_t n, int32_t* last) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (vector[i] != 0) {
+            ++count;
+            *last = i;
+        }
+    return count;
+}
+
+// A zero belief is explained by the node's own finding unless that finding leaves every
+// state possible (no finding, a value without a state, or a likelihood without zeros).
+bool findingexplainszero(const bnode* node) {
+    if (islikelihoodonly(node->finding)) {
+        const float* likelihood = readablelikelihood(node);
+        return !likelihood || haszero(likelihood, node->var.numstates);
+    }
+    return node->finding.state >= 0;
+}
+
+// The beliefs a finding check may trust.
+bool beliefsvalid(const bnode* node) {
+    if (!node->belief) return false;
+    return node->kind == DECISION_NODE ? IsNetCompiled_bn(node) : node->beliefvalid;
+}
+
+float* copylikelihood(const float* likelihood, int32_t n) {
+    if (!likelihood || ismarker(likelihood)) return const_cast<float*>(likelihood);
+    float* copy = newarray_ut<float>(static_cast<size_t>(n));
+    std::memcpy(copy, likelihood, static_cast<size_t>(n) * sizeof(float));
+    return copy;
+}
+
+// calcval takes a finding, with a copy of the given likelihood.
+void setcalcval(bnode* node, double value, intstate state, const float* likelihood) {
+    node->calcval.freelikelihood();
+    node->calcval.value = value;
+    node->calcval.state = state;
+    node->calcval.likelihood = copylikelihood(likelihood, node->var.numstates);
+}
+
+const char* unitsname(const bnode* node) {
+    const units* u = node->var.units;
+    return u && u->name[0] ? u->name + 1 : "";
+}
+
+struct label {
+    char text[STATE_LABEL_BUF_bn];
+    label(intstate state, const bnode* node) { StateLabel_bn(state, node, text); }
+};
+
+// The entry's reason, re-worded under the node's name and shown.
+rept* reword(rept* report, const char* format, const bnode* node) {
+    if (!report || report == noaction_sy) return report;
+    const char* name = node->var.name ? node->var.name : "";
+    return remessage_sy(report, DIALOG_BOX, format, name, report->text ? report->text : "");
+}
+
+// ---- Checks ----
+
+rept* checkstate(const bnode* node, intstate st, bool add) {
+    const Variable& var = node->var;
+    const intstate old = node->finding.state;
+    if (var.numstates == 0 && st != UNDEF_STATE)
+        return makeerror_sy(-3316, "the node is continuous without any discretization ranges defined");
+    if (st >= var.numstates)
+        return makeerror_sy(-3300, "new finding is too large (%d, but states are numbered from 0 to %d)",
+                            st, var.numstates - 1);
+    if (st < 0 && st != UNDEF_STATE)
+        return makeerror_sy(-3301, "new finding is negative (%d), and is not UNDEF_STATE (%d)", st,
+                            UNDEF_STATE);
+    if (add && old >= 0)
+        return makeerror_sy(-3310, "new finding '%s' contradicts previous finding '%s' for this node",
+                            label(st, node).text, label(old, node).text);
+    const float* likelihood = readablelikelihood(node);
+    if (add && st >= 0 && likelihood && likelihood[st] == 0)
+        return makeerror_sy(-3313,
+                            "new finding '%s' contradicts previous negative or likelihood findings for this node",
+                            label(st, node).text);
+    if (st == UNDEF_STATE) return nullptr;
+    if (node->preds.empty() && node->kind != DECISION_NODE) {
+        const intstate* table = node->rel.functable;
+        const Potential& cpt = node->rel.probs;
+        bool contradicts = false;
+        if (table && static_cast<const void*>(table) != NADDR)
+            contradicts = table[0] != UNDEF_STATE && table[0] != st;
+        else if (cpt.table && st < cpt.size)
+            contradicts = cpt.table[st] != UNDEF_FLT && cpt.table[st] * cpt.factor == 0;
+        if (contradicts)
+            return makeerror_sy(-3315, "new finding '%s' is inconsistent with the model's stated value for this node",
+                                label(st, node).text);
+    }
+    if (node->kind == NATURE_NODE && node->beliefvalid && node->belief && node->belief[st] == 0 &&
+        !findingexplainszero(node))
+        return makeerror_sy(-3302,
+                            "new finding '%s' is inconsistent with findings for other nodes, according to this model",
+                            label(st, node).text);
+    return nullptr;
+}
+
+// Checks a value and finds its state (-3 for a node without levels).
+rept* checkvalue(bnode* node, double v, bool add, intstate* st) {
+    const Variable& var = node->var;
+    const double old = node->finding.value;
+    *st = UNDEF_STATE;
+    if (!std::isfinite(v)) return makeerror_sy(-3314, "new value %g is not allowed", v);
+    if (!var.IsContinuous() && !var.HasLevels() && v != UNDEF_DBL)
+        return makeerror_sy(-3317, "the node is discrete without any state values defined");
+    if (add && old != UNDEF_DBL && !nearlyequal_ut(v, old, VALUE_AGREES))
+        return makeerror_sy(-3311, "new value %g contradicts old value %g", v, old);
+    if (var.HasReadableLevels()) {
+        *st = ValueToState_bn(v, node, 0);
+        const int32_t lowest = 0;
+        const int32_t highest = var.NumLevels() - 1;
+        switch (*st) {
+        case -11:
+            return makeerror_sy(-3308, "new value %g is less than lowest allowable (%g%s)", v,
+                                var.levels[lowest], unitsname(node));
+        case -12:
+            return makeerror_sy(-3309, "new value %g is higher than highest allowable (%g%s)", v,
+                                var.levels[highest], unitsname(node));
+        case -6:
+            return makeerror_sy(-3314, "new value %g is not allowed", v);
+        default:
+            break;
+        }
+        if (*st < 0) *st = UNDEF_STATE;
+    }
+    if (*st >= 0 && beliefsvalid(node) && node->belief[*st] == 0 && !findingexplainszero(node))
+        return makeerror_sy(-3312, "new value is inconsistent with previous findings, according to this model");
+    return nullptr;
+}
+
+// The first entry that is negative, not a number or infinite; -1 when none.
+int32_t badentry(const float* likelihood, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(likelihood[i]) || likelihood[i] < 0) return i;
+    return -1;
+}
+
+rept* checklikelihood(const bnode* node, const float* likelihood) {
+    const int32_t n = node->var.numstates;
+    int32_t last = -1;
+    if (countnonzero(likelihood, n, &last) == 0) return makeerror_sy(-3303, "it consists of all zeroes");
+    if (node->kind != NATURE_NODE) {
+        const int32_t kind = node->kind >= 0 && node->kind < NUM_NODE_KIND_NAMES_bn ? node->kind : UNKNOWN_KIND;
+        return makeerror_sy(-3304, "negative or likelihood findings are not allowed for %s nodes",
+                            NodeKindNames_bn[kind]);
+    }
+    const int32_t bad = badentry(likelihood, n);
+    if (bad >= 0)
+        return makeerror_sy(-3318, "it has a negative value (%g) at index %d",
+                            static_cast<double>(likelihood[bad]), bad);
+    return nullptr;
+}
+
+// ---- Recording the change ----
+
+bool isevidence(const Value& finding) {
+    return !islikelihoodonly(finding) && (finding.state >= 0 || finding.value != UNDEF_DBL);
+}
+
+int32_t* stepcount(bnet* net, int32_t code) {
+    return code == LIKELIHOOD_FINDING_UNDO_bn ? &net->numlikelihoodnodes : &net->numevidnodes;
+}
+
+void adjustcount(int32_t* count, int32_t delta) {
+    if (*count < 0) return;  // not counted yet: the statistics count it afresh
+    *count += delta;
+    if (*count < 0) *count = 0;
+}
+
+void givebeliefs(bnode* node, int32_t code, intstate st) {
+    const int32_t n = node->var.numstates;
+    if (n <= 0) return;
+    if (!node->belief && code == STATE_FINDING_UNDO_bn) ComputePriorBeliefs_bn(node);
+    if (!node->belief && code != LIKELIHOOD_FINDING_UNDO_bn) node->belief = NewUniformVector_bn(n);
+    if (st >= 0 && node->belief) SetUnitVector_bn(node->belief, st, n);
+}
+
+// What a likelihood entry tells the junction tree before the common tail: a replaced
+// finding needs the tables refilled; otherwise the new factor is multiplied in.
+void likelihoodtotree(bnode* node, const float* factor, bool refill) {
+    bnet* net = node->innet;
+    if (net->JuncStep < FINDINGS_ENTERED_JS || node->kind == CONSTANT_NODE || node->kind == UTILITY_NODE)
+        return;
+    if (refill) {
+        InvalidateCliqueTables_bn(net);
+        return;
+    }
+    setcalcval(node, UNDEF_DBL, UNDEF_STATE, factor);
+    EnterFindingInClique_bn(node);
+    InvalidatePropagation_bn(net);
+}
+
+struct newfinding {
+    int32_t code;
+    intstate state;
+    double value;
+    float* likelihood;        // taken over
+    const float* factor;      // of a likelihood entry: what multiplies into the tree
+    bool refill;              // of a likelihood entry: the old finding is replaced
+};
+
+// Opens the step, writes the finding and runs the common tail.
+rept* commit(bnode* node, const newfinding& entry) {
+    RegisterFindingUndo_bn();
+    bnet* net = node->innet;
+    Value& finding = node->finding;
+    const int32_t n = node->var.numstates;
+    const bool waslikelihood = islikelihoodonly(finding);
+    const bool wasevidence = isevidence(finding);
+
+    undorec* step = NewUndoRecord_bn(entry.code, net);
+    step->bndmodf = node;
+    step->weight = n * 4 + UNDO_STEP_WEIGHT_bn;
+    step->real = finding.value;
+    step->index = finding.state;
+    step->data = finding.likelihood;
+    finding.likelihood = nullptr;
+    if (net) step->number = *stepcount(net, entry.code);
+
+    finding.state = entry.state;
+    finding.value = entry.value;
+    finding.likelihood = entry.likelihood;
+    givebeliefs(node, entry.code, entry.state);
+
+    if (net) {
+        if (entry.code == LIKELIHOOD_FINDING_UNDO_bn) {
+            if (!waslikelihood) adjustcount(stepcount(net, entry.code), 1);
+            likelihoodtotree(node, entry.factor, entry.refill);
+            setcalcval(node, UNDEF_DBL, UNDEF_STATE, finding.likelihood);
+        } else {
+            adjustcount(stepcount(net, entry.code), int32_t{isevidence(finding)} - int32_t{wasevidence});
+        }
+        NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data));
+    }
+    FinishUndoRecord_bn(step);
+    NoteNodeChanged_bn(node, NOTE_FINDING, 0);
+    return nullptr;
+}
+
+bool leftallpossible(intstate oldstate, const float* oldlikelihood, int32_t n) {
+    if (!oldlikelihood) return oldstate == UNDEF_STATE;
+    return !ismarker(oldlikelihood) && !haszero(oldlikelihood, n);
+}
+
+}  // namespace
+
+// ---- Entries ----
+
+rept* EnterStateFinding_bn(bnode* node, intstate st, bool add) {
+    const Value& finding = node->finding;
+    const bool heldvalue = st == UNDEF_STATE && finding.value != UNDEF_DBL;
+    if (st == finding.state && !islikelihoodonly(finding) && !heldvalue) return noaction_sy;
+    if (st == UNDEF_STATE && add) return noaction_sy;
+    if (rept* report = checkstate(node, st, add))
+        return reword(report, "can't enter finding for node '%s', because %s", node);
+    const bool haslevels = node->var.discrete == DISCRETE && node->var.HasReadableLevels();
+    const double value = haslevels && st >= 0 ? node->var.levels[st] : UNDEF_DBL;
+    return commit(node, newfinding{STATE_FINDING_UNDO_bn, st, value, nullptr, nullptr, false});
+}
+
+rept* EnterValueFinding_bn(bnode* node, double v, bool add) {
+    const Value& finding = node->finding;
+    const bool retract = v == UNDEF_DBL;
+    if (add && retract) return noaction_sy;
+    if (v == finding.value && (!retract || (finding.state < 0 && !islikelihoodonly(finding))))
+        return noaction_sy;
+    intstate st = UNDEF_STATE;
+    if (rept* report = checkvalue(node, v, add, &st))
+        return reword(report, "can't enter value for node '%s', because %s", node);
+    return commit(node, newfinding{VALUE_FINDING_UNDO_bn, st, v, nullptr, nullptr, false});
+}
+
+namespace {
+
+// The likelihood entry proper; `*held` and `*product` are freed by the caller unless
+// cleared here when the node takes one of them.
+// `*passed` is set when the result is a state entry's, which is worded already.
+rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool* passed) {
+    const float* likelihood = *held;
+    const int32_t n = node->var.numstates;
+    if (rept* report = checklikelihood(node, likelihood)) return report;
+    const Value& finding = node->finding;
+    const float* own = readablelikelihood(node);
+    if (!add && own && std::memcmp(own, likelihood, static_cast<size_t>(n) * sizeof(float)) == 0)
+        return noaction_sy;
+
+    bnet* net = node->innet;
+    const float* entered = likelihood;
+    if (add && finding.state >= 0) {
+        const float weight = likelihood[finding.state];
+        if (weight == 0)
+            return makeerror_sy(-3306, "it is inconsistent with previous finding (%s) for this node",
+                                label(finding.state, node).text);
+        if (net && net->findingsprob != UNDEF_DBL) net->findingsprob *= weight;
+        return noaction_sy;
+    }
+    if (add && own) {
+        *product = newarray_ut<float>(static_cast<size_t>(n));
+        multiplyfloats_ut(own, likelihood, *product, n);
+        int32_t last = -1;
+        if (countnonzero(*product, n, &last) == 0)
+            return makeerror_sy(-3307, "it is inconsistent with previous negative or likelihood findings for this node");
+        entered = *product;
+    }
+
+    if (beliefsvalid(node) && (add || !findingexplainszero(node))) {
+        bool shared = false;
+        for (int32_t i = 0; i < n && !shared; ++i)
+            shared = entered[i] != 0 && node->belief[i] != 0;
+        if (!shared)
+            return makeerror_sy(-3305, "it is inconsistent with findings for other nodes, according to this model");
+    }
+
+    int32_t single = -1;
+    if (countnonzero(entered, n, &single) == 1) {
+        *passed = true;
+        rept* result = EnterStateFinding_bn(node, single, add);
+        const bool failed = result && result != noaction_sy;
+        if (!failed && net && net->findingsprob != UNDEF_DBL) net->findingsprob *= likelihood[single];
+        return result;
+    }
+
+    const bool refill = !add && (islikelihoodonly(finding) || finding.state >= 0);
+    float* stored = entered == *product ? *product : *held;
+    if (stored == *product)
+        *product = nullptr;
+    else
+        *held = nullptr;
+    *passed = true;
+    return commit(node, newfinding{LIKELIHOOD_FINDING_UNDO_bn, UNDEF_STATE, UNDEF_DBL, stored, likelihood, refill});
+}
+
+}  // namespace
+
+rept* EnterLikelihoodFinding_bn(bnode* node, float* likelihood, bool add) {
+    // A marker holds no entries to enter: it counts as no vector.
+    if (ismarker(likelihood)) likelihood = nullptr;
+    // The node's own vector stays the node's: it is entered as a copy.
+    if (likelihood && likelihood == node->finding.likelihood)
+        likelihood = copylikelihood(likelihood, node->var.numstates);
+    if (!likelihood) return add ? noaction_sy : EnterStateFinding_bn(node, UNDEF_STATE, false);
+
+    float* held = likelihood;
+    float* product = nullptr;
+    FreeHeldBuffer_bn<float> freeheld(&held);
+    FreeHeldBuffer_bn<float> freeproduct(&product);
+    bool passed = false;
+    rept* result = enterlikelihood(node, &held, &product, add, &passed);
+    if (!passed && result && result != noaction_sy && result->severity >= ERROR_SEV)
+        return reword(result, "can't enter negative or likelihood finding for node '%s', because %s", node);
+    return result;
+}
+
+rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add) {
+    return EnterLikelihoodFinding_bn(node, copylikelihood(likelihood, node->var.numstates), add);
+}
+
+// ---- The common tail ----
+
+rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood) {
+    bnet* bnn = node->innet;
+    if (ASSERT_GIVES_UP_SY(bnn, SOURCE)) return nullptr;
+    if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
+    const Value& finding = node->finding;
+    if (!islikelihoodonly(finding)) {
+        setcalcval(node, finding.value, finding.state, finding.likelihood);
+        if (node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE) {
+            if (bnn->JuncStep < FINDINGS_ENTERED_JS || finding.state < 0) {
+                InvalidateCliqueTables_bn(bnn);
+            } else if (leftallpossible(oldstate, oldlikelihood, node->var.numstates)) {
+                EnterFindingInClique_bn(node);
+                InvalidatePropagation_bn(bnn);
+            } else {
+                InvalidateCliqueTables_bn(bnn);
+            }
+        }
+    }
+    if (bnn->autoupdatemode) RefreshVNodes_vn(node);
+    InvalidateBeliefsByFinding_bn(node);
+    return AutoUpdateBeliefs_bn(bnn, bnn->autoupdatemode);
+}
+
+// Exchanges a finding step's saved finding and count with the node's.
+void SwapFindingStep_bn(undorec* step) {
+    bnode* node = step->bndmodf;
+    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    Value& finding = node->finding;
+    std::swap(finding.value, step->real);
+    intstate state = finding.state;
+    finding.state = step->index;
+    step->index = state;
+    float* likelihood = finding.likelihood;
+    finding.likelihood = static_cast<float*>(step->data);
+    step->data = likelihood;
+    bnet* net = node->innet;
+    if (!net) return;
+    int32_t* count = stepcount(net, step->code);
+    const int64_t saved = step->number;
+    step->number = *count;
+    *count = static_cast<int32_t>(saved);
+    if (step->code == LIKELIHOOD_FINDING_UNDO_bn) InvalidateCliqueTables_bn(net);
+    NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data));
+}

@@ -1,0 +1,274 @@
+// The programming interface's finding functions over the single-node entries, which they
+// call in add mode, and the shared retractions. Results lent to the caller are the node's
+// own vector or shared read-only vectors.
+#include "Bn/FindingsApi.h"
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/Findings.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+#include "Bn/ProbUtils.h"
+#include "Bn/Undo.h"
+#include "Misc/CalcValue.h"
+#include "Misc/EquationServices.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/NetChecks.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/BNFindingApi";
+
+const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
+bool checkstate(const bnode* node, intstate state) {
+    if (!checkingat_pz(QuickCheck)) return true;
+    const int32_t n = node->var.numstates;
+    if (n == 0) {
+        showerror_sy(-5106,
+                     "passed >-intstate (=%d) is illegal (can't use this function with node '%s' since it isn't continuous, and hasn't been discretized)",
+                     state, nodename(node));
+        return false;
+    }
+    if (state < 0 || state >= n) {
+        showerror_sy(-5106,
+                     "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between 0 and %d inclusive)",
+                     state, nodename(node), n - 1);
+        return false;
+    }
+    return true;
+}
+
+// A refusal of a node that lacks states or levels, at QuickCheck and above.
+bool refuse(bool lacking, int32_t num, const char* format, const bnode* node) {
+    if (!lacking || !checkingat_pz(QuickCheck)) return true;
+    showerror_sy(num, format, nodename(node));
+    return false;
+}
+
+bool hasstates(const bnode* node) { return node->var.numstates > 0; }
+bool hasrealvalue(const bnode* node) { return node->var.ProvidesRealVal(); }
+
+bool islikelihoodonly(const Value& finding) {
+    return finding.likelihood && finding.state == UNDEF_STATE && finding.likelihood != NADDR &&
+           finding.likelihood != UNDEF_PTR;
+}
+
+// Keeps a net's automatic updating off for a scope and puts it back on every exit.
+class AutoUpdateOff {
+  public:
+    explicit AutoUpdateOff(bnet* net) : net_(net), saved_(net->autoupdate) { net->autoupdate = false; }
+    ~AutoUpdateOff() { net_->autoupdate = saved_; }
+    AutoUpdateOff(const AutoUpdateOff&) = delete;
+    AutoUpdateOff& operator=(const AutoUpdateOff&) = delete;
+
+  private:
+    bnet* net_;
+    bool saved_;
+};
+
+}  // namespace
+
+// ---- Shared operations ----
+
+int32_t FindingCode_bn(const bnode* node) {
+    const Value& finding = node->finding;
+    if (finding.state >= 0) return finding.state;
+    if (!islikelihoodonly(finding)) return NO_FINDING_bn;
+    const float* likelihood = finding.likelihood;
+    bool zero = false, several = false;
+    int32_t first = -1;
+    for (int32_t i = 0; i < node->var.numstates; ++i) {
+        if (likelihood[i] == 0) {
+            zero = true;
+        } else if (first < 0) {
+            first = i;
+        } else if (likelihood[i] != likelihood[first]) {
+            return LIKELIHOOD_FINDING_bn;
+        } else {
+            several = true;
+        }
+    }
+    if (several) return zero ? NEGATIVE_FINDING_bn : NO_FINDING_bn;
+    return first;
+}
+
+void ClearNodeFindings_bn(bnode* node) {
+    if (node->var.discrete == DISCRETE)
+        EnterStateFinding_bn(node, UNDEF_STATE, false);
+    else
+        EnterValueFinding_bn(node, UNDEF_DBL, false);
+}
+
+void RetractListFindings_bn(const bndlist& list) {
+    if (list.empty()) return;
+    bnet* net = list[0]->innet;
+    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    undorec* compound = BeginCompoundUndo_bn(net, REMOVE_FINDINGS_CMD_bn);
+    EndCompoundUndoGuard_bn endcompound(&compound);
+    if (compound) {
+        // The compound step applies only its children: the case-file position rides in
+        // a plain step of the same code.
+        RegisterFindingUndo_bn();
+        undorec* position = NewUndoRecord_bn(REMOVE_FINDINGS_CMD_bn, net);
+        position->number = net->caseposn;
+        FinishUndoRecord_bn(position);
+    }
+    net->caseposn = -2;
+    {
+        AutoUpdateOff off(net);
+        for (int32_t i = 0; i < list.num(); ++i)
+            if (list[i] && list[i]->kind != CONSTANT_NODE) ClearNodeFindings_bn(list[i]);
+    }
+    AutoUpdateBeliefs_bn(net, net->autoupdatemode);
+    EndCompoundUndo_bn(compound);
+    compound = nullptr;
+}
+
+void EnterNegativeFinding_bn(bnode* node, intstate state) {
+    const int32_t n = node->var.numstates;
+    if (n == 1) {
+        showerror_sy(-2327, "can't enter a negative finding for node '%s', since it has only 1 state",
+                     nodename(node));
+        return;
+    }
+    // A state out of range reaches here only unchecked: the entry refuses it as a state.
+    if (state < 0 || state >= n) {
+        EnterStateFinding_bn(node, state, true);
+        return;
+    }
+    float* likelihood = newarray_ut<float>(static_cast<size_t>(n));
+    AllButOneVector_bn(likelihood, state, n);
+    EnterLikelihoodFinding_bn(node, likelihood, true);
+}
+
+intstate CalcState_bn(bnode* node) {
+    if (ASSERT_GIVES_UP_SY(node->var.ActsDiscrete(), SOURCE)) return UNDEF_STATE;
+    FillEqnContext_bn(node->innet);
+    CalcNodeValue_bn(node);
+    return node->calcval.state;
+}
+
+double CalcValue_bn(bnode* node) {
+    if (ASSERT_GIVES_UP_SY(node->var.ProvidesRealVal(), SOURCE)) return UNDEF_DBL;
+    FillEqnContext_bn(node->innet);
+    CalcNodeValue_bn(node);
+    return node->calcval.value;
+}
+
+// ---- The interface ----
+
+void EnterFinding_bn(bnode* node, intstate state) {
+    ApiCallVoid_bn("EnterFinding_bn", FULL_FRAME,
+                   [&] { return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) && checkstate(node, state); },
+                   [&] { EnterStateFinding_bn(node, state, true); });
+}
+
+void EnterFindingNot_bn(bnode* node, intstate state) {
+    ApiCallVoid_bn("EnterFindingNot_bn", FULL_FRAME,
+                   [&] { return CheckNodePassed_pz(node) && checkstate(node, state); },
+                   [&] { EnterNegativeFinding_bn(node, state); });
+}
+
+void EnterNodeValue_bn(bnode* node, double value) {
+    ApiCallVoid_bn("EnterNodeValue_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node); },
+                   [&] { EnterValueFinding_bn(node, value, true); });
+}
+
+void EnterNodeLikelihood_bn(bnode* node, const float* likelihood) {
+    ApiCallVoid_bn(
+        "EnterNodeLikelihood_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (likelihood) return true;
+            // Reading a NULL vector would fault: refused at every level, quietly below QuickCheck.
+            if (checkingat_pz(QuickCheck)) showerror_sy(-5514, "argument 'likelihood' is NULL");
+            return false;
+        },
+        [&] { EnterLikelihoodCopy_bn(node, likelihood, true); });
+}
+
+int32_t GetNodeFinding_bn(const bnode* node) {
+    return ApiCall_bn<int32_t>(
+        "GetNodeFinding_bn", FULL_FRAME, NO_FINDING_bn,
+        [&] {
+            return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
+                   refuse(!hasstates(node), -5515, "argument 'node' is '%s', which is not discrete or discretized", node);
+        },
+        [&] { return FindingCode_bn(node); });
+}
+
+const float* GetNodeLikelihood_bn(const bnode* node) {
+    const float* failure = zerofloats_bn(200);
+    return ApiCall_bn<const float*>(
+        "GetNodeLikelihood_bn", FULL_FRAME, failure,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (hasstates(node)) return true;
+            if (checkingat_pz(QuickCheck))
+                showerror_sy(-5560, "argument 'node' is '%s', which is not discrete or discretized", nodename(node));
+            return false;
+        },
+        [&]() -> const float* {
+            const Value& finding = node->finding;
+            const int32_t n = node->var.numstates;
+            if (islikelihoodonly(finding)) return finding.likelihood;
+            if (finding.state < 0) return OnesVector_bn(n);
+            return UnitVector_bn(finding.state, n);
+        });
+}
+
+double GetNodeValueEntered_bn(const bnode* node) {
+    return ApiCall_bn<double>(
+        "GetNodeValueEntered_bn", FULL_FRAME, UNDEF_DBL,
+        [&] {
+            return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
+                   refuse(!hasrealvalue(node), -5578,
+                          "argument 'node' is '%s', which is not continuous, and has not been given real value levels", node);
+        },
+        [&] { return node->finding.value; });
+}
+
+intstate GetNodeCalcState_bn(bnode* node) {
+    return ApiCall_bn<intstate>(
+        "GetNodeCalcState_bn", FULL_FRAME, UNDEF_STATE,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (hasstates(node)) return true;
+            // The calculation needs states: refused at every level.
+            if (checkingat_pz(QuickCheck))
+                showerror_sy(-5579,
+                             "argument 'node' is '%s', which is continuous, and hasn't been discretized with range thresholds (maybe you should use GetNodeCalcValue_bn)",
+                             nodename(node));
+            return false;
+        },
+        [&] { return CalcState_bn(node); });
+}
+
+double GetNodeCalcValue_bn(bnode* node) {
+    return ApiCall_bn<double>(
+        "GetNodeCalcValue_bn", FULL_FRAME, UNDEF_DBL,
+        [&] {
+            if (!CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED)) return false;
+            if (hasrealvalue(node)) return true;
+            if (checkingat_pz(QuickCheck))
+                showerror_sy(-5564,
+                             "argument 'node' is '%s', which is not continuous, and has not been given real value levels (maybe you should use GetNodeCalcState_bn)",
+                             nodename(node));
+            return false;
+        },
+        [&] { return CalcValue_bn(node); });
+}
+
+void RetractNodeFindings_bn(bnode* node) {
+    ApiCallVoid_bn("RetractNodeFindings_bn", FULL_FRAME,
+                   [&] { return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED); },
+                   [&] { ClearNodeFindings_bn(node); });
+}
+
+void RetractAllFindings_bn(bnet* net) {
+    ApiCallVoid_bn("RetractAllFindings_bn", FULL_FRAME,
+                   [&] { return CheckNetPassed_pz(net, LINK_USE_ACCEPTED); },
+                   [&] { RetractListFindings_bn(net->nodes); });
+}

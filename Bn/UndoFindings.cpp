@@ -1,0 +1,56 @@
+// Undo and redo of finding steps: a step holds the node's previous finding (its likelihood
+// owned by the step) and the net's count, and applying it exchanges both with the current
+// ones. The plain step 620 inside a "Remove Findings" command holds the case-file position.
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/Findings.h"
+#include "Bn/Net.h"
+#include "Bn/Undo.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/Undo";
+
+bool isfindingstep(int32_t code) {
+    return code == STATE_FINDING_UNDO_bn || code == VALUE_FINDING_UNDO_bn || code == LIKELIHOOD_FINDING_UNDO_bn;
+}
+
+}  // namespace
+
+bool UndoBasicOps3_bn(undorec* step) {
+    if (isfindingstep(step->code)) {
+        SwapFindingStep_bn(step);
+        return true;
+    }
+    switch (step->code) {
+    case REMOVE_FINDINGS_CMD_bn:
+        if (!step->compound && !ASSERT_GIVES_UP_SY(step->net, SOURCE)) {
+            const int64_t saved = step->number;
+            step->number = step->net->caseposn;
+            step->net->caseposn = static_cast<int32_t>(saved);
+        }
+        return true;
+    case CASE_ENTRY_UNDO_bn:
+        if (step->poly) static_cast<polyundo*>(step)->Apply();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FreeFindingUndo_bn(undorec* step) {
+    void* likelihood = step->data;
+    step->data = nullptr;
+    if (likelihood && likelihood != NADDR && likelihood != UNDEF_PTR) freemem_ut(likelihood);
+}
+
+bool FreeBasicOps3Undo_bn(undorec* step) {
+    if (isfindingstep(step->code)) {
+        FreeFindingUndo_bn(step);
+        return true;
+    }
+    // 620 holds nothing; a whole-case step is released by its destructor.
+    return step->code == REMOVE_FINDINGS_CMD_bn || step->code == CASE_ENTRY_UNDO_bn;
+}
+
+void RegisterFindingUndo_bn() { RegisterUndoHandlers_bn(UndoBasicOps3_bn, FreeBasicOps3Undo_bn); }

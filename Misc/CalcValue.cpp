@@ -1,0 +1,120 @@
+// Calculated values of nodes from their findings and their parents' calculated values,
+// read from the state and real function tables at the parents' row. Parsed equations are
+// not consulted yet: no node holds one.
+#include "Misc/CalcValue.h"
+
+#include <cstring>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Sort.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/NetTexts.h"
+#include "Bn/Node.h"
+
+namespace {
+
+const char* const SOURCE = "Misc/CalcValue";
+
+// Calculated and entered values agree within this fraction.
+constexpr double CALC_VALUE_AGREES = 0.00002;
+
+bool ismarker(const void* block) { return block == NADDR || block == UNDEF_PTR; }
+
+bool known(const bnode* node) {
+    return node->calcval.state >= 0 || node->calcval.value != UNDEF_DBL;
+}
+
+void copyfinding(bnode* node) {
+    Value& calc = node->calcval;
+    const Value& finding = node->finding;
+    calc.freelikelihood();
+    calc.value = finding.value;
+    calc.state = finding.state;
+    calc.likelihood = finding.likelihood;
+    if (finding.likelihood && !ismarker(finding.likelihood)) {
+        const size_t bytes = static_cast<size_t>(node->var.numstates) * sizeof(float);
+        calc.likelihood = newarray_ut<float>(static_cast<size_t>(node->var.numstates));
+        std::memcpy(calc.likelihood, finding.likelihood, bytes);
+    }
+}
+
+// The value the tables give at the parents' row; nothing when a parent's state is unknown.
+void readtables(const bnode* node, intstate* state, double* value) {
+    if (node->rel.functable == nullptr && node->rel.realfunctable == nullptr) return;
+    const int row = CalcValConfigIndex_bn(node->preds);
+    if (row < 0 || row >= node->rel.NumParentConfigs()) return;
+    const float* reals = node->rel.realfunctable;
+    if (reals && !ismarker(reals) && reals[row] != UNDEF_FLT && reals[row] != IMPOSS_FLT)
+        *value = reals[row];
+    const intstate* states = node->rel.functable;
+    if (states && !ismarker(states) && states[row] >= 0 && states[row] < node->var.numstates)
+        *state = states[row];
+}
+
+const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
+// Merges a calculated state and value into calcval; true when calcval gained a state.
+bool merge(bnode* node, intstate state, double value, bool* valuechanged) {
+    Value& calc = node->calcval;
+    bool gainedstate = false;
+    if (state >= 0) {
+        if (calc.state >= 0 && calc.state != state) {
+            char entered[STATE_LABEL_BUF_bn], calculated[STATE_LABEL_BUF_bn];
+            showerror_sy(-2437,
+                         "inconsistency between the finding entered for node %s (= %s), and its state calculated from its parents' values (= %s)",
+                         nodename(node), StateLabel_bn(calc.state, node, entered),
+                         StateLabel_bn(state, node, calculated));
+            return false;
+        }
+        gainedstate = calc.state != state;
+        calc.state = state;
+    }
+    if (value != UNDEF_DBL) {
+        if (calc.value != UNDEF_DBL && !nearlyequal_ut(value, calc.value, CALC_VALUE_AGREES)) {
+            showerror_sy(-2438,
+                         "inconsistency between the value entered for node %s (= %g), and its value calculated from its parents' values (= %g)",
+                         nodename(node), calc.value, value);
+            return gainedstate;
+        }
+        *valuechanged = calc.value != value;
+        calc.value = value;
+    }
+    return gainedstate;
+}
+
+}  // namespace
+
+void CheckNodeCalcValue_bn(bnode* node, bool /*reparse*/) {
+    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (node->kind == DECISION_NODE && known(node)) return;
+    intstate state = UNDEF_STATE;
+    double value = UNDEF_DBL;
+    readtables(node, &state, &value);
+    bool valuechanged = false;
+    const bool gainedstate = merge(node, state, value, &valuechanged);
+
+    bnet* net = node->innet;
+    if (!net) return;
+    if (node->kind == UTILITY_NODE) {
+        if (valuechanged) InvalidateCliqueTables_bn(net);
+        return;
+    }
+    const bool entered = node->finding.state >= 0 || node->finding.likelihood;
+    if (gainedstate && !entered && node->kind != CONSTANT_NODE && net->JuncStep >= FINDINGS_ENTERED_JS) {
+        EnterFindingInClique_bn(node);
+        InvalidatePropagation_bn(net);
+    }
+}
+
+bool CalcNodeValue_bn(bnode* node) {
+    copyfinding(node);
+    const bool discrete = node->var.ActsDiscrete() && !node->var.IsContinuous();
+    if (discrete ? node->calcval.state >= 0 : node->calcval.value != UNDEF_DBL) return true;
+    for (int32_t i = 0; i < node->preds.num(); ++i)
+        if (!CalcNodeValue_bn(node->preds[i])) return known(node);
+    CheckNodeCalcValue_bn(node, true);
+    return known(node);
+}

@@ -1,0 +1,14 @@
+// Calculated values of nodes: a node's `calcval` holds its entered finding, or the value
+// its parents' calculated values give through its function tables. A calculated value
+// never overrides an entered one; a disagreement is reported and the node keeps its own.
+#pragma once
+
+struct bnode;
+
+// Copies the finding into calcval; when that leaves the value unknown, calculates the
+// parents first (in order, stopping at the first unknown one) and then the node. True when
+// the calculated state or value is known.
+bool CalcNodeValue_bn(bnode* node);
+// Calculates the node's value from its parents' calculated values and merges it into
+// calcval, reporting -2437 / -2438 on a conflict with an entered finding.
+void CheckNodeCalcValue_bn(bnode* node, bool reparse);
