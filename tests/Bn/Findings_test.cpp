@@ -1,0 +1,351 @@
+// Single-node findings: the table of entry cases with their reports, that a refused entry
+// changes nothing, undo and redo of each step kind, what an entry tells the junction tree,
+// and beliefs after entries on a compiled net against the hand-computed posterior.
+#include "Bn/Findings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/Compile.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+#include "Bn/NodeList.h"
+#include "Bn/Undo.h"
+#include "support/BruteForce.h"
+#include "support/EnvFixture.h"
+#include "support/GraphNets.h"
+#include "support/JuncTreeNets.h"
+
+namespace {
+
+constexpr float NAN_FLT = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF_FLT = std::numeric_limits<float>::infinity();
+constexpr tik ALL_STEPS = std::numeric_limits<tik>::max();
+
+// What a refused entry must leave as it was.
+struct Snapshot {
+    intstate state;
+    double value;
+    std::vector<float> likelihood;
+    int32_t numevid, numlik;
+    double findingsprob;
+    undorec* undos;
+    bool operator==(const Snapshot&) const = default;
+};
+
+float* NewVector(std::vector<float> entries) {
+    float* vector = newarray_ut<float>(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) vector[i] = entries[i];
+    return vector;
+}
+
+std::vector<float> Likelihood(const bnode* node) {
+    if (!node->finding.likelihood) return {};
+    return {node->finding.likelihood, node->finding.likelihood + node->var.numstates};
+}
+
+class FindingsTest : public StartedEnvFixture {
+  protected:
+    void SetUp() override {
+        StartedEnvFixture::SetUp();
+        graph = std::make_unique<GraphNet>(env);
+        net = graph->net;
+        net->numevidnodes = 0;
+        net->numlikelihoodnodes = 0;
+        net->findingsprob = 0.8;
+        a = graph->Node("A", NATURE_NODE, 3);
+        GiveCPT(a, {0.2f, 0.3f, 0.5f});
+    }
+    void TearDown() override {
+        graph.reset();
+        StartedEnvFixture::TearDown();
+    }
+    Snapshot Snap(const bnode* node) const {
+        return {node->finding.state, node->finding.value, Likelihood(node), net->numevidnodes,
+                net->numlikelihoodnodes, net->findingsprob, net->undos};
+    }
+    // Gives the node levels (taken over by its variable).
+    static void GiveLevels(bnode* node, std::vector<double> levels) {
+        node->var.levels = newarray_ut<double>(levels.size());
+        for (size_t i = 0; i < levels.size(); ++i) node->var.levels[i] = levels[i];
+    }
+
+    std::unique_ptr<GraphNet> graph;
+    bnet* net = nullptr;
+    bnode* a = nullptr;
+};
+
+std::string TextOf(const rept* report) { return report && report->text ? report->text : ""; }
+
+TEST_F(FindingsTest, StateEntriesAddReplaceAndRetract) {
+    ASSERT_EQ(EnterStateFinding_bn(a, 1, true), nullptr);
+    EXPECT_EQ(a->finding.state, 1);
+    EXPECT_EQ(net->numevidnodes, 1);
+    EXPECT_EQ(a->calcval.state, 1);
+    ASSERT_TRUE(a->belief);
+    EXPECT_EQ(a->belief[1], 1.0f);
+
+    // The same state again: nothing to do and no step.
+    undorec* before = net->undos;
+    EXPECT_EQ(EnterStateFinding_bn(a, 1, true), noaction_sy);
+    EXPECT_EQ(net->undos, before);
+
+    rept* refused = EnterStateFinding_bn(a, 2, true);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->number, -3310);
+    EXPECT_EQ(TextOf(refused), "can't enter finding for node 'A', because new finding 'state2' contradicts "
+                               "previous finding 'state1' for this node");
+
+    ASSERT_EQ(EnterStateFinding_bn(a, 2, false), nullptr);
+    EXPECT_EQ(a->finding.state, 2);
+    EXPECT_EQ(net->numevidnodes, 1);
+
+    EXPECT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, true), noaction_sy);
+    ASSERT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, false), nullptr);
+    EXPECT_EQ(a->finding.state, UNDEF_STATE);
+    EXPECT_EQ(net->numevidnodes, 0);
+    EXPECT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, false), noaction_sy);
+}
+
+TEST_F(FindingsTest, LikelihoodEntriesAgainstWhatTheNodeHolds) {
+    struct Case {
+        const char* what;
+        std::vector<float> held;  // a likelihood finding held first; empty: the state 0
+        std::vector<float> entered;
+        int32_t number;           // 0 success, 1 "No action required", else the error
+        intstate state;           // the finding's state afterwards
+        double prob;              // the probability of the findings afterwards
+    };
+    const Case cases[] = {
+        {"agreeing factor keeps the state", {}, {0.5f, 1, 0}, 1, 0, 0.4},
+        {"excluding the state", {}, {0, 1, 1}, -3306, 0, 0.8},
+        {"product with one non-zero entry", {0, 1, 1}, {1, 0, 1}, 0, 2, 0.8},
+        {"product of all zeros", {0, 1, 1}, {1, 0, 0}, -3307, UNDEF_STATE, 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnterStateFinding_bn(a, UNDEF_STATE, false);
+        net->findingsprob = 0.8;
+        if (c.held.empty())
+            ASSERT_EQ(EnterStateFinding_bn(a, 0, false), nullptr);
+        else
+            ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector(c.held), false), nullptr);
+        const Snapshot held = Snap(a);
+        rept* report = EnterLikelihoodFinding_bn(a, NewVector(c.entered), true);
+        if (c.number == 0) {
+            EXPECT_EQ(report, nullptr);
+        } else if (c.number == 1) {
+            EXPECT_EQ(report, noaction_sy);
+        } else {
+            ASSERT_NE(report, nullptr);
+            EXPECT_EQ(report->number, c.number);
+            EXPECT_EQ(Snap(a), held);
+        }
+        EXPECT_EQ(a->finding.state, c.state);
+        EXPECT_DOUBLE_EQ(net->findingsprob, c.prob);
+    }
+}
+
+TEST_F(FindingsTest, ASingleNonZeroEntryBecomesAStateFinding) {
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0, 0.3f, 0}), true), nullptr);
+    EXPECT_EQ(a->finding.state, 1);
+    EXPECT_EQ(a->finding.likelihood, nullptr);
+    EXPECT_NEAR(net->findingsprob, 0.8 * 0.3, 1e-7);
+    EXPECT_EQ(net->numevidnodes, 1);
+}
+
+TEST_F(FindingsTest, RefusedEntriesChangeNothingAndSayWhy) {
+    bnode* d = graph->Node("D", DECISION_NODE, 3);
+    bnode* v = graph->Node("V", NATURE_NODE, 3);
+    v->var.discrete = DISCRETE;
+    GiveLevels(v, {1, 2, 3});
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0.5f, 0}), false), nullptr);
+    ASSERT_EQ(EnterValueFinding_bn(v, 3, false), nullptr);
+
+    struct Case {
+        const char* what;
+        bnode* node;
+        std::function<rept*()> enter;
+        int32_t number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"all zeros", a, [&] { return EnterLikelihoodFinding_bn(a, NewVector({0, 0, 0}), false); }, -3303,
+         "can't enter negative or likelihood finding for node 'A', because it consists of all zeroes"},
+        {"negative entry", a, [&] { return EnterLikelihoodFinding_bn(a, NewVector({0.5f, 1, -0.1f}), false); },
+         -3318, "can't enter negative or likelihood finding for node 'A', because it has a negative value (-0.1) at index 2"},
+        {"not a number", a, [&] { return EnterLikelihoodFinding_bn(a, NewVector({1, NAN_FLT, 1}), false); },
+         -3318, "can't enter negative or likelihood finding for node 'A', because it has a negative value (nan) at index 1"},
+        {"infinite entry", a, [&] { return EnterLikelihoodFinding_bn(a, NewVector({INF_FLT, 1, 1}), true); },
+         -3318, "can't enter negative or likelihood finding for node 'A', because it has a negative value (inf) at index 0"},
+        {"decision node", d, [&] { return EnterLikelihoodFinding_bn(d, NewVector({1, 0, 1}), false); }, -3304,
+         "can't enter negative or likelihood finding for node 'D', because negative or likelihood findings are "
+         "not allowed for DECISION nodes"},
+        {"state too large", a, [&] { return EnterStateFinding_bn(a, 3, false); }, -3300,
+         "can't enter finding for node 'A', because new finding is too large (3, but states are numbered from 0 to 2)"},
+        {"negative state", a, [&] { return EnterStateFinding_bn(a, -4, false); }, -3301,
+         "can't enter finding for node 'A', because new finding is negative (-4), and is not UNDEF_STATE (-3)"},
+        {"state excluded by the likelihood", a, [&] { return EnterStateFinding_bn(a, 2, true); }, -3313, nullptr},
+        {"value off the old one", v, [&] { return EnterValueFinding_bn(v, 3.0001, true); }, -3311,
+         "can't enter value for node 'V', because new value 3.0001 contradicts old value 3"},
+        {"value not a number", v, [&] { return EnterValueFinding_bn(v, std::nan(""), false); }, -3314,
+         "can't enter value for node 'V', because new value nan is not allowed"},
+        {"value infinite", v, [&] { return EnterValueFinding_bn(v, HUGE_VAL, false); }, -3314, nullptr},
+        {"value of a discrete node without levels", a, [&] { return EnterValueFinding_bn(a, 1, false); }, -3317, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot before = Snap(c.node);
+        rept* report = c.enter();
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->number, c.number);
+        if (c.text) {
+            EXPECT_EQ(TextOf(report), c.text);
+        }
+        EXPECT_EQ(Snap(c.node), before);
+    }
+    // Within the tolerance the value is taken.
+    EXPECT_EQ(EnterValueFinding_bn(v, 3.00001, true), nullptr);
+    EXPECT_EQ(v->finding.value, 3.00001);
+}
+
+TEST_F(FindingsTest, AValueTakesTheStateOfItsLevelAndKeepsItself) {
+    bnode* v = graph->Node("V", NATURE_NODE, 3);
+    v->var.discrete = DISCRETE;
+    GiveLevels(v, {1, 2, 3});
+    ASSERT_EQ(EnterValueFinding_bn(v, 2.00001, true), nullptr);
+    EXPECT_EQ(v->finding.state, 1);
+    EXPECT_EQ(v->finding.value, 2.00001);
+    EXPECT_EQ(net->numevidnodes, 1);
+    // A state finding of a node with levels carries the level.
+    ASSERT_EQ(EnterStateFinding_bn(v, 2, false), nullptr);
+    EXPECT_EQ(v->finding.value, 3.0);
+}
+
+TEST_F(FindingsTest, TheNodesOwnVectorIsEnteredAsACopy) {
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0.5f, 0.5f}), false), nullptr);
+    EXPECT_EQ(EnterLikelihoodFinding_bn(a, a->finding.likelihood, false), noaction_sy);
+    EXPECT_EQ(Likelihood(a), (std::vector<float>{1, 0.5f, 0.5f}));
+    EXPECT_EQ(EnterLikelihoodCopy_bn(a, a->finding.likelihood, true), nullptr);
+    EXPECT_EQ(Likelihood(a), (std::vector<float>{1, 0.25f, 0.25f}));
+    EXPECT_EQ(net->numlikelihoodnodes, 1);
+}
+
+TEST_F(FindingsTest, UndoAndRedoRestoreFindingsAndCounts) {
+    bnode* v = graph->Node("V", NATURE_NODE, 0);
+    v->var.discrete = CONTINUOUS;
+    ASSERT_EQ(EnterStateFinding_bn(a, 1, true), nullptr);
+    ASSERT_EQ(EnterValueFinding_bn(v, 7.5, true), nullptr);
+    EXPECT_EQ(net->numevidnodes, 2);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0.5f, 0}), false), nullptr);
+    EXPECT_EQ(net->numlikelihoodnodes, 1);
+
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));  // 4417
+    EXPECT_EQ(a->finding.state, 1);
+    EXPECT_EQ(a->finding.likelihood, nullptr);
+    EXPECT_EQ(net->numlikelihoodnodes, 0);
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));  // 4415
+    EXPECT_EQ(v->finding.value, UNDEF_DBL);
+    EXPECT_EQ(net->numevidnodes, 1);
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));  // 4410
+    EXPECT_EQ(a->finding.state, UNDEF_STATE);
+    EXPECT_EQ(net->numevidnodes, 0);
+    EXPECT_EQ(a->calcval.state, UNDEF_STATE);
+
+    ASSERT_TRUE(RedoLast_bn(net, ALL_STEPS));
+    EXPECT_EQ(a->finding.state, 1);
+    ASSERT_TRUE(RedoLast_bn(net, ALL_STEPS));
+    EXPECT_EQ(v->finding.value, 7.5);
+    ASSERT_TRUE(RedoLast_bn(net, ALL_STEPS));
+    EXPECT_EQ(Likelihood(a), (std::vector<float>{1, 0.5f, 0}));
+    EXPECT_EQ(net->numevidnodes, 2);
+    EXPECT_EQ(net->numlikelihoodnodes, 1);
+}
+
+TEST_F(FindingsTest, WithUndoOffNothingIsKeptAndNoStepListed) {
+    const int32_t levels = NumUndos_bn;
+    NumUndos_bn = 0;
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0.5f, 0}), false), nullptr);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.5f, 0.5f, 1}), false), nullptr);
+    EXPECT_EQ(net->undos, nullptr);
+    NumUndos_bn = levels;
+}
+
+// ---- The compiled path ----
+
+class CompiledFindingsTest : public StartedEnvFixture {
+  protected:
+    void SetUp() override {
+        StartedEnvFixture::SetUp();
+        graph = std::make_unique<GraphNet>(env);
+        net = graph->net;
+        a = graph->Node("A");
+        b = graph->Node("B");
+        graph->Link(a, b);
+        GiveCPT(a, {0.3f, 0.7f});
+        GiveCPT(b, {0.9f, 0.1f, 0.2f, 0.8f});
+        CompileNet_bn(net);
+        ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
+    }
+    void TearDown() override {
+        graph.reset();
+        StartedEnvFixture::TearDown();
+    }
+    std::unique_ptr<GraphNet> graph;
+    bnet* net = nullptr;
+    bnode* a = nullptr;
+    bnode* b = nullptr;
+};
+
+TEST_F(CompiledFindingsTest, BeliefsFollowEnteredFindings) {
+    net->autoupdate = true;
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+    ASSERT_EQ(net->JuncStep, PROPAGATED_JS);
+    EXPECT_NEAR(a->belief[0], 0.3 * 0.9 / (0.3 * 0.9 + 0.7 * 0.2), 1e-6);
+    EXPECT_NEAR(net->findingsprob, 0.41, 1e-6);
+
+    ASSERT_EQ(EnterStateFinding_bn(b, UNDEF_STATE, false), nullptr);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.25f, 1}), true), nullptr);
+    ASSERT_EQ(net->JuncStep, PROPAGATED_JS);
+    const JointAnswer truth = EnumerateJoint(net);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_NEAR(a->belief[s], truth.beliefs[0][static_cast<size_t>(s)], 1e-6);
+        EXPECT_NEAR(b->belief[s], truth.beliefs[1][static_cast<size_t>(s)], 1e-6);
+    }
+}
+
+TEST_F(CompiledFindingsTest, ANewFindingMultipliesInAndAReplacedOneRefills) {
+    net->autoupdate = true;
+    ASSERT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, false), noaction_sy);
+    AutoUpdateBeliefs_bn(net, true);
+    ASSERT_EQ(net->JuncStep, PROPAGATED_JS);
+    net->autoupdate = false;
+
+    ASSERT_EQ(EnterStateFinding_bn(b, 1, true), nullptr);
+    EXPECT_EQ(net->JuncStep, FINDINGS_ENTERED_JS);
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, false), nullptr);
+    EXPECT_EQ(net->JuncStep, TABLES_ALLOC_JS);
+
+    net->autoupdate = true;
+    AutoUpdateBeliefs_bn(net, true);
+    net->autoupdate = false;
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.5f, 1}), true), nullptr);
+    EXPECT_EQ(net->JuncStep, FINDINGS_ENTERED_JS);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0.5f}), false), nullptr);
+    EXPECT_EQ(net->JuncStep, TABLES_ALLOC_JS);
+
+    net->autoupdate = true;
+    AutoUpdateBeliefs_bn(net, true);
+    EXPECT_NEAR(a->belief[0], 0.3 * 0.9 / (0.3 * 0.9 + 0.7 * 0.2 * 0.5), 1e-6);
+}
+
+}  // namespace
