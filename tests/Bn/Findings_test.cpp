@@ -170,6 +170,11 @@ TEST_F(FindingsTest, RefusedEntriesChangeNothingAndSayWhy) {
     GiveLevels(v, {1, 2, 3});
     ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0.5f, 0}), false), nullptr);
     ASSERT_EQ(EnterValueFinding_bn(v, 3, false), nullptr);
+    bnode* z = graph->Node("Z", NATURE_NODE, 3);
+    GiveCPT(z, {0.5f, 0.5f, 0});
+    bnode* w = graph->Node("W", NATURE_NODE, 3);  // current beliefs rule out state 2
+    w->belief = NewVector({0.5f, 0.5f, 0});
+    w->beliefvalid = true;
 
     struct Case {
         const char* what;
@@ -200,6 +205,12 @@ TEST_F(FindingsTest, RefusedEntriesChangeNothingAndSayWhy) {
         {"value not a number", v, [&] { return EnterValueFinding_bn(v, std::nan(""), false); }, -3314,
          "can't enter value for node 'V', because new value nan is not allowed"},
         {"value infinite", v, [&] { return EnterValueFinding_bn(v, HUGE_VAL, false); }, -3314, nullptr},
+        {"state the model rules out", z, [&] { return EnterStateFinding_bn(z, 2, false); }, -3315,
+         "can't enter finding for node 'Z', because new finding 'state2' is inconsistent with the model's "
+         "stated value for this node"},
+        {"state other findings rule out", w, [&] { return EnterStateFinding_bn(w, 2, false); }, -3302, nullptr},
+        {"likelihood other findings rule out", w, [&] { return EnterLikelihoodFinding_bn(w, NewVector({0, 0, 1}), false); },
+         -3305, nullptr},
         {"value of a discrete node without levels", a, [&] { return EnterValueFinding_bn(a, 1, false); }, -3317, nullptr},
     };
     for (const Case& c : cases) {
