@@ -545,12 +545,16 @@ void NoisyAndDist_pz(int32_t count, const double* args, double* result) {
     else put(result, args[0] != 0 ? q : 1 - q);
 }
 
+namespace {
+void shownoisymaxcount() { showerror_sy(-2514, "wrong number of arguments to NoisyMaxTableDist"); }
+}  // namespace
+
 // Each active block is a distribution over the output's m states; the output is the
 // largest of the states they pick, so P(state <= k) is the product of the blocks' sums.
 void NoisyMaxTableDist_pz(int32_t count, const double* args, double* result) {
     *result = ERROR_DBL;
     if (count < 2) {
-        showerror_sy(-2514, "wrong number of arguments to NoisyMaxTableDist");
+        shownoisymaxcount();
         return;
     }
     const double mvalue = std::trunc(args[1]);
@@ -564,7 +568,7 @@ void NoisyMaxTableDist_pz(int32_t count, const double* args, double* result) {
     // Past the 32-bit range no block can fit in an argument vector.
     const int64_t m = mvalue <= std::numeric_limits<int32_t>::max() ? static_cast<int64_t>(mvalue) : -1;
     if (m < 0 || (count - 2) % (m + 1) != 0) {
-        showerror_sy(-2514, "wrong number of arguments to NoisyMaxTableDist");
+        shownoisymaxcount();
         return;
     }
     const double xvalue = args[0];

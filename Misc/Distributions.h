@@ -25,7 +25,6 @@ void Triangular3Dist_pz(const double* args, double* result);
 void Triangular3DistCDF_pz(const double* args, double* result);
 void BetaDist_pz(const double* args, double* result);
 void BetaDistCDF_pz(const double* args, double* result);
-// Reads its argument vector as written; the scaled x goes to a copy for the inner beta.
 void Beta4Dist_pz(const double* args, double* result);
 void Beta4DistCDF_pz(const double* args, double* result);
 void CauchyDist_pz(const double* args, double* result);
