@@ -1,0 +1,197 @@
+// The benchmark driver: reads a text net file, compiles it, and times belief updating
+// with a set of state findings, so that other tools can be compared on the same nets.
+// Output, one item a line: "read S", "compile S", "update S", "cliques C entries E", and
+// with --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order.
+//
+// Findings are entered by setting each node's finding state and lowering the net to
+// refill its clique tables, the route the engine's own updating takes after a change.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Bn/BeliefValidity.h"
+#include "Bn/Clique.h"
+#include "Bn/Compile.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/JuncTree.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/NetRead.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+struct arguments {
+    const char* netfile = nullptr;
+    const char* findingsfile = nullptr;
+    int updates = 5;
+    bool beliefs = false;
+};
+
+struct finding {
+    bnode* node;
+    intstate state;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "netbench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+arguments parsearguments(int argc, char** argv) {
+    arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--beliefs") {
+            args.beliefs = true;
+        } else if (arg == "--updates") {
+            if (++i >= argc) fail("--updates needs a count");
+            args.updates = std::atoi(argv[i]);
+            if (args.updates < 1) fail("--updates needs a count of at least 1");
+        } else if (!args.netfile) {
+            args.netfile = argv[i];
+        } else if (!args.findingsfile) {
+            args.findingsfile = argv[i];
+        } else {
+            fail("usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]");
+        }
+    }
+    if (!args.netfile) fail("usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]");
+    return args;
+}
+
+double seconds(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
+
+environ_pz* startenvironment() {
+    environ_pz* env = NewTarvekEnviron_bn();
+    char mesg[MESG_LEN_pz];
+    if (InitTarvek_bn(env, mesg) < 0) fail(std::string("couldn't start: ") + mesg);
+    env->HasUserInteraction = 0;
+    env->UserInteraction = 0;
+    return env;
+}
+
+bnet* readnet(const char* path) {
+    inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
+    if (!chan) fail(std::string("couldn't open ") + path);
+    bnet* net = ReadNetText_bn(chan, path);
+    closeinchan_sy(&chan);
+    if (!net) fail(std::string("couldn't read ") + path);
+    return net;
+}
+
+intstate statenamed(const bnode* node, const std::string& name) {
+    for (intstate s = 0; s < node->var.numstates; ++s)
+        if (node->var.states && node->var.states[s] && name == node->var.states[s]) return s;
+    return NO_SUCH_STATE;
+}
+
+std::vector<finding> readfindings(const char* path, const bnet* net) {
+    std::vector<finding> findings;
+    if (!path) return findings;
+    std::ifstream in(path);
+    if (!in) fail(std::string("couldn't open ") + path);
+    std::string nodename, statename;
+    while (in >> nodename >> statename) {
+        bnode* node = FindNodeNamed_bn(nodename.c_str(), net);
+        if (!node) fail("no node " + nodename);
+        const intstate state = statenamed(node, statename);
+        if (state < 0) fail("node " + nodename + " has no state " + statename);
+        findings.push_back({node, state});
+    }
+    return findings;
+}
+
+// Retracts every finding, enters the given ones and brings every node's beliefs current.
+void update(bnet* net, const std::vector<finding>& findings) {
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        net->nodes[i]->finding.state = UNDEF_STATE;
+        net->nodes[i]->finding.freelikelihood();
+    }
+    for (const finding& f : findings) f.node->finding.state = f.state;
+    InvalidateCliqueTables_bn(net);
+    InvalidateBeliefs_bn(net->nodes);
+    if (rept* report = UpdateBeliefs_bn(net, false, false, true); report && report != noaction_sy)
+        fail("belief updating failed");
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (!ComputeNodeBeliefs_bn(net->nodes[i])) fail("no beliefs for a node");
+}
+
+// The net's nodes in the order their blocks stand in the file (the reader adds a node
+// whose block it had to revisit later), then any the file scan missed.
+std::vector<bnode*> fileorder(const char* path, const bnet* net) {
+    std::vector<bnode*> order;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 5, "node ") != 0) continue;
+        const size_t name = line.find_first_not_of(" \t", start + 5);
+        if (name == std::string::npos) continue;
+        const size_t end = line.find_first_of(" \t({", name);
+        bnode* node = FindNodeNamed_bn(line.substr(name, end - name).c_str(), net);
+        if (node && std::find(order.begin(), order.end(), node) == order.end()) order.push_back(node);
+    }
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (std::find(order.begin(), order.end(), net->nodes[i]) == order.end()) order.push_back(net->nodes[i]);
+    return order;
+}
+
+void printbeliefs(bnet* net, const char* path) {
+    std::printf("P(e) %.12g\n", net->findingsprob);
+    for (bnode* node : fileorder(path, net)) {
+        const float* beliefs = ComputeNodeBeliefs_bn(node);
+        std::printf("%s", node->var.name);
+        for (int32_t s = 0; s < node->var.numstates; ++s) std::printf(" %.9g", beliefs[s]);
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const arguments args = parsearguments(argc, argv);
+    environ_pz* env = startenvironment();
+
+    auto start = clock_type::now();
+    bnet* net = readnet(args.netfile);
+    std::printf("read %.6f\n", seconds(clock_type::now() - start));
+
+    const std::vector<finding> findings = readfindings(args.findingsfile, net);
+    start = clock_type::now();
+    if (rept* report = CompileJunctionTree_bn(net, false, true, false))
+        fail(std::string("the net did not compile: ") + report->text);
+    std::printf("compile %.6f\n", seconds(clock_type::now() - start));
+
+    std::vector<double> times;
+    for (int k = 0; k < args.updates; ++k) {
+        start = clock_type::now();
+        update(net, findings);
+        times.push_back(seconds(clock_type::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("update %.6f\n", times[times.size() / 2]);
+
+    const cliquelist* cliques = NetCliques_bn(net);
+    std::printf("cliques %d entries %.0f\n", cliques ? static_cast<int>(cliques->count) : 0,
+                SumCliqueSizes_bn(cliques, nullptr));
+    if (args.beliefs) printbeliefs(net, args.netfile);
+
+    FreeNetWithViews_bn(net);
+    char mesg[MESG_LEN_pz];
+    CloseTarvek_bn(env, mesg);
+    return 0;
+}

@@ -1,0 +1,108 @@
+// Beliefs of real nets against an independent engine's exact results: each net of the
+// shared folder is read from its text file, compiled, given its findings and updated;
+// every belief must agree within 2e-5 and the probability of the findings within 1e-4
+// relative. Findings are entered as node states with the clique tables refilled, since
+// no programming-interface entry of findings is used here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Bn/BeliefValidity.h"
+#include "Bn/Compile.h"
+#include "Bn/InferenceServices.h"
+#include "Bn/Net.h"
+#include "Bn/NetRead.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "support/EnvFixture.h"
+
+namespace {
+
+std::string NetPath(const std::string& name, const char* extension) {
+    return std::string(TARVEK_NETS_DIR) + "/" + name + extension;
+}
+
+class SharedNetsTest : public StartedEnvFixture, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void TearDown() override {
+        if (net_) {
+            FreeBNet_bn(net_);
+            freemem_ut(net_);
+        }
+        StartedEnvFixture::TearDown();
+    }
+
+    void Read(const std::string& path) {
+        inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+        ASSERT_NE(chan, nullptr) << path;
+        net_ = ReadNetText_bn(chan, path.c_str());
+        closeinchan_sy(&chan);
+        ASSERT_NE(net_, nullptr) << path;
+    }
+
+    void EnterFindings(const std::string& path) {
+        std::ifstream in(path);
+        std::string nodename, statename;
+        while (in >> nodename >> statename) {
+            bnode* node = FindNodeNamed_bn(nodename.c_str(), net_);
+            ASSERT_NE(node, nullptr) << nodename;
+            intstate state = -1;
+            for (intstate s = 0; s < node->var.numstates; ++s)
+                if (statename == node->var.states[s]) state = s;
+            ASSERT_GE(state, 0) << nodename << " " << statename;
+            node->finding.state = state;
+        }
+        InvalidateCliqueTables_bn(net_);
+        InvalidateBeliefs_bn(net_->nodes);
+    }
+
+    bnet* net_ = nullptr;
+};
+
+TEST_P(SharedNetsTest, BeliefsMatchTheExactResults) {
+    const std::string name = GetParam();
+    Read(NetPath(name, ".dne"));
+    ASSERT_EQ(CompileJunctionTree_bn(net_, false, true, false), nullptr);
+    EnterFindings(NetPath(name, ".findings"));
+    rept* report = UpdateBeliefs_bn(net_, false, false, true);
+    ASSERT_TRUE(report == nullptr || report == noaction_sy);
+
+    std::ifstream expected(NetPath(name, ".beliefs"));
+    std::string line;
+    int32_t nodesseen = 0;
+    while (std::getline(expected, line)) {
+        std::istringstream fields(line);
+        std::string nodename;
+        fields >> nodename;
+        if (nodename == "P(e)") {
+            double pe = 0;
+            fields >> pe;
+            EXPECT_NEAR(net_->findingsprob, pe, 1e-4 * pe);
+            continue;
+        }
+        bnode* node = FindNodeNamed_bn(nodename.c_str(), net_);
+        ASSERT_NE(node, nullptr) << nodename;
+        const float* beliefs = ComputeNodeBeliefs_bn(node);
+        ASSERT_NE(beliefs, nullptr) << nodename;
+        double b = 0;
+        for (intstate s = 0; fields >> b; ++s) {
+            ASSERT_LT(s, node->var.numstates) << nodename;
+            EXPECT_NEAR(beliefs[s], b, 2e-5) << nodename << " state " << s;
+        }
+        ++nodesseen;
+    }
+    EXPECT_EQ(nodesseen, net_->nodes.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nets, SharedNetsTest,
+                         ::testing::Values("asia", "alarm", "insurance", "hailfinder", "pigs"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
