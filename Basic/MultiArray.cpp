@@ -77,27 +77,56 @@ inline void movealong(char*& p, const ptrdiff_t* step, const ptrdiff_t* span, in
 }
 
 // Visits the cells of the inner block at p1 (dimensions innercut .. n-1), moving array 1
-// only. `cell` answers false to stop the walk, and then so does this.
+// only. `cell` answers false to stop the walk, and then so does this. The last dimension
+// runs as a plain loop (the odometer only turns between rows); pointers and counters end
+// exactly where the cell-by-cell odometer would leave them.
 template <typename Cell> inline bool walkinner(char*& p1, int innercut, Cell cell) {
+    const int last = numdimns_ar - 1;
+    if (innercut > last) return cell(p1);
+    const int n = dimsizes_ar[last];
+    const ptrdiff_t step = step1_ar[last];
     do {
-        if (!cell(p1)) return false;
-    } while (advance(innercut, numdimns_ar,
+        char* q = p1;
+        // Cells may read the counters (the arg-max and selector walks do), so the loop
+        // keeps the last one current.
+        for (int& j = counters_ar[last]; j < n; ++j, q += step) {
+            if (!cell(q)) {
+                p1 = q;
+                return false;
+            }
+        }
+        counters_ar[last] = 0;
+        p1 = q - step - span1_ar[last];
+    } while (advance(innercut, last,
                      [&](int i, bool up) { movealong(p1, step1_ar, span1_ar, i, up); }));
     return true;
 }
 
 // Runs `block` (p1, p2, p3) once per configuration of the outer dimensions 0 .. innercut-1,
 // moving array 1 and, when asked, array 2 and the records with them. An array that is not
-// moved keeps its pointer untouched, so its steps need not be set.
+// moved keeps its pointer untouched, so its steps need not be set. The last outer
+// dimension runs as a plain loop, as in walkinner.
 template <bool Move2, bool Move3, typename Block>
 inline void walkouter(char* p1, char* p2, char* p3, int innercut, Block block) {
-    do {
-        if (!block(p1, p2, p3)) return;
-    } while (advance(0, innercut, [&](int i, bool up) {
+    if (innercut == 0) {
+        block(p1, p2, p3);
+        return;
+    }
+    const int last = innercut - 1;
+    const int n = dimsizes_ar[last];
+    auto move = [&](int i, bool up) {
         movealong(p1, step1_ar, span1_ar, i, up);
         if constexpr (Move2) movealong(p2, step2_ar, span2_ar, i, up);
         if constexpr (Move3) movealong(p3, step3_ar, span3_ar, i, up);
-    }));
+    };
+    do {
+        for (int& j = counters_ar[last]; j < n; ++j) {
+            if (!block(p1, p2, p3)) return;
+            if (j + 1 < n) move(last, true);
+        }
+        counters_ar[last] = 0;
+        move(last, false);
+    } while (advance(0, last, move));
 }
 
 template <size_t Size> void copycells(const char* p1, char* p2, size_t elsize) {

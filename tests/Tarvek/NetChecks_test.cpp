@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Basic/Error.h"
+#include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
@@ -79,7 +80,8 @@ TEST_F(NetChecksTest, NodesByLevelAndPlaceholderUse) {
     TestNet remote(env);
     remote.net->env = &link;
     bnode* remotenode = remote.Node("R");
-    bnode* loose = NewBNode_bn(nullptr, nullptr);  // in no net: no environment to refuse
+    // In no net: no environment to refuse; named, since the complete check asks for a name.
+    bnode* loose = NewBNode_bn(nullptr, newstr_ut("Loose"));
     bnode deleted;
     deleted.type = DELETED_TYPE;
 
