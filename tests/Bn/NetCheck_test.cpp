@@ -14,49 +14,19 @@
 #include "Bn/FieldTables.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
+#include "support/CheckFixture.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 
 namespace {
 
-struct Made {
-    int32_t number;
-    int32_t fixstate;
-    std::string text;
-};
-
-class NetCheckTest : public StartedEnvFixture {
+class NetCheckTest : public CheckFixture {
   protected:
-    void SetUp() override {
-        StartedEnvFixture::SetUp();
-        net = new TestNet(env, "Net1");
-        mark = env->curgroup->nummembers;
-    }
-    void TearDown() override {
-        delete net;
-        StartedEnvFixture::TearDown();
-    }
-    std::vector<Made> Reports() {
-        std::vector<Made> made;
-        rept* group = env->curgroup;
-        for (int32_t i = mark; i < group->nummembers; ++i)
-            made.push_back({group->members[i]->number, group->members[i]->fixstate,
-                            group->members[i]->text ? group->members[i]->text : ""});
-        mark = group->nummembers;
-        return made;
-    }
-    std::vector<int32_t> Numbers() {
-        std::vector<int32_t> numbers;
-        for (const Made& made : Reports()) numbers.push_back(made.number);
-        return numbers;
-    }
+    NetCheckTest() : CheckFixture("Net1") {}
     // The check the net file writer runs, with or without repair.
     bool Check(bool repair, bool quiet = false) {
         return CheckNetRecord_bn(net->net, false, repair, quiet, true, true, false);
     }
-
-    TestNet* net = nullptr;
-    int32_t mark = 0;
 };
 
 TEST_F(NetCheckTest, SoundNetPassesAndGetsItsNameTableSilently) {
@@ -81,7 +51,7 @@ TEST_F(NetCheckTest, NodeListedTwice) {
     EXPECT_EQ(std::vector<int32_t>{-1407}, Numbers());
     EXPECT_EQ(2, net->net->nodes.count);
     EXPECT_FALSE(Check(true));
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_EQ(1u, made.size());
     EXPECT_EQ(WAS_PATCHED, made[0].fixstate);
     EXPECT_EQ("`nodes` of bnet 'Net1' contains duplicate node(s) (eg, node 'A' is duplicated)", made[0].text);
@@ -122,7 +92,7 @@ TEST_F(NetCheckTest, DefinitionFlagOnAnOrdinaryNode) {
     bnode* a = net->Node("A");
     a->isdef = true;
     EXPECT_FALSE(Check(false));
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(-1455, made[0].number);
     EXPECT_EQ("`nodes` of bnet 'Net1' contains node 'A', whose `isdefine` field is TRUE", made[0].text);
@@ -139,9 +109,9 @@ TEST_F(NetCheckTest, BadEliminationOrderReportedPerListRemovedOnce) {
     net->net->elimorder.count = 0;
     net->net->elimorder.add(a);
     EXPECT_FALSE(Check(false));
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_EQ(3u, made.size());
-    for (const Made& m : made) EXPECT_EQ(0u, m.text.find("the elimination order of network 'Net1' ")) << m.text;
+    for (const MadeReport& m : made) EXPECT_EQ(0u, m.text.find("the elimination order of network 'Net1' ")) << m.text;
     EXPECT_FALSE(Check(true));
     made = Reports();
     ASSERT_EQ(1u, made.size());
@@ -157,7 +127,7 @@ TEST_F(NetCheckTest, WrongEntriesAreReportedNeverFollowed) {
     bnode* stub = NewStubNode_bn(newstr_ut("P"));  // a placeholder where nodes belong
     net->net->nodes.add(stub);
     EXPECT_FALSE(Check(false));
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_EQ(2u, made.size());
     EXPECT_EQ(-1408, made[0].number);
     EXPECT_NE(std::string::npos, made[0].text.find("(its type is NULL)")) << made[0].text;
@@ -188,7 +158,7 @@ TEST_F(NetCheckTest, NullAndDeletedNets) {
     net->net->type = DELETED_TYPE;
     EXPECT_FALSE(CheckNet_bn(net->net, false, true, true, true));
     net->net->type = BNET_TYPE;
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_EQ(2u, made.size());
     EXPECT_EQ(-1400, made[0].number);
     EXPECT_EQ("bnet is NULL", made[0].text);

@@ -26,40 +26,11 @@
 #include "Bn/Node.h"
 #include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
+#include "support/HandNodes.h"
 
 namespace {
 
-// Nodes with names, named states and parents, made by hand: no net is needed to read a
-// table. The records only borrow their names; parents lists are freed here.
-class Nodes {
-  public:
-    ~Nodes() {
-        for (bnode& node : nodes_)
-            node.preds_self.freearray();
-    }
-    bnode* Make(const char* name, std::vector<const char*> states) {
-        bnode& node = nodes_.emplace_back();
-        node.var.name = const_cast<char*>(name);
-        node.var.discrete = DISCRETE;
-        node.var.numstates = static_cast<int32_t>(states.size());
-        std::vector<char*>& names = names_.emplace_back();
-        for (const char* s : states)
-            names.push_back(const_cast<char*>(s));
-        node.var.states = names.empty() ? nullptr : names.data();
-        return &node;
-    }
-    void Parents(bnode* node, std::vector<bnode*> parents) {
-        for (bnode* p : parents)
-            node->preds_self.add(p);
-        node->preds_self.add(node);
-        node->preds.items = node->preds_self.items;
-        node->preds.count = node->preds.capacity = node->preds_self.count - 1;
-    }
-
-  private:
-    std::deque<bnode> nodes_;
-    std::deque<std::vector<char*>> names_;
-};
+using Nodes = HandNodes;
 
 class NetTablesTest : public StartedEnvFixture {
   protected:

@@ -14,47 +14,13 @@
 #include "Bn/FieldTables.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
+#include "support/CheckFixture.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 
 namespace {
 
-struct Made {
-    int32_t number;
-    int32_t fixstate;
-    std::string text;
-};
-
-class NodeCheckTest : public StartedEnvFixture {
-  protected:
-    void SetUp() override {
-        StartedEnvFixture::SetUp();
-        net = new TestNet(env);
-        mark = env->curgroup->nummembers;
-    }
-    void TearDown() override {
-        delete net;
-        StartedEnvFixture::TearDown();
-    }
-    // The reports made since the last call.
-    std::vector<Made> Reports() {
-        std::vector<Made> made;
-        rept* group = env->curgroup;
-        for (int32_t i = mark; i < group->nummembers; ++i)
-            made.push_back({group->members[i]->number, group->members[i]->fixstate,
-                            group->members[i]->text ? group->members[i]->text : ""});
-        mark = group->nummembers;
-        return made;
-    }
-    std::vector<int32_t> Numbers() {
-        std::vector<int32_t> numbers;
-        for (const Made& made : Reports()) numbers.push_back(made.number);
-        return numbers;
-    }
-
-    TestNet* net = nullptr;
-    int32_t mark = 0;
-};
+class NodeCheckTest : public CheckFixture {};
 
 // A copy of every field the tables can copy, to compare with after a check.
 bnode* Snapshot(const bnode* node) {
@@ -201,7 +167,7 @@ TEST_F(NodeCheckTest, DamagedRecordsAreReportedLeftAsTheyWereAndRepaired) {
         DeleteBNode_bn(before);
 
         EXPECT_FALSE(CheckNodeFields_bn(node, false, true, false, true, false));
-        std::vector<Made> made = Reports();
+        std::vector<MadeReport> made = Reports();
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(damage.numbers.front(), made.front().number);
         EXPECT_EQ(damage.fixstate, made.front().fixstate);
@@ -215,7 +181,7 @@ TEST_F(NodeCheckTest, MessagesNameTheFieldAndTheRecord) {
     bnode* x = net->Node("X", 0);
     x->var.discrete = DISCRETE;
     EXPECT_FALSE(CheckNode_bn(x, false, true, false));
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_EQ(1u, made.size());
     EXPECT_EQ("`numstates` of DISCRETE node 'X' is less than 1 (=0)", made[0].text);
 }
@@ -240,7 +206,7 @@ TEST_F(NodeCheckTest, NullAndWrongTypeEndTheCheck) {
     x->type = DELETED_TYPE;
     EXPECT_FALSE(CheckNodeRecord_bn(x, false, false, false, RealNodeFieldFlags_bn, true, false));
     x->type = BNODE_TYPE;
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_EQ(2u, made.size());
     EXPECT_EQ(-1413, made[0].number);
     EXPECT_EQ("node is NULL", made[0].text);
@@ -253,7 +219,7 @@ TEST_F(NodeCheckTest, DefinitionWithoutFieldsList) {
     EXPECT_FALSE(CheckNodeFields_bn(d, false, true, false, true, false));
     EXPECT_EQ(std::vector<int32_t>{-1470}, Numbers());
     EXPECT_FALSE(CheckNodeRecord_bn(d, false, true, false, RealNodeFieldFlags_bn, true, false));
-    std::vector<Made> made = Reports();
+    std::vector<MadeReport> made = Reports();
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(-1421, made[0].number);
     EXPECT_EQ(WAS_COVERED_UP, made[0].fixstate);
