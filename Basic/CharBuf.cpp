@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Basic/Memory.h"
+#include "Basic/OutChan.h"
 
 namespace {
 
@@ -96,10 +97,10 @@ void CharBuf::appendf(const char* fmt, ...) {
     va_list retry;
     va_copy(retry, args);
     // The NUL that vsnprintf writes lands in the room after the text and is not kept.
-    int length = std::vsnprintf(end, room(), fmt, args);
+    int length = vformatc_sy(end, room(), fmt, args);
     if (length >= 0 && static_cast<size_t>(length) >= room() &&
         reserve(static_cast<size_t>(length) + 1))
-        std::vsnprintf(end, room(), fmt, retry);
+        vformatc_sy(end, room(), fmt, retry);
     if (length >= 0 && static_cast<size_t>(length) < room()) end += length;
     va_end(retry);
     va_end(args);

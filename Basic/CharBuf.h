@@ -32,7 +32,8 @@ struct CharBuf {
     // A NUL-terminated text; NULL appends nothing.
     void append(const char* text);
     void push(char c);
-    // Appends printf-style formatted text.
+    // Appends printf-style formatted text, numbers written in the "C" locale whatever the
+    // process locale says.
     void appendf(const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
     // Keeps the storage, drops the text.
     void clear() { end = begin; }

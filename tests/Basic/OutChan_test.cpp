@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/CharBuf.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Words.h"
@@ -311,6 +312,8 @@ TEST_F(OutChanTest, NumbersIgnoreTheProcessLocale) {
     std::string grownnumber = grown([] { outprintf_sy("%.1f", 0.5); });
     char small[16];
     formatc_sy(small, sizeof small, "%g", 1.25);
+    CharBuf text;
+    text.appendf("%.3f", 1.5);
     ShowMessages(false);
     outprintf_sy("%.2f", 0.75);
     std::setlocale(LC_NUMERIC, "C");
@@ -318,6 +321,7 @@ TEST_F(OutChanTest, NumbersIgnoreTheProcessLocale) {
     EXPECT_EQ(ReadWholeFile(path), "2.5");
     EXPECT_EQ(grownnumber, "0.5");
     EXPECT_STREQ(small, "1.25");
+    EXPECT_STREQ(text.c_str(), "1.500");
 }
 
 // ---- Estimates and retries ----
