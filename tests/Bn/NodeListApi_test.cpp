@@ -23,17 +23,6 @@ namespace {
 class NodeListApiTest : public ApiFixture {
   protected:
     // The numbers of the reports made while `call` ran.
-    template <typename Call> std::vector<int32_t> ReportsOf(Call&& call) {
-        const int32_t before = env->rootgroup->nummembers;
-        call();
-        std::vector<int32_t> numbers;
-        for (int32_t i = before; i < env->rootgroup->nummembers; ++i)
-            numbers.push_back(env->rootgroup->members[i]->number);
-        return numbers;
-    }
-    const char* LastText() const {
-        return env->rootgroup->members[env->rootgroup->nummembers - 1]->text;
-    }
 
     nodelist_bn* List(std::initializer_list<bnode*> nodes) {
         nodelist_bn* list = NewNodeList_bn(0, env);

@@ -46,17 +46,6 @@ class NodeViewsApiTest : public ApiFixture {
         ApiFixture::TearDown();
     }
 
-    template <typename Call> Numbers ReportsOf(Call&& call) {
-        const int32_t before = env->rootgroup->nummembers;
-        call();
-        Numbers numbers;
-        for (int32_t i = before; i < env->rootgroup->nummembers; ++i)
-            numbers.push_back(env->rootgroup->members[i]->number);
-        return numbers;
-    }
-    const char* LastText() const {
-        return env->rootgroup->members[env->rootgroup->nummembers - 1]->text;
-    }
     static nodelist_bn* List(std::initializer_list<bnode*> nodes) {
         bndlist list;
         for (bnode* node : nodes)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Tarvek/ApiFrame.h"
 #include "support/EnvFixture.h"
@@ -16,6 +18,20 @@ class ApiFixture : public StartedEnvFixture {
     void TearDown() override {
         ArgumentChecking_pz(RegularCheck, env);
         StartedEnvFixture::TearDown();
+    }
+
+    // Runs `call` and answers the numbers of the reports it added to the root group.
+    template <typename Call> std::vector<int32_t> ReportsOf(Call&& call) {
+        const int32_t before = env->rootgroup->nummembers;
+        call();
+        std::vector<int32_t> numbers;
+        for (int32_t i = before; i < env->rootgroup->nummembers; ++i)
+            numbers.push_back(env->rootgroup->members[i]->number);
+        return numbers;
+    }
+    // The text of the newest report in the root group.
+    const char* LastText() const {
+        return env->rootgroup->members[env->rootgroup->nummembers - 1]->text;
     }
 
     // Runs `call` and answers what it wrote to the log stream.
