@@ -1,0 +1,261 @@
+// Reading and printing node equations. The probability form is read here on the parser's
+// shared scan cursor and state; every report is thrown inside and caught at the entry
+// point, which leaves that state as it found it.
+
+#include "Misc/ProbEqnText.h"
+
+#include <cstring>
+#include <new>
+
+#include "Basic/CharBuf.h"
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Basic/Words.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/StateNames.h"
+#include "Misc/EqnEval.h"
+#include "Misc/EqnParser.h"
+#include "Misc/ProbFunc.h"
+
+namespace {
+const char* const SOURCE = "Misc/ProbEqnText";
+
+void freepfunc(pfunc* pf) {
+    if (!pf) return;
+    FreePFuncFcn(pf);
+    freemem_ut(pf);
+}
+
+pfunc* newpfunc() {
+    pfunc* pf = new (newmem_ut(sizeof(pfunc))) pfunc{};
+    InitPFunc(pf);
+    return pf;
+}
+
+bool declared(const char* name) {
+    for (int32_t i = 0; i < numvars1_mt; ++i)
+        if (std::strcmp(varnames_mt[i], name) == 0) return true;
+    return false;
+}
+
+bool readablenames(char* const* names) {
+    return names && static_cast<const void*>(names) != NADDR && static_cast<const void*>(names) != UNDEF_PTR;
+}
+
+// Keeps the output-use flag as it was on every way out.
+class outputallowedscope {
+  public:
+    outputallowedscope() : saved_(outputallowed_mt) { outputallowed_mt = true; }
+    ~outputallowedscope() { outputallowed_mt = saved_; }
+    outputallowedscope(const outputallowedscope&) = delete;
+    outputallowedscope& operator=(const outputallowedscope&) = delete;
+
+  private:
+    bool saved_;
+};
+
+[[noreturn]] void throwpunct(int32_t number, int c) {
+    throwrept_sy(makeerror_sy(number, "unexpected punctuation '%c'", static_cast<char>(c)));
+}
+
+// The variables between "(" and ")", declared in order; counts the outputs (before the
+// bar) and the cumulative ones (marked "<") into pf.
+void readvariables(pfunc* pf) {
+    bool bar = false;
+    bool justafterbar = false;
+    bool lastwasvariable = false;
+    while (!scanatend_sy()) {
+        int c = scanpunct_sy();
+        if (c == ')') break;
+        bool cumulative = false;
+        if (c == 0) {
+            if (numvars1_mt > 0 && !justafterbar) throwrept_sy(makeerror_sy(-2049, "missing comma"));
+        } else if (c == ',') {
+            if (!lastwasvariable) throwpunct(-2050, c);
+        } else if (c == '<') {
+            if (numvars1_mt > 0) throwpunct(-2050, c);
+            cumulative = true;
+        } else if (c == '|') {
+            if (bar) throwrept_sy(makeerror_sy(-2010, "more than one conditioning bar '|'"));
+            if (numvars1_mt == 0)
+                throwrept_sy(makeerror_sy(-2048, "must have at least one variable before the conditioning bar '|'"));
+            bar = justafterbar = true;
+            lastwasvariable = false;
+            continue;
+        } else {
+            throwpunct(-2050, c);
+        }
+        if (c == ',') {
+            int next = scanpunct_sy();
+            if (next == '<') {
+                if (bar)
+                    throwrept_sy(makeerror_sy(-2051, "all cdf variables (those preceeded with '<') must come before "
+                                                     "the conditioning bar '|'"));
+                if (pf->numcdfvars < numvars1_mt)
+                    throwrept_sy(makeerror_sy(-2052, "all cdf variables (those preceeded with '<') must come first"));
+                cumulative = true;
+            } else if (next) {
+                throwpunct(-2053, next);
+            }
+        }
+        char name[EQN_WORD_LEN + 1];
+        scanword_sy(name, EQN_WORD_LEN);
+        if (!name[0]) break;  // the text ended where a name was due
+        if (declared(name)) throwrept_sy(makeerror_sy(-2054, "repeated variable name"));
+        const int32_t index = DeclareEqnVarName_pz(name);
+        if (!InputVarInfo_pz(index))
+            throwrept_sy(makeerror_sy(-2370, "unknown input variable '%s' (use link names if present)", name));
+        if (cumulative) ++pf->numcdfvars;
+        if (!bar) ++pf->numoutvars;
+        justafterbar = false;
+        lastwasvariable = true;
+    }
+    if (numvars1_mt == 0) throwrept_sy(makeerror_sy(-2056, "missing variable in probability expression"));
+}
+
+// A body that does not name the node's own two-state boolean variable gives the chance
+// of its positive state.
+void bernoulliform(eqnfcn* fcn) {
+    const Variable* own = InputVarInfo_pz(0);
+    bool positivefirst = false;
+    if (!own || own->numstates != 2 || !readablenames(own->states) ||
+        !IsBooleanStates_bn(own->states, &positivefirst) || ExprnUsesArg_pz(0, fcn->defn))
+        return;
+    exprn* rewritten = MakeBernoulliEqn_pz(fcn->defn, positivefirst);
+    fcn->defn = rewritten;
+    if (!rewritten) throwrept_sy(intfailure_sy);
+    fcn->defntype = REAL_ETYPE;
+}
+
+// After the word "P" or "p": the rest of a probability equation into pf.
+void readprobequation(pfunc* pf, eqncontext* context) {
+    scanspace_sy();
+    if (scanpunct_sy() != '(')
+        throwrept_sy(makeerror_sy(-2047, "missing open parenthesis in probability expression"));
+    readvariables(pf);
+    pf->fcn = NewEqnFcn_pz(nullptr, numvars1_mt, context);
+    if (scanpunct_sy() != '=') throwrept_sy(makeerror_sy(-2055, "missing '=' in probability equation"));
+    // The variable the equation gives the probability of must be the node's own.
+    if (VarInfos_pz.empty() || !VarInfos_pz.last().name || std::strcmp(varnames_mt[0], VarInfos_pz.last().name) != 0)
+        throwrept_sy(makeerror_sy(-2357, "'%s' is not the correct name for the output variable", varnames_mt[0]));
+
+    outputallowedscope allowed;
+    int32_t curvar = 0;
+    eqnoperand body = ReadExprn_pz(context, nullptr, &curvar);
+    pf->fcn->defn = body.tree;
+    pf->fcn->defntype = body.type;
+    if (!body.tree) throwrept_sy(makeerror_sy(-2435, "missing equation after '=' symbol"));
+    bernoulliform(pf->fcn);
+    for (int32_t i = 0; i < numvars1_mt; ++i) pf->fcn->args[i].name = newstr_ut(varnames_mt[i]);
+    FlattenExprn_pz(pf->fcn->defn);
+}
+
+void setposition(rept* report, const char* text, const char* end) {
+    if (report && !report->IsPermanent() && text && end) report->posn = end - text;
+}
+
+}  // namespace
+
+rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed, const char** end) {
+    if (parsed) *parsed = nullptr;
+    if (end) *end = text;
+    if (ASSERT_GIVES_UP_SY(context, SOURCE) || !context) return genfailure_sy;
+    if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0, SOURCE)) return genfailure_sy;
+    if (!text) text = "";
+
+    pfunc* pf = newpfunc();
+    rept* failure = nullptr;
+    const char* stop = text;
+    bool probability = false;
+    {
+        eqnscanscope scope(text);
+        char word[EQN_WORD_LEN + 1];
+        scanword_sy(word, EQN_WORD_LEN);
+        probability = ctoupper_ut(word[0]) == 'P' && word[1] == '\0';
+        if (probability) {
+            pf->determin = false;
+            pf->capitalP = word[0] == 'P';
+            pf->numoutvars = 0;
+            pf->numcdfvars = 0;
+            try {
+                readprobequation(pf, context);
+            } catch (rept* report) {
+                failure = report;
+            }
+            stop = scancur_sy;
+        }
+        FreeEqnVarNames_pz();
+    }
+    if (!probability) {
+        pf->determin = true;
+        failure = ParseEquation_pz(text, context, &pf->fcn, &stop);
+        if (!failure && (!pf->fcn || !pf->fcn->defn))
+            failure = makeerror_sy(-2434, "missing equation after '=' symbol");
+    }
+    if (failure) {
+        setposition(failure, text, stop);
+        freepfunc(pf);
+        pf = nullptr;
+    }
+    if (end) *end = stop;
+    if (parsed)
+        *parsed = pf;
+    else
+        freepfunc(pf);
+    return failure;
+}
+
+int64_t PrintProbEquation_pz(const pfunc* pf, const eqncontext* context, char* buf, size_t len) {
+    if (ASSERT_GIVES_UP_SY(buf || len == 0, SOURCE)) return -1;
+    if (!pf) {
+        if (len == 0) return -1;
+        buf[0] = '\0';
+        return 0;
+    }
+    const eqnfcn* fcn = pf->fcn;
+    if (ASSERT_GIVES_UP_SY(fcn, SOURCE) || !fcn) return -1;
+    if (pf->determin) return PrintEqnFcnDefn_pz(fcn, context, buf, len);
+
+    CharBuf head;
+    head.push(pf->capitalP ? 'P' : 'p');
+    head.append(" (");
+    for (int32_t i = 0; i < fcn->numargs; ++i) {
+        if (i > 0) head.append(i == pf->numoutvars ? " | " : ", ");
+        if (i < pf->numcdfvars) head.push('<');
+        head.append(fcn->args[i].name ? fcn->args[i].name : "");
+    }
+    head.append(") = ");
+    if (head.failed || head.size() >= len) {
+        if (len > 0) buf[0] = '\0';
+        return -1;
+    }
+    const size_t headlen = head.size();
+    std::memcpy(buf, head.begin, headlen);
+    buf[headlen] = '\0';
+    const int64_t bodylen = PrintExprnTree_pz(fcn->defn, fcn->args, context, nullptr, buf + headlen, len - headlen);
+    if (bodylen < 0) return -1;
+    return static_cast<int64_t>(headlen) + bodylen;
+}
+
+void WriteEqnHeader_pz(const bnode* node, char letter, CharBuf* buf) {
+    if (ASSERT_GIVES_UP_SY(node && buf, SOURCE) || !node || !buf) return;
+    const char* name = node->var.name ? node->var.name : "";
+    const bool probability = letter == 'P' || letter == 'p';
+    if (probability) {
+        buf->push(letter);
+        buf->append(" (");
+        buf->append(name);
+        buf->append(" | ");
+    } else {
+        buf->append(name);
+        buf->append(" (");
+    }
+    for (int32_t i = 0; i < node->preds.num(); ++i) {
+        if (i > 0) buf->append(", ");
+        buf->append(PredName_bn(i, node));
+    }
+    buf->push(')');
+}
