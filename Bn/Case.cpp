@@ -1,0 +1,282 @@
+// Settings and scenes: the value records of a setting with their growth and copies, the
+// exchange of values between a setting and its nodes' findings or calculated values, and
+// the scene vectors of states. Every operation skips NULL nodes and never indexes a
+// node's states or levels with a state outside them.
+#include "Bn/Case.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/Findings.h"
+#include "Bn/FindingsApi.h"
+#include "Bn/Node.h"
+#include "Bn/ProbUtils.h"
+
+namespace {
+
+const char* const SOURCE = "Bn/BNCase";
+
+bool ismarker(const float* vector) {
+    return static_cast<const void*>(vector) == NADDR || static_cast<const void*>(vector) == UNDEF_PTR;
+}
+
+Value* newentries(int32_t count) {
+    if (count <= 0) return nullptr;
+    Value* entries = newarray_ut<Value>(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) new (&entries[i]) Value();
+    return entries;
+}
+
+void freeentries(Value* entries, int32_t count) {
+    if (!entries) return;
+    std::destroy_n(entries, count);
+    freemem_ut(entries);
+}
+
+// `to` takes `from`, with a copy of its likelihood of n floats.
+void copyvalue(Value& to, const Value& from, int32_t n) {
+    float* likelihood = CopyLikelihood_bn(from.likelihood, n);
+    to.freelikelihood();
+    to.value = from.value;
+    to.state = from.state;
+    to.likelihood = likelihood;
+}
+
+bool hasfinding(const Value& finding) {
+    return finding.state >= 0 || finding.value != UNDEF_DBL || finding.likelihood;
+}
+
+// The level of a state of a discrete node with levels, else UNDEF_DBL.
+double levelofstate(const Variable& var, intstate st) {
+    if (var.discrete != DISCRETE || !var.HasReadableLevels() || st < 0 || st >= var.numstates)
+        return UNDEF_DBL;
+    return var.levels[st];
+}
+
+// True for -3 or a state of the variable; otherwise the internal error, with `*giveup`
+// set when the caller is to stop (on Proceed it only passes over the entry).
+bool checkstate(intstate st, const Variable& var, bool* giveup) {
+    if (st == UNDEF_STATE || (0 <= st && st < var.numstates)) return true;
+    *giveup = ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates), SOURCE);
+    return false;
+}
+
+// A scene vector must hold an entry per node; only a missing one can be told.
+bool vectorgivesup(const intstate* sts, const bndlist& bnds) {
+    if (bnds.count <= 0 || sts) return false;
+    assertfail_sy("xsizeofd (sts) >= bnds.num() * sizeof (intstate)", SOURCE, __LINE__);
+    return true;
+}
+
+}  // namespace
+
+// ---- The record ----
+
+void InitCase_bn(Case* icase, bndlist* list, bool capture) {
+    icase->nodes = list;
+    icase->capacity = list->count > 0 ? list->count : 0;
+    icase->entries = newentries(icase->capacity);
+    if (capture) icase->CaptureFindings();
+}
+
+void FreeCaseValueArray_bn(Case* holder) {
+    if (!holder->entries) return;
+    freeentries(holder->entries, holder->capacity);
+    holder->entries = nullptr;
+    holder->capacity = 0;
+}
+
+float* CopyLikelihood_bn(const float* likelihood, int32_t n) {
+    if (!likelihood || ismarker(likelihood)) return const_cast<float*>(likelihood);
+    float* copy = newarray_ut<float>(static_cast<size_t>(n > 0 ? n : 0));
+    if (n > 0) std::memcpy(copy, likelihood, static_cast<size_t>(n) * sizeof(float));
+    return copy;
+}
+
+void Case::CaptureFindings() {
+    for (int32_t i = 0; i < num(); ++i)
+        if (const bnode* node = nodes->items[i]) copyvalue(entries[i], node->finding, node->var.numstates);
+}
+
+void Case::PutValuesInNodes() {
+    for (int32_t i = 0; i < num(); ++i)
+        if (bnode* node = nodes->items[i]) copyvalue(node->calcval, entries[i], node->var.numstates);
+}
+
+intstate* Case::GetStates(intstate* states, int32_t room) const {
+    const int32_t count = num();
+    if (room < count) states = newarray_ut<intstate>(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) states[i] = entries[i].state;
+    return states;
+}
+
+void Case::SetStates(const intstate* states) {
+    if (vectorgivesup(states, *nodes)) return;
+    for (int32_t i = 0; i < num(); ++i) {
+        const bnode* node = nodes->items[i];
+        if (!node) continue;
+        bool giveup = false;
+        if (!checkstate(states[i], node->var, &giveup)) {
+            if (giveup) return;
+            continue;
+        }
+        Value& entry = entries[i];
+        entry.state = states[i];
+        entry.value = levelofstate(node->var, states[i]);
+        entry.freelikelihood();
+    }
+}
+
+int32_t Case::AddNode(bnode* node) {
+    const int32_t count = num();
+    if (count >= capacity) {
+        const int32_t room = std::max(2 * capacity, count + 1);
+        Value* grown = newentries(room);
+        // The records move over whole: each likelihood changes owner, none is copied.
+        for (int32_t i = 0; i < count; ++i) {
+            grown[i].value = entries[i].value;
+            grown[i].state = entries[i].state;
+            grown[i].likelihood = entries[i].likelihood;
+            entries[i].likelihood = nullptr;
+        }
+        freeentries(entries, capacity);
+        entries = grown;
+        capacity = room;
+    }
+    nodes->add(node);
+    entries[count].freelikelihood();
+    entries[count].init();
+    return count;
+}
+
+int32_t Case::Find(const bnode* node) const {
+    for (int32_t i = 0; i < num(); ++i)
+        if (nodes->items[i] == node) return i;
+    return -1;
+}
+
+rept* EnterCaseFindings_bn(const Case& icase, bool add) {
+    rept* answer = nullptr;
+    for (int32_t i = 0; i < icase.num(); ++i) {
+        bnode* node = icase.nodes->items[i];
+        if (!node) continue;
+        const Value& entry = icase.entries[i];
+        answer = nullptr;
+        if (node->var.discrete == CONTINUOUS && entry.value != UNDEF_DBL)
+            answer = EnterValueFinding_bn(node, entry.value, add);
+        else if (entry.state >= 0)
+            answer = EnterStateFinding_bn(node, entry.state, add);
+        else if (entry.likelihood && entry.state == UNDEF_STATE)
+            answer = EnterLikelihoodCopy_bn(node, entry.likelihood, add);
+        else if (!add)
+            ClearNodeFindings_bn(node);
+        if (answer && answer->severity >= ERROR_SEV) return answer;
+    }
+    return answer;
+}
+
+// ---- Node lists by finding ----
+
+void AppendFindingNodes_bn(bndlist* out, const bndlist& list) {
+    for (int32_t i = 0; i < list.num(); ++i)
+        if (list[i] && hasfinding(list[i]->finding)) out->add(list[i]);
+}
+
+void CollectLikelihoodNodes_bn(bndlist* out, const bndlist& list) {
+    for (int32_t i = 0; i < list.num(); ++i) {
+        const bnode* node = list[i];
+        if (node && node->finding.likelihood && node->finding.state == UNDEF_STATE) out->add(list[i]);
+    }
+}
+
+void AppendStateFindingNodes_bn(const bndlist& list, bndlist* out) {
+    out->reserve(out->count + list.count);
+    for (int32_t i = 0; i < list.num(); ++i) {
+        const bnode* node = list[i];
+        if (node && (node->finding.state >= 0 || node->finding.value != UNDEF_DBL)) out->add(list[i]);
+    }
+}
+
+// ---- Calculated values as scratch ----
+
+void CopyFindingsToScratch_bn(const bndlist& list) {
+    for (int32_t i = 0; i < list.num(); ++i)
+        if (bnode* node = list[i]) copyvalue(node->calcval, node->finding, node->var.numstates);
+}
+
+bool GetScratchStates_bn(const bndlist& list, intstate* states) {
+    if (vectorgivesup(states, list)) return false;
+    for (int32_t i = 0; i < list.num(); ++i) {
+        const intstate st = list[i] ? list[i]->calcval.state : UNDEF_STATE;
+        if (st < 0) return false;
+        states[i] = st;
+    }
+    return true;
+}
+
+// ---- Scenes ----
+
+void ZeroCurrentStates_bn(const bndlist& list) {
+    for (int32_t i = 0; i < list.num(); ++i)
+        if (list[i]) list[i]->state39 = 0;
+}
+
+void CurrentStatesFromFindings_bn(const bndlist& list) {
+    for (int32_t i = 0; i < list.num(); ++i)
+        if (bnode* node = list[i]) node->state39 = node->finding.state >= 0 ? node->finding.state : 0;
+}
+
+void SetCurrentStates_bn(const intstate* states, const bndlist& list) {
+    if (vectorgivesup(states, list)) return;
+    for (int32_t i = 0; i < list.num(); ++i)
+        if (list[i]) list[i]->state39 = states[i];
+}
+
+void GetCurrentStates_bn(intstate* states, const bndlist& list) {
+    if (vectorgivesup(states, list)) return;
+    for (int32_t i = 0; i < list.num(); ++i)
+        if (list[i]) states[i] = list[i]->state39;
+}
+
+bool FindingStates_bn(intstate* states, const bndlist& list) {
+    if (vectorgivesup(states, list)) return false;
+    bool all = true;
+    for (int32_t i = 0; i < list.num(); ++i) {
+        const bnode* node = list[i];
+        if (node && node->finding.state >= 0)
+            states[i] = node->finding.state;
+        else
+            all = false;
+    }
+    return all;
+}
+
+bool KnownStates_bn(intstate* states, const bndlist& list) {
+    if (vectorgivesup(states, list)) return false;
+    bool all = true;
+    for (int32_t i = 0; i < list.num(); ++i) {
+        const bnode* node = list[i];
+        const int32_t n = node ? node->var.numstates : 0;
+        if (node && node->finding.state >= 0)
+            states[i] = node->finding.state;
+        else if (node && node->belief && n > 0 && HasOneNonzero_bn(node->belief, n))
+            states[i] = FirstNonzero_bn(node->belief, n);
+        else
+            all = false;
+    }
+    return all;
+}
+
+rept* EnterStateFindings_bn(const intstate* states, const bndlist& list, bool add) {
+    if (vectorgivesup(states, list)) return nullptr;
+    for (int32_t i = 0; i < list.num(); ++i) {
+        if (!list[i]) continue;
+        rept* report = EnterStateFinding_bn(list[i], states[i], add);
+        if (report && report->severity >= ERROR_SEV) return report;
+    }
+    return nullptr;
+}
