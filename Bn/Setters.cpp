@@ -69,18 +69,19 @@ bool checkstate(intstate state, const bnode* node) {
                              state, nameof(node), numstates - 1);
 }
 
-// The parents' states: NULL only for a node without parents; every entry a state of its
-// parent or the every-state code (it addresses the table, so it is checked at each level).
-bool checkparentstates(const intstate* states, const bnode* node) {
-    if (!CheckParentStatesPassed_pz(states, node, false, false, true)) return false;
-    if (!states || checkingat_pz(RegularCheck)) return true;  // checked whole there
-    if (checkingat_pz(QuickCheck)) return CheckStateVector_bn(states, node->preds, false, false, true, node);
+// Each entry a state of its parent, or the every-state code where that is allowed.
+bool parentstatesinrange(const intstate* states, const bnode* node, bool everyallowed) {
     for (int32_t i = 0; i < node->preds.count; ++i) {
         const bnode* parent = node->preds.items[i];
+        if (!parent || parent->var.numstates <= 0) return false;
         const intstate entry = states[i];
-        if (!parent || !(entry == EVERY_STATE || (0 <= entry && entry < parent->var.numstates))) return false;
+        if (entry == EVERY_STATE ? !everyallowed : !(0 <= entry && entry < parent->var.numstates)) return false;
     }
     return true;
+}
+
+bool checkparentstates(const intstate* states, const bnode* node) {
+    return CheckTableParentStates_bn(states, node, true);
 }
 
 bool checknodeandstates(const bnode* node, const intstate* states) {
@@ -126,6 +127,18 @@ bool makeexperiencetable(bnode* node) {
     return !failed(SetNodeExperienceTable_bn(node, table, true));
 }
 }  // namespace
+
+// ---- Parent states of the table functions ----
+
+// The entries address a table, so a vector outside it is refused at every level: the
+// in-range test is made first and alone decides, and only a vector it refuses is
+// reported, from QuickCheck up. NoCheck therefore never reports here.
+bool CheckTableParentStates_bn(const intstate* states, const bnode* node, bool everyallowed) {
+    if (!CheckParentStatesPassed_pz(states, node, false, false, everyallowed)) return false;
+    if (!states || parentstatesinrange(states, node, everyallowed)) return true;
+    if (checkingat_pz(QuickCheck)) CheckStateVector_bn(states, node->preds, false, false, everyallowed, node);
+    return false;
+}
 
 // ---- Nets ----
 

@@ -155,9 +155,7 @@ TEST_F(SettersTest, ElimOrderNullRemovesIt) {
     EXPECT_EQ(graph->net->elimorder.count, -1);
 }
 
-// Disabled: at NoCheck the out-of-range row is reported by the QuickCheck path, so the checking
-// level is not what the test set; to be traced before it is enabled again.
-TEST_F(SettersTest, DISABLED_ProbsRowsWithParentStatesCheckedAtEachLevel) {
+TEST_F(SettersTest, ProbsRowsWithParentStatesCheckedAtEachLevel) {
     GraphNet::GiveCPT(b, 0.5f);
     const float row[] = {0.25f, 0.75f};
     const intstate two[] = {2};
@@ -173,8 +171,17 @@ TEST_F(SettersTest, DISABLED_ProbsRowsWithParentStatesCheckedAtEachLevel) {
         EXPECT_EQ(ReportsOf([&] { SetNodeProbs_bn(b, nullptr, row); }), (Numbers{-5112})) << level;
         EXPECT_EQ(ReportsOf([&] { SetNodeProbs_bn(b, two, nullptr); }), (Numbers{-5113})) << level;
     }
+    // At NoCheck a vector outside the table is still refused, without a report.
     ArgumentChecking_pz(NoCheck, env);
-    EXPECT_EQ(ReportsOf([&] { SetNodeProbs_bn(b, outside, row); }), Numbers{});
+    const std::vector<float> before(b->rel.probs.table, b->rel.probs.table + 6);
+    for (intstate entry : {3, -1, UNDEF_STATE, IMPOSS_STATE, INT32_MIN}) {
+        const intstate states[] = {entry};
+        EXPECT_EQ(ReportsOf([&] { SetNodeProbs_bn(b, states, row); }), Numbers{}) << entry;
+        EXPECT_EQ(std::vector<float>(b->rel.probs.table, b->rel.probs.table + 6), before) << entry;
+    }
+    const intstate every[] = {EVERY_STATE};
+    EXPECT_EQ(ReportsOf([&] { SetNodeProbs_bn(b, every, row); }), Numbers{});
+    EXPECT_EQ(b->rel.probs.table[0], 0.25f);
     ArgumentChecking_pz(RegularCheck, env);
 
     // A node without parents takes a NULL vector of parent states.
