@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/ProbFunc.h"
@@ -119,8 +120,12 @@ TEST_F(ProbEqnTextTest, RefusesWithTheNumberWhereReadingStopped) {
         {"y (a) = a", -2460, "(a) = a"},
         {"x (a) = ", -2494, ""},
     };
+    const char* const cursor = scancur_sy;
+    const char* const punct = punctchars_sy;
     for (const Case& k : cases) {
         Result r = Parse(k.text);
+        EXPECT_EQ(scancur_sy, cursor) << k.text;
+        EXPECT_EQ(punctchars_sy, punct) << k.text;
         ASSERT_NE(r.error, nullptr) << k.text;
         EXPECT_EQ(r.error->number, k.number) << k.text << ": " << r.error->text;
         EXPECT_EQ(r.pf, nullptr) << k.text;
