@@ -37,34 +37,6 @@ void freeentries(Value* entries, int32_t count) {
     freemem_ut(entries);
 }
 
-// `to` takes `from`, with a copy of its likelihood of n floats.
-void copyvalue(Value& to, const Value& from, int32_t n) {
-    float* likelihood = CopyLikelihood_bn(from.likelihood, n);
-    to.freelikelihood();
-    to.value = from.value;
-    to.state = from.state;
-    to.likelihood = likelihood;
-}
-
-bool hasfinding(const Value& finding) {
-    return finding.state >= 0 || finding.value != UNDEF_DBL || finding.likelihood;
-}
-
-// The level of a state of a discrete node with levels, else UNDEF_DBL.
-double levelofstate(const Variable& var, intstate st) {
-    if (var.discrete != DISCRETE || !var.HasReadableLevels() || st < 0 || st >= var.numstates)
-        return UNDEF_DBL;
-    return var.levels[st];
-}
-
-// True for -3 or a state of the variable; otherwise the internal error, with `*giveup`
-// set when the caller is to stop (on Proceed it only passes over the entry).
-bool checkstate(intstate st, const Variable& var, bool* giveup) {
-    if (st == UNDEF_STATE || (0 <= st && st < var.numstates)) return true;
-    *giveup = ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates), SOURCE);
-    return false;
-}
-
 // A scene vector must hold an entry per node; only a missing one can be told.
 bool vectorgivesup(const intstate* sts, const bndlist& bnds) {
     if (bnds.count <= 0 || sts) return false;
@@ -97,14 +69,39 @@ float* CopyLikelihood_bn(const float* likelihood, int32_t n) {
     return copy;
 }
 
+void CopyValueRecord_bn(Value* to, const Value& from, int32_t n) {
+    float* likelihood = CopyLikelihood_bn(from.likelihood, n);
+    to->freelikelihood();
+    to->value = from.value;
+    to->state = from.state;
+    to->likelihood = likelihood;
+}
+
+bool HoldsFinding_bn(const Value& record) {
+    return record.state >= 0 || record.value != UNDEF_DBL || record.likelihood;
+}
+
+double LevelOfState_bn(const Variable& var, intstate st) {
+    if (var.discrete != DISCRETE || !var.HasReadableLevels() || st < 0 || st >= var.numstates)
+        return UNDEF_DBL;
+    return var.levels[st];
+}
+
+bool CheckEntryState_bn(intstate st, const Variable& var, bool* giveup) {
+    *giveup = false;
+    if (st == UNDEF_STATE || (0 <= st && st < var.numstates)) return true;
+    *giveup = ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates), SOURCE);
+    return false;
+}
+
 void Case::CaptureFindings() {
     for (int32_t i = 0; i < num(); ++i)
-        if (const bnode* node = nodes->items[i]) copyvalue(entries[i], node->finding, node->var.numstates);
+        if (const bnode* node = nodes->items[i]) CopyValueRecord_bn(&entries[i], node->finding, node->var.numstates);
 }
 
 void Case::PutValuesInNodes() {
     for (int32_t i = 0; i < num(); ++i)
-        if (bnode* node = nodes->items[i]) copyvalue(node->calcval, entries[i], node->var.numstates);
+        if (bnode* node = nodes->items[i]) CopyValueRecord_bn(&node->calcval, entries[i], node->var.numstates);
 }
 
 intstate* Case::GetStates(intstate* states, int32_t room) const {
@@ -120,15 +117,20 @@ void Case::SetStates(const intstate* states) {
         const bnode* node = nodes->items[i];
         if (!node) continue;
         bool giveup = false;
-        if (!checkstate(states[i], node->var, &giveup)) {
+        if (!CheckEntryState_bn(states[i], node->var, &giveup)) {
             if (giveup) return;
             continue;
         }
-        Value& entry = entries[i];
-        entry.state = states[i];
-        entry.value = levelofstate(node->var, states[i]);
-        entry.freelikelihood();
+        SetEntryState(i, states[i]);
     }
+}
+
+void Case::SetEntryState(int32_t i, intstate st) {
+    const bnode* node = nodes->items[i];
+    Value& entry = entries[i];
+    entry.state = st;
+    entry.value = node ? LevelOfState_bn(node->var, st) : UNDEF_DBL;
+    entry.freelikelihood();
 }
 
 int32_t Case::AddNode(bnode* node) {
@@ -183,7 +185,7 @@ rept* EnterCaseFindings_bn(const Case& icase, bool add) {
 
 void AppendFindingNodes_bn(bndlist* out, const bndlist& list) {
     for (int32_t i = 0; i < list.num(); ++i)
-        if (list[i] && hasfinding(list[i]->finding)) out->add(list[i]);
+        if (list[i] && HoldsFinding_bn(list[i]->finding)) out->add(list[i]);
 }
 
 void CollectLikelihoodNodes_bn(bndlist* out, const bndlist& list) {
@@ -205,7 +207,7 @@ void AppendStateFindingNodes_bn(const bndlist& list, bndlist* out) {
 
 void CopyFindingsToScratch_bn(const bndlist& list) {
     for (int32_t i = 0; i < list.num(); ++i)
-        if (bnode* node = list[i]) copyvalue(node->calcval, node->finding, node->var.numstates);
+        if (bnode* node = list[i]) CopyValueRecord_bn(&node->calcval, node->finding, node->var.numstates);
 }
 
 bool GetScratchStates_bn(const bndlist& list, intstate* states) {

@@ -11,6 +11,7 @@
 #include "Bn/NodeList.h"
 #include "Bn/Value.h"
 
+struct Variable;
 struct bnode;
 struct rept;
 
@@ -32,6 +33,12 @@ struct Case {
     // of that state as value for a discrete node with levels, and loses its likelihood. An
     // entry outside its node's states is an internal error and keeps what it held.
     void SetStates(const intstate* states);
+    // Exchanges each entry with its node's finding (no vector is copied), so a second call
+    // puts everything back; beliefs, junction tree and views follow (Bn/WholeCase).
+    void SwapWithNodes();
+    // Entry i takes the state (-3 or a state of its node), the level of that state as value
+    // for a discrete node with levels (else UNDEF_DBL), and loses its likelihood.
+    void SetEntryState(int32_t i, intstate st);
     // Appends the node with a new entry, growing the entries to max(2 x capacity, count + 1)
     // and the list to twice its capacity plus 32 when full; returns the entry's index.
     int32_t AddNode(bnode* node);
@@ -51,6 +58,16 @@ rept* EnterCaseFindings_bn(const Case& icase, bool add);
 
 // A new copy of n floats; NULL and the marker addresses are returned as they are.
 float* CopyLikelihood_bn(const float* likelihood, int32_t n);
+// `to` takes `from`: value, state and a copy of its likelihood of n floats (to's own
+// likelihood freed).
+void CopyValueRecord_bn(Value* to, const Value& from, int32_t n);
+// Any finding: a state, a defined value or a likelihood vector.
+bool HoldsFinding_bn(const Value& record);
+// The level of a state of a discrete variable with levels, else UNDEF_DBL.
+double LevelOfState_bn(const Variable& var, intstate st);
+// True for -3 or a state of the variable. Otherwise an internal error, after which
+// `*giveup` says whether the caller is to stop or only to pass over that entry.
+bool CheckEntryState_bn(intstate st, const Variable& var, bool* giveup);
 
 // ---- Node lists by finding (NULL entries skipped) ----
 

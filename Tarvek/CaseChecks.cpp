@@ -1,0 +1,148 @@
+// Checks of setting arguments. A setting's entries index their nodes' states and levels,
+// so an entry outside its node's states fails the contents check instead of passing as a
+// stray internal error; the reports name entries by their ordinal ("first" for index 0).
+#include "Tarvek/CaseChecks.h"
+
+#include <cstdarg>
+
+#include "Basic/Error.h"
+#include "Basic/NumText.h"
+#include "Basic/Types.h"
+#include "Bn/Case.h"
+#include "Bn/Node.h"
+#include "Tarvek/ApiChecks.h"
+
+namespace {
+
+const char* const SOURCE = "Tarvek/CaseChecks";
+
+const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+bool fails(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+bool fails(int32_t num, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    vshowerror_sy(num, fmt, args);
+    va_end(args);
+    return false;
+}
+
+// The two wordings of each entry report: for the parents of `child`, or for the setting.
+struct EntryReports {
+    const bnode* child;
+    const bnode* node;
+    const char* ordinal;
+
+    bool othernode(const bnode* wanted) const {
+        if (child)
+            return fails(-5162,
+                         "passed >-icase is supposed to be for the parents of '%s', but its %s node "
+                         "is '%s', while the corresponding parent is '%s'",
+                         nodename(child), ordinal, nodename(node), nodename(wanted));
+        return fails(-5163, "the %s node of the passed $>icase is supposed to be '%s', but it is '%s'",
+                     ordinal, nodename(wanted), nodename(node));
+    }
+    bool notdiscrete() const {
+        if (child)
+            return fails(-5164,
+                         "can't use a >-icase of states for parents of '%s', because they contain "
+                         "node '%s' which is not discrete or discretized",
+                         nodename(child), nodename(node));
+        return fails(-5165,
+                     "can't use a >-icase of states for these nodes, because they contain node '%s' "
+                     "which is not discrete or discretized",
+                     nodename(node));
+    }
+    bool undefined() const {
+        if (child)
+            return fails(-5166,
+                         "the passed >-icase for the parents of '%s' does not have a state value "
+                         "defined for its %s node '%s'",
+                         nodename(child), ordinal, nodename(node));
+        return fails(-5167, "the passed >-icase does not have a state value defined for its %s node '%s'",
+                     ordinal, nodename(node));
+    }
+    bool impossible(intstate st) const {
+        if (child)
+            return fails(-5168,
+                         "the passed >-icase for the parents of '%s' contains an \"impossible "
+                         "condition\" indicator (%d) for the %s node '%s'",
+                         nodename(child), st, ordinal, nodename(node));
+        return fails(-5169,
+                     "the passed >-icase contains an \"impossible condition\" indicator (%d) for the "
+                     "%s node '%s'",
+                     st, ordinal, nodename(node));
+    }
+    bool wildcard(intstate st) const {
+        if (child)
+            return fails(-5170,
+                         "the passed >-icase for the parents of '%s' contains a \"wildcard\" "
+                         "indicator (%d) for the %s node '%s'",
+                         nodename(child), st, ordinal, nodename(node));
+        return fails(-5171, "the passed >-icase contains a \"wildcard\" indicator (%d) for the %s node '%s'",
+                     st, ordinal, nodename(node));
+    }
+};
+
+}  // namespace
+
+bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallowed,
+                   bool impossallowed, bool wildcardallowed, const bnode* child) {
+    if (!contents) return fails(-5159, "passed >-icase is NULL");
+    const int32_t count = contents->num();
+    if (expected && expected->count != count) {
+        if (child)
+            return fails(-5160,
+                         "passed >-icase is supposed to be for the parents of '%s', but it has %d "
+                         "nodes, while there are %d parents",
+                         nodename(child), count, expected->count);
+        return fails(-5161, "passed >-icase is supposed to contain %d nodes, but it has %d",
+                     expected->count, count);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const bnode* bnd = contents->nodes->items[i];
+        char ordinal[BUF_ordinal_to_str];
+        const EntryReports reports{child, bnd, ordinalof_sy(i, ordinal)};
+        if (expected && expected->items[i] != bnd) return reports.othernode(expected->items[i]);
+        if (ASSERT_GIVES_UP_SY(bnd, SOURCE) || !bnd) return false;
+        if (!bnd->var.ActsDiscrete()) return reports.notdiscrete();
+        const intstate st = contents->entries[i].state;
+        if (st == UNDEF_STATE) {
+            if (!undefallowed) return reports.undefined();
+            continue;
+        }
+        if (st == IMPOSS_STATE) {
+            if (!impossallowed) return reports.impossible(st);
+            continue;
+        }
+        if (st == EVERY_STATE) {
+            if (!wildcardallowed) return reports.wildcard(st);
+            continue;
+        }
+        if (ASSERT_GIVES_UP_SY(st >= 0, SOURCE) || st < 0) return false;
+        if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates, SOURCE) || st >= bnd->var.numstates) return false;
+    }
+    return true;
+}
+
+bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
+                           bool wildcardallowed) {
+    if (!setting) return refuseargument_pz(-5157, "NULL passed for the >-icase");
+    if (TYPEOF(setting) != ICASE3_TYPE) return refuseargument_pz(-5172, "damaged or deleted >-icase passed");
+    if (!checkingat_pz(RegularCheck)) return true;
+    return CheckICase_bn(&setting->icase, nullptr, undefallowed, impossallowed, wildcardallowed, nullptr);
+}
+
+bool CheckStatePassed_pz(intstate state, const bnode* node) {
+    const int32_t numstates = node->var.numstates;
+    if (0 <= state && state < numstates) return true;
+    if (numstates <= 0)
+        return refuseargument_pz(-5106,
+                                 "passed >-intstate (=%d) is illegal (can't use this function with node "
+                                 "'%s' since it isn't continuous, and hasn't been discretized)",
+                                 state, nodename(node));
+    return refuseargument_pz(-5106,
+                             "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
+                             "0 and %d inclusive)",
+                             state, nodename(node), numstates - 1);
+}
