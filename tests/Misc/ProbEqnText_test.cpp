@@ -87,6 +87,10 @@ TEST_F(ProbEqnTextTest, ReadsTheFieldsOfEachForm) {
         EXPECT_EQ(varnames_mt, nullptr);
         EXPECT_TRUE(outputallowed_mt);
     }
+    // What follows a complete equation is left to the caller.
+    Result trailing = Parse("P (x | a) = 0.3 zz");
+    EXPECT_EQ(trailing.error, nullptr);
+    EXPECT_STREQ(trailing.end, "zz");
 }
 
 TEST_F(ProbEqnTextTest, RefusesWithTheNumberWhereReadingStopped) {
