@@ -59,3 +59,41 @@ void FuncTableToCPT_bn(const intstate* states, const bndlist& family, float* tab
         }
     }
 }
+
+bool CPTToFuncTable_bn(const float* table, const bndlist& family, intstate* states, bool best) {
+    if (family.num() == 0) return false;
+    const int numstates = family[family.num() - 1]->var.numstates;
+    const int size = NumProduct(family);
+    if (numstates <= 0 || size <= 0) return false;
+    const int numrows = size / numstates;
+    bool deterministic = true;
+    for (int row = 0; row < numrows; ++row) {
+        const float* cells = table + static_cast<ptrdiff_t>(row) * numstates;
+        intstate state = IMPOSS_STATE;  // a row of zeros
+        float largest = 0;
+        bool ended = false;
+        for (int s = 0; s < numstates && !ended; ++s) {
+            const float cell = cells[s];
+            if (cell == 1.0f) {
+                state = s;
+                ended = true;
+            } else if (cell < 0) {
+                ended = true;
+                if (cell == UNDEF_FLT)
+                    state = UNDEF_STATE;
+                else if (cell == IMPOSS_FLT)
+                    state = IMPOSS_STATE;
+                else
+                    deterministic = false;
+            } else if (cell > 0) {
+                if (!best) deterministic = false;
+                if (cell > largest) {
+                    largest = cell;
+                    state = s;
+                }
+            }
+        }
+        states[row] = state;
+    }
+    return deterministic;
+}

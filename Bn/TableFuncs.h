@@ -20,3 +20,8 @@ bool TableLinkHasNoEffect_bn(const bndlist& family, int i, const float* table, b
 // a unit row, IMPOSS_STATE a row of zeros, UNDEF_STATE and any state of the child's count
 // or more a row of UNDEF_FLT; other negative states count as state 0.
 void FuncTableToCPT_bn(const intstate* states, const bndlist& family, float* table);
+// One state per row of a CPT over the family: a cell of exactly 1 gives its state, a row
+// of zeros IMPOSS_STATE, UNDEF_FLT UNDEF_STATE and IMPOSS_FLT IMPOSS_STATE. True when every
+// row got a state; a row that is not a unit row makes it false unless `best`, which then
+// takes the first of its largest cells.
+bool CPTToFuncTable_bn(const float* table, const bndlist& family, intstate* states, bool best);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "Face/Events.h"
 
@@ -80,6 +81,20 @@ bool NoDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
     return dflt;
 }
 
+bool NoDisplay_fc::AskText(const char* prompt, char* buffer, size_t size) {
+    calls.push_back({DisplayKind_fc::Text, 0, 0, 0, prompt, buffer});
+    if (texts_.empty()) return false;
+    std::optional<std::string> text = std::move(texts_.front());
+    texts_.pop_front();
+    if (!text) return false;
+    if (size > 0) {
+        const size_t n = std::min(text->size(), size - 1);
+        text->copy(buffer, n);
+        buffer[n] = '\0';
+    }
+    return true;
+}
+
 void NoDisplay_fc::Sound(bool warning) {
     calls.push_back(
         {warning ? DisplayKind_fc::WarningBeep : DisplayKind_fc::Beep, 0, 0, 0, "", ""});
@@ -99,12 +114,18 @@ void NoDisplay_fc::Reset() {
     calls.clear();
     messages.clear();
     answers_.clear();
+    texts_.clear();
     keys_.clear();
     nextkey_ = 0;
 }
 
 void NoDisplay_fc::ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers) {
     answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void NoDisplay_fc::ScriptTexts(std::initializer_list<const char*> texts) {
+    for (const char* text : texts)
+        texts_.push_back(text ? std::optional<std::string>(text) : std::nullopt);
 }
 
 void NoDisplay_fc::ScriptKeys(const char* keys) {

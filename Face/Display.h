@@ -4,13 +4,15 @@
 // script (or the default); a windowed display can be put in its place with SetDisplay_fc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
-enum class DisplayKind_fc { MessageBox, InternalError, YesNo, Beep, WarningBeep };
+enum class DisplayKind_fc { MessageBox, InternalError, YesNo, Beep, WarningBeep, Text };
 
 enum class DisplayAnswer_fc { Ok, Cancel, Yes, No, Skip, Proceed, Exit };
 
@@ -21,7 +23,7 @@ struct DisplayCall_fc {
     int32_t severity = 0;
     int32_t level = 0; // display level of a message box
     std::string text;
-    std::string caption;
+    std::string caption; // of a text box: the default text it showed
 };
 
 class Display_fc {
@@ -36,6 +38,12 @@ class Display_fc {
     virtual DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) = 0;
     // A question box with Yes and No, `dflt` on the default button: true for Yes.
     virtual bool YesNo(const char* question, const char* caption, bool dflt) = 0;
+    // A text box holding the default text in `buffer` (`size` bytes): true with the
+    // answer there, false for Cancel. A display that has no text box cancels.
+    virtual bool AskText(const char* prompt, char* buffer, size_t size) {
+        (void)prompt, (void)buffer, (void)size;
+        return false;
+    }
     virtual void Sound(bool warning) = 0;
     // Appends console text to the Messages text.
     virtual void MessagesText(const char* text) = 0;
@@ -63,6 +71,9 @@ class NoDisplay_fc : public Display_fc {
                                 const char* caption, bool withcancel) override;
     DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) override;
     bool YesNo(const char* question, const char* caption, bool dflt) override;
+    // Takes the next scripted text (NULL in the script is Cancel); with the text script
+    // spent nobody types, so the box is cancelled.
+    bool AskText(const char* prompt, char* buffer, size_t size) override;
     void Sound(bool warning) override;
     void MessagesText(const char* text) override;
     int TextKey() override;
@@ -71,6 +82,8 @@ class NoDisplay_fc : public Display_fc {
     void Reset();
     void ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers);
     void ScriptKeys(const char* keys);
+    // Answers of the text boxes, in order; NULL stands for Cancel.
+    void ScriptTexts(std::initializer_list<const char*> texts);
 
     // Recorded calls of one kind, in order.
     std::vector<DisplayCall_fc> CallsOf(DisplayKind_fc kind) const;
@@ -84,6 +97,7 @@ class NoDisplay_fc : public Display_fc {
     bool TakeAnswer(DisplayAnswer_fc* answer);
 
     std::deque<DisplayAnswer_fc> answers_;
+    std::deque<std::optional<std::string>> texts_;
     std::string keys_;
     size_t nextkey_ = 0;
 };

@@ -16,8 +16,12 @@ void SetMenuBar_fc(int32_t kind);
 // Runs after the environment has started and after each top-level command.
 void AfterCommandHook_fc();
 
-// Asks for a real number in [lowest, highest]: nobody can answer yet, so false and `value`
-// untouched (also without user interaction, as the real question answers then).
+// Asks for a real number in [lowest, highest] through the display's text box, showing
+// `value` with `digits` significant digits (5 for NULL) as the default and asking again
+// after a text that is no number (-2008), a number outside the range (-2140) or an empty
+// answer when undefined is not accepted (-2397). True with `value` (and the digits read)
+// set; false on cancel, without user interaction, in text mode (no console line reading
+// yet) or while the abort state stops the command.
 bool AskNumber_fc(double* value, int32_t* digits, double lowest, double highest,
                   bool acceptundefined, const char* fmt, ...) PRINTF_LIKE_SY(6, 7);
 

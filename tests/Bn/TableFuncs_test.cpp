@@ -148,4 +148,36 @@ TEST_F(TableFuncsTest, FunctionTableWithoutParents) {
     EXPECT_EQ(table, (Floats{0, 1}));
 }
 
+TEST_F(TableFuncsTest, CPTRowsBecomeStatesWhenDeterministic) {
+    const float U = UNDEF_FLT, X = IMPOSS_FLT;
+    struct Case {
+        std::vector<int> counts;
+        Floats table;
+        bool best;
+        bool deterministic;
+        std::vector<intstate> states;
+    };
+    const Case cases[] = {
+        {{3}, {0, 1, 0}, false, true, {1}},
+        {{2}, {0.2f, 0.8f}, false, false, {1}},
+        {{2}, {0.2f, 0.8f}, true, true, {1}},
+        {{2}, {0.5f, 0.5f}, true, true, {0}},  // the first of the largest
+        {{2}, {0, 0}, false, true, {IMPOSS_STATE}},
+        {{2}, {U, 0.3f}, false, true, {UNDEF_STATE}},
+        {{2}, {0, X}, false, true, {IMPOSS_STATE}},
+        {{2}, {-0.5f, 1}, true, false, {}},
+        // One row per parent state, each read on its own.
+        {{2, 2}, {1, 0, 0.4f, 0.6f}, true, true, {0, 1}},
+        {{2, 2}, {1, 0, 0.4f, 0.6f}, false, false, {0}},
+    };
+    for (const Case& c : cases) {
+        MakeFamily(c.counts);
+        std::vector<intstate> states(c.table.size() / static_cast<size_t>(c.counts.back()), 99);
+        EXPECT_EQ(CPTToFuncTable_bn(c.table.data(), family, states.data(), c.best), c.deterministic)
+            << c.table[0] << " best " << c.best;
+        for (size_t i = 0; i < c.states.size(); ++i)
+            EXPECT_EQ(states[i], c.states[i]) << c.table[0] << " row " << i;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,31 @@
+// Table operations in the programming-interface frame. A degree outside 0..1 would make
+// negative counts that read as markers, so it is refused at every checking level.
+
+#include "Bn/TableOpsApi.h"
+
+#include "Basic/Error.h"
+#include "Bn/Node.h"
+#include "Bn/TableOps.h"
+#include "Tarvek/ApiChecks.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/NetChecks.h"
+
+void FadeProbs_bn(bnode* node, double degree) {
+    ApiCallVoid_bn(
+        "FadeProbs_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (0 <= degree && degree <= 1) return true;
+            return refuseargument_pz(-5516, "argument 'degree' is %g, but it should be within 0 to 1 inclusive",
+                                     degree);
+        },
+        [&] {
+            if (!node->rel.probs.IsAllocated()) {
+                showerror_sy(-5518, "node '%s' doesnt have any probability table", node->var.name ? node->var.name : "");
+                return;
+            }
+            bndlist one;
+            one.set(&node, 1, 1);
+            FadeCounts_bn(one, degree);
+        });
+}

@@ -1,0 +1,55 @@
+// All-zero rows made uniform. The fill works on stored cells; the potential's form passes
+// it the stored value whose true value is 1/n.
+
+#include "Bn/ZeroRows.h"
+
+#include <algorithm>
+
+#include "Basic/Error.h"
+#include "Bn/Node.h"
+#include "Bn/potential0.h"
+
+namespace {
+const char* const SOURCE = "Bn/ZeroRows";
+
+bool zerorow(const float* row, int n) {
+    return std::all_of(row, row + n, [](float cell) { return cell == 0.0f; });
+}
+
+// The row length of a potential and its row count; false when the layout holds no rows.
+bool rowsof(const Potential& pot, int* n, int* numrows) {
+    if (ASSERT_GIVES_UP_SY(pot.nodes.num() >= 1, SOURCE)) return false;
+    if (!pot.IsAllocated() || pot.size <= 0) return false;
+    *n = pot.nodes[pot.nodes.num() - 1]->var.numstates;
+    if (*n <= 0) return false;
+    *numrows = pot.size / *n;
+    return true;
+}
+}  // namespace
+
+bool HasZeroRow(const Potential& pot) {
+    int n = 0, numrows = 0;
+    if (!rowsof(pot, &n, &numrows)) return false;
+    for (int r = 0; r < numrows; ++r)
+        if (zerorow(pot.table + static_cast<ptrdiff_t>(r) * n, n)) return true;
+    return false;
+}
+
+int MakeZeroRowsUniform(Potential& pot) {
+    int n = 0, numrows = 0;
+    if (!rowsof(pot, &n, &numrows)) return 0;
+    return FillZeroRowsUniform_bn(pot.table, n, numrows, 1.0 / pot.factor);
+}
+
+int FillZeroRowsUniform_bn(float* table, int n, int numrows, double x) {
+    if (!table || n <= 0) return 0;
+    const float cell = static_cast<float>(x / n);
+    int changed = 0;
+    for (int r = 0; r < numrows; ++r) {
+        float* row = table + static_cast<ptrdiff_t>(r) * n;
+        if (!zerorow(row, n)) continue;
+        std::fill(row, row + n, cell);
+        ++changed;
+    }
+    return changed;
+}

@@ -1,0 +1,70 @@
+// All-zero rows made uniform: true values of 1/n whatever the factor, rows with any other
+// cell (a marker included) left alone, and the rows counted.
+#include "Bn/ZeroRows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Basic/SpecialVals.h"
+#include "Bn/potential0.h"
+#include "support/EnvFixture.h"
+#include "support/TableNodes.h"
+
+namespace {
+
+class ZeroRowsTest : public EnvFixture {
+  protected:
+    // A potential over a 4-state parent and a 3-state child holding `cells`.
+    void Fill(const std::vector<float>& cells, double factor) {
+        pot.InitPotOverNodes(nodes.List({nodes.Discrete(4), nodes.Discrete(3)}));
+        ASSERT_EQ(pot.MakeFullTable(), nullptr);
+        ASSERT_EQ(cells.size(), static_cast<size_t>(pot.size));
+        std::copy(cells.begin(), cells.end(), pot.table);
+        pot.factor = factor;
+    }
+    std::vector<double> TrueValues() const {
+        std::vector<double> values;
+        for (int i = 0; i < pot.size; ++i)
+            values.push_back(pot.table[i] == IMPOSS_FLT ? -1 : pot.table[i] * pot.factor);
+        return values;
+    }
+
+    TableNodes nodes;
+    Potential pot;
+};
+
+TEST_F(ZeroRowsTest, ZeroRowsBecomeUniformInTrueValues) {
+    const double third = 1.0 / 3;
+    for (double factor : {1.0, 2.5, 1e-3}) {
+        SCOPED_TRACE(factor);
+        Fill({0, 0, 0,  //
+              0, 0.5f, 0,  //
+              0, 0, IMPOSS_FLT,  //
+              0, 0, 0},
+             factor);
+        EXPECT_TRUE(HasZeroRow(pot));
+        EXPECT_EQ(MakeZeroRowsUniform(pot), 2);
+        const std::vector<double> values = TrueValues();
+        const std::vector<double> expected = {third, third, third, 0, 0.5 * factor, 0, 0, 0, -1, third, third, third};
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], expected[i], 1e-7) << i;
+        EXPECT_FALSE(HasZeroRow(pot));
+        EXPECT_EQ(MakeZeroRowsUniform(pot), 0);
+    }
+}
+
+TEST_F(ZeroRowsTest, WithoutATableNothingChanges) {
+    pot.InitPotOverNodes(nodes.List({nodes.Discrete(3)}));
+    EXPECT_FALSE(HasZeroRow(pot));
+    EXPECT_EQ(MakeZeroRowsUniform(pot), 0);
+    EXPECT_EQ(FillZeroRowsUniform_bn(nullptr, 3, 2, 1.0), 0);
+}
+
+TEST_F(ZeroRowsTest, FillGivesTheValueOverTheRowLength) {
+    std::vector<float> table = {0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(FillZeroRowsUniform_bn(table.data(), 2, 3, 4.0), 2);
+    EXPECT_EQ(table, (std::vector<float>{2, 2, 1, 0, 2, 2}));
+}
+
+}  // namespace
