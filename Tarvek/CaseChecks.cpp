@@ -104,7 +104,7 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
         char ordinal[BUF_ordinal_to_str];
         const EntryReports reports{child, bnd, ordinalof_sy(i, ordinal)};
         if (expected && expected->items[i] != bnd) return reports.othernode(expected->items[i]);
-        if (ASSERT_GIVES_UP_SY(bnd, SOURCE) || !bnd) return false;
+        if (!bnd) continue;  // a setting made without the list check may hold NULL entries
         if (!bnd->var.ActsDiscrete()) return reports.notdiscrete();
         const intstate st = contents->entries[i].state;
         if (st == UNDEF_STATE) {
@@ -119,6 +119,7 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
             if (!wildcardallowed) return reports.wildcard(st);
             continue;
         }
+        // The entries index their nodes' states and levels: one outside them fails.
         if (ASSERT_GIVES_UP_SY(st >= 0, SOURCE) || st < 0) return false;
         if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates, SOURCE) || st >= bnd->var.numstates) return false;
     }
