@@ -1,0 +1,283 @@
+// Decomposition over chosen parents. The new nodes are made whole (parents, link names,
+// delays, table) before any of them enters the net, so a table that cannot be made leaves
+// the net untouched. The chosen parents' current states walk the configurations and are
+// put back on every exit. The history is cleared before and after: the steps the edits
+// record in between could not take the whole operation back.
+
+#include "Bn/DecomposeLinks.h"
+
+#include <ctime>
+#include <vector>
+
+#include "Basic/CharBuf.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/BNMultiArray1.h"
+#include "Bn/BNMultiArray2.h"
+#include "Bn/Case.h"
+#include "Bn/ChangeStamps.h"
+#include "Bn/Net.h"
+#include "Bn/NetNodes.h"
+#include "Bn/NetTexts.h"
+#include "Bn/CopyNodes.h"
+#include "Bn/Node.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/NodeViewsApi.h"
+#include "Bn/Parents.h"
+#include "Bn/TableEdits.h"
+#include "Bn/TableOps.h"
+#include "Bn/Undo.h"
+#include "Bn/ZeroRows.h"
+#include "Misc/Equation.h"
+
+namespace {
+const char* const SOURCE = "Bn/DecomposeLinks";
+// Node names are made unique in the net by keeping the model when free, else numbering it.
+constexpr int32_t FREE_OR_NUMBERED_NAME = 6;
+
+// A failed assertion refuses the whole operation, whatever the answer to it.
+bool holds(bool condition, const char* expr, int line) {
+    if (!condition) assertfail_sy(expr, SOURCE, line);
+    return condition;
+}
+
+bool validrequest(const bnode* decomp, const int32_t* bypredns, int32_t numbys) {
+    if (!holds(decomp && decomp->kind == NATURE_NODE, "decomp->kind == NATURE_NODE", __LINE__)) return false;
+    if (!holds(decomp->var.numstates > 0, "decomp->var.numstates > 0", __LINE__)) return false;
+    if (!holds(decomp->innet != nullptr, "decomp->innet", __LINE__)) return false;
+    if (!holds(bypredns && 1 <= numbys && numbys <= decomp->preds.num(),
+               "1 <= numbys && numbys <= decomp->preds.num()", __LINE__))
+        return false;
+    for (const int32_t* pnp = bypredns; pnp < bypredns + numbys; ++pnp) {
+        if (!holds(0 <= *pnp && *pnp < decomp->preds.num(), "0 <= *pnp && *pnp < decomp->preds.num()", __LINE__))
+            return false;
+        if (!holds(pnp == bypredns || *pnp > *(pnp - 1), "pnp == bypredns || *pnp > *(pnp - 1)", __LINE__))
+            return false;
+    }
+    return true;
+}
+
+bool heldblock(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
+
+// The chosen parents B and the remaining ones R (with their slots in X), in slot order;
+// B's current states are put back when this goes.
+struct Split {
+    bndlist chosen;
+    bndlist rest;
+    std::vector<int32_t> chosenslots;
+    std::vector<int32_t> restslots;
+    std::vector<intstate> savedstates;
+
+    Split(const bnode* decomp, const int32_t* bypredns, int32_t numbys) {
+        const bndlist& preds = decomp->preds;
+        chosen.alloc(numbys);
+        rest.alloc(preds.num() - numbys + 1);
+        for (int32_t i = 0, next = 0; i < preds.num(); ++i) {
+            if (next < numbys && bypredns[next] == i) {
+                chosen.add(preds[i]);
+                chosenslots.push_back(i);
+                ++next;
+            } else {
+                rest.add(preds[i]);
+                restslots.push_back(i);
+            }
+        }
+        savedstates.resize(static_cast<size_t>(numbys));
+        GetCurrentStates_bn(savedstates.data(), chosen);
+        ZeroCurrentStates_bn(chosen);
+    }
+    ~Split() {
+        SetCurrentStates_bn(savedstates.data(), chosen);
+        chosen.freearray();
+        rest.freearray();
+    }
+    Split(const Split&) = delete;
+    Split& operator=(const Split&) = delete;
+};
+
+// X's name followed by "_" and each chosen parent's label of its current state.
+char* partname(const bnode* decomp, const bndlist& chosen) {
+    CharBuf text;
+    text.append(decomp->var.name);
+    char label[STATE_LABEL_BUF_bn];
+    for (int32_t i = 0; i < chosen.num(); ++i) {
+        text.push('_');
+        text.append(StateLabel_bn(chosen[i]->state39, chosen[i], label));
+    }
+    return UniqueNodeName_bn(text.c_str(), decomp->innet, FREE_OR_NUMBERED_NAME);
+}
+
+// The link names and delays of X's remaining parents, for the first new node.
+void takerestlinks(const bnode* decomp, const Split& split, bnode* part) {
+    const int32_t numrest = split.rest.num();
+    if (numrest == 0) return;
+    if (decomp->rel.inputs) {
+        part->rel.inputs = static_cast<char**>(newzeromem_ut(static_cast<size_t>(numrest), sizeof(char*)));
+        for (int32_t i = 0; i < numrest; ++i) {
+            const char* name = decomp->rel.inputs[split.restslots[static_cast<size_t>(i)]];
+            part->rel.inputs[i] = name ? newstr_ut(name) : nullptr;
+        }
+    }
+    const bnet* net = decomp->innet;
+    const int32_t dims = net->numdimensions > 0 ? net->numdimensions : 1;
+    const size_t entries = static_cast<size_t>(numrest) * static_cast<size_t>(dims);
+    if (heldblock(decomp->delays)) {
+        part->delays = newarray_ut<double>(entries);
+        for (int32_t i = 0; i < numrest; ++i)
+            for (int32_t j = 0; j < dims; ++j)
+                part->delays[i * dims + j] = decomp->delays[split.restslots[static_cast<size_t>(i)] * dims + j];
+    }
+    if (decomp->delayeqns) {
+        part->delayeqns = static_cast<exprn**>(newzeromem_ut(entries, sizeof(exprn*)));
+        for (int32_t i = 0; i < numrest; ++i)
+            for (int32_t j = 0; j < dims; ++j) {
+                exprn* eqn = decomp->delayeqns[split.restslots[static_cast<size_t>(i)] * dims + j];
+                part->delayeqns[i * dims + j] = eqn == UNDEF_PTR ? eqn : DupExprn_pz(eqn);
+            }
+    }
+}
+
+// A new node for the chosen parents' current configuration, with X's remaining parents
+// (not yet in their child lists) and no table.
+bnode* newpart(bnode* decomp, const Split& split, const bnode* first) {
+    bnode* part = NewBNode_bn(nullptr, nullptr);
+    part->kind = decomp->kind;
+    part->innet = decomp->innet;
+    part->var.AssignVariable(decomp->var, partname(decomp, split.chosen));
+
+    bndlist& family = part->preds_self;
+    family.count = 0;
+    family.reserve(split.rest.num() + 1);
+    for (int32_t i = 0; i < split.rest.num(); ++i)
+        family.add(split.rest[i]);
+    family.add(part);
+    part->preds.items = family.items;
+    part->preds.count = part->preds.capacity = family.count - 1;
+    part->rel.SetRelationLists(&part->preds, &part->preds_self);
+    part->rel.probs.SetPotNodes(family);
+
+    if (!first) {
+        takerestlinks(decomp, split, part);
+    } else {
+        part->rel.inputs = CopyOrShareArray_bn(first->rel.inputs, split.rest.num(), 0);
+        CopyLinkDelays_bn(first, part, true);
+    }
+    part->author = decomp->author;
+    part->locked = decomp->locked;
+    part->whochanged = nullptr;
+    part->whenchanged = static_cast<int64_t>(std::time(nullptr));
+    return part;
+}
+
+// The new node's CPT: X's CPT with the chosen parents at their current states, every
+// all-zero row made uniform. False when no table can be had.
+bool fillpart(bnode* part, const bnode* decomp) {
+    Potential& probs = part->rel.probs;
+    probs.AllocPotTable();
+    if (!probs.IsAllocated()) return false;
+    // X's table read as if the new node were its last node, so the copy matches them up.
+    const Potential& source = decomp->rel.probs;
+    bndlist renamed;
+    renamed.copy(source.nodes);
+    renamed.items[renamed.count - 1] = part;
+    Potential view;
+    view.InitPotView(renamed, source.table);
+    view.factor = source.factor;
+    probs.CopyFromPot(view, nullptr);
+    renamed.freearray();
+    MakeZeroRowsUniform(probs);
+    part->rel.probscurrent = true;
+    return true;
+}
+
+void reportnotable(const bnode* node) {
+    nomemory_sy(-2207, static_cast<double>(PotTableSize(node->preds_self)) * sizeof(float),
+                "to build probability table while decomposing node");
+}
+
+// X's parents become the new nodes then B (keeping B's link names), R's links go, and X
+// gets the multiplexer: function table and 0/1 CPT.
+void makemultiplexer(bnode* decomp, const bndlist& parts, const Split& split) {
+    decomp->rel.probs.FreePotTable();
+    bndlist newparents;
+    newparents.alloc(parts.num() + split.chosen.num() + 1);
+    for (int32_t i = 0; i < parts.num(); ++i)
+        newparents.add(parts[i]);
+    for (int32_t i = 0; i < split.chosen.num(); ++i)
+        newparents.add(split.chosen[i]);
+    const int32_t oldcount = decomp->preds.num();
+    int32_t* map = newarray_ut<int32_t>(static_cast<size_t>(oldcount > 0 ? oldcount : 1));
+    for (int32_t i = 0; i < oldcount; ++i)
+        map[i] = -1;
+    for (int32_t k = 0; k < split.chosen.num(); ++k)
+        map[split.chosenslots[static_cast<size_t>(k)]] = parts.num() + k;
+    // The edit takes the list's array and the map over, also when it refuses.
+    if (ChangeNodeParents_bn(decomp, &newparents, map, true, NO_LINK_CHECK, NO_LINK_CHECK, false) < 0) return;
+
+    intstate* functable = NewFullFuncTable_bn(&decomp->rel, NO_FILL_bn);
+    if (!functable) return;
+    MultiplexTable_bn(decomp->preds, split.chosen, functable);
+    SetNodeFuncStates_bn(decomp, functable, false);
+    Potential& probs = decomp->rel.probs;
+    probs.AllocPotTable();
+    if (!probs.IsAllocated()) {
+        reportnotable(decomp);
+        return;
+    }
+    probs.FillFromFuncStates(decomp->rel.functable);
+    decomp->rel.probscurrent = true;
+    EndTableChange_bn(decomp, true, false);
+}
+}  // namespace
+
+void DecomposeNodes_bn(const LinkList& pairs) {
+    for (int32_t first = 0; first < pairs.count;) {
+        bnode* node = pairs.items[first].node;
+        std::vector<int32_t> slots;
+        int32_t next = first;
+        for (; next < pairs.count && pairs.items[next].node == node; ++next)
+            slots.push_back(pairs.items[next].parent);
+        DecomposeNode_bn(node, slots.data(), static_cast<int32_t>(slots.size()));
+        first = next;
+    }
+}
+
+void DecomposeNode_bn(bnode* node, const int32_t* parentindexes, int32_t count) {
+    if (!validrequest(node, parentindexes, count)) return;
+    bnet* net = node->innet;
+    int32_t x = 0, y = 0;
+    NodeCenterInView_vn(node, nullptr, &x, &y);
+    if (!ClearUndoHistory_bn(0, net)) return;
+
+    Split split(node, parentindexes, count);
+    const int numconfigs = NumProduct(split.chosen);
+    if (numconfigs <= 0) return;  // too many configurations: reported by the count
+    if (node->rel.probs.IsAllocated() && !node->rel.probscurrent) node->rel.MakeProbsCurrent();
+    const bool hascpt = node->rel.probs.IsAllocated();
+
+    bndlist parts;
+    parts.alloc(numconfigs);
+    FreeHeldBuffer_bn<bnode*> partsguard(&parts.items);
+    for (int c = 0; c < numconfigs; ++c) {
+        bnode* part = newpart(node, split, c == 0 ? nullptr : parts[0]);
+        parts.add(part);
+        if (hascpt && !fillpart(part, node)) {
+            reportnotable(part);
+            for (int32_t i = 0; i < parts.num(); ++i)
+                DeleteBNode_bn(parts[i]);
+            return;
+        }
+        NextCurrentConfig_bn(split.chosen);
+    }
+
+    bndlist entering;
+    entering.copy(parts);
+    AddNodesToNet_bn(&entering, nullptr, net, 1, x, y, false, nullptr);
+    RemoveLinksWithoutEffect_bn(parts);
+    SetCurrentStates_bn(split.savedstates.data(), split.chosen);
+
+    makemultiplexer(node, parts, split);
+    NoteNodeChanged_bn(node, NOTE_ADDITION, 0);
+    ClearUndoHistory_bn(0, net);
+}
