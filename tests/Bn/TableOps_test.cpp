@@ -346,7 +346,8 @@ TEST_F(AdjustTest, SoftenAndHardenAskTheirDegrees) {
     Command({x}, SOFTEN_PROBS);
     ExpectNear(Cells(x), {10, 4, 7, 7});
     display.ScriptTexts({"12", "1"});  // out of range, asked again
-    Command({x}, HARDEN_PROBS);
+    EXPECT_EQ(ReportsOf([&] { Command({x}, HARDEN_PROBS); }), (std::vector<int32_t>{-2140}));
+    EXPECT_STREQ(LastText(), "The number must be between 0 and 1");
     ExpectNear(Cells(x), {9, 3, 6, 6});
     const std::vector<std::string> questions = Questions();
     ASSERT_EQ(questions.size(), 3u);
