@@ -1,6 +1,11 @@
-// Multi-dimensional walks over the process-wide walk state. Every walk runs the same
-// odometer (last dimension fastest, pointers moved by step on a count and back by span on
-// a wrap); the per-dimension arrays only grow, so no walk allocates.
+// Multi-dimensional walks over the process-wide walk state. The walks that visit cells in
+// walk order run the odometer (last dimension fastest, pointers moved by step on a count
+// and back by span on a wrap). Copies, fills, the outer operations and sums run from a
+// plan instead: dimensions merged where their steps compose, cells worked on their own
+// taken in the written array's memory order, and the last two dimensions run as plain
+// (vector) loops, so the walk costs little more than streaming the table. The
+// per-dimension arrays only grow, so no walk allocates once the largest has been seen;
+// sums also keep their accumulators.
 #include "Basic/MultiArray.h"
 
 #include <climits>
@@ -19,6 +24,20 @@ ptrdiff_t* step2_ar = nullptr;
 ptrdiff_t* span2_ar = nullptr;
 ptrdiff_t* step3_ar = nullptr;
 ptrdiff_t* span3_ar = nullptr;
+
+namespace {
+// A walk plan: the walk's dimensions with size-1 ones dropped, possibly put into the
+// memory order of the written array, and neighbours whose steps compose in every array
+// merged into one. Its arrays grow with the walk state, so planning never allocates.
+int64_t* plansize = nullptr;
+ptrdiff_t* planstep1 = nullptr;
+ptrdiff_t* planstep2 = nullptr;
+int64_t* plancount = nullptr;
+int* planorder = nullptr;
+ptrdiff_t* planacc = nullptr;  // the accumulators' steps of a sum
+// Double accumulators of the sums, one per outer configuration; grown on demand.
+double* sumcells = nullptr;
+}  // namespace
 
 namespace {
 const char* const SOURCE = "Basic/MultiArray";
@@ -129,24 +148,6 @@ inline void walkouter(char* p1, char* p2, char* p3, int innercut, Block block) {
     } while (advance(0, last, move));
 }
 
-template <size_t Size> void copycells(const char* p1, char* p2, size_t elsize) {
-    const size_t size = Size ? Size : elsize;
-    do {
-        std::memcpy(p2, p1, size);
-    } while (advance(0, numdimns_ar, [&](int i, bool up) {
-        p1 += up ? step1_ar[i] : -span1_ar[i];
-        movealong(p2, step2_ar, span2_ar, i, up);
-    }));
-}
-
-template <size_t Size> void fillcells(char* p1, const void* value, size_t elsize) {
-    const size_t size = Size ? Size : elsize;
-    do {
-        std::memcpy(p1, value, size);
-    } while (
-        advance(0, numdimns_ar, [&](int i, bool up) { movealong(p1, step1_ar, span1_ar, i, up); }));
-}
-
 inline float& cellat(char* p) {
     return *reinterpret_cast<float*>(p);
 }
@@ -209,6 +210,313 @@ void maxcells(const float* arr1, float* arr2, indextype* maxsettings, int innerc
                                     return true;
                                 });
 }
+
+// ---- Walk plans ----
+
+ptrdiff_t magnitude(ptrdiff_t step) {
+    return step < 0 ? -step : step;
+}
+
+// The plan's dimensions before merging: those of size above 1 (of every size when
+// `keepstill` is false, those where `key` moves), in walk order.
+int collectdims(const ptrdiff_t* key, bool keepstill) {
+    int k = 0;
+    for (int i = 0; i < numdimns_ar; ++i)
+        if (dimsizes_ar[i] != 1 && (keepstill || key[i] != 0)) planorder[k++] = i;
+    return k;
+}
+
+// Stable sort of the collected dimensions by the size of their `key` step, largest first:
+// the memory order of the array `key` belongs to.
+void sortbystep(const ptrdiff_t* key, int k) {
+    for (int j = 1; j < k; ++j) {
+        const int d = planorder[j];
+        int i = j;
+        for (; i > 0 && magnitude(key[planorder[i - 1]]) < magnitude(key[d]); --i)
+            planorder[i] = planorder[i - 1];
+        planorder[i] = d;
+    }
+}
+
+// Whether the collected dimensions, in their plan order, give every index tuple its own
+// cell of an array with these steps: each step spans all the cells of the ones after it.
+bool distinctcells(const ptrdiff_t* step, int k, size_t elsize) {
+    ptrdiff_t covered = static_cast<ptrdiff_t>(elsize);
+    for (int j = k - 1; j >= 0; --j) {
+        const int d = planorder[j];
+        if (magnitude(step[d]) < covered) return false;
+        covered = magnitude(step[d]) * dimsizes_ar[d];
+    }
+    return true;
+}
+
+// Whether the dimensions marked by `ininner` keep their walk order when sorted by `key`.
+bool keepsinnerorder(const ptrdiff_t* key, int from) {
+    ptrdiff_t last = -1;
+    for (int i = from; i < numdimns_ar; ++i) {
+        if (dimsizes_ar[i] == 1) continue;
+        if (last >= 0 && magnitude(key[i]) > last) return false;
+        last = magnitude(key[i]);
+    }
+    return true;
+}
+
+// Merges the collected dimensions into the plan; array 2 moves along the dimensions below
+// `cut2` only. Returns the plan's dimension count.
+int mergedims(int k, const ptrdiff_t* step1, const ptrdiff_t* step2, int cut2) {
+    int m = 0;
+    for (int j = 0; j < k; ++j) {
+        const int d = planorder[j];
+        const int64_t size = dimsizes_ar[d];
+        const ptrdiff_t a = step1 ? step1[d] : 0;
+        const ptrdiff_t b = step2 && d < cut2 ? step2[d] : 0;
+        if (m > 0 && planstep1[m - 1] == a * size && planstep2[m - 1] == b * size &&
+            plansize[m - 1] <= INT64_MAX / size) {
+            plansize[m - 1] *= size;
+            planstep1[m - 1] = a;
+            planstep2[m - 1] = b;
+        } else {
+            plansize[m] = size;
+            planstep1[m] = a;
+            planstep2[m] = b;
+            ++m;
+        }
+    }
+    return m;
+}
+
+// Plans a walk in which every cell is worked on its own, so the cells may be visited in
+// any order: the memory order of the written array (`key`) when it holds a distinct cell
+// for each index tuple, else the walk order.
+int planelementwise(const ptrdiff_t* key, const ptrdiff_t* step1, const ptrdiff_t* step2,
+                    int cut2, size_t elsize) {
+    int k = collectdims(key, true);
+    sortbystep(key, k);
+    if (!distinctcells(key, k, elsize)) k = collectdims(key, true);
+    return mergedims(k, step1, step2, cut2);
+}
+
+// Runs `rows` (p1, p2, rows, rowstep1, rowstep2, cols, colstep1, colstep2) over the plan's
+// last two dimensions once per configuration of the others.
+template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
+    if (m <= 2) {
+        const bool two = m == 2;
+        rows(p1, p2, two ? plansize[0] : 1, two ? planstep1[0] : 0, two ? planstep2[0] : 0,
+             m >= 1 ? plansize[m - 1] : 1, m >= 1 ? planstep1[m - 1] : 0,
+             m >= 1 ? planstep2[m - 1] : 0);
+        return;
+    }
+    const int outer = m - 2;
+    for (int i = 0; i < outer; ++i)
+        plancount[i] = 0;
+    for (;;) {
+        rows(p1, p2, plansize[m - 2], planstep1[m - 2], planstep2[m - 2], plansize[m - 1],
+             planstep1[m - 1], planstep2[m - 1]);
+        int i = outer - 1;
+        for (; i >= 0; --i) {
+            if (++plancount[i] < plansize[i]) {
+                p1 += planstep1[i];
+                p2 += planstep2[i];
+                break;
+            }
+            plancount[i] = 0;
+            p1 -= planstep1[i] * (plansize[i] - 1);
+            p2 -= planstep2[i] * (plansize[i] - 1);
+        }
+        if (i < 0) return;
+    }
+}
+
+// Four floats at a time for the row loops (the compiler's own vectoriser leaves loops with
+// selections alone). Loads and stores go through memcpy: rows need not be aligned.
+using vfloat = float __attribute__((vector_size(16)));
+using vmask = int32_t __attribute__((vector_size(16)));
+constexpr int64_t VLEN = 4;
+
+inline vfloat loadv(const float* p) {
+    vfloat v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storev(float* p, vfloat v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline vfloat splat(float x) {
+    return vfloat{x, x, x, x};
+}
+// Lanes of `a` where the mask is set, of `b` elsewhere.
+inline vfloat select(vmask mask, vfloat a, vfloat b) {
+    return reinterpret_cast<vfloat>((mask & reinterpret_cast<vmask>(a)) |
+                                    (~mask & reinterpret_cast<vmask>(b)));
+}
+
+// The cell operations: x = 0 clears a cell, x = 1 leaves it, cells that are 0 stay 0.
+struct multcell {
+    static float apply(float t, float x) {
+        if (x == 0) return 0.0f;
+        return x == 1 || t == 0 ? t : t * x;
+    }
+    static vfloat apply(vfloat t, vfloat x) {
+        const vfloat zero = splat(0), one = splat(1);
+        const vmask keep = (x == one) | (t == zero);
+        return select(x == zero, zero, select(keep, t, t * x));
+    }
+    // A whole row under one x.
+    static void row(float* t, int64_t n, float x) {
+        if (x == 1) return;
+        if (x == 0) {
+            std::memset(t, 0, static_cast<size_t>(n) * sizeof(float));
+            return;
+        }
+        const vfloat zero = splat(0), vx = splat(x);
+        int64_t c = 0;
+        for (; c + VLEN <= n; c += VLEN) {
+            const vfloat v = loadv(t + c);
+            storev(t + c, select(v == zero, v, v * vx));
+        }
+        for (; c < n; ++c)
+            t[c] = apply(t[c], x);
+    }
+};
+
+// x = 0 leaves the cell.
+struct addcell {
+    static float apply(float t, float x) { return x != 0 ? t + x : t; }
+    static vfloat apply(vfloat t, vfloat x) { return select(x == splat(0), t, t + x); }
+    static void row(float* t, int64_t n, float x) {
+        if (x == 0) return;
+        const vfloat vx = splat(x);
+        int64_t c = 0;
+        for (; c + VLEN <= n; c += VLEN)
+            storev(t + c, loadv(t + c) + vx);
+        for (; c < n; ++c)
+            t[c] += x;
+    }
+};
+
+// Runs the cell operation over each row: contiguous float rows under one array-2 cell,
+// contiguous rows in both, and any other steps.
+template <typename Cell>
+void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+               ptrdiff_t c1, ptrdiff_t c2) {
+    for (int64_t r = 0; r < rows; ++r) {
+        char* q1 = p1 + r * r1;
+        char* q2 = p2 + r * r2;
+        if (c1 == sizeof(float) && c2 == 0) {
+            Cell::row(reinterpret_cast<float*>(q1), cols, cellat(q2));
+        } else if (c1 == sizeof(float) && c2 == sizeof(float)) {
+            float* t = reinterpret_cast<float*>(q1);
+            const float* y = reinterpret_cast<const float*>(q2);
+            int64_t c = 0;
+            for (; c + VLEN <= cols; c += VLEN)
+                storev(t + c, Cell::apply(loadv(t + c), loadv(y + c)));
+            for (; c < cols; ++c)
+                t[c] = Cell::apply(t[c], y[c]);
+        } else {
+            for (int64_t c = 0; c < cols; ++c)
+                cellat(q1 + c * c1) = Cell::apply(cellat(q1 + c * c1), cellat(q2 + c * c2));
+        }
+    }
+}
+
+// Adds each row of floats into double accumulators (array 2), one chain per accumulator.
+void sumrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+             ptrdiff_t c1, ptrdiff_t c2) {
+    for (int64_t r = 0; r < rows; ++r) {
+        const char* q1 = p1 + r * r1;
+        double* acc = reinterpret_cast<double*>(p2 + r * r2);
+        if (c2 == 0) {
+            double sum = *acc;
+            if (c1 == sizeof(float)) {
+                const float* t = reinterpret_cast<const float*>(q1);
+                for (int64_t c = 0; c < cols; ++c)
+                    sum += t[c];
+            } else {
+                for (int64_t c = 0; c < cols; ++c)
+                    sum += *reinterpret_cast<const float*>(q1 + c * c1);
+            }
+            *acc = sum;
+        } else if (c1 == sizeof(float) && c2 == sizeof(double)) {
+            const float* t = reinterpret_cast<const float*>(q1);
+            for (int64_t c = 0; c < cols; ++c)
+                acc[c] += t[c];
+        } else {
+            for (int64_t c = 0; c < cols; ++c)
+                *reinterpret_cast<double*>(p2 + r * r2 + c * c2) +=
+                    *reinterpret_cast<const float*>(q1 + c * c1);
+        }
+    }
+}
+
+template <size_t Size>
+void copyrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+              ptrdiff_t c1, ptrdiff_t c2, size_t elsize) {
+    const size_t size = Size ? Size : elsize;
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c)
+            std::memcpy(p2 + r * r2 + c * c2, p1 + r * r1 + c * c1, size);
+}
+
+template <size_t Size>
+void fillrows(char* p1, int64_t rows, ptrdiff_t r1, int64_t cols, ptrdiff_t c1, const void* value,
+              size_t elsize) {
+    const size_t size = Size ? Size : elsize;
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c)
+            std::memcpy(p1 + r * r1 + c * c1, value, size);
+}
+
+// Outer configurations summed through double accumulators at most: beyond, the sum walks
+// each outer configuration's block in turn.
+constexpr int64_t MAX_SUM_CELLS = int64_t{1} << 21;
+
+// The number of outer configurations of a reducing walk, or -1 above `limit`.
+int64_t outercount(int innercut, int64_t limit) {
+    int64_t count = 1;
+    for (int i = 0; i < innercut; ++i) {
+        count *= dimsizes_ar[i];
+        if (count > limit) return -1;
+    }
+    return count;
+}
+
+// suminner_ar through accumulators: array 1 is walked in its memory order, so a large
+// table streams once whatever the outer dimensions are. The inner cells of each outer
+// configuration still reach its accumulator in walk order, so every sum is the one the
+// walk-order loop makes. False when the walk can't be planned so.
+bool sumthroughcells(const float* arr1, float* arr2, int innercut) {
+    if (!keepsinnerorder(step1_ar, innercut)) return false;
+    const int64_t count = outercount(innercut, MAX_SUM_CELLS);
+    if (count < 0) return false;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+    if (!sumcells || blocksize_ut(sumcells) < bytes) {
+        double* grown = static_cast<double*>(tryensuremem_ut(sumcells, bytes));
+        sumcells = grown;
+        if (!grown) return false;
+    }
+    // The accumulators: row-major over the outer dimensions, in walk order.
+    ptrdiff_t* accstep = planacc;
+    ptrdiff_t stride = sizeof(double);
+    for (int i = innercut - 1; i >= 0; --i) {
+        accstep[i] = stride;
+        stride *= dimsizes_ar[i];
+    }
+    for (int64_t i = 0; i < count; ++i)
+        sumcells[i] = -0.0;
+    int k = collectdims(step1_ar, true);
+    sortbystep(step1_ar, k);
+    const int m = mergedims(k, step1_ar, accstep, innercut);
+    runplan(m, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
+            sumrows);
+    const double* next = sumcells;
+    walkouter<true, false>(reinterpret_cast<char*>(const_cast<float*>(arr1)),
+                           reinterpret_cast<char*>(arr2), nullptr, innercut,
+                           [&](char*&, char* q2, char*) {
+                               cellat(q2) = static_cast<float>(*next++);
+                               return true;
+                           });
+    return true;
+}
 } // namespace
 
 // ---- The walk state ----
@@ -217,6 +525,13 @@ void setnumdimns_ar(int n) {
     if (WALK_CHECK_FAILS(n >= 0, "n >= 0")) return;
     numdimns_ar = n;
     if (n == 0) {
+        release(plansize);
+        release(planstep1);
+        release(planstep2);
+        release(plancount);
+        release(planorder);
+        release(planacc);
+        release(sumcells);
         release(counters_ar);
         release(dimsizes_ar);
         release(step1_ar);
@@ -235,6 +550,12 @@ void setnumdimns_ar(int n) {
     ensurecount(span2_ar, n);
     ensurecount(step3_ar, n);
     ensurecount(span3_ar, n);
+    ensurecount(plansize, n);
+    ensurecount(planstep1, n);
+    ensurecount(planstep2, n);
+    ensurecount(plancount, n);
+    ensurecount(planorder, n);
+    ensurecount(planacc, n);
 }
 
 void resetcounters_ar(int d) {
@@ -261,15 +582,20 @@ void copy_ar(const void* arr1, void* arr2, size_t elsize) {
                          "xsizeofd (arr2) >= space_size2 (numdimns_ar, elsize)"))
         return;
     if (elsize == 0 || nocells()) return;
-    resetcounters_ar(0);
-    const char* p1 = static_cast<const char*>(arr1);
+    // Each cell is copied on its own: the walk follows the memory order of array 2.
+    const int m = planelementwise(step2_ar, step1_ar, step2_ar, numdimns_ar, elsize);
+    char* p1 = static_cast<char*>(const_cast<void*>(arr1));
     char* p2 = static_cast<char*>(arr2);
-    if (elsize == 4)
-        copycells<4>(p1, p2, elsize);
-    else if (elsize == 8)
-        copycells<8>(p1, p2, elsize);
-    else
-        copycells<0>(p1, p2, elsize);
+    runplan(m, p1, p2,
+            [&](char* q1, char* q2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+                ptrdiff_t c1, ptrdiff_t c2) {
+                if (elsize == 4)
+                    copyrows<4>(q1, q2, rows, r1, r2, cols, c1, c2, elsize);
+                else if (elsize == 8)
+                    copyrows<8>(q1, q2, rows, r1, r2, cols, c1, c2, elsize);
+                else
+                    copyrows<0>(q1, q2, rows, r1, r2, cols, c1, c2, elsize);
+            });
 }
 
 void fill_ar(void* arr1, const void* value, size_t elsize) {
@@ -278,14 +604,21 @@ void fill_ar(void* arr1, const void* value, size_t elsize) {
         WALK_CHECK_FAILS(holds(value, static_cast<ptrdiff_t>(elsize)), "xsizeofd (arr2) >= elsize"))
         return;
     if (elsize == 0 || nocells()) return;
-    resetcounters_ar(0);
-    char* p1 = static_cast<char*>(arr1);
-    if (elsize == 4)
-        fillcells<4>(p1, value, elsize);
-    else if (elsize == 8)
-        fillcells<8>(p1, value, elsize);
-    else
-        fillcells<0>(p1, value, elsize);
+    // Every cell gets the same value, so a cell met twice may be met in any order and
+    // dimensions that don't move the array are left out.
+    int k = collectdims(step1_ar, false);
+    sortbystep(step1_ar, k);
+    const int m = mergedims(k, step1_ar, nullptr, 0);
+    runplan(m, static_cast<char*>(arr1), nullptr,
+            [&](char* q1, char*, int64_t rows, ptrdiff_t r1, ptrdiff_t, int64_t cols, ptrdiff_t c1,
+                ptrdiff_t) {
+                if (elsize == 4)
+                    fillrows<4>(q1, rows, r1, cols, c1, value, elsize);
+                else if (elsize == 8)
+                    fillrows<8>(q1, rows, r1, cols, c1, value, elsize);
+                else
+                    fillrows<0>(q1, rows, r1, cols, c1, value, elsize);
+            });
 }
 
 // ---- Reductions over the inner dimensions ----
@@ -293,6 +626,7 @@ void fill_ar(void* arr1, const void* value, size_t elsize) {
 void suminner_ar(const float* arr1, float* arr2, int numinner) {
     int innercut = reducingwalkstart(arr1, arr2, numinner);
     if (innercut < 0) return;
+    if (sumthroughcells(arr1, arr2, innercut)) return;
     char* p1 = reinterpret_cast<char*>(const_cast<float*>(arr1));
     walkouter<true, false>(p1, reinterpret_cast<char*>(arr2), nullptr, innercut,
                            [&](char*& q1, char* q2, char*) {
@@ -311,38 +645,17 @@ void suminner_ar(const float* arr1, float* arr2, int numinner) {
 void addouter_ar(float* arr1, const float* arr2, int numinner) {
     int innercut = reducingwalkstart(arr1, arr2, numinner);
     if (innercut < 0) return;
-    walkouter<true, false>(reinterpret_cast<char*>(arr1),
-                           reinterpret_cast<char*>(const_cast<float*>(arr2)), nullptr, innercut,
-                           [&](char*& q1, char* q2, char*) {
-                               const float x = cellat(q2);
-                               if (x != 0)
-                                   walkinner(q1, innercut, [&](char* cell) {
-                                       cellat(cell) += x;
-                                       return true;
-                                   });
-                               return true;
-                           });
+    const int m = planelementwise(step1_ar, step1_ar, step2_ar, innercut, sizeof(float));
+    runplan(m, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
+            floatrows<addcell>);
 }
 
 void multouter_ar(float* arr1, const float* arr2, int numinner) {
     int innercut = reducingwalkstart(arr1, arr2, numinner);
     if (innercut < 0) return;
-    walkouter<true, false>(reinterpret_cast<char*>(arr1),
-                           reinterpret_cast<char*>(const_cast<float*>(arr2)), nullptr, innercut,
-                           [&](char*& q1, char* q2, char*) {
-                               const float x = cellat(q2);
-                               if (x == 0)
-                                   walkinner(q1, innercut, [&](char* cell) {
-                                       cellat(cell) = 0;
-                                       return true;
-                                   });
-                               else if (x != 1)
-                                   walkinner(q1, innercut, [&](char* cell) {
-                                       if (cellat(cell) != 0) cellat(cell) *= x;
-                                       return true;
-                                   });
-                               return true;
-                           });
+    const int m = planelementwise(step1_ar, step1_ar, step2_ar, innercut, sizeof(float));
+    runplan(m, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
+            floatrows<multcell>);
 }
 
 int divouter_ar(float* arr1, const float* arr2, int numinner) {
