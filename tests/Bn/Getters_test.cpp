@@ -23,6 +23,7 @@
 #include "Bn/Node.h"
 #include "Bn/NodeListApi.h"
 #include "Bn/Setters.h"
+#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
@@ -185,6 +186,20 @@ TEST_F(GettersTest, DeletedRecordsAreReported) {
     b->type = 1;
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(GetNodeNumberStates_bn(b), 0); }), (Numbers{-5144}));
     b->type = BNODE_TYPE;
+}
+
+// Only the belief and expected-utility getters work on a link environment's records: the
+// beliefs are asked of the running application (none here: -2343 and the zero vector).
+TEST_F(GettersTest, LinkEnvironmentRecordsReachOnlyTheBeliefGetters) {
+    environ_pz link = *env;
+    link.isappl = true;
+    graph->net->env = &link;
+    EXPECT_EQ(ReportsOf([&] { EXPECT_STREQ(GetNetName_bn(graph->net), "error"); }), (Numbers{-5149}));
+    EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(GetNodeNumberStates_bn(b), 0); }), (Numbers{-5150}));
+    const float* beliefs = nullptr;
+    EXPECT_EQ(ReportsOf([&] { beliefs = GetNodeBeliefs_bn(b); }), (Numbers{-2343}));
+    EXPECT_TRUE(IsZeros(beliefs, 2));
+    graph->net->env = env;
 }
 
 TEST_F(GettersTest, SpentReserveRefusesOnlyTheFullFrameGetters) {
