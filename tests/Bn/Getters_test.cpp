@@ -188,6 +188,19 @@ TEST_F(GettersTest, DeletedRecordsAreReported) {
     b->type = BNODE_TYPE;
 }
 
+TEST_F(GettersTest, CompleteCheckRefusesANodeThatFailsItsFullCheck) {
+    bnode* x = graph->Node("X", NATURE_NODE, 0);
+    x->var.discrete = CONTINUOUS;
+    x->var.measure = NOMINAL;  // a continuous variable can't be nominal
+    ArgumentChecking_pz(CompleteCheck, env);
+    Numbers reports = ReportsOf([&] { EXPECT_STREQ(GetNodeName_bn(x), "error"); });
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), -1447);
+    EXPECT_EQ(ReportsOf([&] { EXPECT_STREQ(GetNodeName_bn(b), "B"); }), Numbers{});
+    ArgumentChecking_pz(RegularCheck, env);
+    EXPECT_STREQ(GetNodeName_bn(x), "X");
+}
+
 // Only the belief and expected-utility getters work on a link environment's records: the
 // beliefs are asked of the running application (none here: -2343 and the zero vector).
 TEST_F(GettersTest, LinkEnvironmentRecordsReachOnlyTheBeliefGetters) {
