@@ -19,6 +19,7 @@
 #include "Bn/InferenceServices.h"
 #include "Bn/NetFileServices.h"
 #include "Bn/Node.h"
+#include "Bn/NodeGroups.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/Undo.h"
 #include "Bn/ViewServices.h"
@@ -113,6 +114,7 @@ void FreeBNet_bn(bnet* net) {
     net->subnets = nullptr;
     net->numsubnets = 0;
 
+    FreeNetGroups_bn(net);
     clearcpts(net->nodes);
     clearcpts(net->stubs);
     clearcpts(net->definenodes);

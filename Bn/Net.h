@@ -9,6 +9,7 @@
 
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
+#include "Bn/NodeGroups.h"
 #include "Bn/NodeList.h"
 #include "Bn/UserFields.h"
 #include "Bn/potential0.h"
@@ -69,6 +70,7 @@ struct bnet {
     userfields fields;
     bool mpemode = false;
     bndlist definenodes;
+    grouplist_bn groups;  // owned, in creation order
     vnetlist* visnet = nullptr;
     environ_pz* env = nullptr;
     bool caseundo = true;  // a whole case entered with undo mode -1 records a step

@@ -18,6 +18,7 @@
 #include "Basic/Symbol.h"
 #include "Bn/BNMultiArray1.h"
 #include "Bn/Net.h"
+#include "Bn/NodeGroups.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/ViewServices.h"
 #include "Misc/Equation.h"
@@ -146,6 +147,7 @@ void FreeBNode_bn(bnode* node) {
     freeunlessmarker(node->position);
     freeunlessmarker(node->persist);
     freelistarray(node->definenodes);
+    LeaveNodeGroups_bn(node);
     FreeTwoArrayRecord_bn(node->samplebounds);
     node->samplebounds = nullptr;
     FreeVNodeList_vn(node->vns, true);

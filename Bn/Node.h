@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
+#include "Bn/NodeGroups.h"
 #include "Bn/NodeList.h"
 #include "Bn/Relation.h"
 #include "Bn/SliceVector.h"
@@ -79,6 +80,7 @@ struct bnode {
     double curvalue = UNDEF_DBL;  // the current real value in those walks
 
     bndlist definenodes;
+    grouplist_bn groups;          // the node groups it belongs to; the array is owned
     definerec* define = nullptr;  // owned block of a defining node
     bndlist neighbors;            // moral-graph neighbours; count -1 until built
     bndlist elimneighbors;        // working list of the elimination search; count -1 until built
