@@ -3,8 +3,9 @@
 // Output, one item a line: "read S", "compile S", "update S", "cliques C entries E", and
 // with --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order.
 //
-// Findings are entered by setting each node's finding state and lowering the net to
-// refill its clique tables, the route the engine's own updating takes after a change.
+// Findings are retracted and entered through the programming interface, with automatic
+// updating off, so each timed update refills the tables, enters the findings, propagates
+// and reads every node's beliefs once.
 
 #include <algorithm>
 #include <chrono>
@@ -18,9 +19,9 @@
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
-#include "Bn/BeliefValidity.h"
 #include "Bn/Clique.h"
 #include "Bn/Compile.h"
+#include "Bn/FindingsApi.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/JuncTree.h"
 #include "Bn/Net.h"
@@ -28,6 +29,7 @@
 #include "Bn/NetRead.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Setters.h"
 #include "Tarvek/Environ.h"
 
 namespace {
@@ -117,13 +119,10 @@ std::vector<finding> readfindings(const char* path, const bnet* net) {
 
 // Retracts every finding, enters the given ones and brings every node's beliefs current.
 void update(bnet* net, const std::vector<finding>& findings) {
-    for (int32_t i = 0; i < net->nodes.count; ++i) {
-        net->nodes[i]->finding.state = UNDEF_STATE;
-        net->nodes[i]->finding.freelikelihood();
-    }
-    for (const finding& f : findings) f.node->finding.state = f.state;
+    RetractAllFindings_bn(net);
+    for (const finding& f : findings) EnterFinding_bn(f.node, f.state);
+    // Without findings to retract the net would stay propagated; every timed update refills.
     InvalidateCliqueTables_bn(net);
-    InvalidateBeliefs_bn(net->nodes);
     if (rept* report = UpdateBeliefs_bn(net, false, false, true); report && report != noaction_sy)
         fail("belief updating failed");
     for (int32_t i = 0; i < net->nodes.count; ++i)
@@ -171,6 +170,7 @@ int main(int argc, char** argv) {
     std::printf("read %.6f\n", seconds(clock_type::now() - start));
 
     const std::vector<finding> findings = readfindings(args.findingsfile, net);
+    SetNetAutoUpdate_bn(net, 0);
     start = clock_type::now();
     if (rept* report = CompileJunctionTree_bn(net, false, true, false))
         fail(std::string("the net did not compile: ") + report->text);
