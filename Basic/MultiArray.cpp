@@ -524,6 +524,10 @@ bool sumthroughcells(const float* arr1, float* arr2, int innercut) {
 void setnumdimns_ar(int n) {
     if (WALK_CHECK_FAILS(n >= 0, "n >= 0")) return;
     numdimns_ar = n;
+    // Every array holds `capacity` entries; a walk set up within it touches no allocator.
+    static int capacity = 0;
+    if (n > 0 && n <= capacity) return;
+    capacity = n;
     if (n == 0) {
         release(plansize);
         release(planstep1);

@@ -53,6 +53,9 @@ struct clique {
     Potential utils;         // nets with decision or utility nodes only
     Potential scratchutils;  // sepsets only
     int32_t number = 0;      // from the clique-number pool
+    // The table scope within which each potential (probs, scratch, utils, scratchutils)
+    // was last brought over the uninstantiated members.
+    uint64_t freein[4] = {0, 0, 0, 0};
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 
     // A clique over a copy of `members` taking the next number of the pool.

@@ -121,6 +121,42 @@ int DropInstantiatedNodes(Potential& pot) {
     return 0;
 }
 
+namespace {
+uint64_t scopestamp = 0;  // the open scope's stamp; 0 outside every scope
+int scopedepth = 0;
+uint64_t laststamp = 0;
+
+// The stamp slot of one of the clique's own potentials, or NULL.
+uint64_t* freeslot(clique* cliq, const Potential& pot) {
+    if (&pot == &cliq->probs) return &cliq->freein[0];
+    if (&pot == &cliq->scratch) return &cliq->freein[1];
+    if (&pot == &cliq->utils) return &cliq->freein[2];
+    if (&pot == &cliq->scratchutils) return &cliq->freein[3];
+    return nullptr;
+}
+
+// Records that the potential lists only uninstantiated nodes within the open scope.
+void markfree(clique* cliq, const Potential& pot) {
+    if (uint64_t* slot = freeslot(cliq, pot); slot && scopestamp) *slot = scopestamp;
+}
+}  // namespace
+
+TableScope_bn::TableScope_bn() {
+    if (scopedepth++ == 0) scopestamp = ++laststamp;
+}
+
+TableScope_bn::~TableScope_bn() {
+    if (--scopedepth == 0) scopestamp = 0;
+}
+
+int DropCliqueInstantiated_bn(clique* cliq, Potential& pot) {
+    uint64_t* slot = freeslot(cliq, pot);
+    if (slot && scopestamp && *slot == scopestamp) return 1;
+    const int result = DropInstantiatedNodes(pot);
+    if (slot && result >= 0) *slot = scopestamp;
+    return result;
+}
+
 bool HasInstantiatedNode(const Potential& pot) {
     for (int32_t i = 0; i < pot.nodes.count; ++i)
         if (IsInstantiated_bn(pot.nodes.items[i])) return true;
@@ -153,8 +189,8 @@ void keepfirst(rept*& first, rept* report) {
 }
 
 // Refills the potential with `value` after cutting out newly instantiated nodes.
-void resetpot(Potential& pot, float value) {
-    DropInstantiatedNodes(pot);
+void resetpot(clique* cliq, Potential& pot, float value) {
+    DropCliqueInstantiated_bn(cliq, pot);
     if (pot.IsAllocated()) pot.FillPot(value);
 }
 
@@ -202,7 +238,7 @@ rept* multiplycpt(bnode* node) {
     Potential filled;
     const Potential* cpt = usablecpt(node, filled, &error);
     if (!cpt) return error;
-    if (DropInstantiatedNodes(home->probs) == -2)
+    if (DropCliqueInstantiated_bn(home, home->probs) == -2)
         return nomemory_sy(-2009, home->probs.PotTableBytes(), "for a table over nodes: %s",
                            nodename(node));
     setstatesfromfindings(cpt->nodes);
@@ -233,7 +269,7 @@ rept* addutility(bnode* node) {
     }
     Potential view;
     view.InitPotView(node->preds, reals);
-    if (HasInstantiatedNode(utils)) DropInstantiatedNodes(utils);
+    DropCliqueInstantiated_bn(home, utils);
     setstatesfromfindings(node->preds);
     utils.AddPot(view);
     freemem_ut(copy);
@@ -259,11 +295,19 @@ rept* resetpolicy(bnode* node) {
 }
 }  // namespace
 
+namespace {
+rept* ensurecliquepot(clique* cliq, Potential& pot) {
+    rept* error = EnsurePotOverFree(pot, cliq->membs);
+    if (!error) markfree(cliq, pot);
+    return error;
+}
+}  // namespace
+
 rept* AllocCliquePots(clique* cliq, bool utility, bool sepset) {
-    rept* first = EnsurePotOverFree(cliq->probs, cliq->membs);
-    if (utility) keepfirst(first, EnsurePotOverFree(cliq->utils, cliq->membs));
-    if (sepset) keepfirst(first, EnsurePotOverFree(cliq->scratch, cliq->membs));
-    if (sepset && utility) keepfirst(first, EnsurePotOverFree(cliq->scratchutils, cliq->membs));
+    rept* first = ensurecliquepot(cliq, cliq->probs);
+    if (utility) keepfirst(first, ensurecliquepot(cliq, cliq->utils));
+    if (sepset) keepfirst(first, ensurecliquepot(cliq, cliq->scratch));
+    if (sepset && utility) keepfirst(first, ensurecliquepot(cliq, cliq->scratchutils));
     return first;
 }
 
@@ -273,8 +317,8 @@ rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i)
             cliq->sent[i] = 0;
         cliq->state = 2;
-        resetpot(cliq->probs, 1.0f);
-        if (utility) resetpot(cliq->utils, 0.0f);
+        resetpot(cliq, cliq->probs, 1.0f);
+        if (utility) resetpot(cliq, cliq->utils, 0.0f);
     }
     for (int32_t i = 0; i < cliq->neighs.count; ++i) {
         if (cliq->neighs[i]->number < cliq->number) continue;
@@ -282,8 +326,8 @@ rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
         rept* error = AllocCliquePots(sepset, utility, true);
         keepfirst(first, error);
         if (!reset || iserror(error)) continue;
-        resetpot(sepset->probs, 1.0f);
-        if (utility) resetpot(sepset->utils, 0.0f);
+        resetpot(sepset, sepset->probs, 1.0f);
+        if (utility) resetpot(sepset, sepset->utils, 0.0f);
     }
     return iserror(first) ? first : nullptr;
 }
@@ -327,6 +371,7 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     rept* check = CheckTablesComplete_bn(nodes);
     if (iserror(check)) return check;
     if (abortstate_ut == USER_ABORT) return aborted_sy;
+    TableScope_bn scope;
     for (int32_t c = 0; c < cliques->count; ++c)
         if (rept* error = ResetCliquePots(cliques->items[c], true, utility)) return error;
     for (int32_t i = 0; i < nodes.count; ++i) {

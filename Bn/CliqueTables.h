@@ -26,6 +26,19 @@ rept* EnsurePotOverFree(Potential& pot, const bndlist& list);
 // 0 dropped, -2 the smaller table could not be had (the potential is unchanged).
 int DropInstantiatedNodes(Potential& pot);
 bool HasInstantiatedNode(const Potential& pot);
+
+// While a table scope is open the working findings stay as they are, so each of a clique's
+// potentials needs its nodes checked against them once: DropCliqueInstantiated_bn is
+// DropInstantiatedNodes for one of the clique's (or sepset's) own potentials, skipped when
+// it was already done within the scope. Scopes nest; outside one every call checks.
+class TableScope_bn {
+  public:
+    TableScope_bn();
+    ~TableScope_bn();
+    TableScope_bn(const TableScope_bn&) = delete;
+    TableScope_bn& operator=(const TableScope_bn&) = delete;
+};
+int DropCliqueInstantiated_bn(clique* cliq, Potential& pot);
 // Product of the state counts of the uninstantiated nodes (nodes without states skipped),
 // capped at 1.7976931348623156e305.
 double FreeStateSpaceSize(const bndlist& list);

@@ -329,9 +329,10 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
     if (source->sent[at]) return 1;
     clique* sepset = source->SepsetWith(at);
     const bool decisions = HasDecisionNodes_bn(net);
-    const bool keptnodes = DropInstantiatedNodes(sepset->probs) == 1;
-    if (DropInstantiatedNodes(sepset->scratch) == -2 || DropInstantiatedNodes(source->probs) == -2 ||
-        DropInstantiatedNodes(dest->probs) == -2) {
+    const bool keptnodes = DropCliqueInstantiated_bn(sepset, sepset->probs) == 1;
+    if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2 ||
+        DropCliqueInstantiated_bn(source, source->probs) == -2 ||
+        DropCliqueInstantiated_bn(dest, dest->probs) == -2) {
         lastsenderror = nomemory_sy(-2367, 0, "for clique updating");
         return -2;
     }
@@ -419,6 +420,7 @@ int PropagateJuncTree_bn(bnet* net, clique* root) {
     }
     if (root) root->state = ROOT_WAITS;
     if (!changed) return 1;
+    TableScope_bn scope;
     runqueue = queueof(net, cliques->count);
     pushall(runqueue, *cliques);
     int phase = root ? 2 : 1;
@@ -452,7 +454,7 @@ rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
     }
     const int32_t n = node->var.numstates;
     zerofill(node->belief, n);
-    DropInstantiatedNodes(home->probs);
+    DropCliqueInstantiated_bn(home, home->probs);
     placeobserved(node);
     Potential onto;
     onto.InitPotView(alone(node), node->belief);
@@ -474,6 +476,7 @@ rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
 
 rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
     *total = 1.0;
+    TableScope_bn scope;
     for (int32_t i = 0; i < nodes.count && *total != 0; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) continue;
