@@ -71,9 +71,16 @@ bnet* netoflist(const bndlist& list) {
     return bnn;
 }
 
-// What follows a finding written straight into a node: its belief vector made when missing
-// and showing the state, the notice a constant's value needs, and its views redrawn.
-void afterfindingwritten(bnode* node, bool makeuniform) {
+// What a finding written straight into a node needs: the notice a constant's value calls
+// for, and the node's views redrawn.
+void notefindingwritten(bnode* node) {
+    if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
+    if (node->innet && node->innet->autoupdatemode) RefreshVNodes_vn(node);
+}
+
+// A node's belief vector after it took a finding without an update: made when missing
+// (uniform, or as the prior beliefs), and the unit vector of the finding's state.
+void showfindingstate(bnode* node, bool makeuniform) {
     const int32_t n = node->var.numstates;
     if (!node->belief && n > 0) {
         if (makeuniform)
@@ -83,8 +90,6 @@ void afterfindingwritten(bnode* node, bool makeuniform) {
     }
     const intstate st = node->finding.state;
     if (st >= 0 && node->belief) SetUnitVector_bn(node->belief, st, n);
-    if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
-    if (node->innet && node->innet->autoupdatemode) RefreshVNodes_vn(node);
 }
 
 // The undo step of a whole case: the nodes entered, and the findings they do not hold.
@@ -116,7 +121,7 @@ void clearoutside(const Case& icase, const bndlist& nodes, bool* changed) {
         node->finding.freelikelihood();
         node->finding.value = UNDEF_DBL;
         node->finding.state = UNDEF_STATE;
-        afterfindingwritten(node, false);
+        notefindingwritten(node);
     }
 }
 
@@ -137,7 +142,8 @@ void enterentries(const Case& icase, const bndlist& nodes, bool skipconstants, b
         if (HoldsFinding_bn(entry)) *had = true;
         if (differs(entry, node->finding, n)) *changed = true;
         CopyValueRecord_bn(&node->finding, entry, n);
-        afterfindingwritten(node, false);
+        showfindingstate(node, false);
+        notefindingwritten(node);
     }
 }
 
@@ -186,7 +192,8 @@ void Case::SwapWithNodes() {
             std::swap(node->finding.value, entry.value);
             std::swap(node->finding.state, entry.state);
             std::swap(node->finding.likelihood, entry.likelihood);
-            afterfindingwritten(node, false);
+            showfindingstate(node, false);
+            notefindingwritten(node);
         }
         InvalidateListBeliefsByFinding_bn(swapped);
     }
@@ -246,7 +253,8 @@ void EnterSampledValues_bn(const bndlist& list, bool skipconstants, bool* had, b
             continue;
         }
         sampledfinding(node);
-        afterfindingwritten(node, true);
+        showfindingstate(node, true);
+        notefindingwritten(node);
     }
     InvalidateListBeliefsByFinding_bn(nodes);
     NoteNetChanged_bn(bnn, NOTE_FINDING, 0);
