@@ -86,7 +86,16 @@ wait_fc* WaitF_fc(wait_fc* wait, const char* fmt, ...) {
     return wait;
 }
 
-bool WaitProgress_fc(wait_fc*, double, double) { return false; }
+namespace {
+int32_t reportsbeforehalt = 0;  // 0: no halt scripted
+}  // namespace
+
+bool WaitProgress_fc(wait_fc*, double, double) {
+    if (reportsbeforehalt <= 0) return false;
+    return --reportsbeforehalt == 0;
+}
+
+void ScriptHalt_fc(int32_t count) { reportsbeforehalt = count > 0 ? count : 0; }
 
 void EndWait_fc(wait_fc* wait) {
     if (!wait) return;

@@ -25,10 +25,13 @@ void AfterCommandHook_fc();
 bool AskNumber_fc(double* value, int32_t* digits, double lowest, double highest,
                   bool acceptundefined, const char* fmt, ...) PRINTF_LIKE_SY(6, 7);
 
-// Progress waits. The stand-in keeps no stack: a wait never asks to halt.
+// Progress waits. The stand-in keeps no stack; nobody can ask to halt except a script.
 struct wait_fc {
     char* message;
 };
 wait_fc* WaitF_fc(wait_fc* wait, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+// True when a halt was asked for: the caller stops.
 bool WaitProgress_fc(wait_fc* wait, double fraction, double secondsleft);
 void EndWait_fc(wait_fc* wait);
+// Test hook: the `count`-th progress report from now asks to halt (once); 0 clears it.
+void ScriptHalt_fc(int32_t count);

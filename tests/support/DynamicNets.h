@@ -1,0 +1,50 @@
+// Dynamic nets for tests of link delays, persistence and time expansion: a net with one time
+// dimension whose nodes are made and linked through the net's own edits, and whose delay
+// and persistence equations are numbers put in place as the net file reader puts them (a
+// zero delay stays an equation). The net and its nodes go with the object.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "Basic/Memory.h"
+#include "Bn/NodeApi.h"
+#include "Bn/Parents.h"
+#include "Misc/Equation.h"
+#include "support/TestNets.h"
+
+class DynamicNet {
+  public:
+    explicit DynamicNet(environ_pz* env, const char* name = "Dynamic") : owner_(env, name), net(owner_.net) {
+        SetNetNumDimns_bn(net, 1);
+    }
+
+    bnode* Node(const char* name, int32_t numstates = 2) { return NewNodeInNet_bn(name, numstates, net); }
+    // Appends the parent to the child's parents (a self-loop or a second link is warned of).
+    static void Link(bnode* parent, bnode* child) { AddParent_bn(parent, child); }
+
+    // Stands for a slot without a delay equation.
+    static constexpr double NONE = -1e300;
+
+    // One delay equation per parent slot, or NONE.
+    static void Delays(bnode* child, std::initializer_list<double> delays) {
+        std::vector<double> values(delays);
+        exprn** eqns = static_cast<exprn**>(newzeromem_ut(values.size(), sizeof(exprn*)));
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] != NONE) eqns[i] = NewNumExprn_pz(values[i]);
+        FreeDelayEqns_pz(child->delayeqns, child->preds.count);
+        child->delayeqns = eqns;
+    }
+    // The node's persistence equation in the one dimension.
+    static void Persistence(bnode* node, double value) {
+        FreeDelayEqns_pz(node->persisteqns, 1);
+        node->persisteqns = static_cast<exprn**>(newzeromem_ut(1, sizeof(exprn*)));
+        node->persisteqns[0] = NewNumExprn_pz(value);
+    }
+
+  private:
+    TestNet owner_;
+
+  public:
+    bnet* net;
+};
