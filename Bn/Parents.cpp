@@ -25,6 +25,7 @@
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/StateValues.h"
+#include "Bn/TimeDelays.h"
 #include "Bn/Undo.h"
 #include "Bn/ViewServices.h"
 #include "Misc/EquationServices.h"
@@ -663,10 +664,10 @@ void SetNetNumDimns_bn(bnet* net, int32_t count) {
 
 namespace {
 
-// The delay an equation gives. Only plain numbers are evaluated until delays are expanded
-// over time; any other equation stands for no delay yet.
-double delayof(const exprn* eqn) {
-    if (!eqn || eqn == UNDEF_PTR || !eqn->isNum()) return 0.0;
+// Outside a net there is no context for the constants an equation may name: only a plain
+// number gives a delay there.
+double netlessdelay(const exprn* eqn) {
+    if (!eqn || !eqn->isNum()) return 0.0;
     return eqn->getNum()->value;
 }
 
@@ -730,10 +731,15 @@ int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
 
     node->delayeqns = delayeqns;
     if (delayeqns) {
-        if (net) FillEqnContext_bn(net);
         node->delays = static_cast<double*>(newzeromem_ut(static_cast<size_t>(numeqns > 0 ? numeqns : 1), sizeof(double)));
-        for (int32_t k = 0; k < numeqns; ++k)
-            if (delayeqns[k] != UNDEF_PTR) node->delays[k] = delayof(delayeqns[k]);
+        if (net) FillEqnContext_bn(net);
+        for (int32_t k = 0; k < numeqns; ++k) {
+            if (delayeqns[k] == UNDEF_PTR) continue;
+            if (net)
+                EvalLinkDelay_bn(node, k / numdimns, k % numdimns);
+            else
+                node->delays[k] = netlessdelay(delayeqns[k]);
+        }
         takebackkept(node, step, numeqns);
     }
     if (net) {
