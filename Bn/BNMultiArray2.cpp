@@ -44,11 +44,25 @@ void dropifbig(int*& map, int count) {
     }
 }
 
+// The positions of A's nodes in B when B's nodes stand in A in the same order (a clique's
+// table and a sepset's, or a node's): one pass. False when they don't. Table lists hold
+// each node once, so a node of A passed over is not in B.
+bool subsequencepositions(const bndlist& A, const bndlist& B, int* positions) {
+    int j = 0;
+    for (int i = 0; i < A.count; ++i)
+        positions[i] = j < B.count && A.items[i] == B.items[j] ? j++ : -1;
+    return j == B.count;
+}
+
+void positionsinlist(const bndlist& A, const bndlist& B, int* positions) {
+    if (!subsequencepositions(A, B, positions)) PositionsInList_bn(A, B, positions, nullptr);
+}
+
 // The positions of A's nodes in B, from the caller or computed into the work's buffer.
 const int* positionmap(const bndlist& A, const bndlist& B, const int* map, TableMapWork* work) {
     if (map) return map;
     int* computed = mapbuffer(work->posmap, A.count);
-    PositionsInList_bn(A, B, computed, nullptr);
+    positionsinlist(A, B, computed);
     return computed;
 }
 
@@ -167,7 +181,7 @@ ptrdiff_t SetupTableMap_bn(TableMapWork* work, const bndlist& A, const bndlist& 
     int* dims = map;
     if (!dims) {
         dims = mapbuffer(work->posmap, A.count);
-        PositionsInList_bn(A, B, dims, nullptr);
+        positionsinlist(A, B, dims);
     }
     const int* rev = reversemap(dims, A.count, B.count, work);
 

@@ -149,6 +149,10 @@ TableScope_bn::~TableScope_bn() {
     if (--scopedepth == 0) scopestamp = 0;
 }
 
+void WorkingFindingsChanged_bn() {
+    if (scopestamp) scopestamp = ++laststamp;
+}
+
 int DropCliqueInstantiated_bn(clique* cliq, Potential& pot) {
     uint64_t* slot = freeslot(cliq, pot);
     if (slot && scopestamp && *slot == scopestamp) return 1;

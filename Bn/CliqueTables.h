@@ -39,6 +39,8 @@ class TableScope_bn {
     TableScope_bn& operator=(const TableScope_bn&) = delete;
 };
 int DropCliqueInstantiated_bn(clique* cliq, Potential& pot);
+// A working finding changed inside the open scope: every potential is checked again.
+void WorkingFindingsChanged_bn();
 // Product of the state counts of the uninstantiated nodes (nodes without states skipped),
 // capped at 1.7976931348623156e305.
 double FreeStateSpaceSize(const bndlist& list);

@@ -142,6 +142,7 @@ void clearsent(clique* cliq, const clique* except) {
 void copyfinding(bnode* node) {
     Value& work = node->calcval;
     const Value& finding = node->finding;
+    if (work.state != finding.state) WorkingFindingsChanged_bn();
     work.state = finding.state;
     work.value = finding.value;
     const int32_t n = node->var.numstates;
@@ -226,7 +227,6 @@ rept* inconsistentfindings(int32_t number) {
 // Levels 1 to 4: tables built or refilled, findings entered.
 void filltables(bnet* net, cliquelist* cliques) {
     const bool utility = HasDecisionNodes_bn(net);
-    if (net->JuncStep < FINDINGS_ENTERED_JS) copyfindings(net->nodes);
     if (net->JuncStep == HAS_JUNC_TREE_JS) {
         throwif(BuildCliqueTables_bn(cliques, net->nodes, utility));
         net->findingsprob = 1.0;
@@ -277,7 +277,7 @@ rept* updateresult(bnet* net, rept* report, bool complain) {
 // ---- Entering findings ----
 
 void MultiplyIntoClique(clique* cliq, const Potential* pot) {
-    DropInstantiatedNodes(cliq->probs);
+    DropCliqueInstantiated_bn(cliq, cliq->probs);
     if (pot) {
         for (int32_t i = 0; i < pot->nodes.count; ++i)
             placeobserved(pot->nodes.items[i]);
@@ -498,6 +498,9 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
     cliquelist* cliques = NetCliques_bn(net);
     try {
         if (!cliques) throwrept_sy(intfailure_sy);
+        if (net->JuncStep < FINDINGS_ENTERED_JS) copyfindings(net->nodes);
+        // From here on the working findings stay as they are.
+        TableScope_bn scope;
         if (net->JuncStep < PROPAGATED_JS) filltables(net, cliques);
         const double oldprob = net->findingsprob;
         if (net->JuncStep == FINDINGS_ENTERED_JS) propagate(net, cliques);
