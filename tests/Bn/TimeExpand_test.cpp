@@ -297,4 +297,46 @@ TEST_F(TimeExpandTest, AHaltKeepsWhatWasBuilt) {
     expectwhole(expanded.get());
 }
 
+// The slice vector of A grows to 2 x 150 + 10 entries when its 151st copy is made; that
+// growth is refused, so 150 copies stay.
+TEST_F(TimeExpandTest, RunningOutOfMemoryForCopiesKeepsWhatWasBuilt) {
+    DynamicNet dyn(env);
+    DynamicNet::Persistence(dyn.Node("A"), 1);
+    static bool refused;
+    refused = false;
+    memsystemfails_ut = [](size_t size) {
+        const bool refuse = !refused && size == (2 * 150 + 10) * sizeof(bnode*);
+        return refuse ? (refused = true) : false;
+    };
+    newreports();
+    ExpandedNet expanded = expand(dyn.net, 200);
+    memsystemfails_ut = nullptr;
+    ASSERT_TRUE(expanded);
+    EXPECT_EQ(expanded->nodes.count, 150);
+    EXPECT_EQ(timesof(copiesof(expanded.get(), "A")).back(), 149);
+    const std::vector<int32_t> reports = newreports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), -2093), reports.end());
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    expectwhole(expanded.get());
+}
+
+// A cycle without delay leaves no parents-first order: the first copy in it asks for its
+// parent's copy before one exists.
+TEST_F(TimeExpandTest, ALookupPastAParentsLastCopyEndsWithWhatWasBuilt) {
+    DynamicNet dyn(env);
+    bnode* c = dyn.Node("C");
+    bnode* a = dyn.Node("A");
+    bnode* b = dyn.Node("B");
+    DynamicNet::Link(c, a);
+    DynamicNet::Link(a, b);
+    DynamicNet::Link(b, a);
+    ExpectInternalErrors();
+    ExpandedNet expanded = expand(dyn.net, 2);
+    ASSERT_TRUE(expanded);
+    EXPECT_EQ(expanded->nodes.count, 1);
+    EXPECT_EQ(copiesof(expanded.get(), "C").size(), 1u);
+    EXPECT_EQ(expanded->stubs.count, 0);
+    expectwhole(expanded.get());
+}
+
 }  // namespace
