@@ -283,6 +283,48 @@ void MaxOutTable_bn(const float* table, const bndlist& A, float* maxima, const b
                 maxsettings ? maxsettings + cell * numinner : nullptr, numinner);
 }
 
+bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
+    constexpr int MAX_NODES = 64;
+    const int k = A.count;
+    if (k > MAX_NODES) return false;
+    int size[MAX_NODES], offset[MAX_NODES], count[MAX_NODES];
+    double block[MAX_NODES];  // sum of the current block of each level above the last
+    int total = 0;
+    for (int j = 0; j < k; ++j) {
+        size[j] = A.items[j]->var.numstates;
+        if (size[j] <= 0) return false;
+        offset[j] = total;
+        total += size[j];
+        count[j] = 0;
+        block[j] = 0;
+    }
+    for (int i = 0; i < total; ++i)
+        sums[i] = 0;
+    if (k == 0) return true;
+    // Each row (all nodes but the last fixed) adds into the last node's sums; a finished
+    // block of a level adds into that level's sum at its state and into its parent block.
+    const int n = size[k - 1];
+    double* lastsums = sums + offset[k - 1];
+    for (const float* row = table;; row += n) {
+        double rowsum = 0;
+        for (int c = 0; c < n; ++c) {
+            lastsums[c] += row[c];
+            rowsum += row[c];
+        }
+        int j = k - 2;
+        if (j < 0) return true;
+        block[j] = rowsum;
+        for (; j >= 0; --j) {
+            sums[offset[j] + count[j]] += block[j];
+            if (j > 0) block[j - 1] += block[j];
+            block[j] = 0;
+            if (++count[j] < size[j]) break;
+            count[j] = 0;
+        }
+        if (j < 0) return true;
+    }
+}
+
 void MultiplexTable_bn(const bndlist& bnds, const bndlist& addrs, indextype* functable) {
     // With a wrong count the selector would pick dimensions that are not data nodes.
     if (CHECK_FAILS(NumProduct (addrs) + addrs.num() == bnds.num())) return;

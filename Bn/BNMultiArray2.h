@@ -56,6 +56,10 @@ int FillSubTable_bn(void* table, const bndlist& A, const bndlist& B, const void*
 // at the first maximum. Either output may be null; both null does nothing.
 void MaxOutTable_bn(const float* table, const bndlist& A, float* maxima, const bndlist& B,
                     indextype* maxsettings);
+// The sums of the table over A onto each of its nodes, in one pass over the table: node
+// j's sums go to sums[o_j .. o_j + its state count), o_j counting the states of the nodes
+// before it. False, with nothing written, for more than 64 nodes or a node without states.
+bool TableMarginals_bn(const float* table, const bndlist& A, double* sums);
 // bnds are the address nodes addrs plus one data node per configuration of addrs: each
 // entry of the function table over bnds becomes the state of the data node that the
 // address configuration selects.

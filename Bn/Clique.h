@@ -56,6 +56,10 @@ struct clique {
     // The table scope within which each potential (probs, scratch, utils, scratchutils)
     // was last brought over the uninstantiated members.
     uint64_t freein[4] = {0, 0, 0, 0};
+    // The sums of the probability table onto each uninstantiated member, and the belief
+    // pass they were made for.
+    double* marginals = nullptr;
+    uint64_t marginalsof = 0;
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 
     // A clique over a copy of `members` taking the next number of the pool.

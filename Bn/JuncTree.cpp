@@ -132,6 +132,7 @@ clique::~clique() {
     neighs.freearray();
     freemem_ut(sepsets);
     freemem_ut(sent);
+    freemem_ut(marginals);
     membs.freearray();
     releasecliquenumber(number);
 }

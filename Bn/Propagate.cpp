@@ -11,6 +11,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/BNMultiArray2.h"
 #include "Bn/BeliefFlags.h"
 #include "Bn/Clique.h"
 #include "Bn/CliqueTables.h"
@@ -444,6 +445,59 @@ int PropagateJuncTree_bn(bnet* net, clique* root) {
 
 // ---- Beliefs and expected utilities ----
 
+namespace {
+// The tail of every belief vector: normalised by a positive total, tidied and marked valid.
+void finishbeliefs(bnode* node, double sum, double* total) {
+    *total = sum;
+    if (sum <= 0) return;  // nothing to normalise by: the beliefs stay invalid
+    FixMaxBeliefs_bn(node->belief, node->var.numstates);
+    SetBeliefValid_bn(node);
+}
+
+// Each pass of ComputeAllBeliefs_bn sums a home clique onto all its members at once.
+uint64_t beliefpass = 0;
+
+const double* cliquemarginals(clique* cliq) {
+    if (cliq->marginalsof == beliefpass) return cliq->marginals;
+    const bndlist& nodes = cliq->probs.nodes;
+    size_t count = 0;
+    for (int32_t i = 0; i < nodes.count; ++i)
+        count += static_cast<size_t>(nodes.items[i]->var.numstates > 0 ? nodes.items[i]->var.numstates : 0);
+    const size_t bytes = (count > 0 ? count : 1) * sizeof(double);
+    if (!cliq->marginals || blocksize_ut(cliq->marginals) < bytes) {
+        cliq->marginals = static_cast<double*>(tryensuremem_ut(cliq->marginals, bytes));
+        if (!cliq->marginals) return nullptr;
+    }
+    if (!cliq->probs.IsAllocated() || !TableMarginals_bn(cliq->probs.table, nodes, cliq->marginals))
+        return nullptr;
+    cliq->marginalsof = beliefpass;
+    return cliq->marginals;
+}
+
+// A nature node's beliefs from its home clique's sums onto its members; false when they
+// can't be had that way (the node is instantiated, or the sums are missing).
+bool beliefsfromsums(bnode* node, double* total) {
+    clique* home = node->homecliq;
+    if (!home || IsInstantiated_bn(node)) return false;
+    DropCliqueInstantiated_bn(home, home->probs);
+    const bndlist& nodes = home->probs.nodes;
+    int32_t offset = 0, at = 0;
+    for (; at < nodes.count && nodes.items[at] != node; ++at)
+        offset += nodes.items[at]->var.numstates;
+    if (at == nodes.count) return false;
+    const double* sums = cliquemarginals(home);
+    if (!sums) return false;
+    const int32_t n = node->var.numstates;
+    float* belief = ownvector(node->belief, n);
+    for (int32_t i = 0; i < n; ++i)
+        belief[i] = static_cast<float>(sums[offset + i] * home->probs.factor);
+    double sum = 0;
+    NormalizeBySum_bn(belief, n, &sum);
+    finishbeliefs(node, sum, total);
+    return true;
+}
+}  // namespace
+
 rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
     clique* home = node->homecliq;
     if (ASSERT_GIVES_UP_SY(home, SOURCE) || !home) return intfailure_sy;
@@ -467,19 +521,18 @@ rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
         onto.SumOutPot(home->probs, nullptr);
         NormalizeBySum_bn(node->belief, n, &sum);
     }
-    *total = sum;
-    if (sum <= 0) return nullptr;  // nothing to normalise by: the beliefs stay invalid
-    FixMaxBeliefs_bn(node->belief, n);
-    SetBeliefValid_bn(node);
+    finishbeliefs(node, sum, total);
     return nullptr;
 }
 
 rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
     *total = 1.0;
     TableScope_bn scope;
+    ++beliefpass;
     for (int32_t i = 0; i < nodes.count && *total != 0; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) continue;
+        if (node->kind == NATURE_NODE && !net->mpemode && beliefsfromsums(node, total)) continue;
         if (rept* report = BeliefsFromHomeClique(net, node, total); iserror(report)) return report;
     }
     return nullptr;

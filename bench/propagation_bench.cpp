@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,18 @@ double SumAllCells(const cliquelist* cliques) {
     return sum;
 }
 
+// The thread's own processor time: other work on a busy machine does not count, so the
+// ratio of two timings stays comparable while others build.
+struct threadclock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<threadclock>;
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec));
+    }
+};
+
 void InvalidateBeliefs(bnet* net) {
     for (int i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->beliefvalid = false;
     net->beliefvalid = 0;
@@ -177,7 +190,7 @@ void Propagate(benchmark::State& state, bnet* (*make)(int)) {
         FreeNetWithViews_bn(net);
         return;
     }
-    using clock = std::chrono::steady_clock;
+    using clock = threadclock;
     clock::duration updating{};
     int64_t updates = 0;
     for (auto _ : state) {

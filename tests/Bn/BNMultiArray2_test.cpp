@@ -286,4 +286,26 @@ TEST_F(TableWalks, FuncRangeStopsAtTheFirstResultOutOfBounds) {
     EXPECT_TRUE(FuncRange_bn(table, over, 1, spread, 0, 1, nullptr, nullptr));
 }
 
+TEST_F(TableWalks, MarginalsOfEveryNodeAgainstBruteForce) {
+    bnode* x = nodes.Discrete(1);
+    const std::vector<std::vector<bnode*>> lists = {{}, {b}, {a, b}, {b, a, c}, {c, x, b, d, a}};
+    for (const std::vector<bnode*>& members : lists) {
+        bndlist& list = nodes.List(members);
+        const std::vector<float> table = countingtable(list);
+        std::vector<double> expected;
+        for (int j = 0; j < list.count; ++j) {
+            std::vector<double> sums(static_cast<size_t>(list.items[j]->var.numstates), 0);
+            ForEachConfig(list, [&](const std::vector<int>& states, int index) {
+                sums[static_cast<size_t>(states[static_cast<size_t>(j)])] += table[static_cast<size_t>(index)];
+            });
+            expected.insert(expected.end(), sums.begin(), sums.end());
+        }
+        std::vector<double> got(expected.size() + 1, -1);
+        ASSERT_TRUE(TableMarginals_bn(table.data(), list, got.data())) << list.count << " nodes";
+        got.pop_back();
+        EXPECT_EQ(got, expected) << list.count << " nodes";
+    }
+    EXPECT_FALSE(TableMarginals_bn(nullptr, nodes.List({a, nodes.Discrete(0)}), nullptr));
+}
+
 }  // namespace
