@@ -22,6 +22,7 @@
 #include "Bn/NetFileServices.h"
 #include "Bn/NetTables.h"
 #include "Bn/Node.h"
+#include "Bn/NodeEquations.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/UserFields.h"
 #include "Tarvek/Environ.h"
@@ -738,6 +739,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         skipspace_sy();
     }
     if (parseerrpending()) ReportParseContext_bn();
+    if (net) ParseNetEquations_bn(net);
     return net;
 }
 

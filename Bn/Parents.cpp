@@ -84,6 +84,8 @@ void freedelays(void* delays) {
 void clearsampling(bnode* node) {
     FreeTwoArrayRecord_bn(node->samplebounds);
     node->samplebounds = nullptr;
+    // An equation is bound to the parents by position: it is parsed again on next use.
+    DropParsedEquation_bn(node);
 }
 
 rel* newsavedrelation() { return new (newmem_ut(sizeof(rel))) rel(); }
@@ -618,6 +620,7 @@ int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, i
 void ApplySwitchStep_bn(undorec* step) {
     bnode* node = step->bndmodf;
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    clearsampling(node);
     ReplayViewSteps_bn(step);
     swapfamily(node, step->list);
     if (step->number == 1) {

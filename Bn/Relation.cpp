@@ -115,9 +115,12 @@ void rel::CopyRelation(const rel& from, bndlist* newpreds, bndlist* newpreds_sel
     preds_self = newpreds_self;
     inputs = CopyOrShareArray_bn(from.inputs, preds->num(), 0);
     equation = from.equation ? newstr_ut(from.equation) : nullptr;
-    pfunc = withpfunc ? DupPFunc(from.pfunc) : nullptr;
-    argmap = from.argmap;
-    if (Held(from.argmap) && from.preds_self)
+    // A parsed form is bound to its node's slots: over another slot count the copy parses
+    // its text again on first use.
+    const bool sameslots = from.preds_self && preds_self && from.preds_self->num() == preds_self->num();
+    pfunc = withpfunc && sameslots ? DupPFunc(from.pfunc) : nullptr;
+    argmap = sameslots ? from.argmap : nullptr;
+    if (sameslots && Held(from.argmap))
         argmap = static_cast<int32_t*>(
             dupblock_ut(from.argmap, static_cast<size_t>(from.preds_self->num()) * sizeof(int32_t)));
     CopyCPTOver(from.probs, *preds_self, probs);

@@ -657,13 +657,19 @@ void NotifyTablesChanged_bn(const bndlist& nodes) {
 
 // ---- Equation ----
 
-rept* ChangeNodeEquation_bn(bnode* node, const char* text, int32_t options, bool wording) {
+rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool wording) {
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
-    if (text && isblankstr_ut(text)) text = nullptr;
-    if (streql(text, node->rel.equation)) return noaction_sy;
+    if (text && isblankstr_ut(text)) {
+        freemem_ut(text);
+        text = nullptr;
+    }
+    if (streql(text, node->rel.equation)) {
+        freemem_ut(text);
+        return noaction_sy;
+    }
     if (!text) return ChangeNodeEquationParsed_bn(node, nullptr, nullptr);
     pfunc* parsed = nullptr;
-    rept* fault = ParseNodeEquation_bn(node, text, options, &parsed);
+    rept* fault = ParseNodeEquation_bn(node, text, context, &parsed);
     if (fault && fault->severity >= ERROR_SEV) {
         if (parsed) {
             FreePFuncFcn(parsed);
@@ -676,31 +682,29 @@ rept* ChangeNodeEquation_bn(bnode* node, const char* text, int32_t options, bool
                             "couldn't set the equation of node '%s', because %s (in '%.80s')",
                             nameof(node), fault->text ? fault->text : "", text);
     }
-    return ChangeNodeEquationParsed_bn(node, newstr_ut(text), parsed);
+    return ChangeNodeEquationParsed_bn(node, text, parsed);
 }
 
 rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed) {
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
     rel& relation = node->rel;
-    // Binding makes the new map; a failure leaves the old equation and map as they were.
-    int32_t* oldmap = relation.argmap;
-    relation.argmap = nullptr;
+    // Binding installs a new map only when it succeeds: a refused equation leaves the old
+    // one whole. Undo and redo bind again, so the step keeps no map.
     if (parsed) {
         rept* fault = BindEquationArgs_bn(parsed, node);
         if (fault && fault->severity >= ERROR_SEV) {
-            if (heldtable(relation.argmap)) freemem_ut(relation.argmap);
-            relation.argmap = oldmap;
             FreePFuncFcn(parsed);
             freemem_ut(parsed);
-            freemem_ut(text);
             return fault;
         }
+    } else {
+        freemem_ut(relation.argmap);
+        relation.argmap = nullptr;
     }
     undorec* step = openstep(node, NODE_EQUATION_UNDO);
     step->weight = cappedweight(double(strsize_ut(relation.equation)));
     step->text = relation.equation;
     step->data = relation.pfunc;
-    step->map = oldmap;
     ClearSampleBounds_bn(node);
     relation.equation = text;
     relation.pfunc = parsed;

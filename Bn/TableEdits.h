@@ -13,6 +13,7 @@
 struct Potential;
 struct bndlist;
 struct bnode;
+struct eqncontext;
 struct pfunc;
 struct rept;
 
@@ -60,11 +61,14 @@ void NotifyTablesChanged_bn(const bndlist& nodes);
 
 // ---- Equation ----
 
-// `text` (the caller's) parsed against the node; blank text removes the equation.
-// `wording` set words a parse error as "..., in equation of node X".
-rept* ChangeNodeEquation_bn(bnode* node, const char* text, int32_t options, bool wording);
-// Installs the text and its parsed form (both taken over, freed when refused): bound
-// first, so a failed binding leaves the old equation and its map as they were.
+// Sets the equation from `text`, parsed against the node in `context` and bound; blank
+// text removes the equation. The text is taken over when the equation is set and when
+// nothing changes (blank, equal); after a report above severity 4 it is still the
+// caller's. `wording` set words a parse error as "..., in equation of node X".
+rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool wording);
+// Installs the text and its parsed form: bound first, so a failed binding leaves the old
+// equation and its map as they were. The parsed form is always taken over, the text only
+// when installed.
 rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed);
 
 // The saved relation of a step: tables only, freed with FreeSavedRelation_bn.

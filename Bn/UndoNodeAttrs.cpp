@@ -15,6 +15,7 @@
 #include "Bn/Net.h"
 #include "Bn/NodeEdits.h"
 #include "Bn/Node.h"
+#include "Bn/NodeEquations.h"
 #include "Bn/TableEdits.h"
 #include "Bn/Undo.h"
 #include "Bn/UserFields.h"
@@ -116,7 +117,8 @@ bool applyattribute(bnode* node, undorec* step) {
             std::swap(node->rel.pfunc, saved);
             step->data = saved;
         }
-        std::swap(node->rel.argmap, step->map);
+        // The parents may differ from those the form was bound to when it was set aside.
+        RebindNodeEquation_bn(node);
         if (node->innet) {
             FreeCliqueTables_bn(node->innet);
             InvalidateBeliefsByEdit_bn(node);

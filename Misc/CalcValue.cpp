@@ -1,6 +1,6 @@
-// Calculated values of nodes from their findings and their parents' calculated values,
-// read from the state and real function tables at the parents' row. Parsed equations are
-// not consulted yet: no node holds one.
+// Calculated values of nodes from their findings and their parents' calculated values:
+// the node's deterministic equation first, else its state and real function tables at the
+// parents' row.
 #include "Misc/CalcValue.h"
 
 #include <cstring>
@@ -13,6 +13,8 @@
 #include "Bn/Net.h"
 #include "Bn/NetTexts.h"
 #include "Bn/Node.h"
+#include "Bn/NodeEquations.h"
+#include "Misc/ProbFunc.h"
 
 namespace {
 
@@ -54,6 +56,23 @@ void readtables(const bnode* node, intstate* state, double* value) {
         *state = states[row];
 }
 
+// The value the node's deterministic equation gives for its parents' calculated values;
+// nothing while a parent's is unknown or the equation fails (it has reported why).
+void evalequation(bnode* node, intstate* state, double* value) {
+    const pfunc* parsed = node->rel.pfunc;
+    if (!parsed || !parsed->determin || !node->innet) return;
+    double* parents = nullptr;
+    double result = UNDEF_DBL;
+    if (GatherParentCalcValues_bn(node, &parents) &&
+        EvalNodeFunction_bn(node, node->innet->eqncontext, parents, &result) == 0) {
+        if (node->var.IsContinuous())
+            *value = result;
+        else
+            *state = static_cast<intstate>(result);
+    }
+    freemem_ut(parents);
+}
+
 const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
 // Merges a calculated state and value into calcval; true when calcval gained a state.
@@ -87,12 +106,14 @@ bool merge(bnode* node, intstate state, double value, bool* valuechanged) {
 
 }  // namespace
 
-void CheckNodeCalcValue_bn(bnode* node, bool /*reparse*/) {
+void CheckNodeCalcValue_bn(bnode* node, bool reparse) {
     if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
     if (node->kind == DECISION_NODE && known(node)) return;
     intstate state = UNDEF_STATE;
     double value = UNDEF_DBL;
-    readtables(node, &state, &value);
+    if (reparse && node->innet) ReparseNodeEquation_bn(node);
+    evalequation(node, &state, &value);
+    if (state < 0 && value == UNDEF_DBL) readtables(node, &state, &value);
     bool valuechanged = false;
     const bool gainedstate = merge(node, state, value, &valuechanged);
 

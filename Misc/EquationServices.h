@@ -1,21 +1,15 @@
 // What the net model uses of the equation library. The library itself is Misc/Equation.h;
-// parsed probability equations are Misc/ProbFunc.h. Node equations come with a later
-// module, so parsing and binding them are still stand-ins that give -2195.
+// parsed probability equations are Misc/ProbFunc.h; node equations and the net's context
+// of constant values are Bn/NodeEquations.h.
 #pragma once
 
 #include <cstdint>
 
+#include "Bn/NodeEquations.h"
 #include "Misc/Equation.h"
 #include "Misc/ProbFunc.h"
 
-struct bnet;
 struct bnode;
-struct pfunc;
-struct rept;
-
-void FillEqnContext_bn(bnet* net);
-rept* ParseNodeEquation_bn(bnode* node, const char* text, int32_t options, pfunc** parsed);
-rept* BindEquationArgs_bn(pfunc* parsed, bnode* node);
 
 // The net model's name for dropping zero delays.
 inline void TidyDelayEqns_pz(exprn** eqns, int32_t count) { DropZeroDelays_pz(eqns, count); }

@@ -21,6 +21,7 @@
 #include "Bn/NodeQueries.h"
 #include "Bn/Undo.h"
 #include "Bn/UserFields.h"
+#include "Misc/Equation.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 
@@ -224,15 +225,22 @@ TEST_F(NodeEditsTest, KindChangeClearsTheEliminationOrderAndUndoRestoresIt) {
 }
 
 TEST_F(NodeEditsTest, OnlyKindChangesToOrFromConstantRefreshTheEquationContext) {
+    // B is a constant whose finding changes behind the context's back: only a change to or
+    // from the constant kind writes the context again.
+    b->kind = CONSTANT_NODE;
+    b->finding.state = 2;
     net->conxvalid = true;
     EXPECT_EQ(ChangeNodeKind_bn(a, DECISION_NODE), 0);
-    EXPECT_TRUE(net->conxvalid);
+    EXPECT_EQ(FindEqnVar_pz("B", net->eqncontext), nullptr);
     EXPECT_EQ(ChangeNodeKind_bn(a, CONSTANT_NODE), 0);
-    EXPECT_FALSE(net->conxvalid);
-    net->conxvalid = true;
+    const eqnvar* entry = FindEqnVar_pz("B", net->eqncontext);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->state, 2);
+    b->finding.state = 1;
     UndoLast_bn(net, zerotik_ut, false);
     EXPECT_EQ(a->kind, DECISION_NODE);
-    EXPECT_FALSE(net->conxvalid);
+    EXPECT_EQ(entry->state, 1);
+    EXPECT_TRUE(net->conxvalid);
 }
 
 TEST_F(NodeEditsTest, KindOfANodeInNoNetIsInstalledWithoutAStep) {

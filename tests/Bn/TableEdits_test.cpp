@@ -238,7 +238,7 @@ const RoundTripCase roundtrips[] = {
      [](TableEditsTest& t) { EXPECT_EQ(PrepareCPTForRevising_bn(t.d, true), nullptr); }},
     {"blank equation", NODE_EQUATION_UNDO,
      [](TableEditsTest& t) { t.c->rel.equation = newstr_ut("P(C | A, B) = 0.5"); },
-     [](TableEditsTest& t) { EXPECT_EQ(ChangeNodeEquation_bn(t.c, "  ", 0, false), nullptr); }},
+     [](TableEditsTest& t) { EXPECT_EQ(ChangeNodeEquation_bn(t.c, newstr_ut("  "), nullptr, false), nullptr); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryCode, TableEditsRoundTrip, ::testing::ValuesIn(roundtrips));
@@ -487,19 +487,6 @@ TEST_F(RevisingTest, ACancelThenYesEmptiesTheList) {
     EXPECT_EQ(list.num(), 0);
     EXPECT_TRUE(y->rel.probs.IsAllocated());  // prepared before the cancel: one undo away
     EXPECT_FALSE(z->rel.probs.IsAllocated());
-}
-
-// ---- Equation ----
-
-TEST_F(TableEditsTest, EquationTextIsRefusedUntilEquationsExist) {
-    rept* refused = ChangeNodeEquation_bn(c, "P(C | A) = 0.5", 0, false);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->number, -2195);
-    EXPECT_STREQ(refused->text, "couldn't set the equation of node 'C', because that is not yet "
-                                "implemented (in 'P(C | A) = 0.5')");
-    EXPECT_EQ(c->rel.equation, nullptr);
-    EXPECT_EQ(ChangeNodeEquation_bn(c, " \t", 0, false), noaction_sy);
-    EXPECT_EQ(net->undos, nullptr);
 }
 
 // ---- Prior beliefs of a parentless nature node ----

@@ -1,0 +1,34 @@
+// The interface's equation functions: the node checks in the full frame, then the
+// undoable edit, which takes the copy of the text made here unless it refuses it.
+
+#include "Bn/NodeEqnApi.h"
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/Net.h"
+#include "Bn/Node.h"
+#include "Bn/TableEdits.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/NetChecks.h"
+
+void SetNodeEquation_bn(bnode* node, const char* text) {
+    ApiCallVoid_bn(
+        "SetNodeEquation_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node); },
+        [&] {
+            char* copy = nullptr;
+            if (text) {
+                copy = trynewstr_ut(text);
+                if (!copy) return;
+            }
+            eqncontext* context = node->innet ? node->innet->eqncontext : nullptr;
+            rept* report = ChangeNodeEquation_bn(node, copy, context, false);
+            if (report && report->severity > WARNING_SEV) freemem_ut(copy);
+        });
+}
+
+const char* GetNodeEquation_bn(const bnode* node) {
+    return ApiCall_bn<const char*>(
+        "GetNodeEquation_bn", FULL_FRAME, "error", [&] { return CheckNodePassed_pz(node); },
+        [&] { return node->rel.equation ? node->rel.equation : ""; });
+}

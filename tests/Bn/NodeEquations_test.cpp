@@ -1,0 +1,551 @@
+// Node equations: binding arguments to parent slots (maps), the refusals of parsing and
+// binding, evaluation with its range reports, constants in the net's context, gathering
+// parent values, the interface's setter and getter with undo and redo, calculated values,
+// parsing a read net's equations, and a written net read back.
+
+#include "Bn/NodeEquations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/NetRead.h"
+#include "Bn/NetWrite.h"
+#include "Bn/Node.h"
+#include "Bn/NodeApi.h"
+#include "Bn/NodeEqnApi.h"
+#include "Bn/NodeQueries.h"
+#include "Bn/Setters.h"
+#include "Bn/Undo.h"
+#include "Misc/CalcValue.h"
+#include "Misc/EqnParser.h"
+#include "Misc/Equation.h"
+#include "Misc/ProbEqnText.h"
+#include "Misc/ProbFunc.h"
+#include "support/ApiFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr tik ALL_STEPS = std::numeric_limits<tik>::max();
+
+std::vector<int32_t> MapOf(const bnode* node) {
+    const int32_t* map = node->rel.argmap;
+    if (!map) return {};
+    const size_t n = blocksize_ut(map) / sizeof(int32_t);
+    return {map, map + n};
+}
+
+std::string PrintedEquation(const bnode* node) {
+    char text[1024];
+    if (PrintProbEquation_pz(node->rel.pfunc, node->innet->eqncontext, text, sizeof text) < 0) return "<too long>";
+    return text;
+}
+
+class NodeEquationsTest : public ApiFixture {
+  protected:
+    void SetUp() override {
+        ApiFixture::SetUp();
+        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
+        ShowMessages(false);
+    }
+    void TearDown() override {
+        if (net) FreeNetWithViews_bn(net);
+        abortstate_ut = 0;
+        ApiFixture::TearDown();
+    }
+
+    bnode* Node(const char* name, int32_t numstates = 2) { return NewNodeInNet_bn(name, numstates, net); }
+    // A continuous node, discretized when thresholds are given.
+    bnode* Continuous(const char* name, std::vector<double> thresholds = {}) {
+        bnode* node = NewNodeInNet_bn(name, 0, net);
+        if (!thresholds.empty()) {
+            node->var.numstates = static_cast<int32_t>(thresholds.size()) - 1;
+            node->var.levels = newarray_ut<double>(thresholds.size());
+            for (size_t i = 0; i < thresholds.size(); ++i) node->var.levels[i] = thresholds[i];
+        }
+        return node;
+    }
+    static void Parents(std::vector<bnode*> parents, bnode* child) {
+        for (bnode* p : parents) AddParent_bn(p, child);
+    }
+
+    rept* LastError() const { return env->rootgroup->findprev(nullptr, -1, -1, ERROR_SEV, NOT_SHOWN, DIALOG_BOX); }
+    int32_t LastErrorNumber() const {
+        const rept* r = LastError();
+        return r ? r->number : 0;
+    }
+    std::string LastErrorText() const {
+        const rept* r = LastError();
+        return r && r->text ? r->text : "";
+    }
+    int32_t NumReports() const { return env->rootgroup->nummembers; }
+
+    // x with parents a (link name in1) and b, 2 states each.
+    void MakeFamily() {
+        a = Node("a");
+        b = Node("b");
+        x = Node("x");
+        Parents({a, b}, x);
+        SetNodeInputName_bn(x, 0, "in1");
+    }
+
+    bnet* net = nullptr;
+    bnode* a = nullptr;
+    bnode* b = nullptr;
+    bnode* x = nullptr;
+};
+
+// ---- Binding ----
+
+TEST_F(NodeEquationsTest, ArgumentsBindToSlotsByInputNameParentNameAndOwnName) {
+    MakeFamily();
+    struct Case {
+        const char* text;
+        std::vector<int32_t> map;  // empty: slots feed the arguments in order
+    };
+    const Case cases[] = {
+        {"x (in1, b) = in1 + b", {}},
+        {"x (b, in1) = in1 - b", {1, 0, -1}},
+        {"x (in1) = in1", {0, -1, -1}},  // fewer arguments than parents: b marked unused
+        {"P (x | b) = 0.2 + 0.5 * b", {-1, 1, 0}},
+        {"P (x | in1, b) = 0.5", {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetNodeEquation_bn(x, c.text);
+        ASSERT_STREQ(GetNodeEquation_bn(x), c.text) << LastErrorText();
+        ASSERT_NE(x->rel.pfunc, nullptr);
+        EXPECT_EQ(MapOf(x), c.map);
+    }
+}
+
+TEST_F(NodeEquationsTest, UnknownArgumentIsRefusedByTheParserThenByBindingWithTheMapKept) {
+    MakeFamily();
+    bnode* d = Node("d");
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    const std::vector<int32_t> map = MapOf(x);
+
+    SetNodeEquation_bn(x, "x (d) = d");
+    EXPECT_EQ(LastErrorNumber(), -2459);
+    EXPECT_STREQ(x->rel.equation, "x (b, in1) = in1 - b");
+
+    // A form made for a node that has the parent d names an argument x lacks.
+    bnode* y = Node("y");
+    AddParent_bn(d, y);
+    pfunc* parsed = nullptr;
+    ASSERT_EQ(ParseNodeEquation_bn(y, "y (d) = d", net->eqncontext, &parsed), nullptr);
+    rept* refused = BindEquationArgs_bn(parsed, x);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->number, -2011);
+    EXPECT_STREQ(refused->text, "equation for node 'x' contains argument 'd', which does not match any of its "
+                                "input names or parent names");
+    EXPECT_EQ(MapOf(x), map);
+    FreePFuncFcn(parsed);
+    freemem_ut(parsed);
+}
+
+TEST_F(NodeEquationsTest, ParentLinkedTwiceBindsOneArgumentPerSlot) {
+    a = Node("a");
+    x = Continuous("x");
+    Parents({a, a}, x);
+    SetNodeInputName_bn(x, 1, "a2");
+    SetNodeEquation_bn(x, "x (a2, a) = a2 - 2 * a");
+    ASSERT_NE(x->rel.pfunc, nullptr) << LastErrorText();
+    EXPECT_EQ(MapOf(x), (std::vector<int32_t>{1, 0, -1}));
+}
+
+TEST_F(NodeEquationsTest, TextAfterACompleteEquationIsRefusedAndALineBreakPasses) {
+    MakeFamily();
+    pfunc* parsed = nullptr;
+    const char* text = "x (in1) = in1 + 1) more";
+    rept* rest = ParseNodeEquation_bn(x, text, net->eqncontext, &parsed);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->number, -2272);
+    EXPECT_STREQ(rest->text, "it is a complete equation, followed by ') more'");
+    EXPECT_EQ(rest->posn, static_cast<int64_t>(std::strlen("x (in1) = in1 + 1")));
+    EXPECT_EQ(parsed, nullptr);
+    EXPECT_TRUE(VarInfos_pz.empty());
+
+    ASSERT_EQ(ParseNodeEquation_bn(x, "x (in1) = in1 + 1\n", net->eqncontext, &parsed), nullptr);
+    EXPECT_NE(parsed, nullptr);
+    EXPECT_TRUE(VarInfos_pz.empty());
+    FreePFuncFcn(parsed);
+    freemem_ut(parsed);
+}
+
+TEST_F(NodeEquationsTest, ArgumentMapPutsSlotValuesInArgumentOrder) {
+    const double values[] = {10, 20, 30};
+    double buffer[2];
+    EXPECT_EQ(MapEqnArgs_bn(values, nullptr, 2, buffer), values);
+    int32_t* map = newarray_ut<int32_t>(3);
+    map[0] = 1, map[1] = -1, map[2] = 0;
+    const double* args = MapEqnArgs_bn(values, map, 2, buffer);
+    EXPECT_EQ(args, buffer);
+    EXPECT_EQ(args[0], 30);
+    EXPECT_EQ(args[1], 10);
+    freemem_ut(map);
+}
+
+// ---- Evaluation ----
+
+TEST_F(NodeEquationsTest, DiscreteResultRoundsToAStateOrReportsItsRange) {
+    bnode* v = Continuous("v");
+    bnode* z = Node("z", 3);
+    AddParent_bn(v, z);
+    SetNodeEquation_bn(z, "z (v) = v");
+    ASSERT_NE(z->rel.pfunc, nullptr) << LastErrorText();
+    double slots[] = {2.4, UNDEF_DBL};
+    double value = 0;
+    EXPECT_EQ(EvalNodeFunction_bn(z, net->eqncontext, slots, &value), 0);
+    EXPECT_EQ(value, 2);
+    slots[0] = 2.6;
+    EXPECT_EQ(EvalNodeFunction_bn(z, net->eqncontext, slots, &value), -1);
+    EXPECT_EQ(LastErrorNumber(), -2115);
+    EXPECT_EQ(LastErrorText(), "since z is discrete, its equation should return a state number between 0 and 2, "
+                               "but it is returning 3 with input v=2.6");
+}
+
+TEST_F(NodeEquationsTest, DiscretizedResultOutsideItsRangeIsReported) {
+    bnode* v = Continuous("v");
+    bnode* w = Continuous("w", {0, 5, 10});
+    AddParent_bn(v, w);
+    SetNodeEquation_bn(w, "w (v) = 2 * v");
+    double slots[] = {4, UNDEF_DBL};
+    double value = 0;
+    EXPECT_EQ(EvalNodeFunction_bn(w, net->eqncontext, slots, &value), 0);
+    EXPECT_EQ(value, 8);
+    slots[0] = 6;
+    EXPECT_EQ(EvalNodeFunction_bn(w, net->eqncontext, slots, &value), -1);
+    EXPECT_EQ(LastErrorNumber(), -2116);
+    EXPECT_EQ(LastErrorText(), "equation for w is returning 12, which is not between the lowest (0) and highest "
+                               "(10) discretization ranges.  Its input is v=6");
+}
+
+TEST_F(NodeEquationsTest, ConstantsEnterTheContextWithTheirFindingsOnce) {
+    bnode* k = Node("k", 3);
+    bnode* lv = Node("lv", 2);
+    lv->var.levels = newarray_ut<double>(2);
+    lv->var.levels[0] = 0.5, lv->var.levels[1] = 7;
+    SetNodeKind_bn(k, CONSTANT_NODE);
+    SetNodeKind_bn(lv, CONSTANT_NODE);
+    lv->finding.state = 1;
+    net->conxvalid = false;
+    FillEqnContext_bn(net);
+    const eqnvar* kentry = FindEqnVar_pz("k", net->eqncontext);
+    const eqnvar* lventry = FindEqnVar_pz("lv", net->eqncontext);
+    ASSERT_NE(kentry, nullptr);
+    ASSERT_NE(lventry, nullptr);
+    EXPECT_EQ(kentry->state, UNDEF_STATE);
+    EXPECT_EQ(kentry->value, UNDEF_DBL);
+    EXPECT_EQ(lventry->state, 1);
+    EXPECT_EQ(lventry->value, 7);
+
+    // An equation naming the constant without a value reports it when evaluated.
+    bnode* z = Continuous("z");
+    SetNodeEquation_bn(z, "z () = k + 1");
+    ASSERT_NE(z->rel.pfunc, nullptr) << LastErrorText();
+    double slot = UNDEF_DBL, value = 0;
+    EXPECT_EQ(EvalNodeFunction_bn(z, net->eqncontext, &slot, &value), -11);
+    EXPECT_EQ(LastErrorNumber(), -2280);
+
+    // While the context is marked current a changed finding is not written again.
+    k->finding.state = 2;
+    FillEqnContext_bn(net);
+    EXPECT_EQ(kentry->state, UNDEF_STATE);
+    net->conxvalid = false;
+    FillEqnContext_bn(net);
+    EXPECT_EQ(kentry->state, 2);
+    EXPECT_EQ(EvalNodeFunction_bn(z, net->eqncontext, &slot, &value), 0);
+    EXPECT_EQ(value, 3);
+}
+
+TEST_F(NodeEquationsTest, GatheringWorksOutStatesFromValuesAndLeavesTheOwnSlotUndefined) {
+    bnode* d = Node("d", 2);
+    d->var.levels = newarray_ut<double>(2);
+    d->var.levels[0] = 1, d->var.levels[1] = 2;
+    bnode* c = Continuous("c");
+    bnode* y = Continuous("y");
+    Parents({d, c}, y);
+    d->state39 = UNDEF_STATE;
+    d->curvalue = 2;
+    c->curvalue = 4.5;
+    double* values = nullptr;
+    EXPECT_EQ(GatherParentValues_bn(y, &values), 0);
+    EXPECT_EQ(d->state39, 1);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 4.5);
+    EXPECT_EQ(values[2], UNDEF_DBL);
+    d->state39 = UNDEF_STATE;
+    d->curvalue = 9;  // far from every level
+    EXPECT_EQ(GatherParentValues_bn(y, &values), -1);
+    EXPECT_EQ(d->state39, UNDEF_STATE);
+
+    d->calcval.state = 0;
+    c->calcval.value = UNDEF_DBL;
+    EXPECT_FALSE(GatherParentCalcValues_bn(y, &values));
+    c->calcval.value = 3;
+    EXPECT_TRUE(GatherParentCalcValues_bn(y, &values));
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 3);
+    EXPECT_EQ(values[2], UNDEF_DBL);
+    freemem_ut(values);
+}
+
+TEST_F(NodeEquationsTest, ProbabilityEquationGivesItsRowsThroughTheMap) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "P (x | b) = x == 1 ? 0.2 + 0.5 * b : 0.8 - 0.5 * b");
+    ASSERT_NE(x->rel.pfunc, nullptr) << LastErrorText();
+    ASSERT_EQ(MapOf(x), (std::vector<int32_t>{-1, 1, 0}));
+    // slots: a, b, x
+    struct Row {
+        double a, b, x, p;
+    };
+    const Row rows[] = {{0, 0, 1, 0.2}, {1, 0, 1, 0.2}, {0, 1, 1, 0.7}, {1, 1, 0, 0.3}};
+    for (const Row& r : rows) {
+        const double slots[] = {r.a, r.b, r.x};
+        double args[2];
+        double p = 0;
+        EvalProbEqnRow_pz(x->rel.pfunc, net->eqncontext, MapEqnArgs_bn(slots, x->rel.argmap, 2, args), &p);
+        EXPECT_NEAR(p, r.p, 1e-12);
+    }
+}
+
+// ---- The interface ----
+
+TEST_F(NodeEquationsTest, SetterRefusesBadNodesAtEachLevel) {
+    MakeFamily();
+    bnode* stub = NewStubNode_bn(newstr_ut("s"));
+    bnode deleted;
+    deleted.type = 1;
+    struct Case {
+        bnode* node;
+        int32_t number;
+    };
+    const Case cases[] = {{nullptr, -5105}, {stub, -5138}, {&deleted, -5144}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportsOf([&] { SetNodeEquation_bn(c.node, "x () = 1"); }), std::vector<int32_t>{c.number});
+        EXPECT_EQ(ReportsOf([&] { EXPECT_STREQ(GetNodeEquation_bn(c.node), "error"); }),
+                  std::vector<int32_t>{c.number});
+    }
+    ArgumentChecking_pz(NoCheck, env);
+    EXPECT_TRUE(ReportsOf([&] { SetNodeEquation_bn(nullptr, "x () = 1"); }).empty());
+    DeleteBNode_bn(stub);
+}
+
+TEST_F(NodeEquationsTest, BlankAndNullRemoveAnEqualTextChangesNothing) {
+    MakeFamily();
+    EXPECT_STREQ(GetNodeEquation_bn(x), "");
+    for (const char* removal : {"  \t", static_cast<const char*>(nullptr), ""}) {
+        SetNodeEquation_bn(x, "x (in1) = in1");
+        ASSERT_NE(x->rel.pfunc, nullptr);
+        SetNodeEquation_bn(x, removal);
+        EXPECT_STREQ(GetNodeEquation_bn(x), "");
+        EXPECT_EQ(x->rel.pfunc, nullptr);
+        EXPECT_EQ(x->rel.argmap, nullptr);
+    }
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    const undorec* newest = net->undos;
+    const int32_t reports = NumReports();
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    EXPECT_EQ(net->undos, newest);
+    EXPECT_EQ(NumReports(), reports);
+}
+
+TEST_F(NodeEquationsTest, RefusedTextLeavesEquationMapAndHistory) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    const pfunc* parsed = x->rel.pfunc;
+    const std::vector<int32_t> map = MapOf(x);
+    const undorec* newest = net->undos;
+    SetNodeEquation_bn(x, "x (in1) = in1 +");
+    EXPECT_EQ(LastErrorText().rfind("couldn't set the equation of node 'x', because ", 0), 0u) << LastErrorText();
+    EXPECT_NE(LastErrorText().find("(in 'x (in1) = in1 +')"), std::string::npos);
+    EXPECT_STREQ(x->rel.equation, "x (b, in1) = in1 - b");
+    EXPECT_EQ(x->rel.pfunc, parsed);
+    EXPECT_EQ(MapOf(x), map);
+    EXPECT_EQ(net->undos, newest);
+}
+
+TEST_F(NodeEquationsTest, UndoAndRedoRestoreTheEquationBoundAgain) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    SetNodeEquation_bn(x, "P (x | in1) = 0.5");
+    ASSERT_EQ(MapOf(x), (std::vector<int32_t>{1, -1, 0}));
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));
+    EXPECT_STREQ(x->rel.equation, "x (b, in1) = in1 - b");
+    ASSERT_NE(x->rel.pfunc, nullptr);
+    EXPECT_TRUE(x->rel.pfunc->determin);
+    EXPECT_EQ(MapOf(x), (std::vector<int32_t>{1, 0, -1}));
+    ASSERT_TRUE(RedoLast_bn(net, ALL_STEPS));
+    EXPECT_STREQ(x->rel.equation, "P (x | in1) = 0.5");
+    ASSERT_NE(x->rel.pfunc, nullptr);
+    EXPECT_FALSE(x->rel.pfunc->determin);
+    EXPECT_EQ(MapOf(x), (std::vector<int32_t>{1, -1, 0}));
+}
+
+TEST_F(NodeEquationsTest, ParentChangeDropsTheParsedFormUntilNextUse) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (in1, b) = in1 + 2 * b");
+    bnode* c = Node("c");
+    AddParent_bn(c, x);
+    EXPECT_EQ(x->rel.pfunc, nullptr);
+    EXPECT_STREQ(x->rel.equation, "x (in1, b) = in1 + 2 * b");
+    ASSERT_EQ(PrepareNodeEquation_bn(x), nullptr);
+    ASSERT_NE(x->rel.pfunc, nullptr);
+    EXPECT_EQ(MapOf(x), (std::vector<int32_t>{0, 1, -1, -1}));
+
+    // Undoing the link gives back the parents the text was first bound to.
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));
+    EXPECT_EQ(x->preds.num(), 2);
+    ASSERT_EQ(PrepareNodeEquation_bn(x), nullptr);
+    EXPECT_EQ(MapOf(x), std::vector<int32_t>{});
+}
+
+TEST_F(NodeEquationsTest, PrepareWithoutTextAndWithATextThatNoLongerBinds) {
+    MakeFamily();
+    EXPECT_EQ(PrepareNodeEquation_bn(x)->number, -2017);
+    EXPECT_EQ(LastErrorText(), "node 'x' doesnt have a defining equation");
+    x->rel.equation = newstr_ut("x (q) = q");
+    rept* failure = PrepareNodeEquation_bn(x);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(std::string(failure->text).rfind("problem with equation of node 'x':  ", 0), 0u) << failure->text;
+    EXPECT_EQ(x->rel.pfunc, nullptr);
+    EXPECT_EQ(ReparseNodeEquation_bn(b), noaction_sy);
+}
+
+// ---- Calculated values ----
+
+TEST_F(NodeEquationsTest, CalculatedValueConflictsWithTheEnteredOne) {
+    bnode* ca = Continuous("a");
+    bnode* cb = Continuous("b");
+    bnode* cx = Continuous("x");
+    Parents({ca, cb}, cx);
+    SetNodeEquation_bn(cx, "x (a, b) = a + b");
+    ca->finding.value = 1;
+    cb->finding.value = 2;
+    cx->finding.value = 4;
+    EXPECT_TRUE(CalcNodeValue_bn(cx));
+    EXPECT_TRUE(CalcNodeValue_bn(ca));
+    EXPECT_TRUE(CalcNodeValue_bn(cb));
+    CheckNodeCalcValue_bn(cx, true);
+    EXPECT_EQ(LastErrorNumber(), -2438);
+    EXPECT_EQ(LastErrorText(), "inconsistency between the value entered for node x (= 4), and its value "
+                               "calculated from its parents' values (= 3)");
+    EXPECT_EQ(cx->calcval.value, 4);
+
+    cx->finding.value = UNDEF_DBL;
+    cx->calcval.value = UNDEF_DBL;
+    CheckNodeCalcValue_bn(cx, true);
+    EXPECT_EQ(cx->calcval.value, 3);
+}
+
+// ---- Nets read with text only ----
+
+TEST_F(NodeEquationsTest, ReadEquationsAreParsedAndABadOneIsShownAndPassed) {
+    MakeFamily();
+    bnode* y = Node("y");
+    bnode* z = Node("z");
+    Parents({a}, y);
+    Parents({a}, z);
+    x->rel.equation = newstr_ut("x (in1, b) = in1 + b");
+    y->rel.equation = newstr_ut("y (a) = a +");
+    z->rel.equation = newstr_ut("P (z | a) = 0.5");
+    ParseNetEquations_bn(net);
+    EXPECT_NE(x->rel.pfunc, nullptr);
+    EXPECT_EQ(y->rel.pfunc, nullptr);
+    EXPECT_NE(z->rel.pfunc, nullptr);
+    EXPECT_EQ(MapOf(z), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(LastErrorText().rfind("problem with equation of node 'y':  ", 0), 0u) << LastErrorText();
+    // The Messages text starts a sentence with a capital.
+    EXPECT_NE(display.messages.find("roblem with equation of node 'y':  "), std::string::npos);
+}
+
+TEST_F(NodeEquationsTest, AHaltStopsParsingTheNetsEquations) {
+    MakeFamily();
+    bnode* y = Node("y");
+    Parents({a}, y);
+    x->rel.equation = newstr_ut("x (in1) = in1 +");
+    y->rel.equation = newstr_ut("y (a) = a");
+    ShowMessages(true);
+    ScriptAnswers({DisplayAnswer_fc::Cancel});
+    ParseNetEquations_bn(net);
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    EXPECT_EQ(y->rel.pfunc, nullptr);
+}
+
+TEST_F(NodeEquationsTest, CollectingLeavesOutNodesWithoutEquationsAndConstantsUnlessAsked) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (in1) = in1");
+    bnode* k = Node("k");
+    SetNodeKind_bn(k, CONSTANT_NODE);
+    k->rel.equation = newstr_ut("k () = 1");
+    bndlist found;
+    CollectEquationNodes_bn(net->nodes, false, &found);
+    ASSERT_EQ(found.num(), 1);
+    EXPECT_EQ(found[0], x);
+    found.clear();
+    CollectEquationNodes_bn(net->nodes, true, &found);
+    EXPECT_EQ(found.num(), 2);
+    found.freearray();
+}
+
+// ---- Round trip through the net file ----
+
+TEST_F(NodeEquationsTest, WrittenEquationsReadBackParsedBoundAndEvaluatingAlike) {
+    MakeFamily();
+    bnode* w = Continuous("w", {0, 5, 10});
+    Parents({a, b}, w);
+    SetNodeEquation_bn(x, "P (x | b) = x == 1 ? 0.2 + 0.5 * b : 0.8 - 0.5 * b");
+    SetNodeEquation_bn(w, "w (b, a) = a + 3 * b");
+    ASSERT_NE(x->rel.pfunc, nullptr);
+    ASSERT_NE(w->rel.pfunc, nullptr);
+
+    TempDir dir;
+    const std::string path = dir.file("eqn.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    ASSERT_EQ(WriteNetText_bn(net, file), nullptr);
+    freefilespec_ut(file);
+    inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+    bnet* back = ReadNetText_bn(chan, path.c_str());
+    closeinchan_sy(&chan);
+    ASSERT_NE(back, nullptr);
+
+    for (const bnode* node : {x, w}) {
+        SCOPED_TRACE(node->var.name);
+        const bnode* read = NodeNamedInList_bn(node->var.name, back->nodes);
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read->rel.equation, node->rel.equation);
+        ASSERT_NE(read->rel.pfunc, nullptr);
+        EXPECT_EQ(PrintedEquation(read), PrintedEquation(node));
+        EXPECT_EQ(MapOf(read), MapOf(node));
+        // Every row of parent states gives the same value.
+        for (double pa : {0.0, 1.0})
+            for (double pb : {0.0, 1.0})
+                for (double own : {0.0, 1.0}) {
+                    const double slots[] = {pa, pb, own};
+                    double args[3], v1 = 0, v2 = 0;
+                    const int32_t n = node->rel.pfunc->fcn->numargs;
+                    EvalProbEqnRow_pz(node->rel.pfunc, net->eqncontext, MapEqnArgs_bn(slots, node->rel.argmap, n, args),
+                                      &v1);
+                    EvalProbEqnRow_pz(read->rel.pfunc, back->eqncontext, MapEqnArgs_bn(slots, read->rel.argmap, n, args),
+                                      &v2);
+                    EXPECT_EQ(v1, v2);
+                }
+    }
+    FreeBNet_bn(back);
+    freemem_ut(back);
+}
+
+}  // namespace
