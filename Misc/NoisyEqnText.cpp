@@ -8,10 +8,13 @@
 
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/Net.h"
 #include "Bn/NetTexts.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/TableEdits.h"
 #include "Misc/Equation.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/ProbFunc.h"
@@ -56,7 +59,9 @@ int32_t slotofargument(const bnode* node, int32_t arg) {
     const int32_t* map = node->rel.argmap;
     if (!map || static_cast<const void*>(map) == NADDR || static_cast<const void*>(map) == UNDEF_PTR)
         return arg >= 0 && arg < numslots ? arg : -1;
-    for (int32_t slot = 0; slot < numslots; ++slot)
+    // A map holds one entry per slot; one of another length is not read past its end.
+    const size_t entries = blocksize_ut(map) / sizeof(int32_t);
+    for (int32_t slot = 0; slot < numslots && static_cast<size_t>(slot) < entries; ++slot)
         if (map[slot] == arg) return slot;
     return -1;
 }
@@ -69,6 +74,21 @@ int32_t conditionargument(const exprn* e) {
         e = app->args[0];
     }
     return e && e->isVar() ? e->getVar()->index : -1;
+}
+
+// Sets the text as the node's equation, then removes its tables.
+rept* setequation(bnode* node, CharBuf* buf) {
+    char* text = buf->takestr();
+    if (!text) return outofmem_sy;
+    eqncontext* context = node->innet ? node->innet->eqncontext : nullptr;
+    rept* result = ChangeNodeEquation_bn(node, text, context, false);
+    if (result && result->severity > WARNING_SEV) {
+        freemem_ut(text);
+        return result;
+    }
+    rept* tables = DeleteNodeTables_bn(node);
+    if (tables && tables != noaction_sy && tables->severity > WARNING_SEV) return tables;
+    return result;
 }
 
 }  // namespace
@@ -109,6 +129,22 @@ void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* 
     trimright(buf);
     if (ASSERT_GIVES_UP_SY(!buf->empty() && buf->end[-1] == ',', SOURCE)) return;
     if (!buf->empty()) buf->end[-1] = ')';
+}
+
+rept* SetNoisyOrEqn_pz(bnode* node, const double* params) {
+    if (ASSERT_GIVES_UP_SY(node && params, SOURCE) || !node || !params) return intfailure_sy;
+    CharBuf buf;
+    buf.reserve(static_cast<size_t>(node->preds_self.num()) * 99 + 16);
+    FormatNoisyOrEqn_pz(node, params, &buf);
+    return setequation(node, &buf);
+}
+
+rept* SetNoisyMaxTableEqn_pz(bnode* node, const double* table, bool skipdefaults) {
+    if (ASSERT_GIVES_UP_SY(node && table, SOURCE) || !node || !table) return intfailure_sy;
+    CharBuf buf;
+    buf.reserve(NoisyMaxTextSize_pz(node) + 1);
+    FormatNoisyMaxTableEqn_pz(node, table, &buf, true, skipdefaults);
+    return setequation(node, &buf);
 }
 
 size_t NoisyMaxTextSize_pz(const bnode* node) {

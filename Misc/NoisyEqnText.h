@@ -24,6 +24,12 @@ void FormatNoisyOrEqn_pz(const bnode* node, const double* params, CharBuf* buf);
 // with the block that carries the leak.
 void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* buf, bool withhead,
                                bool skipdefaults);
+// Set the node's Noisy-Or or NoisyMaxTable equation from the parameters, parsed and bound
+// in its net's context, then remove its tables (the equation first, so that a refused
+// equation leaves the node's tables as they were). NULL, or the report of the refusal.
+rept* SetNoisyOrEqn_pz(bnode* node, const double* params);
+rept* SetNoisyMaxTableEqn_pz(bnode* node, const double* table, bool skipdefaults);
+
 // The bound of the NoisyMaxTable text of the node, in bytes.
 size_t NoisyMaxTextSize_pz(const bnode* node);
 

@@ -11,14 +11,55 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/Net.h"
+#include "Bn/NetFileServices.h"
+#include "Bn/NodeApi.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/StateEdits.h"
+#include "Bn/TableEdits.h"
 #include "Misc/NoisyEqnText.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/ProbFunc.h"
+#include "support/ApiFixture.h"
 #include "support/EqnParseFixture.h"
 #include "support/HandNodes.h"
+#include "support/StateSnapshot.h"
 
 namespace {
+
+// The node's equation evaluated with the node in `state` and the parents in `parentstates`,
+// each slot's value fed to its argument through the node's map (slot i to argument i
+// without one).
+double EquationRow(const bnode* node, eqncontext* context, int32_t state, const std::vector<int32_t>& parentstates) {
+    std::vector<double> args(static_cast<size_t>(node->rel.pfunc->fcn->numargs), 0);
+    for (int32_t slot = 0; slot < node->preds_self.num(); ++slot) {
+        const int32_t a = node->rel.argmap ? node->rel.argmap[slot] : slot;
+        if (a >= 0) args[static_cast<size_t>(a)] = slot < node->preds.num() ? parentstates[static_cast<size_t>(slot)] : state;
+    }
+    double result = 0;
+    EvalProbEqnRow_pz(node->rel.pfunc, context, args.data(), &result);
+    return result;
+}
+
+// The chance that the largest of independent draws from the rows (each over numstates
+// states) is each state.
+std::vector<double> MaxOfDraws(const std::vector<const double*>& rows, int32_t numstates) {
+    std::vector<double> chance(static_cast<size_t>(numstates), 0);
+    std::vector<int32_t> pick(rows.size(), 0);
+    for (;;) {
+        double p = 1;
+        int32_t largest = 0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            p *= rows[r][pick[r]];
+            largest = std::max(largest, pick[r]);
+        }
+        chance[static_cast<size_t>(largest)] += p;
+        size_t r = 0;
+        while (r < rows.size() && ++pick[r] == numstates) pick[r++] = 0;
+        if (r == rows.size()) break;
+    }
+    return chance;
+}
 
 class NoisyEqnTextTest : public EqnParseFixture {
   protected:
@@ -85,16 +126,8 @@ class NoisyEqnTextTest : public EqnParseFixture {
         return pf;
     }
 
-    // The equation's value with the node in `state` and the parents in `parentstates`.
     double Row(const bnode* node, int32_t state, const std::vector<int32_t>& parentstates) {
-        std::vector<double> args(static_cast<size_t>(node->rel.pfunc->fcn->numargs), 0);
-        for (int32_t slot = 0; slot < node->preds_self.num(); ++slot) {
-            int32_t a = node->rel.argmap[slot];
-            if (a >= 0) args[static_cast<size_t>(a)] = slot < node->preds.num() ? parentstates[static_cast<size_t>(slot)] : state;
-        }
-        double result = 0;
-        EvalProbEqnRow_pz(node->rel.pfunc, context, args.data(), &result);
-        return result;
+        return EquationRow(node, context, state, parentstates);
     }
 
     static std::string Text(CharBuf& buf) { return buf.c_str(); }
@@ -227,14 +260,9 @@ TEST_F(NoisyEqnTextTest, NoisyMaxTableTextEvaluatesToItsTable) {
             for (int32_t t = 0; t < 3; ++t) {
                 // The output is the largest of three independent draws: the leak's, and
                 // the rows of the two parents' states.
-                const double* rows[3] = {&table[0], &table[3 * (1 + c)], &table[3 * (3 + t)]};
-                double expect[3] = {0, 0, 0};
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j)
-                        for (int k = 0; k < 3; ++k)
-                            expect[std::max(i, std::max(j, k))] += rows[0][i] * rows[1][j] * rows[2][k];
+                const std::vector<double> expect = MaxOfDraws({&table[0], &table[3 * (1 + c)], &table[3 * (3 + t)]}, 3);
                 for (int32_t s = 0; s < 3; ++s)
-                    EXPECT_NEAR(Row(level, s, {c, t}), expect[s], 1e-12) << skip << c << t << s;
+                    EXPECT_NEAR(Row(level, s, {c, t}), expect[static_cast<size_t>(s)], 1e-12) << skip << c << t << s;
             }
         }
     }
@@ -294,6 +322,108 @@ TEST_F(NoisyEqnTextTest, NoisyOrParametersBackFromTheEquation) {
     bnode* bare = nodes.Make("bare", {"false", "true"});
     nodes.Parents(bare, {});
     EXPECT_FALSE(ExtractNoisyOrParams_pz(bare, back));
+}
+
+// Setting the equations on nodes of a net: parsed, bound and evaluated, tables gone, and
+// a refused equation leaving the node as it was.
+class SetNoisyEqnTest : public ApiFixture {
+  protected:
+    void SetUp() override {
+        ApiFixture::SetUp();
+        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
+    }
+    void TearDown() override {
+        if (net) FreeNetWithViews_bn(net);
+        ApiFixture::TearDown();
+    }
+
+    bnode* Node(const char* name, std::initializer_list<const char*> states) {
+        bnode* node = NewNodeInNet_bn(name, static_cast<int32_t>(states.size()), net);
+        EXPECT_EQ(ChangeStateNames_bn(node, statesnapshot::NamesOf(states)), 0);
+        return node;
+    }
+    // A uniform CPT, so that removing it shows.
+    static void GiveCPT(bnode* node) {
+        const size_t cells = static_cast<size_t>(node->rel.NumParentConfigs() * node->var.numstates);
+        float* table = newarray_ut<float>(cells);
+        for (size_t i = 0; i < cells; ++i) table[i] = 1.0f / static_cast<float>(node->var.numstates);
+        ASSERT_EQ(SetNodeCPTArray_bn(node, table, true, false), nullptr);
+        ASSERT_TRUE(node->rel.probs.IsAllocated());
+    }
+
+    bnet* net = nullptr;
+};
+
+TEST_F(SetNoisyEqnTest, NoisyOrIsSetAndGivesItsTable) {
+    bnode* cloud = Node("Cloud", {"no", "yes"});
+    bnode* wind = Node("Wind", {"true", "false"});
+    bnode* rain = Node("Rain", {"false", "true"});
+    AddParent_bn(cloud, rain);
+    AddParent_bn(wind, rain);
+    GiveCPT(rain);
+    const double params[] = {0.1, 0.8, 0.25};
+    ASSERT_EQ(SetNoisyOrEqn_pz(rain, params), nullptr);
+    EXPECT_FALSE(rain->rel.probs.IsAllocated());
+    CharBuf text;
+    FormatNoisyOrEqn_pz(rain, params, &text);
+    EXPECT_STREQ(rain->rel.equation, text.c_str());
+    ASSERT_NE(rain->rel.pfunc, nullptr);
+    for (int32_t c = 0; c < 2; ++c) {
+        for (int32_t w = 0; w < 2; ++w) {
+            // Wind's positive state is its first.
+            const double off = (1 - params[0]) * (c == 1 ? 1 - params[1] : 1) * (w == 0 ? 1 - params[2] : 1);
+            EXPECT_NEAR(EquationRow(rain, net->eqncontext, 0, {c, w}), off, 1e-12) << c << w;
+            EXPECT_NEAR(EquationRow(rain, net->eqncontext, 1, {c, w}), 1 - off, 1e-12) << c << w;
+        }
+    }
+    double back[3] = {0, 0, 0};
+    ASSERT_TRUE(ExtractNoisyOrParams_pz(rain, back));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], params[i]) << i;
+}
+
+TEST_F(SetNoisyEqnTest, NoisyMaxTableIsSetAndGivesItsTable) {
+    bnode* cloud = Node("Cloud", {"no", "yes"});
+    bnode* temp = Node("Temp", {"cold", "warm", "hot"});
+    bnode* level = Node("Level", {"lo", "mid", "hi"});
+    AddParent_bn(cloud, level);
+    AddParent_bn(temp, level);
+    GiveCPT(level);
+    std::vector<double> table(NumCIParams_pz(level));
+    SetDefaultCIParams_pz(level, table.data());
+    const double cloudyes[] = {0.3, 0.5, 0.2};
+    const double hot[] = {0.125, 0.25, 0.625};
+    const double leak[] = {0.75, 0.25, 0};
+    std::copy(leak, leak + 3, &table[0]);
+    std::copy(cloudyes, cloudyes + 3, &table[3 * 2]);
+    std::copy(hot, hot + 3, &table[3 * 5]);
+    for (bool skip : {true, false}) {
+        ASSERT_EQ(SetNoisyMaxTableEqn_pz(level, table.data(), skip), nullptr) << skip;
+        EXPECT_FALSE(level->rel.probs.IsAllocated());
+        ASSERT_NE(level->rel.pfunc, nullptr);
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t t = 0; t < 3; ++t) {
+                const std::vector<double> expect = MaxOfDraws({&table[0], &table[3 * (1 + c)], &table[3 * (3 + t)]}, 3);
+                for (int32_t s = 0; s < 3; ++s)
+                    EXPECT_NEAR(EquationRow(level, net->eqncontext, s, {c, t}), expect[static_cast<size_t>(s)], 1e-12)
+                        << skip << c << t << s;
+            }
+        }
+    }
+}
+
+TEST_F(SetNoisyEqnTest, RefusedEquationKeepsTheTables) {
+    // A three-state parent cannot be a Noisy-Or condition.
+    bnode* temp = Node("Temp", {"cold", "warm", "hot"});
+    bnode* rain = Node("Rain", {"false", "true"});
+    AddParent_bn(temp, rain);
+    GiveCPT(rain);
+    const double params[] = {0.1, 0.8};
+    rept* refused = SetNoisyOrEqn_pz(rain, params);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_GT(refused->severity, WARNING_SEV);
+    EXPECT_TRUE(rain->rel.probs.IsAllocated());
+    EXPECT_EQ(rain->rel.equation, nullptr);
+    EXPECT_EQ(rain->rel.pfunc, nullptr);
 }
 
 }  // namespace
