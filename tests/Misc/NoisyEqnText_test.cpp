@@ -381,6 +381,30 @@ TEST_F(SetNoisyEqnTest, NoisyOrIsSetAndGivesItsTable) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], params[i]) << i;
 }
 
+TEST_F(SetNoisyEqnTest, NoisyOrParametersGoToTheSlotsTheEquationIsBoundTo) {
+    bnode* cloud = Node("Cloud", {"no", "yes"});
+    bnode* wind = Node("Wind", {"false", "true"});
+    bnode* rain = Node("Rain", {"false", "true"});
+    AddParent_bn(cloud, rain);
+    AddParent_bn(wind, rain);
+    struct Case {
+        const char* text;
+        double leak, cloud, wind;
+    };
+    const Case cases[] = {
+        {"P (Rain | Wind, Cloud) = NoisyOrDist (Rain, 0.1, Wind, 0.25, Cloud, 0.8)", 0.1, 0.8, 0.25},
+        {"P (Rain | Wind) = NoisyOrDist (Rain, 0.2, Wind, 0.5)", 0.2, 0, 0.5},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(ChangeNodeEquation_bn(rain, newstr_ut(k.text), net->eqncontext, false), nullptr) << k.text;
+        double got[3] = {-1, -1, -1};
+        ASSERT_TRUE(ExtractNoisyOrParams_pz(rain, got)) << k.text;
+        EXPECT_NEAR(got[0], k.leak, 1e-12) << k.text;
+        EXPECT_NEAR(got[1], k.cloud, 1e-12) << k.text;
+        EXPECT_NEAR(got[2], k.wind, 1e-12) << k.text;
+    }
+}
+
 TEST_F(SetNoisyEqnTest, NoisyMaxTableIsSetAndGivesItsTable) {
     bnode* cloud = Node("Cloud", {"no", "yes"});
     bnode* temp = Node("Temp", {"cold", "warm", "hot"});
