@@ -37,6 +37,7 @@ int* planorder = nullptr;
 ptrdiff_t* planacc = nullptr;  // the accumulators' steps of a sum
 // Double accumulators of the sums, one per outer configuration; grown on demand.
 double* sumcells = nullptr;
+int planroom = 0;  // entries of every plan array
 }  // namespace
 
 namespace {
@@ -53,6 +54,28 @@ template <typename T> void ensurecount(T*& array, int n) {
 template <typename T> void release(T*& array) {
     freemem_ut(array);
     array = nullptr;
+}
+
+void ensureplanroom(int n) {
+    if (n <= planroom) return;
+    ensurecount(plansize, n);
+    ensurecount(planstep1, n);
+    ensurecount(planstep2, n);
+    ensurecount(plancount, n);
+    ensurecount(planorder, n);
+    ensurecount(planacc, n);
+    planroom = n;
+}
+
+void releaseplans() {
+    release(plansize);
+    release(planstep1);
+    release(planstep2);
+    release(plancount);
+    release(planorder);
+    release(planacc);
+    release(sumcells);
+    planroom = 0;
 }
 
 // Whether a block has room for `need` bytes by the allocator's size query, which answers
@@ -470,6 +493,19 @@ void fillrows(char* p1, int64_t rows, ptrdiff_t r1, int64_t cols, ptrdiff_t c1, 
 // each outer configuration's block in turn.
 constexpr int64_t MAX_SUM_CELLS = int64_t{1} << 21;
 
+// Makes room for `count` accumulators, all -0.0 (the exact additive identity, so each sum
+// equals one started at its first cell).
+bool ensuresumcells(int64_t count) {
+    const size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(double);
+    if (!sumcells || blocksize_ut(sumcells) < bytes) {
+        sumcells = static_cast<double*>(tryensuremem_ut(sumcells, bytes));
+        if (!sumcells) return false;
+    }
+    for (int64_t i = 0; i < count; ++i)
+        sumcells[i] = -0.0;
+    return true;
+}
+
 // The number of outer configurations of a reducing walk, or -1 above `limit`.
 int64_t outercount(int innercut, int64_t limit) {
     int64_t count = 1;
@@ -488,12 +524,7 @@ bool sumthroughcells(const float* arr1, float* arr2, int innercut) {
     if (!keepsinnerorder(step1_ar, innercut)) return false;
     const int64_t count = outercount(innercut, MAX_SUM_CELLS);
     if (count < 0) return false;
-    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
-    if (!sumcells || blocksize_ut(sumcells) < bytes) {
-        double* grown = static_cast<double*>(tryensuremem_ut(sumcells, bytes));
-        sumcells = grown;
-        if (!grown) return false;
-    }
+    if (!ensuresumcells(count)) return false;
     // The accumulators: row-major over the outer dimensions, in walk order.
     ptrdiff_t* accstep = planacc;
     ptrdiff_t stride = sizeof(double);
@@ -501,8 +532,6 @@ bool sumthroughcells(const float* arr1, float* arr2, int innercut) {
         accstep[i] = stride;
         stride *= dimsizes_ar[i];
     }
-    for (int64_t i = 0; i < count; ++i)
-        sumcells[i] = -0.0;
     int k = collectdims(step1_ar, true);
     sortbystep(step1_ar, k);
     const int m = mergedims(k, step1_ar, accstep, innercut);
@@ -529,13 +558,7 @@ void setnumdimns_ar(int n) {
     if (n > 0 && n <= capacity) return;
     capacity = n;
     if (n == 0) {
-        release(plansize);
-        release(planstep1);
-        release(planstep2);
-        release(plancount);
-        release(planorder);
-        release(planacc);
-        release(sumcells);
+        releaseplans();
         release(counters_ar);
         release(dimsizes_ar);
         release(step1_ar);
@@ -554,12 +577,7 @@ void setnumdimns_ar(int n) {
     ensurecount(span2_ar, n);
     ensurecount(step3_ar, n);
     ensurecount(span3_ar, n);
-    ensurecount(plansize, n);
-    ensurecount(planstep1, n);
-    ensurecount(planstep2, n);
-    ensurecount(plancount, n);
-    ensurecount(planorder, n);
-    ensurecount(planacc, n);
+    ensureplanroom(n);
 }
 
 void resetcounters_ar(int d) {
@@ -752,4 +770,50 @@ ptrdiff_t cumsearch_ar(const float* arr1, double threshold, const float** where)
     }
     if (where) *where = reinterpret_cast<const float*>(p1);
     return offset2 / static_cast<ptrdiff_t>(sizeof(float));
+}
+
+// ---- Walks by runs ----
+
+namespace {
+// The plan of a walk by runs: array 1 contiguous over all runs, array 2 contiguous (in
+// cells of `elsize2` bytes) over the shared ones. The number of array-2 cells.
+int64_t planruns(int numruns, const int64_t* sizes, const bool* shared, size_t elsize2) {
+    ensureplanroom(numruns);
+    ptrdiff_t stride1 = sizeof(float), stride2 = static_cast<ptrdiff_t>(elsize2);
+    for (int i = numruns - 1; i >= 0; --i) {
+        plansize[i] = sizes[i];
+        planstep1[i] = stride1;
+        planstep2[i] = shared[i] ? stride2 : 0;
+        stride1 *= sizes[i];
+        if (shared[i]) stride2 *= sizes[i];
+    }
+    return stride2 / static_cast<ptrdiff_t>(elsize2);
+}
+
+bool hascells(int numruns, const int64_t* sizes) {
+    for (int i = 0; i < numruns; ++i)
+        if (sizes[i] <= 0) return false;
+    return true;
+}
+}  // namespace
+
+void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+    if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
+        !hascells(numruns, sizes))
+        return;
+    planruns(numruns, sizes, shared, sizeof(float));
+    runplan(numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
+            floatrows<multcell>);
+}
+
+bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+    if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0")) return false;
+    if (!hascells(numruns, sizes)) return true;
+    const int64_t count = planruns(numruns, sizes, shared, sizeof(double));
+    if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
+    runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
+            sumrows);
+    for (int64_t i = 0; i < count; ++i)
+        arr2[i] = static_cast<float>(sumcells[i]);
+    return true;
 }

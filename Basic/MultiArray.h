@@ -66,3 +66,14 @@ void selectinner_ar(indextype* arr1, int k);
 // is a contiguous float table) and stores the cell's address in *where (when given).
 // -1 when the total stays below the threshold; *where is then left alone.
 ptrdiff_t cumsearch_ar(const float* arr1, double threshold, const float** where);
+
+// ---- Walks by runs ----
+// Array 1 is a contiguous table over dimensions grouped in runs (sizes given outermost
+// first); array 2 a contiguous table over the runs marked shared, in the same order. The
+// walks need no walk state: a run is one dimension of its size.
+
+// Every cell of array 1 times its array-2 cell, as multouter_ar.
+void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
+// Array 2 = the sums of array 1 over the runs not shared, as suminner_ar (in double, each
+// sum in walk order). False, with nothing written, when the accumulators can't be had.
+bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared);

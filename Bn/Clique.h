@@ -13,6 +13,25 @@
 struct bnet;
 struct clique;
 
+// Runs at most in the kept walk between a clique's table and a sepset's.
+constexpr int32_t MAX_SEPSET_RUNS = 32;
+
+// A clique's table against one of its sepsets' (whose nodes stand in the clique's in the
+// same order): the clique's nodes in runs, each run all in the sepset or all outside it,
+// so that messages walk both tables without setting up a walk. Kept with the sepset for
+// each of its two cliques, and remade when either table's node list has changed.
+struct sepsetruns {
+    const clique* owner = nullptr;
+    uint64_t layout = 0;  // the table layout it was made for (0: never made)
+    bnode* const* cliquenodes = nullptr;
+    int32_t numcliquenodes = 0;
+    bnode* const* sepsetnodes = nullptr;
+    int32_t numsepsetnodes = 0;
+    int32_t numruns = -1;  // -1: the tables can't be walked by runs
+    int64_t sizes[MAX_SEPSET_RUNS] = {};
+    bool shared[MAX_SEPSET_RUNS] = {};
+};
+
 using Clique = clique;
 
 // A growable array of clique references; full arrays grow to twice their capacity plus 32.
@@ -60,6 +79,7 @@ struct clique {
     // pass they were made for.
     double* marginals = nullptr;
     uint64_t marginalsof = 0;
+    sepsetruns* runs = nullptr;  // sepsets only: two, made on first use
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 
     // A clique over a copy of `members` taking the next number of the pool.

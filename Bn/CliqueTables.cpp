@@ -50,8 +50,11 @@ bool overfreeof(const Potential& pot, const bndlist& list) {
     return j == pot.nodes.count;
 }
 
+uint64_t tablelayout = 1;
+
 // Takes `list` as the potential's own node list, without a table.
 void installnodes(Potential& pot, bndlist& list) {
+    ++tablelayout;
     pot.FreePot();
     pot.nodes = list;
     list = bndlist();
@@ -118,6 +121,7 @@ int DropInstantiatedNodes(Potential& pot) {
     }
     smaller.CopyFromPot(pot, nullptr);
     SwapPot(pot, smaller);
+    ++tablelayout;
     return 0;
 }
 
@@ -147,6 +151,10 @@ TableScope_bn::TableScope_bn() {
 
 TableScope_bn::~TableScope_bn() {
     if (--scopedepth == 0) scopestamp = 0;
+}
+
+uint64_t TableLayout_bn() {
+    return tablelayout;
 }
 
 void WorkingFindingsChanged_bn() {

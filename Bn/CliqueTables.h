@@ -41,6 +41,9 @@ class TableScope_bn {
 int DropCliqueInstantiated_bn(clique* cliq, Potential& pot);
 // A working finding changed inside the open scope: every potential is checked again.
 void WorkingFindingsChanged_bn();
+// A number that changes whenever the node list of a table changes here, so that walks
+// kept for tables know when to be remade.
+uint64_t TableLayout_bn();
 // Product of the state counts of the uninstantiated nodes (nodes without states skipped),
 // capped at 1.7976931348623156e305.
 double FreeStateSpaceSize(const bndlist& list);

@@ -133,6 +133,7 @@ clique::~clique() {
     freemem_ut(sepsets);
     freemem_ut(sent);
     freemem_ut(marginals);
+    freemem_ut(runs);
     membs.freearray();
     releasecliquenumber(number);
 }

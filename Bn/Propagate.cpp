@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/BNMultiArray2.h"
 #include "Bn/BeliefFlags.h"
@@ -324,6 +326,88 @@ double NormalizeRootClique(clique* root) {
     return sum;
 }
 
+namespace {
+// ---- Messages walked by runs ----
+
+bool samenodes(const bndlist& a, const bndlist& b) {
+    return a.count == b.count &&
+           (a.count == 0 || std::memcmp(a.items, b.items, sizeof(bnode*) * static_cast<size_t>(a.count)) == 0);
+}
+
+void makeruns(sepsetruns& runs, const bndlist& nodes, const bndlist& sepnodes) {
+    runs.numruns = 0;
+    int32_t j = 0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const bool shared = j < sepnodes.count && nodes.items[i] == sepnodes.items[j];
+        if (shared) ++j;
+        const int64_t size = nodes.items[i]->var.numstates;
+        if (runs.numruns > 0 && runs.shared[runs.numruns - 1] == shared) {
+            runs.sizes[runs.numruns - 1] *= size;
+            continue;
+        }
+        if (runs.numruns == MAX_SEPSET_RUNS) {
+            runs.numruns = -1;
+            return;
+        }
+        runs.sizes[runs.numruns] = size;
+        runs.shared[runs.numruns++] = shared;
+    }
+    if (j != sepnodes.count) runs.numruns = -1;
+}
+
+// The runs of the clique's table against the sepset's current message, kept with the
+// sepset; NULL when the two can't be walked so (the general table walks serve then).
+const sepsetruns* runsof(clique* cliq, clique* sepset) {
+    if (!sepset->runs) {
+        sepset->runs = static_cast<sepsetruns*>(trynewmem_ut(2 * sizeof(sepsetruns)));
+        if (!sepset->runs) return nullptr;
+        new (&sepset->runs[0]) sepsetruns();
+        new (&sepset->runs[1]) sepsetruns();
+    }
+    sepsetruns* runs = &sepset->runs[0];
+    if (runs->owner && runs->owner != cliq) ++runs;
+    const bndlist& nodes = cliq->probs.nodes;
+    const bndlist& sepnodes = sepset->probs.nodes;
+    if (runs->owner != cliq || runs->layout != TableLayout_bn() || runs->cliquenodes != nodes.items ||
+        runs->numcliquenodes != nodes.count || runs->sepsetnodes != sepnodes.items ||
+        runs->numsepsetnodes != sepnodes.count) {
+        runs->owner = cliq;
+        runs->layout = TableLayout_bn();
+        runs->cliquenodes = nodes.items;
+        runs->numcliquenodes = nodes.count;
+        runs->sepsetnodes = sepnodes.items;
+        runs->numsepsetnodes = sepnodes.count;
+        makeruns(*runs, nodes, sepnodes);
+    }
+    return runs->numruns >= 0 ? runs : nullptr;
+}
+
+// The source clique's table summed onto the sepset's nodes into `marginal`.
+void sumontosepset(clique* source, clique* sepset, Potential& marginal) {
+    const Potential& table = source->probs;
+    const sepsetruns* runs = runsof(source, sepset);
+    if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
+        sumruns_ar(table.table, marginal.table, runs->numruns, runs->sizes, runs->shared)) {
+        marginal.factor = table.factor;
+        return;
+    }
+    marginal.SumOutPot(table, nullptr);
+}
+
+// The destination clique's table multiplied by the ratio over the sepset's nodes.
+void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
+    Potential& table = dest->probs;
+    const sepsetruns* runs = ratio.nodes.count > 0 ? runsof(dest, sepset) : nullptr;
+    if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
+        table.MultiplyPot(ratio);
+        return;
+    }
+    multruns_ar(table.table, ratio.table, runs->numruns, runs->sizes, runs->shared);
+    table.factor *= ratio.factor;
+    table.RescaleSmallPot();
+}
+}  // namespace
+
 int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
     const int32_t at = neighbourindex(source, dest);
     if (ASSERT_GIVES_UP_SY(at >= 0, SOURCE)) return -2;
@@ -341,14 +425,14 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
     if (net->mpemode) {
         marginal.MaxOutPot(source->probs, nullptr);
     } else if (!decisions) {
-        marginal.SumOutPot(source->probs, nullptr);
+        sumontosepset(source, sepset, marginal);
     } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
         lastsenderror = error;
         return -2;
     }
     Potential& ratio = sepset->probs;
     ratio.PotQuotient(marginal, ratio);
-    dest->probs.MultiplyPot(ratio);
+    multiplybysepset(dest, sepset, ratio);
     if (decisions && source->utils.IsAllocated() && SendUtilityMessage(net, source, dest, sepset) == -2)
         return -2;
     SwapPotTables(sepset->probs, sepset->scratch);  // current = new marginal, scratch = ratio

@@ -470,6 +470,43 @@ TEST_F(Walks, StateArraysOnlyGrowAndCloseFreesThem) {
     EXPECT_EQ(span3_ar, nullptr);
 }
 
+// Walks by runs against a tuple loop: array 2's cell of a tuple is the row-major index of
+// the shared runs' counters.
+TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
+    for (int trial = 0; trial < 300; ++trial) {
+        const Tuple sizes = randomsizes(rng, 5);
+        const int n = static_cast<int>(sizes.size());
+        std::vector<int64_t> runsizes(sizes.begin(), sizes.end());
+        bool shared[5] = {};
+        size_t cells1 = 1, cells2 = 1;
+        for (int i = 0; i < n; ++i) {
+            shared[i] = rng() % 2 == 0;
+            cells1 *= static_cast<size_t>(sizes[i]);
+            if (shared[i]) cells2 *= static_cast<size_t>(sizes[i]);
+        }
+        const std::vector<float> a1 = randomcells(cells1, rng), a2 = randomcells(cells2, rng);
+        std::vector<float> product = a1;
+        std::vector<double> sums(cells2, 0);
+        size_t c1 = 0;
+        foreachtuple(sizes, [&](const Tuple& idx) {
+            size_t c2 = 0;
+            for (int i = 0; i < n; ++i)
+                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(idx[i]);
+            const float x = a2[c2];
+            float& cell = product[c1];
+            cell = x == 0 ? 0.0f : (x == 1 || cell == 0) ? cell : cell * x;
+            sums[c2] += a1[c1++];
+            return true;
+        });
+        std::vector<float> got = a1;
+        multruns_ar(got.data(), a2.data(), n, runsizes.data(), shared);
+        ASSERT_EQ(got, product) << "trial " << trial;
+        std::vector<float> gotsums(cells2, -1);
+        ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), n, runsizes.data(), shared));
+        ASSERT_EQ(gotsums, std::vector<float>(sums.begin(), sums.end())) << "trial " << trial;
+    }
+}
+
 // A missing array is an internal error; on the default answer (Skip) the walk does nothing.
 class WalkChecks : public EnvFixture {
   protected:
