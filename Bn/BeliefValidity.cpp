@@ -12,6 +12,7 @@
 #include "Bn/Node.h"
 #include "Bn/ProbUtils.h"
 #include "Bn/SliceVector.h"
+#include "Bn/TimeDelays.h"
 #include "Bn/ViewServices.h"
 #include "Misc/EquationServices.h"
 
@@ -141,6 +142,7 @@ bnode* NoteStructureChanged_bn(bnode* node) {
     // Constant values feed the equations.
     net->conxvalid = false;
     FillEqnContext_bn(net);
+    PrepareTimeLinks_bn(net);
     // The equations rebuild the sampling bounds on demand.
     for (int32_t i = 0; i < net->nodes.num(); ++i) {
         bnode* each = net->nodes[i];

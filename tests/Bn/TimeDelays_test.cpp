@@ -14,9 +14,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/BeliefValidity.h"
+#include "Bn/FindingsApi.h"
+#include "Bn/NodeEdits.h"
+#include "Bn/NodeEquations.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
 #include "Bn/Parents.h"
+#include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
 #include "Tarvek/Environ.h"
 #include "support/DynamicNets.h"
@@ -191,6 +196,43 @@ TEST_F(TimeDelaysTest, AZeroSelfLoopGivesAZeroPersistence) {
     EXPECT_EQ(newreports(), std::vector<int32_t>{-2530});
     EXPECT_EQ(persistence(a), 0);
     EXPECT_FALSE(std::signbit(persistence(a)));
+}
+
+TEST_F(TimeDelaysTest, TheStructureNoticeEvaluatesDelaysOfADynamicNet) {
+    DynamicNet dyn(env);
+    bnode* a = dyn.Node("A");
+    bnode* b = dyn.Node("B");
+    DynamicNet::Link(a, b);
+    DynamicNet::Delays(b, {2});
+    DynamicNet::Persistence(a, 3);
+    NoteStructureChanged_bn(a);
+    ASSERT_NE(b->delays, nullptr);
+    EXPECT_EQ(b->delays[0], 2);
+    EXPECT_EQ(persistence(b), 3);
+    EXPECT_TRUE(dyn.net->conxvalid);
+}
+
+// A delay naming a constant follows the constant's value: a new finding of the constant is
+// a structure change, which evaluates the delays again.
+TEST_F(TimeDelaysTest, ADelayNamingAConstantFollowsItsValue) {
+    DynamicNet dyn(env);
+    bnode* k = dyn.Node("K", 0);
+    bnode* a = dyn.Node("A");
+    bnode* b = dyn.Node("B");
+    DynamicNet::Link(a, b);
+    ChangeNodeKind_bn(k, CONSTANT_NODE);
+    EnterNodeValue_bn(k, 3);
+    FillEqnContext_bn(dyn.net);
+    exprn* eqn = nullptr;
+    ASSERT_EQ(ParseExprn_pz("K + 1", dyn.net->eqncontext, nullptr, &eqn, nullptr, nullptr, nullptr), nullptr);
+    b->delayeqns = static_cast<exprn**>(newzeromem_ut(1, sizeof(exprn*)));
+    b->delayeqns[0] = eqn;
+    PrepareTimeLinks_bn(dyn.net);
+    EXPECT_EQ(b->delays[0], 4);
+
+    RetractNodeFindings_bn(k);
+    EnterNodeValue_bn(k, 5);
+    EXPECT_EQ(b->delays[0], 6);
 }
 
 // Two dimensions: clearing one keeps the arrays while the other holds something.
