@@ -170,8 +170,9 @@ void SetNetElimOrder_bn(bnet* net, const bndlist* order) {
         [&] {
             if (!CheckNetPassed_pz(net)) return false;
             if (!order) return true;
-            // A negative count would size the copy: refused at every level.
-            if (order->count < 0) return CheckNodeList_bn(order, RegularCheck, false, false);
+            // A negative count would size the copy: refused at every level, silently at NoCheck.
+            if (order->count < 0)
+                return checkingat_pz(QuickCheck) && CheckNodeList_bn(order, RegularCheck, false, false);
             if (!CheckNodeListPassed_pz(order)) return false;
             return !checkingat_pz(RegularCheck) || CheckNodeList_bn(order, CheckingLevel_pz(), false, false);
         },

@@ -150,6 +150,15 @@ TEST_F(SettersTest, ElimOrderNullRemovesIt) {
     EXPECT_EQ(graph->net->elimorder.count, 2);
     order.add(a);
     EXPECT_EQ(ReportsOf([&] { SetNetElimOrder_bn(graph->net, &order); }), (Numbers{-5122}));
+    // A damaged count is refused at every level, silently at NoCheck.
+    const int32_t count = order.count;
+    order.count = -1;
+    EXPECT_EQ(ReportsOf([&] { SetNetElimOrder_bn(graph->net, &order); }), (Numbers{-5119}));
+    ArgumentChecking_pz(NoCheck, env);
+    EXPECT_EQ(ReportsOf([&] { SetNetElimOrder_bn(graph->net, &order); }), Numbers{});
+    ArgumentChecking_pz(RegularCheck, env);
+    EXPECT_EQ(graph->net->elimorder.count, 2);
+    order.count = count;
     order.freearray();
     SetNetElimOrder_bn(graph->net, nullptr);
     EXPECT_EQ(graph->net->elimorder.count, -1);
