@@ -367,6 +367,18 @@ inline void storev(float* p, vfloat v) {
 inline vfloat splat(float x) {
     return vfloat{x, x, x, x};
 }
+// `a` when the condition holds, else `b`, chosen on the bits so that short rows (2 or 3
+// cells) run without branches.
+inline float selectf(bool condition, float a, float b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(condition);
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t r = (ua & mask) | (ub & ~mask);
+    float result;
+    std::memcpy(&result, &r, sizeof result);
+    return result;
+}
 // Lanes of `a` where the mask is set, of `b` elsewhere.
 inline vfloat select(vmask mask, vfloat a, vfloat b) {
     return reinterpret_cast<vfloat>((mask & reinterpret_cast<vmask>(a)) |
@@ -376,8 +388,7 @@ inline vfloat select(vmask mask, vfloat a, vfloat b) {
 // The cell operations: x = 0 clears a cell, x = 1 leaves it, cells that are 0 stay 0.
 struct multcell {
     static float apply(float t, float x) {
-        if (x == 0) return 0.0f;
-        return x == 1 || t == 0 ? t : t * x;
+        return selectf(x == 0, 0.0f, selectf((x == 1) | (t == 0), t, t * x));
     }
     static vfloat apply(vfloat t, vfloat x) {
         const vfloat zero = splat(0), one = splat(1);
@@ -398,13 +409,13 @@ struct multcell {
             storev(t + c, select(v == zero, v, v * vx));
         }
         for (; c < n; ++c)
-            t[c] = apply(t[c], x);
+            t[c] = selectf(t[c] == 0, t[c], t[c] * x);
     }
 };
 
 // x = 0 leaves the cell.
 struct addcell {
-    static float apply(float t, float x) { return x != 0 ? t + x : t; }
+    static float apply(float t, float x) { return selectf(x != 0, t + x, t); }
     static vfloat apply(vfloat t, vfloat x) { return select(x == splat(0), t, t + x); }
     static void row(float* t, int64_t n, float x) {
         if (x == 0) return;
@@ -442,9 +453,12 @@ void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
     }
 }
 
-// Adds each row of floats into double accumulators (array 2), one chain per accumulator.
-void sumrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
-             ptrdiff_t c1, ptrdiff_t c2) {
+// Adds each row of floats into double accumulators (array 2). In walk order each
+// accumulator takes its cells one after the other; otherwise a long row under one
+// accumulator is summed in four interleaved parts, which the processor overlaps.
+template <bool WalkOrder>
+void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+               ptrdiff_t c1, ptrdiff_t c2) {
     for (int64_t r = 0; r < rows; ++r) {
         const char* q1 = p1 + r * r1;
         double* acc = reinterpret_cast<double*>(p2 + r * r2);
@@ -452,7 +466,18 @@ void sumrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64
             double sum = *acc;
             if (c1 == sizeof(float)) {
                 const float* t = reinterpret_cast<const float*>(q1);
-                for (int64_t c = 0; c < cols; ++c)
+                int64_t c = 0;
+                if (!WalkOrder && cols >= 8) {
+                    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                    for (; c + 4 <= cols; c += 4) {
+                        s0 += t[c];
+                        s1 += t[c + 1];
+                        s2 += t[c + 2];
+                        s3 += t[c + 3];
+                    }
+                    sum += (s0 + s1) + (s2 + s3);
+                }
+                for (; c < cols; ++c)
                     sum += t[c];
             } else {
                 for (int64_t c = 0; c < cols; ++c)
@@ -536,7 +561,7 @@ bool sumthroughcells(const float* arr1, float* arr2, int innercut) {
     sortbystep(step1_ar, k);
     const int m = mergedims(k, step1_ar, accstep, innercut);
     runplan(m, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
-            sumrows);
+            sumrowsas<true>);
     const double* next = sumcells;
     walkouter<true, false>(reinterpret_cast<char*>(const_cast<float*>(arr1)),
                            reinterpret_cast<char*>(arr2), nullptr, innercut,
@@ -812,7 +837,7 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
     const int64_t count = planruns(numruns, sizes, shared, sizeof(double));
     if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
     runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
-            sumrows);
+            sumrowsas<false>);
     for (int64_t i = 0; i < count; ++i)
         arr2[i] = static_cast<float>(sumcells[i]);
     return true;
