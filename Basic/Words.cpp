@@ -48,13 +48,15 @@ class quotedsink {
         (*strv_)[used_++] = static_cast<char>(c);
     }
 
-    void finish() {
-        if (!strv_ || failed_) return;
+    // The count of bytes stored before the NUL.
+    size_t finish() {
+        if (!strv_ || failed_) return 0;
         if (!*strv_) {  // an empty string into no buffer gets one of its own
             *strv_ = static_cast<char*>(newmem_ut(1));
             *lenstrv_ = 1;
         }
         if (*lenstrv_ > 0) (*strv_)[used_] = '\0';
+        return used_;
     }
 
   private:
@@ -119,7 +121,7 @@ bool readescape(textsource_sy& src, quotedsink& sink) {
     return true;
 }
 
-void readquoted(textsource_sy& src, char** strv, size_t* lenstrv, bool grow) {
+size_t readquoted(textsource_sy& src, char** strv, size_t* lenstrv, bool grow) {
     inposn_sy opened = src.errposn();
     quotedsink sink(strv, lenstrv, grow, src.fromfile());
     for (;;) {
@@ -132,7 +134,7 @@ void readquoted(textsource_sy& src, char** strv, size_t* lenstrv, bool grow) {
         }
         if (c != '\\') sink.put(c);
     }
-    sink.finish();
+    return sink.finish();
 }
 
 // ---- Words and punctuation ----
@@ -319,14 +321,16 @@ int32_t scanoperator_sy(char* buf, int32_t maxchars) {
     return stored;
 }
 
-void parsequoted_sy(char** strv, size_t* lenstrv) {
+void parsequoted_sy(char** strv, size_t* lenstrv, size_t* textlen) {
+    if (textlen) *textlen = 0;
     if (ASSERT_GIVES_UP_SY(!strv || lenstrv, SOURCE)) return;
     if (strv && !lenstrv) strv = nullptr;  // no capacity: the text is only passed over
     if (ASSERT_GIVES_UP_SY(!strv || parseincr_sy || *lenstrv != 0, SOURCE)) return;
     if (strv && !parseincr_sy && *lenstrv == 0) strv = nullptr;
     if (!inchanreadable_sy()) return;
     textsource_sy src{false};
-    readquoted(src, strv, lenstrv, parseincr_sy);
+    const size_t stored = readquoted(src, strv, lenstrv, parseincr_sy);
+    if (textlen) *textlen = stored;
 }
 
 // ---- Structures and statements ----

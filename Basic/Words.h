@@ -33,8 +33,10 @@ int32_t scanoperator_sy(char* buf, int32_t maxchars);
 
 // Reads the rest of a quoted string whose opening quote was read. *strv (NULL to only pass
 // it over) with capacity *lenstrv receives the text; a NULL buffer with capacity 0 gets a
-// new one. With parseincr_sy the buffer grows to 3 x capacity + 512 when full.
-void parsequoted_sy(char** strv, size_t* lenstrv);
+// new one. With parseincr_sy the buffer grows to 3 x capacity + 512 when full. `textlen`,
+// when given, receives the count of bytes stored before the NUL, so that a text holding
+// zero bytes of its own keeps its length.
+void parsequoted_sy(char** strv, size_t* lenstrv, size_t* textlen = nullptr);
 
 // Skips a bracketed region to its matching close; returns the last character read.
 int skipstructure_sy(char open, char close, bool opened);

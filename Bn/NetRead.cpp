@@ -36,7 +36,9 @@ constexpr int32_t ACCEPTED_VERSION = 1;
 ParseOptions_bn options;
 std::vector<inposn_sy> PendingBlocks;  // starts of blocks to read again, in reading order
 
-// The message prefix of the read in progress ("error reading file '%s':  ").
+// The environment's message prefix while a file is read ("error reading file '%s':  "):
+// the display puts it before every warning and error made meanwhile, the reports of the
+// channel and of other modules included.
 std::string messageprefix;
 
 char* newpunctset(const char* chars) {
@@ -75,23 +77,8 @@ bool settleparseerr() {
     return true;
 }
 
-void vreport(int32_t code, int32_t level, int32_t severity, const char* prefix, const char* fmt,
-             va_list args) {
-    char text[MAX_ERR_LEN];
-    vformatmessage_sy(text, fmt, args);
-    message_sy(false, level, severity, env_sy, code, "%s%s", prefix, text);
-}
-
-// The two warnings of unknown words say "while" in place of the prefix's first word.
-void unknownwarning(int32_t code, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
-void unknownwarning(int32_t code, const char* fmt, ...) {
-    std::string prefix = messageprefix;
-    if (prefix.compare(0, 5, "error") == 0) prefix = "while" + prefix.substr(5);
-    va_list args;
-    va_start(args, fmt);
-    vreport(code, WARNING_SOUND, WARNING_SEV, prefix.c_str(), fmt, args);
-    va_end(args);
-    skipstatement_sy();
+void vreport(int32_t code, int32_t level, int32_t severity, const char* fmt, va_list args) {
+    vmessage_sy(false, level, severity, env_sy, code, fmt, args);
 }
 
 int32_t* newstatusarray(int count) {
@@ -140,6 +127,17 @@ void fillfromtemplate(bnode* node, int field) {
     if (Parse_bn->FillFromTemplate && EmptyNode_bn) copyfield(EmptyNode_bn, node, field);
 }
 
+bool knownstatus(int32_t s) { return s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED; }
+
+// Arrays of one entry per state are taken only from a holder with the node's own state
+// count, when the node has one: a longer or shorter array would be read past its end.
+bool fitsstatecount(const bnode* node, const bnode* holder, int field) {
+    if (field != STATES_FIELD && field != STATETITLES_FIELD && field != LEVELS_FIELD) return true;
+    const int32_t* status = NodeFieldStatus_bn(node);
+    return !status || !knownstatus(status[NUMSTATES_FIELD]) ||
+           holder->var.numstates == node->var.numstates;
+}
+
 // Depth-first search of the inheritance lists; the holder of the value is left in *holder.
 int32_t inherit(bnode* node, int field, bnode** holder) {
     int32_t* status = NodeFieldStatus_bn(node);
@@ -154,7 +152,7 @@ int32_t inherit(bnode* node, int field, bnode** holder) {
         bnode* from = node->definenodes.items[i];
         if (!from || from == node) continue;
         int32_t r = inherit(from, field, holder);
-        if (r == FIELD_UNREAD) continue;
+        if (r == FIELD_UNREAD || (knownstatus(r) && !fitsstatecount(node, *holder, field))) continue;
         if (r == FIELD_READ || r == FIELD_IMPLIED) r = INHERITED;
         if (r == INHERITED && Parse_bn->CopyInherited) {
             if (*holder != node) copyfield(*holder, node, field);
@@ -251,8 +249,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         if (f < 0 && !firstpass()) {
             skipstatement_sy();  // warned about in the first pass
         } else if (f < 0) {
-            unknownwarning(-1005, "unknown data field '%s' in %s '%s', line %ld", key, word,
-                           nodename(node), ParseLine_bn());
+            unknownfield_sy(key, false, word, nodename(node));
         } else {
             st().curfield = f;
             if (punct != '=' && firstpass())
@@ -414,8 +411,7 @@ void readnetfield(const char* key, int punct) {
         if (std::strcmp(key, "elimorder") == 0)
             skipstatement_sy();
         else
-            unknownwarning(-1005, "unknown data field '%s' in %s '%s', line %ld", key,
-                           BnetWord_bn, netname(), ParseLine_bn());
+            unknownfield_sy(key, false, BnetWord_bn, netname());
         return;
     }
     st().curfield = f;
@@ -610,10 +606,12 @@ bnet* readnetblock() {
 class readguard {
   public:
     explicit readguard(inchanrec_sy* channel, const char* path)
-        : punct_(punctchars_sy), chan_(inchan_sy), immediate_(immediateparseerr_sy) {
+        : punct_(punctchars_sy), chan_(inchan_sy), immediate_(immediateparseerr_sy),
+          prefix_(env_sy ? env_sy->mesgcontext : nullptr) {
         inchan_sy = channel;
         messageprefix = path ? std::string("error reading file '") + path + "':  "
                              : std::string("error reading file:  ");
+        if (env_sy) env_sy->mesgcontext = messageprefix.data();
         clearparseerr_sy();
         immediateparseerr_sy = false;
     }
@@ -621,6 +619,7 @@ class readguard {
         punctchars_sy = punct_;
         inchan_sy = chan_;
         immediateparseerr_sy = immediate_;
+        if (env_sy) env_sy->mesgcontext = prefix_;
         messageprefix.clear();
     }
     readguard(const readguard&) = delete;
@@ -630,6 +629,23 @@ class readguard {
     char* punct_;
     inchanrec_sy* chan_;
     bool immediate_;
+    char* prefix_;
+};
+
+// The version warning speaks of the file as a whole and is shown without the prefix.
+class noprefix {
+  public:
+    noprefix() : saved_(env_sy ? env_sy->mesgcontext : nullptr) {
+        if (env_sy) env_sy->mesgcontext = nullptr;
+    }
+    ~noprefix() {
+        if (env_sy) env_sy->mesgcontext = saved_;
+    }
+    noprefix(const noprefix&) = delete;
+    noprefix& operator=(const noprefix&) = delete;
+
+  private:
+    char* saved_;
 };
 
 const char* versionword(int32_t version) {
@@ -656,18 +672,16 @@ const char* BlockWord_bn() { return st().isparam ? ParamWord_bn : NodeWord_bn; }
 void ParseError_bn(int32_t code, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vreport(code, DIALOG_BOX, ERROR_SEV, messageprefix.c_str(), format, args);
+    vreport(code, DIALOG_BOX, ERROR_SEV, format, args);
     va_end(args);
 }
 
 void ParseWarning_bn(int32_t code, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vreport(code, WARNING_SOUND, WARNING_SEV, messageprefix.c_str(), format, args);
+    vreport(code, WARNING_SOUND, WARNING_SEV, format, args);
     va_end(args);
 }
-
-const char* ParseMessagePrefix_bn() { return messageprefix.c_str(); }
 
 bool ParseStopped_bn() { return abortstate_ut == USER_ABORT || !memreserve_ut; }
 
@@ -685,6 +699,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         return nullptr;
     }
     if (version != ACCEPTED_VERSION) {
+        noprefix unprefixed;
         showwarning_sy(-1041,
                        "this belief net was stored using a %s version of file format (=%d). It "
                        "may not read correctly",
@@ -717,8 +732,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
             net = readnetblock();
             wasnet = true;
         } else {
-            unknownwarning(-1002, "unknown object '%s' in %s file, line %ld", word,
-                           filetypenames_ut[DNET_FILETYPE], ParseLine_bn());
+            unknownfield_sy(word, true, nullptr, filetypenames_ut[DNET_FILETYPE]);
         }
         if (parseerrpending()) {
             ReportParseContext_bn();

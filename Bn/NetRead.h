@@ -106,11 +106,10 @@ void CheckNodeStatements_bn(bnode* node);
 void RefuseNodeStatement_bn();
 // Defers the statement being read and skips the rest of it.
 void DeferNodeStatement_bn();
-// A reader's error, or warning shown at level 2, with the reader's message prefix.
+// A reader's error, or warning shown at level 2. While a file is read the environment's
+// message prefix is "error reading file '%s':  ", shown before every report made meanwhile.
 void ParseError_bn(int32_t code, const char* format, ...) PRINTF_LIKE_SY(2, 3);
 void ParseWarning_bn(int32_t code, const char* format, ...) PRINTF_LIKE_SY(2, 3);
-// The message prefix of the read in progress ("error reading file '%s':  ").
-const char* ParseMessagePrefix_bn();
 // True when the user halted or the memory reserve is spent: the read stops.
 bool ParseStopped_bn();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/ArrayStrings.h"
 #include "Basic/Memory.h"
 #include "Basic/Numbers.h"
 #include "Basic/ParseErr.h"
@@ -16,12 +17,14 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
+#include "Bn/BeliefFlags.h"
 #include "Bn/Net.h"
 #include "Bn/NetTexts.h"
 #include "Bn/NetRead.h"
 #include "Bn/NetTables.h"
 #include "Bn/Node.h"
 #include "Bn/ProbUtils.h"
+#include "Bn/StateNames.h"
 #include "Bn/StateValues.h"
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
@@ -70,6 +73,25 @@ bool need(int field) {
         case 1: DeferNodeStatement_bn(); return false;
         default: RefuseNodeStatement_bn(); return false;
     }
+}
+
+// A statement that names states (a finding, a table of states) needs the state count,
+// names and levels, which a node may take from its definitions. Without
+// inheritance on demand they come in a later pass: the statement is deferred to it.
+bool needstatenames() {
+    bnode* self = node();
+    if (st().inheritondemand) {
+        InheritNodeField_bn(self, NUMSTATES_FIELD);
+        InheritNodeField_bn(self, STATES_FIELD);
+        InheritNodeField_bn(self, LEVELS_FIELD);
+        return true;
+    }
+    const int32_t* status = NodeFieldStatus_bn(self);
+    const bool later = status && self->definenodes.count > 0 &&
+                       (status[STATES_FIELD] == FIELD_UNREAD || status[LEVELS_FIELD] == FIELD_UNREAD);
+    if (!later) return true;
+    DeferNodeStatement_bn();
+    return false;
 }
 
 void replacestring(char*& member, char* value) {
@@ -226,15 +248,17 @@ void readmeasure() {
     node()->var.measure = measure;
 }
 
-// The relation's kind is settled from its tables later; a named one only blocks the kind
-// that `functable` or `probs` would imply.
+// The relation's kind as the file names it; a table statement after it leaves it alone.
 void readchance() {
     char word[WORD_LEN + 1];
     parseword_sy(word, WORD_LEN);
-    if (lookup(word, ChanceNames_bn, NUM_CHANCE_NAMES_bn) < 0) {
+    const int32_t chance = lookup(word, ChanceNames_bn, NUM_CHANCE_NAMES_bn);
+    if (chance < 0) {
         illegalvalue(-1024, word);
         RefuseNodeStatement_bn();
+        return;
     }
+    node()->rel.chance = chance;
 }
 
 void readnumstates() {
@@ -256,13 +280,14 @@ void readnumstates() {
     node()->var.numstates = n;
 }
 
-// `states` and `statetitles`: a list of names, one per state.
+// `states` and `statetitles`: a list of names, one per state. State names may become one
+// of the variable's standard lists, which only the variable's own freeing knows to keep.
 void readnamelist(bool titles) {
     int32_t count = 0;
     const long line = ParseLine_bn();
     char** names = parsewordlist_sy(&count, titles ? 1 : 2);
     if (parsefailed()) {
-        FreeNameArray_bn(names, count);
+        freestrs_ut(names, count);
         return RefuseNodeStatement_bn();
     }
     Variable& var = node()->var;
@@ -271,16 +296,20 @@ void readnamelist(bool titles) {
         ParseError_bn(-1028, "there are %d states, but %d names in `%s` statement for %s '%s', line %ld",
                       static_cast<int>(before), static_cast<int>(count), fieldname(),
                       BlockWord_bn(), nodename(), line);
-        FreeNameArray_bn(names, count);
+        freestrs_ut(names, count);
         return RefuseNodeStatement_bn();
     }
-    char**& member = titles ? var.statetitles : var.states;
-    FreeNameArray_bn(member, before);
-    if (count == 0) {
-        FreeNameArray_bn(names, count);
-        names = nullptr;
+    if (titles) {
+        freestrs_ut(var.statetitles, before);
+        if (count == 0) {
+            freestrs_ut(names, 0);
+            names = nullptr;
+        }
+        var.statetitles = names;
+    } else {
+        FreeStateNames_bn(var.states, before);
+        var.states = UseStandardNames_bn(names, count);
     }
-    member = titles || !names ? names : UseStaticNames_bn(names, count);
 }
 
 void readstates() { readnamelist(false); }
@@ -440,6 +469,7 @@ void readfunctable() {
             if (reals[i] == IMPOSS_FLT) reals[i] = 1e-32f;
         replacetable(self->rel.realfunctable, table);
     } else {
+        if (!needstatenames()) return;
         ReadNodeTable_bn(&table, INT_TYPE, false, self, self->var.states, self->var.numstates,
                          false, false);
         if (!table) return;
@@ -540,8 +570,8 @@ bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes
         rept* failure = ParseExprn_pz(cur, net()->eqncontext, nullptr, &tree, &end, &type, nullptr);
         if (failure) {
             const std::string reason = failure->text ? failure->text : "";
-            remessage_sy(failure, DIALOG_BOX, "%sBad `%s` statement of %s '%s', because %s, line %ld",
-                         ParseMessagePrefix_bn(), fieldname(), BlockWord_bn(), nodename(), reason.c_str(), line);
+            remessage_sy(failure, DIALOG_BOX, "Bad `%s` statement of %s '%s', because %s, line %ld",
+                         fieldname(), BlockWord_bn(), nodename(), reason.c_str(), line);
             return false;
         }
         list.add(tree);
@@ -690,7 +720,7 @@ void readposition() {
 // ---- Node readers: findings and beliefs ----
 
 void readevidence() {
-    if (!need(NUMSTATES_FIELD)) return;
+    if (!need(NUMSTATES_FIELD) || !needstatenames()) return;
     const long line = ParseLine_bn();
     if (node()->var.numstates == 0) {
         ParseError_bn(-1035, "there should not be an `%s` statement for %s '%s' because it is not a discrete or discretized variable, line %ld",
@@ -757,8 +787,11 @@ void readbelief() {
         ParseError_bn(-1163, "%s in `%s` statement of %s '%s', line %ld",
                       ProbFlagsText_bn(flags, true, text, sizeof text), fieldname(),
                       BlockWord_bn(), nodename(), ParseLine_bn());
-        RefuseNodeStatement_bn();
+        return RefuseNodeStatement_bn();
     }
+    // Beliefs are written only while they are valid: read back they are valid again, so
+    // that the next save keeps them, until a change of the net makes them stale.
+    SetBeliefValid_bn(self);
 }
 
 }  // namespace

@@ -211,34 +211,20 @@ void WriteUserFields_bn(const userfields& fields, int32_t depth, int32_t width) 
 namespace {
 
 // The rest of a quoted string whose opening quote was read, as a new block, with its
-// length through `length`. The channel's string reader keeps the text but not its length,
-// and a value may hold zero bytes: so the string's extent is passed over first, then it is
-// read twice into blocks of that size prefilled with different bytes. The two agree up to
-// the NUL that ends the text and differ right after it. NULL when the reading failed.
+// length through `length` (a value may hold zero bytes). NULL when the reading failed.
 char* readquotedwithlength(int32_t* length) {
-    inposn_sy start = getinposn_sy(nullptr);
-    parsequoted_sy(nullptr, nullptr);
-    if (abortstate_ut < 0) return nullptr;
-    const inposn_sy end = getinposn_sy(nullptr);
-    const size_t room = static_cast<size_t>(end - start) + VALUE_TAIL;
-    char* blocks[2];
-    for (int k = 0; k < 2; ++k) {
-        blocks[k] = static_cast<char*>(newmem_ut(room));
-        std::memset(blocks[k], k + 1, room);
-        size_t capacity = room;
-        setinposn_sy(&start);
-        parsequoted_sy(&blocks[k], &capacity);
-    }
-    size_t textlength = 0;
-    while (textlength + 1 < room && blocks[0][textlength + 1] == blocks[1][textlength + 1])
-        ++textlength;
-    freemem_ut(blocks[1]);
+    const bool grows = parseincr_sy;
+    parseincr_sy = true;  // the buffer starts empty and takes the whole text
+    char* text = nullptr;
+    size_t capacity = 0, textlength = 0;
+    parsequoted_sy(&text, &capacity, &textlength);
+    parseincr_sy = grows;
     if (abortstate_ut < 0 || textlength > static_cast<size_t>(INT32_MAX - VALUE_TAIL)) {
-        freemem_ut(blocks[0]);
+        freemem_ut(text);
         return nullptr;
     }
     *length = static_cast<int32_t>(textlength);
-    return blocks[0];
+    return text;
 }
 
 // Reports a statement of the block that is not as it should be; true when the reading may

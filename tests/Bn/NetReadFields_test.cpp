@@ -14,6 +14,7 @@
 #include "Bn/NetRead.h"
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/StateNames.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
 #include "Tarvek/Environ.h"
@@ -134,7 +135,7 @@ TEST_F(NetReadFieldsTest, ReadersKeepWhatTheyRead) {
                            "author = me; whenchanged = 4102444800; locked = TRUE;",
                            "kind = CONSTANT; discrete = CONTINUOUS; measure = RATIO; "
                            "levels = (0, 1, 2); statetitles = (\"low\", \"high\"); "
-                           "equation = \"N (x) = x + 1\"; value = 1.5; position = (4); "
+                           "equation = \"N () = 1 + 1\"; value = 1.5; position = (4); "
                            "parents = (); whochanged = you;")),
               nullptr);
     EXPECT_EQ(Numbers(), std::vector<int32_t>{});
@@ -149,7 +150,7 @@ TEST_F(NetReadFieldsTest, ReadersKeepWhatTheyRead) {
     EXPECT_EQ(n->var.measure, RATIO);
     EXPECT_EQ(n->var.numstates, 2);
     EXPECT_STREQ(n->var.statetitles[1], "high");
-    EXPECT_STREQ(n->rel.equation, "N (x) = x + 1");
+    EXPECT_STREQ(n->rel.equation, "N () = 1 + 1");
     EXPECT_EQ(n->finding.value, 1.5);
     ASSERT_NE(n->position, nullptr);
     EXPECT_EQ(n->position[0], 4.0);
@@ -172,11 +173,15 @@ TEST_F(NetReadFieldsTest, FunctionTablesTellRealsFromStates) {
     EXPECT_EQ(N()->rel.realfunctable, nullptr);
     ASSERT_NE(N()->rel.functable, nullptr);
 
-    // A named relation kind is not replaced by the one a table implies.
+    // A named relation kind is kept, and not replaced by the one a table implies.
     ASSERT_NE(Read(NetText(parent, "kind = NATURE; discrete = TRUE; states = (a, b); "
-                                   "chance = DETERMIN; parents = (P); functable = (b, a);")),
+                                   "chance = CHANCE; parents = (P); functable = (b, a);")),
               nullptr);
-    EXPECT_EQ(N()->rel.chance, UNKNOWN_CHANCE);
+    EXPECT_EQ(N()->rel.chance, CHANCE);
+    ASSERT_NE(Read(NetText(parent, "kind = NATURE; discrete = TRUE; states = (a, b); "
+                                   "chance = INVERTABLE; parents = (P); probs = ((1, 0), (0, 1));")),
+              nullptr);
+    EXPECT_EQ(N()->rel.chance, INVERTABLE);
 }
 
 TEST_F(NetReadFieldsTest, DelaysAndPersistenceReadFromEitherChannel) {
@@ -204,6 +209,62 @@ TEST_F(NetReadFieldsTest, EmptyLikelihoodMeansNone) {
     EXPECT_EQ(Numbers(), std::vector<int32_t>{});
     EXPECT_EQ(N()->finding.state, 1);
     EXPECT_EQ(N()->finding.likelihood, nullptr);
+}
+
+
+// State names equal to a shared list are shared, others owned; freeing the net frees only
+// what the nodes own (the sanitizer sees any other free).
+TEST_F(NetReadFieldsTest, StateNamesAreSharedOrOwned) {
+    const struct {
+        const char* list;
+        std::vector<std::string> names;
+        bool standard;
+    } cases[] = {
+        {"(x, y)", {"x", "y"}, false},
+        {"(X, Y, Z)", {"X", "Y", "Z"}, false},
+        {"(x0, x1)", {"x0", "x1"}, false},
+        {"(s0, s1)", {"s0", "s1"}, true},
+        {"(true, false)", {"true", "false"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ASSERT_NE(Read(NetText("", std::string("kind = NATURE; discrete = TRUE; states = ") + c.list +
+                                       "; parents = ();")),
+                  nullptr);
+        EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+        ASSERT_EQ(N()->var.numstates, static_cast<int32_t>(c.names.size()));
+        for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(N()->var.states[i], c.names[i]);
+        EXPECT_EQ(IsStandardNames_bn(N()->var.states), c.standard);
+        FreeNet();
+    }
+}
+
+// A node taking its states from a definition names them in its finding and its table of
+// states, whether inheritance comes on demand or in a later pass; a definition with
+// another state count gives no names to a node that states its own count.
+TEST_F(NetReadFieldsTest, InheritedStatesNameFindingsAndTables) {
+    const std::string nodes =
+        "define node D {kind = NATURE; discrete = TRUE; states = (lo, hi);};\n"
+        "node X (D) {parents = (); evidence = hi;};\n"
+        "node F (D) {parents = (X); functable = (hi, lo);};\n"
+        "node W (D) {numstates = 3; parents = ();};\n"
+        "node N {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};";
+    for (bool onDemand : {true, false}) {
+        SCOPED_TRACE(onDemand ? "inherit first" : "inherit later");
+        Parse_bn->InheritFirst = onDemand;
+        ASSERT_NE(Read("// ~->[DNET-1]->~\nbnet T {\n" + nodes + "\n};\n"), nullptr);
+        Parse_bn->InheritFirst = true;
+        EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+        const bnode* x = FindNodeNamed_bn("X", net_);
+        EXPECT_EQ(x->finding.state, 1);
+        const bnode* f = FindNodeNamed_bn("F", net_);
+        ASSERT_NE(f->rel.functable, nullptr);
+        EXPECT_EQ(f->rel.functable[0], 1);
+        EXPECT_EQ(f->rel.functable[1], 0);
+        const bnode* w = FindNodeNamed_bn("W", net_);
+        EXPECT_EQ(w->var.numstates, 3);
+        EXPECT_EQ(w->var.states, nullptr);
+    }
 }
 
 }  // namespace

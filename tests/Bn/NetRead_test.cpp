@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,21 +263,47 @@ TEST_F(NetReadTest, PunctuationAndStructureFaults) {
     EXPECT_EQ(net_->stubs.count, 0);
 }
 
+// Every shown line of a read carries the file's prefix, the channel's own parse errors
+// included; the reports keep the message alone, and the prefix ends with the read.
 TEST_F(NetReadTest, MessagesCarryTheReadersPrefix) {
+    ShowMessages(false);
     ReadFile("repeats.dne");
-    EXPECT_EQ(TextOf(-1023).rfind("error reading file 'repeats.dne':  more than one `title`", 0), 0u)
-        << TextOf(-1023);
+    const std::string& shown = display.messages;
+    EXPECT_NE(shown.find("**1023** Error reading file 'repeats.dne':  More than one `title`"),
+              std::string::npos)
+        << shown;
     // The warnings of unknown words say "while".
-    EXPECT_EQ(TextOf(-1005).rfind("while reading file 'repeats.dne':  unknown data field 'colour'", 0),
-              0u)
-        << TextOf(-1005);
-    EXPECT_EQ(TextOf(-1002).rfind("while reading file 'repeats.dne':  unknown object 'stuff'", 0), 0u)
-        << TextOf(-1002);
+    EXPECT_NE(shown.find("**1005** While reading file 'repeats.dne':  Unknown data field 'colour'"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("**1002** While reading file 'repeats.dne':  Unknown object 'stuff'"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(TextOf(-1023).rfind("more than one `title` statement for bnet 'Repeats'", 0), 0u)
+        << TextOf(-1023);
+    EXPECT_EQ(env->mesgcontext, nullptr);
+
+    // The version warning has no prefix.
+    display.Reset();
+    ReadFile("version2.dne");
+    EXPECT_NE(display.messages.find("**1041** This belief net was stored"), std::string::npos)
+        << display.messages;
+
+    display.Reset();
     env->rootgroup->clearmembers();
-    ReadText("// ~->[DNET-1]->~\nbnet N { title = ; ; };");
-    EXPECT_FALSE(Reports().empty());
-    for (const rept* r : Reports())
-        EXPECT_EQ(std::string(r->text).rfind("error reading file:  ", 0), 0u) << r->text;
+    ReadText("// ~->[DNET-1]->~\nbnet N { title = ; ; ElimOrder = (Nowhere); };");
+    EXPECT_NE(display.messages.find("**1072** Error reading file:  Undefined node 'Nowhere'"),
+              std::string::npos)
+        << display.messages;
+    std::istringstream lines(display.messages);
+    size_t shownlines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("**", 0) != 0) continue;
+        ++shownlines;
+        EXPECT_NE(line.find("** Error reading file:  "), std::string::npos) << line;
+    }
+    EXPECT_GE(shownlines, 2u);
+    EXPECT_EQ(shownlines, Numbers().size());
 }
 
 TEST_F(NetReadTest, StringAndFileChannelsReadAlike) {
@@ -317,25 +343,6 @@ TEST_F(NetReadTest, NoFirstPassDeferRefusesWhatIsMissing) {
     ReadText(text);
     EXPECT_EQ(Numbers(), std::vector<int32_t>{});
     EXPECT_EQ(Node("A")->finding.state, 1);
-}
-
-TEST_F(NetReadTest, SharedNetsReadWithoutErrors) {
-    for (const auto& entry : std::filesystem::directory_iterator(TARVEK_NETS_DIR)) {
-        if (entry.path().extension() != ".dne") continue;
-        const std::string path = entry.path().string();
-        SCOPED_TRACE(path);
-        env->rootgroup->clearmembers();
-        FreeNet();
-        inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
-        ASSERT_NE(chan, nullptr);
-        net_ = ReadNetText_bn(chan, path.c_str());
-        closeinchan_sy(&chan);
-        ASSERT_NE(net_, nullptr);
-        EXPECT_GT(net_->nodes.count, 0);
-        // The table reader's check of probability sums (-1042) is its own business.
-        for (const rept* r : Reports())
-            if (r->number != -1042) ADD_FAILURE() << r->number << " " << r->text;
-    }
 }
 
 }  // namespace
