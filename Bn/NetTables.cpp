@@ -5,6 +5,7 @@
 
 #include "Bn/NetTables.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -406,6 +407,20 @@ int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
     }
 }
 
+// Whether a row read from text is divided out to sum to 1. A row that misses 1 by no more
+// than the printing of its entries explains is kept as written: dividing it would move
+// their last digits, so that a net written and read again would not write the same. The
+// writer prints seven significant digits and rounds near-round endings away (up to three
+// and a half units of the last digit), and each entry then becomes a float.
+int32_t renormalisesum(const float* row, int32_t n) {
+    constexpr long double PRINTED_ENTRY_ERROR = 3.5e-7L + FLT_EPSILON;
+    long double sum = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (row[i] >= 0) sum += row[i];
+    const long double printed = static_cast<long double>(n) * PRINTED_ENTRY_ERROR;
+    return sum - 1 > printed || 1 - sum > printed ? 1 : 0;
+}
+
 // Reads and repairs a probability vector; *rawsum (when given) gets the sum of its
 // ordinary entries as they were read.
 int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char terminator,
@@ -440,7 +455,9 @@ int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char te
         for (int32_t i = 0; i < numstates; ++i)
             if (row[i] >= 0) *rawsum += row[i];
     }
-    return numstates > 0 ? flags | FixProbVector_bn(row, numstates, 1) : flags;
+    return numstates > 0
+               ? flags | FixProbVector_bn(row, numstates, renormalisesum(row, numstates))
+               : flags;
 }
 
 // ---- The table algorithm ----
@@ -639,7 +656,8 @@ bool tablereader::readflatrow(float* row) {
         row[e] = dbltoflt_ut(value.real);
         if (row[e] >= 0) rawsum += row[e];
     }
-    return !probabilities_ || checkprobrow(FixProbVector_bn(row, perrow_, 1), rawsum);
+    return !probabilities_ ||
+           checkprobrow(FixProbVector_bn(row, perrow_, renormalisesum(row, perrow_)), rawsum);
 }
 
 bool tablereader::readvalue(entryvalue* value, float* row) {

@@ -60,7 +60,12 @@ void writestatement(const char* name, const std::string& indent, NetWriteState_b
 
 // ---- The net's fields ----
 
+// An empty name reads back as no name: there is nothing to write for it.
+bool emptyname(const char* name) { return name && !*name; }
+
 bool netfielddiffers(const bnet* net, int field) {
+    if (field == NET_AUTHOR_FIELD && emptyname(net->author)) return false;
+    if (field == NET_WHOCHANGED_FIELD && emptyname(net->whochanged)) return false;
     if (!EmptyNet_bn || !equalbnet[field]) return true;
     return !equalbnet[field](net, EmptyNet_bn);
 }
@@ -93,6 +98,8 @@ bool fieldapplies(const bnode* node, int field) {
     case PROBS_FIELD: return !node->rel.functable;
     case DELAYS_FIELD: return node->delayeqns != nullptr;
     case PERSIST_FIELD: return node->persisteqns != nullptr;
+    case AUTHOR_FIELD: return !emptyname(node->author);
+    case WHOCHANGED_FIELD: return !emptyname(node->whochanged);
     case BELIEF_FIELD: {
         const bnet* net = node->innet;
         if (!node->belief || !net || net->mpemode || var.numstates <= 0) return false;
@@ -112,12 +119,21 @@ const bnode* inheritedfrom(const bnode* node, int field) {
     return nullptr;
 }
 
+// The relation kind the reader gives a node without a `chance` statement: a function table
+// makes it deterministic, anything else leaves it to be settled from the tables.
+int32_t impliedchance(const bnode* node) {
+    return node->rel.functable || node->rel.realfunctable ? DETERMIN : UNKNOWN_CHANCE;
+}
+
 bool nodefieldneeded(const bnode* node, int field, const PrintOptionsRec_bn& options) {
     if (options.inheritance) {
         if (const bnode* def = inheritedfrom(node, field))
             return !equalbnode[field] || !equalbnode[field](node, def);
     }
     if (NodeFieldRequired_bn(field, node)) return true;
+    // Written when it differs from what reading the node's tables implies, so that a net
+    // read back has the kind it was written with.
+    if (field == CHANCE_FIELD) return node->rel.chance != impliedchance(node);
     if (!EmptyNode_bn || !equalbnode[field]) return true;
     return !equalbnode[field](node, EmptyNode_bn);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,11 +18,17 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/Compile.h"
+#include "Bn/FieldTables.h"
+#include "Bn/FindingsApi.h"
+#include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/NetRead.h"
 #include "Bn/NetWrite.h"
 #include "Bn/Node.h"
+#include "Bn/NodeApi.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Setters.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
 #include "Tarvek/Environ.h"
@@ -300,7 +309,76 @@ TEST_F(NetWriteTest, UnopenableFileGivesOpenError) {
     EXPECT_EQ(report->number, -2250);
 }
 
-// Write, read, write: the same text, and the read net has the written one's parts.
+// Names of a node list, empty entries as "NULL"; an undefined list (count -1) as {"-"}.
+std::vector<std::string> Names(const bndlist& list) {
+    if (list.count < 0) return {"-"};
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list.count; ++i)
+        names.push_back(list.items[i] ? list.items[i]->var.name : "NULL");
+    return names;
+}
+
+// Float cells equal within the seven significant digits the writer prints, near-round
+// endings rounded away; special values (undefined, impossible) only to themselves.
+bool NearCells(const float* a, const float* b, int64_t n) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    for (int64_t i = 0; i < n; ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) == 0) continue;
+        if (!std::isfinite(a[i]) || !std::isfinite(b[i]) || a[i] == UNDEF_FLT || b[i] == UNDEF_FLT ||
+            a[i] == IMPOSS_FLT || b[i] == IMPOSS_FLT)
+            return false;
+        if (std::fabs(a[i] - b[i]) > 5e-6 * std::max(std::fabs(a[i]), std::fabs(b[i]))) {
+            ADD_FAILURE() << "cell " << i << ": " << a[i] << " and " << b[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameName(const char* a, const char* b) { return std::string(a ? a : "") == (b ? b : ""); }
+
+// The node's CPT as it is printed: current, and scaled by its factor.
+std::vector<float> PrintedProbs(const bnode* node) {
+    const_cast<bnode*>(node)->rel.MakeProbsCurrent();
+    const Potential& cpt = node->rel.probs;
+    std::vector<float> cells;
+    if (!cpt.table) return cells;
+    for (int32_t i = 0; i < cpt.size; ++i)
+        cells.push_back(cpt.table[i] == UNDEF_FLT || cpt.table[i] == IMPOSS_FLT
+                            ? cpt.table[i]
+                            : static_cast<float>(cpt.table[i] * cpt.factor));
+    return cells;
+}
+
+// A field compared within the printed precision where it holds floats, else by the field
+// table's equality.
+bool SameField(const bnode* a, const bnode* b, int f) {
+    const int64_t configs = a->rel.NumParentConfigs();
+    const int32_t n = a->var.numstates;
+    switch (f) {
+        case PROBS_FIELD: {
+            const std::vector<float> pa = PrintedProbs(a), pb = PrintedProbs(b);
+            return pa.size() == pb.size() && NearCells(pa.data(), pb.data(), static_cast<int64_t>(pa.size()));
+        }
+        case FUNCTABLE_FIELD:
+            return NearCells(a->rel.realfunctable, b->rel.realfunctable, configs) &&
+                   (a->rel.functable == b->rel.functable ||
+                    (a->rel.functable && b->rel.functable &&
+                     std::memcmp(a->rel.functable, b->rel.functable, sizeof(intstate) * configs) == 0));
+        case NUMCASES_FIELD: return NearCells(a->rel.experience, b->rel.experience, configs);
+        // An empty name reads back as no name.
+        case AUTHOR_FIELD: return SameName(a->author, b->author);
+        case WHOCHANGED_FIELD: return SameName(a->whochanged, b->whochanged);
+        case LIKELIHOOD_FIELD: return NearCells(a->finding.likelihood, b->finding.likelihood, n);
+        case BELIEF_FIELD: return NearCells(a->belief, b->belief, n);
+        default: return equalbnode[f](a, b);
+    }
+}
+
+// Write, read, write: the same text, and the read net equals the written one field by
+// field, by the field tables' own equality; lists of nodes by their names, since the nodes
+// belong to different nets.
 class RoundTripTest : public NetWriteTest {
   protected:
     void ExpectRoundTrip(bnet* net) {
@@ -310,17 +388,57 @@ class RoundTripTest : public NetWriteTest {
         bnet* again = ReadText(first);
         ASSERT_NE(again, nullptr) << first;
         EXPECT_EQ(ErrorCount(), reports) << "the written file reads with messages";
-        EXPECT_EQ(Written(again), first);
-        ASSERT_EQ(again->nodes.count, net->nodes.count);
-        for (int32_t i = 0; i < net->nodes.count; ++i) {
-            const bnode* a = net->nodes[i];
-            const bnode* b = again->nodes[i];
-            EXPECT_STREQ(a->var.name, b->var.name);
-            EXPECT_EQ(a->kind, b->kind) << a->var.name;
-            EXPECT_EQ(a->var.numstates, b->var.numstates) << a->var.name;
-            EXPECT_EQ(a->preds.count, b->preds.count) << a->var.name;
-            EXPECT_EQ(a->finding.state, b->finding.state) << a->var.name;
+        ExpectSameText(Written(again), first);
+        ExpectSameNet(net, again);
+    }
+
+    // Equal texts; else the first difference in its lines (whole texts are too long).
+    static void ExpectSameText(const std::string& again, const std::string& first) {
+        if (again == first) return;
+        size_t at = 0;
+        while (at < again.size() && at < first.size() && again[at] == first[at]) ++at;
+        const size_t from = first.rfind('\n', at) == std::string::npos ? 0 : first.rfind('\n', at);
+        ADD_FAILURE() << "written again differs at byte " << at << ":\n  first: "
+                      << first.substr(from, at - from + 60) << "\n  again: " << again.substr(from, at - from + 60);
+    }
+
+    static void ExpectSameNet(const bnet* a, const bnet* b) {
+        EXPECT_STREQ(a->name, b->name);
+        for (int f : {NET_NUMDIMENSIONS_FIELD, NET_AUTOUPDATE_FIELD, NET_TITLE_FIELD,
+                      NET_COMMENT_FIELD, NET_WHENCHANGED_FIELD, NET_LOCKED_FIELD})
+            EXPECT_TRUE(equalbnet[f](a, b)) << NetFieldNames_bn[f];
+        EXPECT_TRUE(SameName(a->author, b->author));
+        EXPECT_TRUE(SameName(a->whochanged, b->whochanged));
+        EXPECT_EQ(Names(a->elimorder), Names(b->elimorder));
+        EXPECT_TRUE(a->fields.EqualUserFields_bn(b->fields)) << "net user fields";
+        ExpectSameNodes(a->definenodes, b->definenodes, false);
+        ExpectSameNodes(a->stubs, b->stubs, false);
+        // Nets of more than 500 nodes are written without the nodes' change times.
+        ExpectSameNodes(a->nodes, b->nodes, a->nodes.count > 500);
+    }
+
+    static void ExpectSameNodes(const bndlist& a, const bndlist& b, bool nowhen) {
+        ASSERT_EQ(Names(a), Names(b));
+        for (int32_t i = 0; i < a.count; ++i) ExpectSameNode(a.items[i], b.items[i], nowhen);
+    }
+
+    static void ExpectSameNode(const bnode* a, const bnode* b, bool nowhen) {
+        SCOPED_TRACE(a->var.name);
+        const int32_t* stated = a->isdef && a->define ? a->define->fields : nullptr;
+        for (int f = 1; f < NUM_NODE_READERS_bn; ++f) {
+            // Units are written for the reader to skip; user data never goes to the file.
+            if (f == UNITS_FIELD || f == USERDATA_FIELD || f == PARENTS_FIELD) continue;
+            if (f == WHENCHANGED_FIELD && nowhen) continue;
+            if (a->IsStub() && !FieldPresent_bn(StubFieldFlags_bn, f)) continue;
+            // A definition carries only what it states; beliefs go out only while valid.
+            if (stated && stated[f] < FIELD_READ) continue;
+            if (f == BELIEF_FIELD && !a->beliefvalid) continue;
+            if (f == PROBS_FIELD && a->rel.functable) continue;  // the function table stands for it
+            EXPECT_TRUE(SameField(a, b, f)) << NodeFieldNames_bn[f];
         }
+        EXPECT_EQ(Names(a->preds), Names(b->preds));
+        EXPECT_EQ(Names(a->definenodes), Names(b->definenodes));
+        EXPECT_TRUE(a->fields.EqualUserFields_bn(b->fields)) << "node user fields";
     }
 };
 
@@ -342,6 +460,11 @@ node L {kind = NATURE; discrete = TRUE; states = (s0, s1, s2); levels = (1, 2.5,
 node R {kind = NATURE; discrete = FALSE; measure = RATIO; levels = (0, 1, 10); parents = (L);
   equation = "R (L) = L * 2"; position = (3);};
 node T {kind = DECISION; discrete = TRUE; numstates = 2; parents = (A); delays = ((1)); persist = (0);};
+node W {kind = NATURE; discrete = TRUE; numstates = 2; parents = (A); probs = ((0.5, 0.5), (@undef, @undef));
+  belief = (0.25, 0.75);};
+node U {kind = UTILITY; discrete = FALSE; parents = (A); functable = (1.5, @undef);};
+param Q {discrete = TRUE; states = (q0, q1);};
+node V {kind = NATURE; discrete = TRUE; numstates = 2; parents = (Q); probs = ((0.5, 0.5), (0.25, 0.75));};
 ElimOrder = (Ext, A, L, R, T);
 };
 )";
@@ -352,15 +475,105 @@ TEST_F(RoundTripTest, EveryFieldKind) {
     ExpectRoundTrip(net);
 }
 
-TEST_F(RoundTripTest, FixturesAndSharedNets) {
+// A net made through the programming interface: texts with quotes, tabs and newlines,
+// state titles, experience, function tables of states and of reals,
+// each kind of finding, user fields holding zero bytes, an elimination order and the
+// beliefs of the compiled net.
+TEST_F(RoundTripTest, NetMadeThroughTheInterface) {
+    bnet* net = Keep(NewBNet_bn(nullptr, newstr_ut("Api"), env));
+    SetNetTitle_bn(net, "Say \"when\"\nand wait");
+    SetNetComment_bn(net, "tab\there");
+    SetNetUserField_bn(net, "owner", "a\0b", 3, 0);
+
+    bnode* a = NewNode_bn("A", 2, net);
+    SetNodeStateName_bn(a, 0, "lo");
+    SetNodeStateName_bn(a, 1, "hi");
+    SetNodeStateTitle_bn(a, 1, "High \"one\"");
+    const float pa[] = {0.25f, 0.75f};
+    SetNodeProbs_bn(a, nullptr, pa);
+    SetNodeTitle_bn(a, "first\nnode");
+
+    bnode* b = NewNode_bn("B", 3, net);
+    AddLink_bn(a, b);
+    const intstate lo[] = {0}, hi[] = {1};
+    const float pb[] = {0.2f, 0.3f, 0.5f}, pb2[] = {0.125f, 0.375f, 0.5f};
+    SetNodeProbs_bn(b, lo, pb);
+    SetNodeProbs_bn(b, hi, pb2);
+    SetNodeExperience_bn(b, lo, 3);
+    SetNodeExperience_bn(b, hi, 7.5);
+    SetNodeComment_bn(b, "note");
+    SetNodeUserField_bn(b, "raw", "x\0\0y", 4, 0);
+
+    bnode* f = NewNode_bn("F", 2, net);
+    AddLink_bn(a, f);
+    SetNodeFuncState_bn(f, lo, 1);
+    SetNodeFuncState_bn(f, hi, 0);
+
+    bnode* c = NewNode_bn("C", 0, net);
+    SetNodeKind_bn(c, CONSTANT_NODE);
+    EnterNodeValue_bn(c, 2.5);
+
+    bnode* g = NewNode_bn("G", 2, net);
+    AddLink_bn(b, g);
+    const float pg[] = {0.5f, 0.5f};
+    for (intstate s : {0, 1, 2}) SetNodeProbs_bn(g, &s, pg);
+
+    bnode* u = NewNode_bn("U", 0, net);
+    SetNodeKind_bn(u, UTILITY_NODE);
+    AddLink_bn(a, u);
+    SetNodeFuncReal_bn(u, lo, -2);
+    SetNodeFuncReal_bn(u, hi, 0.5);
+
+    bndlist order;
+    for (bnode* node : {a, b, f, g}) order.add(node);
+    SetNetElimOrder_bn(net, &order);
+    order.freearray();
+    ASSERT_EQ(ErrorCount(), 0) << env->rootgroup->members[0]->text;
+
+    rept* compiled = CompileJunctionTree_bn(net, false, true, false);
+    ASSERT_EQ(compiled, nullptr) << compiled->text;
+    EnterFindingNot_bn(b, 0);
+    const float likely[] = {0.5f, 1};
+    EnterNodeLikelihood_bn(g, likely);
+    EnterFinding_bn(f, 1);
+    rept* update = UpdateBeliefs_bn(net, false, false, true);
+    ASSERT_TRUE(update == nullptr || update == noaction_sy);
+    for (bnode* node : {a, b, f, g}) ASSERT_NE(ComputeNodeBeliefs_bn(node), nullptr);
+    ASSERT_EQ(ErrorCount(), 0) << env->rootgroup->members[0]->text;
+
+    const std::string text = Written(net);
+    for (const char* field : {"belief = ", "likelihood = ", "evidence = ", "value = 2.5", "user U1",
+                              "functable = ", "numcases = ", "ElimOrder = "})
+        EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
+    ExpectRoundTrip(net);
+}
+
+TEST_F(RoundTripTest, Fixtures) {
     const std::string fixtures = std::string(TARVEK_FIXTURES_DIR) + "/netfiles/";
-    const std::string nets = std::string(TARVEK_NETS_DIR) + "/";
-    for (const std::string& path : {fixtures + "states.dne", fixtures + "findings.dne", fixtures + "passes.dne",
-                                   fixtures + "required.dne", nets + "asia.dne", nets + "alarm.dne",
-                                   nets + "insurance.dne", nets + "hailfinder.dne"}) {
-        SCOPED_TRACE(path);
-        ExpectRoundTrip(ReadFile(path));
+    for (const char* name : {"states.dne", "findings.dne", "passes.dne", "required.dne", "define.dne",
+                             "twonets.dne", "crlf.dne"}) {
+        SCOPED_TRACE(name);
+        ExpectRoundTrip(ReadFile(fixtures + name));
     }
+}
+
+// Every net of the shared folder reads without a report, and its written file reads back
+// into the same net.
+TEST_F(RoundTripTest, SharedNets) {
+    int32_t nets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TARVEK_NETS_DIR)) {
+        if (entry.path().extension() != ".dne") continue;
+        SCOPED_TRACE(entry.path().string());
+        env->rootgroup->clearmembers();
+        bnet* net = ReadFile(entry.path().string());
+        ASSERT_NE(net, nullptr);
+        EXPECT_GT(net->nodes.count, 0);
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            ADD_FAILURE() << env->rootgroup->members[i]->number << " " << env->rootgroup->members[i]->text;
+        ExpectRoundTrip(net);
+        ++nets;
+    }
+    EXPECT_GE(nets, 5);
 }
 
 }  // namespace
