@@ -1,8 +1,8 @@
 // Beliefs of real nets against an independent engine's exact results: each net of the
 // shared folder is read from its text file, compiled, given its findings and updated;
 // every belief must agree within 2e-5 and the probability of the findings within 1e-4
-// relative. Findings are entered as node states with the clique tables refilled, since
-// no programming-interface entry of findings is used here.
+// relative. Findings go in through the programming interface, after retracting any the
+// file held.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
-#include "Bn/BeliefValidity.h"
 #include "Bn/Compile.h"
+#include "Bn/FindingsApi.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/NetRead.h"
@@ -48,6 +48,8 @@ class SharedNetsTest : public StartedEnvFixture, public ::testing::WithParamInte
     }
 
     void EnterFindings(const std::string& path) {
+        const int32_t before = env->rootgroup->nummembers;
+        RetractAllFindings_bn(net_);
         std::ifstream in(path);
         std::string nodename, statename;
         while (in >> nodename >> statename) {
@@ -57,10 +59,9 @@ class SharedNetsTest : public StartedEnvFixture, public ::testing::WithParamInte
             for (intstate s = 0; s < node->var.numstates; ++s)
                 if (statename == node->var.states[s]) state = s;
             ASSERT_GE(state, 0) << nodename << " " << statename;
-            node->finding.state = state;
+            EnterFinding_bn(node, state);
         }
-        InvalidateCliqueTables_bn(net_);
-        InvalidateBeliefs_bn(net_->nodes);
+        EXPECT_EQ(env->rootgroup->nummembers, before) << "entering the findings made reports";
     }
 
     bnet* net_ = nullptr;
