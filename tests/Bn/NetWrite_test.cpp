@@ -27,6 +27,7 @@
 #include "Bn/NetWrite.h"
 #include "Bn/Node.h"
 #include "Bn/NodeApi.h"
+#include "Bn/NodeEqnApi.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/Setters.h"
 #include "support/EnvFixture.h"
@@ -476,7 +477,7 @@ TEST_F(RoundTripTest, EveryFieldKind) {
 }
 
 // A net made through the programming interface: texts with quotes, tabs and newlines,
-// state titles, experience, function tables of states and of reals,
+// state titles, experience, function tables of states and of reals, an equation,
 // each kind of finding, user fields holding zero bytes, an elimination order and the
 // beliefs of the compiled net.
 TEST_F(RoundTripTest, NetMadeThroughTheInterface) {
@@ -513,6 +514,11 @@ TEST_F(RoundTripTest, NetMadeThroughTheInterface) {
     SetNodeKind_bn(c, CONSTANT_NODE);
     EnterNodeValue_bn(c, 2.5);
 
+    bnode* e = NewNode_bn("E", 0, net);
+    SetNodeKind_bn(e, CONSTANT_NODE);
+    AddLink_bn(c, e);
+    SetNodeEquation_bn(e, "E (C) = C * 2 + 1");
+
     bnode* g = NewNode_bn("G", 2, net);
     AddLink_bn(b, g);
     const float pg[] = {0.5f, 0.5f};
@@ -543,7 +549,7 @@ TEST_F(RoundTripTest, NetMadeThroughTheInterface) {
 
     const std::string text = Written(net);
     for (const char* field : {"belief = ", "likelihood = ", "evidence = ", "value = 2.5", "user U1",
-                              "functable = ", "numcases = ", "ElimOrder = "})
+                              "functable = ", "numcases = ", "equation = ", "ElimOrder = "})
         EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
     ExpectRoundTrip(net);
 }
