@@ -394,6 +394,26 @@ void sumontosepset(clique* source, clique* sepset, Potential& marginal) {
     marginal.SumOutPot(table, nullptr);
 }
 
+// The sepset's current message becomes the ratio new / old, cell by cell: 0 where the old
+// cell is 0, IMPOSS_FLT where either is. (In float: dividing in extended precision costs
+// several times the walks around it.)
+void ratiointo(Potential& message, const Potential& marginal) {
+    if (!message.IsAllocated() || !marginal.IsAllocated() || !samenodes(message.nodes, marginal.nodes) ||
+        message.size != marginal.size) {
+        message.PotQuotient(marginal, message);
+        return;
+    }
+    float* old = message.table;
+    const float* fresh = marginal.table;
+    for (int32_t i = 0; i < message.size; ++i) {
+        const float d = old[i], n = fresh[i];
+        old[i] = d == 0 ? 0.0f : (d == IMPOSS_FLT || n == IMPOSS_FLT) ? IMPOSS_FLT : n / d;
+    }
+    message.factor = marginal.factor / message.factor;
+    if (message.factor < 1.0) message.RescaleLargePot();
+    message.RescaleSmallPot();
+}
+
 // The destination clique's table multiplied by the ratio over the sepset's nodes.
 void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
     Potential& table = dest->probs;
@@ -431,7 +451,7 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
         return -2;
     }
     Potential& ratio = sepset->probs;
-    ratio.PotQuotient(marginal, ratio);
+    ratiointo(ratio, marginal);
     multiplybysepset(dest, sepset, ratio);
     if (decisions && source->utils.IsAllocated() && SendUtilityMessage(net, source, dest, sepset) == -2)
         return -2;
