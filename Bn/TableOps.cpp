@@ -107,20 +107,31 @@ void CollectIneffectiveLinks_bn(LinkList* links, const bndlist& nodes, int64_t l
 
 // ---- Softening, hardening and fading ----
 
+namespace {
+// Each count c becomes c + x d; the number of nodes revised.
+int32_t shiftcounts(const bndlist& nodes, double x) {
+    return revisecounts(nodes, [x](Potential& probs, double d) { probs.AddToPot(x * d); });
+}
+// Each count c becomes (1 - degree) c + degree d; the number of nodes revised.
+int32_t fadecounts(const bndlist& nodes, double degree) {
+    return revisecounts(nodes, [degree](Potential& probs, double d) { probs.LinearPot(1 - degree, degree * d); });
+}
+}  // namespace
+
 void ShiftCounts_bn(const bndlist& nodes, double x) {
     if (nodes.empty() || x == 0) return;
-    revisecounts(nodes, [x](Potential& probs, double d) { probs.AddToPot(x * d); });
+    shiftcounts(nodes, x);
 }
 
 void FadeCounts_bn(const bndlist& nodes, double degree) {
     if (nodes.empty() || degree == 0) return;
-    revisecounts(nodes, [degree](Potential& probs, double d) { probs.LinearPot(1 - degree, degree * d); });
+    fadecounts(nodes, degree);
 }
 
 namespace {
 const char* const ADJUST_VERBS[] = {"fade", "soften", "harden"};
 
-// Why an adjust command stopped before it revised anything.
+// How an adjust command ended: anything short of a revision is taken back.
 enum class AdjustEnd { Revised, NothingTaken, Cancelled };
 
 // The experience to offer for a CPT without one: the default experience over its
@@ -186,12 +197,9 @@ AdjustEnd adjustprobs(const bndlist& nodes, int32_t kind) {
                                                                                     : "Enter degree of hardening (0-1)");
     // Degree 0 changes nothing, so the experience asked for goes back too.
     if (!answered || degree == 0) return AdjustEnd::Cancelled;
-    const int32_t revised = kind == FADE_PROBS
-                                ? revisecounts(taken, [degree](Potential& probs, double d) {
-                                      probs.LinearPot(1 - degree, degree * d);
-                                  })
-                                : revisecounts(taken, [x = kind == SOFTEN_PROBS ? degree : -degree](
-                                                          Potential& probs, double d) { probs.AddToPot(x * d); });
+    const int32_t revised = kind == FADE_PROBS     ? fadecounts(taken, degree)
+                            : kind == SOFTEN_PROBS ? shiftcounts(taken, degree)
+                                                   : shiftcounts(taken, -degree);
     // The user cancelled the whole revising operation.
     return revised > 0 ? AdjustEnd::Revised : AdjustEnd::Cancelled;
 }
