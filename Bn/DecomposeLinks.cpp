@@ -12,6 +12,7 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/Names.h"
 #include "Basic/Strings.h"
 #include "Bn/BNMultiArray1.h"
 #include "Bn/BNMultiArray2.h"
@@ -33,8 +34,10 @@
 
 namespace {
 const char* const SOURCE = "Bn/DecomposeLinks";
-// Node names are made unique in the net by keeping the model when free, else numbering it.
+// Node names are made unique in the net by keeping the model when free, else numbering it
+// (after the model's trailing digits).
 constexpr int32_t FREE_OR_NUMBERED_NAME = 6;
+constexpr int32_t NUMBERED_NAME = 5;
 
 // A failed assertion refuses the whole operation, whatever the answer to it.
 bool holds(bool condition, const char* expr, int line) {
@@ -96,8 +99,16 @@ struct Split {
     Split& operator=(const Split&) = delete;
 };
 
-// X's name followed by "_" and each chosen parent's label of its current state.
-char* partname(const bnode* decomp, const bndlist& chosen) {
+bool namedamong(const bndlist& nodes, const char* name) {
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (streql(nodes[i]->var.name, name)) return true;
+    return false;
+}
+
+// X's name followed by "_" and each chosen parent's label of its current state, made a
+// legal name (labels may be titles or numbers) that no node of the net and no new node
+// made before it has: the new nodes enter the net's name table only together.
+char* partname(const bnode* decomp, const bndlist& chosen, const bndlist& made) {
     CharBuf text;
     text.append(decomp->var.name);
     char label[STATE_LABEL_BUF_bn];
@@ -105,7 +116,17 @@ char* partname(const bnode* decomp, const bndlist& chosen) {
         text.push('_');
         text.append(StateLabel_bn(chosen[i]->state39, chosen[i], label));
     }
-    return UniqueNodeName_bn(text.c_str(), decomp->innet, FREE_OR_NUMBERED_NAME);
+    char* model = text.takestr();
+    if (!model) model = newstr_ut(decomp->var.name);
+    legalname_sy(model);
+    char* name = UniqueNodeName_bn(model, decomp->innet, FREE_OR_NUMBERED_NAME);
+    freemem_ut(model);
+    while (namedamong(made, name)) {
+        char* next = UniqueNodeName_bn(name, decomp->innet, NUMBERED_NAME);
+        freemem_ut(name);
+        name = next;
+    }
+    return name;
 }
 
 // The link names and delays of X's remaining parents, for the first new node.
@@ -140,11 +161,12 @@ void takerestlinks(const bnode* decomp, const Split& split, bnode* part) {
 
 // A new node for the chosen parents' current configuration, with X's remaining parents
 // (not yet in their child lists) and no table.
-bnode* newpart(bnode* decomp, const Split& split, const bnode* first) {
+bnode* newpart(bnode* decomp, const Split& split, const bndlist& made) {
+    const bnode* first = made.empty() ? nullptr : made[0];
     bnode* part = NewBNode_bn(nullptr, nullptr);
     part->kind = decomp->kind;
     part->innet = decomp->innet;
-    part->var.AssignVariable(decomp->var, partname(decomp, split.chosen));
+    part->var.AssignVariable(decomp->var, partname(decomp, split.chosen, made));
 
     bndlist& family = part->preds_self;
     family.count = 0;
@@ -260,7 +282,7 @@ void DecomposeNode_bn(bnode* node, const int32_t* parentindexes, int32_t count) 
     parts.alloc(numconfigs);
     FreeHeldBuffer_bn<bnode*> partsguard(&parts.items);
     for (int c = 0; c < numconfigs; ++c) {
-        bnode* part = newpart(node, split, c == 0 ? nullptr : parts[0]);
+        bnode* part = newpart(node, split, parts);
         parts.add(part);
         if (hascpt && !fillpart(part, node)) {
             reportnotable(part);

@@ -21,6 +21,7 @@
 #include "Bn/Node.h"
 #include "Bn/NodeApi.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Setters.h"
 #include "Bn/StateEdits.h"
 #include "Bn/TableEdits.h"
 #include "Bn/TableOps.h"
@@ -166,6 +167,23 @@ TEST_F(DecomposeLinksTest, ANewNodeLosesTheLinksThatMakeNoDifferenceToIt) {
     EXPECT_EQ(Named("X_b1")->preds.num(), 0);
     EXPECT_EQ(Named("X_b2")->preds.num(), 1);
     EXPECT_EQ(a->succs.num(), 2);
+}
+
+TEST_F(DecomposeLinksTest, NamesFromTitlesAreLegalAndDistinct) {
+    // Titles with spaces, two of them equal.
+    SetNodeStateTitle_bn(b, 0, "very low");
+    SetNodeStateTitle_bn(b, 1, "very low");
+    SetNodeStateTitle_bn(b, 2, "high");
+    const int32_t slots[] = {1};
+    DecomposeNode_bn(x, slots, 1);
+    const std::vector<std::string> names = Names(x->preds);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "X_very_low");
+    EXPECT_NE(names[1], names[0]);
+    EXPECT_EQ(names[1].rfind("X_very_low", 0), 0u);
+    EXPECT_EQ(names[2], "X_high");
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find(' '), std::string::npos) << name;
 }
 
 TEST_F(DecomposeLinksTest, NothingIsLeftToUndo) {
