@@ -44,6 +44,17 @@ bool parsefailed() { return abortstate_ut < 0; }
 
 bool known(int32_t s) { return s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED; }
 
+// The line where a statement's value starts, counted only when a message names it:
+// counting the lines of a text in memory walks the text from its beginning.
+class statementline {
+  public:
+    statementline() : posn_(getinposn_sy(nullptr)) {}
+    long operator()() const { return inchan_sy ? static_cast<long>(inlinenum_sy(&posn_)) : 0; }
+
+  private:
+    inposn_sy posn_;
+};
+
 // The status of another field of the node, inherited first when reading inherits on demand.
 int32_t nodestatus(int field) {
     if (st().inheritondemand) return InheritNodeField_bn(node(), field);
@@ -284,7 +295,7 @@ void readnumstates() {
 // of the variable's standard lists, which only the variable's own freeing knows to keep.
 void readnamelist(bool titles) {
     int32_t count = 0;
-    const long line = ParseLine_bn();
+    const statementline line;
     char** names = parsewordlist_sy(&count, titles ? 1 : 2);
     if (parsefailed()) {
         freestrs_ut(names, count);
@@ -295,7 +306,7 @@ void readnamelist(bool titles) {
     if (checknumstates(count) == CountCheck::CONFLICT) {
         ParseError_bn(-1028, "there are %d states, but %d names in `%s` statement for %s '%s', line %ld",
                       static_cast<int>(before), static_cast<int>(count), fieldname(),
-                      BlockWord_bn(), nodename(), line);
+                      BlockWord_bn(), nodename(), line());
         freestrs_ut(names, count);
         return RefuseNodeStatement_bn();
     }
@@ -318,7 +329,7 @@ void readstatetitles() { readnamelist(true); }
 void readlevels() {
     if (!need(DISCRETE_FIELD)) return;
     int32_t count = 0;
-    const long line = ParseLine_bn();
+    const statementline line;
     double* levels = parsereallist_sy(&count);
     Variable& var = node()->var;
     const bool discrete = var.discrete == DISCRETE;
@@ -330,7 +341,7 @@ void readlevels() {
     if (n < 1) {
         ParseError_bn(-1076, "`%s` statement has %ld entries, but minimum is %ld, because %s '%s' is %s, line %ld",
                       fieldname(), static_cast<long>(count), static_cast<long>(extra + 1),
-                      BlockWord_bn(), nodename(), kindname, line);
+                      BlockWord_bn(), nodename(), kindname, line());
         freemem_ut(levels);
         return RefuseNodeStatement_bn();
     }
@@ -338,7 +349,7 @@ void readlevels() {
     if (checknumstates(n) == CountCheck::CONFLICT) {
         ParseError_bn(-1029, "`%s` statement has %d entries, but there should be %d, because %s '%s' has %d states and is %s, line %ld",
                       fieldname(), static_cast<int>(count), static_cast<int>(before + extra),
-                      BlockWord_bn(), nodename(), static_cast<int>(before), kindname, line);
+                      BlockWord_bn(), nodename(), static_cast<int>(before), kindname, line());
         freemem_ut(levels);
         return RefuseNodeStatement_bn();
     }
@@ -353,7 +364,7 @@ void skipunits() { skipstatement_sy(); }
 void readinputs() {
     st().curfield = INPUTS_FIELD;
     int32_t count = 0;
-    const long line = ParseLine_bn();
+    const statementline line;
     char** names = parsewordlist_sy(&count, 1);
     if (parsefailed()) {
         FreeNameArray_bn(names, count);
@@ -365,7 +376,7 @@ void readinputs() {
         if (known(s)) {
             ParseError_bn(-1031, "there are %d parents, but %d names in `%s` statement for %s '%s', line %ld",
                           static_cast<int>(self->preds.count), static_cast<int>(count),
-                          fieldname(), BlockWord_bn(), nodename(), line);
+                          fieldname(), BlockWord_bn(), nodename(), line());
             FreeNameArray_bn(names, count);
             return RefuseNodeStatement_bn();
         }
@@ -553,14 +564,14 @@ struct vectorcodes {
     int32_t punctuation;
 };
 
-void badpunct(int32_t code, char c, long line) {
+void badpunct(int32_t code, char c, const statementline& line) {
     const char text[2] = {c, 0};
     ParseError_bn(code, "illegal punctuation '%s' in `%s` statement of %s '%s', line %ld", text,
-                  fieldname(), BlockWord_bn(), nodename(), line);
+                  fieldname(), BlockWord_bn(), nodename(), line());
 }
 
 // Reads "e1, e2, ...)" after a vector's "(" into list; false after reporting.
-bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes, long line) {
+bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes, const statementline& line) {
     cur = skipblanks(cur);
     if (*cur == ')') return ++cur, true;
     for (;;) {
@@ -571,13 +582,13 @@ bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes
         if (failure) {
             const std::string reason = failure->text ? failure->text : "";
             remessage_sy(failure, DIALOG_BOX, "Bad `%s` statement of %s '%s', because %s, line %ld",
-                         fieldname(), BlockWord_bn(), nodename(), reason.c_str(), line);
+                         fieldname(), BlockWord_bn(), nodename(), reason.c_str(), line());
             return false;
         }
         list.add(tree);
         if (!IsNumericType_pz(type)) {
             ParseError_bn(codes.nonnumeric, "should give a numeric value, but this gives a %s value in `%s` statement of %s '%s', line %ld",
-                          EqnTypeName_pz(type), fieldname(), BlockWord_bn(), nodename(), line);
+                          EqnTypeName_pz(type), fieldname(), BlockWord_bn(), nodename(), line());
             return false;
         }
         cur = skipblanks(end);
@@ -602,12 +613,12 @@ class declareguard {
     bool saved_;
 };
 
-void missingparen(int32_t code, const char* text, long line) {
-    ParseError_bn(code, text, fieldname(), BlockWord_bn(), nodename(), line);
+void missingparen(int32_t code, const char* text, const statementline& line) {
+    ParseError_bn(code, text, fieldname(), BlockWord_bn(), nodename(), line());
 }
 
 void readdelays() {
-    const long line = ParseLine_bn();
+    const statementline line;
     const std::string text = statementtext();
     bnode* self = node();
     if (self->delayeqns) return;  // a node is given its delays once
@@ -632,7 +643,7 @@ void readdelays() {
         if (got != length) {
             ParseError_bn(-1081, "vectors of different lengths (%d and %d) in `%s` statement of %s '%s', line %ld",
                           static_cast<int>(length), static_cast<int>(got), fieldname(),
-                          BlockWord_bn(), nodename(), line);
+                          BlockWord_bn(), nodename(), line());
             return;
         }
         cur = skipblanks(cur);
@@ -643,14 +654,14 @@ void readdelays() {
     if (!checkdimensions(static_cast<int32_t>(length))) {
         ParseError_bn(-1083, "%d entries in `%s` statement, but %d dimensions in net '%s', line %ld",
                       static_cast<int>(length), fieldname(), static_cast<int>(net()->numdimensions),
-                      netname(), line);
+                      netname(), line());
         return;
     }
     if (numvectors != self->preds.count) {
         if (known(nodestatus(NUMPARENTS_FIELD))) {
             ParseError_bn(-1084, "%d vectors in `%s` statement of %s '%s' but there should be %d (because thats how many parents it has), line %ld",
                           static_cast<int>(numvectors), fieldname(), BlockWord_bn(), nodename(),
-                          static_cast<int>(self->preds.count), line);
+                          static_cast<int>(self->preds.count), line());
             return;
         }
         sizeparents(numvectors);
@@ -660,7 +671,7 @@ void readdelays() {
 }
 
 void readpersist() {
-    const long line = ParseLine_bn();
+    const statementline line;
     const std::string text = statementtext();
     bnode* self = node();
     if (ASSERT_GIVES_UP_SY(self->persisteqns == nullptr, SOURCE)) return;
@@ -675,7 +686,7 @@ void readpersist() {
     if (!checkdimensions(count)) {
         ParseError_bn(-1086, "%d entries in `%s`, but %d dimensions in net '%s', line %ld",
                       static_cast<int>(count), fieldname(), static_cast<int>(net()->numdimensions),
-                      netname(), line);
+                      netname(), line());
         return;
     }
     self->persisteqns = list.release();
@@ -703,7 +714,7 @@ void readlocked() {
 
 void readposition() {
     int32_t count = 0;
-    const long line = ParseLine_bn();
+    const statementline line;
     double* position = parsereallist_sy(&count);
     bnode* self = node();
     if (static_cast<void*>(self->position) != NADDR) freemem_ut(self->position);
@@ -711,7 +722,7 @@ void readposition() {
     if (self->innet && !checkdimensions(count)) {
         ParseError_bn(-1087, "%d entries in `%s`, but %d dimensions in net '%s', line %ld",
                       static_cast<int>(count), fieldname(), static_cast<int>(net()->numdimensions),
-                      netname(), line);
+                      netname(), line());
         freemem_ut(self->position);
         self->position = nullptr;
     }
@@ -721,10 +732,10 @@ void readposition() {
 
 void readevidence() {
     if (!need(NUMSTATES_FIELD) || !needstatenames()) return;
-    const long line = ParseLine_bn();
+    const statementline line;
     if (node()->var.numstates == 0) {
         ParseError_bn(-1035, "there should not be an `%s` statement for %s '%s' because it is not a discrete or discretized variable, line %ld",
-                      fieldname(), BlockWord_bn(), nodename(), line);
+                      fieldname(), BlockWord_bn(), nodename(), line());
         return RefuseNodeStatement_bn();
     }
     char word[WORD_LEN + 1];
@@ -732,7 +743,7 @@ void readevidence() {
     const intstate state = StateOfName_bn(word, node());
     if (state == NO_SUCH_STATE) {
         ParseError_bn(-1036, "unknown label '%s' in `%s` statement of %s '%s', line %ld", word,
-                      fieldname(), BlockWord_bn(), nodename(), line);
+                      fieldname(), BlockWord_bn(), nodename(), line());
         node()->finding.state = UNDEF_STATE;
         return RefuseNodeStatement_bn();
     }
