@@ -58,6 +58,13 @@ bool validrequest(const bnode* decomp, const int32_t* bypredns, int32_t numbys) 
         if (!holds(pnp == bypredns || *pnp > *(pnp - 1), "pnp == bypredns || *pnp > *(pnp - 1)", __LINE__))
             return false;
     }
+    // A parent linked twice has one current state for both slots, so configurations of
+    // the chosen slots could not be walked (or fixed) one slot at a time.
+    for (const int32_t* pnp = bypredns; pnp < bypredns + numbys; ++pnp)
+        for (int32_t i = 0; i < decomp->preds.num(); ++i)
+            if (i != *pnp && !holds(decomp->preds[i] != decomp->preds[*pnp],
+                                    "decomp->preds[i] != decomp->preds[*pnp]", __LINE__))
+                return false;
     return true;
 }
 

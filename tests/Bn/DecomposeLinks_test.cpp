@@ -239,6 +239,7 @@ TEST_F(DecomposeLinksTest, RefusedRequestsChangeNothing) {
     bnode* d = Node("D", 2, {a});
     d->kind = DECISION_NODE;
     bnode* none = Node("N", 0, {a});
+    bnode* doubled = Node("W", 2, {a, b, a});
     const int32_t one[] = {1}, reversed[] = {1, 0}, outside[] = {2}, twice[] = {0, 0};
     struct Case {
         bnode* node;
@@ -247,6 +248,7 @@ TEST_F(DecomposeLinksTest, RefusedRequestsChangeNothing) {
     };
     const Case cases[] = {
         {d, one, 0}, {none, one, 1}, {x, one, 0}, {x, reversed, 2}, {x, outside, 1}, {x, twice, 2}, {x, one, 3},
+        {doubled, reversed + 1, 1},  // one slot of a double link
     };
     ExpectInternalErrors(static_cast<int>(std::size(cases)));
     const undorec* newest = net->undos;
