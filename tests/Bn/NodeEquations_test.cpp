@@ -395,6 +395,43 @@ TEST_F(NodeEquationsTest, UndoAndRedoRestoreTheEquationBoundAgain) {
     EXPECT_EQ(MapOf(x), (std::vector<int32_t>{1, -1, 0}));
 }
 
+TEST_F(NodeEquationsTest, AnEquationThatNoLongerBindsWhenUndoneKeepsOnlyItsText) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (in1) = in1");
+    SetNodeEquation_bn(x, "x (b) = b");
+    // A link name changed outside the history: the first equation's argument is gone.
+    freemem_ut(x->rel.inputs[0]);
+    x->rel.inputs[0] = newstr_ut("zz");
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));
+    EXPECT_STREQ(x->rel.equation, "x (in1) = in1");
+    EXPECT_EQ(x->rel.pfunc, nullptr);
+    EXPECT_EQ(x->rel.argmap, nullptr);
+    EXPECT_EQ(LastErrorNumber(), -2011);
+    ASSERT_TRUE(RedoLast_bn(net, ALL_STEPS));
+    EXPECT_STREQ(x->rel.equation, "x (b) = b");
+    ASSERT_NE(x->rel.pfunc, nullptr);
+    EXPECT_EQ(MapOf(x), (std::vector<int32_t>{-1, 0, -1}));
+}
+
+TEST_F(NodeEquationsTest, ACopyOverAnotherSlotCountKeepsNoParsedForm) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    for (bool sameslots : {true, false}) {
+        bndlist self;
+        if (sameslots) self.add(a);
+        self.add(b);
+        self.add(x);
+        bndlist preds;
+        preds.set(self.items, self.num() - 1, -1);
+        rel copy;
+        copy.CopyRelation(x->rel, &preds, &self, true);
+        EXPECT_EQ(copy.pfunc != nullptr, sameslots);
+        EXPECT_EQ(copy.argmap != nullptr, sameslots);
+        copy.FreeRelation();
+        self.freearray();
+    }
+}
+
 TEST_F(NodeEquationsTest, ParentChangeDropsTheParsedFormUntilNextUse) {
     MakeFamily();
     SetNodeEquation_bn(x, "x (in1, b) = in1 + 2 * b");
