@@ -7,7 +7,9 @@
 
 class AutoUpdateOff_bn {
   public:
-    explicit AutoUpdateOff_bn(bnet* net) : net_(net), saved_(net->autoupdate) { net->autoupdate = false; }
+    explicit AutoUpdateOff_bn(bnet* net) : net_(net), saved_(net->autoupdate) {
+        net->autoupdate = false;
+    }
     ~AutoUpdateOff_bn() { net_->autoupdate = saved_; }
     AutoUpdateOff_bn(const AutoUpdateOff_bn&) = delete;
     AutoUpdateOff_bn& operator=(const AutoUpdateOff_bn&) = delete;

@@ -21,13 +21,15 @@ namespace {
 const char* const SOURCE = "Bn/BNCase";
 
 bool ismarker(const float* vector) {
-    return static_cast<const void*>(vector) == NADDR || static_cast<const void*>(vector) == UNDEF_PTR;
+    return static_cast<const void*>(vector) == NADDR ||
+           static_cast<const void*>(vector) == UNDEF_PTR;
 }
 
 Value* newentries(int32_t count) {
     if (count <= 0) return nullptr;
     Value* entries = newarray_ut<Value>(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) new (&entries[i]) Value();
+    for (int32_t i = 0; i < count; ++i)
+        new (&entries[i]) Value();
     return entries;
 }
 
@@ -44,7 +46,7 @@ bool vectorgivesup(const intstate* sts, const bndlist& bnds) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---- The record ----
 
@@ -96,18 +98,21 @@ bool CheckEntryState_bn(intstate st, const Variable& var, bool* giveup) {
 
 void Case::CaptureFindings() {
     for (int32_t i = 0; i < num(); ++i)
-        if (const bnode* node = nodes->items[i]) CopyValueRecord_bn(&entries[i], node->finding, node->var.numstates);
+        if (const bnode* node = nodes->items[i])
+            CopyValueRecord_bn(&entries[i], node->finding, node->var.numstates);
 }
 
 void Case::PutValuesInNodes() {
     for (int32_t i = 0; i < num(); ++i)
-        if (bnode* node = nodes->items[i]) CopyValueRecord_bn(&node->calcval, entries[i], node->var.numstates);
+        if (bnode* node = nodes->items[i])
+            CopyValueRecord_bn(&node->calcval, entries[i], node->var.numstates);
 }
 
 intstate* Case::GetStates(intstate* states, int32_t room) const {
     const int32_t count = num();
     if (room < count) states = newarray_ut<intstate>(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) states[i] = entries[i].state;
+    for (int32_t i = 0; i < count; ++i)
+        states[i] = entries[i].state;
     return states;
 }
 
@@ -191,7 +196,8 @@ void AppendFindingNodes_bn(bndlist* out, const bndlist& list) {
 void CollectLikelihoodNodes_bn(bndlist* out, const bndlist& list) {
     for (int32_t i = 0; i < list.num(); ++i) {
         const bnode* node = list[i];
-        if (node && node->finding.likelihood && node->finding.state == UNDEF_STATE) out->add(list[i]);
+        if (node && node->finding.likelihood && node->finding.state == UNDEF_STATE)
+            out->add(list[i]);
     }
 }
 
@@ -199,7 +205,8 @@ void AppendStateFindingNodes_bn(const bndlist& list, bndlist* out) {
     out->reserve(out->count + list.count);
     for (int32_t i = 0; i < list.num(); ++i) {
         const bnode* node = list[i];
-        if (node && (node->finding.state >= 0 || node->finding.value != UNDEF_DBL)) out->add(list[i]);
+        if (node && (node->finding.state >= 0 || node->finding.value != UNDEF_DBL))
+            out->add(list[i]);
     }
 }
 
@@ -207,7 +214,8 @@ void AppendStateFindingNodes_bn(const bndlist& list, bndlist* out) {
 
 void CopyFindingsToScratch_bn(const bndlist& list) {
     for (int32_t i = 0; i < list.num(); ++i)
-        if (bnode* node = list[i]) CopyValueRecord_bn(&node->calcval, node->finding, node->var.numstates);
+        if (bnode* node = list[i])
+            CopyValueRecord_bn(&node->calcval, node->finding, node->var.numstates);
 }
 
 bool GetScratchStates_bn(const bndlist& list, intstate* states) {
@@ -229,7 +237,8 @@ void ZeroCurrentStates_bn(const bndlist& list) {
 
 void CurrentStatesFromFindings_bn(const bndlist& list) {
     for (int32_t i = 0; i < list.num(); ++i)
-        if (bnode* node = list[i]) node->state39 = node->finding.state >= 0 ? node->finding.state : 0;
+        if (bnode* node = list[i])
+            node->state39 = node->finding.state >= 0 ? node->finding.state : 0;
 }
 
 void SetCurrentStates_bn(const intstate* states, const bndlist& list) {

@@ -16,8 +16,8 @@ struct bnode;
 struct rept;
 
 struct Case {
-    bndlist* nodes = nullptr;  // the nodes, in order; not owned (NULL entries allowed)
-    Value* entries = nullptr;  // `capacity` records, the first nodes->count in use; none for 0
+    bndlist* nodes = nullptr; // the nodes, in order; not owned (NULL entries allowed)
+    Value* entries = nullptr; // `capacity` records, the first nodes->count in use; none for 0
     int32_t capacity = 0;
 
     int32_t num() const { return nodes ? nodes->count : 0; }
@@ -30,8 +30,9 @@ struct Case {
     // when `room` is less than the number of entries; returns the vector written.
     intstate* GetStates(intstate* states, int32_t room) const;
     // Each entry takes the state of the vector (-3 or a state of its node), with the level
-    // of that state as value for a discrete node with levels, and loses its likelihood. An
-    // entry outside its node's states is an internal error and keeps what it held.
+    // of that state as value for a discrete node with levels, and loses its likelihood. A
+    // state outside its node's is an internal error: that entry keeps what it held (on Skip,
+    // so do the entries after it).
     void SetStates(const intstate* states);
     // Exchanges each entry with its node's finding (no vector is copied), so a second call
     // puts everything back; beliefs, junction tree and views follow (Bn/WholeCase).
@@ -106,7 +107,7 @@ rept* EnterStateFindings_bn(const intstate* states, const bndlist& list, bool ad
 // ---- The programming interface's setting ----
 
 struct setting_bn {
-    uint16_t type = ICASE3_TYPE;  // 1 once deleted
-    Case icase;                   // over `nodes`
+    uint16_t type = ICASE3_TYPE; // 1 once deleted
+    Case icase;                  // over `nodes`
     bndlist nodes;
 };

@@ -27,7 +27,8 @@ constexpr int SHORT_DIGITS = 6;
 enum class TextUse { CASE_FILE, REPORT };
 
 bool ismarker(const float* vector) {
-    return static_cast<const void*>(vector) == NADDR || static_cast<const void*>(vector) == UNDEF_PTR;
+    return static_cast<const void*>(vector) == NADDR ||
+           static_cast<const void*>(vector) == UNDEF_PTR;
 }
 
 bool readsback(const char* text, double x, bool isfloat) {
@@ -62,12 +63,15 @@ void appendstate(CharBuf* out, const bnode* node, intstate st, TextUse use) {
 // True when the vector is one run of entries 1 from *first to *last, 0 elsewhere.
 bool onerun(const float* vector, int32_t n, int32_t* first, int32_t* last) {
     int32_t i = 0;
-    while (i < n && vector[i] == 0) ++i;
+    while (i < n && vector[i] == 0)
+        ++i;
     *first = i;
-    while (i < n && vector[i] == 1.0f) ++i;
+    while (i < n && vector[i] == 1.0f)
+        ++i;
     if (i == *first) return false;
     *last = i - 1;
-    while (i < n && vector[i] == 0) ++i;
+    while (i < n && vector[i] == 0)
+        ++i;
     return i == n;
 }
 
@@ -101,8 +105,8 @@ void appendentries(CharBuf* out, const bnode* node, const float* likelihood, Tex
     for (int32_t i = 0; i < n; ++i)
         if (likelihood[i] == 1.0f) ++ones;
     const bool weakened = ones > n / 2;
-    const float left = weakened ? 1.0f : 0.0f;  // entries that are not listed
-    const float bare = weakened ? 0.0f : 1.0f;  // entries listed without their number
+    const float left = weakened ? 1.0f : 0.0f; // entries that are not listed
+    const float bare = weakened ? 0.0f : 1.0f; // entries listed without their number
     if (weakened) out->push('~');
     out->push('(');
     bool first = true;
@@ -153,7 +157,7 @@ bool appendfinding(const bnode* node, CharBuf* out, TextUse use) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void FindingToCaseText_bn(const bnode* node, CharBuf* buffer) {
     if (!appendfinding(node, buffer, TextUse::CASE_FILE) && MissingDataChar_pz)

@@ -21,14 +21,17 @@ namespace {
 const char* const SOURCE = "Bn/BNCase";
 
 // Entries a setting argument may hold besides states, as most functions take it.
-bool checksetting(const setting_bn* setting) { return CheckSettingPassed_pz(setting, true, false, true); }
+bool checksetting(const setting_bn* setting) {
+    return CheckSettingPassed_pz(setting, true, false, true);
+}
 
 // The caller's list: NULL and a link environment's nodes from QuickCheck, then from
 // RegularCheck no NULL entries and no repeats. A list that can't be copied is refused at
 // every level.
 bool checklist(const bndlist* nodes) {
     if (!CheckNodeListPassed_pz(nodes)) return false;
-    if (checkingat_pz(RegularCheck) && !CheckNodeList_bn(nodes, CheckingLevel_pz(), false, false)) return false;
+    if (checkingat_pz(RegularCheck) && !CheckNodeList_bn(nodes, CheckingLevel_pz(), false, false))
+        return false;
     return nodes->count >= 0 && (nodes->count == 0 || nodes->items);
 }
 
@@ -68,23 +71,28 @@ bool nextsetting(Case& icase) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 setting_bn* NewSetting_bn(const bndlist* nodes, bool capture) {
-    return ApiCall_bn<setting_bn*>("NewSetting_bn", FULL_FRAME, nullptr, [&] { return checklist(nodes); },
-                                   [&] { return newsetting(*nodes, capture); });
+    return ApiCall_bn<setting_bn*>(
+        "NewSetting_bn", FULL_FRAME, nullptr, [&] { return checklist(nodes); },
+        [&] { return newsetting(*nodes, capture); });
 }
 
 void DeleteSetting_bn(setting_bn* setting) {
     if (!setting) return;
-    ApiCallVoid_bn("DeleteSetting_bn", LIGHT_FRAME, [&] { return checksetting(setting); },
-                   [&] { freesetting(setting); });
+    ApiCallVoid_bn(
+        "DeleteSetting_bn", LIGHT_FRAME, [&] { return checksetting(setting); },
+        [&] { freesetting(setting); });
 }
 
 void SetState_bn(setting_bn* setting, bnode* node, intstate state) {
     ApiCallVoid_bn(
         "SetState_bn", FULL_FRAME,
-        [&] { return checksetting(setting) && CheckNodePassed_pz(node) && CheckStatePassed_pz(state, node); },
+        [&] {
+            return checksetting(setting) && CheckNodePassed_pz(node) &&
+                   CheckStatePassed_pz(state, node);
+        },
         [&] {
             Case& icase = setting->icase;
             int32_t i = icase.Find(node);
@@ -95,7 +103,8 @@ void SetState_bn(setting_bn* setting, bnode* node, intstate state) {
 
 intstate GetState_bn(const setting_bn* setting, const bnode* node) {
     return ApiCall_bn<intstate>(
-        "GetState_bn", FULL_FRAME, UNDEF_STATE, [&] { return checksetting(setting) && CheckNodePassed_pz(node); },
+        "GetState_bn", FULL_FRAME, UNDEF_STATE,
+        [&] { return checksetting(setting) && CheckNodePassed_pz(node); },
         [&] {
             const int32_t i = setting->icase.Find(node);
             return i < 0 ? UNDEF_STATE : setting->icase.entries[i].state;
@@ -103,22 +112,27 @@ intstate GetState_bn(const setting_bn* setting, const bnode* node) {
 }
 
 void ZeroSetting_bn(setting_bn* setting) {
-    ApiCallVoid_bn("ZeroSetting_bn", FULL_FRAME, [&] { return checksetting(setting); }, [&] {
-        Case& icase = setting->icase;
-        for (int32_t i = 0; i < icase.num(); ++i) {
-            const bnode* node = icase.nodes->items[i];
-            if (!node) continue;
-            const Variable& var = node->var;
-            const intstate st = 0;
-            if (ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates), SOURCE)) return;
-            if (var.numstates <= 0) continue;
-            icase.SetEntryState(i, st);
-        }
-    });
+    ApiCallVoid_bn(
+        "ZeroSetting_bn", FULL_FRAME, [&] { return checksetting(setting); },
+        [&] {
+            Case& icase = setting->icase;
+            for (int32_t i = 0; i < icase.num(); ++i) {
+                const bnode* node = icase.nodes->items[i];
+                if (!node) continue;
+                const Variable& var = node->var;
+                const intstate st = 0;
+                if (ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates),
+                                       SOURCE))
+                    return;
+                if (var.numstates <= 0) continue;
+                icase.SetEntryState(i, st);
+            }
+        });
 }
 
 bool NextSetting_bn(setting_bn* setting) {
-    return ApiCall_bn<bool>("NextSetting_bn", FULL_FRAME, false,
-                            [&] { return CheckSettingPassed_pz(setting, false, false, false); },
-                            [&] { return nextsetting(setting->icase); });
+    return ApiCall_bn<bool>(
+        "NextSetting_bn", FULL_FRAME, false,
+        [&] { return CheckSettingPassed_pz(setting, false, false, false); },
+        [&] { return nextsetting(setting->icase); });
 }

@@ -32,10 +32,13 @@ const char* const SOURCE = "Bn/BNCase";
 constexpr double LEVEL_AGREES = 1e-5;
 
 bool ismarker(const float* vector) {
-    return static_cast<const void*>(vector) == NADDR || static_cast<const void*>(vector) == UNDEF_PTR;
+    return static_cast<const void*>(vector) == NADDR ||
+           static_cast<const void*>(vector) == UNDEF_PTR;
 }
 
-bool islikelihood(const Value& record) { return record.likelihood && record.state == UNDEF_STATE; }
+bool islikelihood(const Value& record) {
+    return record.likelihood && record.state == UNDEF_STATE;
+}
 
 bool likelihoodsdiffer(const float* a, const float* b, int32_t n) {
     if (a == b) return false;
@@ -126,7 +129,8 @@ void clearoutside(const Case& icase, const bndlist& nodes, bool* changed) {
 }
 
 // The entries whose nodes are listed become those nodes' findings.
-void enterentries(const Case& icase, const bndlist& nodes, bool skipconstants, bool* had, bool* changed) {
+void enterentries(const Case& icase, const bndlist& nodes, bool skipconstants, bool* had,
+                  bool* changed) {
     const int64_t label = label_all(nodes, NewUniqueLabel_bn());
     for (int32_t i = 0; i < icase.num(); ++i) {
         bnode* node = icase.nodes->items[i];
@@ -169,7 +173,7 @@ void sampledfinding(bnode* node) {
     node->finding.value = value;
 }
 
-}  // namespace
+} // namespace
 
 void Case::SwapWithNodes() {
     bndlist swapped;
@@ -217,7 +221,7 @@ void EnterICase_bn(const Case& icase, const bndlist* list, int32_t undomode, boo
     if (undomode == CASE_UNDO_BY_NET) undomode = bnn->caseundo ? CASE_UNDO_STEP : CASE_UNDO_NONE;
     if (undomode == CASE_UNDO_STEP) {
         RegisterFindingUndo_bn();
-        new caseundo(bnn, nodes);  // the net's history owns it
+        new caseundo(bnn, nodes); // the net's history owns it
     }
     {
         AutoUpdateOff_bn off(bnn);
@@ -245,7 +249,8 @@ void EnterSampledValues_bn(const bndlist& list, bool skipconstants, bool* had, b
         if (skipconstants && node->kind == CONSTANT_NODE) continue;
         const Value& finding = node->finding;
         if (had && (node->state39 != UNDEF_STATE || node->curvalue != UNDEF_DBL)) *had = true;
-        if (changed && (node->state39 != finding.state || node->curvalue != finding.value || islikelihood(finding)))
+        if (changed && (node->state39 != finding.state || node->curvalue != finding.value ||
+                        islikelihood(finding)))
             *changed = true;
         bool giveup = false;
         if (!CheckEntryState_bn(node->state39, node->var, &giveup)) {

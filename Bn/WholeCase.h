@@ -15,7 +15,7 @@ struct bndlist;
 
 // Undo modes of EnterICase_bn.
 enum CaseUndoMode_bn : int32_t {
-    CASE_UNDO_BY_NET = -1,  // as the net's `caseundo` flag says
+    CASE_UNDO_BY_NET = -1, // as the net's `caseundo` flag says
     CASE_UNDO_NONE = 0,
     CASE_UNDO_STEP = 1,
 };

@@ -16,7 +16,9 @@ namespace {
 
 const char* const SOURCE = "Tarvek/CaseChecks";
 
-const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+const char* nodename(const bnode* node) {
+    return node && node->var.name ? node->var.name : "";
+}
 
 bool fails(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 bool fails(int32_t num, const char* fmt, ...) {
@@ -35,11 +37,13 @@ struct EntryReports {
 
     bool othernode(const bnode* wanted) const {
         if (child)
-            return fails(-5162,
-                         "passed >-icase is supposed to be for the parents of '%s', but its %s node "
-                         "is '%s', while the corresponding parent is '%s'",
-                         nodename(child), ordinal, nodename(node), nodename(wanted));
-        return fails(-5163, "the %s node of the passed $>icase is supposed to be '%s', but it is '%s'",
+            return fails(
+                -5162,
+                "passed >-icase is supposed to be for the parents of '%s', but its %s node "
+                "is '%s', while the corresponding parent is '%s'",
+                nodename(child), ordinal, nodename(node), nodename(wanted));
+        return fails(-5163,
+                     "the %s node of the passed $>icase is supposed to be '%s', but it is '%s'",
                      ordinal, nodename(wanted), nodename(node));
     }
     bool notdiscrete() const {
@@ -48,10 +52,11 @@ struct EntryReports {
                          "can't use a >-icase of states for parents of '%s', because they contain "
                          "node '%s' which is not discrete or discretized",
                          nodename(child), nodename(node));
-        return fails(-5165,
-                     "can't use a >-icase of states for these nodes, because they contain node '%s' "
-                     "which is not discrete or discretized",
-                     nodename(node));
+        return fails(
+            -5165,
+            "can't use a >-icase of states for these nodes, because they contain node '%s' "
+            "which is not discrete or discretized",
+            nodename(node));
     }
     bool undefined() const {
         if (child)
@@ -59,7 +64,8 @@ struct EntryReports {
                          "the passed >-icase for the parents of '%s' does not have a state value "
                          "defined for its %s node '%s'",
                          nodename(child), ordinal, nodename(node));
-        return fails(-5167, "the passed >-icase does not have a state value defined for its %s node '%s'",
+        return fails(-5167,
+                     "the passed >-icase does not have a state value defined for its %s node '%s'",
                      ordinal, nodename(node));
     }
     bool impossible(intstate st) const {
@@ -68,10 +74,11 @@ struct EntryReports {
                          "the passed >-icase for the parents of '%s' contains an \"impossible "
                          "condition\" indicator (%d) for the %s node '%s'",
                          nodename(child), st, ordinal, nodename(node));
-        return fails(-5169,
-                     "the passed >-icase contains an \"impossible condition\" indicator (%d) for the "
-                     "%s node '%s'",
-                     st, ordinal, nodename(node));
+        return fails(
+            -5169,
+            "the passed >-icase contains an \"impossible condition\" indicator (%d) for the "
+            "%s node '%s'",
+            st, ordinal, nodename(node));
     }
     bool wildcard(intstate st) const {
         if (child)
@@ -79,12 +86,13 @@ struct EntryReports {
                          "the passed >-icase for the parents of '%s' contains a \"wildcard\" "
                          "indicator (%d) for the %s node '%s'",
                          nodename(child), st, ordinal, nodename(node));
-        return fails(-5171, "the passed >-icase contains a \"wildcard\" indicator (%d) for the %s node '%s'",
-                     st, ordinal, nodename(node));
+        return fails(
+            -5171, "the passed >-icase contains a \"wildcard\" indicator (%d) for the %s node '%s'",
+            st, ordinal, nodename(node));
     }
 };
 
-}  // namespace
+} // namespace
 
 bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallowed,
                    bool impossallowed, bool wildcardallowed, const bnode* child) {
@@ -104,7 +112,7 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
         char ordinal[BUF_ordinal_to_str];
         const EntryReports reports{child, bnd, ordinalof_sy(i, ordinal)};
         if (expected && expected->items[i] != bnd) return reports.othernode(expected->items[i]);
-        if (!bnd) continue;  // a setting made without the list check may hold NULL entries
+        if (!bnd) continue; // a setting made without the list check may hold NULL entries
         if (!bnd->var.ActsDiscrete()) return reports.notdiscrete();
         const intstate st = contents->entries[i].state;
         if (st == UNDEF_STATE) {
@@ -121,7 +129,8 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
         }
         // The entries index their nodes' states and levels: one outside them fails.
         if (ASSERT_GIVES_UP_SY(st >= 0, SOURCE) || st < 0) return false;
-        if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates, SOURCE) || st >= bnd->var.numstates) return false;
+        if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates, SOURCE) || st >= bnd->var.numstates)
+            return false;
     }
     return true;
 }
@@ -129,21 +138,25 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
 bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
                            bool wildcardallowed) {
     if (!setting) return refuseargument_pz(-5157, "NULL passed for the >-icase");
-    if (TYPEOF(setting) != ICASE3_TYPE) return refuseargument_pz(-5172, "damaged or deleted >-icase passed");
+    if (TYPEOF(setting) != ICASE3_TYPE)
+        return refuseargument_pz(-5172, "damaged or deleted >-icase passed");
     if (!checkingat_pz(RegularCheck)) return true;
-    return CheckICase_bn(&setting->icase, nullptr, undefallowed, impossallowed, wildcardallowed, nullptr);
+    return CheckICase_bn(&setting->icase, nullptr, undefallowed, impossallowed, wildcardallowed,
+                         nullptr);
 }
 
 bool CheckStatePassed_pz(intstate state, const bnode* node) {
     const int32_t numstates = node->var.numstates;
     if (0 <= state && state < numstates) return true;
     if (numstates <= 0)
-        return refuseargument_pz(-5106,
-                                 "passed >-intstate (=%d) is illegal (can't use this function with node "
-                                 "'%s' since it isn't continuous, and hasn't been discretized)",
-                                 state, nodename(node));
-    return refuseargument_pz(-5106,
-                             "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
-                             "0 and %d inclusive)",
-                             state, nodename(node), numstates - 1);
+        return refuseargument_pz(
+            -5106,
+            "passed >-intstate (=%d) is illegal (can't use this function with node "
+            "'%s' since it isn't continuous, and hasn't been discretized)",
+            state, nodename(node));
+    return refuseargument_pz(
+        -5106,
+        "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
+        "0 and %d inclusive)",
+        state, nodename(node), numstates - 1);
 }

@@ -41,7 +41,8 @@ class CaseTextTest : public StartedEnvFixture {
         node->finding.freelikelihood();
         node->finding.state = UNDEF_STATE;
         node->finding.likelihood = newarray_ut<float>(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) node->finding.likelihood[i] = entries[i];
+        for (size_t i = 0; i < entries.size(); ++i)
+            node->finding.likelihood[i] = entries[i];
     }
 
     HandNodes nodes;
@@ -139,4 +140,4 @@ TEST_F(CaseTextTest, IntervalsOfADiscretisedNodeAreItsThresholds) {
     EXPECT_EQ(CaseText(node), ">1.2345678<5");
 }
 
-}  // namespace
+} // namespace

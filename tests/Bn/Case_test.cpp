@@ -28,7 +28,8 @@ using States = std::vector<intstate>;
 
 float* NewVector(std::vector<float> entries) {
     float* vector = newarray_ut<float>(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) vector[i] = entries[i];
+    for (size_t i = 0; i < entries.size(); ++i)
+        vector[i] = entries[i];
     return vector;
 }
 
@@ -39,7 +40,8 @@ std::vector<float> Entries(const float* vector, int32_t n) {
 
 void GiveLevels(bnode* node, std::vector<double> levels) {
     node->var.levels = newarray_ut<double>(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i) node->var.levels[i] = levels[i];
+    for (size_t i = 0; i < levels.size(); ++i)
+        node->var.levels[i] = levels[i];
 }
 
 // A node list that views the vector's storage.
@@ -52,7 +54,8 @@ bndlist View(std::vector<bnode*>& nodes) {
 
 States StatesOf(const Case& icase) {
     States states;
-    for (int32_t i = 0; i < icase.num(); ++i) states.push_back(icase.entries[i].state);
+    for (int32_t i = 0; i < icase.num(); ++i)
+        states.push_back(icase.entries[i].state);
     return states;
 }
 
@@ -65,7 +68,8 @@ class CaseTest : public ApiFixture {
         b = graph->Node("B", NATURE_NODE, 3);
     }
     void TearDown() override {
-        for (setting_bn* setting : settings) DeleteSetting_bn(setting);
+        for (setting_bn* setting : settings)
+            DeleteSetting_bn(setting);
         graph.reset();
         ApiFixture::TearDown();
     }
@@ -132,7 +136,8 @@ TEST_F(CaseTest, UndefinedEntryIsPassedOverAtQuickCheckAndRefusedAtRegularCheck)
     setting_bn* setting = Setting({a, b});
     SetState_bn(setting, a, 0);
     EXPECT_EQ(ReportsOf([&] { EXPECT_FALSE(NextSetting_bn(setting)); }), (Numbers{-5167}));
-    EXPECT_EQ(LastText(), "the passed >-icase does not have a state value defined for its second node 'B'");
+    EXPECT_EQ(LastText(),
+              "the passed >-icase does not have a state value defined for its second node 'B'");
     EXPECT_EQ(StatesOf(setting->icase), (States{0, UNDEF_STATE}));
 
     ArgumentChecking_pz(QuickCheck, env);
@@ -160,7 +165,7 @@ TEST_F(CaseTest, SetStateAddsAbsentNodesAtTheEndAndGetStateAnswersUndefinedForTh
 
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(GetState_bn(setting, b), UNDEF_STATE); }), Numbers{});
     bnode* c = graph->Node("C", NATURE_NODE, 4);
-    bnode* stub = graph->Stub("P", 2);  // a parent placeholder is accepted as the node
+    bnode* stub = graph->Stub("P", 2); // a parent placeholder is accepted as the node
     SetState_bn(setting, b, 2);
     SetState_bn(setting, c, 3);
     SetState_bn(setting, stub, 1);
@@ -196,18 +201,28 @@ TEST_F(CaseTest, RefusalsAtTheirCheckingLevels) {
         {"delete NULL", [&] { DeleteSetting_bn(nullptr); }, {}, {}, {}},
         {"next NULL", [&] { EXPECT_FALSE(NextSetting_bn(nullptr)); }, {-5157}, {-5157}, {}},
         {"next deleted", [&] { EXPECT_FALSE(NextSetting_bn(&damaged)); }, {-5172}, {-5172}, {}},
-        {"get NULL node", [&] { EXPECT_EQ(GetState_bn(setting, nullptr), UNDEF_STATE); }, {-5105}, {-5105}, {}},
+        {"get NULL node",
+         [&] { EXPECT_EQ(GetState_bn(setting, nullptr), UNDEF_STATE); },
+         {-5105},
+         {-5105},
+         {}},
         {"set too large", [&] { SetState_bn(setting, b, 3); }, {-5106}, {-5106}, {}},
         {"set negative", [&] { SetState_bn(setting, b, -1); }, {-5106}, {-5106}, {}},
         {"set no states", [&] { SetState_bn(setting, x, 0); }, {-5106}, {-5106}, {}},
-        {"new NULL", [&] { EXPECT_EQ(NewSetting_bn(nullptr, false), nullptr); }, {-5110}, {-5110}, {}},
+        {"new NULL",
+         [&] { EXPECT_EQ(NewSetting_bn(nullptr, false), nullptr); },
+         {-5110},
+         {-5110},
+         {}},
         {"new repeats", [&] { Setting(twice); }, {-5122}, {}, {}},
         {"new NULL entry", [&] { Setting(withnull); }, {-5120}, {}, {}},
     };
     for (const CheckingLevel level : {RegularCheck, QuickCheck, NoCheck}) {
         ArgumentChecking_pz(level, env);
         for (const Call& c : calls) {
-            const Numbers& expected = level == RegularCheck ? c.regular : level == QuickCheck ? c.quick : c.none;
+            const Numbers& expected = level == RegularCheck ? c.regular
+                                      : level == QuickCheck ? c.quick
+                                                            : c.none;
             EXPECT_EQ(ReportsOf(c.call), expected) << c.what << " at " << level;
         }
     }
@@ -216,10 +231,12 @@ TEST_F(CaseTest, RefusalsAtTheirCheckingLevels) {
     EXPECT_EQ(setting->icase.num(), 2);
     ArgumentChecking_pz(RegularCheck, env);
     SetState_bn(setting, b, 3);
-    EXPECT_EQ(LastText(), "passed >-intstate (=3) for node 'B' is out of bounds (it must be between 0 and 2 inclusive)");
+    EXPECT_EQ(LastText(), "passed >-intstate (=3) for node 'B' is out of bounds (it must be "
+                          "between 0 and 2 inclusive)");
     SetState_bn(setting, x, 0);
-    EXPECT_EQ(LastText(), "passed >-intstate (=0) is illegal (can't use this function with node 'X' since it "
-                          "isn't continuous, and hasn't been discretized)");
+    EXPECT_EQ(LastText(),
+              "passed >-intstate (=0) is illegal (can't use this function with node 'X' since it "
+              "isn't continuous, and hasn't been discretized)");
 }
 
 // ---- The contents check ----
@@ -238,7 +255,7 @@ TEST_F(CaseTest, ContentsCheckAgainstExpectedNodesAndAllowedEntries) {
         intstate second;
         const bndlist* expected;
         const bnode* child;
-        bool allowed;  // -3, -4 and -5 allowed
+        bool allowed; // -3, -4 and -5 allowed
         Numbers reports;
     };
     const Check checks[] = {
@@ -261,7 +278,8 @@ TEST_F(CaseTest, ContentsCheckAgainstExpectedNodesAndAllowedEntries) {
         icase.entries[1].state = c.second;
         bool passed = false;
         EXPECT_EQ(ReportsOf([&] {
-                      passed = CheckICase_bn(&icase, c.expected, c.allowed, c.allowed, c.allowed, c.child);
+                      passed = CheckICase_bn(&icase, c.expected, c.allowed, c.allowed, c.allowed,
+                                             c.child);
                   }),
                   c.reports)
             << c.second;
@@ -269,17 +287,22 @@ TEST_F(CaseTest, ContentsCheckAgainstExpectedNodesAndAllowedEntries) {
     }
     icase.entries[1].state = 0;
     CheckICase_bn(&icase, &swappedlist, true, true, true, nullptr);
-    EXPECT_EQ(LastText(), "the first node of the passed $>icase is supposed to be 'B', but it is 'A'");
+    EXPECT_EQ(LastText(),
+              "the first node of the passed $>icase is supposed to be 'B', but it is 'A'");
     CheckICase_bn(&icase, &onelist, true, true, true, child);
-    EXPECT_EQ(LastText(), "passed >-icase is supposed to be for the parents of 'Child', but it has 2 nodes, "
-                          "while there are 1 parents");
+    EXPECT_EQ(LastText(),
+              "passed >-icase is supposed to be for the parents of 'Child', but it has 2 nodes, "
+              "while there are 1 parents");
     icase.entries[1].state = IMPOSS_STATE;
     CheckICase_bn(&icase, nullptr, true, false, true, nullptr);
-    EXPECT_EQ(LastText(), "the passed >-icase contains an \"impossible condition\" indicator (-4) for the second node 'B'");
-    EXPECT_EQ(ReportsOf([&] { CheckICase_bn(nullptr, nullptr, true, true, true, nullptr); }), (Numbers{-5159}));
+    EXPECT_EQ(LastText(), "the passed >-icase contains an \"impossible condition\" indicator (-4) "
+                          "for the second node 'B'");
+    EXPECT_EQ(ReportsOf([&] { CheckICase_bn(nullptr, nullptr, true, true, true, nullptr); }),
+              (Numbers{-5159}));
 
     nodes[1] = x;
-    EXPECT_EQ(ReportsOf([&] { CheckICase_bn(&icase, nullptr, true, true, true, nullptr); }), (Numbers{-5165}));
+    EXPECT_EQ(ReportsOf([&] { CheckICase_bn(&icase, nullptr, true, true, true, nullptr); }),
+              (Numbers{-5165}));
     FreeCaseValueArray_bn(&icase);
 }
 
@@ -331,7 +354,7 @@ TEST_F(CaseTest, CaptureCopiesFindingsAndStatesGoBothWays) {
     EXPECT_EQ(icase.entries[0].likelihood, nullptr);
     FreeCaseValueArray_bn(&icase);
     EXPECT_EQ(icase.entries, nullptr);
-    FreeCaseValueArray_bn(&icase);  // nothing left to free
+    FreeCaseValueArray_bn(&icase); // nothing left to free
 
     EXPECT_EQ(CopyLikelihood_bn(static_cast<const float*>(NADDR), 2), NADDR);
     EXPECT_EQ(CopyLikelihood_bn(nullptr, 2), nullptr);
@@ -344,10 +367,10 @@ TEST_F(CaseTest, StatesOutsideTheirNodesAreNotSetOnSkipNorOnProceed) {
     InitCase_bn(&icase, &list, false);
     const intstate states[] = {9, 1};
     ExpectInternalErrors(2);
-    icase.SetStates(states);  // Skip: gives up at B
+    icase.SetStates(states); // Skip: gives up at B
     EXPECT_EQ(StatesOf(icase), (States{UNDEF_STATE, UNDEF_STATE}));
     ScriptKeys("P");
-    icase.SetStates(states);  // Proceed: passes over B
+    icase.SetStates(states); // Proceed: passes over B
     EXPECT_EQ(StatesOf(icase), (States{UNDEF_STATE, 1}));
     FreeCaseValueArray_bn(&icase);
 }
@@ -395,15 +418,18 @@ TEST_F(CaseTest, NodeListsByKindOfFinding) {
 
     const auto collect = [&](auto&& append) {
         bndlist out;
-        out.add(b);  // appended after what the list held
+        out.add(b); // appended after what the list held
         append(&out);
         std::vector<bnode*> found(out.items, out.items + out.count);
         out.freearray();
         return found;
     };
-    EXPECT_EQ(collect([&](bndlist* out) { AppendFindingNodes_bn(out, list); }), (std::vector<bnode*>{b, a, x, c}));
-    EXPECT_EQ(collect([&](bndlist* out) { CollectLikelihoodNodes_bn(out, list); }), (std::vector<bnode*>{b, c}));
-    EXPECT_EQ(collect([&](bndlist* out) { AppendStateFindingNodes_bn(list, out); }), (std::vector<bnode*>{b, a, x}));
+    EXPECT_EQ(collect([&](bndlist* out) { AppendFindingNodes_bn(out, list); }),
+              (std::vector<bnode*>{b, a, x, c}));
+    EXPECT_EQ(collect([&](bndlist* out) { CollectLikelihoodNodes_bn(out, list); }),
+              (std::vector<bnode*>{b, c}));
+    EXPECT_EQ(collect([&](bndlist* out) { AppendStateFindingNodes_bn(list, out); }),
+              (std::vector<bnode*>{b, a, x}));
 }
 
 TEST_F(CaseTest, ScenesFromFindingsBeliefsAndCalculatedStates) {
@@ -425,7 +451,7 @@ TEST_F(CaseTest, ScenesFromFindingsBeliefsAndCalculatedStates) {
     intstate found[] = {9, 9};
     EXPECT_FALSE(FindingStates_bn(found, list));
     EXPECT_EQ((States{found[0], found[1]}), (States{1, 9}));
-    EXPECT_FALSE(KnownStates_bn(found, list));  // B has no belief vector
+    EXPECT_FALSE(KnownStates_bn(found, list)); // B has no belief vector
     b->belief = NewVector({0, 0.4f, 0});
     EXPECT_TRUE(KnownStates_bn(found, list));
     EXPECT_EQ((States{found[0], found[1]}), (States{1, 1}));
@@ -451,4 +477,4 @@ TEST_F(CaseTest, ScenesFromFindingsBeliefsAndCalculatedStates) {
     EXPECT_EQ((States{a->finding.state, b->finding.state}), (States{0, 2}));
 }
 
-}  // namespace
+} // namespace

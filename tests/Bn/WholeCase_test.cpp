@@ -31,7 +31,8 @@ using Floats = std::vector<float>;
 
 float* NewVector(Floats entries) {
     float* vector = newarray_ut<float>(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) vector[i] = entries[i];
+    for (size_t i = 0; i < entries.size(); ++i)
+        vector[i] = entries[i];
     return vector;
 }
 
@@ -42,7 +43,8 @@ Floats Entries(const float* vector, int32_t n) {
 
 void GiveLevels(bnode* node, std::vector<double> levels) {
     node->var.levels = newarray_ut<double>(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i) node->var.levels[i] = levels[i];
+    for (size_t i = 0; i < levels.size(); ++i)
+        node->var.levels[i] = levels[i];
 }
 
 // A finding as a comparable record.
@@ -54,7 +56,8 @@ struct Finding {
 };
 
 Finding FindingOf(const bnode* node) {
-    return {node->finding.state, node->finding.value, Entries(node->finding.likelihood, node->var.numstates)};
+    return {node->finding.state, node->finding.value,
+            Entries(node->finding.likelihood, node->var.numstates)};
 }
 
 // A setting over nodes of its own list, freed with it.
@@ -102,7 +105,8 @@ class WholeCaseTest : public StartedEnvFixture {
     }
     int32_t NumUndoSteps() const {
         int32_t count = 0;
-        for (const undorec* step = net->undos; step; step = step->next) ++count;
+        for (const undorec* step = net->undos; step; step = step->next)
+            ++count;
         return count;
     }
     bool Undo() { return UndoLast_bn(net, zerotik_ut, false); }
@@ -128,7 +132,8 @@ TEST_F(WholeCaseTest, ListedNodesOutsideTheSettingLoseFindingsAndOneUndoRestores
     EnterICase_bn(setting.icase, &list.list, CASE_UNDO_STEP, false, &had, &changed);
     EXPECT_TRUE(had);
     EXPECT_TRUE(changed);
-    const Finding after[] = {{1, UNDEF_DBL, {}}, {UNDEF_STATE, UNDEF_DBL, {0, 1, 0.5f}}, {UNDEF_STATE, UNDEF_DBL, {}}};
+    const Finding after[] = {
+        {1, UNDEF_DBL, {}}, {UNDEF_STATE, UNDEF_DBL, {0, 1, 0.5f}}, {UNDEF_STATE, UNDEF_DBL, {}}};
     EXPECT_EQ(FindingOf(a), after[0]);
     EXPECT_EQ(FindingOf(b), after[1]);
     EXPECT_EQ(FindingOf(c), after[2]);
@@ -161,10 +166,10 @@ TEST_F(WholeCaseTest, SecondEntryOfTheSameSettingChangesNothingAndUndoModesDecid
     EnterICase_bn(setting.icase, nullptr, CASE_UNDO_BY_NET, false, &had, &changed);
     EXPECT_TRUE(had);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(NumUndoSteps(), 1);  // the net's flag is set when it is made
+    EXPECT_EQ(NumUndoSteps(), 1); // the net's flag is set when it is made
 
     net->caseundo = false;
-    setting.icase.entries[1].freelikelihood();  // no vector against the node's vector
+    setting.icase.entries[1].freelikelihood(); // no vector against the node's vector
     EnterICase_bn(setting.icase, nullptr, CASE_UNDO_BY_NET, false, &had, &changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(b->finding.likelihood, nullptr);
@@ -204,13 +209,14 @@ TEST_F(WholeCaseTest, EntriesOutsideTheirNodesStatesArePassedOver) {
     setting.icase.entries[1].state = 2;
     ExpectInternalErrors(2);
     bool had = false, changed = false;
-    EnterICase_bn(setting.icase, nullptr, CASE_UNDO_NONE, false, &had, &changed);  // Skip: gives up
+    EnterICase_bn(setting.icase, nullptr, CASE_UNDO_NONE, false, &had, &changed); // Skip: gives up
     EXPECT_EQ(a->finding.state, UNDEF_STATE);
     EXPECT_EQ(b->finding.state, UNDEF_STATE);
     EXPECT_TRUE(net->autoupdate);
     setting.icase.entries[0].state = IMPOSS_STATE;
     ScriptKeys("P");
-    EnterICase_bn(setting.icase, nullptr, CASE_UNDO_NONE, false, &had, &changed);  // Proceed: passes over
+    EnterICase_bn(setting.icase, nullptr, CASE_UNDO_NONE, false, &had,
+                  &changed); // Proceed: passes over
     EXPECT_EQ(a->finding.state, UNDEF_STATE);
     EXPECT_EQ(b->finding.state, 2);
 }
@@ -237,7 +243,8 @@ class CompiledCaseTest : public WholeCaseTest {
             const bnode* node = net->nodes[i];
             if (node->kind != NATURE_NODE) continue;
             for (int32_t s = 0; s < node->var.numstates; ++s)
-                EXPECT_NEAR(node->belief[s], truth.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)], 1e-6)
+                EXPECT_NEAR(node->belief[s],
+                            truth.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)], 1e-6)
                     << node->var.name << " " << s;
         }
     }
@@ -314,7 +321,8 @@ TEST_F(WholeCaseTest, SampledStatesAndValuesBecomeFindings) {
     ListOf list(nodes);
     bool had = false, changed = false;
     EnterSampledValues_bn(list.list, true, &had, &changed);
-    for (const Sample& s : samples) EXPECT_EQ(FindingOf(s.node), s.finding) << s.node->var.name;
+    for (const Sample& s : samples)
+        EXPECT_EQ(FindingOf(s.node), s.finding) << s.node->var.name;
     EXPECT_EQ(k->finding.state, 1);
     EXPECT_TRUE(had);
     EXPECT_TRUE(changed);
@@ -358,4 +366,4 @@ TEST(StateWithValue, NearestLevelWithinTheTolerance) {
     EXPECT_EQ(StateWithValue_bn(var, 1), UNDEF_STATE);
 }
 
-}  // namespace
+} // namespace
