@@ -288,7 +288,8 @@ int EvalNodeFunction_bn(bnode* node, eqncontext* context, const double* slotvalu
         return -11;
     }
     const int32_t numargs = parsed->fcn->numargs > 0 ? parsed->fcn->numargs : 0;
-    std::vector<double> buffer(static_cast<size_t>(numargs) + 1);
+    // Only a map needs a buffer; without one the slot values are the arguments.
+    std::vector<double> buffer(node->rel.argmap ? static_cast<size_t>(numargs) + 1 : 0);
     const double* args = MapEqnArgs_bn(slotvalues, node->rel.argmap, numargs, buffer.data());
     double result = UNDEF_DBL;
     EvalProbEqnRow_pz(parsed, context ? context : contextof(node), args, &result);
