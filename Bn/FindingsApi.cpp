@@ -6,6 +6,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/Findings.h"
+#include "Bn/Getters.h"
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
@@ -200,7 +201,7 @@ int32_t GetNodeFinding_bn(const bnode* node) {
 }
 
 const float* GetNodeLikelihood_bn(const bnode* node) {
-    const float* failure = zerofloats_bn(200);
+    const float* failure = FailureVector_bn(node);
     return ApiCall_bn<const float*>(
         "GetNodeLikelihood_bn", FULL_FRAME, failure,
         [&] {

@@ -44,13 +44,6 @@ bool isnoderecord(const bnode* node) {
     return node && (TYPEOF(node) == BNODE_TYPE || TYPEOF(node) == STUB_TYPE);
 }
 
-// The read-only zero vector a float-vector getter fails with: long enough for every state
-// of the node passed (when it is a node record at all).
-const float* zerovectorfor(const bnode* node) {
-    int32_t n = MIN_ZERO_VECTOR;
-    if (isnoderecord(node) && node->var.numstates > n) n = node->var.numstates;
-    return zerofloats_bn(n);
-}
 
 // The list getters' failure: empty for good, and lent, so nothing may add to it or free it.
 const nodelist_bn* emptylist() {
@@ -229,6 +222,12 @@ const char* getuserfield(const char* funcname, int32_t* length, Checks&& checks,
 bool islinknode(const bnode* node) { return node->innet && node->innet->env && node->innet->env->isappl; }
 
 }  // namespace
+
+const float* FailureVector_bn(const bnode* node) {
+    int32_t n = MIN_ZERO_VECTOR;
+    if (isnoderecord(node) && node->var.numstates > n) n = node->var.numstates;
+    return zerofloats_bn(n);
+}
 
 // ---- Nets ----
 
@@ -409,7 +408,7 @@ bool IsNodeDeterministic_bn(bnode* node) {
 }
 
 const float* GetNodeProbs_bn(bnode* node, const intstate* parentstates) {
-    const float* failure = zerovectorfor(node);
+    const float* failure = FailureVector_bn(node);
     return ApiCall_bn<const float*>(
         "GetNodeProbs_bn", FULL_FRAME, failure, [&] { return checktablenode(node, parentstates); },
         [&] { return probsrow(node, parentstates, failure); });
@@ -457,7 +456,7 @@ const char* GetNodeUserField_bn(const bnode* node, const char* name, int32_t* le
 // The belief and expected-utility getters make no link test: a link environment's node
 // asks the running application instead.
 const float* GetNodeBeliefs_bn(bnode* node) {
-    const float* failure = zerovectorfor(node);
+    const float* failure = FailureVector_bn(node);
     return ApiCall_bn<const float*>(
         "GetNodeBeliefs_bn", FULL_FRAME, failure,
         [&] { return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED); },
@@ -468,7 +467,7 @@ const float* GetNodeBeliefs_bn(bnode* node) {
 }
 
 const float* GetNodeExpectedUtils_bn(bnode* node) {
-    const float* failure = zerovectorfor(node);
+    const float* failure = FailureVector_bn(node);
     return ApiCall_bn<const float*>(
         "GetNodeExpectedUtils_bn", FULL_FRAME, failure,
         [&] { return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED); },

@@ -18,6 +18,10 @@ struct bnode;
 // The text the name, title and comment getters answer on failure.
 inline constexpr const char* GETTER_ERROR_TEXT_bn = "error";
 
+// The read-only zero vector a float-vector getter fails with: long enough for every state
+// of the node passed (when it is a node record at all).
+const float* FailureVector_bn(const bnode* node);
+
 // ---- Nets ----
 
 const char* GetNetName_bn(const bnet* net);
