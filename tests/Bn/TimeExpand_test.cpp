@@ -20,6 +20,7 @@
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
 #include "Bn/Node.h"
+#include "Bn/NodeApi.h"
 #include "Bn/TimeDelays.h"
 #include "Face/FaceServices.h"
 #include "Tarvek/Environ.h"
@@ -337,6 +338,42 @@ TEST_F(TimeExpandTest, ALookupPastAParentsLastCopyEndsWithWhatWasBuilt) {
     EXPECT_EQ(copiesof(expanded.get(), "C").size(), 1u);
     EXPECT_EQ(expanded->stubs.count, 0);
     expectwhole(expanded.get());
+}
+
+// A parent deleted from the source leaves a placeholder; each copy gets one of the new net.
+TEST_F(TimeExpandTest, APlaceholderParentIsCopiedIntoTheNewNet) {
+    DynamicNet dyn(env);
+    bnode* gone = dyn.Node("Gone", 3);
+    bnode* a = dyn.Node("A");
+    DynamicNet::Link(gone, a);
+    DynamicNet::Persistence(a, 1);
+    DeleteNode_bn(gone);
+    ASSERT_TRUE(a->preds.items[0]->IsStub());
+    ExpandedNet expanded = expand(dyn.net, 1);
+    ASSERT_TRUE(expanded);
+    const std::vector<bnode*> as = copiesof(expanded.get(), "A");
+    ASSERT_EQ(as.size(), 2u);
+    EXPECT_EQ(parentindexes(as, 0, as), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(as[0]->preds.items[0]->var.numstates, 3);
+    EXPECT_EQ(expanded->stubs.count, 2);
+    expectwhole(expanded.get());
+
+    // A copy given up after its placeholder was made takes the placeholder with it: the
+    // first of C and D asks for the other's copy in their cycle.
+    DynamicNet cycle(env);
+    bnode* gone2 = cycle.Node("Gone");
+    bnode* c = cycle.Node("C");
+    bnode* d = cycle.Node("D");
+    DynamicNet::Link(gone2, c);
+    DynamicNet::Link(gone2, d);
+    DynamicNet::Link(c, d);
+    DynamicNet::Link(d, c);
+    DeleteNode_bn(gone2);
+    ExpectInternalErrors();
+    ExpandedNet cut = expand(cycle.net, 1);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->nodes.count, 0);
+    EXPECT_EQ(cut->stubs.count, 0);
 }
 
 }  // namespace
