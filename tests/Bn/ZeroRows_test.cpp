@@ -17,6 +17,7 @@ class ZeroRowsTest : public EnvFixture {
   protected:
     // A potential over a 4-state parent and a 3-state child holding `cells`.
     void Fill(const std::vector<float>& cells, double factor) {
+        pot.FreePot();
         pot.InitPotOverNodes(nodes.List({nodes.Discrete(4), nodes.Discrete(3)}));
         ASSERT_EQ(pot.MakeFullTable(), nullptr);
         ASSERT_EQ(cells.size(), static_cast<size_t>(pot.size));
