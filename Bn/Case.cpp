@@ -20,11 +20,6 @@ namespace {
 
 const char* const SOURCE = "Bn/BNCase";
 
-bool ismarker(const float* vector) {
-    return static_cast<const void*>(vector) == NADDR ||
-           static_cast<const void*>(vector) == UNDEF_PTR;
-}
-
 Value* newentries(int32_t count) {
     if (count <= 0) return nullptr;
     Value* entries = newarray_ut<Value>(static_cast<size_t>(count));
@@ -62,13 +57,6 @@ void FreeCaseValueArray_bn(Case* holder) {
     freeentries(holder->entries, holder->capacity);
     holder->entries = nullptr;
     holder->capacity = 0;
-}
-
-float* CopyLikelihood_bn(const float* likelihood, int32_t n) {
-    if (!likelihood || ismarker(likelihood)) return const_cast<float*>(likelihood);
-    float* copy = newarray_ut<float>(static_cast<size_t>(n > 0 ? n : 0));
-    if (n > 0) std::memcpy(copy, likelihood, static_cast<size_t>(n) * sizeof(float));
-    return copy;
 }
 
 void CopyValueRecord_bn(Value* to, const Value& from, int32_t n) {

@@ -57,8 +57,6 @@ void FreeCaseValueArray_bn(Case* holder);
 // is clear. Returns the last entry's report; a report of severity 5 or more ends the walk.
 rept* EnterCaseFindings_bn(const Case& icase, bool add);
 
-// A new copy of n floats; NULL and the marker addresses are returned as they are.
-float* CopyLikelihood_bn(const float* likelihood, int32_t n);
 // `to` takes `from`: value, state and a copy of its likelihood of n floats (to's own
 // likelihood freed).
 void CopyValueRecord_bn(Value* to, const Value& from, int32_t n);

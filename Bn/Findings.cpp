@@ -77,19 +77,12 @@ bool beliefsvalid(const bnode* node) {
     return node->kind == DECISION_NODE ? IsNetCompiled_bn(node) : node->beliefvalid;
 }
 
-float* copylikelihood(const float* likelihood, int32_t n) {
-    if (!likelihood || ismarker(likelihood)) return const_cast<float*>(likelihood);
-    float* copy = newarray_ut<float>(static_cast<size_t>(n));
-    std::memcpy(copy, likelihood, static_cast<size_t>(n) * sizeof(float));
-    return copy;
-}
-
 // calcval takes a finding, with a copy of the given likelihood.
 void setcalcval(bnode* node, double value, intstate state, const float* likelihood) {
     node->calcval.freelikelihood();
     node->calcval.value = value;
     node->calcval.state = state;
-    node->calcval.likelihood = copylikelihood(likelihood, node->var.numstates);
+    node->calcval.likelihood = CopyLikelihood_bn(likelihood, node->var.numstates);
 }
 
 const char* unitsname(const bnode* node) {
@@ -300,6 +293,13 @@ bool leftallpossible(intstate oldstate, const float* oldlikelihood, int32_t n) {
 
 }  // namespace
 
+float* CopyLikelihood_bn(const float* likelihood, int32_t n) {
+    if (!likelihood || ismarker(likelihood)) return const_cast<float*>(likelihood);
+    float* copy = newarray_ut<float>(static_cast<size_t>(n > 0 ? n : 0));
+    if (n > 0) std::memcpy(copy, likelihood, static_cast<size_t>(n) * sizeof(float));
+    return copy;
+}
+
 // ---- Entries ----
 
 rept* EnterStateFinding_bn(bnode* node, intstate st, bool add) {
@@ -393,7 +393,7 @@ rept* EnterLikelihoodFinding_bn(bnode* node, float* likelihood, bool add) {
     if (ismarker(likelihood)) likelihood = nullptr;
     // The node's own vector stays the node's: it is entered as a copy.
     if (likelihood && likelihood == node->finding.likelihood)
-        likelihood = copylikelihood(likelihood, node->var.numstates);
+        likelihood = CopyLikelihood_bn(likelihood, node->var.numstates);
     if (!likelihood) return add ? noaction_sy : EnterStateFinding_bn(node, UNDEF_STATE, false);
 
     float* held = likelihood;
@@ -408,7 +408,7 @@ rept* EnterLikelihoodFinding_bn(bnode* node, float* likelihood, bool add) {
 }
 
 rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add) {
-    return EnterLikelihoodFinding_bn(node, copylikelihood(likelihood, node->var.numstates), add);
+    return EnterLikelihoodFinding_bn(node, CopyLikelihood_bn(likelihood, node->var.numstates), add);
 }
 
 // ---- The common tail ----

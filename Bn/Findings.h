@@ -46,3 +46,6 @@ void FreeFindingUndo_bn(undorec* step);
 bool FreeBasicOps3Undo_bn(undorec* step);
 // Registers the pair with the undo history (again changes nothing).
 void RegisterFindingUndo_bn();
+
+// A new copy of n floats; NULL and the marker addresses are returned as they are.
+float* CopyLikelihood_bn(const float* likelihood, int32_t n);

@@ -5,6 +5,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/AutoUpdateOff.h"
 #include "Bn/Findings.h"
 #include "Bn/Getters.h"
 #include "Bn/InferenceServices.h"
@@ -21,25 +22,12 @@ namespace {
 
 const char* const SOURCE = "Bn/BNFindingApi";
 
-const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
-
+// Below QuickCheck the entry itself refuses a state out of range, with its own report.
 bool checkstate(const bnode* node, intstate state) {
-    if (!checkingat_pz(QuickCheck)) return true;
-    const int32_t n = node->var.numstates;
-    if (n == 0) {
-        showerror_sy(-5106,
-                     "passed >-intstate (=%d) is illegal (can't use this function with node '%s' since it isn't continuous, and hasn't been discretized)",
-                     state, nodename(node));
-        return false;
-    }
-    if (state < 0 || state >= n) {
-        showerror_sy(-5106,
-                     "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between 0 and %d inclusive)",
-                     state, nodename(node), n - 1);
-        return false;
-    }
-    return true;
+    return !checkingat_pz(QuickCheck) || CheckStatePassed_pz(state, node);
 }
+
+const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
 // A refusal of a node that lacks states or levels, at QuickCheck and above.
 bool refuse(bool lacking, int32_t num, const char* format, const bnode* node) {
@@ -55,19 +43,6 @@ bool islikelihoodonly(const Value& finding) {
     return finding.likelihood && finding.state == UNDEF_STATE && finding.likelihood != NADDR &&
            finding.likelihood != UNDEF_PTR;
 }
-
-// Keeps a net's automatic updating off for a scope and puts it back on every exit.
-class AutoUpdateOff {
-  public:
-    explicit AutoUpdateOff(bnet* net) : net_(net), saved_(net->autoupdate) { net->autoupdate = false; }
-    ~AutoUpdateOff() { net_->autoupdate = saved_; }
-    AutoUpdateOff(const AutoUpdateOff&) = delete;
-    AutoUpdateOff& operator=(const AutoUpdateOff&) = delete;
-
-  private:
-    bnet* net_;
-    bool saved_;
-};
 
 }  // namespace
 
@@ -118,7 +93,7 @@ void RetractListFindings_bn(const bndlist& list) {
     }
     net->caseposn = -2;
     {
-        AutoUpdateOff off(net);
+        AutoUpdateOff_bn off(net);
         for (int32_t i = 0; i < list.num(); ++i)
             if (list[i] && list[i]->kind != CONSTANT_NODE) ClearNodeFindings_bn(list[i]);
     }

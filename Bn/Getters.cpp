@@ -71,20 +71,6 @@ bool checkkind(int32_t kind, int32_t number) {
                              PROGRAM_NAME);
 }
 
-bool checkstate(const bnode* node, intstate state) {
-    const int32_t numstates = node->var.numstates;
-    if (0 <= state && state < numstates) return true;
-    if (numstates <= 0)
-        return refuseargument_pz(-5106,
-                                 "passed >-intstate (=%d) is illegal (can't use this function with node "
-                                 "'%s' since it isn't continuous, and hasn't been discretized)",
-                                 state, nameof(node));
-    return refuseargument_pz(-5106,
-                             "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
-                             "0 and %d inclusive)",
-                             state, nameof(node), numstates - 1);
-}
-
 // A discrete node has one level per state; any other node one threshold more.
 bool checklevelindex(const bnode* node, int32_t index) {
     const int32_t numstates = node->var.numstates;
@@ -327,14 +313,14 @@ int32_t GetNodeNumberStates_bn(const bnode* node) {
 const char* GetNodeStateName_bn(const bnode* node, intstate state) {
     return ApiCall_bn<const char*>(
         "GetNodeStateName_bn", LIGHT_FRAME, GETTER_ERROR_TEXT_bn,
-        [&] { return CheckNodePassed_pz(node) && checkstate(node, state); },
+        [&] { return CheckNodePassed_pz(node) && CheckStatePassed_pz(state, node); },
         [&] { return node->var.states ? textor(node->var.states[state]) : EMPTY_TEXT; });
 }
 
 const char* GetNodeStateTitle_bn(const bnode* node, intstate state) {
     return ApiCall_bn<const char*>(
         "GetNodeStateTitle_bn", LIGHT_FRAME, GETTER_ERROR_TEXT_bn,
-        [&] { return CheckNodePassed_pz(node) && checkstate(node, state); },
+        [&] { return CheckNodePassed_pz(node) && CheckStatePassed_pz(state, node); },
         [&] { return node->var.statetitles ? textor(node->var.statetitles[state]) : EMPTY_TEXT; });
 }
 

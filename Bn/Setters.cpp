@@ -54,21 +54,6 @@ bool checkfieldlength(const void* data, int32_t length) {
                              length, MAX_USER_FIELD_LENGTH);
 }
 
-// A state of the node, as an index into its states.
-bool checkstate(intstate state, const bnode* node) {
-    const int32_t numstates = node->var.numstates;
-    if (0 <= state && state < numstates) return true;
-    if (numstates <= 0)
-        return refuseargument_pz(-5106,
-                                 "passed >-intstate (=%d) is illegal (can't use this function with node "
-                                 "'%s' since it isn't continuous, and hasn't been discretized)",
-                                 state, nameof(node));
-    return refuseargument_pz(-5106,
-                             "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
-                             "0 and %d inclusive)",
-                             state, nameof(node), numstates - 1);
-}
-
 // Each entry a state of its parent, or the every-state code where that is allowed.
 bool parentstatesinrange(const intstate* states, const bnode* node, bool everyallowed) {
     for (int32_t i = 0; i < node->preds.count; ++i) {
@@ -253,13 +238,13 @@ void SetNodeKind_bn(bnode* node, int32_t kind) {
 void SetNodeStateName_bn(bnode* node, intstate state, const char* name) {
     ApiCallVoid_bn(
         "SetNodeStateName_bn", FULL_FRAME,
-        [&] { return CheckNodePassed_pz(node) && checkstate(state, node) && checkoptionalname(name); },
+        [&] { return CheckNodePassed_pz(node) && CheckStatePassed_pz(state, node) && checkoptionalname(name); },
         [&] { ChangeStateName_bn(node, state, copyoftext(name), 0); });
 }
 
 void SetNodeStateTitle_bn(bnode* node, intstate state, const char* title) {
     ApiCallVoid_bn(
-        "SetNodeStateTitle_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node) && checkstate(state, node); },
+        "SetNodeStateTitle_bn", FULL_FRAME, [&] { return CheckNodePassed_pz(node) && CheckStatePassed_pz(state, node); },
         [&] { ChangeStateTitle_bn(node, state, copyoftext(title)); });
 }
 

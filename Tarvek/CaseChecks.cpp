@@ -145,18 +145,3 @@ bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool im
                          nullptr);
 }
 
-bool CheckStatePassed_pz(intstate state, const bnode* node) {
-    const int32_t numstates = node->var.numstates;
-    if (0 <= state && state < numstates) return true;
-    if (numstates <= 0)
-        return refuseargument_pz(
-            -5106,
-            "passed >-intstate (=%d) is illegal (can't use this function with node "
-            "'%s' since it isn't continuous, and hasn't been discretized)",
-            state, nodename(node));
-    return refuseargument_pz(
-        -5106,
-        "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
-        "0 and %d inclusive)",
-        state, nodename(node), numstates - 1);
-}

@@ -24,7 +24,3 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
 // below QuickCheck), then from RegularCheck CheckICase_bn with the entries allowed.
 bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
                            bool wildcardallowed);
-
-// A state of the node passed as an index into its states: out of range, or a node without
-// states, -5106 (refused at every level, silently below QuickCheck).
-bool CheckStatePassed_pz(intstate state, const bnode* node);

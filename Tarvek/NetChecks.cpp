@@ -13,6 +13,8 @@
 
 namespace {
 
+const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
 bool islinknet(const bnet* net) { return net && net->env && net->env->isappl; }
 
 // The full consistency checks without repair: they change no field of the record, only
@@ -66,4 +68,20 @@ bool CheckNodePassed_pz(const bnode* node, StubUse_pz stubs, LinkUse_pz use) {
                                  "this function doesn't support remote use, but the >-bnode "
                                  "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
     return !checkingat_pz(CompleteCheck) || fullnodecheck(node);
+}
+
+bool CheckStatePassed_pz(intstate state, const bnode* node) {
+    const int32_t numstates = node->var.numstates;
+    if (0 <= state && state < numstates) return true;
+    if (numstates <= 0)
+        return refuseargument_pz(
+            -5106,
+            "passed >-intstate (=%d) is illegal (can't use this function with node "
+            "'%s' since it isn't continuous, and hasn't been discretized)",
+            state, nodename(node));
+    return refuseargument_pz(
+        -5106,
+        "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
+        "0 and %d inclusive)",
+        state, nodename(node), numstates - 1);
 }

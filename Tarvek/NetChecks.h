@@ -4,6 +4,7 @@
 // full consistency checks run only at their levels.
 #pragma once
 
+#include "Bn/Value.h"
 #include "Tarvek/ApiChecks.h"
 
 struct bnet;
@@ -30,3 +31,7 @@ bool AcceptsStubNode_pz(const char* funcname);
 // CompleteCheck the full check of the node.
 bool CheckNodePassed_pz(const bnode* node, StubUse_pz stubs = STUB_BY_FUNCTION,
                         LinkUse_pz use = LOCAL_USE_ONLY);
+
+// A state of the node passed as an index into its states: out of range, or a node without
+// states, -5106 (refused at every level, silently below QuickCheck).
+bool CheckStatePassed_pz(intstate state, const bnode* node);

@@ -13,6 +13,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/Findings.h"
 #include "Bn/FindingsApi.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
