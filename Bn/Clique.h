@@ -80,6 +80,7 @@ struct clique {
     double* marginals = nullptr;
     uint64_t marginalsof = 0;
     sepsetruns* runs = nullptr;  // sepsets only: two, made on first use
+    bool awaitscpt = false;  // while filling: the table is left for its first CPT to write
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 
     // A clique over a copy of `members` taking the next number of the pool.

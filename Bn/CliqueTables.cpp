@@ -254,7 +254,13 @@ rept* multiplycpt(bnode* node) {
         return nomemory_sy(-2009, home->probs.PotTableBytes(), "for a table over nodes: %s",
                            nodename(node));
     setstatesfromfindings(cpt->nodes);
-    home->probs.MultiplyPot(*cpt);
+    if (home->awaitscpt) {
+        home->probs.CopyFromPot(*cpt, nullptr);
+        home->probs.RescaleSmallPot();
+        home->awaitscpt = false;
+    } else {
+        home->probs.MultiplyPot(*cpt);
+    }
     return nullptr;
 }
 
@@ -323,13 +329,19 @@ rept* AllocCliquePots(clique* cliq, bool utility, bool sepset) {
     return first;
 }
 
-rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
+namespace {
+// ResetCliquePots; a clique that awaits its first CPT keeps its table as it is (only over
+// its uninstantiated members), since that CPT writes every cell.
+rept* resetclique(clique* cliq, bool reset, bool utility) {
     rept* first = AllocCliquePots(cliq, utility, false);
     if (reset && !iserror(first)) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i)
             cliq->sent[i] = 0;
         cliq->state = 2;
-        resetpot(cliq, cliq->probs, 1.0f);
+        if (cliq->awaitscpt)
+            DropCliqueInstantiated_bn(cliq, cliq->probs);
+        else
+            resetpot(cliq, cliq->probs, 1.0f);
         if (utility) resetpot(cliq, cliq->utils, 0.0f);
     }
     for (int32_t i = 0; i < cliq->neighs.count; ++i) {
@@ -342,6 +354,12 @@ rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
         if (utility) resetpot(sepset, sepset->utils, 0.0f);
     }
     return iserror(first) ? first : nullptr;
+}
+}  // namespace
+
+rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
+    cliq->awaitscpt = false;
+    return resetclique(cliq, reset, utility);
 }
 
 void FreeCliquePots_bn(cliquelist* cliques) {
@@ -384,18 +402,24 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     if (iserror(check)) return check;
     if (abortstate_ut == USER_ABORT) return aborted_sy;
     TableScope_bn scope;
+    // A table of 1s times a CPT is that CPT: the first CPT into each clique is copied.
     for (int32_t c = 0; c < cliques->count; ++c)
-        if (rept* error = ResetCliquePots(cliques->items[c], true, utility)) return error;
-    for (int32_t i = 0; i < nodes.count; ++i) {
+        cliques->items[c]->awaitscpt = false;
+    for (int32_t i = 0; i < nodes.count; ++i)
+        if (nodes.items[i]->kind == NATURE_NODE && nodes.items[i]->homecliq) nodes.items[i]->homecliq->awaitscpt = true;
+    rept* error = nullptr;
+    for (int32_t c = 0; c < cliques->count && !error; ++c)
+        error = resetclique(cliques->items[c], true, utility);
+    for (int32_t i = 0; i < nodes.count && !error; ++i) {
         bnode* node = nodes.items[i];
-        rept* error = nullptr;
         if (node->kind == NATURE_NODE)
             error = multiplycpt(node);
         else if (node->kind == UTILITY_NODE && utility)
             error = addutility(node);
-        if (error) return error;
     }
-    return nullptr;
+    for (int32_t c = 0; c < cliques->count; ++c)
+        cliques->items[c]->awaitscpt = false;
+    return error;
 }
 
 rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {

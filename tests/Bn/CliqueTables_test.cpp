@@ -144,6 +144,24 @@ TEST_F(OneNodeTablesTest, AnInstantiatedCliqueHasOneCell) {
     EXPECT_NEAR(graph->net->findingsprob, 0.5, 1e-6);
 }
 
+// Within a scope a potential is checked once, unless a working finding is said to change.
+TEST_F(OneNodeTablesTest, AScopeChecksEachPotentialOnceUntilAFindingChanges) {
+    GiveCPT(a, {0.2f, 0.3f, 0.5f});
+    MakeJunctionTree(graph->net);
+    ASSERT_EQ(AdvanceJuncStep_bn(graph->net, false, false, true), nullptr);
+    clique* home = a->homecliq;
+    {
+        TableScope_bn scope;
+        EXPECT_EQ(DropCliqueInstantiated_bn(home, home->probs), 1);
+        a->calcval.state = 2;
+        WorkingFindingsChanged_bn();
+        EXPECT_EQ(DropCliqueInstantiated_bn(home, home->probs), 0);
+        EXPECT_EQ(home->probs.nodes.count, 0);
+        EXPECT_NEAR(home->probs.table[0] * home->probs.factor, 0.5, 1e-6);
+    }
+    a->calcval.state = UNDEF_STATE;
+}
+
 class DecisionTablesTest : public CliqueTablesTest {
   protected:
     void SetUp() override {
