@@ -369,9 +369,10 @@ int rel::SettleKind() {
     return chance == CHANCE ? 0 : -1;
 }
 
-// Parsed equations are not kept yet, so the text decides: a probability equation begins
-// with its "P".
+// The parsed form says; a text not parsed yet decides by its start: a probability
+// equation begins with its "P".
 int rel::EquationIsDeterministic() const {
+    if (pfunc) return pfunc->determin ? 1 : 0;
     if (!equation || !equation[0]) return -1;
     return equation[0] == 'P' || equation[0] == 'p' ? 0 : 1;
 }

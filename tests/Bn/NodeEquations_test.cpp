@@ -462,6 +462,15 @@ TEST_F(NodeEquationsTest, PrepareWithoutTextAndWithATextThatNoLongerBinds) {
     EXPECT_EQ(ReparseNodeEquation_bn(b), noaction_sy);
 }
 
+TEST_F(NodeEquationsTest, TheParsedFormTellsWhetherTheEquationIsDeterministic) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "  P (x | in1) = 0.5");
+    ASSERT_NE(x->rel.pfunc, nullptr) << LastErrorText();
+    EXPECT_EQ(x->rel.EquationIsDeterministic(), 0);
+    SetNodeEquation_bn(x, "x (in1) = in1");
+    EXPECT_EQ(x->rel.EquationIsDeterministic(), 1);
+}
+
 // ---- Calculated values ----
 
 TEST_F(NodeEquationsTest, CalculatedValueConflictsWithTheEnteredOne) {
