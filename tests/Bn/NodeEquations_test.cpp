@@ -33,6 +33,7 @@
 #include "Misc/Equation.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/ProbFunc.h"
+#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/TempDir.h"
 
@@ -329,16 +330,33 @@ TEST_F(NodeEquationsTest, SetterRefusesBadNodesAtEachLevel) {
     bnode* stub = NewStubNode_bn(newstr_ut("s"));
     bnode deleted;
     deleted.type = 1;
+    // A node of a net in a link environment.
+    bnet* remotenet = NewBNet_bn(nullptr, newstr_ut("Remote"), env);
+    bnode* remote = NewNodeInNet_bn("r", 2, remotenet);
+    environ_pz link = *env;
+    link.isappl = true;
+    remotenet->env = &link;
     struct Case {
         bnode* node;
         int32_t number;
+        const char* text;
     };
-    const Case cases[] = {{nullptr, -5105}, {stub, -5138}, {&deleted, -5144}};
+    const Case cases[] = {
+        {nullptr, -5105, "NULL passed for >-bnode"},
+        {stub, -5138, "parent placeholder (disconnected) node passed for >-bnode"},
+        {&deleted, -5144, "damaged or deleted >-bnode passed"},
+        {remote, -5150, "this function doesn't support remote use, but the >-bnode passed is in Tarvek Application "
+                        "(see NewEnvironTarvekAppl_pz)"},
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(ReportsOf([&] { SetNodeEquation_bn(c.node, "x () = 1"); }), std::vector<int32_t>{c.number});
+        EXPECT_STREQ(LastText(), c.text);
         EXPECT_EQ(ReportsOf([&] { EXPECT_STREQ(GetNodeEquation_bn(c.node), "error"); }),
                   std::vector<int32_t>{c.number});
     }
+    EXPECT_EQ(remote->rel.equation, nullptr);
+    remotenet->env = env;
+    FreeNetWithViews_bn(remotenet);
     ArgumentChecking_pz(NoCheck, env);
     EXPECT_TRUE(ReportsOf([&] { SetNodeEquation_bn(nullptr, "x () = 1"); }).empty());
     DeleteBNode_bn(stub);
