@@ -9,10 +9,6 @@
 #include "Misc/Equation.h"
 #include "Misc/ProbFunc.h"
 
-struct bnode;
-
 // The net model's name for dropping zero delays.
 inline void TidyDelayEqns_pz(exprn** eqns, int32_t count) { DropZeroDelays_pz(eqns, count); }
 
-// Reads a node's tables: it comes with the node records.
-void BuildSampleBounds_bn(bnode* node);
