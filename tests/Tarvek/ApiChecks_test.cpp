@@ -81,8 +81,10 @@ TEST_F(ApiChecksTest, EnvironmentByLevel) {
 TEST_F(ApiChecksTest, EnvironmentFaultsAreLoggedWithTheirTexts) {
     std::string logged = LoggedBy([] { CheckEnvironPassed_pz(nullptr); });
     EXPECT_EQ(logged, "\n*********\nNULL passed for >-enviro (error 5100)\n*********\n");
+    const int32_t started = env->startstage;
     env->startstage = 30;
     logged = LoggedBy([&] { CheckEnvironPassed_pz(env); });
+    env->startstage = started;  // else the close would leave the later stages running
     EXPECT_NE(logged.find("this function called before InitTarvek_bn (error 5101)"),
               std::string::npos);
     EXPECT_EQ(lasterror_sy(env), nullptr);
