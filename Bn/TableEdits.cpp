@@ -471,7 +471,7 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
                                 "new value is negative (%g)",
                                 nameof(node), value);
     }
-    return setentry(node, relation.experience, parentstates, static_cast<float>(value),
+    return setentry(node, relation.experience, parentstates, dbltoflt_ut(value),
                     EXPERIENCE_AT_UNDO, CopyExperienceTable_bn, [](bnode* n, float* copy) {
                         return SetNodeExperienceTable_bn(n, copy, false);
                     });
@@ -541,7 +541,7 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
                                 condition.begin ? condition.begin : "");
         }
     }
-    return setentry(node, relation.realfunctable, parentstates, static_cast<float>(value),
+    return setentry(node, relation.realfunctable, parentstates, dbltoflt_ut(value),
                     FUNC_REAL_AT_UNDO, CopyFuncRealTable_bn, [](bnode* n, float* copy) {
                         return SetNodeFuncReals_bn(n, copy, false);
                     });

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <climits>
 #include <memory>
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
+#include "Bn/NodeApi.h"
 #include "Bn/Undo.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"
@@ -228,6 +232,20 @@ TEST_F(SettersTest, FuncStateSetsTheCPTRowOrAStateTable) {
     ASSERT_TRUE(a->rel.functable);
     EXPECT_EQ(a->rel.functable[0], 2);
     EXPECT_EQ(ReportsOf([&] { SetNodeFuncReal_bn(a, nullptr, 1.5); }), (Numbers{-5607}));
+}
+
+// The undefined double is stored as the undefined float, not as the float it rounds to.
+TEST_F(SettersTest, FuncRealKeepsTheUndefinedMarker) {
+    bnode* u = NewNode_bn("U", 0, graph->net);
+    SetNodeKind_bn(u, UTILITY_NODE);
+    AddLink_bn(a, u);
+    const intstate first[] = {0};
+    const intstate second[] = {1};
+    SetNodeFuncReal_bn(u, first, 2.5);
+    SetNodeFuncReal_bn(u, second, UNDEF_DBL);
+    ASSERT_TRUE(u->rel.realfunctable);
+    EXPECT_EQ(u->rel.realfunctable[0], 2.5f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(u->rel.realfunctable[1]), std::bit_cast<uint32_t>(UNDEF_FLT));
 }
 
 }  // namespace
