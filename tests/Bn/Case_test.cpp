@@ -75,14 +75,6 @@ class CaseTest : public ApiFixture {
         ApiFixture::TearDown();
     }
 
-    template <typename Call> Numbers ReportsOf(Call&& call) {
-        const int32_t before = env->rootgroup->nummembers;
-        call();
-        Numbers numbers;
-        for (int32_t i = before; i < env->rootgroup->nummembers; ++i)
-            numbers.push_back(env->rootgroup->members[i]->number);
-        return numbers;
-    }
     std::string LastText() const {
         const rept* last = env->rootgroup->members[env->rootgroup->nummembers - 1];
         return last->text ? last->text : "";

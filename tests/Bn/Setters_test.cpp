@@ -39,17 +39,6 @@ class SettersTest : public ApiFixture {
         ApiFixture::TearDown();
     }
 
-    template <typename Call> Numbers ReportsOf(Call&& call) {
-        const int32_t before = env->rootgroup->nummembers;
-        call();
-        Numbers numbers;
-        for (int32_t i = before; i < env->rootgroup->nummembers; ++i)
-            numbers.push_back(env->rootgroup->members[i]->number);
-        return numbers;
-    }
-    const char* LastText() const {
-        return env->rootgroup->members[env->rootgroup->nummembers - 1]->text;
-    }
     bool Undo() { return UndoLast_bn(graph->net, zerotik_ut, false); }
 
     std::unique_ptr<GraphNet> graph;
