@@ -379,7 +379,14 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
         runs->numsepsetnodes = sepnodes.count;
         makeruns(*runs, nodes, sepnodes);
     }
-    return runs->numruns >= 0 ? runs : nullptr;
+    if (runs->numruns < 0) return nullptr;
+    // Lists changed behind the tables' backs would leave runs of another size: never walked.
+    int64_t cells = 1, sepcells = 1;
+    for (int32_t i = 0; i < runs->numruns; ++i) {
+        cells *= runs->sizes[i];
+        if (runs->shared[i]) sepcells *= runs->sizes[i];
+    }
+    return cells == cliq->probs.size && sepcells == sepset->probs.size ? runs : nullptr;
 }
 
 // The source clique's table summed onto the sepset's nodes into `marginal`.
