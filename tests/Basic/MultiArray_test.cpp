@@ -138,10 +138,15 @@ struct Reduction {
     size_t c2(const Tuple& idx) const { return cellof(l2, idx, cut, 4); }
 };
 
-class Walks : public ::testing::Test {
+// Started to the memory reserve: without it the allocator refuses the sums' large
+// accumulator blocks, as it does when memory runs low.
+class Walks : public EnvFixture {
   protected:
     std::mt19937 rng{20240613};
-    void TearDown() override { setnumdimns_ar(0); }
+    void TearDown() override {
+        setnumdimns_ar(0);
+        EnvFixture::TearDown();
+    }
 };
 
 TEST_F(Walks, CopyAndFillAgreeWithTupleLoopForEveryElementSize) {
