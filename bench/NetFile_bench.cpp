@@ -20,25 +20,13 @@
 #include "Bn/NetRead.h"
 #include "Bn/NetWrite.h"
 #include "Tarvek/Environ.h"
+#include "bench/BenchEnv.h"
 
 namespace {
 
 constexpr int NUM_NODES = 3000;
 constexpr int NUM_STATES = 3;
 constexpr int MAX_PARENTS = 3;
-
-environ_pz* startedenv() {
-    static environ_pz* env = [] {
-        environ_pz* made = NewTarvekEnviron_bn();
-        char mesg[MESG_LEN_pz];
-        InitTarvek_bn(made, mesg);
-        made->HasUserInteraction = 0;
-        made->ConsoleOutput = 0;
-        made->UserInteraction = 0;
-        return made;
-    }();
-    return env;
-}
 
 // One probability row of NUM_STATES entries in ten-thousandths that sum to exactly 1.
 void probrow(std::mt19937& random, std::ostringstream& out) {

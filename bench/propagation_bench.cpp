@@ -22,21 +22,9 @@
 #include "Bn/Node.h"
 #include "Bn/Propagate.h"
 #include "Tarvek/Environ.h"
+#include "bench/BenchEnv.h"
 
 namespace {
-
-environ_pz* startedenv() {
-    static environ_pz* env = [] {
-        environ_pz* made = NewTarvekEnviron_bn();
-        char mesg[MESG_LEN_pz];
-        InitTarvek_bn(made, mesg);
-        made->HasUserInteraction = 0;
-        made->ConsoleOutput = 0;
-        made->UserInteraction = 0;
-        return made;
-    }();
-    return env;
-}
 
 class NetMaker {
   public:
