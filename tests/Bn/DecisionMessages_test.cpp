@@ -36,6 +36,22 @@ class DecisionNetTest : public StartedEnvFixture {
         for (float& r : reals) r = value(random);
         return reals;
     }
+
+    // D1 -> X -> D2 (D2 sees X) with one utility U over X and D2, and over D1 first when
+    // `d1paysoff`.
+    struct DecisionChain {
+        bnode *d1, *x, *d2, *u;
+    };
+    static DecisionChain MakeChain(GraphNet& graph, int xstates, int d2states, bool d1paysoff = false) {
+        DecisionChain chain{graph.Node("D1", DECISION_NODE, 2), graph.Node("X", NATURE_NODE, xstates),
+                            graph.Node("D2", DECISION_NODE, d2states), graph.Node("U", UTILITY_NODE, 0)};
+        graph.Link(chain.d1, chain.x);
+        graph.Link(chain.x, chain.d2);
+        if (d1paysoff) graph.Link(chain.d1, chain.u);
+        graph.Link(chain.x, chain.u);
+        graph.Link(chain.d2, chain.u);
+        return chain;
+    }
 };
 
 // D chooses, X happens independently, U(D, X): EU(d) = sum over x of P(x) U(d, x).
@@ -106,15 +122,7 @@ TEST_F(DecisionNetTest, TwoDecisionsReachTheMaximumOfAnExhaustivePolicySearch) {
 TEST_F(DecisionNetTest, ALaterDecisionWaitsForTheEarlierOne) {
     std::mt19937 random(3);
     GraphNet graph(env);
-    bnode* d1 = graph.Node("D1", DECISION_NODE, 2);
-    bnode* x = graph.Node("X", NATURE_NODE, 2);
-    bnode* d2 = graph.Node("D2", DECISION_NODE, 2);
-    bnode* u = graph.Node("U", UTILITY_NODE, 0);
-    graph.Link(d1, x);
-    graph.Link(x, d2);
-    graph.Link(d1, u);
-    graph.Link(x, u);
-    graph.Link(d2, u);
+    auto [d1, x, d2, u] = MakeChain(graph, 2, 2, true);
     GiveRandomCPT(x, random);
     const std::vector<float> utilities = RandomUtilities(random, 8);  // over D1, X, D2
     GiveUtilities(u, utilities);
@@ -155,14 +163,7 @@ TEST_F(DecisionNetTest, ALaterDecisionWaitsForTheEarlierOne) {
 // is 0, never NaN, and the expected utilities stay finite.
 TEST_F(DecisionNetTest, ImpossibleSepsetConfigurationsCarryZeroUtility) {
     GraphNet graph(env);
-    bnode* d1 = graph.Node("D1", DECISION_NODE, 2);
-    bnode* x = graph.Node("X", NATURE_NODE, 3);
-    bnode* d2 = graph.Node("D2", DECISION_NODE, 2);
-    bnode* u = graph.Node("U", UTILITY_NODE, 0);
-    graph.Link(d1, x);
-    graph.Link(x, d2);
-    graph.Link(x, u);
-    graph.Link(d2, u);
+    auto [d1, x, d2, u] = MakeChain(graph, 3, 2);
     GiveCPT(x, {1, 0, 0, 0, 1, 0});  // X = 2 never happens
     GiveUtilities(u, {1, 2, 3, 4, 5, 6});
     MakeJunctionTree(graph.net, {d2, x, d1});
@@ -190,14 +191,7 @@ bool failsize(size_t size) {
 TEST_F(DecisionNetTest, AMessageWithoutWorkTablesFailsTheUpdate) {
     std::mt19937 random(5);
     GraphNet graph(env);
-    bnode* d1 = graph.Node("D1", DECISION_NODE, 2);
-    bnode* x = graph.Node("X", NATURE_NODE, 3);
-    bnode* d2 = graph.Node("D2", DECISION_NODE, 2);
-    bnode* u = graph.Node("U", UTILITY_NODE, 0);
-    graph.Link(d1, x);
-    graph.Link(x, d2);
-    graph.Link(x, u);
-    graph.Link(d2, u);
+    auto [d1, x, d2, u] = MakeChain(graph, 3, 2);
     GiveRandomCPT(x, random);
     GiveUtilities(u, RandomUtilities(random, 6));
     MakeJunctionTree(graph.net, {d2, x, d1});
@@ -217,14 +211,7 @@ TEST_F(DecisionNetTest, AMessageWithoutWorkTablesFailsTheUpdate) {
 TEST_F(DecisionNetTest, AnUndecidedEarlierDecisionRefusesExpectedUtilities) {
     std::mt19937 random(9);
     GraphNet graph(env);
-    bnode* d1 = graph.Node("D1", DECISION_NODE, 2);
-    bnode* x = graph.Node("X", NATURE_NODE, 2);
-    bnode* d2 = graph.Node("D2", DECISION_NODE, 3);
-    bnode* u = graph.Node("U", UTILITY_NODE, 0);
-    graph.Link(d1, x);
-    graph.Link(x, d2);
-    graph.Link(x, u);
-    graph.Link(d2, u);
+    auto [d1, x, d2, u] = MakeChain(graph, 2, 3);
     GiveRandomCPT(x, random);
     GiveUtilities(u, RandomUtilities(random, 6));
     MakeJunctionTree(graph.net, {d2, x, d1});
