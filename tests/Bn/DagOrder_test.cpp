@@ -73,10 +73,7 @@ TEST_F(DagOrderTest, EmptyNetAndListsGiveNothing) {
 
 TEST_F(DagOrderTest, SeparateChainsBecomeTwoPartsInFirstNodeOrder) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* c = g.Node("C");
-    bnode* b = g.Node("B");
-    bnode* d = g.Node("D");
+    auto [a, c, b, d] = g.Nodes("A", "C", "B", "D");
     g.Link(a, b);
     g.Link(c, d);
     OrderNet(g.net);
@@ -99,10 +96,7 @@ TEST_F(DagOrderTest, SeparateChainsBecomeTwoPartsInFirstNodeOrder) {
 
 TEST_F(DagOrderTest, DiamondIsOneLoopAndItsAcyclicOrderIsKept) {
     GraphNet g(env);
-    bnode* d = g.Node("D");
-    bnode* c = g.Node("C");
-    bnode* b = g.Node("B");
-    bnode* a = g.Node("A");
+    auto [d, c, b, a] = g.Nodes("D", "C", "B", "A");
     g.Link(b, d);
     g.Link(c, d);
     g.Link(a, b);
@@ -139,9 +133,7 @@ TEST_F(DagOrderTest, TwoNodeCycleCountsUnlessDelayed) {
     for (const CycleCase& test : cases) {
         SCOPED_TRACE(test.name);
         GraphNet g(env);
-        bnode* a = g.Node("A");
-        bnode* b = g.Node("B");
-        g.Link(a, b);
+        auto [a, b] = g.Chain("A", "B");
         g.Link(b, a, test.delay);
         OrderNet(g.net);
         EXPECT_EQ(g.net->numcycles, test.cycles);
@@ -156,8 +148,7 @@ TEST_F(DagOrderTest, TwoNodeCycleCountsUnlessDelayed) {
 
 TEST_F(DagOrderTest, SelfLinks) {
     GraphNet g(env);
-    bnode* delayed = g.Node("Delayed");
-    bnode* plain = g.Node("Plain");
+    auto [delayed, plain] = g.Nodes("Delayed", "Plain");
     g.Link(delayed, delayed, 1);
     bndlist one;
     one.set(&delayed, 1, 1);
@@ -174,8 +165,7 @@ TEST_F(DagOrderTest, SelfLinks) {
 
 TEST_F(DagOrderTest, PlaceholderLinksJoinNothing) {
     GraphNet g(env);
-    bnode* x = g.Node("X");
-    bnode* y = g.Node("Y");
+    auto [x, y] = g.Nodes("X", "Y");
     bnode* stub = g.Stub("S");
     g.Link(stub, x);
     g.Link(stub, y);
@@ -189,8 +179,7 @@ TEST_F(DagOrderTest, PlaceholderLinksJoinNothing) {
 // A net whose order was found and then edited: the old parts point into a freed array.
 TEST_F(DagOrderTest, OrderAfterAnAddedNodeRegroups) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
+    auto [a, b] = g.Nodes("A", "B");
     g.Link(b, a);
     OrderNet(g.net);
     for (int i = 0; i < 40; ++i)
@@ -206,11 +195,7 @@ TEST_F(DagOrderTest, OrderAfterAnAddedNodeRegroups) {
 
 TEST_F(DagOrderTest, CollectConnectedListsParentsThenChildrenBreadthFirst) {
     GraphNet g(env);
-    bnode* x = g.Node("X");
-    bnode* p1 = g.Node("P1");
-    bnode* p2 = g.Node("P2");
-    bnode* c = g.Node("C");
-    bnode* q = g.Node("Q");
+    auto [x, p1, p2, c, q] = g.Nodes("X", "P1", "P2", "C", "Q");
     g.Link(p1, x);
     g.Link(p2, x);
     g.Link(x, c);
@@ -232,11 +217,7 @@ TEST_F(DagOrderTest, CollectConnectedListsParentsThenChildrenBreadthFirst) {
 
 TEST_F(DagOrderTest, CollectConnectedStopsAtTheEndOfItsRoom) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    g.Link(a, b);
-    g.Link(b, c);
+    auto [a, b, c] = g.Chain("A", "B", "C");
     OwnedList list({a}, 2);
     ExpectInternalErrors(1);
     CollectConnected_bn(&list, NewUniqueLabel_bn(), NO_TARGET_LABEL_bn);
@@ -245,11 +226,7 @@ TEST_F(DagOrderTest, CollectConnectedStopsAtTheEndOfItsRoom) {
 
 TEST_F(DagOrderTest, FindConnectedPartsTakesInNodesReachedFromOutsideTheList) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    g.Link(a, b);
-    g.Link(b, c);
+    auto [a, b, c] = g.Chain("A", "B", "C");
     bndlist only;
     only.set(&b, 1, 1);
     bndlist out;
@@ -279,10 +256,7 @@ TEST_F(DagOrderTest, ManyPartsGrowThePartArray) {
 
 TEST_F(DagOrderTest, OrderNodesDAGFollowsSourceAndParentOrder) {
     GraphNet g(env);
-    bnode* c = g.Node("C");
-    bnode* p1 = g.Node("P1");
-    bnode* p2 = g.Node("P2");
-    bnode* r = g.Node("R");
+    auto [c, p1, p2, r] = g.Nodes("C", "P1", "P2", "R");
     g.Link(p1, c);
     g.Link(p2, c);
     OwnedList source({r, c, p2, p1}, 4);
@@ -293,11 +267,7 @@ TEST_F(DagOrderTest, OrderNodesDAGFollowsSourceAndParentOrder) {
 
 TEST_F(DagOrderTest, OrderNodesDAGWalksAncestorsOutsideTheSourceWithoutWritingThem) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    g.Link(a, b);
-    g.Link(b, c);
+    auto [a, b, c] = g.Chain("A", "B", "C");
     OwnedList source({c, a}, 2);
     OwnedList dest({}, 2);
     EXPECT_EQ(OrderNodesDAG_bn(source, &dest), 0);
@@ -306,9 +276,7 @@ TEST_F(DagOrderTest, OrderNodesDAGWalksAncestorsOutsideTheSourceWithoutWritingTh
 
 TEST_F(DagOrderTest, OrderNodesDAGRefusesItsOwnSourceAndAShortDestination) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    g.Link(a, b);
+    auto [a, b] = g.Chain("A", "B");
     OwnedList source({b, a}, 2);
     ExpectInternalErrors(2);
     EXPECT_EQ(OrderNodesDAG_bn(source, &source), 0);
@@ -321,10 +289,7 @@ TEST_F(DagOrderTest, OrderNodesDAGRefusesItsOwnSourceAndAShortDestination) {
 
 TEST_F(DagOrderTest, OrderMarkedNodesKeepsToTheMarkedNodes) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* d = g.Node("D");
+    auto [a, b, c, d] = g.Nodes("A", "B", "C", "D");
     g.Link(a, b);
     g.Link(b, c);
     g.Link(c, d, 1);  // delayed links count here
@@ -344,10 +309,7 @@ TEST_F(DagOrderTest, OrderMarkedNodesKeepsToTheMarkedNodes) {
 
 TEST_F(DagOrderTest, CountDirectedCyclesStopsAtTheFirstWithItsClosingLink) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* d = g.Node("D");
+    auto [a, b, c, d] = g.Nodes("A", "B", "C", "D");
     g.Link(b, a);
     g.Link(a, b);
     g.Link(d, c);

@@ -35,10 +35,7 @@ class GraphSearchTest : public EnvFixture {};
 
 TEST_F(GraphSearchTest, UpwardSearchEndsAtTheTargetOrRunsEmpty) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* d = g.Node("D");
+    auto [a, b, c, d] = g.Nodes("A", "B", "C", "D");
     g.Link(a, b);
     g.Link(b, c);
     g.Link(d, c);
@@ -102,9 +99,7 @@ TEST_F(GraphSearchTest, DownwardSearchPassesOnlyUndelayedLinks) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         GraphNet g(env);
-        bnode* a = g.Node("A");
-        bnode* b = g.Node("B");
-        bnode* c = g.Node("C");
+        auto [a, b, c] = g.Nodes("A", "B", "C");
         g.Link(b, c);
         g.Link(c, a, test.delay);
         const int64_t visit = NewUniqueLabel_bn();
@@ -116,8 +111,7 @@ TEST_F(GraphSearchTest, DownwardSearchPassesOnlyUndelayedLinks) {
 
 TEST_F(GraphSearchTest, DownwardSearchEntersAChildThroughAnyUndelayedSlot) {
     GraphNet g(env);
-    bnode* p = g.Node("P");
-    bnode* c = g.Node("C");
+    auto [p, c] = g.Nodes("P", "C");
     g.Link(p, c, 1);
     g.Link(p, c);  // the same parent again, without a delay
     const int64_t target = c->label = NewUniqueLabel_bn();
@@ -148,10 +142,7 @@ TEST_F(GraphSearchTest, FindAncestorDecisionSkipsDecidedOnesAndTheNodeItself) {
 
 TEST_F(GraphSearchTest, BreadthFirstSearchesRecordWhereEachNodeCameFrom) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* d = g.Node("D");
+    auto [a, b, c, d] = g.Nodes("A", "B", "C", "D");
     bnode* stub = g.Stub("S");
     g.Link(stub, d);
     g.Link(b, d);
@@ -178,10 +169,7 @@ TEST_F(GraphSearchTest, BreadthFirstSearchesRecordWhereEachNodeCameFrom) {
 
 TEST_F(GraphSearchTest, FindPathLinksGivesThePathAndRestoresTheStartList) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* z = g.Node("Z");
+    auto [a, b, c, z] = g.Nodes("A", "B", "C", "Z");
     g.Link(z, c);
     g.Link(a, b);
     g.Link(b, c);
@@ -211,9 +199,7 @@ TEST_F(GraphSearchTest, FindPathLinksGivesThePathAndRestoresTheStartList) {
 
 TEST_F(GraphSearchTest, FindCycleThroughLinkListsTheLinkThenThePathBack) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
+    auto [a, b, c] = g.Nodes("A", "B", "C");
     bnode* stub = g.Stub("S");
     g.Link(stub, a);
     g.Link(c, a);
@@ -227,9 +213,7 @@ TEST_F(GraphSearchTest, FindCycleThroughLinkListsTheLinkThenThePathBack) {
 
     // A link on no cycle, and one from a placeholder.
     GraphNet h(env);
-    bnode* p = h.Node("P");
-    bnode* q = h.Node("Q");
-    h.Link(p, q);
+    auto [p, q] = h.Chain("P", "Q");
     FindCycleThroughLink_bn(&cycle, Link{q, 0});
     EXPECT_EQ(cycle.count, 0);
     FindCycleThroughLink_bn(&cycle, Link{a, 0});

@@ -4,6 +4,7 @@
 // their links listed for brute-force checks. The net and all its nodes go with the object.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -22,6 +23,16 @@ class GraphNet {
 
     // A node of the net with `numstates` discrete states.
     bnode* Node(const char* name, int32_t kind = NATURE_NODE, int32_t numstates = 2);
+    // Two-state nature nodes, one for each name, made in the order named.
+    template <typename... Names> std::array<bnode*, sizeof...(Names)> Nodes(Names... names) {
+        return {Node(names)...};
+    }
+    // Nodes as with Nodes, each the parent of the next, linked first to last.
+    template <typename... Names> std::array<bnode*, sizeof...(Names)> Chain(Names... names) {
+        const std::array<bnode*, sizeof...(Names)> nodes = Nodes(names...);
+        for (size_t i = 1; i < nodes.size(); ++i) Link(nodes[i - 1], nodes[i]);
+        return nodes;
+    }
     // A registered placeholder of the net.
     bnode* Stub(const char* name, int32_t numstates = 2);
     // Appends `parent` to the child's parents; a nonzero delay gives the net one time
