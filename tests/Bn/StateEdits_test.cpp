@@ -18,25 +18,11 @@
 #include "Bn/Node.h"
 #include "Bn/StateNames.h"
 #include "Bn/Undo.h"
-#include "support/EnvFixture.h"
-#include "support/StateSnapshot.h"
-#include "support/TestNets.h"
+#include "support/StateNets.h"
 
 namespace {
 
 using namespace statesnapshot;
-
-int32_t* MapOf(std::initializer_list<int32_t> entries) {
-    auto* map = static_cast<int32_t*>(newmem_ut(entries.size() * sizeof(int32_t)));
-    int i = 0;
-    for (int32_t e : entries)
-        map[i++] = e;
-    return map;
-}
-
-std::vector<double> levelsof(const bnode* node) {
-    return std::vector<double>(node->var.levels, node->var.levels + node->var.NumLevels());
-}
 
 std::vector<std::string> namesof(const bnode* node) {
     std::vector<std::string> names;
@@ -45,23 +31,11 @@ std::vector<std::string> namesof(const bnode* node) {
     return names;
 }
 
-// A (3 states x, y, z with values 1, 2, 4, a CPT and a finding on y) and B (2 states) are
-// the parents of C (2 states, with a CPT and experience).
-class StateEditsTest : public EnvFixture {
+// The state net with a finding on A's state y and experience for C.
+class StateEditsTest : public StateNetFixture {
   protected:
     void SetUp() override {
-        EnvFixture::SetUp();
-        InitUndo_bn(true);
-        testnet = std::make_unique<TestNet>(env);
-        net = testnet->net;
-        a = testnet->Node("A", 3);
-        b = testnet->Node("B", 2);
-        c = testnet->Node("C", 2);
-        TestNet::Links({a, b}, c);
-        a->var.states = NamesOf({"x", "y", "z"});
-        GiveLevels(a, {1, 2, 4});
-        GiveCountingCPT(a);
-        GiveCountingCPT(c);
+        StateNetFixture::SetUp();
         c->rel.experience = newarray_ut<float>(6);
         for (int i = 0; i < 6; ++i)
             c->rel.experience[i] = static_cast<float>(10 + i);
@@ -71,12 +45,6 @@ class StateEditsTest : public EnvFixture {
         for (int i = 0; i < 3; ++i)
             a->finding.likelihood[i] = i == 1 ? 1.0f : 0.0f;
     }
-    void TearDown() override {
-        testnet.reset();
-        InitUndo_bn(false);
-        EnvFixture::TearDown();
-    }
-
     // A continuous node with thresholds 0, 10 (one state) whose parent P (2 states) gives
     // it the real table {2, 12}.
     bnode* RealTableNode() {
@@ -90,10 +58,6 @@ class StateEditsTest : public EnvFixture {
     }
 
     int lasterror() const { return lasterror_sy(env) ? lasterror_sy(env)->number : 0; }
-
-    std::unique_ptr<TestNet> testnet;
-    bnet* net = nullptr;
-    bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
 // ---- Round trips ----

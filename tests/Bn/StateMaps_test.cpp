@@ -17,23 +17,13 @@
 #include "Bn/Node.h"
 #include "Bn/StateEdits.h"
 #include "Bn/Undo.h"
-#include "support/EnvFixture.h"
-#include "support/StateSnapshot.h"
-#include "support/TestNets.h"
+#include "support/StateNets.h"
 
 namespace {
 
 using namespace statesnapshot;
 
 std::vector<int32_t> entries(const int32_t* map, int32_t n) { return std::vector<int32_t>(map, map + n); }
-
-int32_t* MapOf(std::initializer_list<int32_t> values) {
-    auto* map = static_cast<int32_t*>(newmem_ut(values.size() * sizeof(int32_t)));
-    int i = 0;
-    for (int32_t v : values)
-        map[i++] = v;
-    return map;
-}
 
 int32_t countsteps(const undorec* step) {
     int32_t count = 0;
@@ -42,35 +32,9 @@ int32_t countsteps(const undorec* step) {
     return count;
 }
 
-class StateMapsTest : public EnvFixture {
+class StateMapsTest : public StateNetFixture {
   protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        InitUndo_bn(true);
-        testnet = std::make_unique<TestNet>(env);
-        net = testnet->net;
-        a = testnet->Node("A", 3);
-        b = testnet->Node("B", 2);
-        c = testnet->Node("C", 2);
-        TestNet::Links({a, b}, c);
-        a->var.states = NamesOf({"x", "y", "z"});
-        GiveLevels(a, {1, 2, 4});
-        GiveCountingCPT(a);
-        GiveCountingCPT(c);
-    }
-    void TearDown() override {
-        testnet.reset();
-        InitUndo_bn(false);
-        EnvFixture::TearDown();
-    }
-    std::vector<double> levelsof(const bnode* node) const {
-        return std::vector<double>(node->var.levels, node->var.levels + node->var.NumLevels());
-    }
     rept* lastnotice() const { return env->rootgroup->findprev(nullptr, -1, -1, NOTICE_SEV, NOT_SHOWN, DIALOG_BOX); }
-
-    std::unique_ptr<TestNet> testnet;
-    bnet* net = nullptr;
-    bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
 // ---- Maps ----
