@@ -23,9 +23,12 @@
 #include "Bn/UserFields.h"
 #include "Misc/Equation.h"
 #include "support/EnvFixture.h"
+#include "support/StateSnapshot.h"
 #include "support/TestNets.h"
 
 namespace {
+
+using statesnapshot::NamesOf;
 
 std::string textof(const char* s) { return s ? s : "<none>"; }
 
@@ -103,14 +106,6 @@ class NodeEditsTest : public EnvFixture {
     bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
-char** namearray(std::initializer_list<const char*> names) {
-    char** array = static_cast<char**>(newzeromem_ut(names.size(), sizeof(char*)));
-    size_t i = 0;
-    for (const char* name : names)
-        array[i++] = name ? newstr_ut(name) : nullptr;
-    return array;
-}
-
 struct RoundTripCase {
     const char* what;
     int32_t code;
@@ -167,9 +162,9 @@ const RoundTripCase roundtrips[] = {
          fields.FreeUserFields_bn();
      }},
     {"link names", LINK_NAMES_UNDO, nullptr,
-     [](NodeEditsTest& t) { EXPECT_EQ(ChangeLinkNames_bn(t.c, namearray({"x", "y"})), 0); }},
+     [](NodeEditsTest& t) { EXPECT_EQ(ChangeLinkNames_bn(t.c, NamesOf({"x", "y"})), 0); }},
     {"link name", LINK_NAME_UNDO,
-     [](NodeEditsTest& t) { t.c->rel.inputs = namearray({"x", "y"}); },
+     [](NodeEditsTest& t) { t.c->rel.inputs = NamesOf({"x", "y"}); },
      [](NodeEditsTest& t) { EXPECT_EQ(ChangeLinkName_bn(t.c, 1, newstr_ut("z"), 0), 0); }},
 };
 
@@ -293,7 +288,7 @@ TEST_F(NodeEditsTest, OneLinkNameWithoutNamesMakesAnArrayOfOnlyThatName) {
 }
 
 TEST_F(NodeEditsTest, LinkNameRefusals) {
-    c->rel.inputs = namearray({"x", nullptr});
+    c->rel.inputs = NamesOf({"x", nullptr});
     char* bad = newstr_ut("1x");
     EXPECT_EQ(ChangeLinkName_bn(c, 1, bad, 0), -1);
     EXPECT_EQ(lasterror_sy(env)->number, -3070);
@@ -308,7 +303,7 @@ TEST_F(NodeEditsTest, LinkNameRefusals) {
     EXPECT_EQ(ChangeLinkName_bn(c, 1, repeated, 0), -1);
     freemem_ut(repeated);
 
-    char** names = namearray({"p", "p"});
+    char** names = NamesOf({"p", "p"});
     EXPECT_EQ(ChangeLinkNames_bn(c, names), -1);
     EXPECT_EQ(lasterror_sy(env)->number, -3057);
     FreeNameArray_bn(names, 2);
@@ -327,10 +322,10 @@ TEST_F(NodeEditsTest, LinkNamePositionOutsideTheParentsIsAnInternalError) {
 }
 
 TEST_F(NodeEditsTest, EqualOrEmptyLinkNamesAreUnchanged) {
-    EXPECT_EQ(ChangeLinkNames_bn(c, namearray({nullptr, ""})), 1);
-    c->rel.inputs = namearray({"x", "y"});
-    EXPECT_EQ(ChangeLinkNames_bn(c, namearray({"x", "y"})), 1);
-    EXPECT_EQ(ChangeLinkNames_bn(c, namearray({"", nullptr})), 0);
+    EXPECT_EQ(ChangeLinkNames_bn(c, NamesOf({nullptr, ""})), 1);
+    c->rel.inputs = NamesOf({"x", "y"});
+    EXPECT_EQ(ChangeLinkNames_bn(c, NamesOf({"x", "y"})), 1);
+    EXPECT_EQ(ChangeLinkNames_bn(c, NamesOf({"", nullptr})), 0);
     EXPECT_EQ(c->rel.inputs, nullptr);
 }
 
@@ -339,7 +334,7 @@ TEST_F(NodeEditsTest, WithUndoOffOldValuesAreFreedAndNoHistoryGrows) {
     EXPECT_EQ(ChangeNodeTitle_bn(a, newstr_ut("T1")), 0);
     EXPECT_EQ(ChangeNodeTitle_bn(a, newstr_ut("T2")), 0);
     EXPECT_EQ(ChangeNodeName_bn(a, newstr_ut("A2")), nullptr);
-    EXPECT_EQ(ChangeLinkNames_bn(c, namearray({"x", "y"})), 0);
+    EXPECT_EQ(ChangeLinkNames_bn(c, NamesOf({"x", "y"})), 0);
     EXPECT_EQ(ChangeLinkNames_bn(c, nullptr), 0);
     EXPECT_EQ(net->undos, nullptr);
     EXPECT_EQ(FindNodeNamed_bn("A2", net), a);
