@@ -310,6 +310,22 @@ double sumfloats_ut(const float* arr, ptrdiff_t count) {
 }
 
 double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit) {
+    // While no cell is negative the partial sums only grow, so a double sum that passes a
+    // positive limit with more room than its rounding shows the extended one passes it too
+    // (at or before that cell); that sum runs four cells at a time.
+    if (limit > 0) {
+        const double enough = limit * (1 + 1e-6);
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (ptrdiff_t i = 0; i + 4 <= count; i += 4) {
+            const float a = arr[i], b = arr[i + 1], c = arr[i + 2], d = arr[i + 3];
+            if (!(a >= 0 && b >= 0 && c >= 0 && d >= 0)) break;
+            s0 += a;
+            s1 += b;
+            s2 += c;
+            s3 += d;
+            if ((s0 + s1) + (s2 + s3) >= enough) return limit;
+        }
+    }
     extended sum = 0;
     for (ptrdiff_t i = 0; i < count; ++i) {
         sum += arr[i];

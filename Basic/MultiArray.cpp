@@ -842,3 +842,26 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
         arr2[i] = static_cast<float>(sumcells[i]);
     return true;
 }
+
+// ---- Flat float arrays ----
+
+bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, float lo, float hi) {
+    const vfloat zero = splat(0), vmarker = splat(marker), vlo = splat(lo), vhi = splat(hi);
+    vmask outside = {0, 0, 0, 0};
+    int64_t i = 0;
+    for (; i + VLEN <= count; i += VLEN) {
+        const vfloat d = loadv(old + i), n = loadv(fresh + i);
+        // Lanes where d is 0 divide by 0; their quotient is never kept.
+        const vfloat r = select(d == zero, zero, select((d == vmarker) | (n == vmarker), vmarker, n / d));
+        outside |= ~((r >= vlo) & (r <= vhi));
+        storev(old + i, r);
+    }
+    bool within = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+    for (; i < count; ++i) {
+        const float d = old[i], n = fresh[i];
+        const float r = d == 0 ? 0.0f : (d == marker || n == marker) ? marker : n / d;
+        within &= lo <= r && r <= hi;
+        old[i] = r;
+    }
+    return within;
+}

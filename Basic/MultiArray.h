@@ -78,3 +78,9 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
 // under one sum is added in interleaved parts). False, with nothing written, when the
 // accumulators can't be had.
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared);
+
+// ---- Flat float arrays ----
+
+// Each cell of `old` becomes fresh / old in float: 0 where the old cell is 0, `marker`
+// where either cell is the marker. True when every result lies within [lo, hi].
+bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, float lo, float hi);

@@ -401,24 +401,35 @@ void sumontosepset(clique* source, clique* sepset, Potential& marginal) {
     marginal.SumOutPot(table, nullptr);
 }
 
+// The message's cells all lie within the no-change tolerance of 1.
+bool nochange(const Potential& change) {
+    const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / change.factor);
+    const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / change.factor);
+    bool unchanged = true;
+    for (int i = 0; i < change.size && unchanged; ++i)
+        unchanged = lo <= change.table[i] && change.table[i] <= hi;
+    return unchanged;
+}
+
 // The sepset's current message becomes the ratio new / old, cell by cell: 0 where the old
 // cell is 0, IMPOSS_FLT where either is. (In float: dividing in extended precision costs
-// several times the walks around it.)
-void ratiointo(Potential& message, const Potential& marginal) {
+// several times the walks around it.) Tells whether the ratio is 1 within the no-change
+// tolerance, found in the same pass when no rescaling follows.
+bool ratiointo(Potential& message, const Potential& marginal) {
     if (!message.IsAllocated() || !marginal.IsAllocated() || !samenodes(message.nodes, marginal.nodes) ||
         message.size != marginal.size) {
         message.PotQuotient(marginal, message);
-        return;
-    }
-    float* old = message.table;
-    const float* fresh = marginal.table;
-    for (int32_t i = 0; i < message.size; ++i) {
-        const float d = old[i], n = fresh[i];
-        old[i] = d == 0 ? 0.0f : (d == IMPOSS_FLT || n == IMPOSS_FLT) ? IMPOSS_FLT : n / d;
+        return nochange(message);
     }
     message.factor = marginal.factor / message.factor;
+    const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / message.factor);
+    const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / message.factor);
+    bool unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi);
+    const double factor = message.factor;
     if (message.factor < 1.0) message.RescaleLargePot();
     message.RescaleSmallPot();
+    if (message.factor != factor) unchanged = nochange(message);
+    return unchanged;
 }
 
 // The destination clique's table multiplied by the ratio over the sepset's nodes.
@@ -458,19 +469,13 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
         return -2;
     }
     Potential& ratio = sepset->probs;
-    ratiointo(ratio, marginal);
+    bool unchanged = ratiointo(ratio, marginal);
     multiplybysepset(dest, sepset, ratio);
     if (decisions && source->utils.IsAllocated() && SendUtilityMessage(net, source, dest, sepset) == -2)
         return -2;
     SwapPotTables(sepset->probs, sepset->scratch);  // current = new marginal, scratch = ratio
     source->sent[at] = 1;
     if (keptnodes) {
-        const Potential& change = sepset->scratch;
-        const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / change.factor);
-        const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / change.factor);
-        bool unchanged = true;
-        for (int i = 0; i < change.size && unchanged; ++i)
-            unchanged = lo <= change.table[i] && change.table[i] <= hi;
         if (unchanged && decisions && sepset->scratchutils.IsAllocated())
             unchanged = sepset->scratchutils.AllCellsZero();
         if (unchanged) return 1;
