@@ -20,11 +20,6 @@
 
 namespace {
 
-std::vector<bnode*> members(const bndlist& list) {
-    if (list.count <= 0) return {};
-    return std::vector<bnode*>(list.items, list.items + list.count);
-}
-
 class CopyNodesTest : public StartedEnvFixture {
   protected:
     void SetUp() override {
@@ -58,7 +53,7 @@ TEST_F(CopyNodesTest, PlaceholderCopiesOnlyItsVariable) {
     EXPECT_STREQ(copy->var.name, "S");
     EXPECT_EQ(copy->var.numstates, 3);
     EXPECT_EQ(copy->preds.count, 0);
-    EXPECT_EQ(members(copy->preds_self), std::vector<bnode*>{copy});
+    EXPECT_EQ(Members(copy->preds_self), std::vector<bnode*>{copy});
     EXPECT_EQ(copy->succs.count, 0);
     EXPECT_EQ(copy->belief, nullptr);
     EXPECT_EQ(copy->innet, other->net);
@@ -80,14 +75,14 @@ TEST_F(CopyNodesTest, LinksAmongTheCopiesPointAtThem) {
     bnode* a2 = keep(result.items[0]);
     bnode* b2 = keep(result.items[1]);
     EXPECT_STREQ(b2->var.name, "B");
-    EXPECT_EQ(members(b2->preds), (std::vector<bnode*>{a2, c}));
-    EXPECT_EQ(members(b2->rel.probs.nodes), (std::vector<bnode*>{a2, c, b2}));
+    EXPECT_EQ(Members(b2->preds), (std::vector<bnode*>{a2, c}));
+    EXPECT_EQ(Members(b2->rel.probs.nodes), (std::vector<bnode*>{a2, c, b2}));
     ASSERT_NE(b2->rel.probs.table, nullptr);
     EXPECT_NE(b2->rel.probs.table, b->rel.probs.table);
     EXPECT_EQ(b2->rel.probs.table[7], 0.5f);
     EXPECT_EQ(b2->succs.count, 0);  // children are not copied
     EXPECT_TRUE(other->net->auxnodes.empty());
-    EXPECT_EQ(members(b->preds), (std::vector<bnode*>{a, c}));  // the source as it was
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a, c}));  // the source as it was
     result.freearray();
     sources.freearray();
 }
@@ -108,8 +103,8 @@ TEST_F(CopyNodesTest, CopiesWithAMapKeepTheirLinksForTheCaller) {
     bnode* found = nullptr;
     ASSERT_TRUE(ptrmapfind_ut(b, &found, map));
     EXPECT_EQ(found, b2);
-    EXPECT_EQ(members(b2->preds), std::vector<bnode*>{a});  // still the source, for the caller
-    EXPECT_EQ(members(a2->succs), std::vector<bnode*>{b});  // children copied too
+    EXPECT_EQ(Members(b2->preds), std::vector<bnode*>{a});  // still the source, for the caller
+    EXPECT_EQ(Members(a2->succs), std::vector<bnode*>{b});  // children copied too
     EXPECT_EQ(other->net->auxnodes.items, nullptr);          // mode 2 frees the list
     freeptrmap_ut(map);
     result.freearray();

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::vector<bnode*> Entries(const bndlist& list) {
-    return std::vector<bnode*>(list.items, list.items + list.count);
-}
-
 struct LinkEnds {
     bnode* child;
     bnode* parent;
@@ -58,7 +54,7 @@ TEST_F(GraphSearchTest, UpwardSearchEndsAtTheTargetOrRunsEmpty) {
     starts.add(b);
     c->label = d->label = target;
     SearchUpParents_bn(&starts, NewUniqueLabel_bn(), target);
-    EXPECT_EQ(Entries(starts), (std::vector<bnode*>{c, d}));
+    EXPECT_EQ(Members(starts), (std::vector<bnode*>{c, d}));
 }
 
 TEST_F(GraphSearchTest, IsAncestorOfMatchesBruteForceReachability) {
@@ -151,7 +147,7 @@ TEST_F(GraphSearchTest, BreadthFirstSearchesRecordWhereEachNodeCameFrom) {
     FrontierList_bn up;
     up.add(d);
     FindParentPath_bn(&up, NewUniqueLabel_bn(), NO_TARGET_LABEL_bn);
-    EXPECT_EQ(Entries(up), (std::vector<bnode*>{d, b, c, a}));
+    EXPECT_EQ(Members(up), (std::vector<bnode*>{d, b, c, a}));
     EXPECT_EQ(d->reachedfrom, nullptr);
     EXPECT_EQ(c->reachedfrom, d);
     EXPECT_EQ(c->index67, 2);
@@ -163,7 +159,7 @@ TEST_F(GraphSearchTest, BreadthFirstSearchesRecordWhereEachNodeCameFrom) {
     down.add(b);
     const int64_t target = d->label = NewUniqueLabel_bn();
     FindChildPath_bn(&down, NewUniqueLabel_bn(), target);
-    EXPECT_EQ(Entries(down), (std::vector<bnode*>{a, b, c, d}));
+    EXPECT_EQ(Members(down), (std::vector<bnode*>{a, b, c, d}));
     EXPECT_EQ(d->reachedfrom, b);
 }
 
@@ -181,7 +177,7 @@ TEST_F(GraphSearchTest, FindPathLinksGivesThePathAndRestoresTheStartList) {
     LinkList links;
     EXPECT_TRUE(FindPathLinks_bn(targets, &starts, &links));
     EXPECT_EQ(Ends(links), (std::vector<LinkEnds>{{b, a}, {c, b}}));
-    EXPECT_EQ(Entries(starts), (std::vector<bnode*>{c, z}));
+    EXPECT_EQ(Members(starts), (std::vector<bnode*>{c, z}));
 
     links.clear();
     targets.set(&z, 1, 1);
@@ -189,7 +185,7 @@ TEST_F(GraphSearchTest, FindPathLinksGivesThePathAndRestoresTheStartList) {
     starts.items[0] = b;
     EXPECT_FALSE(FindPathLinks_bn(targets, &starts, &links));
     EXPECT_EQ(links.count, 0);
-    EXPECT_EQ(Entries(starts), (std::vector<bnode*>{b}));
+    EXPECT_EQ(Members(starts), (std::vector<bnode*>{b}));
 
     bndlist none;
     EXPECT_FALSE(FindPathLinks_bn(none, &starts, &links));

@@ -25,17 +25,6 @@
 
 namespace {
 
-std::vector<bnode*> members(const bndlist& list) {
-    if (list.count <= 0) return {};
-    return std::vector<bnode*>(list.items, list.items + list.count);
-}
-
-std::vector<bnode*> sorted(const bndlist& list) {
-    std::vector<bnode*> nodes = members(list);
-    std::sort(nodes.begin(), nodes.end());
-    return nodes;
-}
-
 // What adding and removing may touch, compared field by field.
 struct NetSnapshot {
     std::vector<bnode*> nodes, stubs, order;
@@ -112,11 +101,11 @@ class NetNodesTest : public StartedEnvFixture {
     }
 
     NetSnapshot snapshot() const {
-        NetSnapshot shot{members(net->nodes), members(net->stubs), members(net->elimorder), net->elimorder.count,
+        NetSnapshot shot{Members(net->nodes), Members(net->stubs), Members(net->elimorder), net->elimorder.count,
                          {}, {}, {}};
         for (bnode* node : known) {
-            shot.children.push_back(sorted(node->succs));
-            shot.parents.push_back(members(node->preds));
+            shot.children.push_back(SortedMembers(node->succs));
+            shot.parents.push_back(Members(node->preds));
             shot.found.push_back(FindNodeNamed_bn(node->var.name, net));
         }
         return shot;
@@ -142,7 +131,7 @@ TEST_F(NetNodesTest, AddingUndoneAndRedoneFlipsTheStep) {
     EXPECT_EQ(after.ordercount, -1);
     std::vector<bnode*> children{b, c};
     std::sort(children.begin(), children.end());
-    EXPECT_EQ(sorted(a->succs), children);
+    EXPECT_EQ(SortedMembers(a->succs), children);
     EXPECT_EQ(FindNodeNamed_bn("D", net), d);
     EXPECT_EQ(FindNodeNamed_bn("T", net), t);
     EXPECT_EQ(FindNodeNamed_bn("A", net), a);  // the table names the nodes already there too
@@ -185,7 +174,7 @@ TEST_F(NetNodesTest, RemovingUndoneAndRedone) {
     // Released while the step holds the nodes out of the net: freed with it (the sanitizer
     // sees any leak or a second free when the net goes).
     FreeUndoHistory_bn(net);
-    EXPECT_EQ(members(net->nodes), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(net->nodes), std::vector<bnode*>{a});
 }
 
 TEST_F(NetNodesTest, ReleasedAfterUndoLeavesTheNodesToTheNet) {
@@ -202,11 +191,11 @@ TEST_F(NetNodesTest, NodesListedTwiceStandOnce) {
     bnode* c = loose("C", {a});
     bndlist added = listof({c, c});
     AddNodesToNet_bn(&added, nullptr, net, 0, 0, 0, false, nullptr);
-    EXPECT_EQ(members(net->nodes), (std::vector<bnode*>{a, b, c}));
+    EXPECT_EQ(Members(net->nodes), (std::vector<bnode*>{a, b, c}));
     EXPECT_EQ(a->succs.count, 2);
     bndlist removed = listof({b, c, b}), stubs = listof({s, s});
     ASSERT_EQ(RemoveNodesFromNet_bn(&removed, &stubs, net, nullptr), nullptr);
-    EXPECT_EQ(members(net->nodes), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(net->nodes), std::vector<bnode*>{a});
     FreeUndoHistory_bn(net);  // each record freed once (the sanitizer sees a second free)
 }
 
@@ -254,7 +243,7 @@ TEST_F(NetNodesTest, UndoOffFreesWhatTheStepWouldHold) {
     bndlist removed = listof({b, c}), stubs = listof({s});
     ASSERT_EQ(RemoveNodesFromNet_bn(&removed, &stubs, net, nullptr), nullptr);
     EXPECT_EQ(net->undos, nullptr);
-    EXPECT_EQ(members(net->nodes), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(net->nodes), std::vector<bnode*>{a});
     EXPECT_TRUE(a->succs.empty());
     NumUndos_bn = 5;
 }

@@ -52,14 +52,6 @@ class NodeViewsApiTest : public ApiFixture {
             list.add(node);
         return WrapNodeList_bn(&list);
     }
-    static std::vector<bnode*> Items(const bndlist& list) {
-        return {list.items, list.items + list.count};
-    }
-    static bool HasChild(const bnode* parent, const bnode* child) {
-        for (int32_t i = 0; i < parent->succs.count; ++i)
-            if (parent->succs.items[i] == child) return true;
-        return false;
-    }
 
     std::unique_ptr<GraphNet> home;
     std::unique_ptr<GraphNet> away;
@@ -130,12 +122,12 @@ TEST_F(NodeViewsApiTest, DuplicateInTheSameNetKeepsOutsideParents) {
     EXPECT_STRNE(b2->var.name, "B");
     EXPECT_NE(std::string(a2->var.name), b2->var.name);
 
-    EXPECT_EQ(Items(a2->preds), (std::vector<bnode*>{c}));     // C stays a real parent
-    EXPECT_EQ(Items(b2->preds), (std::vector<bnode*>{a2, s})); // the link among copies
-    EXPECT_EQ(Items(b2->rel.probs.nodes), (std::vector<bnode*>{a2, s, b2}));
+    EXPECT_EQ(Members(a2->preds), (std::vector<bnode*>{c}));     // C stays a real parent
+    EXPECT_EQ(Members(b2->preds), (std::vector<bnode*>{a2, s})); // the link among copies
+    EXPECT_EQ(Members(b2->rel.probs.nodes), (std::vector<bnode*>{a2, s, b2}));
     EXPECT_EQ(b2->rel.probs.table[5], 0.25f);
-    EXPECT_TRUE(HasChild(c, a2));
-    EXPECT_TRUE(HasChild(a2, b2));
+    EXPECT_TRUE(IsChild(c, a2));
+    EXPECT_TRUE(IsChild(a2, b2));
     EXPECT_EQ(home->net->nodes.count, 5);
     EXPECT_EQ(home->net->stubs.count, 1);
     EXPECT_GT(home->net->curstamp, before);
@@ -143,7 +135,7 @@ TEST_F(NodeViewsApiTest, DuplicateInTheSameNetKeepsOutsideParents) {
     // The addition is one undoable step.
     EXPECT_TRUE(UndoLast_bn(home->net, 0, false));
     EXPECT_EQ(home->net->nodes.count, 3);
-    EXPECT_FALSE(HasChild(c, a2));
+    EXPECT_FALSE(IsChild(c, a2));
     FreeNodeList_bn(copies);
     FreeNodeList_bn(nodes);
 }
@@ -173,12 +165,12 @@ TEST_F(NodeViewsApiTest, DuplicateIntoAnotherNetGivesPlaceholders) {
     EXPECT_EQ(b2->preds.items[1], d2->preds.items[0]);
     EXPECT_NE(b2->preds.items[1], s);
     EXPECT_EQ(b2->preds.items[1]->innet, away->net);
-    EXPECT_EQ(Items(b2->rel.probs.nodes), (std::vector<bnode*>{forA, b2->preds.items[1], b2}));
+    EXPECT_EQ(Members(b2->rel.probs.nodes), (std::vector<bnode*>{forA, b2->preds.items[1], b2}));
 
     EXPECT_EQ(away->net->nodes.count, 2);
     EXPECT_EQ(away->net->stubs.count, 3);
     EXPECT_EQ(home->net->nodes.count, 4);
-    EXPECT_FALSE(HasChild(c, d2));
+    EXPECT_FALSE(IsChild(c, d2));
     FreeNodeList_bn(copies);
     FreeNodeList_bn(nodes);
 }
@@ -235,10 +227,10 @@ TEST_F(NodeViewsApiTest, FailedAdditionLeavesTheTargetAsItWas) {
     bndlist copies = CopyNodesWithViews_bn(nodes, nullptr, away->net, 3, false, 0, 0, false);
     BeforeCopyAddition_bn = nullptr;
     EXPECT_EQ(copies.count, 0);
-    EXPECT_EQ(Items(away->net->nodes), (std::vector<bnode*>{x, y}));
+    EXPECT_EQ(Members(away->net->nodes), (std::vector<bnode*>{x, y}));
     EXPECT_EQ(away->net->stubs.count, 0);
     EXPECT_EQ(away->net->auxnodes.count, 0);
-    EXPECT_EQ(Items(x->succs), (std::vector<bnode*>{y}));
+    EXPECT_EQ(Members(x->succs), (std::vector<bnode*>{y}));
     EXPECT_EQ(away->net->numdimensions, 0);
     EXPECT_EQ(away->net->curstamp, stamp);
     EXPECT_EQ(away->net->undos, nullptr);
@@ -248,8 +240,8 @@ TEST_F(NodeViewsApiTest, FailedAdditionLeavesTheTargetAsItWas) {
     copies = CopyNodesWithViews_bn(nodes, nullptr, home->net, 2, false, 0, 0, false);
     BeforeCopyAddition_bn = nullptr;
     EXPECT_EQ(copies.count, 0);
-    EXPECT_EQ(Items(c->succs), (std::vector<bnode*>{a, e}));
-    EXPECT_EQ(Items(a->succs), (std::vector<bnode*>{b}));
+    EXPECT_EQ(Members(c->succs), (std::vector<bnode*>{a, e}));
+    EXPECT_EQ(Members(a->succs), (std::vector<bnode*>{b}));
     EXPECT_EQ(home->net->nodes.count, 4);
     nodes.freearray();
 }
@@ -258,7 +250,7 @@ TEST_F(NodeViewsApiTest, AppendGrowsToTwiceTheNewCount) {
     bndlist list;
     bnode* entries[3] = {a, b, c};
     AppendNodes_bn(&list, entries, 3);
-    EXPECT_EQ(Items(list), (std::vector<bnode*>{a, b, c}));
+    EXPECT_EQ(Members(list), (std::vector<bnode*>{a, b, c}));
     EXPECT_GE(list.capacity, 6);
     AppendNodes_bn(&list, entries, 0);
     EXPECT_EQ(list.count, 3);

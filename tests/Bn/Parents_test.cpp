@@ -29,17 +29,6 @@
 
 namespace {
 
-std::vector<bnode*> members(const bndlist& list) {
-    if (list.count <= 0) return {};
-    return std::vector<bnode*>(list.items, list.items + list.count);
-}
-
-std::vector<bnode*> sorted(const bndlist& list) {
-    std::vector<bnode*> nodes = members(list);
-    std::sort(nodes.begin(), nodes.end());
-    return nodes;
-}
-
 // Everything a link edit of one node may touch.
 struct LinkSnapshot {
     std::vector<bnode*> netnodes, netstubs, parents, cptnodes, order;
@@ -116,10 +105,10 @@ class ParentsTest : public StartedEnvFixture {
 
     LinkSnapshot snapshot(const bnode* node) const {
         LinkSnapshot shot;
-        shot.netnodes = members(net->nodes);
-        shot.netstubs = members(net->stubs);
-        shot.parents = members(node->preds);
-        shot.cptnodes = members(node->rel.probs.nodes);
+        shot.netnodes = Members(net->nodes);
+        shot.netstubs = Members(net->stubs);
+        shot.parents = Members(node->preds);
+        shot.cptnodes = Members(node->rel.probs.nodes);
         if (node->rel.probs.table)
             shot.table.assign(node->rel.probs.table, node->rel.probs.table + node->rel.probs.size);
         for (int32_t i = 0; node->rel.inputs && i < node->preds.count; ++i)
@@ -127,8 +116,8 @@ class ParentsTest : public StartedEnvFixture {
         for (int32_t i = 0; node->delays && i < node->preds.count; ++i) shot.delays.push_back(node->delays[i]);
         for (int32_t i = 0; node->delayeqns && i < node->preds.count; ++i)
             shot.delayeqns.push_back(eqnvalue(node->delayeqns[i]));
-        for (int32_t i = 0; i < net->nodes.count; ++i) shot.children.push_back(sorted(net->nodes.items[i]->succs));
-        shot.order = members(net->elimorder);
+        for (int32_t i = 0; i < net->nodes.count; ++i) shot.children.push_back(SortedMembers(net->nodes.items[i]->succs));
+        shot.order = Members(net->elimorder);
         shot.ordercount = net->elimorder.count;
         shot.dims = net->numdimensions;
         return shot;
@@ -217,7 +206,7 @@ TEST_F(ParentsTest, ReorderingMovesEveryEntryToItsPlace) {
     const tik stamp = net->curstamp;
     bndlist reordered = listof({b, a});
     ASSERT_EQ(ChangeNodeParents_bn(c, &reordered, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
-    EXPECT_EQ(members(c->rel.probs.nodes), (std::vector<bnode*>{b, a, c}));
+    EXPECT_EQ(Members(c->rel.probs.nodes), (std::vector<bnode*>{b, a, c}));
     for (int av = 0; av < 2; ++av)
         for (int bv = 0; bv < 3; ++bv)
             for (int cv = 0; cv < 2; ++cv)
@@ -239,7 +228,7 @@ TEST_F(ParentsTest, AddedParentRepeatsTheRows) {
         for (int bv = 0; bv < 3; ++bv)
             for (int cv = 0; cv < 2; ++cv)
                 EXPECT_EQ(c->rel.probs.table[av * 6 + bv * 2 + cv], static_cast<float>(av * 2 + cv));
-    EXPECT_EQ(members(b->succs), std::vector<bnode*>{c});
+    EXPECT_EQ(Members(b->succs), std::vector<bnode*>{c});
     roundtrip(c, before, snapshot(c));
 }
 
@@ -267,7 +256,7 @@ TEST_F(ParentsTest, SameParentsChangeNothing) {
     EXPECT_EQ(ChangeNodeParents_bn(c, &same, map, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 1);
     EXPECT_EQ(net->undos, nullptr);  // and the list and map are freed (the sanitizer sees leaks)
     EXPECT_EQ(ChangeNodeParents_bn(c, &c->preds, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 1);
-    EXPECT_EQ(members(c->preds), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(c->preds), std::vector<bnode*>{a});
 }
 
 TEST_F(ParentsTest, AListOnTheNodesOwnArrayIsCopied) {
@@ -278,11 +267,11 @@ TEST_F(ParentsTest, AListOnTheNodesOwnArrayIsCopied) {
     bndlist first = c->preds;  // the first parent only, on the node's own array
     first.count = 1;
     ASSERT_EQ(ChangeNodeParents_bn(c, &first, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
-    EXPECT_EQ(members(c->preds), std::vector<bnode*>{a});
-    EXPECT_EQ(members(c->rel.probs.nodes), (std::vector<bnode*>{a, c}));
+    EXPECT_EQ(Members(c->preds), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(c->rel.probs.nodes), (std::vector<bnode*>{a, c}));
     EXPECT_EQ(c->rel.probs.table[2], 10.0f);  // (a 1, b 2, c 0) read at B's state39
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
-    EXPECT_EQ(members(c->preds), (std::vector<bnode*>{a, b}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a, b}));
 }
 
 TEST_F(ParentsTest, CycleChecks) {
@@ -320,7 +309,7 @@ TEST_F(ParentsTest, CycleChecks) {
             EXPECT_EQ(net->undos, undos);  // no step
         }
         if (t.result == 0) {
-            EXPECT_EQ(members(t.child->preds), std::vector<bnode*>{t.parent});
+            EXPECT_EQ(Members(t.child->preds), std::vector<bnode*>{t.parent});
             bndlist none;
             ChangeNodeParents_bn(t.child, &none, nullptr, false, NO_LINK_CHECK, NO_LINK_CHECK, false);
         }
@@ -334,13 +323,13 @@ TEST_F(ParentsTest, DoubleLinkChecks) {
     bndlist twice = listof({a, a});
     EXPECT_EQ(ChangeNodeParents_bn(c, &twice, nullptr, false, NO_LINK_CHECK, REFUSE_LINK_CHECK, false), -1);
     EXPECT_EQ(lastreport(env, ERROR_SEV)->number, -3209);
-    EXPECT_EQ(members(c->preds), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(c->preds), std::vector<bnode*>{a});
 
     twice = listof({a, a});
     EXPECT_EQ(ChangeNodeParents_bn(c, &twice, nullptr, false, NO_LINK_CHECK, WARN_LINK_CHECK, false), 0);
     EXPECT_EQ(lastreport(env, WARNING_SEV)->number, -3208);
-    EXPECT_EQ(members(c->preds), (std::vector<bnode*>{a, a}));
-    EXPECT_EQ(members(a->succs), std::vector<bnode*>{c});  // once per distinct parent
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a, a}));
+    EXPECT_EQ(Members(a->succs), std::vector<bnode*>{c});  // once per distinct parent
 }
 
 TEST_F(ParentsTest, RelationThatCantBeReLaidTakesTheChangeBack) {
@@ -371,7 +360,7 @@ TEST_F(ParentsTest, SwitchingKeepsTheTableAndUndoes) {
     EXPECT_EQ(after.cptnodes, (std::vector<bnode*>{twin, b, c}));
     EXPECT_EQ(after.table, before.table);
     EXPECT_TRUE(a->succs.empty());
-    EXPECT_EQ(members(twin->succs), std::vector<bnode*>{c});
+    EXPECT_EQ(Members(twin->succs), std::vector<bnode*>{c});
     EXPECT_EQ(net->undos->code, SWITCH_PARENTS_UNDO);
     roundtrip(c, before, after);
 }
@@ -413,7 +402,7 @@ TEST_F(ParentsTest, SwitchRefusalsKeepTheOldParent) {
     EXPECT_EQ(ReplaceParents_bn(c, &cycle, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 1);
     EXPECT_EQ(lastreport(env, ERROR_SEV)->number, -3203);
     EXPECT_EQ(net->undos, nullptr);
-    EXPECT_EQ(members(c->preds), (std::vector<bnode*>{a, b}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a, b}));
 }
 
 TEST_F(ParentsTest, SwitchingWithTheWrongCountStopsWhateverTheAnswer) {
@@ -425,7 +414,7 @@ TEST_F(ParentsTest, SwitchingWithTheWrongCountStopsWhateverTheAnswer) {
         EXPECT_EQ(ReplaceParents_bn(c, &two, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), -1);
         abortstate_ut = 0;
     }
-    EXPECT_EQ(members(c->preds), std::vector<bnode*>{a});
+    EXPECT_EQ(Members(c->preds), std::vector<bnode*>{a});
 }
 
 // ---- Link delays ----
