@@ -24,8 +24,7 @@
 #include "Bn/NodeListApi.h"
 #include "Bn/Setters.h"
 #include "Tarvek/Environ.h"
-#include "support/ApiFixture.h"
-#include "support/GraphNets.h"
+#include "support/ApiNets.h"
 #include "support/JuncTreeNets.h"
 
 namespace {
@@ -109,20 +108,8 @@ std::vector<NetGetter> NetGetters() {
     };
 }
 
-class GettersTest : public ApiFixture {
+class GettersTest : public ApiParentChildFixture {
   protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env, "Home");
-        a = graph->Node("A", NATURE_NODE, 3);
-        b = graph->Node("B");
-        graph->Link(a, b);
-    }
-    void TearDown() override {
-        graph.reset();
-        ApiFixture::TearDown();
-    }
-
     // A continuous node of `numstates` intervals with thresholds 0, 1, 2 ...
     bnode* Continuous(const char* name, int32_t numstates) {
         bnode* node = graph->Node(name, NATURE_NODE, numstates);
@@ -132,10 +119,6 @@ class GettersTest : public ApiFixture {
             node->var.levels[i] = i;
         return node;
     }
-
-    std::unique_ptr<GraphNet> graph;
-    bnode* a = nullptr;
-    bnode* b = nullptr;
 };
 
 // ---- Failure values and the record checks ----

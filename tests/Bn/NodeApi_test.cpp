@@ -17,28 +17,19 @@
 #include "Bn/NodeQueries.h"
 #include "Bn/Undo.h"
 #include "Misc/Equation.h"
-#include "support/ApiFixture.h"
-#include "support/GraphNets.h"
+#include "support/ApiNets.h"
 
 namespace {
 
 using Numbers = std::vector<int32_t>;
 
-class NodeApiTest : public ApiFixture {
+class NodeApiTest : public ApiNetFixture {
   protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env, "Home");
-    }
     void TearDown() override {
-        graph.reset();
         other.reset();
-        ApiFixture::TearDown();
+        ApiNetFixture::TearDown();
     }
 
-    static std::vector<bnode*> Items(const bndlist& list) {
-        return {list.items, list.items + list.count};
-    }
     static std::vector<float> Table(const bnode* node) {
         const Potential& probs = node->rel.probs;
         return {probs.table, probs.table + probs.size};
@@ -49,14 +40,6 @@ class NodeApiTest : public ApiFixture {
         for (int i = 0; i < node->rel.probs.size; ++i)
             node->rel.probs.table[i] = static_cast<float>(i);
     }
-    static bool IsChild(const bnode* parent, const bnode* child) {
-        for (int32_t i = 0; i < parent->succs.count; ++i)
-            if (parent->succs.items[i] == child) return true;
-        return false;
-    }
-    bool Undo() { return UndoLast_bn(graph->net, zerotik_ut, false); }
-
-    std::unique_ptr<GraphNet> graph;
     std::unique_ptr<GraphNet> other;
 };
 
@@ -89,7 +72,7 @@ TEST_F(NodeApiTest, NewNodesGetGeneratedNamesAndTheirKindFromTheStateCount) {
     EXPECT_EQ(first->kind, NATURE_NODE);
     EXPECT_EQ(named->innet, graph->net);
     EXPECT_EQ(FindNodeNamed_bn("Named", graph->net), named);
-    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{first, second, named}));
+    EXPECT_EQ(Members(graph->net->nodes), (std::vector<bnode*>{first, second, named}));
 
     // One Undo takes the last one out again.
     ASSERT_TRUE(Undo());
@@ -142,10 +125,10 @@ TEST_F(NodeApiTest, AddLinkWarnsOfDoubleLinksAndCyclesAndAddsThem) {
     EXPECT_EQ(index, 0);
     EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(a, b); }), (Numbers{-3208}));
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a, a}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a, a}));
     EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(b, a); }), (Numbers{-3200}));
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(Items(a->preds), (std::vector<bnode*>{b}));
+    EXPECT_EQ(Members(a->preds), (std::vector<bnode*>{b}));
 }
 
 TEST_F(NodeApiTest, LinksBetweenNetsAreRefused) {
@@ -164,7 +147,7 @@ TEST_F(NodeApiTest, LinksBetweenNetsAreRefused) {
     children.add(b);
     EXPECT_EQ(ReportsOf([&] { AddChildren_bn(x, &children); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
     children.freearray();
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
     EXPECT_EQ(x->succs.count, 0);
 }
 
@@ -180,7 +163,7 @@ TEST_F(NodeApiTest, DeletingALinkKeepsTheRowsOfTheParentsFinding) {
     EXPECT_EQ(a->succs.count, 0);
 
     ASSERT_TRUE(Undo());
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
     EXPECT_EQ(Table(b), (std::vector<float>{0, 1, 2, 3, 4, 5}));
     a->finding.state = UNDEF_STATE;
     DeleteLink_bn(0, b);
@@ -201,7 +184,7 @@ TEST_F(NodeApiTest, ParentIndexIsCheckedAtEveryLevelAndReportedFromQuickCheck) {
     ArgumentChecking_pz(NoCheck, env);
     EXPECT_EQ(ReportsOf([&] { DeleteLink_bn(3, b); }), Numbers{});
     EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(-4, b, nullptr); }), Numbers{});
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
 }
 
 TEST_F(NodeApiTest, SwitchingToNoParentLeavesAPlaceholderAndTheTable) {
@@ -221,7 +204,7 @@ TEST_F(NodeApiTest, SwitchingToNoParentLeavesAPlaceholderAndTheTable) {
 
     // Switching the placeholder's slot back to a real node of the net.
     SwitchNodeParent_bn(0, b, a);
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
 }
 
 TEST_F(NodeApiTest, DeletingANodeLeavesPlaceholdersAndOneUndoBringsAllBack) {
@@ -233,7 +216,7 @@ TEST_F(NodeApiTest, DeletingANodeLeavesPlaceholdersAndOneUndoBringsAllBack) {
     GraphNet::GiveCPT(c, 0.5f);
     GraphNet::GiveCPT(d, 0.5f);
     DeleteNode_bn(a);
-    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{c, d}));
+    EXPECT_EQ(Members(graph->net->nodes), (std::vector<bnode*>{c, d}));
     for (bnode* child : {c, d}) {
         ASSERT_EQ(child->preds.count, 1);
         EXPECT_TRUE(child->preds.items[0]->IsStub());
@@ -244,8 +227,8 @@ TEST_F(NodeApiTest, DeletingANodeLeavesPlaceholdersAndOneUndoBringsAllBack) {
 
     ASSERT_TRUE(Undo());
     EXPECT_EQ(graph->net->nodes.count, 3);
-    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a}));
-    EXPECT_EQ(Items(d->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(d->preds), (std::vector<bnode*>{a}));
     // The child list holds both again, in whatever order the links came back.
     EXPECT_EQ(a->succs.count, 2);
     EXPECT_TRUE(IsChild(a, c) && IsChild(a, d));
@@ -260,9 +243,9 @@ TEST_F(NodeApiTest, AddChildrenSkipsPresentChildrenAndDropsThemFromTheList) {
     list.add(b);
     list.add(c);
     AddChildren_bn(a, &list);
-    EXPECT_EQ(Items(list), (std::vector<bnode*>{c}));
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
-    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(list), (std::vector<bnode*>{c}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a}));
     EXPECT_EQ(graph->net->undos->code, ADD_CHILDREN_COMPOUND);
     list.freearray();
 }
@@ -285,7 +268,7 @@ TEST_F(NodeApiTest, DeletingAndDisconnectingListsOfLinks) {
     EXPECT_EQ(b->preds.count, 0);
     EXPECT_EQ(graph->net->undos->code, DELETE_LINKS_COMPOUND);
     ASSERT_TRUE(Undo());
-    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a, b}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a, b}));
 
     LinkList one;
     one.add(c, 1);
@@ -310,8 +293,8 @@ TEST_F(NodeApiTest, ALinkListOutOfGroupingStopsAfterTheChildrenDone) {
     links.add(b, 1);
     ExpectInternalErrors(1);
     DeleteLinks_bn(links);
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{c}));
-    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{c}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{}));
     EXPECT_EQ(graph->net->sublevel, 0);
 }
 
@@ -335,7 +318,7 @@ TEST_F(NodeApiTest, DisconnectingAllParentsOfNodes) {
     EXPECT_EQ(a->succs.count, 0);
     EXPECT_EQ(graph->net->undos->code, DISCONNECT_PARENTS_COMPOUND);
     ASSERT_TRUE(Undo());
-    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{a, b}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a, b}));
 }
 
 TEST_F(NodeApiTest, RemovingAParentAndDeletingANodeWithItsLinks) {
@@ -347,7 +330,7 @@ TEST_F(NodeApiTest, RemovingAParentAndDeletingANodeWithItsLinks) {
     DeleteNodeAndLinks_bn(a);
     EXPECT_EQ(b->preds.count, 0);
     EXPECT_EQ(Table(b), (std::vector<float>{2, 3}));
-    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{b}));
+    EXPECT_EQ(Members(graph->net->nodes), (std::vector<bnode*>{b}));
 }
 
 TEST_F(NodeApiTest, NodesLikeAPrototypeTakeAFreeNameFromTheirBase) {
@@ -400,14 +383,14 @@ TEST_F(NodeApiTest, DeletingSeveralParentsOfOneChildInAnyOrder) {
     gone.add(b);
     DeleteNodes_bn(gone);
     gone.freearray();
-    EXPECT_EQ(Items(graph->net->nodes), (std::vector<bnode*>{c, d}));
+    EXPECT_EQ(Members(graph->net->nodes), (std::vector<bnode*>{c, d}));
     ASSERT_EQ(c->preds.count, 3);
     EXPECT_TRUE(c->preds.items[0]->IsStub());
     EXPECT_TRUE(c->preds.items[1]->IsStub());
     EXPECT_EQ(c->preds.items[2], d);
     ASSERT_TRUE(Undo());
-    EXPECT_EQ(Items(c->preds), (std::vector<bnode*>{b, a, d}));
-    EXPECT_EQ(Items(b->preds), (std::vector<bnode*>{a}));
+    EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{b, a, d}));
+    EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
 }
 
 }  // namespace

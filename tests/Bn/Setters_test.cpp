@@ -18,33 +18,13 @@
 #include "Bn/Node.h"
 #include "Bn/NodeApi.h"
 #include "Bn/Undo.h"
-#include "support/ApiFixture.h"
-#include "support/GraphNets.h"
+#include "support/ApiNets.h"
 
 namespace {
 
 using Numbers = std::vector<int32_t>;
 
-class SettersTest : public ApiFixture {
-  protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env, "Home");
-        a = graph->Node("A", NATURE_NODE, 3);
-        b = graph->Node("B");
-        graph->Link(a, b);
-    }
-    void TearDown() override {
-        graph.reset();
-        ApiFixture::TearDown();
-    }
-
-    bool Undo() { return UndoLast_bn(graph->net, zerotik_ut, false); }
-
-    std::unique_ptr<GraphNet> graph;
-    bnode* a = nullptr;
-    bnode* b = nullptr;
-};
+class SettersTest : public ApiParentChildFixture {};
 
 TEST_F(SettersTest, AutoUpdateOutsideZeroOneIsRefusedButSetAtNoCheck) {
     graph->net->autoupdate = false;
