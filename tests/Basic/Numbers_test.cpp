@@ -14,41 +14,23 @@
 #include "Basic/ParseErr.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Words.h"
-#include "support/EnvFixture.h"
+#include "support/StringChannel.h"
 
 namespace {
 
-class NumbersTest : public EnvFixture {
+class NumbersTest : public StringChannelFixture {
   protected:
     void SetUp() override {
-        EnvFixture::SetUp();
-        initparse_sy(true);
+        StringChannelFixture::SetUp();
         // As under the net file reader, signs, points and '@' are letters of words.
         punctchars_sy = listpunct_sy;
     }
     void TearDown() override {
-        closeinchan_sy(&inchan_sy);
         punctchars_sy = defaultpunct_sy;
         numberbase_sy = 10;
-        initparse_sy(false);
-        EnvFixture::TearDown();
+        StringChannelFixture::TearDown();
     }
-
-    // A string channel over text, with no error pending.
-    void Read(const char* text) {
-        closeinchan_sy(&inchan_sy);
-        text_ = text;
-        openinchan_sy(text_.c_str(), nullptr, FROM_STRING);
-        clearparseerr_sy();
-    }
-
-    std::string text_;
 };
-
-// Same bits: the special values are compared by exact equality.
-bool same(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 TEST_F(NumbersTest, ParseIntRoundsHalfUpAndSaturatesInfinities) {
     struct Case {

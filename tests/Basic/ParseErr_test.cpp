@@ -13,29 +13,19 @@
 #include "Basic/Memory.h"
 #include "Basic/Words.h"
 #include "Tarvek/Environ.h"
-#include "support/EnvFixture.h"
+#include "support/StringChannel.h"
 
 namespace {
 
-class ParseErrTest : public EnvFixture {
+class ParseErrTest : public StringChannelFixture {
   protected:
     void SetUp() override {
-        EnvFixture::SetUp();
-        initparse_sy(true);
+        StringChannelFixture::SetUp();
         clearparseerr_sy();
     }
     void TearDown() override {
         immediateparseerr_sy = false;
-        closeinchan_sy(&inchan_sy);
-        initparse_sy(false);
-        EnvFixture::TearDown();
-    }
-
-    void Read(const char* text) {
-        closeinchan_sy(&inchan_sy);
-        text_ = text;
-        openinchan_sy(text_.c_str(), nullptr, FROM_STRING);
-        clearparseerr_sy();
+        StringChannelFixture::TearDown();
     }
 
     int32_t NumReports() const { return env->rootgroup->nummembers; }
@@ -43,8 +33,6 @@ class ParseErrTest : public EnvFixture {
         int32_t n = env->rootgroup->nummembers;
         return n ? env->rootgroup->members[n - 1] : nullptr;
     }
-
-    std::string text_;
 };
 
 // Reads everything significant, so that the channel records what it finds.

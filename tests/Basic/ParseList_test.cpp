@@ -15,41 +15,23 @@
 #include "Basic/ParseErr.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Words.h"
-#include "support/EnvFixture.h"
+#include "support/StringChannel.h"
 #include "support/TempDir.h"
 
 namespace {
 
-class ParseListTest : public EnvFixture {
+class ParseListTest : public StringChannelFixture {
   protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        initparse_sy(true);
-    }
     void TearDown() override {
         listparens_sy = true;
         liststrictness_sy = 2;
-        closeinchan_sy(&inchan_sy);
-        initparse_sy(false);
-        EnvFixture::TearDown();
-    }
-
-    void Read(const char* text) {
-        closeinchan_sy(&inchan_sy);
-        text_ = text;
-        openinchan_sy(text_.c_str(), nullptr, FROM_STRING);
-        clearparseerr_sy();
+        StringChannelFixture::TearDown();
     }
 
     // The rest of the channel's text.
     std::string Rest() const { return std::string(inchan_sy->cursor); }
-
-    std::string text_;
 };
 
-bool same(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 bool samef(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
