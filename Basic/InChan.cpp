@@ -126,7 +126,7 @@ void appendlinestart(inchanrec_sy* chan, int64_t start) {
 
 // Reads on from the last known line start, appending the starts found, until one lies
 // beyond posn or the input ends; the stream is put back where it was.
-void scanlinestarts(inchanrec_sy* chan, inposn_sy posn) {
+void scanfilelinestarts(inchanrec_sy* chan, inposn_sy posn) {
     FILE* file = chan->file;
     off_t saved = ftello(file);
     int64_t offset = chan->linestarts[chan->numlinestarts - 1];
@@ -149,21 +149,32 @@ void scanlinestarts(inchanrec_sy* chan, inposn_sy posn) {
     if (fseeko(file, saved, SEEK_SET) != 0 || failed) throwdiskerror(chan);
 }
 
-int64_t filelinenum(inchanrec_sy* chan, inposn_sy posn) {
-    if (std::ferror(chan->file)) throwdiskerror(chan);
-    if (chan->numlinestarts == 0) appendlinestart(chan, 0);
-    if (chan->linestarts[chan->numlinestarts - 1] < posn) scanlinestarts(chan, posn);
-    const int64_t* starts = chan->linestarts;
-    return std::upper_bound(starts, starts + chan->numlinestarts, posn) - starts;
+// The same over a string's text, which ends at its NUL.
+void scanstringlinestarts(inchanrec_sy* chan, inposn_sy posn) {
+    const char* p = chan->start + chan->linestarts[chan->numlinestarts - 1];
+    while (*p) {
+        const char c = *p++;
+        if (!islineend(c)) continue;
+        if (c == '\r' && *p == '\n') ++p;
+        const int64_t offset = p - chan->start;
+        appendlinestart(chan, offset);
+        if (offset > posn) break;
+    }
 }
 
-// A line end is counted at its last character, so a position on the LF of a CR LF pair
-// belongs to the line that pair ends, as in files.
-int64_t stringlinenum(const inchanrec_sy* chan, inposn_sy posn) {
-    int64_t line = 1;
-    for (const char* p = chan->start; p < chan->start + posn; ++p)
-        if (*p == '\n' || (*p == '\r' && p[1] != '\n')) ++line;
-    return line;
+// A line start lies just after its line end, so a position on the LF of a CR LF pair
+// belongs to the line that pair ends.
+int64_t linenum(inchanrec_sy* chan, inposn_sy posn) {
+    if (chan->srckind == FROM_FILE && std::ferror(chan->file)) throwdiskerror(chan);
+    if (chan->numlinestarts == 0) appendlinestart(chan, 0);
+    if (chan->linestarts[chan->numlinestarts - 1] < posn) {
+        if (chan->srckind == FROM_FILE)
+            scanfilelinestarts(chan, posn);
+        else
+            scanstringlinestarts(chan, posn);
+    }
+    const int64_t* starts = chan->linestarts;
+    return std::upper_bound(starts, starts + chan->numlinestarts, posn) - starts;
 }
 
 // ---- Comments ----
@@ -485,12 +496,11 @@ int64_t inlinenum_sy(const inposn_sy* posn) {
     if (!inchanreadable_sy()) return 0;
     inchanrec_sy* chan = inchan_sy;
     inposn_sy where = posn ? *posn : channelposn(chan);
-    if (chan->srckind == FROM_FILE) return filelinenum(chan, where);
-    if (where < 0 || where > inchanlength_sy(chan)) {
+    if (chan->srckind == FROM_STRING && (where < 0 || where > inchanlength_sy(chan))) {
         ASSERT_SY(where >= 0 && where <= inchanlength_sy(chan), SOURCE);
         where = std::clamp<inposn_sy>(where, 0, inchanlength_sy(chan));
     }
-    return stringlinenum(chan, where);
+    return linenum(chan, where);
 }
 
 // ---- Characters ----

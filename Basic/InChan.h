@@ -1,8 +1,9 @@
 // Input channel: the one current text source, a string in memory or an open file, with its
 // characters, positions, line numbers and the skipping of white space and comments. A
-// string channel's cursor never passes its text's NUL; a file channel's line starts are
-// ascending and never rebuilt; a channel owns its name copy, line starts and (unless
-// borrowed) its stream. The string cursor `scancur_sy` serves the equation parser.
+// string channel's cursor never passes its text's NUL, and the text stays as it is while
+// the channel is open; a channel's line starts are ascending and never rebuilt; a channel
+// owns its name copy, line starts and (unless borrowed) its stream. The string cursor
+// `scancur_sy` serves the equation parser.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,7 @@ struct inchanrec_sy {
     char* name;           // owned copy of the path; "" for a string
     int64_t length;       // characters of the source; -1 until known
     bool borrowed;        // the stream's descriptor belongs to the caller
-    int64_t* linestarts;  // FROM_FILE: offsets at which lines begin, built on demand
+    int64_t* linestarts;  // offsets at which lines begin, built on demand
     size_t numlinestarts;
     size_t linestartcap;
 };

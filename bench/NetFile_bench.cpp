@@ -2,6 +2,8 @@
 // generated net of thousands of nodes, each with three states and up to three parents,
 // whose tables hold more than 130,000 entries in a file of more than 800,000 bytes. The
 // reads go through a string channel and a file channel; every run reports bytes per second.
+// One more read gives every node a statement the reader warns of, so that each warning
+// asks for the line it was found on.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
@@ -44,15 +47,18 @@ void probrow(std::mt19937& random, std::ostringstream& out) {
     out << ')';
 }
 
-// The text of a net whose node i has up to three parents among the nodes before it.
-std::string generatednet() {
+// The text of a net whose node i has up to three parents among the nodes before it; with
+// `warned`, each node also has a statement of an unknown field.
+std::string generatednet(bool warned) {
     std::mt19937 random(20261214);
     std::ostringstream out;
     out << "// ~->[DNET-1]->~\n\nbnet Generated {\nautoupdate = FALSE;\n";
     for (int i = 0; i < NUM_NODES; ++i) {
         const int numparents = i < MAX_PARENTS ? i : MAX_PARENTS;
         out << "\nnode N" << i << " {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n"
-            << "\tstates = (low, medium, high);\n\tparents = (";
+            << "\tstates = (low, medium, high);\n";
+        if (warned) out << "\tcolour = blue;\n";
+        out << "\tparents = (";
         std::uniform_int_distribution<int> earlier(0, i > 0 ? i - 1 : 0);
         int parents[MAX_PARENTS] = {};
         for (int p = 0; p < numparents; ++p) {
@@ -83,7 +89,12 @@ std::string generatednet() {
 }
 
 const std::string& nettext() {
-    static const std::string text = generatednet();
+    static const std::string text = generatednet(false);
+    return text;
+}
+
+const std::string& warnednettext() {
+    static const std::string text = generatednet(true);
     return text;
 }
 
@@ -142,6 +153,28 @@ void BM_ReadNetFromFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Every node's unknown statement is warned of with its line; the warnings are let go
+// after each read.
+void BM_ReadWarnedNetFromString(benchmark::State& state) {
+    environ_pz* env = startedenv();
+    const std::string& text = warnednettext();
+    for (auto _ : state) {
+        inchanrec_sy* chan = openinchan_sy(text.c_str(), nullptr, FROM_STRING);
+        bnet* net = ReadNetText_bn(chan, nullptr);
+        closeinchan_sy(&chan);
+        state.PauseTiming();
+        const bool whole = net && net->nodes.count == NUM_NODES && env->numgenerated >= NUM_NODES;
+        freenet(net);
+        flushmessages_sy(env);
+        state.ResumeTiming();
+        if (!whole) {
+            state.SkipWithError("the warned net does not read as expected");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void BM_WriteNet(benchmark::State& state) {
     environ_pz* env = startedenv();
     const std::string& text = nettext();
@@ -168,6 +201,7 @@ void BM_WriteNet(benchmark::State& state) {
 
 BENCHMARK(BM_ReadNetFromString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNetFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWarnedNetFromString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteNet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

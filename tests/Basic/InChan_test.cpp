@@ -219,12 +219,17 @@ TEST_F(InChanTest, LineNumbersMatchANaiveCountInAnyOrder) {
     }
 }
 
-TEST_F(InChanTest, SmallMixedFileGivesLinesOneTwoThree) {
-    OpenFileWith("ab\r\ncd\ref\n");
-    for (inposn_sy p : {inposn_sy{5}, inposn_sy{0}, inposn_sy{7}, inposn_sy{3}, inposn_sy{2},
-                        inposn_sy{4}, inposn_sy{9}, inposn_sy{10}})
-        EXPECT_EQ(inlinenum_sy(&p), NaiveLine("ab\r\ncd\ref\n", static_cast<size_t>(p)))
-            << "at " << p;
+// Every position, asked out of order, of a text whose last line ends in a lone CR.
+TEST_F(InChanTest, SmallMixedTextGivesEveryPositionItsLine) {
+    const std::string text = "ab\r\ncd\ref\n\n\r\n\r";
+    for (bool fromfile : {false, true}) {
+        SCOPED_TRACE(fromfile ? "file" : "string");
+        ASSERT_NE(fromfile ? OpenFileWith(text) : openinchan_sy(text.c_str(), nullptr, FROM_STRING),
+                  nullptr);
+        for (inposn_sy p : {5, 0, 7, 3, 2, 4, 9, 14, 10, 11, 12, 13, 1, 6, 8})
+            EXPECT_EQ(inlinenum_sy(&p), NaiveLine(text, static_cast<size_t>(p))) << "at " << p;
+        closeinchan_sy(&inchan_sy);
+    }
 }
 
 TEST_F(InChanTest, RestoredPositionsReadOnIdentically) {
