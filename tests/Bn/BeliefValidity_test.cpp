@@ -17,23 +17,21 @@
 #include "Bn/Net.h"
 #include "Bn/Node.h"
 #include "Bn/SliceVector.h"
-#include "support/EnvFixture.h"
+#include "support/BNUtilsFixture.h"
 #include "support/GraphNets.h"
 
 namespace {
 
-class BeliefValidityTest : public EnvFixture {
+class BeliefValidityTest : public BNUtilsFixture {
   protected:
     void SetUp() override {
-        EnvFixture::SetUp();
-        InitBNUtils_bn(true);
+        BNUtilsFixture::SetUp();
         graph = std::make_unique<GraphNet>(env);
         net = graph->net;
     }
     void TearDown() override {
         graph.reset();
-        InitBNUtils_bn(false);
-        EnvFixture::TearDown();
+        BNUtilsFixture::TearDown();
     }
 
     // A parentless node of three states whose CPT holds `cells`.

@@ -9,16 +9,15 @@
 
 #include "Bn/Net.h"
 #include "Bn/Node.h"
-#include "support/EnvFixture.h"
+#include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 
 namespace {
 
-class ChangeStampsTest : public EnvFixture {
+class ChangeStampsTest : public BNUtilsFixture {
   protected:
     void SetUp() override {
-        EnvFixture::SetUp();
-        InitBNUtils_bn(true);
+        BNUtilsFixture::SetUp();
         test = std::make_unique<TestNet>(env);
         net = test->net;
         node = test->Node("A");
@@ -30,8 +29,7 @@ class ChangeStampsTest : public EnvFixture {
     }
     void TearDown() override {
         test.reset();
-        InitBNUtils_bn(false);
-        EnvFixture::TearDown();
+        BNUtilsFixture::TearDown();
     }
 
     std::unique_ptr<TestNet> test;

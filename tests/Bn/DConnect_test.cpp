@@ -15,22 +15,13 @@
 #include "Basic/Memory.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
-#include "support/EnvFixture.h"
+#include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 
 namespace {
 
-class DConnectTest : public EnvFixture {
+class DConnectTest : public BNUtilsFixture {
   protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        InitBNUtils_bn(true);
-    }
-    void TearDown() override {
-        InitBNUtils_bn(false);
-        EnvFixture::TearDown();
-    }
-
     static std::vector<std::string> Names(const bndlist& list) {
         std::vector<std::string> names;
         for (int32_t i = 0; i < list.count; ++i)

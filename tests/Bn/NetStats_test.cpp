@@ -9,22 +9,12 @@
 #include "Bn/InferenceServices.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
-#include "support/EnvFixture.h"
+#include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 
 namespace {
 
-class NetStatsTest : public EnvFixture {
-  protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        InitBNUtils_bn(true);
-    }
-    void TearDown() override {
-        InitBNUtils_bn(false);
-        EnvFixture::TearDown();
-    }
-};
+class NetStatsTest : public BNUtilsFixture {};
 
 TEST_F(NetStatsTest, NewNetHasNothingComputed) {
     TestNet t(env);

@@ -10,36 +10,23 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/Net.h"
-#include "support/EnvFixture.h"
+#include "support/BNUtilsFixture.h"
+#include "support/StateSnapshot.h"
 #include "support/TestNets.h"
 
 namespace {
 
-class NodeTest : public EnvFixture {
-  protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        InitBNUtils_bn(true);
-    }
-    void TearDown() override {
-        InitBNUtils_bn(false);
-        EnvFixture::TearDown();
-    }
+using statesnapshot::NamesOf;
 
+class NodeTest : public BNUtilsFixture {
+  protected:
     int32_t LastErrorNumber() {
         rept* report = lasterror_sy(env);
         return report ? report->number : 0;
     }
 
-    static char** OwnedNames(std::initializer_list<const char*> names) {
-        char** array = static_cast<char**>(newzeromem_ut(names.size(), sizeof(char*)));
-        size_t i = 0;
-        for (const char* name : names)
-            array[i++] = name ? newstr_ut(name) : nullptr;
-        return array;
-    }
     static void SetLinkNames(bnode* node, std::initializer_list<const char*> names) {
-        node->rel.inputs = OwnedNames(names);
+        node->rel.inputs = NamesOf(names);
     }
 
     // One time dimension, and the given delays of the node's parent slots.
@@ -79,7 +66,7 @@ TEST_F(NodeTest, NodeWithoutModelStandsAlone) {
 TEST_F(NodeTest, NodeFromModelTakesKindNetVariableAndAuthor) {
     TestNet t(env);
     bnode* model = t.Node("M", 0, DECISION_NODE);
-    model->var.states = OwnedNames({"yes", "no"});
+    model->var.states = NamesOf({"yes", "no"});
     model->var.numstates = 2;
     model->author = "someone";
 
@@ -150,7 +137,7 @@ TEST_F(NodeTest, ManyReleasedSerialsAreAllKept) {
 TEST_F(NodeTest, PlaceholdersForOneParentAreNumberedAndKeepItsStates) {
     TestNet t(env);
     bnode* parent = t.Node("Weather", 3);
-    parent->var.states = OwnedNames({"low", "mid", "high"});
+    parent->var.states = NamesOf({"low", "mid", "high"});
 
     bnode* first = NewParentStub_bn(parent, t.net, true);
     bnode* second = NewParentStub_bn(parent, t.net, true);
