@@ -283,12 +283,32 @@ void MaxOutTable_bn(const float* table, const bndlist& A, float* maxima, const b
                 maxsettings ? maxsettings + cell * numinner : nullptr, numinner);
 }
 
+namespace {
+// Cells of the trailing block TableMarginals_bn sums row by row into its own accumulators.
+constexpr int MAX_ROW_CELLS = 16;
+
+// The sum of a row, in four interleaved parts the processor overlaps.
+double rowtotal(const float* row, int n) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        s0 += row[c];
+        s1 += row[c + 1];
+        s2 += row[c + 2];
+        s3 += row[c + 3];
+    }
+    for (; c < n; ++c)
+        s0 += row[c];
+    return (s0 + s1) + (s2 + s3);
+}
+}  // namespace
+
 bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
     constexpr int MAX_NODES = 64;
     const int k = A.count;
     if (k > MAX_NODES) return false;
-    int size[MAX_NODES], offset[MAX_NODES], count[MAX_NODES];
-    double block[MAX_NODES];  // sum of the current block of each level above the last
+    int size[MAX_NODES] = {}, offset[MAX_NODES], count[MAX_NODES];
+    double block[MAX_NODES];  // sum of the current block of each level above the rows
     int total = 0;
     for (int j = 0; j < k; ++j) {
         size[j] = A.items[j]->var.numstates;
@@ -301,19 +321,25 @@ bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
     for (int i = 0; i < total; ++i)
         sums[i] = 0;
     if (k == 0) return true;
-    // Each row (all nodes but the last fixed) adds into the last node's sums; a finished
-    // block of a level adds into that level's sum at its state and into its parent block.
-    const int n = size[k - 1];
-    double* lastsums = sums + offset[k - 1];
+    // A row is the block of the trailing nodes (at least the last) of up to MAX_ROW_CELLS
+    // cells: rows add cell by cell into the row accumulators, which give the trailing
+    // nodes' sums at the end, so short rows don't each pay for a step of the levels above.
+    int first = k - 1;
+    int n = size[k - 1];
+    while (first > 0 && n <= MAX_ROW_CELLS / size[first - 1]) n *= size[--first];
+    double rowbuffer[MAX_ROW_CELLS];
+    double* rowsums = first == k - 1 ? sums + offset[k - 1] : rowbuffer;
+    if (rowsums == rowbuffer)
+        for (int c = 0; c < n; ++c)
+            rowbuffer[c] = 0;
+    // Each row adds into the row sums; a finished block of a level adds into that level's
+    // sum at its state and into its parent block.
     for (const float* row = table;; row += n) {
-        double rowsum = 0;
-        for (int c = 0; c < n; ++c) {
-            lastsums[c] += row[c];
-            rowsum += row[c];
-        }
-        int j = k - 2;
-        if (j < 0) return true;
-        block[j] = rowsum;
+        for (int c = 0; c < n; ++c)
+            rowsums[c] += row[c];
+        int j = first - 1;
+        if (j < 0) break;
+        block[j] = rowtotal(row, n);
         for (; j >= 0; --j) {
             sums[offset[j] + count[j]] += block[j];
             if (j > 0) block[j - 1] += block[j];
@@ -321,8 +347,17 @@ bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
             if (++count[j] < size[j]) break;
             count[j] = 0;
         }
-        if (j < 0) return true;
+        if (j < 0) break;
     }
+    if (rowsums == sums + offset[k - 1]) return true;
+    // The trailing nodes' sums from the row sums, odometer over their states.
+    for (int c = 0; c < n; ++c) {
+        for (int j = first; j < k; ++j)
+            sums[offset[j] + count[j]] += rowsums[c];
+        for (int j = k - 1; j >= first && ++count[j] == size[j]; --j)
+            count[j] = 0;
+    }
+    return true;
 }
 
 void MultiplexTable_bn(const bndlist& bnds, const bndlist& addrs, indextype* functable) {

@@ -288,7 +288,14 @@ TEST_F(TableWalks, FuncRangeStopsAtTheFirstResultOutOfBounds) {
 
 TEST_F(TableWalks, MarginalsOfEveryNodeAgainstBruteForce) {
     bnode* x = nodes.Discrete(1);
-    const std::vector<std::vector<bnode*>> lists = {{}, {b}, {a, b}, {b, a, c}, {c, x, b, d, a}};
+    // Tables past the block summed row by row: many small nodes, a last node above it.
+    std::vector<bnode*> binaries;
+    for (int i = 0; i < 10; ++i)
+        binaries.push_back(nodes.Discrete(2));
+    std::vector<bnode*> wide = {c, nodes.Discrete(300), b};
+    wide.insert(wide.begin() + 1, binaries.begin(), binaries.begin() + 3);
+    const std::vector<std::vector<bnode*>> lists = {{},      {b}, {a, b}, {b, a, c}, {c, x, b, d, a},
+                                                    binaries, wide, {a, nodes.Discrete(300)}};
     for (const std::vector<bnode*>& members : lists) {
         bndlist& list = nodes.List(members);
         const std::vector<float> table = countingtable(list);
