@@ -7,6 +7,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/NetFileServices.h"
+#include "support/TestNets.h"
 
 GraphNet::GraphNet(environ_pz* env, const char* name)
     : net(NewBNet_bn(nullptr, newstr_ut(name), env)) {}
@@ -35,14 +36,7 @@ bnode* GraphNet::Stub(const char* name, int32_t numstates) {
 }
 
 void GraphNet::Link(bnode* parent, bnode* child, double delay) {
-    bndlist& family = child->preds_self;
-    family.items[family.count - 1] = parent;
-    family.add(child);
-    child->preds.items = family.items;
-    child->preds.count = family.count - 1;
-    child->preds.capacity = child->preds.count;
-    child->rel.SetRelationLists(&child->preds, &child->preds_self);
-    if (!parent->IsStub()) parent->succs.add(child);
+    TestNet::Link(parent, child);
 
     const int32_t numparents = child->preds.count;
     if (delay != 0 && !child->delays) {
