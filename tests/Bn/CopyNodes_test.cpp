@@ -15,32 +15,27 @@
 #include "Basic/Strings.h"
 #include "Bn/Net.h"
 #include "Bn/Node.h"
-#include "support/EnvFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 
 namespace {
 
-class CopyNodesTest : public StartedEnvFixture {
+class CopyNodesTest : public GraphNetFixture {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
+        GraphNetFixture::SetUp();
         other = std::make_unique<GraphNet>(env, "Other");
-        net = graph->net;
     }
     void TearDown() override {
         for (bnode* copy : copies) DeleteBNode_bn(copy);
-        graph.reset();
         other.reset();
-        StartedEnvFixture::TearDown();
+        GraphNetFixture::TearDown();
     }
     bnode* keep(bnode* copy) {
         copies.push_back(copy);
         return copy;
     }
 
-    std::unique_ptr<GraphNet> graph, other;
-    bnet* net = nullptr;
+    std::unique_ptr<GraphNet> other;
     std::vector<bnode*> copies;
 };
 

@@ -21,8 +21,7 @@
 #include "Bn/NodeList.h"
 #include "Bn/Undo.h"
 #include "support/BruteForce.h"
-#include "support/EnvFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
 
 namespace {
@@ -53,21 +52,15 @@ std::vector<float> Likelihood(const bnode* node) {
     return {node->finding.likelihood, node->finding.likelihood + node->var.numstates};
 }
 
-class FindingsTest : public StartedEnvFixture {
+class FindingsTest : public GraphNetFixture {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
+        GraphNetFixture::SetUp();
         net->numevidnodes = 0;
         net->numlikelihoodnodes = 0;
         net->findingsprob = 0.8;
         a = graph->Node("A", NATURE_NODE, 3);
         GiveCPT(a, {0.2f, 0.3f, 0.5f});
-    }
-    void TearDown() override {
-        graph.reset();
-        StartedEnvFixture::TearDown();
     }
     Snapshot Snap(const bnode* node) const {
         return {node->finding.state, node->finding.value, Likelihood(node), net->numevidnodes,
@@ -79,8 +72,6 @@ class FindingsTest : public StartedEnvFixture {
         for (size_t i = 0; i < levels.size(); ++i) node->var.levels[i] = levels[i];
     }
 
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
     bnode* a = nullptr;
 };
 
@@ -293,12 +284,10 @@ TEST_F(FindingsTest, WithUndoOffNothingIsKeptAndNoStepListed) {
 
 // ---- The compiled path ----
 
-class CompiledFindingsTest : public StartedEnvFixture {
+class CompiledFindingsTest : public GraphNetFixture {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
+        GraphNetFixture::SetUp();
         a = graph->Node("A");
         b = graph->Node("B");
         graph->Link(a, b);
@@ -307,12 +296,6 @@ class CompiledFindingsTest : public StartedEnvFixture {
         CompileNet_bn(net);
         ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
     }
-    void TearDown() override {
-        graph.reset();
-        StartedEnvFixture::TearDown();
-    }
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
     bnode* a = nullptr;
     bnode* b = nullptr;
 };

@@ -20,8 +20,7 @@
 #include "Bn/Node.h"
 #include "Bn/NodeQueries.h"
 #include "Bn/Undo.h"
-#include "support/EnvFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 
 namespace {
 
@@ -49,12 +48,10 @@ void PrintTo(const NetSnapshot& shot, std::ostream* out) {
         *out << " / children " << names(shot.children[i]) << " parents " << names(shot.parents[i]);
 }
 
-class NetNodesTest : public StartedEnvFixture {
+class NetNodesTest : public GraphNetFixture {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
+        GraphNetFixture::SetUp();
         a = graph->Node("A");
         b = graph->Node("B");
         s = graph->Stub("S");
@@ -64,10 +61,6 @@ class NetNodesTest : public StartedEnvFixture {
         net->elimorder.add(b);
         net->elimorder.add(a);
         known = {a, b, s};
-    }
-    void TearDown() override {
-        graph.reset();
-        StartedEnvFixture::TearDown();
     }
 
     // A new node outside the net with the given parents.
@@ -111,8 +104,6 @@ class NetNodesTest : public StartedEnvFixture {
         return shot;
     }
 
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
     bnode *a = nullptr, *b = nullptr, *s = nullptr;
     std::vector<bnode*> known;
 };

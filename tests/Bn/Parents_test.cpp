@@ -24,8 +24,7 @@
 #include "Bn/Node.h"
 #include "Bn/Undo.h"
 #include "Misc/Equation.h"
-#include "support/EnvFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 
 namespace {
 
@@ -71,22 +70,16 @@ exprn** equations(std::initializer_list<double> values) {
     return eqns;
 }
 
-class ParentsTest : public StartedEnvFixture {
+class ParentsTest : public GraphNetFixture {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
+        GraphNetFixture::SetUp();
         a = graph->Node("A", NATURE_NODE, 2);
         b = graph->Node("B", NATURE_NODE, 3);
         c = graph->Node("C", NATURE_NODE, 2);
         net->elimorder = bndlist();
         net->elimorder.add(a);
         net->elimorder.add(c);
-    }
-    void TearDown() override {
-        graph.reset();
-        StartedEnvFixture::TearDown();
     }
 
     // The node's CPT over its family, cell i holding i.
@@ -134,8 +127,7 @@ class ParentsTest : public StartedEnvFixture {
     }
 
   public:
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
+    using GraphNetFixture::net;  // for the table of edits
     bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
 

@@ -21,8 +21,7 @@
 #include "Bn/Undo.h"
 #include "Bn/Variable.h"
 #include "support/BruteForce.h"
-#include "support/EnvFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
 
 namespace {
@@ -89,19 +88,13 @@ struct ListOf {
     bndlist list;
 };
 
-class WholeCaseTest : public StartedEnvFixture {
+class WholeCaseTest : public GraphNetFixture {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
+        GraphNetFixture::SetUp();
         a = graph->Node("A", NATURE_NODE, 2);
         b = graph->Node("B", NATURE_NODE, 3);
         c = graph->Node("C", NATURE_NODE, 2);
-    }
-    void TearDown() override {
-        graph.reset();
-        StartedEnvFixture::TearDown();
     }
     int32_t NumUndoSteps() const {
         int32_t count = 0;
@@ -112,8 +105,6 @@ class WholeCaseTest : public StartedEnvFixture {
     bool Undo() { return UndoLast_bn(net, zerotik_ut, false); }
     bool Redo() { return RedoLast_bn(net, maxtik_ut); }
 
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
     bnode* a = nullptr;
     bnode* b = nullptr;
     bnode* c = nullptr;
