@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -510,6 +511,45 @@ TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
         ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), n, runsizes.data(), shared));
         ASSERT_EQ(gotsums, std::vector<float>(sums.begin(), sums.end())) << "trial " << trial;
     }
+}
+
+TEST_F(Walks, RatioCellsDivideAndTellWhetherEveryResultIsWithinBounds) {
+    const float marker = -3e38f;
+    // Every length up to two vector widths and a tail, so each cell meets both loops.
+    for (int64_t count = 0; count <= 11; ++count) {
+        std::vector<float> old(static_cast<size_t>(count)), fresh(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i) {
+            old[static_cast<size_t>(i)] = 0.5f + 0.25f * static_cast<float>(i);
+            fresh[static_cast<size_t>(i)] = old[static_cast<size_t>(i)];
+        }
+        std::vector<float> ratio = old;
+        EXPECT_TRUE(ratiocells_ar(ratio.data(), fresh.data(), count, marker, 1, 1)) << count;
+        EXPECT_EQ(ratio, std::vector<float>(static_cast<size_t>(count), 1.0f)) << count;
+        for (int64_t at = 0; at < count; ++at) {
+            // One cell out of bounds, on either side, is found wherever it lies.
+            for (const float bad : {2.0f, 0.25f}) {
+                ratio = old;
+                std::vector<float> changed = fresh;
+                changed[static_cast<size_t>(at)] *= bad;
+                EXPECT_FALSE(ratiocells_ar(ratio.data(), changed.data(), count, marker, 0.5f, 1.5f))
+                    << count << " at " << at;
+                EXPECT_EQ(ratio[static_cast<size_t>(at)], bad);
+            }
+        }
+    }
+    // 0 where the old cell is 0 (whatever the new one), the marker where either cell is it;
+    // a NaN result is never within bounds.
+    std::vector<float> old = {0, 0, marker, 2, 4, 4, 1, 2, 0};
+    const std::vector<float> fresh = {0, 3, 1, marker, 2, 8, 1, 2, 5};
+    const float largest = std::numeric_limits<float>::max();
+    EXPECT_TRUE(ratiocells_ar(old.data(), fresh.data(), 9, marker, -largest, largest));
+    EXPECT_EQ(old, (std::vector<float>{0, 0, marker, marker, 0.5f, 2, 1, 1, 0}));
+    std::vector<float> zeros = {0, 0, 0, 0, 0};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> withnan = {1, nan, 1, 1, 1};
+    std::vector<float> ones(5, 1);
+    EXPECT_TRUE(ratiocells_ar(zeros.data(), withnan.data(), 5, marker, 0, 0));
+    EXPECT_FALSE(ratiocells_ar(ones.data(), withnan.data(), 5, marker, 0, 2));
 }
 
 // A missing array is an internal error; on the default answer (Skip) the walk does nothing.
