@@ -20,30 +20,13 @@
 #include "Bn/SettingsApi.h"
 #include "Tarvek/CaseChecks.h"
 #include "support/ApiFixture.h"
+#include "support/FindingValues.h"
 #include "support/GraphNets.h"
 
 namespace {
 
 using Numbers = std::vector<int32_t>;
 using States = std::vector<intstate>;
-
-float* NewVector(std::vector<float> entries) {
-    float* vector = newarray_ut<float>(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        vector[i] = entries[i];
-    return vector;
-}
-
-std::vector<float> Entries(const float* vector, int32_t n) {
-    if (!vector) return {};
-    return {vector, vector + n};
-}
-
-void GiveLevels(bnode* node, std::vector<double> levels) {
-    node->var.levels = newarray_ut<double>(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i)
-        node->var.levels[i] = levels[i];
-}
 
 // A node list that views the vector's storage.
 bndlist View(std::vector<bnode*>& nodes) {

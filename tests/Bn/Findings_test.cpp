@@ -21,6 +21,7 @@
 #include "Bn/NodeList.h"
 #include "Bn/Undo.h"
 #include "support/BruteForce.h"
+#include "support/FindingValues.h"
 #include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
 
@@ -41,12 +42,6 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-float* NewVector(std::vector<float> entries) {
-    float* vector = newarray_ut<float>(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) vector[i] = entries[i];
-    return vector;
-}
-
 std::vector<float> Likelihood(const bnode* node) {
     if (!node->finding.likelihood) return {};
     return {node->finding.likelihood, node->finding.likelihood + node->var.numstates};
@@ -65,11 +60,6 @@ class FindingsTest : public GraphNetFixture {
     Snapshot Snap(const bnode* node) const {
         return {node->finding.state, node->finding.value, Likelihood(node), net->numevidnodes,
                 net->numlikelihoodnodes, net->findingsprob, net->undos};
-    }
-    // Gives the node levels (taken over by its variable).
-    static void GiveLevels(bnode* node, std::vector<double> levels) {
-        node->var.levels = newarray_ut<double>(levels.size());
-        for (size_t i = 0; i < levels.size(); ++i) node->var.levels[i] = levels[i];
     }
 
     bnode* a = nullptr;

@@ -21,30 +21,13 @@
 #include "Bn/Undo.h"
 #include "Bn/Variable.h"
 #include "support/BruteForce.h"
+#include "support/FindingValues.h"
 #include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
 
 namespace {
 
 using Floats = std::vector<float>;
-
-float* NewVector(Floats entries) {
-    float* vector = newarray_ut<float>(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        vector[i] = entries[i];
-    return vector;
-}
-
-Floats Entries(const float* vector, int32_t n) {
-    if (!vector) return {};
-    return {vector, vector + n};
-}
-
-void GiveLevels(bnode* node, std::vector<double> levels) {
-    node->var.levels = newarray_ut<double>(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i)
-        node->var.levels[i] = levels[i];
-}
 
 // A finding as a comparable record.
 struct Finding {
