@@ -46,6 +46,15 @@ class RelationTest : public EnvFixture {
         child->preds.items = child->preds_self.items;
         child->preds.count = child->preds.capacity = child->preds_self.count - 1;
     }
+    // After a parent change, gives the child the new family and a relation bound to it, so
+    // that the fixture frees them.
+    static void AdoptFamily(bnode* child, const bndlist& newself) {
+        child->rel.FreeRelation();
+        child->preds_self.freearray();
+        child->preds_self = newself;
+        Bind(child);
+        child->rel.InitRelation(&child->preds, &child->preds_self);
+    }
     bnode* Parent(int numstates, const char* name) {
         bnode* parent = nodes.Discrete(numstates);
         parent->var.name = const_cast<char*>(name);
@@ -280,11 +289,7 @@ TEST_F(RelationTest, ChangeParentsAddingAParentRepeatsTheOldTables) {
 
     save.FreeSavedTables();
     freestrs_ut(save.inputs, 1);
-    r.FreeRelation();
-    child->preds_self.freearray();
-    child->preds_self = newself;
-    Bind(child);
-    r.InitRelation(&child->preds, &child->preds_self);
+    AdoptFamily(child, newself);
     oldparents.freearray();
 }
 
@@ -327,11 +332,7 @@ TEST_F(RelationTest, ChangeParentsReorderingCarriesEachCell) {
     EXPECT_EQ(r.realfunctable, nullptr);
     save2.FreeSavedTables();
     save.FreeSavedTables();
-    r.FreeRelation();
-    child->preds_self.freearray();
-    child->preds_self = newself;
-    Bind(child);
-    r.InitRelation(&child->preds, &child->preds_self);
+    AdoptFamily(child, newself);
     oldparents.freearray();
 }
 
