@@ -15,6 +15,7 @@
 #include "Bn/Node.h"
 #include "Bn/Undo.h"
 #include "support/EnvFixture.h"
+#include "support/NodeLists.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ class NetEditsTest : public EnvFixture {
         node->innet = net;
         net->nodes.add(node);
         return node;
-    }
-
-    // A list record owning a fresh array of the nodes, as callers pass one.
-    static bndlist listof(std::initializer_list<bnode*> nodes) {
-        bndlist list;
-        for (bnode* node : nodes)
-            list.add(node);
-        return list;
     }
 
     rept* lasterror() { return lasterror_sy(env); }
@@ -115,13 +108,13 @@ TEST_F(NetEditsTest, ElimOrderUnchangedCheckedAndTakenOver) {
     bnode* b = addnode("B");
     EXPECT_EQ(ChangeNetElimOrder_bn(net, nullptr, true), 1);  // none when none
 
-    bndlist order = listof({a, b});
+    bndlist order = ListOf({a, b});
     EXPECT_EQ(ChangeNetElimOrder_bn(net, &order, false), 0);
     EXPECT_EQ(order.items, nullptr);  // taken over
     EXPECT_FALSE(net->IsModified());  // not counted as a change
     EXPECT_EQ(net->undos->weight, 560);  // the old order was none
 
-    bndlist same = listof({a, b});
+    bndlist same = ListOf({a, b});
     EXPECT_EQ(ChangeNetElimOrder_bn(net, &same, true), 1);  // freed
 
     // The net's own array passed back in another record stays the net's.
@@ -132,7 +125,7 @@ TEST_F(NetEditsTest, ElimOrderUnchangedCheckedAndTakenOver) {
     ASSERT_EQ(net->elimorder.count, 2);
     EXPECT_EQ(net->elimorder.items[1], b);
 
-    bndlist missing = listof({b});
+    bndlist missing = ListOf({b});
     EXPECT_EQ(ChangeNetElimOrder_bn(net, &missing, true), -1);
     EXPECT_NE(missing.items, nullptr);  // still the caller's
     missing.freearray();
@@ -143,7 +136,7 @@ TEST_F(NetEditsTest, ElimOrderUnchangedCheckedAndTakenOver) {
               0u);
 
     int32_t capacity = net->elimorder.capacity;
-    bndlist reversed = listof({b, a});
+    bndlist reversed = ListOf({b, a});
     EXPECT_EQ(ChangeNetElimOrder_bn(net, &reversed, true), 0);
     EXPECT_TRUE(net->IsModified());
     EXPECT_EQ(net->undos->weight,
@@ -207,7 +200,7 @@ TEST_F(NetEditsTest, WithUndoOffOldValuesAreFreed) {
     EXPECT_EQ(ChangeNetUserField_bn(net, "f", "a", 1), 0);
     EXPECT_EQ(ChangeNetUserField_bn(net, "f", "b", 1), 0);
     bnode* a = addnode("A");
-    bndlist order = listof({a});
+    bndlist order = ListOf({a});
     EXPECT_EQ(ChangeNetElimOrder_bn(net, &order, true), 0);
     bndlist none;
     none.count = -1;

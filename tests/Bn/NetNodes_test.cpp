@@ -86,12 +86,6 @@ class NetNodesTest : public GraphNetFixture {
         known.push_back(stub);
         return stub;
     }
-    static bndlist listof(std::initializer_list<bnode*> nodes) {
-        bndlist list;
-        for (bnode* node : nodes)
-            list.add(node);
-        return list;
-    }
 
     NetSnapshot snapshot() const {
         NetSnapshot shot{Members(net->nodes), Members(net->stubs), Members(net->elimorder), net->elimorder.count,
@@ -113,7 +107,7 @@ TEST_F(NetNodesTest, AddingUndoneAndRedoneFlipsTheStep) {
     bnode* c = loose("C", {a, t});
     bnode* d = loose("D", {c, b});
     const NetSnapshot before = snapshot();
-    bndlist nodes = listof({c, d}), stubs = listof({t});
+    bndlist nodes = ListOf({c, d}), stubs = ListOf({t});
     EXPECT_EQ(AddNodesToNet_bn(&nodes, &stubs, net, 0, 0, 0, false, nullptr), nullptr);
     EXPECT_EQ(nodes.items, nullptr);  // the arrays went to the step
     const NetSnapshot after = snapshot();
@@ -148,7 +142,7 @@ TEST_F(NetNodesTest, RemovingUndoneAndRedone) {
     graph->Link(b, c);
     known.push_back(c);
     const NetSnapshot before = snapshot();
-    bndlist nodes = listof({b, c}), stubs = listof({s});
+    bndlist nodes = ListOf({b, c}), stubs = ListOf({s});
     ASSERT_EQ(RemoveNodesFromNet_bn(&nodes, &stubs, net, nullptr), nullptr);
     const NetSnapshot after = snapshot();
     EXPECT_EQ(after.nodes, std::vector<bnode*>{a});
@@ -169,7 +163,7 @@ TEST_F(NetNodesTest, RemovingUndoneAndRedone) {
 }
 
 TEST_F(NetNodesTest, ReleasedAfterUndoLeavesTheNodesToTheNet) {
-    bndlist nodes = listof({b}), stubs = listof({s});
+    bndlist nodes = ListOf({b}), stubs = ListOf({s});
     ASSERT_EQ(RemoveNodesFromNet_bn(&nodes, &stubs, net, nullptr), nullptr);
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
     FreeUndoHistory_bn(net);  // a step of code 5000 now: it frees only its arrays
@@ -180,11 +174,11 @@ TEST_F(NetNodesTest, ReleasedAfterUndoLeavesTheNodesToTheNet) {
 
 TEST_F(NetNodesTest, NodesListedTwiceStandOnce) {
     bnode* c = loose("C", {a});
-    bndlist added = listof({c, c});
+    bndlist added = ListOf({c, c});
     AddNodesToNet_bn(&added, nullptr, net, 0, 0, 0, false, nullptr);
     EXPECT_EQ(Members(net->nodes), (std::vector<bnode*>{a, b, c}));
     EXPECT_EQ(a->succs.count, 2);
-    bndlist removed = listof({b, c, b}), stubs = listof({s, s});
+    bndlist removed = ListOf({b, c, b}), stubs = ListOf({s, s});
     ASSERT_EQ(RemoveNodesFromNet_bn(&removed, &stubs, net, nullptr), nullptr);
     EXPECT_EQ(Members(net->nodes), std::vector<bnode*>{a});
     FreeUndoHistory_bn(net);  // each record freed once (the sanitizer sees a second free)
@@ -227,11 +221,11 @@ TEST_F(NetNodesTest, RefusalsLeaveTheNetAsItWas) {
 TEST_F(NetNodesTest, UndoOffFreesWhatTheStepWouldHold) {
     NumUndos_bn = 0;
     bnode* c = loose("C", {a});
-    bndlist added = listof({c});
+    bndlist added = ListOf({c});
     AddNodesToNet_bn(&added, nullptr, net, 0, 0, 0, false, nullptr);
     EXPECT_EQ(net->undos, nullptr);
     EXPECT_EQ(net->elimorder.count, -1);
-    bndlist removed = listof({b, c}), stubs = listof({s});
+    bndlist removed = ListOf({b, c}), stubs = ListOf({s});
     ASSERT_EQ(RemoveNodesFromNet_bn(&removed, &stubs, net, nullptr), nullptr);
     EXPECT_EQ(net->undos, nullptr);
     EXPECT_EQ(Members(net->nodes), std::vector<bnode*>{a});

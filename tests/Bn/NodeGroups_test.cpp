@@ -14,6 +14,7 @@
 #include "Bn/NodeApi.h"
 #include "Bn/Undo.h"
 #include "support/EnvFixture.h"
+#include "support/NodeLists.h"
 #include "support/TestNets.h"
 
 namespace {
@@ -27,12 +28,6 @@ std::vector<nodegroup*> groupsof(const bnode* node) {
     const grouplist_bn& list = node->groups;
     return list.count > 0 ? std::vector<nodegroup*>(list.items, list.items + list.count)
                           : std::vector<nodegroup*>{};
-}
-
-bndlist listof(std::initializer_list<bnode*> nodes) {
-    bndlist list;
-    for (bnode* node : nodes) list.add(node);
-    return list;
 }
 
 class NodeGroupsTest : public StartedEnvFixture {
@@ -49,12 +44,12 @@ class NodeGroupsTest : public StartedEnvFixture {
         StartedEnvFixture::TearDown();
     }
     void add(nodegroup* group, std::initializer_list<bnode*> nodes) {
-        bndlist list = listof(nodes);
+        bndlist list = ListOf(nodes);
         AddNodesToGroup_bn(group, list);
         list.freearray();
     }
     void remove(nodegroup* group, std::initializer_list<bnode*> nodes) {
-        bndlist list = listof(nodes);
+        bndlist list = ListOf(nodes);
         RemoveNodesFromGroup_bn(group, list);
         list.freearray();
     }

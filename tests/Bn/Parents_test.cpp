@@ -87,11 +87,6 @@ class ParentsTest : public GraphNetFixture {
         GraphNet::GiveCPT(node, 0);
         for (int i = 0; i < node->rel.probs.size; ++i) node->rel.probs.table[i] = static_cast<float>(i);
     }
-    static bndlist listof(std::initializer_list<bnode*> nodes) {
-        bndlist list;
-        for (bnode* node : nodes) list.add(node);
-        return list;
-    }
     static rept* lastreport(environ_pz* env, int32_t severity) {
         return env->rootgroup->findprev(nullptr, -1, -1, severity, NOT_SHOWN, DIALOG_BOX);
     }
@@ -142,30 +137,30 @@ TEST_F(ParentsTest, EveryCodeRoundTrips) {
     const Case cases[] = {
         {"reorder, keeping the compilation", CHANGE_LINKS_UNDO,
          [](ParentsTest& t) {
-             bndlist list = listof({t.b, t.a});
+             bndlist list = ListOf({t.b, t.a});
              ASSERT_EQ(ChangeNodeParents_bn(t.c, &list, nullptr, false, 2, 2, true), 0);
              EXPECT_EQ(t.net->elimorder.count, 3);
          }},
         {"drop a parent and its tables", CHANGE_LINKS_UNDO,
          [](ParentsTest& t) {
-             bndlist list = listof({t.b});
+             bndlist list = ListOf({t.b});
              ASSERT_EQ(ChangeNodeParents_bn(t.c, &list, nullptr, true, 2, 2, false), 0);
          }},
         {"switch a parent", SWITCH_PARENTS_UNDO,
          [](ParentsTest& t) {
-             bndlist list = listof({nullptr, t.b});
+             bndlist list = ListOf({nullptr, t.b});
              ASSERT_EQ(ReplaceParents_bn(t.c, &list, 2, 2, nullptr), 0);
          }},
         {"delays", LINK_DELAYS_UNDO, [](ParentsTest& t) { ASSERT_EQ(ChangeLinkDelays_bn(t.c, equations({1, 2}), 1), 0); }},
         {"add a node", ADD_NODES_UNDO,
          [](ParentsTest& t) {
              bnode* d = NewBNode_bn(nullptr, newstr_ut("D"));
-             bndlist list = listof({d});
+             bndlist list = ListOf({d});
              AddNodesToNet_bn(&list, nullptr, t.net, 0, 0, 0, false, nullptr);
          }},
         {"remove the child", REMOVE_NODES_UNDO,
          [](ParentsTest& t) {
-             bndlist list = listof({t.c});
+             bndlist list = ListOf({t.c});
              ASSERT_EQ(RemoveNodesFromNet_bn(&list, nullptr, t.net, nullptr), nullptr);
          }},
     };
@@ -179,7 +174,7 @@ TEST_F(ParentsTest, EveryCodeRoundTrips) {
         graph->Link(a, c);
         graph->Link(b, c);
         numbercells(c);
-        net->elimorder = listof({a, b, c});
+        net->elimorder = ListOf({a, b, c});
         const LinkSnapshot before = snapshot(c);
         one.edit(*this);
         ASSERT_NE(net->undos, nullptr);
@@ -196,7 +191,7 @@ TEST_F(ParentsTest, ReorderingMovesEveryEntryToItsPlace) {
     numbercells(c);  // cell (a, b, c) = a*6 + b*2 + c
     const LinkSnapshot before = snapshot(c);
     const tik stamp = net->curstamp;
-    bndlist reordered = listof({b, a});
+    bndlist reordered = ListOf({b, a});
     ASSERT_EQ(ChangeNodeParents_bn(c, &reordered, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
     EXPECT_EQ(Members(c->rel.probs.nodes), (std::vector<bnode*>{b, a, c}));
     for (int av = 0; av < 2; ++av)
@@ -214,7 +209,7 @@ TEST_F(ParentsTest, AddedParentRepeatsTheRows) {
     graph->Link(a, c);
     numbercells(c);  // cell (a, c) = a*2 + c
     const LinkSnapshot before = snapshot(c);
-    bndlist more = listof({a, b});
+    bndlist more = ListOf({a, b});
     ASSERT_EQ(ChangeNodeParents_bn(c, &more, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
     for (int av = 0; av < 2; ++av)
         for (int bv = 0; bv < 3; ++bv)
@@ -230,7 +225,7 @@ TEST_F(ParentsTest, RemovedParentIsReadAtItsState39) {
     numbercells(c);
     a->state39 = 1;
     const LinkSnapshot before = snapshot(c);
-    bndlist fewer = listof({b});
+    bndlist fewer = ListOf({b});
     ASSERT_EQ(ChangeNodeParents_bn(c, &fewer, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
     for (int bv = 0; bv < 3; ++bv)
         for (int cv = 0; cv < 2; ++cv)
@@ -242,7 +237,7 @@ TEST_F(ParentsTest, RemovedParentIsReadAtItsState39) {
 
 TEST_F(ParentsTest, SameParentsChangeNothing) {
     graph->Link(a, c);
-    bndlist same = listof({a});
+    bndlist same = ListOf({a});
     int32_t* map = newarray_ut<int32_t>(1);
     map[0] = 0;
     EXPECT_EQ(ChangeNodeParents_bn(c, &same, map, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 1);
@@ -287,7 +282,7 @@ TEST_F(ParentsTest, CycleChecks) {
     for (const Case& t : cases) {
         SCOPED_TRACE(t.parent->var.name);
         rept* previous = lastreport(env, WARNING_SEV);
-        bndlist parents = listof({t.parent});
+        bndlist parents = ListOf({t.parent});
         const undorec* undos = net->undos;
         EXPECT_EQ(ChangeNodeParents_bn(t.child, &parents, nullptr, false, t.mode, NO_LINK_CHECK, false), t.result);
         rept* report = lastreport(env, WARNING_SEV);
@@ -312,12 +307,12 @@ TEST_F(ParentsTest, CycleChecks) {
 
 TEST_F(ParentsTest, DoubleLinkChecks) {
     graph->Link(a, c);
-    bndlist twice = listof({a, a});
+    bndlist twice = ListOf({a, a});
     EXPECT_EQ(ChangeNodeParents_bn(c, &twice, nullptr, false, NO_LINK_CHECK, REFUSE_LINK_CHECK, false), -1);
     EXPECT_EQ(lastreport(env, ERROR_SEV)->number, -3209);
     EXPECT_EQ(Members(c->preds), std::vector<bnode*>{a});
 
-    twice = listof({a, a});
+    twice = ListOf({a, a});
     EXPECT_EQ(ChangeNodeParents_bn(c, &twice, nullptr, false, NO_LINK_CHECK, WARN_LINK_CHECK, false), 0);
     EXPECT_EQ(lastreport(env, WARNING_SEV)->number, -3208);
     EXPECT_EQ(Members(c->preds), (std::vector<bnode*>{a, a}));
@@ -330,7 +325,7 @@ TEST_F(ParentsTest, RelationThatCantBeReLaidTakesTheChangeBack) {
     bnode* x = graph->Node("X", NATURE_NODE, 50000);
     bnode* y = graph->Node("Y", NATURE_NODE, 50000);
     const LinkSnapshot before = snapshot(c);
-    bndlist huge = listof({a, x, y});  // 10^10 cells: no table can hold them
+    bndlist huge = ListOf({a, x, y});  // 10^10 cells: no table can hold them
     EXPECT_EQ(ChangeNodeParents_bn(c, &huge, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), -2183);
     EXPECT_EQ(snapshot(c), before);
     EXPECT_EQ(net->undos, nullptr);
@@ -345,7 +340,7 @@ TEST_F(ParentsTest, SwitchingKeepsTheTableAndUndoes) {
     numbercells(c);
     bnode* twin = graph->Node("Twin", NATURE_NODE, 2);
     const LinkSnapshot before = snapshot(c);
-    bndlist switched = listof({twin, b});
+    bndlist switched = ListOf({twin, b});
     ASSERT_EQ(ReplaceParents_bn(c, &switched, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 0);
     const LinkSnapshot after = snapshot(c);
     EXPECT_EQ(after.parents, (std::vector<bnode*>{twin, b}));
@@ -362,7 +357,7 @@ TEST_F(ParentsTest, DisconnectingLeavesANamedPlaceholder) {
     graph->Link(b, c);
     numbercells(c);
     const LinkSnapshot before = snapshot(c);
-    bndlist cut = listof({nullptr, b});
+    bndlist cut = ListOf({nullptr, b});
     ASSERT_EQ(ReplaceParents_bn(c, &cut, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 0);
     bnode* stub = c->preds.items[0];
     ASSERT_TRUE(stub->IsStub());
@@ -383,14 +378,14 @@ TEST_F(ParentsTest, SwitchRefusalsKeepTheOldParent) {
     graph->Link(a, c);
     graph->Link(b, c);
     bnode* wide = graph->Node("Wide", NATURE_NODE, 3);
-    bndlist mismatch = listof({wide, b});
+    bndlist mismatch = ListOf({wide, b});
     EXPECT_EQ(ReplaceParents_bn(c, &mismatch, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 1);
     EXPECT_EQ(lastreport(env, ERROR_SEV)->number, -3201);
     EXPECT_STREQ(lastreport(env, ERROR_SEV)->text,
                  "can't connect, because node 'Wide' has 3 states, but that parent of 'C' must have 2 states");
     bnode* b2 = graph->Node("B2", NATURE_NODE, 3);
     graph->Link(c, b2);
-    bndlist cycle = listof({a, b2});
+    bndlist cycle = ListOf({a, b2});
     EXPECT_EQ(ReplaceParents_bn(c, &cycle, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 1);
     EXPECT_EQ(lastreport(env, ERROR_SEV)->number, -3203);
     EXPECT_EQ(net->undos, nullptr);
@@ -402,7 +397,7 @@ TEST_F(ParentsTest, SwitchingWithTheWrongCountStopsWhateverTheAnswer) {
     for (DisplayAnswer_fc answer : {DisplayAnswer_fc::Skip, DisplayAnswer_fc::Proceed}) {
         ExpectInternalErrors(answer == DisplayAnswer_fc::Skip ? 1 : 2);
         ScriptAnswers({answer});
-        bndlist two = listof({b, b});
+        bndlist two = ListOf({b, b});
         EXPECT_EQ(ReplaceParents_bn(c, &two, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), -1);
         abortstate_ut = 0;
     }
@@ -466,7 +461,7 @@ TEST_F(ParentsTest, DelayStepOverAnotherParentCountIsNotApplied) {
     graph->Link(a, c);
     ASSERT_EQ(ChangeLinkDelays_bn(c, equations({2}), 1), 0);
     NumUndos_bn = 0;  // the parent added now leaves no step in between
-    bndlist more = listof({a, b});
+    bndlist more = ListOf({a, b});
     ASSERT_EQ(ChangeNodeParents_bn(c, &more, nullptr, false, NO_LINK_CHECK, NO_LINK_CHECK, false), 0);
     NumUndos_bn = 5;
     const LinkSnapshot now = snapshot(c);
@@ -486,10 +481,10 @@ TEST_F(ParentsTest, UndoOffFreesWhatTheSharedStepWouldHold) {
     // Earlier edits leave their slots in the shared step; these edits must not read them.
     ASSERT_EQ(ChangeNetAutoUpdate_bn(net, false), 0);
     ASSERT_EQ(ChangeNetName_bn(net, newstr_ut("Renamed")), 0);
-    bndlist cut = listof({nullptr, b});
+    bndlist cut = ListOf({nullptr, b});
     ASSERT_EQ(ReplaceParents_bn(c, &cut, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, nullptr), 0);
     EXPECT_TRUE(c->preds.items[0]->IsStub());
-    bndlist fewer = listof({b});
+    bndlist fewer = ListOf({b});
     ASSERT_EQ(ChangeNodeParents_bn(c, &fewer, nullptr, false, REFUSE_LINK_CHECK, REFUSE_LINK_CHECK, false), 0);
     ASSERT_EQ(ChangeLinkDelays_bn(c, equations({3}), 1), 0);
     EXPECT_EQ(c->delays[0], 3);

@@ -28,6 +28,7 @@
 #include "Bn/TableOpsApi.h"
 #include "Bn/Undo.h"
 #include "support/ApiFixture.h"
+#include "support/NodeLists.h"
 
 namespace {
 
@@ -90,12 +91,6 @@ class TableOpsTest : public ApiFixture {
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t i = 0; i < actual.size(); ++i)
             EXPECT_NEAR(actual[i], expected[i], 1e-5) << "cell " << i;
-    }
-    static bndlist ListOf(std::initializer_list<bnode*> nodes) {
-        bndlist list;
-        for (bnode* node : nodes)
-            list.add(node);
-        return list;
     }
     int StepCount() const {
         int count = 0;

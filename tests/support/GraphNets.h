@@ -4,7 +4,6 @@
 // their links listed for brute-force checks. The net and all its nodes go with the object.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include "Bn/Net.h"
 #include "Bn/Node.h"
+#include "support/NodeLists.h"
 
 struct environ_pz;
 
@@ -70,20 +70,3 @@ struct RandomGraphShape {
 
 RandomGraph MakeRandomGraph(GraphNet& graph, std::mt19937& random, const RandomGraphShape& shape);
 
-// The entries of a node list, none for an empty one.
-inline std::vector<bnode*> Members(const bndlist& list) {
-    if (list.count <= 0) return {};
-    return std::vector<bnode*>(list.items, list.items + list.count);
-}
-// The entries in address order, for lists whose order an edit may change.
-inline std::vector<bnode*> SortedMembers(const bndlist& list) {
-    std::vector<bnode*> nodes = Members(list);
-    std::sort(nodes.begin(), nodes.end());
-    return nodes;
-}
-// Whether `child` is in the parent's list of children.
-inline bool IsChild(const bnode* parent, const bnode* child) {
-    for (int32_t i = 0; i < parent->succs.count; ++i)
-        if (parent->succs.items[i] == child) return true;
-    return false;
-}
