@@ -25,6 +25,7 @@
 #include "support/EnvFixture.h"
 #include "support/StateSnapshot.h"
 #include "support/TestNets.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
@@ -94,12 +95,6 @@ class NodeEditsTest : public EnvFixture {
             net->elimorder.add(node);
     }
 
-    int32_t numundos() const {
-        int32_t n = 0;
-        for (undorec* step = net->undos; step; step = step->next)
-            ++n;
-        return n;
-    }
 
     std::unique_ptr<TestNet> testnet;
     bnet* net = nullptr;
@@ -251,7 +246,7 @@ TEST_F(NodeEditsTest, TextsTreatEmptyAsNone) {
     EXPECT_EQ(ChangeNodeTitle_bn(a, nullptr), 1);
     EXPECT_EQ(ChangeNodeTitle_bn(a, newstr_ut("T")), 0);
     EXPECT_EQ(ChangeNodeTitle_bn(a, newstr_ut("T")), 1);
-    EXPECT_EQ(numundos(), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
 }
 
 TEST_F(NodeEditsTest, AuthorStepsHoldSharedTextsThatReleaseLeavesAlone) {
@@ -284,7 +279,7 @@ TEST_F(NodeEditsTest, OneLinkNameWithoutNamesMakesAnArrayOfOnlyThatName) {
     // Taking the only name away takes the array away.
     EXPECT_EQ(ChangeLinkName_bn(c, 1, nullptr, 0), 0);
     EXPECT_EQ(c->rel.inputs, nullptr);
-    EXPECT_EQ(numundos(), 2);
+    EXPECT_EQ(CountSteps(net->undos), 2);
 }
 
 TEST_F(NodeEditsTest, LinkNameRefusals) {
@@ -307,7 +302,7 @@ TEST_F(NodeEditsTest, LinkNameRefusals) {
     EXPECT_EQ(ChangeLinkNames_bn(c, names), -1);
     EXPECT_EQ(lasterror_sy(env)->number, -3057);
     FreeNameArray_bn(names, 2);
-    EXPECT_EQ(numundos(), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
     EXPECT_STREQ(c->rel.inputs[0], "x");
 }
 

@@ -18,19 +18,13 @@
 #include "Bn/StateEdits.h"
 #include "Bn/Undo.h"
 #include "support/StateNets.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
 using namespace statesnapshot;
 
 std::vector<int32_t> entries(const int32_t* map, int32_t n) { return std::vector<int32_t>(map, map + n); }
-
-int32_t countsteps(const undorec* step) {
-    int32_t count = 0;
-    for (; step; step = step->next)
-        ++count;
-    return count;
-}
 
 class StateMapsTest : public StateNetFixture {
   protected:
@@ -152,9 +146,9 @@ TEST_F(StateMapsTest, ExtendingTheRangeMovesTheNearerEnd) {
     EXPECT_EQ(lastnotice()->number, -2468);
     EXPECT_STREQ(lastnotice()->text,
                  "value of node T is 25, but highest delared value is 20, so node's range is being extended");
-    const int32_t steps = countsteps(net->undos);
+    const int32_t steps = CountSteps(net->undos);
     ExtendNodeRange_bn(t, 5, true);
-    EXPECT_EQ(countsteps(net->undos), steps) << "a value inside changes nothing";
+    EXPECT_EQ(CountSteps(net->undos), steps) << "a value inside changes nothing";
 
     bnode* down = testnet->Node("D", 0);
     down->var.numstates = 2;
@@ -173,7 +167,7 @@ TEST_F(StateMapsTest, ResetsOfAListAreOneStepEach) {
     const Snapshot beforec = snapshot(c);
 
     SetUniformTables_bn(list);
-    EXPECT_EQ(countsteps(net->undos), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
     ASSERT_TRUE(c->rel.probs.IsAllocated());
     for (int i = 0; i < c->rel.probs.size; ++i)
         EXPECT_FLOAT_EQ(c->rel.probs.table[i], 0.5f);
@@ -181,7 +175,7 @@ TEST_F(StateMapsTest, ResetsOfAListAreOneStepEach) {
     EXPECT_FLOAT_EQ(a->rel.probs.table[2], 1.0f / 3);
 
     DeleteNodeListTables_bn(list);
-    EXPECT_EQ(countsteps(net->undos), 2);
+    EXPECT_EQ(CountSteps(net->undos), 2);
     EXPECT_FALSE(a->rel.probs.IsAllocated());
     EXPECT_FALSE(c->rel.probs.IsAllocated());
 

@@ -23,6 +23,7 @@
 #include "Bn/Undo.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
@@ -135,12 +136,6 @@ class TableEditsTest : public EnvFixture {
         return doubles(node->rel.probs.table + first, node->var.numstates);
     }
 
-    int32_t numundos() const {
-        int32_t n = 0;
-        for (undorec* step = net->undos; step; step = step->next)
-            ++n;
-        return n;
-    }
 
     bool undo() { return UndoLast_bn(net, zerotik_ut, false); }
     bool redo() { return RedoLast_bn(net, maxtik_ut); }
@@ -169,7 +164,7 @@ TEST_P(TableEditsRoundTrip, UndoAndRedoGiveBackEachSideFieldByField) {
     rt.edit(*this);
     const auto after = snapshot(net);
     ASSERT_NE(before, after) << rt.what;
-    ASSERT_EQ(numundos(), 1) << rt.what;
+    ASSERT_EQ(CountSteps(net->undos), 1) << rt.what;
     EXPECT_EQ(net->undos->code, rt.code);
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(undo());
@@ -288,7 +283,7 @@ TEST_F(TableEditsTest, WildcardRowIsUndoneInTwoSteps) {
     EXPECT_EQ(rowof(c, 8), doubles(row, 2));
     EXPECT_EQ(rowof(c, 0), (std::vector<double>{0.1f, 0.9f}));
     EXPECT_EQ(snapshot(c).experience, before.experience);
-    ASSERT_EQ(numundos(), 2);
+    ASSERT_EQ(CountSteps(net->undos), 2);
     EXPECT_EQ(net->undos->code, EXPERIENCE_UNDO);
     EXPECT_EQ(net->undos->next->code, CPT_UNDO);
 
@@ -365,14 +360,14 @@ TEST_F(TableEditsTest, EntryChecks) {
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, -1, true)->number, -3073);
     EXPECT_EQ(SetNodeExperienceAt_bn(a, nullptr, 1, true)->number, -3074);
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 2, true), noaction_sy);
-    EXPECT_EQ(numundos(), 1);  // only the -4 entry
+    EXPECT_EQ(CountSteps(net->undos), 1);  // only the -4 entry
 }
 
 TEST_F(TableEditsTest, WildcardEntriesAreOneWholeTableStep) {
     const intstate all[] = {WILDCARD_STATE, 2};
     EXPECT_EQ(SetNodeExperienceAt_bn(c, all, 8, true), nullptr);
     EXPECT_EQ(snapshot(c).experience, (std::vector<double>{1, 2, 8, 4, 5, 8}));
-    ASSERT_EQ(numundos(), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, EXPERIENCE_UNDO);
     undo();
     EXPECT_EQ(snapshot(c).experience, (std::vector<double>{1, 2, 3, 4, 5, 6}));
@@ -473,7 +468,7 @@ TEST_F(RevisingTest, ACancelThenNoKeepsTheOtherNodesPrepared) {
     EXPECT_TRUE(y->rel.probs.IsAllocated());
     EXPECT_TRUE(z->rel.probs.IsAllocated());
     EXPECT_TRUE(x->rel.probscurrent);
-    ASSERT_EQ(numundos(), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, REVISE_CPTS_COMPOUND);
     undo();
     EXPECT_FALSE(y->rel.probs.IsAllocated());

@@ -29,6 +29,7 @@
 #include "Bn/Undo.h"
 #include "support/ApiFixture.h"
 #include "support/NodeLists.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
@@ -92,12 +93,6 @@ class TableOpsTest : public ApiFixture {
         for (size_t i = 0; i < actual.size(); ++i)
             EXPECT_NEAR(actual[i], expected[i], 1e-5) << "cell " << i;
     }
-    int StepCount() const {
-        int count = 0;
-        for (const undorec* step = net->undos; step; step = step->next)
-            ++count;
-        return count;
-    }
     bool Undo() { return UndoLast_bn(net, zerotik_ut, false); }
 
     bnet* net = nullptr;
@@ -158,7 +153,7 @@ TEST_F(TableOpsTest, LinksWithoutEffectGoInOneStepKeepingTheValues) {
     EXPECT_EQ(x->preds[0], b);
     ExpectNear(Cells(x), rows);
     EXPECT_EQ(a->succs.num(), 0);
-    ASSERT_EQ(StepCount(), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, REMOVE_NULL_LINKS_COMPOUND);
     ASSERT_TRUE(Undo());
     ASSERT_EQ(x->preds.num(), 2);
@@ -241,7 +236,7 @@ TEST_F(CountsTest, ShiftsAndFadesAgainstHandArithmetic) {
         EXPECT_FALSE(x->rel.probscurrent);
         ExpectNear(Cells(x), c.counts);
         // One Undo gives the probabilities and experience back.
-        ASSERT_EQ(StepCount(), 1);
+        ASSERT_EQ(CountSteps(net->undos), 1);
         ASSERT_TRUE(Undo());
         EXPECT_TRUE(x->rel.probscurrent);
         ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
@@ -254,7 +249,7 @@ TEST_F(CountsTest, NothingToDoRecordsNothing) {
     FadeCounts_bn(list, 0);
     ShiftCounts_bn(list, 0);
     FadeCounts_bn(bndlist(), 0.5);
-    EXPECT_EQ(StepCount(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
     ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
 }
 
@@ -281,7 +276,7 @@ TEST_F(CountsTest, TheInterfaceFadesAndRefusesBadDegreesAtEveryLevel) {
     }
     EXPECT_STREQ(LastText(), "argument 'degree' is nan, but it should be within 0 to 1 inclusive");
     EXPECT_EQ(Cells(x), before);
-    EXPECT_EQ(StepCount(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
 
     ArgumentChecking_pz(NoCheck, env);
     FadeProbs_bn(nullptr, 0.5);  // refused silently
@@ -328,7 +323,7 @@ TEST_F(AdjustTest, AsksForMissingExperienceThenTheDegree) {
     ExpectNear(Cells(x), {4.5, 1.5, 3, 3});
     ExpectNear(Cells(y), {0.5 * 0.4 + 0.5, 0.5 * 3.6 + 0.5});
     // One step takes it all back: probabilities again, and Y without experience.
-    ASSERT_EQ(StepCount(), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, REVISE_CPTS_COMPOUND);
     ASSERT_TRUE(Undo());
     ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
@@ -348,20 +343,20 @@ TEST_F(AdjustTest, SoftenAndHardenAskTheirDegrees) {
     ASSERT_EQ(questions.size(), 3u);
     EXPECT_EQ(questions[0], "Enter degree of softening (0-INFINITY) [1]");
     EXPECT_EQ(questions[1], "Enter degree of hardening (0-1) [1]");
-    EXPECT_EQ(StepCount(), 2);
+    EXPECT_EQ(CountSteps(net->undos), 2);
 }
 
 TEST_F(AdjustTest, ACancelTakesEverythingBack) {
     display.ScriptTexts({"4", nullptr});  // the experience given, the degree cancelled
     Command({y, x}, FADE_PROBS);
-    EXPECT_EQ(StepCount(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
     EXPECT_TRUE(Experience(y).empty());
     ExpectNear(Cells(y), {0.1, 0.9});
     ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
     // Degree 0 changes nothing either.
     display.ScriptTexts({"4", "0"});
     Command({y}, FADE_PROBS);
-    EXPECT_EQ(StepCount(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
     EXPECT_TRUE(Experience(y).empty());
 }
 
@@ -379,7 +374,7 @@ TEST_F(AdjustTest, ANodeWithoutAnyTableIsSkippedWithItsReason) {
     display.Reset();
     Command({z, d}, SOFTEN_PROBS);
     EXPECT_TRUE(Questions().empty());
-    EXPECT_EQ(StepCount(), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
 }
 
 // ---- Random tables ----
@@ -414,7 +409,7 @@ TEST_F(TableOpsTest, RandomTablesAreProbabilityRowsUndoneInOneStep) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(0 <= f->rel.functable[i] && f->rel.functable[i] < 2);
     EXPECT_FALSE(r->rel.probs.IsAllocated());
-    ASSERT_EQ(StepCount(), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, RANDOMIZE_TABLES_COMPOUND);
     ASSERT_TRUE(Undo());
     EXPECT_FALSE(a->rel.probs.IsAllocated());
@@ -519,7 +514,7 @@ TEST_F(TableOpsTest, LikelihoodsNoNodeCanCarryAreRefused) {
         EXPECT_EQ(added, nullptr);
     }
     EXPECT_EQ(net->nodes.num(), 1);
-    EXPECT_EQ(StepCount(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
 }
 
 }  // namespace

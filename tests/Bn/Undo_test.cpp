@@ -20,6 +20,7 @@
 #include "Bn/Node.h"
 #include "Face/CommandNames.h"
 #include "support/EnvFixture.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ class CountingStep : public polyundo {
     void Apply() override { ++applies; }
     int applies = 0;
 };
-
-int32_t countsteps(const undorec* step) {
-    int32_t count = 0;
-    for (; step; step = step->next)
-        ++count;
-    return count;
-}
 
 class UndoTest : public EnvFixture {
   protected:
@@ -124,7 +118,7 @@ TEST_F(UndoTest, HistoryIsBoundedByWeight) {
         released = 0;
         for (int32_t i = 0; i < c.opened; ++i)
             teststep(i, c.weight);
-        EXPECT_EQ(countsteps(net->undos), c.kept);
+        EXPECT_EQ(CountSteps(net->undos), c.kept);
         EXPECT_EQ(released, c.opened - c.kept);
         EXPECT_EQ(net->undos->index, c.opened - 1);  // the newest stays
         FreeUndoHistory_bn(net);
@@ -136,14 +130,14 @@ TEST_F(UndoTest, RedoListIsClearedOnlyByTopLevelSteps) {
         teststep(i);
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
-    EXPECT_EQ(countsteps(net->redos), 2);
+    EXPECT_EQ(CountSteps(net->redos), 2);
 
     undorec* group = BeginCompoundUndo_bn(net, 620);  // a top-level opening
     EXPECT_EQ(net->redos, nullptr);
     teststep(10);
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));  // step 10 to the redo list
     teststep(11);                                      // inside the group
-    EXPECT_EQ(countsteps(net->redos), 1);
+    EXPECT_EQ(CountSteps(net->redos), 1);
     EndCompoundUndo_bn(group);
     EXPECT_EQ(net->sublevel, 0);
     teststep(12);
@@ -162,8 +156,8 @@ TEST_F(UndoTest, CompoundStepUndoesNewestFirstAndRedoesOldestFirst) {
     }
     EXPECT_EQ(holder, nullptr);
     EXPECT_EQ(net->undos, group);
-    EXPECT_EQ(countsteps(net->undos), 2);
-    EXPECT_EQ(countsteps(group->children), 3);
+    EXPECT_EQ(CountSteps(net->undos), 2);
+    EXPECT_EQ(CountSteps(group->children), 3);
     EXPECT_EQ(net->sublevel, 0);
 
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
@@ -190,7 +184,7 @@ TEST_F(UndoTest, NestedGroupsAndAThrownReportStillCloseTheGroups) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(net->sublevel, 0);
-    EXPECT_EQ(countsteps(net->undos), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
     EXPECT_EQ(applied, (std::vector<int32_t>{2, 1}));
 }
@@ -207,7 +201,7 @@ TEST_F(UndoTest, EndingAGroupWronglyIsAnInternalError) {
     EXPECT_EQ(net->undos, nullptr);
     EXPECT_EQ(net->redos, group);
     EXPECT_EQ(group->next, head);
-    EXPECT_EQ(countsteps(group->children), 1);
+    EXPECT_EQ(CountSteps(group->children), 1);
 
     undorec* other = BeginCompoundUndo_bn(net, 630);
     teststep(3);
@@ -215,7 +209,7 @@ TEST_F(UndoTest, EndingAGroupWronglyIsAnInternalError) {
     EndCompoundUndo_bn(other);  // "bnn->sublevel > 0": the grouping stands
     EXPECT_EQ(net->sublevel, 0);
     EXPECT_EQ(net->undos, other);
-    EXPECT_EQ(countsteps(other->children), 1);
+    EXPECT_EQ(CountSteps(other->children), 1);
 }
 
 TEST_F(UndoTest, UndoAndRedoRespectTheOtherHistorysStamp) {
@@ -277,7 +271,7 @@ TEST_F(UndoTest, DiscardDropAndClear) {
     undorec* failed = teststep(2);
     DiscardUndoRecord_bn(failed);
     EXPECT_EQ(released, 0);  // its contents were the edit's to give back
-    ASSERT_EQ(countsteps(net->undos), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->index, 1);
 
     net->savedstamp = net->curstamp;
@@ -287,14 +281,14 @@ TEST_F(UndoTest, DiscardDropAndClear) {
     show->netstamp = net->savedstamp;  // as if the whole command were one step
     DropLastUndo_bn(net);
     EXPECT_FALSE(net->IsModified());
-    EXPECT_EQ(countsteps(net->undos), 2);
+    EXPECT_EQ(CountSteps(net->undos), 2);
     DropLastUndo_bn(nullptr);
 
     ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
     ScriptAnswers({DisplayAnswer_fc::No});
     ShowMessages(true);
     EXPECT_FALSE(ClearUndoHistory_bn(1, net));
-    EXPECT_EQ(countsteps(net->undos) + countsteps(net->redos), 2);
+    EXPECT_EQ(CountSteps(net->undos) + CountSteps(net->redos), 2);
     ScriptAnswers({DisplayAnswer_fc::Yes});
     EXPECT_TRUE(ClearUndoHistory_bn(1, net));
     EXPECT_EQ(net->undos, nullptr);
@@ -335,7 +329,7 @@ TEST_F(UndoTest, PolymorphicStepsApplyThemselvesAndAreDestroyed) {
     NumUndos_bn = 0;
     auto* alone = new CountingStep(net);
     EXPECT_EQ(net->undos, alone);
-    EXPECT_EQ(countsteps(net->undos), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(released, 1);
     FreeUndoHistory_bn(net);
     EXPECT_EQ(destroyedpoly, 2);

@@ -24,6 +24,7 @@
 #include "support/FindingValues.h"
 #include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
@@ -79,12 +80,6 @@ class WholeCaseTest : public GraphNetFixture {
         b = graph->Node("B", NATURE_NODE, 3);
         c = graph->Node("C", NATURE_NODE, 2);
     }
-    int32_t NumUndoSteps() const {
-        int32_t count = 0;
-        for (const undorec* step = net->undos; step; step = step->next)
-            ++count;
-        return count;
-    }
     bool Undo() { return UndoLast_bn(net, zerotik_ut, false); }
     bool Redo() { return RedoLast_bn(net, maxtik_ut); }
 
@@ -114,7 +109,7 @@ TEST_F(WholeCaseTest, ListedNodesOutsideTheSettingLoseFindingsAndOneUndoRestores
     EXPECT_NE(b->finding.likelihood, setting.icase.entries[1].likelihood);
     EXPECT_EQ(Entries(a->belief, 2), (Floats{0, 1}));
 
-    ASSERT_EQ(NumUndoSteps(), 1);
+    ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, CASE_ENTRY_UNDO_bn);
     EXPECT_EQ(net->undos->weight, (3 + 7) * 16);
     ASSERT_TRUE(Undo());
@@ -135,24 +130,24 @@ TEST_F(WholeCaseTest, SecondEntryOfTheSameSettingChangesNothingAndUndoModesDecid
     bool had = false, changed = false;
     EnterICase_bn(setting.icase, nullptr, CASE_UNDO_NONE, false, &had, &changed);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(NumUndoSteps(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
     // The same likelihood bytes in another vector count as unchanged.
     EnterICase_bn(setting.icase, nullptr, CASE_UNDO_BY_NET, false, &had, &changed);
     EXPECT_TRUE(had);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(NumUndoSteps(), 1); // the net's flag is set when it is made
+    EXPECT_EQ(CountSteps(net->undos), 1); // the net's flag is set when it is made
 
     net->caseundo = false;
     setting.icase.entries[1].freelikelihood(); // no vector against the node's vector
     EnterICase_bn(setting.icase, nullptr, CASE_UNDO_BY_NET, false, &had, &changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(b->finding.likelihood, nullptr);
-    EXPECT_EQ(NumUndoSteps(), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
 
     // Outputs are optional; an empty setting with no list changes nothing.
     TestCase empty({});
     EnterICase_bn(empty.icase, nullptr, CASE_UNDO_STEP, false, nullptr, nullptr);
-    EXPECT_EQ(NumUndoSteps(), 1);
+    EXPECT_EQ(CountSteps(net->undos), 1);
     EnterICase_bn(empty.icase, nullptr, CASE_UNDO_STEP, false, &had, &changed);
     EXPECT_FALSE(had);
     EXPECT_FALSE(changed);
@@ -302,7 +297,7 @@ TEST_F(WholeCaseTest, SampledStatesAndValuesBecomeFindings) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(Entries(a->belief, 2), (Floats{0, 1}));
     EXPECT_EQ(Entries(b->belief, 3), (Floats{1.0f / 3, 1.0f / 3, 1.0f / 3}));
-    EXPECT_EQ(NumUndoSteps(), 0);
+    EXPECT_EQ(CountSteps(net->undos), 0);
 
     // A value outside the thresholds is kept without a state; a state gives its level.
     ranges->curvalue = 12;
