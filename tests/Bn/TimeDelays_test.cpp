@@ -46,8 +46,7 @@ class TimeDelaysTest : public StartedEnvFixture {
 
 TEST_F(TimeDelaysTest, EachDelayValueIsStoredRefusedOrWarnedOf) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, b);
     DynamicNet::Link(b, b);
     b->delays = static_cast<double*>(newzeromem_ut(2, sizeof(double)));
@@ -84,8 +83,7 @@ TEST_F(TimeDelaysTest, EachDelayValueIsStoredRefusedOrWarnedOf) {
 
 TEST_F(TimeDelaysTest, NodeDelaysFollowTheirEquations) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, b);
     DynamicNet::Link(a, b);
     DynamicNet::Delays(b, {DynamicNet::NONE, 3});
@@ -104,8 +102,7 @@ TEST_F(TimeDelaysTest, NodeDelaysFollowTheirEquations) {
 // The undoable delay edit evaluates its equations the same way.
 TEST_F(TimeDelaysTest, ChangingLinkDelaysRefusesANegativeDelay) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, b);
     DynamicNet::Link(a, b);
     newreports();
@@ -121,14 +118,7 @@ TEST_F(TimeDelaysTest, ChangingLinkDelaysRefusesANegativeDelay) {
 // A(5) -> B -> C <- D(2); D -> F(10); E alone; S has a self-loop of delay 1 and a child T.
 TEST_F(TimeDelaysTest, PersistenceIsOwnElseShortestAmongAncestors) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
-    bnode* c = dyn.Node("C");
-    bnode* d = dyn.Node("D");
-    bnode* e = dyn.Node("E");
-    bnode* f = dyn.Node("F");
-    bnode* s = dyn.Node("S");
-    bnode* t = dyn.Node("T");
+    auto [a, b, c, d, e, f, s, t] = dyn.Nodes("A", "B", "C", "D", "E", "F", "S", "T");
     DynamicNet::Link(a, b);
     DynamicNet::Link(b, c);
     DynamicNet::Link(d, c);
@@ -152,9 +142,7 @@ TEST_F(TimeDelaysTest, PersistenceIsOwnElseShortestAmongAncestors) {
 
 TEST_F(TimeDelaysTest, ARefusedPersistenceLeavesTheDerivedOneAndOldResultsGo) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
-    bnode* c = dyn.Node("C");
+    auto [a, b, c] = dyn.Nodes("A", "B", "C");
     DynamicNet::Link(a, b);
     DynamicNet::Link(b, c);
     DynamicNet::Persistence(a, 4);
@@ -200,8 +188,7 @@ TEST_F(TimeDelaysTest, AZeroSelfLoopGivesAZeroPersistence) {
 
 TEST_F(TimeDelaysTest, TheStructureNoticeEvaluatesDelaysOfADynamicNet) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, b);
     DynamicNet::Delays(b, {2});
     DynamicNet::Persistence(a, 3);
@@ -217,8 +204,7 @@ TEST_F(TimeDelaysTest, TheStructureNoticeEvaluatesDelaysOfADynamicNet) {
 TEST_F(TimeDelaysTest, ADelayNamingAConstantFollowsItsValue) {
     DynamicNet dyn(env);
     bnode* k = dyn.Node("K", 0);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, b);
     ChangeNodeKind_bn(k, CONSTANT_NODE);
     EnterNodeValue_bn(k, 3);
@@ -238,8 +224,7 @@ TEST_F(TimeDelaysTest, ADelayNamingAConstantFollowsItsValue) {
 // Two dimensions: clearing one keeps the arrays while the other holds something.
 TEST_F(TimeDelaysTest, ACopyClearsOneDimensionAndFreesEmptiedArrays) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, b);
     dyn.net->numdimensions = 2;
     b->delays = newarray_ut<double>(2);

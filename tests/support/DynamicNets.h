@@ -4,6 +4,7 @@
 // zero delay stays an equation). The net and its nodes go with the object.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -20,6 +21,10 @@ class DynamicNet {
     }
 
     bnode* Node(const char* name, int32_t numstates = 2) { return NewNodeInNet_bn(name, numstates, net); }
+    // Two-state nodes, one for each name, made in the order named.
+    template <typename... Names> std::array<bnode*, sizeof...(Names)> Nodes(Names... names) {
+        return {Node(names)...};
+    }
     // Appends the parent to the child's parents (a self-loop or a second link is warned of).
     static void Link(bnode* parent, bnode* child) { AddParent_bn(parent, child); }
 
