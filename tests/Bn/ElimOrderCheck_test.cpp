@@ -24,8 +24,7 @@ TEST_F(ElimOrderCheckTest, NoOrderNeedsNoAction) {
 
 TEST_F(ElimOrderCheckTest, EachFaultGivesItsText) {
     GraphNet g(env, "Mine");
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
+    auto [a, b] = g.Nodes("A", "B");
     bnode* d = g.Node("D", DECISION_NODE);
     bnode* k = g.Node("K", CONSTANT_NODE);
     bnode* u = g.Node("U", UTILITY_NODE);

@@ -53,8 +53,7 @@ class ElimOrderTest : public EnvFixture {
 
 TEST_F(ElimOrderTest, DecisionsComeLastInReverseInformationOrder) {
     GraphNet g(env);
-    bnode* x = g.Node("X");
-    bnode* p1 = g.Node("P1");
+    auto [x, p1] = g.Nodes("X", "P1");
     bnode* d1 = g.Node("D1", DECISION_NODE);
     bnode* p2 = g.Node("P2");
     bnode* d2 = g.Node("D2", DECISION_NODE);
@@ -80,13 +79,7 @@ TEST_F(ElimOrderTest, DecisionsComeLastInReverseInformationOrder) {
 
 TEST_F(ElimOrderTest, ChainStartsAtAnEndAndCostsTwoNodeCliques) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* d = g.Node("D");
-    g.Link(a, b);
-    g.Link(b, c);
-    g.Link(c, d);
+    g.Chain("A", "B", "C", "D");
     CompileList nodes(g.net);
     OwnedOrder greedy;
     double cost = 0;
@@ -116,10 +109,7 @@ bool BreakAfterSome() { return ++breakcalls >= breakafter; }
 
 TEST_F(ElimOrderTest, HaltedGreedyOrderIsCompletedAndWarns) {
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    bnode* d = g.Node("D");
+    auto [a, b, c, d] = g.Nodes("A", "B", "C", "D");
     bnode* e = g.Node("E", NATURE_NODE, 3);
     g.Link(b, a);
     g.Link(c, a);
@@ -153,11 +143,7 @@ TEST_F(ElimOrderTest, HaltedGreedyOrderIsCompletedAndWarns) {
 TEST_F(ElimOrderTest, SearchOverThreeNodesRunsSixIterations) {
     ShowMessages(false);
     GraphNet g(env);
-    bnode* a = g.Node("A");
-    bnode* b = g.Node("B");
-    bnode* c = g.Node("C");
-    g.Link(a, b);
-    g.Link(b, c);
+    g.Chain("A", "B", "C");
     CompileList nodes(g.net);
     OwnedOrder best;
     int64_t iterations = 0;

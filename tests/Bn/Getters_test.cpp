@@ -493,11 +493,7 @@ TEST_F(GettersTest, UserFieldsNameFirstThenRecordThenKind) {
 TEST_F(GettersTest, NetNodesComePartByPartParentsFirstAndAreLent) {
     // Made children first, with a second part in between.
     GraphNet made(env, "Made");
-    bnode* c = made.Node("C");
-    bnode* y = made.Node("Y");
-    bnode* m = made.Node("M");
-    bnode* x = made.Node("X");
-    bnode* top = made.Node("Top");
+    auto [c, y, m, x, top] = made.Nodes("C", "Y", "M", "X", "Top");
     made.Link(m, c);
     made.Link(top, m);
     made.Link(x, y);

@@ -28,10 +28,7 @@ TEST_F(NetStatsUpdateTest, HandBuiltNetGivesHandCountedValues) {
     bnode* d = g.Node("D", DECISION_NODE);
     bnode* u = g.Node("U", UTILITY_NODE, 0);
     bnode* k = g.Node("K", CONSTANT_NODE);
-    bnode* e = g.Node("E");
-    bnode* f = g.Node("F");
-    bnode* gg = g.Node("G");
-    bnode* h = g.Node("H");
+    auto [e, f, gg, h] = g.Nodes("E", "F", "G", "H");
     bnode* s = g.Stub("S");
     g.Link(a, b);
     g.Link(k, b);
