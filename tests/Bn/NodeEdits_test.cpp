@@ -121,12 +121,8 @@ TEST_P(NodeEditsRoundTrip, UndoAndRedoGiveBackEachSideFieldByField) {
     ASSERT_NE(net->undos, nullptr);
     EXPECT_EQ(net->undos->code, rt.code);
     EXPECT_EQ(net->undos->bndmodf, c);
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
-        EXPECT_EQ(snapshot(c), before) << rt.what;
-        ASSERT_TRUE(RedoLast_bn(net, maxtik_ut));
-        EXPECT_EQ(snapshot(c), after) << rt.what;
-    }
+    SCOPED_TRACE(rt.what);
+    ExpectUndoRedoTwice(net, [&] { return snapshot(c); }, before, after);
     EXPECT_EQ(FindNodeNamed_bn(c->var.name, net), c);
 }
 

@@ -25,6 +25,7 @@
 #include "Bn/Undo.h"
 #include "Misc/Equation.h"
 #include "support/GraphNetFixture.h"
+#include "support/UndoSteps.h"
 
 namespace {
 
@@ -113,12 +114,7 @@ class ParentsTest : public GraphNetFixture {
 
     // Undoes and redoes the newest step twice, comparing with the snapshots each time.
     void roundtrip(const bnode* node, const LinkSnapshot& before, const LinkSnapshot& after) {
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, false));
-            EXPECT_EQ(snapshot(node), before);
-            ASSERT_TRUE(RedoLast_bn(net, maxtik_ut));
-            EXPECT_EQ(snapshot(node), after);
-        }
+        ExpectUndoRedoTwice(net, [&] { return snapshot(node); }, before, after);
     }
 
   public:

@@ -166,12 +166,8 @@ TEST_P(TableEditsRoundTrip, UndoAndRedoGiveBackEachSideFieldByField) {
     ASSERT_NE(before, after) << rt.what;
     ASSERT_EQ(CountSteps(net->undos), 1) << rt.what;
     EXPECT_EQ(net->undos->code, rt.code);
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(undo());
-        EXPECT_EQ(snapshot(net), before) << rt.what;
-        ASSERT_TRUE(redo());
-        EXPECT_EQ(snapshot(net), after) << rt.what;
-    }
+    SCOPED_TRACE(rt.what);
+    ExpectUndoRedoTwice(net, [&] { return snapshot(net); }, before, after);
 }
 
 const intstate A1B2[] = {1, 2};
