@@ -179,8 +179,7 @@ TEST_F(InvalidationTest, RealFindingsOfContinuousNodesCountAsTheirOwn) {
 TEST_F(InvalidationTest, DecisionNodesAreTakenWhenTheNetIsPropagated) {
     bnode* decision = graph->Node("G", DECISION_NODE);
     decision->finding.state = 0;
-    bndlist only;
-    only.add(decision);
+    bndlist only = ListOf({decision});
 
     InvalidateUnfoundBeliefs_bn(only); // not propagated: its beliefs are not current
     EXPECT_EQ(net->beliefvalid, -1);

@@ -61,9 +61,7 @@ TEST_F(CopyNodesTest, LinksAmongTheCopiesPointAtThem) {
     graph->Link(a, b);
     graph->Link(c, b);
     GraphNet::GiveCPT(b, 0.5f);
-    bndlist sources;
-    sources.add(a);
-    sources.add(b);
+    bndlist sources = ListOf({a, b});
     bndlist result;
     CopyNodesIntoNet_bn(&result, sources, other->net, KEEP_NAME_COPY);
     ASSERT_EQ(result.count, 2);
@@ -86,9 +84,7 @@ TEST_F(CopyNodesTest, CopiesWithAMapKeepTheirLinksForTheCaller) {
     bnode* a = graph->Node("A");
     bnode* b = graph->Node("B");
     graph->Link(a, b);
-    bndlist sources;
-    sources.add(a);
-    sources.add(b);
+    bndlist sources = ListOf({a, b});
     ptrmap* map = newptrmap_ut(4);
     bndlist result;
     CopyNodesWithMap_bn(&result, sources, other->net, KEEP_NAME_COPY, map, 2);

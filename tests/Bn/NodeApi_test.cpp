@@ -143,8 +143,7 @@ TEST_F(NodeApiTest, LinksBetweenNetsAreRefused) {
     EXPECT_EQ(index, -1);
     EXPECT_STREQ(LastText(), "can't connect node 'X' to node 'B', because they are not in the same net");
     EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(0, b, x); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
-    bndlist children;
-    children.add(b);
+    bndlist children = ListOf({b});
     EXPECT_EQ(ReportsOf([&] { AddChildren_bn(x, &children); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
     children.freearray();
     EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
@@ -239,9 +238,7 @@ TEST_F(NodeApiTest, AddChildrenSkipsPresentChildrenAndDropsThemFromTheList) {
     bnode* b = graph->Node("B");
     bnode* c = graph->Node("C");
     graph->Link(a, b);
-    bndlist list;
-    list.add(b);
-    list.add(c);
+    bndlist list = ListOf({b, c});
     AddChildren_bn(a, &list);
     EXPECT_EQ(Members(list), (std::vector<bnode*>{c}));
     EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
@@ -307,9 +304,7 @@ TEST_F(NodeApiTest, DisconnectingAllParentsOfNodes) {
     graph->Link(b, c);
     GraphNet::GiveCPT(b, 0.5f);
     GraphNet::GiveCPT(c, 0.5f);
-    bndlist list;
-    list.add(b);
-    list.add(c);
+    bndlist list = ListOf({b, c});
     DisconnectNodesParents_bn(list);
     list.freearray();
     for (bnode* node : {b, c})
@@ -378,9 +373,7 @@ TEST_F(NodeApiTest, DeletingSeveralParentsOfOneChildInAnyOrder) {
     graph->Link(d, c);
     GraphNet::GiveCPT(b, 0.5f);
     GraphNet::GiveCPT(c, 0.5f);
-    bndlist gone;
-    gone.add(a);
-    gone.add(b);
+    bndlist gone = ListOf({a, b});
     DeleteNodes_bn(gone);
     gone.freearray();
     EXPECT_EQ(Members(graph->net->nodes), (std::vector<bnode*>{c, d}));

@@ -181,8 +181,7 @@ TEST_F(NodeViewsApiTest, DuplicateChecksItsArguments) {
               Numbers{-5104});
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(DuplicateNodes_bn(nullptr, home->net), nullptr); }),
               Numbers{-5110});
-    bndlist mixed;
-    mixed.add(a);
+    bndlist mixed = ListOf({a});
     mixed.add(away->Node("X"));
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(DuplicateNodes_bn(&mixed, home->net), nullptr); }),
               Numbers{-5121});
@@ -202,8 +201,7 @@ TEST_F(NodeViewsApiTest, CopyRaisesTheTargetsTimeDimensions) {
     bnode* e = home->Node("E");
     home->Link(c, e, 1.0);
     ASSERT_EQ(home->net->numdimensions, 1);
-    bndlist nodes;
-    nodes.add(e);
+    bndlist nodes = ListOf({e});
     bndlist copies = CopyNodesWithViews_bn(nodes, nullptr, away->net, 3, false, 0, 0, false);
     ASSERT_EQ(copies.count, 1);
     EXPECT_EQ(away->net->numdimensions, 1);
@@ -218,9 +216,7 @@ TEST_F(NodeViewsApiTest, FailedAdditionLeavesTheTargetAsItWas) {
     bnode* x = away->Node("X");
     bnode* y = away->Node("Y");
     away->Link(x, y);
-    bndlist nodes;
-    nodes.add(e);
-    nodes.add(b);
+    bndlist nodes = ListOf({e, b});
     const tik stamp = away->net->curstamp;
 
     BeforeCopyAddition_bn = [](bnet*) { throwrept_sy(showerror_sy(-1, "the addition fails")); };

@@ -116,9 +116,7 @@ TEST_F(SettersTest, NamesTitlesAndCommentsAreCopiedAndUndone) {
 }
 
 TEST_F(SettersTest, ElimOrderNullRemovesIt) {
-    bndlist order;
-    order.add(a);
-    order.add(b);
+    bndlist order = ListOf({a, b});
     SetNetElimOrder_bn(graph->net, &order);
     EXPECT_EQ(graph->net->elimorder.count, 2);
     order.add(a);
