@@ -456,9 +456,43 @@ void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
 // Adds each row of floats into double accumulators (array 2). In walk order each
 // accumulator takes its cells one after the other; otherwise a long row under one
 // accumulator is summed in four interleaved parts, which the processor overlaps.
+// Rows of Cols floats all adding into the same Cols accumulators, which stay in registers
+// across the rows (each still takes its cells in row order): through memory every row
+// would wait for the row before it to be stored.
+template <int Cols> void sumrowsinto(const char* p1, double* acc, int64_t rows, ptrdiff_t r1) {
+    double a[Cols];
+    for (int c = 0; c < Cols; ++c)
+        a[c] = acc[c];
+    for (int64_t r = 0; r < rows; ++r) {
+        const float* t = reinterpret_cast<const float*>(p1 + r * r1);
+        for (int c = 0; c < Cols; ++c)
+            a[c] += t[c];
+    }
+    for (int c = 0; c < Cols; ++c)
+        acc[c] = a[c];
+}
+
+// sumrowsinto for rows of 1 to 8 cells; false for any other row.
+bool sumshortrowsinto(const char* p1, double* acc, int64_t rows, ptrdiff_t r1, int64_t cols) {
+    switch (cols) {
+    case 1: sumrowsinto<1>(p1, acc, rows, r1); return true;
+    case 2: sumrowsinto<2>(p1, acc, rows, r1); return true;
+    case 3: sumrowsinto<3>(p1, acc, rows, r1); return true;
+    case 4: sumrowsinto<4>(p1, acc, rows, r1); return true;
+    case 5: sumrowsinto<5>(p1, acc, rows, r1); return true;
+    case 6: sumrowsinto<6>(p1, acc, rows, r1); return true;
+    case 7: sumrowsinto<7>(p1, acc, rows, r1); return true;
+    case 8: sumrowsinto<8>(p1, acc, rows, r1); return true;
+    default: return false;
+    }
+}
+
 template <bool WalkOrder>
 void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
                ptrdiff_t c1, ptrdiff_t c2) {
+    if (r2 == 0 && rows > 1 && c1 == sizeof(float) && c2 == sizeof(double) &&
+        sumshortrowsinto(p1, reinterpret_cast<double*>(p2), rows, r1, cols))
+        return;
     for (int64_t r = 0; r < rows; ++r) {
         const char* q1 = p1 + r * r1;
         double* acc = reinterpret_cast<double*>(p2 + r * r2);
