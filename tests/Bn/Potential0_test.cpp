@@ -13,6 +13,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "support/EnvFixture.h"
+#include "support/PotentialCells.h"
 #include "support/TableNodes.h"
 
 namespace {
@@ -22,18 +23,6 @@ class PotentialRecord : public EnvFixture {
     std::string lasterrortext() const {
         auto calls = CallsOf(DisplayKind_fc::InternalError);
         return calls.empty() ? "" : calls.back().text;
-    }
-    // An owning potential over the list with the given cells.
-    void fill(Potential& pot, const bndlist& list, std::vector<float> cells, double factor = 1.0) {
-        pot.FreePot();
-        pot.InitPotOverNodes(list);
-        ASSERT_EQ(pot.MakeFullTable(), nullptr);
-        ASSERT_EQ(static_cast<size_t>(pot.size), cells.size());
-        std::memcpy(pot.table, cells.data(), cells.size() * sizeof(float));
-        pot.factor = factor;
-    }
-    std::vector<float> cells(const Potential& pot) const {
-        return std::vector<float>(pot.table, pot.table + pot.size);
     }
     TableNodes nodes;
 };
@@ -96,7 +85,7 @@ TEST_F(PotentialRecord, ViewFreesNothingAndOwnsTheTableItIsGiven) {
 TEST_F(PotentialRecord, MoveSwapAndMakeOwned) {
     bndlist& list = nodes.List({nodes.Discrete(3)});
     Potential first;
-    fill(first, list, {0.1f, 0.2f, 0.7f}, 2.0);
+    FillCells(first, list, {0.1f, 0.2f, 0.7f}, 2.0);
     float* table = first.table;
 
     Potential second;
@@ -108,7 +97,7 @@ TEST_F(PotentialRecord, MoveSwapAndMakeOwned) {
     EXPECT_EQ(second.factor, 2.0);
 
     Potential other;
-    fill(other, nodes.List({nodes.Discrete(2)}), {5, 6});
+    FillCells(other, nodes.List({nodes.Discrete(2)}), {5, 6});
     SwapPot(second, other);
     EXPECT_EQ(other.table, table);
     EXPECT_EQ(other.size, 3);
@@ -118,7 +107,7 @@ TEST_F(PotentialRecord, MoveSwapAndMakeOwned) {
     first.MakePotOwned();
     EXPECT_TRUE(first.owns);
     EXPECT_NE(first.table, table);
-    EXPECT_EQ(cells(first), cells(other));
+    EXPECT_EQ(CellsOf(first), CellsOf(other));
     EXPECT_NE(first.nodes.items, other.nodes.items);
 
     Potential taken;
@@ -127,23 +116,23 @@ TEST_F(PotentialRecord, MoveSwapAndMakeOwned) {
     Potential copy;
     copy.AssignPot(taken);
     EXPECT_NE(copy.table, taken.table);
-    EXPECT_EQ(cells(copy), cells(taken));
+    EXPECT_EQ(CellsOf(copy), CellsOf(taken));
 }
 
 TEST_F(PotentialRecord, InitPotFromCopiesCellsAndFactor) {
     bnode* a = nodes.Discrete(2);
     bnode* b = nodes.Discrete(3);
     Potential source;
-    fill(source, nodes.List({a, b}), {1, 2, 3, 4, 5, 6}, 8.0);
+    FillCells(source, nodes.List({a, b}), {1, 2, 3, 4, 5, 6}, 8.0);
 
     Potential copy;
     copy.InitPotFrom(source, nullptr);
-    EXPECT_EQ(cells(copy), cells(source));
+    EXPECT_EQ(CellsOf(copy), CellsOf(source));
     EXPECT_EQ(copy.factor, 8.0);
 
     Potential transposed;
     transposed.InitPotFrom(source, &nodes.List({b, a}));
-    EXPECT_EQ(cells(transposed), (std::vector<float>{1, 4, 2, 5, 3, 6}));
+    EXPECT_EQ(CellsOf(transposed), (std::vector<float>{1, 4, 2, 5, 3, 6}));
     EXPECT_EQ(transposed.factor, 8.0);
 
     Potential empty;
@@ -158,14 +147,14 @@ TEST_F(PotentialRecord, ReshapeReusesABlockLargeEnough) {
     bnode* b = nodes.Discrete(3);
     bnode* c = nodes.Discrete(4);
     Potential pot;
-    fill(pot, nodes.List({a, b}), {1, 2, 3, 4, 5, 6}, 3.0);
+    FillCells(pot, nodes.List({a, b}), {1, 2, 3, 4, 5, 6}, 3.0);
     float* block = pot.table;
 
     pot.ReshapePot(nodes.List({b}));
     EXPECT_EQ(pot.table, block);
     EXPECT_EQ(pot.size, 3);
     EXPECT_EQ(pot.factor, 1.0);
-    EXPECT_EQ(cells(pot), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(pot.nodes.num(), 1);
 
     pot.ReshapePot(nodes.List({b, c}));
@@ -177,7 +166,7 @@ TEST_F(PotentialRecord, ReshapeReusesABlockLargeEnough) {
 TEST_F(PotentialRecord, DetachAndSetTable) {
     bndlist& list = nodes.List({nodes.Discrete(2)});
     Potential pot;
-    fill(pot, list, {0.25f, 1.0f}, 2.0);
+    FillCells(pot, list, {0.25f, 1.0f}, 2.0);
     float* detached = pot.DetachPotTable();
     EXPECT_FALSE(pot.IsAllocated());
     EXPECT_EQ(detached[0], 0.5f);
@@ -185,7 +174,7 @@ TEST_F(PotentialRecord, DetachAndSetTable) {
 
     Potential save;
     save.InitPotOverNodes(list);
-    fill(pot, list, {3, 4}, 5.0);
+    FillCells(pot, list, {3, 4}, 5.0);
     float* old = pot.table;
     pot.SetPotTable(detached, &save);
     EXPECT_EQ(pot.table, detached);
@@ -208,7 +197,7 @@ TEST_F(PotentialRecord, ChangePotNodesCarriesTheValues) {
     bnode* b = nodes.Discrete(3);
     bnode* c = nodes.Discrete(2);
     Potential pot;
-    fill(pot, nodes.List({a, b}), {1, 2, 3, 4, 5, 6}, 0.5);
+    FillCells(pot, nodes.List({a, b}), {1, 2, 3, 4, 5, 6}, 0.5);
     float* oldtable = pot.table;
 
     Potential old;
@@ -216,12 +205,12 @@ TEST_F(PotentialRecord, ChangePotNodesCarriesTheValues) {
     EXPECT_EQ(old.table, oldtable);
     EXPECT_TRUE(old.owns);
     EXPECT_EQ(pot.factor, 0.5);
-    EXPECT_EQ(cells(pot), (std::vector<float>{1, 1, 4, 4, 2, 2, 5, 5, 3, 3, 6, 6}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{1, 1, 4, 4, 2, 2, 5, 5, 3, 3, 6, 6}));
 
     // A node that leaves is taken at its current state.
     a->state39 = 1;
     ASSERT_EQ(pot.ChangePotNodes(nodes.List({b}), nullptr, false, nullptr), nullptr);
-    EXPECT_EQ(cells(pot), (std::vector<float>{4, 5, 6}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{4, 5, 6}));
 
     ASSERT_EQ(pot.ChangePotNodes(nodes.List({c}), nullptr, true, nullptr), nullptr);
     EXPECT_FALSE(pot.IsAllocated());
@@ -233,7 +222,7 @@ TEST_F(PotentialRecord, ReplacingNodes) {
     bnode* b2 = nodes.Discrete(3);
     bnode* c = nodes.Discrete(4);
     Potential pot;
-    fill(pot, nodes.List({a, b}), {1, 2, 3, 4, 5, 6});
+    FillCells(pot, nodes.List({a, b}), {1, 2, 3, 4, 5, 6});
 
     pot.ReplaceLastNode(b2);
     EXPECT_EQ(pot.nodes[1], b2);
@@ -249,11 +238,11 @@ TEST_F(PotentialRecord, ReplacingNodes) {
     EXPECT_EQ(oldlist.num(), 2);
     EXPECT_EQ(oldlist[1], b2);
     EXPECT_EQ(pot.nodes[1], b);
-    EXPECT_EQ(cells(pot), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{1, 2, 3, 4, 5, 6}));
     oldlist.freearray();
 
     Potential other;
-    fill(other, nodes.List({c}), {1, 2, 3, 4});
+    FillCells(other, nodes.List({c}), {1, 2, 3, 4});
     SwapPotNodeLists(pot, other);
     EXPECT_EQ(pot.nodes[0], c);
     EXPECT_EQ(other.nodes[1], b);
@@ -264,7 +253,7 @@ TEST_F(PotentialRecord, RowsAndCells) {
     bnode* b = nodes.Discrete(3);
     bnode* c = nodes.Discrete(2);
     Potential pot;
-    fill(pot, nodes.List({a, b, c}), std::vector<float>(12, 0.0f), 2.0);
+    FillCells(pot, nodes.List({a, b, c}), std::vector<float>(12, 0.0f), 2.0);
     const intstate config[] = {1, 2, 0};
     EXPECT_EQ(pot.PotConfigIndex(config), 10);
     EXPECT_EQ(pot.PotRowOffset(config), 10);
@@ -279,7 +268,7 @@ TEST_F(PotentialRecord, RowsAndCells) {
     EXPECT_EQ(pot.table[10], 0.0f);
 
     Potential single;
-    fill(single, nodes.List({b}), {1, 2, 3});
+    FillCells(single, nodes.List({b}), {1, 2, 3});
     EXPECT_EQ(single.PotRowOffset(nullptr), 0);
 }
 
@@ -289,9 +278,9 @@ TEST_F(PotentialRecord, RefusedCellOperationsTouchNothing) {
     bnode* a = nodes.Discrete(2);
     bnode* b = nodes.Discrete(2);
     Potential pot;
-    fill(pot, nodes.List({a, b}), {1, 2, 3, 4});
+    FillCells(pot, nodes.List({a, b}), {1, 2, 3, 4});
     Potential nonodes;
-    fill(nonodes, nodes.List({}), {9});
+    FillCells(nonodes, nodes.List({}), {9});
     Potential notable;
     notable.InitPotOverNodes(pot.nodes);
 
@@ -307,30 +296,30 @@ TEST_F(PotentialRecord, RefusedCellOperationsTouchNothing) {
     pot.SwapPotCells(0, 4);
     notable.ScalePot(2);
     notable.RescaleLargePot();
-    EXPECT_EQ(cells(pot), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{1, 2, 3, 4}));
 }
 
 // ---- Scale factor ----
 
 TEST_F(PotentialRecord, SetPotFactorKeepsTrueValuesAndMarkers) {
     Potential pot;
-    fill(pot, nodes.List({nodes.Discrete(3)}), {0.5f, UNDEF_FLT, IMPOSS_FLT});
+    FillCells(pot, nodes.List({nodes.Discrete(3)}), {0.5f, UNDEF_FLT, IMPOSS_FLT});
     pot.SetPotFactor(2.0);
     EXPECT_EQ(pot.factor, 2.0);
-    EXPECT_EQ(cells(pot), (std::vector<float>{0.25f, UNDEF_FLT, IMPOSS_FLT}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0.25f, UNDEF_FLT, IMPOSS_FLT}));
     pot.ResetPotFactor();
-    EXPECT_EQ(cells(pot), (std::vector<float>{0.5f, UNDEF_FLT, IMPOSS_FLT}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0.5f, UNDEF_FLT, IMPOSS_FLT}));
 }
 
 TEST_F(PotentialRecord, SetPotFactorRefusesFactorsNotPositiveAndFinite) {
     Potential pot;
-    fill(pot, nodes.List({nodes.Discrete(2)}), {0.5f, 0.25f}, 4.0);
+    FillCells(pot, nodes.List({nodes.Discrete(2)}), {0.5f, 0.25f}, 4.0);
     const double refused[] = {0.0, -2.0, INFINITY_DBL, UNDEF_DBL};
     ExpectInternalErrors(4);
     for (double factor : refused) {
         pot.SetPotFactor(factor);
         EXPECT_EQ(pot.factor, 4.0) << factor;
-        EXPECT_EQ(cells(pot), (std::vector<float>{0.5f, 0.25f})) << factor;
+        EXPECT_EQ(CellsOf(pot), (std::vector<float>{0.5f, 0.25f})) << factor;
     }
     EXPECT_NE(lasterrortext().find("new_factor > 0"), std::string::npos);
 }
@@ -338,38 +327,38 @@ TEST_F(PotentialRecord, SetPotFactorRefusesFactorsNotPositiveAndFinite) {
 TEST_F(PotentialRecord, MatchPotFactorsRescalesOnlyTheSmaller) {
     bndlist& list = nodes.List({nodes.Discrete(2)});
     Potential one, four;
-    fill(one, list, {1, 2}, 1.0);
-    fill(four, list, {3, 4}, 4.0);
+    FillCells(one, list, {1, 2}, 1.0);
+    FillCells(four, list, {3, 4}, 4.0);
     MatchPotFactors(one, four);
     EXPECT_EQ(one.factor, 4.0);
-    EXPECT_EQ(cells(one), (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_EQ(CellsOf(one), (std::vector<float>{0.25f, 0.5f}));
     EXPECT_EQ(four.factor, 4.0);
-    EXPECT_EQ(cells(four), (std::vector<float>{3, 4}));
+    EXPECT_EQ(CellsOf(four), (std::vector<float>{3, 4}));
 }
 
 TEST_F(PotentialRecord, RescaleSmallPot) {
     bndlist& list = nodes.List({nodes.Discrete(3)});
     Potential tiny;
-    fill(tiny, list, {1e-11f, 2e-11f, 0}, 2.0);
+    FillCells(tiny, list, {1e-11f, 2e-11f, 0}, 2.0);
     tiny.RescaleSmallPot();
     EXPECT_NEAR(tiny.factor, 6e-11, 1e-16);
     EXPECT_NEAR(tiny.table[0] + tiny.table[1] + tiny.table[2], 1.0, 1e-6);
     EXPECT_NEAR(tiny.table[0] * tiny.factor, 2e-11, 1e-16);
 
     Potential zero;
-    fill(zero, list, {0, 0, 0}, 2.0);
+    FillCells(zero, list, {0, 0, 0}, 2.0);
     zero.RescaleSmallPot();
     EXPECT_EQ(zero.factor, 2.0);
 
     Potential large;  // totals at or above 1e-10 stay
-    fill(large, list, {1e-10f, 0, 0}, 2.0);
+    FillCells(large, list, {1e-10f, 0, 0}, 2.0);
     large.RescaleSmallPot();
     EXPECT_EQ(large.factor, 2.0);
 }
 
 TEST_F(PotentialRecord, RescaleLargePotScalesOnlyOrdinaryCells) {
     Potential pot;
-    fill(pot, nodes.List({nodes.Discrete(4)}), {3e10f, 1e10f, UNDEF_FLT, IMPOSS_FLT}, 0.5);
+    FillCells(pot, nodes.List({nodes.Discrete(4)}), {3e10f, 1e10f, UNDEF_FLT, IMPOSS_FLT}, 0.5);
     pot.RescaleLargePot();
     EXPECT_NEAR(pot.factor, 2e10, 1e4);
     EXPECT_FLOAT_EQ(pot.table[0], 0.75f);
@@ -378,20 +367,20 @@ TEST_F(PotentialRecord, RescaleLargePotScalesOnlyOrdinaryCells) {
     EXPECT_EQ(pot.table[3], IMPOSS_FLT);
 
     Potential small;
-    fill(small, nodes.List({nodes.Discrete(2)}), {1e10f, UNDEF_FLT}, 0.5);
+    FillCells(small, nodes.List({nodes.Discrete(2)}), {1e10f, UNDEF_FLT}, 0.5);
     small.RescaleLargePot();
     EXPECT_EQ(small.factor, 0.5);
 }
 
 TEST_F(PotentialRecord, ScalePot) {
     Potential pot;
-    fill(pot, nodes.List({nodes.Discrete(2)}), {1, 2}, 3.0);
+    FillCells(pot, nodes.List({nodes.Discrete(2)}), {1, 2}, 3.0);
     pot.ScalePot(1);
     pot.ScalePot(0.5);
     EXPECT_EQ(pot.factor, 1.5);
-    EXPECT_EQ(cells(pot), (std::vector<float>{1, 2}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{1, 2}));
     pot.ScalePot(0);
-    EXPECT_EQ(cells(pot), (std::vector<float>{0, 0}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0, 0}));
 }
 
 }  // namespace

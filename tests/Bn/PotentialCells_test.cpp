@@ -13,25 +13,13 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "support/EnvFixture.h"
+#include "support/PotentialCells.h"
 #include "support/TableNodes.h"
 
 namespace {
 
 class PotentialCells : public EnvFixture {
   protected:
-    // An owning potential over the list with the given cells and factor.
-    void fill(Potential& pot, const bndlist& list, const std::vector<float>& cells,
-              double factor = 1.0) {
-        pot.FreePot();
-        pot.InitPotOverNodes(list);
-        ASSERT_EQ(pot.MakeFullTable(), nullptr);
-        ASSERT_EQ(static_cast<size_t>(pot.size), cells.size());
-        std::memcpy(pot.table, cells.data(), cells.size() * sizeof(float));
-        pot.factor = factor;
-    }
-    static std::vector<float> cells(const Potential& pot) {
-        return std::vector<float>(pot.table, pot.table + pot.size);
-    }
     // The true value of a cell; markers stand for themselves.
     static double truevalue(const Potential& pot, int i) {
         const float c = pot.table[i];
@@ -61,9 +49,9 @@ TEST_F(PotentialCells, FillPotKeepsTinyTrueValuesThroughTheFactor) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(5)});
     for (const Case& c : cases) {
         Potential pot;
-        fill(pot, list, std::vector<float>(10, 7.0f), 4.0);
+        FillCells(pot, list, std::vector<float>(10, 7.0f), 4.0);
         pot.FillPot(c.v);
-        EXPECT_EQ(cells(pot), c.cells) << c.v;
+        EXPECT_EQ(CellsOf(pot), c.cells) << c.v;
         EXPECT_NEAR(pot.factor, c.factor, 1e-6 * c.factor) << c.v;
         if (c.v != UNDEF_FLT) {
             EXPECT_NEAR(truevalue(pot, 3), c.v, 1e-6 * std::fabs(c.v));
@@ -74,15 +62,15 @@ TEST_F(PotentialCells, FillPotKeepsTinyTrueValuesThroughTheFactor) {
 TEST_F(PotentialCells, ZeroUndefCells) {
     bndlist& list = nodes.List({nodes.Discrete(4)});
     Potential pot;
-    fill(pot, list, {UNDEF_FLT, 0.5f, IMPOSS_FLT, UNDEF_FLT});
+    FillCells(pot, list, {UNDEF_FLT, 0.5f, IMPOSS_FLT, UNDEF_FLT});
     pot.ZeroUndefCells();
-    EXPECT_EQ(cells(pot), (std::vector<float>{0, 0.5f, IMPOSS_FLT, 0}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0, 0.5f, IMPOSS_FLT, 0}));
 
     Potential notable;
     notable.InitPotOverNodes(list);
     notable.ZeroUndefCells();
     ASSERT_TRUE(notable.IsAllocated());
-    EXPECT_EQ(cells(notable), std::vector<float>(4, 0.0f));
+    EXPECT_EQ(CellsOf(notable), std::vector<float>(4, 0.0f));
 }
 
 TEST_F(PotentialCells, FillFromFuncStatesMakesADeterministicCpt) {
@@ -94,24 +82,24 @@ TEST_F(PotentialCells, FillFromFuncStatesMakesADeterministicCpt) {
     fresh.InitPotOverNodes(list);
     fresh.FillFromFuncStates(states);
     ASSERT_TRUE(fresh.IsAllocated());
-    EXPECT_EQ(cells(fresh), expected);
+    EXPECT_EQ(CellsOf(fresh), expected);
 
     // An existing table's factor would otherwise scale the 1s.
     Potential scaled;
-    fill(scaled, list, std::vector<float>(12, 0.5f), 8.0);
+    FillCells(scaled, list, std::vector<float>(12, 0.5f), 8.0);
     scaled.FillFromFuncStates(states);
-    EXPECT_EQ(cells(scaled), expected);
+    EXPECT_EQ(CellsOf(scaled), expected);
     EXPECT_EQ(scaled.factor, 1.0);
 }
 
 TEST_F(PotentialCells, TotalIsFormedInDoubleAndMinimumIsStored) {
     bndlist& list = nodes.List({nodes.Discrete(3)});
     Potential pot;
-    fill(pot, list, {3e38f, 3e38f, 0.5f}, 2.0);
+    FillCells(pot, list, {3e38f, 3e38f, 0.5f}, 2.0);
     EXPECT_DOUBLE_EQ(pot.PotTotal(), (2.0 * 3e38f + 0.5) * 2.0);
     EXPECT_EQ(pot.MinPotCell(), 0.5f);
 
-    fill(pot, list, {0.25f, UNDEF_FLT, 1.0f}, 4.0);
+    FillCells(pot, list, {0.25f, UNDEF_FLT, 1.0f}, 4.0);
     EXPECT_DOUBLE_EQ(pot.PotTotal(), (0.25 + double(UNDEF_FLT) + 1.0) * 4.0);  // markers count
     EXPECT_EQ(pot.MinPotCell(), UNDEF_FLT);
 }
@@ -127,7 +115,7 @@ TEST_F(PotentialCells, AddToPotAddsToNonNegativeTrueValues) {
     for (double factor : FACTORS) {
         for (double x : {0.3, -0.05, -0.2}) {
             Potential pot;
-            fill(pot, list, MIXED, factor);
+            FillCells(pot, list, MIXED, factor);
             pot.AddToPot(x);
             for (int i = 0; i < pot.size; ++i) {
                 double expected = MIXED[i];
@@ -148,7 +136,7 @@ TEST_F(PotentialCells, AddToDefinedCellsCancelsToZeroAndSkipsMarkers) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(4)});
     for (double factor : FACTORS) {
         Potential pot;
-        fill(pot, list, MIXED, factor);
+        FillCells(pot, list, MIXED, factor);
         // Brings the cell 0.1f to about 1.5e-9, which is cancellation and becomes 0.
         const double x = -0.1 * factor;
         pot.AddToDefinedCells(x);
@@ -163,7 +151,7 @@ TEST_F(PotentialCells, AddToDefinedCellsCancelsToZeroAndSkipsMarkers) {
     }
     // A huge constant must not turn the impossible marker into a number.
     Potential pot;
-    fill(pot, list, MIXED);
+    FillCells(pot, list, MIXED);
     pot.AddToDefinedCells(1e37);
     EXPECT_EQ(pot.table[5], IMPOSS_FLT);
 }
@@ -172,7 +160,7 @@ TEST_F(PotentialCells, LinearPotMapsNonNegativeTrueValues) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(4)});
     for (double factor : FACTORS) {
         Potential pot;
-        fill(pot, list, MIXED, factor);
+        FillCells(pot, list, MIXED, factor);
         pot.LinearPot(3.0, 0.5);
         for (int i = 0; i < pot.size; ++i) {
             if (MIXED[i] >= 0)
@@ -205,7 +193,7 @@ TEST_F(PotentialCells, AddCountRefusesToGoBelowZero) {
     const intstate states[] = {1, 2};
     for (const Case& c : cases) {
         Potential pot;
-        fill(pot, list, std::vector<float>(6, 0.0f), c.factor);
+        FillCells(pot, list, std::vector<float>(6, 0.0f), c.factor);
         pot.table[5] = c.cell;
         float old = -1;
         float* cell = nullptr;
@@ -220,7 +208,7 @@ TEST_F(PotentialCells, AddCountRefusesToGoBelowZero) {
 TEST_F(PotentialCells, AddCountFindsTheCellOfEveryConfiguration) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(3), nodes.Discrete(2)});
     Potential pot;
-    fill(pot, list, std::vector<float>(12, 0.0f));
+    FillCells(pot, list, std::vector<float>(12, 0.0f));
     ForEachConfig(list, [&](const std::vector<int>& states, int index) {
         EXPECT_EQ(pot.AddCount(states.data(), index + 1, nullptr, nullptr), 0);
     });
@@ -233,16 +221,16 @@ TEST_F(PotentialCells, AddCountFindsTheCellOfEveryConfiguration) {
 TEST_F(PotentialCells, ScaleAndMultiplyRowsIntoAnotherTable) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(3)});
     Potential pot, out;
-    fill(pot, list, {0.5f, UNDEF_FLT, 1.0f, 0.25f, -0.5f, 2.0f}, 4.0);
-    fill(out, list, std::vector<float>(6, 9.0f));
+    FillCells(pot, list, {0.5f, UNDEF_FLT, 1.0f, 0.25f, -0.5f, 2.0f}, 4.0);
+    FillCells(out, list, std::vector<float>(6, 9.0f));
     pot.ScalePotInto(10.0, out);
-    EXPECT_EQ(cells(out), (std::vector<float>{5.0f, 9.0f, 10.0f, 2.5f, 9.0f, 20.0f}));
+    EXPECT_EQ(CellsOf(out), (std::vector<float>{5.0f, 9.0f, 10.0f, 2.5f, 9.0f, 20.0f}));
     EXPECT_EQ(out.factor, 4.0);
 
-    fill(out, list, std::vector<float>(6, 9.0f));
+    FillCells(out, list, std::vector<float>(6, 9.0f));
     const float perrow[] = {2.0f, 3.0f};
     pot.MultiplyRowsInto(perrow, out, 3);
-    EXPECT_EQ(cells(out), (std::vector<float>{1.0f, 9.0f, 2.0f, 0.75f, 9.0f, 6.0f}));
+    EXPECT_EQ(CellsOf(out), (std::vector<float>{1.0f, 9.0f, 2.0f, 0.75f, 9.0f, 6.0f}));
     EXPECT_EQ(out.factor, 4.0);
 }
 
@@ -258,7 +246,7 @@ TEST_F(PotentialCells, CompletePotRowsSharesWhatIsLeft) {
         EXPECT_FLOAT_EQ(truevalue(pot, i), 1.0f / 3) << i;
 
     // Stored with factor 2, so the first row's defined true value is 0.2 and the second's 1.2.
-    fill(pot, list, {0.1f, UNDEF_FLT, UNDEF_FLT, 0.35f, 0.25f, UNDEF_FLT, 0.1f, 0.2f, 0.2f}, 2.0);
+    FillCells(pot, list, {0.1f, UNDEF_FLT, UNDEF_FLT, 0.35f, 0.25f, UNDEF_FLT, 0.1f, 0.2f, 0.2f}, 2.0);
     pot.CompletePotRows();
     EXPECT_EQ(pot.factor, 1.0);
     const std::vector<float> expected = {0.2f, 0.4f, 0.4f, 0.7f, 0.5f, 0.0f, 0.2f, 0.4f, 0.4f};
@@ -269,7 +257,7 @@ TEST_F(PotentialCells, CompletePotRowsSharesWhatIsLeft) {
 TEST_F(PotentialCells, RandomizePotRowsDrawsProbabilityVectors) {
     bndlist& list = nodes.List({nodes.Discrete(4), nodes.Discrete(3)});
     auto draw = [&](Potential& pot) {
-        fill(pot, list, std::vector<float>(12, 5.0f), 3.0);
+        FillCells(pot, list, std::vector<float>(12, 5.0f), 3.0);
         rand01_ut();  // makes the process-wide generator when there is none yet
         seedrandgen_ut(12345, globalrandgen_ut);
         pot.RandomizePotRows();
@@ -277,7 +265,7 @@ TEST_F(PotentialCells, RandomizePotRowsDrawsProbabilityVectors) {
     Potential first, second;
     draw(first);
     draw(second);
-    EXPECT_EQ(cells(first), cells(second));
+    EXPECT_EQ(CellsOf(first), CellsOf(second));
     EXPECT_EQ(first.factor, 1.0);
     for (int r = 0; r < 4; ++r) {
         double sum = 0;
@@ -292,11 +280,11 @@ TEST_F(PotentialCells, RandomizePotRowsDrawsProbabilityVectors) {
 TEST_F(PotentialCells, NormalizeRowsWithSums) {
     bndlist& list = nodes.List({nodes.Discrete(3), nodes.Discrete(2)});
     Potential pot;
-    fill(pot, list, {0.5f, 1.5f, UNDEF_FLT, 0.5f, 0, 0}, 2.0);
+    FillCells(pot, list, {0.5f, 1.5f, UNDEF_FLT, 0.5f, 0, 0}, 2.0);
     float sums[3] = {-1, -1, -1};
     pot.NormalizeRowsWithSums(sums, 2);
     EXPECT_EQ(pot.factor, 1.0);
-    EXPECT_EQ(cells(pot), (std::vector<float>{0.25f, 0.75f, UNDEF_FLT, 1.0f, 0, 0}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0.25f, 0.75f, UNDEF_FLT, 1.0f, 0, 0}));
     EXPECT_EQ(sums[0], 4.0f);
     EXPECT_EQ(sums[1], 1.0f);
     EXPECT_EQ(sums[2], 0.0f);
@@ -307,35 +295,35 @@ TEST_F(PotentialCells, NormalizeRowsWithSumsOnAStrayNegative) {
     ExpectInternalErrors(2);
     ScriptAnswers({DisplayAnswer_fc::Proceed, DisplayAnswer_fc::Skip});
     Potential pot;
-    fill(pot, list, {-1.0f, 3.0f});
+    FillCells(pot, list, {-1.0f, 3.0f});
     float sum = 0;
     pot.NormalizeRowsWithSums(&sum, 2);  // skipped: 3 is the sum
-    EXPECT_EQ(cells(pot), (std::vector<float>{-1.0f / 3, 1.0f}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{-1.0f / 3, 1.0f}));
     EXPECT_EQ(sum, 3.0f);
     EXPECT_NE(lasterrortext().find("ProbUtils"), std::string::npos);
 
-    fill(pot, list, {-1.0f, 3.0f});
+    FillCells(pot, list, {-1.0f, 3.0f});
     pot.NormalizeRowsWithSums(&sum, 2);  // bailed out: the row stays
-    EXPECT_EQ(cells(pot), (std::vector<float>{-1.0f, 3.0f}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{-1.0f, 3.0f}));
     EXPECT_EQ(sum, 1.0f);
 }
 
 TEST_F(PotentialCells, NormalizePot) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(2)});
     Potential pot;
-    fill(pot, list, {0.5f, 1.0f, 0.25f, 0.25f}, 2.0);
+    FillCells(pot, list, {0.5f, 1.0f, 0.25f, 0.25f}, 2.0);
     pot.NormalizePot();
     EXPECT_EQ(pot.factor, 1.0);
-    EXPECT_EQ(cells(pot), (std::vector<float>{0.25f, 0.5f, 0.125f, 0.125f}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0.25f, 0.5f, 0.125f, 0.125f}));
 
-    fill(pot, list, {0, 0, 0, 0});
+    FillCells(pot, list, {0, 0, 0, 0});
     pot.NormalizePot();
-    EXPECT_EQ(cells(pot), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0, 0, 0, 0}));
 
     // The markers neither count nor change.
-    fill(pot, list, {3.0f, UNDEF_FLT, 1.0f, IMPOSS_FLT});
+    FillCells(pot, list, {3.0f, UNDEF_FLT, 1.0f, IMPOSS_FLT});
     pot.NormalizePot();
-    EXPECT_EQ(cells(pot), (std::vector<float>{0.75f, UNDEF_FLT, 0.25f, IMPOSS_FLT}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{0.75f, UNDEF_FLT, 0.25f, IMPOSS_FLT}));
 }
 
 TEST_F(PotentialCells, ZeroIncompleteRows) {
@@ -353,14 +341,14 @@ TEST_F(PotentialCells, ZeroIncompleteRows) {
     bndlist& list = nodes.List({nodes.Discrete(2), nodes.Discrete(2)});
     for (const Case& c : cases) {
         Potential pot;
-        fill(pot, list, c.before);
+        FillCells(pot, list, c.before);
         EXPECT_EQ(pot.ZeroIncompleteRows(), c.allincomplete) << c.before[0];
-        EXPECT_EQ(cells(pot), c.after) << c.before[0];
+        EXPECT_EQ(CellsOf(pot), c.after) << c.before[0];
     }
     Potential scaled;
-    fill(scaled, list, {0.25f, 0.25f, 0.1f, 0.1f}, 2.0);
+    FillCells(scaled, list, {0.25f, 0.25f, 0.1f, 0.1f}, 2.0);
     EXPECT_FALSE(scaled.ZeroIncompleteRows());
-    EXPECT_EQ(cells(scaled), (std::vector<float>{0.5f, 0.5f, 0, 0}));
+    EXPECT_EQ(CellsOf(scaled), (std::vector<float>{0.5f, 0.5f, 0, 0}));
 }
 
 // ---- Tests ----
@@ -368,9 +356,9 @@ TEST_F(PotentialCells, ZeroIncompleteRows) {
 TEST_F(PotentialCells, SamePotTable) {
     bndlist& list = nodes.List({nodes.Discrete(2)});
     Potential a, b, c, none1, none2;
-    fill(a, list, {0.5f, 0.25f});
-    fill(b, list, {0.5f, 0.25f});
-    fill(c, list, {0.5f, 0.125f});
+    FillCells(a, list, {0.5f, 0.25f});
+    FillCells(b, list, {0.5f, 0.25f});
+    FillCells(c, list, {0.5f, 0.125f});
     none1.InitPotOverNodes(list);
     none2.InitPotOverNodes(list);
     EXPECT_TRUE(none1.SamePotTable(none2));
@@ -379,7 +367,7 @@ TEST_F(PotentialCells, SamePotTable) {
     EXPECT_TRUE(a.SamePotTable(b));
     EXPECT_FALSE(a.SamePotTable(c));
     Potential longer;
-    fill(longer, nodes.List({nodes.Discrete(3)}), {0.5f, 0.25f, 0});
+    FillCells(longer, nodes.List({nodes.Discrete(3)}), {0.5f, 0.25f, 0});
     EXPECT_FALSE(a.SamePotTable(longer));
 }
 
@@ -400,7 +388,7 @@ TEST_F(PotentialCells, CellTests) {
     bndlist& list = nodes.List({nodes.Discrete(3)});
     for (const Case& c : cases) {
         Potential pot;
-        fill(pot, list, c.cells, c.factor);
+        FillCells(pot, list, c.cells, c.factor);
         const std::string label = std::to_string(c.cells[2]) + " x " + std::to_string(c.factor);
         EXPECT_EQ(pot.AllCellsDefined(nullptr), c.defined) << label;
         EXPECT_EQ(pot.AllCellsZero(), c.zero) << label;
@@ -409,7 +397,7 @@ TEST_F(PotentialCells, CellTests) {
         EXPECT_EQ(pot.HasZeroCell(), c.haszero) << label;
     }
     Potential pot;
-    fill(pot, list, {0, UNDEF_FLT, UNDEF_FLT});
+    FillCells(pot, list, {0, UNDEF_FLT, UNDEF_FLT});
     int index = -1;
     EXPECT_FALSE(pot.AllCellsDefined(&index));
     EXPECT_EQ(index, 1);
@@ -433,9 +421,9 @@ TEST_F(PotentialCells, RefusedOperationsTouchNothing) {
     Potential notable;
     notable.InitPotOverNodes(list);
     Potential pot;
-    fill(pot, list, {1, 2, 3, 4});
+    FillCells(pot, list, {1, 2, 3, 4});
     Potential other;
-    fill(other, list, {5, 6, 7, 8});
+    FillCells(other, list, {5, 6, 7, 8});
 
     const int refusals = 12;
     ExpectInternalErrors(refusals);
@@ -461,8 +449,8 @@ TEST_F(PotentialCells, RefusedOperationsTouchNothing) {
     EXPECT_EQ(pot.AddCountAt(4, 1, nullptr, nullptr), 0);
     EXPECT_EQ(pot.AddCountAt(-1, 1, nullptr, nullptr), 0);
     pot.ScalePotInto(UNDEF_DBL, other);
-    EXPECT_EQ(cells(pot), (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(cells(other), (std::vector<float>{5, 6, 7, 8}));
+    EXPECT_EQ(CellsOf(pot), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(CellsOf(other), (std::vector<float>{5, 6, 7, 8}));
     EXPECT_NE(lasterrortext().find("ncases != UNDEF_DBL"), std::string::npos);
 }
 
