@@ -428,11 +428,39 @@ struct addcell {
     }
 };
 
+// Rows of two cells laid end to end in array 1, under one array-2 cell each or over the
+// same two array-2 cells: two rows at a time make a vector. False for any other shape.
+template <typename Cell>
+bool pairrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols, ptrdiff_t c1,
+              ptrdiff_t c2) {
+    if (cols != 2 || c1 != sizeof(float) || r1 != 2 * sizeof(float) || rows < 2) return false;
+    const bool alongrow = c2 == sizeof(float) && r2 == 0;
+    if (!alongrow && c2 != 0) return false;
+    float* t = reinterpret_cast<float*>(p1);
+    int64_t r = 0;
+    if (alongrow) {
+        const float* y = reinterpret_cast<const float*>(p2);
+        const vfloat x = {y[0], y[1], y[0], y[1]};
+        for (; r + 2 <= rows; r += 2)
+            storev(t + 2 * r, Cell::apply(loadv(t + 2 * r), x));
+    } else {
+        for (; r + 2 <= rows; r += 2) {
+            const float a = cellat(p2 + r * r2), b = cellat(p2 + (r + 1) * r2);
+            storev(t + 2 * r, Cell::apply(loadv(t + 2 * r), vfloat{a, a, b, b}));
+        }
+    }
+    if (r < rows)
+        for (int64_t c = 0; c < 2; ++c)
+            t[2 * r + c] = Cell::apply(t[2 * r + c], cellat(p2 + r * r2 + c * c2));
+    return true;
+}
+
 // Runs the cell operation over each row: contiguous float rows under one array-2 cell,
 // contiguous rows in both, and any other steps.
 template <typename Cell>
 void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
                ptrdiff_t c1, ptrdiff_t c2) {
+    if (pairrows<Cell>(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     for (int64_t r = 0; r < rows; ++r) {
         char* q1 = p1 + r * r1;
         char* q2 = p2 + r * r2;
