@@ -134,6 +134,11 @@ rept* checkremoval(const bnet* net, const bndlist& nodes, const bndlist& stubs, 
 
 // ---- Adding ----
 
+void EnterNodeName_bn(bnet* net, bnode* node) {
+    ensurenametable(net);
+    entername(net, node);
+}
+
 rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placement, int32_t x,
                        int32_t y, bool linked, undorec* step) {
     // New visual nodes are placed by the views; no net has any yet.

@@ -9,6 +9,7 @@
 #include "Bn/NodeList.h"
 
 struct bnet;
+struct bnode;
 struct rept;
 struct undorec;
 
@@ -26,6 +27,11 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
 // (a placeholder not in it); the report is returned. The arrays of both lists pass to the
 // edit when it is made and stay the caller's when it is refused. `step` as above.
 rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* step);
+
+// Enters a record that is about to be listed in the net (outside these edits, as the net
+// file reader lists what it reads) in the net's name table, making the table when the net
+// has none.
+void EnterNodeName_bn(bnet* net, bnode* node);
 
 // The apply and release dispatchers of the structural codes 4260, 5000, 5020, 5600, 5700;
 // false for any other code. Registered with the history by every edit that opens one.

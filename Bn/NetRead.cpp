@@ -20,6 +20,7 @@
 #include "Basic/Words.h"
 #include "Bn/Net.h"
 #include "Bn/NetFileServices.h"
+#include "Bn/NetNodes.h"
 #include "Bn/NetTables.h"
 #include "Bn/Node.h"
 #include "Bn/NodeEquations.h"
@@ -393,8 +394,11 @@ bnode* readnodeblock(bool isparam, bool* created) {
 
 // ---- The net block ----
 
+// The net's name table names every record listed, so that looking names up while the rest
+// of the file is read takes no search of the lists.
 void listnewrecord(bnode* node, bool isparam, bool define) {
     bnet* net = st().netparsing;
+    EnterNodeName_bn(net, node);
     if (define) {
         node->isdef = true;
         net->definenodes.add(node);

@@ -5,9 +5,11 @@
 
 #include "Bn/NetTables.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "Bn/NetRead.h"
 #include "Bn/Node.h"
 #include "Bn/NodeList.h"
+#include "Bn/NodeQueries.h"
 #include "Bn/ProbUtils.h"
 #include "Bn/StateValues.h"
 
@@ -874,6 +877,32 @@ bnode* findnode(const char* name, const bndlist* list) {
     return nullptr;
 }
 
+// The net whose nodes, placeholders and defining nodes are the three lists, in any order,
+// found through the net its records name; NULL for any other lists.
+const bnet* netoflists(const bndlist* first, const bndlist* second, const bndlist* third) {
+    const bndlist* const lists[] = {first, second, third};
+    const bnet* net = nullptr;
+    for (const bndlist* list : lists)
+        for (int32_t i = 0; list && !net && i < list->count; ++i)
+            if (list->items[i]) net = list->items[i]->innet;
+    if (!net) return nullptr;
+    for (const bndlist* own : {&net->nodes, &net->stubs, &net->definenodes})
+        if (std::count(std::begin(lists), std::end(lists), own) != 1) return nullptr;
+    return net;
+}
+
+// The first node of that name in the lists, in their order. When they are a net's three
+// lists its name table gives the same answer without a search.
+bnode* findnodein(const char* name, const bnet* owner, const bndlist* first,
+                  const bndlist* second, const bndlist* third) {
+    bnode* node = nullptr;
+    if (owner && TableNodeNamed_bn(name, owner, &node)) return node;
+    node = findnode(name, first);
+    if (!node) node = findnode(name, second);
+    if (!node) node = findnode(name, third);
+    return node;
+}
+
 void keepunknown(const char* name) {
     strncpy(lastunknown, name, PARSE_ERR_TEXT_LEN);
     lastunknown[PARSE_ERR_TEXT_LEN] = '\0';
@@ -940,15 +969,14 @@ void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* fi
         }
     }
     const inposn_sy start = getinposn_sy(nullptr);
+    const bnet* owner = netoflists(first, second, third);
     bool unknownseen = false;
     char word[ENTRY_WORD_LEN + 1];
     for (;;) {
         const int32_t len = parseword_sy(word, ENTRY_WORD_LEN);
         const int delim = parsepunct_sy();
         if (len > 0) {
-            bnode* node = findnode(word, first);
-            if (!node) node = findnode(word, second);
-            if (!node) node = findnode(word, third);
+            bnode* node = findnodein(word, owner, first, second, third);
             if (unknownseen) {
                 list->add(nullptr);
             } else if (node) {

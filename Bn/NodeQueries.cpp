@@ -685,6 +685,19 @@ int32_t IndexOfNodeNamed_bn(const char* name, const bndlist& list) {
     return -1;
 }
 
+bool TableNodeNamed_bn(const char* name, const bnet* net, bnode** found) {
+    *found = nullptr;
+    const symtab_sy* table = net ? net->nametable : nullptr;
+    if (!table || !table->objs || !name) return false;
+    const int32_t slot = findsym_sy(table, name);
+    if (slot < 0) return true;
+    // Names of one text share a home slot, so a second one lies further along this run.
+    for (int32_t i = (slot + 1) % table->len; i != slot && table->names[i]; i = (i + 1) % table->len)
+        if (streql(table->names[i], name)) return false;
+    *found = static_cast<bnode*>(table->objs[slot]);
+    return true;
+}
+
 bnode* FindNodeNamed_bn(const char* name, const bnet* net) {
     if (!net) return nullptr;
     bnode* found = nullptr;

@@ -188,5 +188,10 @@ void LabelledFlags_bn(const bndlist& list, int64_t label, char* bytes);
 
 // The net's node, placeholder or defining node of that name, else a node being copied in.
 bnode* FindNodeNamed_bn(const char* name, const bnet* net);
+// The answer a search of the net's nodes, placeholders and defining nodes would give (NULL
+// when none has the name), from the net's name table, which names each of them: false when
+// the table cannot tell, because the net has none or holds the name more than once (then
+// the order of the lists decides).
+bool TableNodeNamed_bn(const char* name, const bnet* net, bnode** found);
 bnode* NodeNamedInList_bn(const char* name, const bndlist& list);
 int32_t IndexOfNodeNamed_bn(const char* name, const bndlist& list);

@@ -20,7 +20,10 @@
 #include "Basic/ParseList.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
 #include "Bn/FieldTables.h"
+#include "Bn/Net.h"
+#include "Bn/NetNodes.h"
 #include "Bn/NetRead.h"
 #include "Bn/NetTexts.h"
 #include "Bn/Node.h"
@@ -428,6 +431,51 @@ TEST_F(NameListTest, MalformedLists) {
     EXPECT_EQ(status, PE_ILLEGAL_PUNCT);
     EXPECT_EQ(List("()", 0, &status), std::vector<bnode*>{});
     EXPECT_EQ(status, 0);
+}
+
+// A read net names its records in its name table. Searched through the net's own lists a
+// name resolves as a search of the lists in the order given would: a name the table holds
+// twice by the list that comes first, and a list left out is not searched.
+TEST_F(NameListTest, ANetsOwnListsResolveInTheirOrder) {
+    const char* text =
+        "// ~->[DNET-1]->~\nbnet N {\n"
+        "define node D { kind = NATURE; discrete = TRUE; states = (d0, d1); parents = (); };\n"
+        "param P { discrete = TRUE; states = (p0, p1); };\n"
+        "node A (D) { parents = (); };\n"
+        "};\n";
+    inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
+    bnet* net = ReadNetText_bn(chan, nullptr);
+    closeinchan_sy(&chan);
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(net->nodes.count, 1);
+    ASSERT_EQ(net->stubs.count, 1);
+    ASSERT_EQ(net->definenodes.count, 1);
+    bnode* a = net->nodes.items[0];
+    bnode* p = net->stubs.items[0];
+    bnode* d = net->definenodes.items[0];
+    bndlist twins;
+    twins.add(NewStubNode_bn(newstr_ut("A")));
+    AddNodesToNet_bn(nullptr, &twins, net, 0, 0, 0, false, nullptr);
+    bnode* twin = net->stubs.items[1];
+
+    auto resolve = [](const char* names, const bndlist* first, const bndlist* second,
+                      const bndlist* third) {
+        inchanrec_sy* in = openinchan_sy(names, nullptr, FROM_STRING);
+        bndlist list;
+        ReadNodeNameList_bn(&list, 0, 1, first, second, third);
+        closeinchan_sy(&in);
+        std::vector<bnode*> found(list.items, list.items + list.count);
+        list.freearray();
+        return found;
+    };
+    using V = std::vector<bnode*>;
+    EXPECT_EQ(resolve("(A, P, D, Z)", &net->nodes, &net->stubs, &net->definenodes),
+              (V{a, p, d, nullptr}));
+    EXPECT_EQ(resolve("(A, P, D)", &net->stubs, &net->definenodes, &net->nodes), (V{twin, p, d}));
+    EXPECT_EQ(resolve("(a, D, P)", &net->nodes, &net->stubs, nullptr), (V{nullptr, nullptr, p}));
+    clearparseerr_sy();
+    FreeBNet_bn(net);
+    freemem_ut(net);
 }
 
 // ---- Parent state texts ----
