@@ -354,6 +354,7 @@ template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
 // selections alone). Loads and stores go through memcpy: rows need not be aligned.
 using vfloat = float __attribute__((vector_size(16)));
 using vmask = int32_t __attribute__((vector_size(16)));
+using vdouble = double __attribute__((vector_size(16)));
 constexpr int64_t VLEN = 4;
 
 inline vfloat loadv(const float* p) {
@@ -548,7 +549,17 @@ void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
             *acc = sum;
         } else if (c1 == sizeof(float) && c2 == sizeof(double)) {
             const float* t = reinterpret_cast<const float*>(q1);
-            for (int64_t c = 0; c < cols; ++c)
+            int64_t c = 0;
+            for (; c + 4 <= cols; c += 4) {
+                vdouble a, b;
+                std::memcpy(&a, acc + c, sizeof a);
+                std::memcpy(&b, acc + c + 2, sizeof b);
+                a += vdouble{t[c], t[c + 1]};
+                b += vdouble{t[c + 2], t[c + 3]};
+                std::memcpy(acc + c, &a, sizeof a);
+                std::memcpy(acc + c + 2, &b, sizeof b);
+            }
+            for (; c < cols; ++c)
                 acc[c] += t[c];
         } else {
             for (int64_t c = 0; c < cols; ++c)
