@@ -64,6 +64,7 @@ symtab_sy* newsymtab_sy(int32_t len, bool withobjs, double fillratio, double len
     makeslots(st, len, withobjs);
     st->maxnum = fillratio == 0.0 ? INT32_MAX : static_cast<int32_t>(std::floor(fillratio * len));
     st->lengthmult = lengthmult;
+    st->removals = 0;
     return st;
 }
 
@@ -149,6 +150,7 @@ void removesymat_sy(symtab_sy* st, int32_t nn) {
     if (!st->names[nn]) return;
     st->names[nn] = nullptr;
     --st->num;
+    ++st->removals;
     int32_t hole = nn;
     for (int32_t i = nextslot(st, hole); st->names[i]; i = nextslot(st, i)) {
         int32_t rr = hashsym_sy(st->names[i], st->len);

@@ -12,6 +12,7 @@ struct symtab_sy {
     void** objs;        // the object of each slot, or NULL when the table holds none
     int32_t maxnum;     // the table grows when num reaches it; INT32_MAX: never grows
     double lengthmult;  // growth factor of len, above 1 when the table can grow
+    int64_t removals;   // names removed so far: a name found stays until this changes
 };
 
 // An empty table of `len` slots. A fill ratio of 0 makes a table that never grows.

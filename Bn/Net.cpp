@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "Basic/Check.h"
 #include "Basic/Error.h"
@@ -30,6 +32,8 @@
 
 namespace {
 const char* const SOURCE = "Bn/BNet";
+
+void freenamingruns(const bnet* net);
 }  // namespace
 
 // A failed assertion refuses whatever the answer: going on would read through NULL or
@@ -110,6 +114,7 @@ void FreeBNet_bn(bnet* net) {
     net->eqncontext = nullptr;
     freesymtab_sy(net->nametable);
     net->nametable = nullptr;
+    freenamingruns(net);
     freemem_ut(net->subnets);
     net->subnets = nullptr;
     net->numsubnets = 0;
@@ -283,6 +288,53 @@ char* numberedname(char* buffer, int64_t start, const bnet* net) {
 
 }  // namespace
 
+// Naming many copies of one node numbers the same name again and again; testing every
+// number from the start each time would make that quadratic. A run remembers, per name,
+// numbers [from, next) that the name table held the last time; until the table loses a
+// name (its removal count moves on) each of them still names a node, so numbering from
+// anywhere in the run goes on from `next`. Only what the table holds is remembered: a name
+// taken by a node being copied in may be given up without the table knowing.
+struct namingruns_bn {
+    struct run {
+        int64_t from;
+        int64_t next;
+    };
+    // Past this many names the runs start afresh, so that they never hold more than a few
+    // hundred kilobytes.
+    static constexpr size_t MAX_RUNS = 4096;
+
+    const symtab_sy* table = nullptr;
+    int64_t removals = 0;
+    std::unordered_map<std::string, run> runs;
+};
+
+namespace {
+
+void freenamingruns(const bnet* net) {
+    delete net->namingruns;
+    net->namingruns = nullptr;
+}
+
+// The run of the name that numbering from `start` can go on with: one that holds `start`,
+// else a new empty run at `start`. NULL when the net has no name table.
+namingruns_bn::run* numberingrun(const bnet* net, const char* name, int64_t start) {
+    const symtab_sy* table = net ? net->nametable : nullptr;
+    if (!table) return nullptr;
+    if (!net->namingruns) net->namingruns = new namingruns_bn();
+    namingruns_bn& known = *net->namingruns;
+    if (known.table != table || known.removals != table->removals ||
+        known.runs.size() >= namingruns_bn::MAX_RUNS) {
+        known.runs.clear();
+        known.table = table;
+        known.removals = table->removals;
+    }
+    namingruns_bn::run& run = known.runs[name];
+    if (run.from > start || run.next < start) run = {start, start};
+    return &run;
+}
+
+}  // namespace
+
 int64_t UniqueNodeNumber_bn(char* buffer, int64_t start, const bnet* net) {
     int64_t* counter = nullptr;
     if (net && streql(buffer, "Node")) counter = &net->nodecounter;
@@ -292,11 +344,13 @@ int64_t UniqueNodeNumber_bn(char* buffer, int64_t start, const bnet* net) {
 
     char base[NAME_BUFFER_SIZE];
     strcpyend_ut(base, sizeof base, buffer);
-    int64_t number = start;
+    namingruns_bn::run* run = numberingrun(net, base, start);
+    int64_t number = run ? run->next : start;
     for (;; ++number) {
         strcpyend_ut(buffer, NAME_BUFFER_SIZE, base);
         appendnumber(buffer, number);
         if (nameisfree(buffer, net)) break;
+        if (run && run->next == number && findsymobj_sy(net->nametable, buffer)) ++run->next;
     }
     if (counter) *counter = number;
     return number;

@@ -21,6 +21,7 @@ struct clique;
 struct environ_pz;
 struct eqncontext;
 struct filespec;
+struct namingruns_bn;
 struct readstate_bn;
 struct symtab_sy;
 struct undorec;
@@ -119,6 +120,8 @@ struct bnet {
     // Where the numbering of default names starts; a hint that naming may move on.
     mutable int64_t nodecounter = 1;   // next number tried for "Node"
     mutable int64_t paramcounter = 1;  // next number tried for "Param"
+    // Owned: per name, the numbers that made it a name of the table when last numbered.
+    mutable namingruns_bn* namingruns = nullptr;
     char* filename = nullptr;
     tik savedstamp = 0;
     tik curstamp = 0;

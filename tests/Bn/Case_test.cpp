@@ -384,8 +384,7 @@ TEST_F(CaseTest, CaseFindingsEnteredInReplaceAndAddModes) {
 
 TEST_F(CaseTest, NodeListsByKindOfFinding) {
     bnode* x = Continuous("X");
-    bnode* c = graph->Node("C");
-    bnode* none = graph->Node("None");
+    auto [c, none] = graph->Nodes("C", "None");
     a->finding.state = 1;
     x->finding.value = 4.5;
     c->finding.likelihood = NewVector({1, 0.5f});

@@ -55,9 +55,7 @@ TEST_F(CopyNodesTest, PlaceholderCopiesOnlyItsVariable) {
 }
 
 TEST_F(CopyNodesTest, LinksAmongTheCopiesPointAtThem) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, b);
     graph->Link(c, b);
     GraphNet::GiveCPT(b, 0.5f);
@@ -81,8 +79,7 @@ TEST_F(CopyNodesTest, LinksAmongTheCopiesPointAtThem) {
 }
 
 TEST_F(CopyNodesTest, CopiesWithAMapKeepTheirLinksForTheCaller) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
+    auto [a, b] = graph->Nodes("A", "B");
     graph->Link(a, b);
     bndlist sources = ListOf({a, b});
     ptrmap* map = newptrmap_ut(4);
@@ -103,9 +100,7 @@ TEST_F(CopyNodesTest, CopiesWithAMapKeepTheirLinksForTheCaller) {
 }
 
 TEST_F(CopyNodesTest, DelaysAndPersistenceFollowTheTargetDimensions) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, c);
     graph->Link(b, c);
     net->numdimensions = 2;

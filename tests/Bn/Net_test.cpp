@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "Basic/Symbol.h"
 #include "Bn/NetFileServices.h"
 #include "Bn/Node.h"
+#include "Bn/NodeApi.h"
+#include "Bn/Setters.h"
 #include "Face/Display.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
@@ -130,6 +134,57 @@ TEST_F(NetTest, NodeCounterKeepsTheLastNumberUntilANodeTakesIt) {
     EXPECT_EQ(Unique("Node", t.net, 2), "Node2");
     EXPECT_EQ(t.net->nodecounter, 2);
     EXPECT_EQ(t.net->paramcounter, 1);
+}
+
+// Numbering remembers the numbers it found taken; nodes deleted or renamed and copies given
+// up free numbers again. Every answer is checked against a count over the net's records.
+TEST_F(NetTest, NumberingFollowsDeletionsRenamesAndCopiesGivenUp) {
+    bnet* net = NewBNet_bn(nullptr, newstr_ut("Names"), env);
+    std::mt19937 rng(1214);
+    auto taken = [net](const std::string& name) {
+        for (const bndlist* list : {&net->nodes, &net->stubs, &net->definenodes, &net->auxnodes})
+            for (int32_t i = 0; i < list->count; ++i)
+                if (name == list->items[i]->var.name) return true;
+        return false;
+    };
+    auto firstfree = [&taken](const std::string& base, int64_t start) {
+        int64_t n = start;
+        while (taken(base + std::to_string(n))) ++n;
+        return n;
+    };
+    const char* const bases[] = {"A", "Tmp"};
+    for (int step = 0; step < 800; ++step) {
+        const std::string base = bases[rng() % 2];
+        const int64_t start = 1 + static_cast<int64_t>(rng() % 6);
+        char buffer[MAX_NAME_LEN_SY + 1];
+        std::snprintf(buffer, sizeof buffer, "%s", base.c_str());
+        const int64_t expected = firstfree(base, start);
+        ASSERT_EQ(UniqueNodeNumber_bn(buffer, start, net), expected) << "step " << step;
+        ASSERT_EQ(buffer, base + std::to_string(expected));
+        const int32_t count = net->nodes.count;
+        bnode* some = count > 0 ? net->nodes.items[rng() % static_cast<uint32_t>(count)] : nullptr;
+        const std::string other = base + std::to_string(1 + rng() % 12);
+        switch (rng() % 8) {
+            case 0:
+                if (some) DeleteNode_bn(some);
+                break;
+            case 1:
+                if (some && !taken(other)) SetNodeName_bn(some, other.c_str());
+                break;
+            case 2:
+                net->auxnodes.add(NewBNode_bn(nullptr, newstr_ut(buffer)));
+                break;
+            case 3:
+                for (int32_t i = 0; i < net->auxnodes.count; ++i) DeleteBNode_bn(net->auxnodes.items[i]);
+                net->auxnodes.clear();
+                break;
+            default:
+                ASSERT_NE(NewNode_bn(buffer, 2, net), nullptr);
+        }
+    }
+    for (int32_t i = 0; i < net->auxnodes.count; ++i) DeleteBNode_bn(net->auxnodes.items[i]);
+    net->auxnodes.clear();
+    FreeNetWithViews_bn(net);
 }
 
 TEST_F(NetTest, NamesWithoutNetAreNumberedProcessWide) {

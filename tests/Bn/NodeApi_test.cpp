@@ -170,8 +170,7 @@ TEST_F(NodeApiTest, DeletingALinkKeepsTheRowsOfTheParentsFinding) {
 }
 
 TEST_F(NodeApiTest, ParentIndexIsCheckedAtEveryLevelAndReportedFromQuickCheck) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
+    auto [a, b] = graph->Nodes("A", "B");
     graph->Link(a, b);
     GraphNet::GiveCPT(b, 0.5f);
     for (int32_t bad : {-1, 1}) {
@@ -207,9 +206,7 @@ TEST_F(NodeApiTest, SwitchingToNoParentLeavesAPlaceholderAndTheTable) {
 }
 
 TEST_F(NodeApiTest, DeletingANodeLeavesPlaceholdersAndOneUndoBringsAllBack) {
-    bnode* a = graph->Node("A");
-    bnode* c = graph->Node("C");
-    bnode* d = graph->Node("D");
+    auto [a, c, d] = graph->Nodes("A", "C", "D");
     graph->Link(a, c);
     graph->Link(a, d);
     GraphNet::GiveCPT(c, 0.5f);
@@ -234,9 +231,7 @@ TEST_F(NodeApiTest, DeletingANodeLeavesPlaceholdersAndOneUndoBringsAllBack) {
 }
 
 TEST_F(NodeApiTest, AddChildrenSkipsPresentChildrenAndDropsThemFromTheList) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, b);
     bndlist list = ListOf({b, c});
     AddChildren_bn(a, &list);
@@ -248,9 +243,7 @@ TEST_F(NodeApiTest, AddChildrenSkipsPresentChildrenAndDropsThemFromTheList) {
 }
 
 TEST_F(NodeApiTest, DeletingAndDisconnectingListsOfLinks) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, c);
     graph->Link(b, c);
     graph->Link(a, b);
@@ -276,9 +269,7 @@ TEST_F(NodeApiTest, DeletingAndDisconnectingListsOfLinks) {
 }
 
 TEST_F(NodeApiTest, ALinkListOutOfGroupingStopsAfterTheChildrenDone) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, b);
     graph->Link(a, c);
     graph->Link(c, b);
@@ -296,9 +287,7 @@ TEST_F(NodeApiTest, ALinkListOutOfGroupingStopsAfterTheChildrenDone) {
 }
 
 TEST_F(NodeApiTest, DisconnectingAllParentsOfNodes) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, b);
     graph->Link(a, c);
     graph->Link(b, c);
@@ -343,9 +332,7 @@ TEST_F(NodeApiTest, NodesLikeAPrototypeTakeAFreeNameFromTheirBase) {
 }
 
 TEST_F(NodeApiTest, ADelayOnListedLinksKeepsTheOthers) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
+    auto [a, b, c] = graph->Nodes("A", "B", "C");
     graph->Link(a, c);
     graph->Link(b, c);
     GraphNet::GiveCPT(c, 0.5f);
@@ -363,10 +350,7 @@ TEST_F(NodeApiTest, ADelayOnListedLinksKeepsTheOthers) {
 }
 
 TEST_F(NodeApiTest, DeletingSeveralParentsOfOneChildInAnyOrder) {
-    bnode* a = graph->Node("A");
-    bnode* b = graph->Node("B");
-    bnode* c = graph->Node("C");
-    bnode* d = graph->Node("D");
+    auto [a, b, c, d] = graph->Nodes("A", "B", "C", "D");
     graph->Link(b, c);
     graph->Link(a, c);
     graph->Link(a, b);

@@ -213,8 +213,7 @@ TEST_F(NodeViewsApiTest, CopyRaisesTheTargetsTimeDimensions) {
 TEST_F(NodeViewsApiTest, FailedAdditionLeavesTheTargetAsItWas) {
     bnode* e = home->Node("E");
     home->Link(c, e, 1.0);
-    bnode* x = away->Node("X");
-    bnode* y = away->Node("Y");
+    auto [x, y] = away->Nodes("X", "Y");
     away->Link(x, y);
     bndlist nodes = ListOf({e, b});
     const tik stamp = away->net->curstamp;
