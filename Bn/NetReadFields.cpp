@@ -26,6 +26,7 @@
 #include "Bn/ProbUtils.h"
 #include "Bn/StateNames.h"
 #include "Bn/StateValues.h"
+#include "Bn/ZeroRows.h"
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
 
@@ -473,11 +474,7 @@ void readfunctable() {
     if (realtableahead()) {
         ReadNodeTable_bn(&table, FLOAT_TYPE, false, self, nullptr, 0, false, false);
         if (!table) return;
-        // Impossible results are kept as a tiny real so that arithmetic on them stays finite.
-        float* reals = static_cast<float*>(table);
-        const int32_t configs = self->rel.NumParentConfigs();
-        for (int32_t i = 0; i < configs; ++i)
-            if (reals[i] == IMPOSS_FLT) reals[i] = 1e-32f;
+        ImpossToTiny_bn(static_cast<float*>(table), self->rel.NumParentConfigs());
         replacetable(self->rel.realfunctable, table);
     } else {
         if (!needstatenames()) return;

@@ -14,14 +14,13 @@
 #include "Bn/NetWrite.h"
 #include "Bn/Node.h"
 #include "Bn/Units.h"
+#include "Bn/ZeroRows.h"
 #include "Misc/EqnEval.h"
 #include "Misc/Equation.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNPrint";
 
-// Real function tables keep an impossible result as this tiny value.
-constexpr float TINY_IMPOSS = 1e-32f;
 constexpr int32_t STATE_COLUMN_WIDTH = 15;
 constexpr int32_t TABLE_DIGITS = 7;
 
@@ -149,8 +148,7 @@ void writefunctable(const bnode* node, const NetWriteState_bn& state) {
     if (!relation.realfunctable || static_cast<void*>(relation.realfunctable) == NADDR) return;
     const int32_t configs = relation.NumParentConfigs();
     std::vector<float> reals(relation.realfunctable, relation.realfunctable + configs);
-    for (float& x : reals)
-        if (x == TINY_IMPOSS) x = IMPOSS_FLT;
+    TinyToImposs_bn(reals.data(), configs);
     printtable(reals.data(), FLOAT_TYPE, false, node, TABLE_DIGITS, state);
 }
 
@@ -165,12 +163,7 @@ std::vector<float> filecpt(const bnode* node) {
             if (x != IMPOSS_FLT && x != UNDEF_FLT) x = static_cast<float>(x * factor);
     const int32_t numstates = node->var.numstates;
     if (numstates <= 0) return cells;
-    for (size_t row = 0; row + numstates <= cells.size(); row += numstates) {
-        bool allzero = true;
-        for (int32_t s = 0; s < numstates && allzero; ++s) allzero = cells[row + s] == 0.0f;
-        if (allzero)
-            for (int32_t s = 0; s < numstates; ++s) cells[row + s] = IMPOSS_FLT;
-    }
+    MarkZeroRowsImposs_bn(cells.data(), numstates, static_cast<int64_t>(cells.size()) / numstates);
     return cells;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Basic/Error.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/Node.h"
 #include "Bn/potential0.h"
 
@@ -52,4 +53,29 @@ int FillZeroRowsUniform_bn(float* table, int n, int numrows, double x) {
         ++changed;
     }
     return changed;
+}
+
+namespace {
+void replacecells(float* cells, int64_t count, float from, float to) {
+    if (!cells) return;
+    std::replace(cells, cells + count, from, to);
+}
+}  // namespace
+
+void ImpossToTiny_bn(float* cells, int64_t count) { replacecells(cells, count, IMPOSS_FLT, TINY_IMPOSS_BN); }
+
+void TinyToImposs_bn(float* cells, int64_t count) { replacecells(cells, count, TINY_IMPOSS_BN, IMPOSS_FLT); }
+
+void ImpossToZero_bn(float* table, int32_t numstates, int64_t numrows) {
+    if (numstates <= 0 || numrows <= 0) return;
+    replacecells(table, numrows * numstates, IMPOSS_FLT, 0.0f);
+}
+
+void MarkZeroRowsImposs_bn(float* table, int32_t numstates, int64_t numrows) {
+    if (!table) return;
+    if (ASSERT_GIVES_UP_SY(numstates >= 1, SOURCE)) return;
+    for (int64_t r = 0; r < numrows; ++r) {
+        float* row = table + r * numstates;
+        if (zerorow(row, numstates)) std::fill(row, row + numstates, IMPOSS_FLT);
+    }
 }

@@ -1,7 +1,11 @@
 // Rows of a table that are all exactly 0 (a row is the run of the last node's states for
 // one configuration of the others): finding them and making them uniform. A row holding
-// any other cell, a marker included, is never touched.
+// any other cell, a marker included, is never touched. Also the conversions between the
+// impossible marker, the tiny real that stands for it in real function tables, all-zero
+// rows and zeros. Every converter takes a NULL table and then does nothing.
 #pragma once
+
+#include <cstdint>
 
 struct Potential;
 
@@ -14,3 +18,16 @@ int MakeZeroRowsUniform(Potential& pot);
 // Every all-zero row of `numrows` rows of n floats gets x / n in each cell; the number of
 // rows changed. A NULL table changes nothing.
 int FillZeroRowsUniform_bn(float* table, int n, int numrows, double x);
+
+// The real that an impossible result is held as in a real function table: arithmetic on it
+// stays finite, and it reads back as the marker.
+constexpr float TINY_IMPOSS_BN = 1e-32f;
+
+// Cells equal to IMPOSS_FLT become TINY_IMPOSS_BN.
+void ImpossToTiny_bn(float* cells, int64_t count);
+// Cells equal to TINY_IMPOSS_BN become IMPOSS_FLT.
+void TinyToImposs_bn(float* cells, int64_t count);
+// Cells of `numrows` rows of `numstates` floats that equal IMPOSS_FLT become 0.
+void ImpossToZero_bn(float* table, int32_t numstates, int64_t numrows);
+// Every all-zero row of `numrows` rows of `numstates` floats becomes a row of IMPOSS_FLT.
+void MarkZeroRowsImposs_bn(float* table, int32_t numstates, int64_t numrows);

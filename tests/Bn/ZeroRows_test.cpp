@@ -60,6 +60,28 @@ TEST_F(ZeroRowsTest, WithoutATableNothingChanges) {
     EXPECT_FALSE(HasZeroRow(pot));
     EXPECT_EQ(MakeZeroRowsUniform(pot), 0);
     EXPECT_EQ(FillZeroRowsUniform_bn(nullptr, 3, 2, 1.0), 0);
+    ImpossToTiny_bn(nullptr, 4);
+    TinyToImposs_bn(nullptr, 4);
+    ImpossToZero_bn(nullptr, 2, 2);
+    MarkZeroRowsImposs_bn(nullptr, 2, 2);
+}
+
+// The marker, the tiny real and zero rows converted into each other; other cells, and
+// undefined ones, stay as they are.
+TEST_F(ZeroRowsTest, MarkerConversionsTouchOnlyTheirCells) {
+    const std::vector<float> start = {IMPOSS_FLT, 0.5f, UNDEF_FLT, 0, IMPOSS_FLT, 2e-32f};
+    std::vector<float> cells = start;
+    ImpossToTiny_bn(cells.data(), static_cast<int64_t>(cells.size()));
+    EXPECT_EQ(cells, (std::vector<float>{TINY_IMPOSS_BN, 0.5f, UNDEF_FLT, 0, TINY_IMPOSS_BN, 2e-32f}));
+    TinyToImposs_bn(cells.data(), static_cast<int64_t>(cells.size()));
+    EXPECT_EQ(cells, start);
+
+    ImpossToZero_bn(cells.data(), 3, 2);
+    EXPECT_EQ(cells, (std::vector<float>{0, 0.5f, UNDEF_FLT, 0, 0, 2e-32f}));
+
+    std::vector<float> rows = {0, 0, 0, IMPOSS_FLT, 0, 0, 0.25f, 0.75f};
+    MarkZeroRowsImposs_bn(rows.data(), 2, 4);
+    EXPECT_EQ(rows, (std::vector<float>{IMPOSS_FLT, IMPOSS_FLT, 0, IMPOSS_FLT, IMPOSS_FLT, IMPOSS_FLT, 0.25f, 0.75f}));
 }
 
 TEST_F(ZeroRowsTest, FillGivesTheValueOverTheRowLength) {
