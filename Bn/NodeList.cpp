@@ -80,11 +80,10 @@ int CompareNodeSerials_bn(const void* a, const void* b) {
 void bndlist::copy(const bndlist& source) {
     if (ASSERT_GIVES_UP_SY(this != &source, SOURCE)) return;
     freearray();
-    count = source.count;
     if (!source.items || source.count <= 0) return;
     items = newarray_ut<bnode*>(static_cast<size_t>(source.count));
     std::memcpy(items, source.items, static_cast<size_t>(source.count) * sizeof(bnode*));
-    capacity = source.count;
+    count = capacity = source.count;
 }
 
 void bndlist::copy_sorted(const bndlist& source, compare_ut compare) {

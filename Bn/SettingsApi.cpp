@@ -82,7 +82,9 @@ setting_bn* NewSetting_bn(const bndlist* nodes, bool capture) {
 void DeleteSetting_bn(setting_bn* setting) {
     if (!setting) return;
     ApiCallVoid_bn(
-        "DeleteSetting_bn", LIGHT_FRAME, [&] { return checksetting(setting); },
+        // Only the record is checked: a setting whose entries went out of range when its
+        // nodes lost states must still be deletable.
+        "DeleteSetting_bn", LIGHT_FRAME, [&] { return CheckSettingRecordPassed_pz(setting); },
         [&] { freesetting(setting); });
 }
 

@@ -135,11 +135,16 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
     return true;
 }
 
-bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
-                           bool wildcardallowed) {
+bool CheckSettingRecordPassed_pz(const setting_bn* setting) {
     if (!setting) return refuseargument_pz(-5157, "NULL passed for the >-icase");
     if (TYPEOF(setting) != ICASE3_TYPE)
         return refuseargument_pz(-5172, "damaged or deleted >-icase passed");
+    return true;
+}
+
+bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
+                           bool wildcardallowed) {
+    if (!CheckSettingRecordPassed_pz(setting)) return false;
     if (!checkingat_pz(RegularCheck)) return true;
     return CheckICase_bn(&setting->icase, nullptr, undefallowed, impossallowed, wildcardallowed,
                          nullptr);

@@ -20,7 +20,10 @@ struct setting_bn;
 bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallowed,
                    bool impossallowed, bool wildcardallowed, const bnode* child);
 
-// A setting argument: NULL -5157 and not a setting -5172 (refused at every level, silently
-// below QuickCheck), then from RegularCheck CheckICase_bn with the entries allowed.
+// A setting record: NULL -5157 and not a setting -5172, refused at every level, silently
+// below QuickCheck. Its entries are not looked at.
+bool CheckSettingRecordPassed_pz(const setting_bn* setting);
+// A setting argument: the record checked, then from RegularCheck CheckICase_bn with the
+// entries allowed.
 bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
                            bool wildcardallowed);

@@ -215,6 +215,18 @@ TEST_F(CaseTest, RefusalsAtTheirCheckingLevels) {
               "isn't continuous, and hasn't been discretized)");
 }
 
+// A setting whose entry went out of range (its node lost states) is still deleted, with no
+// report; the sanitizers see it freed.
+TEST_F(CaseTest, ASettingWithAnEntryOutOfRangeIsStillDeleted) {
+    std::vector<bnode*> nodes{a, b};
+    bndlist list = View(nodes);
+    setting_bn* setting = NewSetting_bn(&list, false);
+    ASSERT_NE(setting, nullptr);
+    setting->icase.entries[1].state = 7;
+    EXPECT_EQ(ReportsOf([&] { NextSetting_bn(setting); }), (Numbers{-5167}));
+    EXPECT_EQ(ReportsOf([&] { DeleteSetting_bn(setting); }), Numbers{});
+}
+
 // ---- The contents check ----
 
 TEST_F(CaseTest, ContentsCheckAgainstExpectedNodesAndAllowedEntries) {

@@ -125,6 +125,19 @@ TEST_F(NodeListTest, SortedCopiesSetAndTrim) {
     EXPECT_TRUE(sorted.has_sorted(pool[2]));
     EXPECT_EQ(source[0], pool[0]);  // the source keeps its order
 
+    // A plain copy owns its own array; a source that claims entries without an array gives
+    // an empty list, never a count over NULL.
+    bndlist copied;
+    copied.copy(source);
+    EXPECT_EQ(copied.count, 4);
+    EXPECT_NE(copied.items, source.items);
+    bndlist broken;
+    broken.count = 3;
+    copied.copy(broken);
+    EXPECT_EQ(copied.count, 0);
+    EXPECT_EQ(copied.items, nullptr);
+    broken.count = 0;
+
     bndlist taken;
     taken.set(static_cast<bnode**>(newmem_ut(5 * sizeof(bnode*))), 2, -1);
     EXPECT_EQ(taken.capacity, 2);
