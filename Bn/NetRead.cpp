@@ -25,6 +25,7 @@
 #include "Bn/Node.h"
 #include "Bn/NodeEquations.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/TimeDelays.h"
 #include "Bn/UserFields.h"
 #include "Tarvek/Environ.h"
 
@@ -757,7 +758,12 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         skipspace_sy();
     }
     if (parseerrpending()) ReportParseContext_bn();
-    if (net) ParseNetEquations_bn(net);
+    if (net) {
+        ParseNetEquations_bn(net);
+        // Delays and persistence are derived from their equations; a net read fresh must
+        // have them before its order or its statistics are asked for.
+        PrepareTimeLinks_bn(net);
+    }
     return net;
 }
 

@@ -189,7 +189,7 @@ TEST_F(NetReadFieldsTest, DelaysAndPersistenceReadFromEitherChannel) {
         "node P {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};\n"
         "node Q {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};",
         "kind = NATURE; discrete = TRUE; numstates = 2; parents = (P, Q); "
-        "delays = ((1, lag), (0, 2 * lag)); persist = (3, 1);");
+        "delays = ((1, 1 + 1), (0, 2 * 2.5)); persist = (3, 1);");
     for (bool file : {false, true}) {
         SCOPED_TRACE(file ? "file" : "string");
         ASSERT_NE(file ? ReadAsFile(text) : Read(text), nullptr);
@@ -199,7 +199,23 @@ TEST_F(NetReadFieldsTest, DelaysAndPersistenceReadFromEitherChannel) {
         for (int i = 0; i < 4; ++i) EXPECT_NE(N()->delayeqns[i], nullptr);
         ASSERT_NE(N()->persisteqns, nullptr);
         EXPECT_NE(N()->persisteqns[1], nullptr);
+        ASSERT_NE(N()->delays, nullptr);
+        EXPECT_EQ(std::vector<double>(N()->delays, N()->delays + 4), (std::vector<double>{1, 2, 0, 5}));
     }
+}
+
+// A dynamic net comes out of the reader with its delays and persistence evaluated.
+TEST_F(NetReadFieldsTest, DelaysAndPersistenceAreEvaluatedOnRead) {
+    ASSERT_NE(Read(NetText("numdimensions = 1;\n"
+                           "node P {kind = NATURE; discrete = TRUE; numstates = 2; parents = ();};",
+                           "kind = NATURE; discrete = TRUE; numstates = 2; parents = (P); "
+                           "delays = ((2 * 1.5)); persist = (4);")),
+              nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    ASSERT_NE(N()->delays, nullptr);
+    EXPECT_EQ(N()->delays[0], 3.0);
+    ASSERT_NE(N()->persist, nullptr);
+    EXPECT_EQ(N()->persist[0], 4.0);
 }
 
 TEST_F(NetReadFieldsTest, EmptyLikelihoodMeansNone) {
