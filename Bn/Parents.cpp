@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -735,6 +736,11 @@ int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
     node->delayeqns = delayeqns;
     if (delayeqns) {
         node->delays = static_cast<double*>(newzeromem_ut(static_cast<size_t>(numeqns > 0 ? numeqns : 1), sizeof(double)));
+        // A delay refused by its evaluation keeps the value it had before the edit.
+        const void* before = step->data;
+        if (holdsarray(before) && step->index == numdimns &&
+            blocksize_ut(before) >= static_cast<size_t>(numeqns) * sizeof(double))
+            std::memcpy(node->delays, before, static_cast<size_t>(numeqns) * sizeof(double));
         if (net) FillEqnContext_bn(net);
         for (int32_t k = 0; k < numeqns; ++k) {
             if (delayeqns[k] == UNDEF_PTR) continue;

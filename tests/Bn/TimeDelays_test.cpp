@@ -113,6 +113,19 @@ TEST_F(TimeDelaysTest, ChangingLinkDelaysRefusesANegativeDelay) {
     EXPECT_EQ(b->delays[0], 0);
     EXPECT_EQ(b->delays[1], 4);
     EXPECT_EQ(newreports(), std::vector<int32_t>{-2531});
+
+    // Once a delay is held, a refused edit of it leaves that delay.
+    eqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
+    eqns[0] = NewNumExprn_pz(3);
+    eqns[1] = NewNumExprn_pz(4);
+    EXPECT_EQ(ChangeLinkDelays_bn(b, eqns, 1), 0);
+    eqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
+    eqns[0] = NewNumExprn_pz(-1);
+    eqns[1] = NewNumExprn_pz(5);
+    EXPECT_EQ(ChangeLinkDelays_bn(b, eqns, 1), 0);
+    EXPECT_EQ(b->delays[0], 3);
+    EXPECT_EQ(b->delays[1], 5);
+    EXPECT_EQ(newreports(), std::vector<int32_t>{-2531});
 }
 
 // A(5) -> B -> C <- D(2); D -> F(10); E alone; S has a self-loop of delay 1 and a child T.
