@@ -414,6 +414,17 @@ struct multcell {
     }
 };
 
+// The cell becomes x: what multcell makes of a cell of 1 (0 for either zero).
+struct setcell {
+    static float apply(float, float x) { return selectf(x == 0, 0.0f, x); }
+    static vfloat apply(vfloat, vfloat x) { return select(x == splat(0), splat(0), x); }
+    static void row(float* t, int64_t n, float x) {
+        const float v = x == 0 ? 0.0f : x;
+        for (int64_t c = 0; c < n; ++c)
+            t[c] = v;
+    }
+};
+
 // x = 0 leaves the cell.
 struct addcell {
     static float apply(float t, float x) { return selectf(x != 0, t + x, t); }
@@ -902,6 +913,15 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     planruns(numruns, sizes, shared, sizeof(float));
     runplan(numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
             floatrows<multcell>);
+}
+
+void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+    if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
+        !hascells(numruns, sizes))
+        return;
+    planruns(numruns, sizes, shared, sizeof(float));
+    runplan(numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
+            floatrows<setcell>);
 }
 
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {

@@ -74,6 +74,9 @@ ptrdiff_t cumsearch_ar(const float* arr1, double threshold, const float** where)
 
 // Every cell of array 1 times its array-2 cell, as multouter_ar.
 void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
+// Every cell of array 1 becomes its array-2 cell, as multruns_ar makes of a table of 1s
+// (a zero of either sign gives 0); array 1's old cells are not read.
+void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
 // Array 2 = the sums of array 1 over the runs not shared, in double (a long run of cells
 // under one sum is added in interleaved parts). False, with nothing written, when the
 // accumulators can't be had.

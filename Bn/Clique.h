@@ -81,6 +81,9 @@ struct clique {
     uint64_t marginalsof = 0;
     sepsetruns* runs = nullptr;  // sepsets only: two, made on first use
     bool awaitscpt = false;  // while filling: the table is left for its first CPT to write
+    // The probability table stands for 1 in every cell (factor 1) without its cells being
+    // written: the first message into it writes them all. WriteOnes_bn makes it real.
+    bool ones = false;
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 
     // A clique over a copy of `members` taking the next number of the pool.

@@ -330,18 +330,28 @@ rept* AllocCliquePots(clique* cliq, bool utility, bool sepset) {
 }
 
 namespace {
+// Sets the probability table to 1s: only marked so with `mark` (its cells are written by
+// the first message or by WriteOnes_bn), else written.
+void resetones(clique* cliq, bool mark) {
+    DropCliqueInstantiated_bn(cliq, cliq->probs);
+    cliq->ones = mark && cliq->probs.IsAllocated();
+    if (!cliq->ones && cliq->probs.IsAllocated()) cliq->probs.FillPot(1.0f);
+}
+
 // ResetCliquePots; a clique that awaits its first CPT keeps its table as it is (only over
-// its uninstantiated members), since that CPT writes every cell.
-rept* resetclique(clique* cliq, bool reset, bool utility) {
+// its uninstantiated members), since that CPT writes every cell. With `markones` tables of
+// 1s are only marked so.
+rept* resetclique(clique* cliq, bool reset, bool utility, bool markones) {
     rept* first = AllocCliquePots(cliq, utility, false);
     if (reset && !iserror(first)) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i)
             cliq->sent[i] = 0;
         cliq->state = 2;
+        cliq->ones = false;
         if (cliq->awaitscpt)
             DropCliqueInstantiated_bn(cliq, cliq->probs);
         else
-            resetpot(cliq, cliq->probs, 1.0f);
+            resetones(cliq, markones);
         if (utility) resetpot(cliq, cliq->utils, 0.0f);
     }
     for (int32_t i = 0; i < cliq->neighs.count; ++i) {
@@ -350,7 +360,7 @@ rept* resetclique(clique* cliq, bool reset, bool utility) {
         rept* error = AllocCliquePots(sepset, utility, true);
         keepfirst(first, error);
         if (!reset || iserror(error)) continue;
-        resetpot(sepset, sepset->probs, 1.0f);
+        resetones(sepset, markones);
         if (utility) resetpot(sepset, sepset->utils, 0.0f);
     }
     return iserror(first) ? first : nullptr;
@@ -359,7 +369,23 @@ rept* resetclique(clique* cliq, bool reset, bool utility) {
 
 rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
     cliq->awaitscpt = false;
-    return resetclique(cliq, reset, utility);
+    return resetclique(cliq, reset, utility, false);
+}
+
+void WriteOnes_bn(clique* cliq) {
+    if (!cliq->ones) return;
+    cliq->ones = false;
+    if (cliq->probs.IsAllocated()) cliq->probs.FillPot(1.0f);
+}
+
+void WriteAllOnes_bn(cliquelist* cliques) {
+    if (!cliques) return;
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        WriteOnes_bn(cliq);
+        for (int32_t i = 0; i < cliq->neighs.count; ++i)
+            WriteOnes_bn(cliq->SepsetWith(i));
+    }
 }
 
 void FreeCliquePots_bn(cliquelist* cliques) {
@@ -368,10 +394,12 @@ void FreeCliquePots_bn(cliquelist* cliques) {
         clique* cliq = cliques->items[c];
         cliq->probs.FreePotTable();
         cliq->utils.FreePotTable();
+        cliq->ones = false;
         for (int32_t i = 0; i < cliq->neighs.count; ++i) {
             if (cliq->neighs[i]->number < cliq->number) continue;
             clique* sepset = cliq->SepsetWith(i);
             sepset->probs.FreePotTable();
+            sepset->ones = false;
             sepset->scratch.FreePotTable();
             sepset->utils.FreePotTable();
             sepset->scratchutils.FreePotTable();
@@ -408,8 +436,9 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     for (int32_t i = 0; i < nodes.count; ++i)
         if (nodes.items[i]->kind == NATURE_NODE && nodes.items[i]->homecliq) nodes.items[i]->homecliq->awaitscpt = true;
     rept* error = nullptr;
+    // Decision nets read the tables through other modules, so their 1s are written.
     for (int32_t c = 0; c < cliques->count && !error; ++c)
-        error = resetclique(cliques->items[c], true, utility);
+        error = resetclique(cliques->items[c], true, utility, !utility);
     for (int32_t i = 0; i < nodes.count && !error; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind == NATURE_NODE)
@@ -419,6 +448,7 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     }
     for (int32_t c = 0; c < cliques->count; ++c)
         cliques->items[c]->awaitscpt = false;
+    if (error) WriteAllOnes_bn(cliques);
     return error;
 }
 

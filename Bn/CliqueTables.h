@@ -59,8 +59,14 @@ rept* ResetCliquePots(clique* cliq, bool reset, bool utility);
 void FreeCliquePots_bn(cliquelist* cliques);
 // Warns (-2360, -2070) about the first incomplete utility table or CPT.
 rept* CheckTablesComplete_bn(const bndlist& nodes);
-// Resets every table, then multiplies in the CPTs and adds the utility tables.
+// Resets every table, then multiplies in the CPTs and adds the utility tables. Without
+// `utility`, sepsets and cliques that take no CPT are left marked `ones` instead of being
+// written; the propagation writes them, and WriteOnes_bn makes them real for anyone else.
 rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility);
+// Writes the 1s of a table marked `ones` and clears the mark.
+void WriteOnes_bn(clique* cliq);
+// WriteOnes_bn for every clique of the list and every sepset they share.
+void WriteAllOnes_bn(cliquelist* cliques);
 // Resets the decision nodes' policy tables to UNDEF_STATE, then FillCliqueTables_bn; on
 // error every clique table is freed.
 rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility);

@@ -281,6 +281,7 @@ rept* updateresult(bnet* net, rept* report, bool complain) {
 
 void MultiplyIntoClique(clique* cliq, const Potential* pot) {
     DropCliqueInstantiated_bn(cliq, cliq->probs);
+    WriteOnes_bn(cliq);
     if (pot) {
         for (int32_t i = 0; i < pot->nodes.count; ++i)
             placeobserved(pot->nodes.items[i]);
@@ -315,6 +316,7 @@ rept* LastSendError_bn() {
 }
 
 double NormalizeRootClique(clique* root) {
+    WriteOnes_bn(root);
     Potential& table = root->probs;
     double sum = table.PotTotal();
     for (int32_t i = 0; i < table.nodes.count; ++i) {
@@ -432,16 +434,38 @@ bool ratiointo(Potential& message, const Potential& marginal) {
     return unchanged;
 }
 
-// The destination clique's table multiplied by the ratio over the sepset's nodes.
+// The first message through a sepset of 1s: the ratio new / 1 is the marginal itself,
+// cell for cell (zeros and markers included), so the marginal serves as the ratio and its
+// factor stays. The no-change test as ratiointo makes it. False when the two tables are not
+// laid out alike (ratiointo then divides by the 1s written out).
+bool ratioofones(const Potential& ones, Potential& marginal, bool* unchanged) {
+    if (!ones.IsAllocated() || !marginal.IsAllocated() || !samenodes(ones.nodes, marginal.nodes) ||
+        ones.size != marginal.size)
+        return false;
+    if (marginal.factor < 1.0) marginal.RescaleLargePot();
+    marginal.RescaleSmallPot();
+    *unchanged = nochange(marginal);
+    return true;
+}
+
+// The destination clique's table multiplied by the ratio over the sepset's nodes; a table
+// of 1s is written with the ratio instead.
 void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
     Potential& table = dest->probs;
     const sepsetruns* runs = ratio.nodes.count > 0 ? runsof(dest, sepset) : nullptr;
     if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
+        WriteOnes_bn(dest);
         table.MultiplyPot(ratio);
         return;
     }
-    multruns_ar(table.table, ratio.table, runs->numruns, runs->sizes, runs->shared);
-    table.factor *= ratio.factor;
+    if (dest->ones) {
+        dest->ones = false;
+        setruns_ar(table.table, ratio.table, runs->numruns, runs->sizes, runs->shared);
+        table.factor = ratio.factor;
+    } else {
+        multruns_ar(table.table, ratio.table, runs->numruns, runs->sizes, runs->shared);
+        table.factor *= ratio.factor;
+    }
     table.RescaleSmallPot();
 }
 }  // namespace
@@ -459,6 +483,7 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
         lastsenderror = nomemory_sy(-2367, 0, "for clique updating");
         return -2;
     }
+    WriteOnes_bn(source);
     Potential& marginal = sepset->scratch;
     if (net->mpemode) {
         marginal.MaxOutPot(source->probs, nullptr);
@@ -468,8 +493,12 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
         lastsenderror = error;
         return -2;
     }
-    Potential& ratio = sepset->probs;
-    bool unchanged = ratiointo(ratio, marginal);
+    bool unchanged = false;
+    const bool first = sepset->ones && ratioofones(sepset->probs, marginal, &unchanged);
+    if (!first) WriteOnes_bn(sepset);
+    sepset->ones = false;
+    Potential& ratio = first ? marginal : sepset->probs;
+    if (!first) unchanged = ratiointo(ratio, marginal);
     multiplybysepset(dest, sepset, ratio);
     if (decisions && source->utils.IsAllocated() && SendUtilityMessage(net, source, dest, sepset) == -2)
         return -2;
@@ -522,9 +551,8 @@ int ProcessClique_bn(bnet* net, clique* cliq, int phase) {
     return sum == 0 ? ZERO_FINDINGS_PROB_bn : 0;
 }
 
-int PropagateJuncTree_bn(bnet* net, clique* root) {
-    cliquelist* cliques = NetCliques_bn(net);
-    if (!cliques) return 1;
+namespace {
+int propagatejunctree(bnet* net, cliquelist* cliques, clique* root) {
     lastsenderror = nullptr;
     bool changed = false;
     for (int32_t i = 0; i < cliques->count; ++i) {
@@ -558,6 +586,16 @@ int PropagateJuncTree_bn(bnet* net, clique* root) {
     }
     return 0;
 }
+}  // namespace
+
+int PropagateJuncTree_bn(bnet* net, clique* root) {
+    cliquelist* cliques = NetCliques_bn(net);
+    if (!cliques) return 1;
+    const int result = propagatejunctree(net, cliques, root);
+    // Tables no message reached (the propagation stopped early) hold their 1s for others.
+    WriteAllOnes_bn(cliques);
+    return result;
+}
 
 // ---- Beliefs and expected utilities ----
 
@@ -584,6 +622,7 @@ const double* cliquemarginals(clique* cliq) {
         cliq->marginals = static_cast<double*>(tryensuremem_ut(cliq->marginals, bytes));
         if (!cliq->marginals) return nullptr;
     }
+    WriteOnes_bn(cliq);
     if (!cliq->probs.IsAllocated() || !TableMarginals_bn(cliq->probs.table, nodes, cliq->marginals))
         return nullptr;
     cliq->marginalsof = beliefpass;
@@ -625,6 +664,7 @@ rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
     const int32_t n = node->var.numstates;
     zerofill(node->belief, n);
     DropCliqueInstantiated_bn(home, home->probs);
+    WriteOnes_bn(home);
     placeobserved(node);
     Potential onto;
     onto.InitPotView(alone(node), node->belief);

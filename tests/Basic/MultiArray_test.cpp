@@ -507,6 +507,11 @@ TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
         std::vector<float> got = a1;
         multruns_ar(got.data(), a2.data(), n, runsizes.data(), shared);
         ASSERT_EQ(got, product) << "trial " << trial;
+        // Over a table of 1s the product is array 2 laid out over array 1.
+        std::vector<float> ones(cells1, 1.0f), expanded(cells1, -7.0f);
+        multruns_ar(ones.data(), a2.data(), n, runsizes.data(), shared);
+        setruns_ar(expanded.data(), a2.data(), n, runsizes.data(), shared);
+        ASSERT_EQ(expanded, ones) << "trial " << trial;
         std::vector<float> gotsums(cells2, -1);
         ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), n, runsizes.data(), shared));
         ASSERT_EQ(gotsums, std::vector<float>(sums.begin(), sums.end())) << "trial " << trial;
@@ -550,6 +555,12 @@ TEST_F(Walks, RatioCellsDivideAndTellWhetherEveryResultIsWithinBounds) {
     std::vector<float> ones(5, 1);
     EXPECT_TRUE(ratiocells_ar(zeros.data(), withnan.data(), 5, marker, 0, 0));
     EXPECT_FALSE(ratiocells_ar(ones.data(), withnan.data(), 5, marker, 0, 2));
+    // Over 1s the new cells come back bit for bit, signed zeros and the marker included:
+    // a first message through a sepset of 1s is taken as its own ratio.
+    const std::vector<float> first = {0, -0.0f, marker, 3, 1e-30f, 7, 0.5f, 1, 2};
+    std::vector<float> overones(first.size(), 1.0f);
+    ratiocells_ar(overones.data(), first.data(), 9, marker, 0, 1);
+    EXPECT_EQ(std::memcmp(overones.data(), first.data(), sizeof(float) * first.size()), 0);
 }
 
 // A missing array is an internal error; on the default answer (Skip) the walk does nothing.

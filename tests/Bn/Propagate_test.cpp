@@ -301,6 +301,74 @@ TEST_F(TwoNodeTest, NodeBeliefsUpdateOnDemandAndWrongKindsGetZeros) {
     EXPECT_EQ(std::vector<float>(beliefs, beliefs + 2), std::vector<float>(2, 0.0f));
 }
 
+// ---- Tables of 1s left unwritten ----
+
+// Every clique table's true values, in clique order.
+std::vector<double> TrueCells(const cliquelist* cliques) {
+    std::vector<double> cells;
+    for (int c = 0; c < cliques->count; ++c) {
+        const Potential& table = cliques->items[c]->probs;
+        for (int k = 0; k < table.size; ++k) cells.push_back(table.table[k] * table.factor);
+    }
+    return cells;
+}
+
+// A refill leaves the 1s of sepsets and of cliques without CPTs unwritten, and the first
+// message through them is taken as is. Against the same update over written 1s, on nets
+// whose zero CPT cells and negative findings put zeros into the first messages.
+TEST_F(PropagateTest, UnwrittenOnesPropagateAsWrittenOnes) {
+    int marked = 0;
+    for (unsigned seed = 50; seed <= 70; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 7 + static_cast<int>(seed % 6));
+        for (int i = 0; i < graph.net->nodes.count; i += 2) {
+            Potential& cpt = graph.net->nodes.items[i]->rel.probs;
+            for (int row = 0; row < cpt.size; row += 2 * graph.net->nodes.items[i]->var.numstates)
+                cpt.table[row] = 0;  // a row may go all but one state
+        }
+        EnterRandomFindings(graph.net, random);
+        MakeJunctionTree(graph.net);
+        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+        ExpectMatchesJoint(graph.net, "seed " + std::to_string(seed));
+        const std::vector<double> unwritten = TrueCells(NetCliques_bn(graph.net));
+        std::vector<std::vector<float>> beliefs;
+        for (int i = 0; i < graph.net->nodes.count; ++i) {
+            const bnode* node = graph.net->nodes.items[i];
+            beliefs.emplace_back(node->belief, node->belief + node->var.numstates);
+        }
+        const double prob = graph.net->findingsprob;
+
+        cliquelist* cliques = NetCliques_bn(graph.net);
+        ASSERT_EQ(FillCliqueTables_bn(cliques, graph.net->nodes, false), nullptr);
+        for (int c = 0; c < cliques->count; ++c) {
+            marked += cliques->items[c]->ones;
+            for (int i = 0; i < cliques->items[c]->neighs.count; ++i) marked += cliques->items[c]->SepsetWith(i)->ones;
+        }
+        WriteAllOnes_bn(cliques);
+        EnterAllFindings_bn(graph.net->nodes);
+        graph.net->findingsprob = 1;
+        graph.net->JuncStep = FINDINGS_ENTERED_JS;
+        for (int i = 0; i < graph.net->nodes.count; ++i) graph.net->nodes.items[i]->beliefvalid = false;
+        graph.net->beliefvalid = 0;
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+
+        EXPECT_NEAR(graph.net->findingsprob, prob, 1e-6 * prob) << seed;
+        const std::vector<double> written = TrueCells(cliques);
+        ASSERT_EQ(written.size(), unwritten.size()) << seed;
+        for (size_t k = 0; k < written.size(); ++k)
+            EXPECT_NEAR(unwritten[k], written[k], 1e-6 * std::fabs(written[k])) << seed << " cell " << k;
+        for (int i = 0; i < graph.net->nodes.count; ++i) {
+            const bnode* node = graph.net->nodes.items[i];
+            for (int s = 0; s < node->var.numstates; ++s)
+                EXPECT_NEAR(node->belief[s], beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)], 1e-6)
+                    << seed << " node " << i;
+        }
+    }
+    EXPECT_GT(marked, 0);
+}
+
 // ---- Allocation ----
 
 size_t numallocations = 0;
