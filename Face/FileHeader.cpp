@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "Basic/OutChan.h"
-#include "Bn/ChangeStamps.h"
 #include "Tarvek/Environ.h"
 
 namespace {
@@ -25,12 +24,12 @@ void formatnow(char* buffer) {
 
 }  // namespace
 
-void WriteFileHeaderComment_fc(const environ_pz*, outchanrec_sy* file) {
+void WriteFileHeaderComment_fc(const environ_pz* env, outchanrec_sy* file) {
     char date[DATE_TEXT_LEN];
     formatnow(date);
     outchanrec_sy* const previous = outchan_sy;
     if (file) outchan_sy = file;
-    outprintf_sy("// File created by %s using %s %s on %s.\n\n", CurrentUserName_bn(),
+    outprintf_sy("// File created by %s using %s %s on %s.\n\n", env ? env->username : "",
                  "Tarvek", TARVEK_VERSION_TEXT_pz, date);
     outchan_sy = previous;
 }

@@ -8,8 +8,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Face/Messages.h"
 #include "Face/Remote.h"
@@ -68,6 +72,15 @@ const rept* firststarterror(const environ_pz* env) {
     return env->rootgroup->findnext(nullptr, -1, -1, ERROR_SEV, NOT_SHOWN, 4);
 }
 
+void setusername(environ_pz& env) {
+    env.username[0] = '\0';
+    passwd entry{};
+    passwd* found = nullptr;
+    char strings[4096];
+    if (getpwuid_r(geteuid(), &entry, strings, sizeof strings, &found) == 0 && found && found->pw_name)
+        strcpyend_ut(env.username, sizeof env.username, found->pw_name);
+}
+
 void assertnotcut(const MesgPos_pz& mesg) {
     if (mesg.Cut()) assertfail_sy("mesgp - mesg < MESG_LEN_pz", SOURCE, __LINE__);
 }
@@ -99,6 +112,7 @@ environ_pz* NewTarvekEnviron_bn() {
     env.maxmessages = 1000;
     env.numconsidered = 0;
     env.numgenerated = 0;
+    setusername(env);
     if (!everinitialised) {
         env.filespecs = nullptr;
         env.numfilespecs = 0;

@@ -4,10 +4,14 @@
 // started; a close stops exactly the stages its start reached and leaves it at stage 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct rept;
 struct filespec;
+
+// Room for a login name and its terminating NUL.
+constexpr size_t USER_NAME_LEN_pz = 256;
 
 struct environ_pz {
     uint16_t type;  // ENVIRON_TYPE
@@ -26,6 +30,9 @@ struct environ_pz {
     filespec** filespecs;
     int32_t numfilespecs;
     int32_t capfilespecs;
+    // The name that written files say made them: the login name of the process's user,
+    // empty when the system has none for it.
+    char username[USER_NAME_LEN_pz];
 };
 
 constexpr int32_t MESSAGES_UP_STAGE = 25;

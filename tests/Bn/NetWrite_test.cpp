@@ -3,6 +3,8 @@
 // adjustments, disk errors, and write-read-write round trips of the fixtures and real nets.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +127,18 @@ TEST_F(NetWriteTest, HeaderNamesProgramVersionAndTime) {
         "// ~->\\[DNET-1\\]->~\n\n// File created by [^\n]* using Tarvek 2\\.06 on "
         "\\d\\d/\\d\\d/\\d\\d at \\d\\d:\\d\\d:\\d\\d\\.\n\nbnet N \\{\n[^]*");
     EXPECT_TRUE(std::regex_match(text, header)) << text;
+}
+
+// The header names the process's user, as the system knows it.
+TEST_F(NetWriteTest, HeaderNamesTheLoginUser) {
+    const passwd* user = getpwuid(geteuid());
+    if (!user || !user->pw_name || !*user->pw_name) GTEST_SKIP() << "this user has no login name";
+    bnet* net = ReadText(NetFile(""));
+    ASSERT_NE(net, nullptr);
+    const std::string path = dir_.file("user.dne");
+    ASSERT_EQ(WriteTo(net, path), nullptr);
+    EXPECT_NE(ReadWholeFile(path).find(std::string("// File created by ") + user->pw_name + " using "),
+              std::string::npos);
 }
 
 struct NodeCase {
@@ -460,7 +474,7 @@ node L {kind = NATURE; discrete = TRUE; states = (s0, s1, s2); levels = (1, 2.5,
   likelihood = (1, 0.5, 0.25); comment = "levels"; locked = TRUE;};
 node R {kind = NATURE; discrete = FALSE; measure = RATIO; levels = (0, 1, 10); parents = (L);
   equation = "R (L) = L * 2"; position = (3);};
-node T {kind = DECISION; discrete = TRUE; numstates = 2; parents = (A); delays = ((1)); persist = (0);};
+node T {kind = DECISION; discrete = TRUE; numstates = 2; parents = (A); delays = ((1)); persist = (2);};
 node W {kind = NATURE; discrete = TRUE; numstates = 2; parents = (A); probs = ((0.5, 0.5), (@undef, @undef));
   belief = (0.25, 0.75);};
 node U {kind = UTILITY; discrete = FALSE; parents = (A); functable = (1.5, @undef);};
