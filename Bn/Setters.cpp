@@ -1,8 +1,10 @@
 // The interface's setters: the checks of each, in the order callers rely on, then the one
-// undoable edit that makes the change. Texts passed in are copied for the edit, which
-// takes the copy over; a copy an edit refuses stays here and is freed. Checks that keep
-// memory safe (NULL records, indexes and counts against their bounds, lengths) refuse at
-// every level, silently below QuickCheck; the others run only at their levels.
+// undoable edit that makes the change (a table made first, or a row written over every
+// state of a parent, grouped with it as one compound step, so one Undo takes a call back).
+// Texts passed in are copied for the edit, which takes the copy over; a copy an edit
+// refuses stays here and is freed. Checks that keep memory safe (NULL records, indexes and
+// counts against their bounds, lengths) refuse at every level, silently below QuickCheck;
+// the others run only at their levels.
 
 #include "Bn/Setters.h"
 
@@ -20,6 +22,7 @@
 #include "Bn/StateEdits.h"
 #include "Bn/StateMaps.h"
 #include "Bn/TableEdits.h"
+#include "Bn/Undo.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"
@@ -65,12 +68,43 @@ bool parentstatesinrange(const intstate* states, const bnode* node, bool everyal
     return true;
 }
 
+// Runs the edits of one call as one step. When `several` says they may open more than one
+// (a table made before its entry is set, a row over every state of a parent), they are
+// grouped under a compound step of `code`, so that one Undo takes the whole call back; a
+// compound left without steps is dropped. A single edit opens its own step as it is.
+template <typename Edits> void asonestep(bnode* node, bool several, int32_t code, Edits&& edits) {
+    if (!several) {
+        edits();
+        return;
+    }
+    undorec* compound = BeginCompoundUndo_bn(node->innet, code);
+    undorec* const step = compound;
+    {
+        EndCompoundUndoGuard_bn endcompound(&compound);
+        edits();
+    }
+    if (step && !step->children) DiscardUndoRecord_bn(step);
+}
+
+bool haseverystate(const intstate* states, const bnode* node) {
+    if (!states) return false;
+    for (int32_t i = 0; i < node->preds.count; ++i)
+        if (states[i] == EVERY_STATE) return true;
+    return false;
+}
+
 bool checkparentstates(const intstate* states, const bnode* node) {
     return CheckTableParentStates_bn(states, node, true);
 }
 
 bool checknodeandstates(const bnode* node, const intstate* states) {
     return CheckNodePassed_pz(node) && checkparentstates(states, node);
+}
+
+// Whether setfuncstate may open more than one step: a state table made before the entry
+// is set, or a CPT row over every state of a parent.
+bool funcstatesteps(const bnode* node, const intstate* states) {
+    return !node->rel.functable && (!node->rel.probs.table || haseverystate(states, node));
 }
 
 // The state function table's entry for the parents' states; a node without one and with
@@ -302,7 +336,12 @@ void SetNodeProbs_bn(bnode* node, const intstate* parentstates, const float* pro
             if (!probs) return refuseargument_pz(-5113, "NULL passed for probability vector");
             return !checkingat_pz(RegularCheck) || CheckProbVectorArg_bn(probs, node->var.numstates);
         },
-        [&] { SetNodeProbsRow_bn(node, parentstates, probs, true, true); });
+        [&] {
+            // A CPT made first, or a row over every state of a parent: more than one step.
+            const bool several = !node->rel.probs.IsAllocated() || haseverystate(parentstates, node);
+            asonestep(node, several, CPT_ROW_UNDO,
+                      [&] { SetNodeProbsRow_bn(node, parentstates, probs, true, true); });
+        });
 }
 
 void SetNodeExperience_bn(bnode* node, const intstate* parentstates, double experience) {
@@ -315,8 +354,10 @@ void SetNodeExperience_bn(bnode* node, const intstate* parentstates, double expe
                                      nameof(node), experience);
         },
         [&] {
-            if (!node->rel.experience && !makeexperiencetable(node)) return;
-            SetNodeExperienceAt_bn(node, parentstates, static_cast<float>(experience), true);
+            asonestep(node, !node->rel.experience, EXPERIENCE_AT_UNDO, [&] {
+                if (!node->rel.experience && !makeexperiencetable(node)) return;
+                SetNodeExperienceAt_bn(node, parentstates, static_cast<float>(experience), true);
+            });
         });
 }
 
@@ -338,7 +379,10 @@ void SetNodeFuncState_bn(bnode* node, const intstate* parentstates, intstate sta
                                      "because node '%s' is discrete with %d states",
                                      state, numstates - 1, nameof(node), numstates);
         },
-        [&] { setfuncstate(node, parentstates, state); });
+        [&] {
+            asonestep(node, funcstatesteps(node, parentstates), FUNC_STATE_AT_UNDO,
+                      [&] { setfuncstate(node, parentstates, state); });
+        });
 }
 
 void SetNodeFuncReal_bn(bnode* node, const intstate* parentstates, double value) {
@@ -356,10 +400,12 @@ void SetNodeFuncReal_bn(bnode* node, const intstate* parentstates, double value)
             if (node->var.discrete == DISCRETE) {
                 const intstate state = node->var.StateOfValueChecked(value);
                 if (state < 0 || state >= node->var.numstates) return;
-                setfuncstate(node, parentstates, state);
+                asonestep(node, funcstatesteps(node, parentstates), FUNC_STATE_AT_UNDO,
+                          [&] { setfuncstate(node, parentstates, state); });
                 return;
             }
-            setfuncreal(node, parentstates, value);
+            asonestep(node, !node->rel.realfunctable, FUNC_REAL_AT_UNDO,
+                      [&] { setfuncreal(node, parentstates, value); });
         });
 }
 

@@ -1,7 +1,8 @@
 // Programming-interface setters of one attribute of a net or a node: each checks its
 // arguments in the frame by the checking level, in a fixed order, and then makes the
-// change through the undoable edit, so that any change made here can be undone. None
-// answers a value; a failure is the report it leaves pending, and nothing changes then.
+// change through the undoable edit, so that any change made here can be undone, each call
+// by one Undo (a table made first is grouped with the entry's edit in one compound step).
+// None answers a value; a failure is the report it leaves pending, and nothing changes then.
 #pragma once
 
 #include <cstdint>
