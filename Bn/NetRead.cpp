@@ -125,8 +125,18 @@ void copyfield(const bnode* from, bnode* to, int field) {
     if (dupbnode[field]) dupbnode[field](from, to);
 }
 
+// A field no statement gives is taken from the "Empty_Node" template only where the record
+// differs from it. The template belongs to no net, and the routines that copy a field per
+// net dimension (`delays`, `persist`) refuse a source without one; a record that already
+// equals the template has nothing to take.
+void copyfromtemplate(bnode* node, int field) {
+    if (!EmptyNode_bn) return;
+    if (equalbnode[field] && equalbnode[field](node, EmptyNode_bn)) return;
+    copyfield(EmptyNode_bn, node, field);
+}
+
 void fillfromtemplate(bnode* node, int field) {
-    if (Parse_bn->FillFromTemplate && EmptyNode_bn) copyfield(EmptyNode_bn, node, field);
+    if (Parse_bn->FillFromTemplate) copyfromtemplate(node, field);
 }
 
 bool knownstatus(int32_t s) { return s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED; }
@@ -834,7 +844,7 @@ int NeedNodeField_bn(bnode* node, int field) {
         return 2;
     }
     if (Parse_bn->FillFromTemplate && EmptyNode_bn) {
-        copyfield(EmptyNode_bn, node, field);
+        copyfromtemplate(node, field);
         status[field] = INHERITED;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
+#include "Basic/Words.h"
 #include "Bn/Net.h"
 #include "Bn/NetRead.h"
 #include "Bn/Node.h"
@@ -83,7 +84,24 @@ struct FileCase {
     const char* file;
     std::vector<int32_t> messages;
     std::function<void(bnet*, const NetReadTest&)> check;
+    ParseOptions_bn options = ParseOptions_bn();  // the reader's options for this read
 };
+
+// One pass, inheriting only when a reader needs a field: a statement after the field was
+// inherited is "already inherited" rather than "should appear earlier".
+ParseOptions_bn SinglePassInheritLate() {
+    ParseOptions_bn options;
+    options.SinglePass = true;
+    options.InheritFirst = false;
+    return options;
+}
+
+// Fields that nothing gives are taken from the "Empty_Node" template.
+ParseOptions_bn FromTemplate() {
+    ParseOptions_bn options;
+    options.FillFromTemplate = true;
+    return options;
+}
 
 const char* StateName(const bnode* node, int i) {
     return node->var.states ? node->var.states[i] : nullptr;
@@ -152,6 +170,19 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
              EXPECT_EQ(net->stubs.items[0]->var.numstates, 3);
              EXPECT_EQ(bare->define, nullptr);  // status arrays end with the read
          }},
+        // The template belongs to no net: taking its fields makes no internal error (which
+        // would stop the read), and the required fields are still reported and given defaults.
+        {"required.dne", {-1022, -1022, -1022}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             const bnode* bare = t.Node("Bare");
+             EXPECT_EQ(bare->kind, NATURE_NODE);
+             EXPECT_EQ(bare->var.discrete, DISCRETE);
+             EXPECT_EQ(bare->var.numstates, 2);
+             EXPECT_EQ(bare->delays, nullptr);
+             EXPECT_EQ(bare->persist, nullptr);
+             ASSERT_EQ(net->stubs.count, 1);
+             EXPECT_EQ(net->stubs.items[0]->var.numstates, 3);
+         }, FromTemplate()},
         {"repeats.dne", {-1023, -1005, -1015, -1015, -1018, -1131, -1005, -1012, -1002},
          [](bnet* net, const NetReadTest& t) {
              ASSERT_NE(net, nullptr);
@@ -221,11 +252,50 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
              EXPECT_FALSE(net->autoupdate);
              EXPECT_EQ(NodeNames(net->nodes), (V{"A", "B"}));
          }},
+        {"inherited.dne", {-1017, -1018}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             const bnode* y = t.Node("Y");
+             EXPECT_EQ(y->finding.state, 1);
+             EXPECT_EQ(y->var.numstates, 2);
+             EXPECT_STREQ(StateName(y, 1), "no");
+             EXPECT_EQ(t.TextOf(-1017).rfind("`numstates` statement for node 'Y' should appear "
+                                             "earlier, line 14.  Or reread with",
+                                             0),
+                       0u)
+                 << t.TextOf(-1017);
+         }},
+        {"inherited.dne", {-1054, -1018}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             const bnode* y = t.Node("Y");
+             EXPECT_EQ(y->finding.state, 1);
+             EXPECT_EQ(y->var.numstates, 2);
+             EXPECT_STREQ(StateName(y, 1), "no");
+             EXPECT_EQ(t.TextOf(-1054),
+                       "`numstates` statement for node 'Y' already inherited, line 14");
+             EXPECT_EQ(t.TextOf(-1018).rfind("more than one `numstates` statement for node 'Y'",
+                                             0),
+                       0u)
+                 << t.TextOf(-1018);
+         }, SinglePassInheritLate()},
+        // The table waits for `numstates` in the first pass; the revisit finds none.
+        {"unstated.dne", {-1074, -1022}, [](bnet* net, const NetReadTest& t) {
+             ASSERT_NE(net, nullptr);
+             const bnode* a = t.Node("A");
+             EXPECT_EQ(a->var.numstates, 2);
+             EXPECT_EQ(a->rel.probs.table, nullptr);
+             EXPECT_EQ(t.TextOf(-1074),
+                       "can't read `probs` statement, because there is no `numstates` statement "
+                       "in node 'A', line 10");
+             EXPECT_EQ(t.TextOf(-1022), "missing `numstates` statement for node 'A'");
+         }},
     };
+    const ParseOptions_bn saved = *Parse_bn;
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.file);
         env->rootgroup->clearmembers();
+        *Parse_bn = c.options;
         bnet* net = ReadFile(c.file);
+        *Parse_bn = saved;
         EXPECT_EQ(Numbers(), c.messages);
         c.check(net, *this);
     }
@@ -314,6 +384,36 @@ TEST_F(NetReadTest, StringAndFileChannelsReadAlike) {
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1012});
     EXPECT_NE(TextOf(-1012).find("line 5"), std::string::npos) << TextOf(-1012);
     EXPECT_EQ(Node("A")->var.numstates, 2);
+}
+
+// ClearParsePending_bn empties the list of blocks to revisit: called while a block waits
+// for its parent, that block is never read again; called between reads, or twice, it
+// leaves the next read as it would be.
+TEST_F(NetReadTest, ClearParsePendingForgetsTheBlocksToRevisit) {
+    const std::string text =
+        "// ~->[DNET-1]->~\nbnet N {\n"
+        "node Child { kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (Later); };\n"
+        "node Later { kind = NATURE; discrete = TRUE; states = (l0, l1); parents = ();\n"
+        "  comment = \"x\"; };\n"
+        "};\n";
+    const FieldReader_bn reader = NodeFieldReaders_bn[COMMENT_FIELD];
+    NodeFieldReaders_bn[COMMENT_FIELD] = [] {
+        ClearParsePending_bn();
+        skipstatement_sy();
+    };
+    ReadText(text);
+    NodeFieldReaders_bn[COMMENT_FIELD] = reader;
+    ASSERT_NE(net_, nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    EXPECT_EQ(Node("Child")->preds.count, 0);
+    EXPECT_EQ(Node("Later")->comment, nullptr);
+
+    ClearParsePending_bn();
+    ClearParsePending_bn();
+    ReadText(text);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    EXPECT_EQ(ParentNames(Node("Child")), std::vector<std::string>{"Later"});
+    EXPECT_STREQ(Node("Later")->comment, "x");
 }
 
 TEST_F(NetReadTest, SinglePassReportsMissingParentsAtOnce) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/CharBuf.h"
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
@@ -21,6 +22,7 @@
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/ConditionText.h"
 #include "Bn/FieldTables.h"
 #include "Bn/Net.h"
 #include "Bn/NetNodes.h"
@@ -316,6 +318,11 @@ TEST_F(NetTablesTest, TablesThatCantExist) {
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-1094});
     EXPECT_NE(TextOf(-1094).find("to read table of node 'Big'"), std::string::npos)
         << TextOf(-1094);
+    EXPECT_FALSE(Parse("5;", FLOAT_TYPE, true, Big, true));
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1094});
+    EXPECT_NE(TextOf(-1094).find("not enough memory to read table of node Big ("),
+              std::string::npos)
+        << TextOf(-1094);
 }
 
 // What the table printer writes in the file form reads back as the same table: with
@@ -373,6 +380,91 @@ TEST_F(ProbVectorTest, CountsAndFills) {
     // condition, which the repair makes a row of zeros.
     EXPECT_EQ(Vector("@imposs;", ';', &row) & 0xF000, PROBVEC_TOO_FEW_bn);
     EXPECT_EQ(row, (std::vector<float>{0, 0, 0}));
+}
+
+// The same vectors through a parser object give the same rows and flags; an unknown escape
+// word is -1090 in both forms (an error on the channel, a parser warning otherwise).
+struct VectorCase {
+    const char* text;
+    char terminator;
+    int32_t flags;          // the count flags (0xF000) of the result
+    std::vector<float> row; // the row after repair
+    std::vector<int32_t> messages;
+};
+
+const VectorCase VECTORS[] = {
+    {"0.2, 0.3, 0.5)", 0, 0, {0.2f, 0.3f, 0.5f}, {}},
+    {"0.5, 0.5, 0) rest", 0, 0, {0.5f, 0.5f, 0}, {}},
+    {"0.2, 0.3, 0.5; rest", ';', 0, {0.2f, 0.3f, 0.5f}, {}},
+    {"0.2, 0.3, 0.5, 0.1)", 0, PROBVEC_WRONG_COUNT_bn, {0.2f, 0.3f, 0.5f}, {}},
+    {"0.5, , 0.5)", 0, 0, {0.5f, UNDEF_FLT, 0.5f}, {}},
+    {"1, 0)", 0, PROBVEC_TOO_FEW_bn, {1, 0, UNDEF_FLT}, {}},
+    {"@imposs;", ';', PROBVEC_TOO_FEW_bn, {0, 0, 0}, {}},
+    {"@nan;", ';', PROBVEC_TOO_FEW_bn, {UNDEF_FLT, UNDEF_FLT, UNDEF_FLT}, {-1090}},
+};
+
+class ParseProbVectorTest : public NetTablesTest {
+  protected:
+    int32_t Vector(const char* text, char terminator, std::vector<float>* row, std::string* rest) {
+        env->rootgroup->clearmembers();
+        charclass_sy* classes = newcharclass_sy();
+        setcharclass_sy("(){}=,;:|", PUNCT_CLASS, classes);
+        const parsersyntax syntax = {classes, nullptr, '/', '/', 2, '('};
+        row->assign(3, -99.0f);
+        int32_t flags = 0;
+        {
+            memparser source(&syntax, text);
+            flags = ParseProbVector_bn(&source, row->data(), C, terminator);
+            rest->clear();
+            for (int c = source.nextchar(); c != source.endchar(); c = source.nextchar())
+                rest->push_back(static_cast<char>(c));
+        }
+        freemem_ut(classes);
+        return flags;
+    }
+};
+
+TEST_F(ParseProbVectorTest, ChannelAndParserReadAlike) {
+    for (const VectorCase& v : VECTORS) {
+        SCOPED_TRACE(v.text);
+        std::vector<float> row;
+        std::string rest;
+        EXPECT_EQ(Vector(v.text, v.terminator, &row, &rest) & 0xF000, v.flags);
+        EXPECT_EQ(row, v.row);
+        EXPECT_EQ(Numbers(), v.messages);
+        if (!v.messages.empty()) {
+            EXPECT_NE(TextOf(-1090).find("unknown escape name '@nan'"), std::string::npos)
+                << TextOf(-1090);
+        }
+        // Stops at the end of the list, leaving it to the caller.
+        EXPECT_TRUE(rest.empty() || rest[0] == ')' || rest[0] == v.terminator) << rest;
+
+        env->rootgroup->clearmembers();
+        clearparseerr_sy();
+        inchanrec_sy* chan = openinchan_sy(v.text, nullptr, FROM_STRING);
+        row.assign(3, -99.0f);
+        EXPECT_EQ(ReadProbVector_bn(row.data(), C, v.terminator) & 0xF000, v.flags);
+        closeinchan_sy(&chan);
+        EXPECT_EQ(row, v.row);
+        EXPECT_EQ(Numbers(), v.messages);
+        if (!v.messages.empty()) {
+            EXPECT_EQ(TextOf(-1090), "unknown escape name '@nan'");
+        }
+    }
+    // A word that is no number is the parser's report, or the channel's pending parse error
+    // (which a table reader reports with its context).
+    std::vector<float> row;
+    std::string rest;
+    Vector("0.2, abc, 0.5)", 0, &row, &rest);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-4002});
+    env->rootgroup->clearmembers();
+    clearparseerr_sy();
+    inchanrec_sy* chan = openinchan_sy("0.2, abc, 0.5)", nullptr, FROM_STRING);
+    ReadProbVector_bn(row.data(), C, 0);
+    closeinchan_sy(&chan);
+    EXPECT_TRUE(Numbers().empty());
+    EXPECT_LT(abortstate_ut, 0);
+    clearparseerr_sy();
 }
 
 TEST_F(ProbVectorTest, AnEmptyItemIsUndefinedNotLeftAsItWas) {
@@ -500,6 +592,19 @@ TEST_F(NetTablesTest, ParentStatesFromText) {
     env->rootgroup->clearmembers();
     EXPECT_EQ(ParseParentStates_bn(", b0", C->preds, nullptr, states, 2), nullptr);
     EXPECT_EQ(Numbers(), std::vector<int32_t>{-2553});
+    // Without a node the counts are said without naming one.
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn("a1", C->preds, nullptr, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2552});
+    EXPECT_EQ(TextOf(-2552), "not enough states were given (2 needed, but only 1 given)");
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn(nullptr, C->preds, nullptr, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2552});
+    EXPECT_EQ(TextOf(-2552), "not enough states were given (2 needed, but only 0 given)");
+    env->rootgroup->clearmembers();
+    EXPECT_EQ(ParseParentStates_bn("a1, b0, c", C->preds, nullptr, states, 2), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2555});
+    EXPECT_EQ(TextOf(-2555), "too many states were given (only 2 required, so state 'c' is extra)");
     // A short array gives a new one.
     env->rootgroup->clearmembers();
     intstate* grown = ParseParentStates_bn("a0, b1", C->preds, C, states, 1);
@@ -507,6 +612,96 @@ TEST_F(NetTablesTest, ParentStatesFromText) {
     EXPECT_NE(grown, states);
     EXPECT_EQ(grown[1], 1);
     freemem_ut(grown);
+}
+
+// ---- Texts of states and conditions in the readers' messages ----
+
+struct ConditionCase {
+    bnode* node;
+    intstate state;
+    const char* text;
+};
+
+TEST_F(NetTablesTest, NodeConditionTexts) {
+    bnode* Flag = nodes_.Make("Flag", {"yes", "no"});
+    bnode* Upper = nodes_.Make("Upper", {"TRUE", "Off"});
+    bnode* Plain = nodes_.Make("Plain", {});
+    Plain->var.numstates = 3;
+    bnode* Dose = nodes_.Levels("Dose", DISCRETE, {1.5, 2, 1e6});
+    bnode* Temp = nodes_.Levels("Temp", CONTINUOUS, {NEG_INFINITY_DBL, 0, 5, 5, 10, INFINITY_DBL});
+    bnode* Any = nodes_.Levels("Any", CONTINUOUS, {NEG_INFINITY_DBL, INFINITY_DBL});
+    const std::vector<ConditionCase> cases = {
+        {C, 1, "C=c1"},
+        {C, UNDEF_STATE, "C=@undef"},
+        {C, IMPOSS_STATE, "C=@imposs"},
+        {Flag, 0, "+Flag"},
+        {Flag, 1, "-Flag"},
+        {Upper, 0, "+Upper"},
+        {Upper, 1, "-Upper"},
+        {Plain, 2, "Plain=2"},
+        {Dose, 0, "Dose=1.5"},
+        {Dose, 2, "Dose=1e+06"},
+        {Temp, 0, "Temp<0"},
+        {Temp, 1, "0<=Temp<5"},
+        {Temp, 2, "5<=Temp<5"},
+        {Temp, 3, "5<Temp<10"},
+        {Temp, 4, "10<Temp"},
+        {Any, 0, "Any=any-value"},
+        {nullptr, 2, "Var=2"},
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        CharBuf text;
+        text.append("[");
+        PrintNodeCondition_bn(c.node, c.state, &text);
+        EXPECT_STREQ(text.c_str(), (std::string("[") + c.text).c_str());
+    }
+    // A state beyond the node's is an internal error and adds nothing.
+    ExpectInternalErrors(1);
+    CharBuf text;
+    PrintNodeCondition_bn(C, 3, &text);
+    EXPECT_STREQ(text.c_str(), "");
+}
+
+struct LabelLenCase {
+    bnode* node;
+    int32_t limit;
+    int32_t length;
+};
+
+TEST_F(NetTablesTest, LongestCleanStateLabel) {
+    bnode* Named = nodes_.Make("Named", {"low_one", "high"});
+    bnode* Titled = nodes_.Make("Titled", {"a", "b"});
+    char* titles[] = {const_cast<char*>("Low\t\tone"), nullptr};
+    Titled->var.statetitles = titles;
+    bnode* Plain = nodes_.Make("Plain", {});
+    Plain->var.numstates = 13;
+    bnode* Empty = nodes_.Make("Empty", {});
+    bnode* Wide = nodes_.Make("Wide", {"\xC3\xA9\xC3\xA9\xC3\xA9"}); // three two-byte letters
+    bnode* Temp = nodes_.Levels("Temp", CONTINUOUS, {NEG_INFINITY_DBL, 0, INFINITY_DBL});
+    const std::string longname(90, 'n');
+    bnode* Long = nodes_.Make("Long", {longname.c_str()});
+    const std::vector<LabelLenCase> cases = {
+        {Named, 16, 7},  // "low one"
+        {Named, 3, 3},
+        {Named, 0, 0},
+        {Titled, 16, 7}, // "Low one": a run of tabs is one space
+        {Plain, 80, 7},  // "State12"
+        {Empty, 80, 0},
+        {nullptr, 80, 0},
+        {Wide, 80, 6},
+        {Wide, 3, 2},    // never half a letter
+        {Temp, 80, 4},   // the short interval words: "< 0", ">= 0"
+        {Long, 80, 80},
+    };
+    for (const LabelLenCase& c : cases) {
+        SCOPED_TRACE(c.node ? c.node->var.name : "no node");
+        SCOPED_TRACE(c.limit);
+        EXPECT_EQ(MaxStateLabelCleanLen_bn(c.node, c.limit), c.length);
+    }
+    // A limit above 80 is an internal error, and 80 holds.
+    ExpectInternalErrors(1);
+    EXPECT_EQ(MaxStateLabelCleanLen_bn(Long, 90), 80);
 }
 
 } // namespace
