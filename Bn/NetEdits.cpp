@@ -192,6 +192,7 @@ int ChangeNetUserField_bn(bnet* net, const char* name, const char* data, int32_t
     undorec* step = NewUndoRecord_bn(NET_USERFIELD_UNDO, net);
     int64_t weight = UNDO_STEP_WEIGHT_bn;
     step->text = newstr_ut(name);
+    step->index = net->fields.UserFieldIndex_bn(name);  // where undoing a removal puts it back
     if (const userfield* old = net->fields.UserFieldNamed_bn(name)) {
         step->data = dupblock_ut(old->data, static_cast<size_t>(old->length));
         step->number = old->length - 2;

@@ -201,6 +201,7 @@ int ChangeNodeUserField_bn(bnode* node, const char* name, const char* data, int3
     undorec* step = openstep(node, NODE_USERFIELD_UNDO);
     int64_t weight = UNDO_STEP_WEIGHT_bn;
     step->text = newstr_ut(name);
+    step->index = node->fields.UserFieldIndex_bn(name);  // where undoing a removal puts it back
     if (const userfield* old = node->fields.UserFieldNamed_bn(name)) {
         step->data = dupblock_ut(old->data, static_cast<size_t>(old->length));
         step->number = old->length - 2;

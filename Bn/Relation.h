@@ -92,5 +92,8 @@ struct rel {
 
     // ---- Equation tables (deterministic nodes) ----
     rept* MakeProbsFromFunction();
+    // Fills `pot`, a table over the family, with the CPT the function table gives, leaving
+    // the relation as it is (a real table is placed into states in a scratch table).
+    rept* FillProbsFromFunction(Potential& pot) const;
     int DiscretizeFuncReals(const float* reals, intstate* states) const;
 };

@@ -230,13 +230,11 @@ rept* SetNodeProbsRow_bn(bnode* node, const intstate* parentstates, const float*
         const rel& relation = node->rel;
         const bool functional = (relation.functable && relation.functable != NADDR) ||
                                 (relation.realfunctable && relation.realfunctable != NADDR);
-        if (functional) {
-            report = node->rel.MakeProbsFromFunction();
-        } else {
-            Potential pot;
-            report = fullfamilytable(node, pot, UNDEF_FLT);
-            if (!report) report = SetNodeCPT_bn(node, &pot, true, false);
-        }
+        // The CPT goes in through the undoable edit, made from the function when there is one.
+        Potential pot;
+        report = fullfamilytable(node, pot, UNDEF_FLT);
+        if (!report && functional) report = relation.FillProbsFromFunction(pot);
+        if (!report) report = SetNodeCPT_bn(node, &pot, true, false);
         if (report && report->severity >= ERROR_SEV) return report;
     }
     return SetNodeCPTRow_bn(node, parentstates, probs, probabilities, check);

@@ -39,13 +39,16 @@ void swapreal(float& field, double& saved) {
 }
 
 // The field named step->text takes the saved value, or is removed when the step holds
-// none; the step takes the field's value as it was.
+// none; the step takes the field's value as it was. A field coming back takes the place
+// it was removed from (step->index), so the order is restored.
 void swapnodeuserfield(bnode* node, undorec* step) {
     const userfield* field = node->fields.UserFieldNamed_bn(step->text);
     void* current = field ? dupblock_ut(field->data, static_cast<size_t>(field->length)) : nullptr;
     int64_t currentlength = field ? field->length - 2 : 0;
-    node->fields.SetUserField_bn(step->text, static_cast<const char*>(step->data),
-                                 static_cast<int32_t>(step->number));
+    const int32_t at = node->fields.UserFieldIndex_bn(step->text);
+    node->fields.RestoreUserField_bn(step->text, static_cast<const char*>(step->data),
+                                     static_cast<int32_t>(step->number), step->index);
+    step->index = at;
     freemem_ut(step->data);
     step->data = current;
     step->number = currentlength;

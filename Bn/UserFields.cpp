@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "Basic/ArrayStrings.h"
 #include "Basic/Error.h"
@@ -126,6 +127,17 @@ void userfields::RemoveUserField_bn(const char* name) {
     entries[i] = entries[count];
     names[count] = nullptr;
     entries[count] = {};
+}
+
+int32_t userfields::UserFieldIndex_bn(const char* name) const { return indexofname(*this, name); }
+
+void userfields::RestoreUserField_bn(const char* name, const char* data, int32_t length, int32_t at) {
+    const bool inserted = data && at >= 0 && at < count && indexofname(*this, name) < 0;
+    SetUserField_bn(name, data, length);
+    const int32_t last = count - 1;
+    if (!inserted || indexofname(*this, name) != last) return;
+    std::swap(names[at], names[last]);
+    std::swap(entries[at], entries[last]);
 }
 
 bool userfields::EqualUserFields_bn(const userfields& other) const {

@@ -36,6 +36,12 @@ struct userfields {
     void SetUserField_bn(const char* name, const char* data, int32_t length);
     // Frees the field of that name, moving the last field into its place.
     void RemoveUserField_bn(const char* name);
+    // Where the field of that name stands, or -1.
+    int32_t UserFieldIndex_bn(const char* name) const;
+    // SetUserField_bn, except that a new field goes in at `at` when that is a place of the
+    // list, the field standing there moving to the end: the exact inverse of removing the
+    // field that stood at `at`.
+    void RestoreUserField_bn(const char* name, const char* data, int32_t length, int32_t at);
     // Same fields, in the same order, with byte-equal values.
     bool EqualUserFields_bn(const userfields& other) const;
     // Frees names, values and entries, leaving an empty list.

@@ -47,6 +47,22 @@ rept* rel::MakeProbsFromFunction() {
     return nullptr;
 }
 
+rept* rel::FillProbsFromFunction(Potential& pot) const {
+    if (Held(functable)) {
+        pot.FillFromFuncStates(functable);
+        return nullptr;
+    }
+    if (!Held(realfunctable)) return makeerror_sy(-2281, "node '%s' has no relation table", NodeName(*this));
+    if (!GetOutputVar().HasReadableLevels())
+        return makeerror_sy(-2282, "node '%s' is missing state values or discretization ranges", NodeName(*this));
+    intstate* states = NewFullFuncTable_bn(this, NO_FILL_bn);
+    if (!states) return lasterror_sy(env_sy);
+    DiscretizeFuncReals(realfunctable, states);
+    pot.FillFromFuncStates(states);
+    freemem_ut(states);
+    return nullptr;
+}
+
 int rel::DiscretizeFuncReals(const float* reals, intstate* states) const {
     const Variable& var = GetOutputVar();
     // Without levels every value is in no state, which the loop below gives as it stands.

@@ -381,6 +381,16 @@ void givelevels(const Home& h) {
     levels[1] = 2.0;
     ChangeNodeLevels_bn(h.b, levels);
 }
+// B with levels and a table of reals over A's three states, as a file may give it.
+void giverealtable(const Home& h) {
+    givelevels(h);
+    DeleteNodeRelation_bn(h.b);
+    float* reals = newarray_ut<float>(3);
+    reals[0] = 1.0f;
+    reals[1] = 2.0f;
+    reals[2] = 1.0f;
+    h.b->rel.realfunctable = reals;
+}
 void giveinputname(const Home& h) { SetNodeInputName_bn(h.b, 0, "cause"); }
 void givesecondfield(const Home& h) { SetNodeUserField_bn(h.b, "H", "hh", 2, 0); }
 
@@ -397,9 +407,7 @@ const UndoCase UNDO_CASES[] = {
     {"NetUserFieldReplaced", [](const Home& h) { SetNetUserField_bn(h.net, "F", "longer", 6, 0); }, netattributes},
     {"NetUserFieldRemoved", [](const Home& h) { SetNetUserField_bn(h.net, "E", nullptr, 0, 0); }, netattributes},
     {"NetUserFieldRemovedBeforeAnother", [](const Home& h) { SetNetUserField_bn(h.net, "F", nullptr, 0, 0); },
-     netattributes, nullptr, true,
-     "the net user-field step (Bn/NetEdits.cpp, applied in Bn/UndoOps1.cpp) keeps no position: "
-     "undoing a removal appends the field after those that followed it"},
+     netattributes},
     // Node names, kind and texts.
     {"NodeName", [](const Home& h) { SetNodeName_bn(h.b, "Renamed"); }, nodeB},
     {"NodeKind", [](const Home& h) { SetNodeKind_bn(h.b, DECISION_NODE); }, kindandorder, giveorder},
@@ -416,16 +424,13 @@ const UndoCase UNDO_CASES[] = {
     {"NodeUserFieldReplaced", [](const Home& h) { SetNodeUserField_bn(h.b, "G", "", 0, 0); }, nodeB},
     {"NodeUserFieldRemoved", [](const Home& h) { SetNodeUserField_bn(h.b, "G", nullptr, 0, 0); }, nodeB},
     {"NodeUserFieldRemovedBeforeAnother", [](const Home& h) { SetNodeUserField_bn(h.b, "G", nullptr, 0, 0); },
-     nodeB, givesecondfield, true,
-     "the node user-field step (Bn/NodeEdits.cpp, applied in Bn/UndoNodeAttrs.cpp) keeps no position: "
-     "undoing a removal appends the field after those that followed it"},
+     nodeB, givesecondfield},
     // Tables.
     {"ProbsRow", [](const Home& h) { SetNodeProbs_bn(h.b, SECOND, ROW); }, nodeB},
     {"ProbsEveryRow", [](const Home& h) { SetNodeProbs_bn(h.b, EVERY, ROW); }, nodeB, giveexperience},
     {"ProbsWithoutCPT", [](const Home& h) { SetNodeProbs_bn(h.b, SECOND, ROW); }, nodeB, droptables},
-    {"ProbsOverFuncTable", [](const Home& h) { SetNodeProbs_bn(h.b, SECOND, ROW); }, nodeB, givefunctable, true,
-     "SetNodeProbsRow_bn (Bn/StateMaps.cpp) makes the CPT of a node with a function table by "
-     "MakeProbsFromFunction, outside the undo history, so Undo leaves that CPT behind"},
+    {"ProbsOverFuncTable", [](const Home& h) { SetNodeProbs_bn(h.b, SECOND, ROW); }, nodeB, givefunctable},
+    {"ProbsOverRealTable", [](const Home& h) { SetNodeProbs_bn(h.b, SECOND, ROW); }, nodeB, giverealtable},
     {"ExperienceNewTable", [](const Home& h) { SetNodeExperience_bn(h.b, SECOND, 7.0); }, nodeB},
     {"ExperienceEntry", [](const Home& h) { SetNodeExperience_bn(h.b, SECOND, 7.0); }, nodeB, giveexperience},
     {"ExperienceEveryEntry", [](const Home& h) { SetNodeExperience_bn(h.b, EVERY, 7.0); }, nodeB, giveexperience},
