@@ -10,6 +10,7 @@
 #include <new>
 
 #include "Basic/Memory.h"
+#include "Basic/OutChan.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Face/Messages.h"
@@ -186,7 +187,8 @@ void freerept_sy(rept* report) {
 // ---- Making reports
 
 void vformatmessage_sy(char* buf, const char* fmt, va_list args) {
-    int length = std::vsnprintf(buf, MAX_ERR_LEN, fmt, args);
+    // Message texts carry numbers the way files do, whatever the process's locale says.
+    int length = vformatc_sy(buf, MAX_ERR_LEN, fmt, args);
     if (length < 0)
         buf[0] = '\0';
     else if (length >= MAX_ERR_LEN)

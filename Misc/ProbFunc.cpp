@@ -12,6 +12,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Misc/Distributions.h"
 
@@ -187,7 +188,7 @@ void showcallerror(const eqnfcn* fcn, int32_t n, const double* args) {
     size_t used = 0;
     text[0] = '\0';
     for (int32_t i = 0; i < n && used + 1 < sizeof text; ++i) {
-        const int written = std::snprintf(text + used, sizeof text - used, "%s%g", i ? ", " : "", args[i]);
+        const int written = formatc_sy(text + used, sizeof text - used, "%s%g", i ? ", " : "", args[i]);
         if (written < 0) break;
         used += static_cast<size_t>(written);
     }

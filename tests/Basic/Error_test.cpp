@@ -7,6 +7,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "support/CommaLocale.h"
 #include "support/EnvFixture.h"
 
 namespace {
@@ -410,6 +411,14 @@ TEST_F(ErrorTest, ThrownReportIsTheAbortReportWhileStopping) {
     } catch (rept* caught) {
         EXPECT_EQ(caught, aborted_sy);
     }
+}
+
+TEST_F(ErrorTest, NumbersInTextsIgnoreTheProcessLocale) {
+    CommaLocaleScope comma;
+    if (!comma.active) GTEST_SKIP() << "no locale with a decimal comma is available";
+    rept* report = makeerror_sy(-1, "value %g of %.2f", 2.5, 0.25);
+    ASSERT_NE(report, nullptr);
+    EXPECT_STREQ(report->text, "value 2.5 of 0.25");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "support/CommaLocale.h"
 #include "support/EnvFixture.h"
 
 namespace {
@@ -184,19 +185,12 @@ TEST(RealText, NeverWritesPastItsBuffer) {
 }
 
 TEST(RealText, IgnoresProcessLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
-    const char* chosen = nullptr;
-    for (const char* name : names)
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    CommaLocaleScope comma;
+    if (!comma.active) GTEST_SKIP() << "no locale with a decimal comma is available";
     EXPECT_STREQ(realtostr_sy(-2.5, 3), "-2.5");
     char* text = realtonewstr_sy(0.5);
     EXPECT_STREQ(text, "0.5");
     freemem_ut(text);
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(RealText, NewStringsMatchTheCLibrary) {

@@ -23,6 +23,7 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Words.h"
+#include "support/CommaLocale.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
 
@@ -288,23 +289,9 @@ TEST_F(OutChanTest, ReopeningABadDescriptorIsReported) {
     EXPECT_EQ(lasterrornumber(), -2407);
 }
 
-// Sets a numeric locale whose decimal point is a comma: an installed one, else one compiled
-// into a scratch folder when the locale sources are there.
-bool setcommalocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_NUMERIC, name)) return true;
-    std::string folder = ::testing::TempDir() + "tarvek_outchan_locales";
-    if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) return false;
-    (void)std::system(("localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1")
-                          .c_str());  // may warn and still write the locale
-    setenv("LOCPATH", folder.c_str(), 1);
-    bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    unsetenv("LOCPATH");
-    return set;
-}
 
 TEST_F(OutChanTest, NumbersIgnoreTheProcessLocale) {
-    if (!setcommalocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (!SetCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     std::string path = dir.file("numbers.txt");
     outchanrec_sy* chan = openoutchan_sy(TO_FILE, path.c_str());
     outprintf_sy("%g", 2.5);

@@ -20,6 +20,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Face/Messages.h"
+#include "support/CommaLocale.h"
 #include "support/EnvFixture.h"
 
 namespace {
@@ -185,24 +186,8 @@ void expectdecimaltexts() {
 
 TEST(SpecialVals, TextToDoubleReadsOnlyDecimalForms) { expectdecimaltexts(); }
 
-// Sets a numeric locale whose decimal point is a comma: an installed one, else one compiled
-// into a scratch folder when the locale sources are there.
-bool setcommalocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_NUMERIC, name)) return true;
-    std::string folder = ::testing::TempDir() + "tarvek_locales";
-    std::string command = "localedef -i de_DE -f UTF-8 '" + folder +
-                          "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) return false;
-    (void)std::system(command.c_str());  // may warn and still write the locale
-    setenv("LOCPATH", folder.c_str(), 1);
-    bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    unsetenv("LOCPATH");
-    return set;
-}
-
 TEST(SpecialVals, TextToDoubleIgnoresTheProcessLocale) {
-    if (!setcommalocale()) GTEST_SKIP() << "no locale with a decimal comma is available";
+    if (!SetCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is available";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     expectdecimaltexts();
     std::setlocale(LC_NUMERIC, "C");
