@@ -66,19 +66,23 @@ class nodevarinfos {
 };
 
 // The slot an argument name binds to, skipping slots already bound: the node's own name,
-// else an input name, else a parent's name. -1 for none.
+// else an input name, else a parent's name. Among the parents' names a slot without an
+// input name comes first, as the parser knows it by that name: a parent linked twice,
+// once under an input name, otherwise gives its plain name the other link's slot and
+// leaves the input name nowhere to bind. -1 for none.
 int32_t slotfor(const char* name, const bnode* node, const int32_t* map) {
+    if (!name) return -1;
     const int32_t parents = node->preds.num();
-    if (name && std::strcmp(name, nameof(node)) == 0 && map[parents] == -1) return parents;
+    if (std::strcmp(name, nameof(node)) == 0 && map[parents] == -1) return parents;
     char* const* inputs = node->rel.inputs;
-    if (inputs && name)
+    if (inputs)
         for (int32_t slot = 0; slot < parents; ++slot)
             if (map[slot] == -1 && inputs[slot] && std::strcmp(inputs[slot], name) == 0) return slot;
-    if (name)
+    for (const bool named : {false, true})
         for (int32_t slot = 0; slot < parents; ++slot) {
             const bnode* parent = node->preds[slot];
-            if (map[slot] == -1 && parent && parent->var.name && std::strcmp(parent->var.name, name) == 0)
-                return slot;
+            if (map[slot] != -1 || (inputs && inputs[slot] != nullptr) != named) continue;
+            if (parent && parent->var.name && std::strcmp(parent->var.name, name) == 0) return slot;
         }
     return -1;
 }

@@ -30,8 +30,9 @@ void FillEqnContext_bn(bnet* net);
 // after a complete equation other than white space is -2272.
 rept* ParseNodeEquation_bn(bnode* node, const char* text, eqncontext* context, pfunc** parsed);
 // Matches each argument of the equation to a slot of the node and installs the new map
-// (none when the slots feed the arguments in order). -2011 (shown) when an argument
-// matches no input; the node's map is then as it was. A NULL equation is "No action
+// (none when the slots feed the arguments in order); a slot binds one argument, and a
+// parent's name binds a link without an input name before one with. -2011 (shown) when
+// an argument matches no input; the node's map is then as it was. A NULL equation is "No action
 // required" and leaves no map.
 rept* BindEquationArgs_bn(pfunc* parsed, bnode* node);
 // The argument vector of an equation from one value per slot: `values` itself without a

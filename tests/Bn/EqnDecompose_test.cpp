@@ -21,6 +21,7 @@
 #include "Bn/NodeEqnApi.h"
 #include "Bn/NodeEquations.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Setters.h"
 #include "Bn/StateEdits.h"
 #include "Bn/Undo.h"
 #include "Misc/ProbFunc.h"
@@ -42,6 +43,8 @@ class EqnDecomposeTest : public ApiFixture {
         for (bnode* p : parents) AddParent_bn(p, rain);
     }
     void TearDown() override {
+        memsystemfails_ut = nullptr;
+        abortstate_ut = 0;
         if (net) FreeNetWithViews_bn(net);
         ApiFixture::TearDown();
     }
@@ -187,6 +190,95 @@ TEST_F(EqnDecomposeTest, OtherEquationsAreRefusedAndLeftUnchanged) {
     SetNodeEquation_bn(rain, nullptr);
     EXPECT_EQ(Decompose(rain)->number, -2017);
     EXPECT_EQ(rain->preds.num(), 4);
+}
+
+// A parent linked twice, once under an input name: the first chain node would be the
+// Noisy-Or of a and a, whose text names a twice and is refused. The steps done before (the
+// node's tables and equation gone, R2_1s added and linked) stay in the 3122 record.
+TEST_F(EqnDecomposeTest, AStepFailingMidChainEndsWithItsReportAndOneUndoTakesItBack) {
+    bnode* r2 = Node("R2");
+    for (bnode* p : {parents[0], parents[0], parents[1], parents[2]}) AddParent_bn(p, r2);
+    SetNodeInputName_bn(r2, 1, "a2");
+    const char* const equation = "P (R2 | a, a2, b, c) = NoisyOrDist (R2, 0.1, a, 0.3, a2, 0.4, b, 0.5, c, 0.6)";
+    SetNodeEquation_bn(r2, equation);
+    ASSERT_NE(r2->rel.pfunc, nullptr);
+    const int32_t nodes = net->nodes.num();
+    const undorec* newest = net->undos;
+
+    rept* failure = Decompose(r2);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->number, -2054);
+    EXPECT_EQ(std::string(failure->text).rfind("couldn't set the equation of node 'R2_1s', because ", 0), 0u)
+        << failure->text;
+    bnode* link = Named("R2_1s");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(net->nodes.num(), nodes + 1);
+    EXPECT_EQ(link->preds.num(), 2);
+    EXPECT_EQ(link->rel.equation, nullptr);
+    EXPECT_EQ(r2->rel.equation, nullptr);
+    EXPECT_EQ(r2->preds.num(), 4);
+    ASSERT_NE(net->undos, nullptr);
+    EXPECT_EQ(net->undos->code, DECOMPOSE_EQUATIONS_CMD_bn);
+    EXPECT_EQ(net->undos->next, newest);
+
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));
+    EXPECT_EQ(net->undos, newest);
+    EXPECT_EQ(Named("R2_1s"), nullptr);
+    EXPECT_EQ(net->nodes.num(), nodes);
+    EXPECT_STREQ(r2->rel.equation, equation);
+    ASSERT_EQ(r2->preds.num(), 4);
+    EXPECT_EQ(r2->preds[1], parents[0]);
+    EXPECT_EQ(PrepareNodeEquation_bn(r2), nullptr);
+}
+
+// The user has asked to halt (a Cancel answer to a message box before the command): no
+// node is decomposed.
+TEST_F(EqnDecomposeTest, AHaltDecomposesNoFurtherNode) {
+    bnode* other = Node("Other");
+    for (size_t i = 0; i < 3; ++i) AddParent_bn(parents[i], other);
+    SetNodeEquation_bn(rain, "P (Rain | a, b, c, d) = NoisyOrDist (Rain, 0.1, a, 0.3, b, 0.4, c, 0.5, d, 0.6)");
+    SetNodeEquation_bn(other, "P (Other | a, b, c) = NoisyOrDist (Other, 0.1, a, 0.3, b, 0.4, c, 0.5)");
+    const char* const texts[] = {rain->rel.equation, other->rel.equation};
+    const int32_t nodes = net->nodes.num();
+    ShowMessages(true);
+    ScriptAnswers({DisplayAnswer_fc::Cancel});
+    showwarning_sy(-1, "halt here");
+    ASSERT_EQ(abortstate_ut, USER_ABORT);
+
+    bndlist list;
+    list.add(rain);
+    list.add(other);
+    const rept* report = DecomposeNodes_bn(list);
+    list.freearray();
+    abortstate_ut = 0;
+    EXPECT_FALSE(report && report->severity > WARNING_SEV);
+    EXPECT_EQ(net->nodes.num(), nodes);
+    EXPECT_EQ(rain->preds.num(), 4);
+    EXPECT_EQ(other->preds.num(), 3);
+    EXPECT_EQ(rain->rel.equation, texts[0]);
+    EXPECT_EQ(other->rel.equation, texts[1]);
+}
+
+// The parameter block refused by memory: -2125, the node as it was.
+TEST_F(EqnDecomposeTest, NoMemoryForTheParametersLeavesTheNodeAlone) {
+    const char* const equation = "P (Rain | a, b, c, d) = NoisyOrDist (Rain, 0.1, a, 0.3, b, 0.4, c, 0.5, d, 0.6)";
+    SetNodeEquation_bn(rain, equation);
+    const pfunc* parsed = rain->rel.pfunc;
+    const int32_t nodes = net->nodes.num();
+    static int32_t refusals;
+    refusals = 0;
+    // One double per slot of Rain's family: the first such request fails.
+    memsystemfails_ut = [](size_t size) { return size == 5 * sizeof(double) && refusals++ == 0; };
+    rept* failure = Decompose(rain);
+    memsystemfails_ut = nullptr;
+    ASSERT_EQ(refusals, 1);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->number, -2125);
+    EXPECT_STREQ(failure->text, "not enough memory to decompose node (0.0390625 K bytes needed)");
+    EXPECT_EQ(net->nodes.num(), nodes);
+    EXPECT_EQ(rain->preds.num(), 4);
+    EXPECT_STREQ(rain->rel.equation, equation);
+    EXPECT_EQ(rain->rel.pfunc, parsed);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 #include "Bn/NodeApi.h"
 #include "Bn/NodeEqnApi.h"
 #include "Bn/NodeQueries.h"
+#include "Bn/Parents.h"
 #include "Bn/Setters.h"
+#include "Bn/TableEdits.h"
 #include "Bn/Undo.h"
 #include "Misc/CalcValue.h"
 #include "Misc/EqnParser.h"
@@ -165,6 +167,33 @@ TEST_F(NodeEquationsTest, ParentLinkedTwiceBindsOneArgumentPerSlot) {
     SetNodeEquation_bn(x, "x (a2, a) = a2 - 2 * a");
     ASSERT_NE(x->rel.pfunc, nullptr) << LastErrorText();
     EXPECT_EQ(MapOf(x), (std::vector<int32_t>{1, 0, -1}));
+}
+
+// The parser knows the first link by its input name and the second by the parent's name;
+// binding gives each name the slot the parser meant, so every parsed text binds.
+TEST_F(NodeEquationsTest, ParentLinkedTwiceOnceUnderAnInputNameBindsWhatParses) {
+    a = Node("a");
+    x = Continuous("x");
+    Parents({a, a}, x);
+    SetNodeInputName_bn(x, 0, "in1");
+    struct Case {
+        const char* text;
+        std::vector<int32_t> map;
+    };
+    const Case cases[] = {
+        {"x (a, in1) = a - 2 * in1", {1, 0, -1}},
+        {"x (in1, a) = in1 - 2 * a", {}},
+        {"x (a) = a", {-1, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int32_t reports = NumReports();
+        SetNodeEquation_bn(x, c.text);
+        EXPECT_EQ(NumReports(), reports) << LastErrorText();
+        ASSERT_STREQ(x->rel.equation, c.text);
+        ASSERT_NE(x->rel.pfunc, nullptr);
+        EXPECT_EQ(MapOf(x), c.map);
+    }
 }
 
 TEST_F(NodeEquationsTest, TextAfterACompleteEquationIsRefusedAndALineBreakPasses) {
@@ -478,6 +507,119 @@ TEST_F(NodeEquationsTest, PrepareWithoutTextAndWithATextThatNoLongerBinds) {
     EXPECT_EQ(std::string(failure->text).rfind("problem with equation of node 'x':  ", 0), 0u) << failure->text;
     EXPECT_EQ(x->rel.pfunc, nullptr);
     EXPECT_EQ(ReparseNodeEquation_bn(b), noaction_sy);
+}
+
+// A parsed form that no longer binds (a link renamed outside the history) is dropped with
+// its map and the text stays; parsed again, the text is then refused by the parser.
+TEST_F(NodeEquationsTest, PrepareDropsAParsedFormThatNoLongerBindsAndKeepsTheText) {
+    MakeFamily();
+    x->rel.equation = newstr_ut("x (in1, b) = in1 + b");  // as a read net leaves it
+    ASSERT_EQ(PrepareNodeEquation_bn(x), nullptr);
+    ASSERT_NE(x->rel.pfunc, nullptr);
+    ASSERT_EQ(x->rel.argmap, nullptr);
+    freemem_ut(x->rel.inputs[0]);
+    x->rel.inputs[0] = newstr_ut("zz");
+
+    rept* refused = PrepareNodeEquation_bn(x);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->number, -2011);
+    EXPECT_EQ(LastErrorText(), "equation for node 'x' contains argument 'in1', which does not match any of its "
+                               "input names or parent names");
+    EXPECT_STREQ(x->rel.equation, "x (in1, b) = in1 + b");
+    EXPECT_EQ(x->rel.pfunc, nullptr);
+    EXPECT_EQ(x->rel.argmap, nullptr);
+
+    rept* failure = PrepareNodeEquation_bn(x);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->number, -2459);
+    EXPECT_EQ(std::string(failure->text).rfind("problem with equation of node 'x':  ", 0), 0u) << failure->text;
+    EXPECT_STREQ(x->rel.equation, "x (in1, b) = in1 + b");
+    EXPECT_EQ(x->rel.pfunc, nullptr);
+    EXPECT_EQ(x->rel.argmap, nullptr);
+}
+
+// A parsed form that does not bind to x is refused before anything changes: text, parsed
+// form, map and history stay; the refused form is freed, the text stays the caller's.
+TEST_F(NodeEquationsTest, AChangeRefusedByBindingKeepsTheOldEquationWhole) {
+    MakeFamily();
+    SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
+    const char* text = x->rel.equation;
+    const pfunc* parsed = x->rel.pfunc;
+    const std::vector<int32_t> map = MapOf(x);
+    bnode* d = Node("d");
+    bnode* y = Node("y");
+    AddParent_bn(d, y);
+    pfunc* other = nullptr;
+    ASSERT_EQ(ParseNodeEquation_bn(y, "y (d) = d", net->eqncontext, &other), nullptr);
+    const undorec* newest = net->undos;
+
+    char* newtext = newstr_ut("y (d) = d");
+    rept* refused = ChangeNodeEquationParsed_bn(x, newtext, other);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->number, -2011);
+    EXPECT_EQ(x->rel.equation, text);
+    EXPECT_STREQ(x->rel.equation, "x (b, in1) = in1 - b");
+    EXPECT_EQ(x->rel.pfunc, parsed);
+    EXPECT_EQ(MapOf(x), map);
+    EXPECT_EQ(net->undos, newest);
+    freemem_ut(newtext);
+    // Still bound as it was.
+    EXPECT_EQ(PrepareNodeEquation_bn(x), nullptr);
+    EXPECT_EQ(x->rel.pfunc, parsed);
+}
+
+// Switching a parent in place drops the parsed form and map; the text is parsed again on
+// next use, against the new parent (the link keeps its input name) or refused.
+TEST_F(NodeEquationsTest, SwitchingAParentDropsTheParsedFormUntilNextUse) {
+    struct Case {
+        const char* text;
+        int32_t slot;    // the slot switched to c
+        int32_t number;  // of the next use, 0 for none
+        std::vector<int32_t> map;
+    };
+    const Case cases[] = {
+        {"x (in1, b) = in1 + 2 * b", 0, 0, {}},
+        {"x (b, in1) = in1 - b", 0, 0, {1, 0, -1}},
+        {"x (b, in1) = in1 - b", 1, -2459, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.text << " slot " << k.slot);
+        MakeFamily();
+        bnode* c = Node("c");
+        SetNodeEquation_bn(x, k.text);
+        ASSERT_NE(x->rel.pfunc, nullptr);
+        const std::vector<int32_t> before = MapOf(x);
+
+        bndlist switched;
+        switched.add(k.slot == 0 ? c : a);
+        switched.add(k.slot == 1 ? c : b);
+        ASSERT_EQ(ReplaceParents_bn(x, &switched, NO_LINK_CHECK, NO_LINK_CHECK, nullptr), 0);
+        EXPECT_EQ(x->preds[k.slot], c);
+        EXPECT_STREQ(x->rel.equation, k.text);
+        EXPECT_EQ(x->rel.pfunc, nullptr);
+        EXPECT_EQ(x->rel.argmap, nullptr);
+
+        rept* report = PrepareNodeEquation_bn(x);
+        EXPECT_EQ(report ? report->number : 0, k.number);
+        EXPECT_EQ(x->rel.pfunc != nullptr, k.number == 0);
+        EXPECT_EQ(MapOf(x), k.map);
+        EXPECT_STREQ(x->rel.equation, k.text);
+        if (k.number == 0) {
+            const double slots[] = {1, 0, UNDEF_DBL};  // c (or a) 1, b 0
+            double value = 0;
+            EXPECT_EQ(EvalNodeFunction_bn(x, net->eqncontext, slots, &value), 0);
+            EXPECT_EQ(value, 1);
+        }
+
+        // Undone, the text binds to the first parents again.
+        ASSERT_TRUE(UndoLast_bn(net, 0, false));
+        EXPECT_EQ(x->preds[k.slot], k.slot == 0 ? a : b);
+        ASSERT_EQ(PrepareNodeEquation_bn(x), nullptr);
+        EXPECT_EQ(MapOf(x), before);
+
+        FreeNetWithViews_bn(net);
+        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
+    }
 }
 
 TEST_F(NodeEquationsTest, TheParsedFormTellsWhetherTheEquationIsDeterministic) {
