@@ -924,37 +924,75 @@ void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* size
             floatrows<setcell>);
 }
 
-bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
+                double* total) {
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0")) return false;
+    if (total) *total = -1;
     if (!hascells(numruns, sizes)) return true;
     const int64_t count = planruns(numruns, sizes, shared, sizeof(double));
     if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
     runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
             sumrowsas<false>);
-    for (int64_t i = 0; i < count; ++i)
-        arr2[i] = static_cast<float>(sumcells[i]);
+    if (!total) {
+        for (int64_t i = 0; i < count; ++i)
+            arr2[i] = static_cast<float>(sumcells[i]);
+        return true;
+    }
+    double sum = 0;
+    bool negative = false;
+    for (int64_t i = 0; i < count; ++i) {
+        const float cell = static_cast<float>(sumcells[i]);
+        arr2[i] = cell;
+        negative |= !(cell >= 0);
+        sum += cell;
+    }
+    *total = negative ? -1 : sum;
     return true;
 }
 
 // ---- Flat float arrays ----
 
-bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, float lo, float hi) {
+namespace {
+template <bool Total>
+bool ratiocells(float* old, const float* fresh, int64_t count, float marker, float lo, float hi, double* total) {
     const vfloat zero = splat(0), vmarker = splat(marker), vlo = splat(lo), vhi = splat(hi);
-    vmask outside = {0, 0, 0, 0};
+    vmask outside = {0, 0, 0, 0}, odd = {0, 0, 0, 0};
+    vdouble sum0 = {0, 0}, sum1 = {0, 0};
     int64_t i = 0;
     for (; i + VLEN <= count; i += VLEN) {
         const vfloat d = loadv(old + i), n = loadv(fresh + i);
         // Lanes where d is 0 divide by 0; their quotient is never kept.
-        const vfloat r = select(d == zero, zero, select((d == vmarker) | (n == vmarker), vmarker, n / d));
+        const vmask marked = (d == vmarker) | (n == vmarker);
+        const vfloat r = select(d == zero, zero, select(marked, vmarker, n / d));
         outside |= ~((r >= vlo) & (r <= vhi));
         storev(old + i, r);
+        if constexpr (Total) {
+            const vfloat counted = select(r == vmarker, zero, r);
+            odd |= ~(counted >= zero);
+            sum0 += vdouble{counted[0], counted[1]};
+            sum1 += vdouble{counted[2], counted[3]};
+        }
     }
     bool within = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+    bool negative = (odd[0] | odd[1] | odd[2] | odd[3]) != 0;
+    double sum = (sum0[0] + sum0[1]) + (sum1[0] + sum1[1]);
     for (; i < count; ++i) {
         const float d = old[i], n = fresh[i];
         const float r = d == 0 ? 0.0f : (d == marker || n == marker) ? marker : n / d;
         within &= lo <= r && r <= hi;
         old[i] = r;
+        if (Total && r != marker) {
+            negative |= !(r >= 0);
+            sum += r;
+        }
     }
+    if constexpr (Total) *total = negative ? -1 : sum;
     return within;
+}
+}  // namespace
+
+bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, float lo, float hi,
+                   double* total) {
+    return total ? ratiocells<true>(old, fresh, count, marker, lo, hi, total)
+                 : ratiocells<false>(old, fresh, count, marker, lo, hi, nullptr);
 }

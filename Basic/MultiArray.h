@@ -79,11 +79,16 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
 // Array 2 = the sums of array 1 over the runs not shared, in double (a long run of cells
 // under one sum is added in interleaved parts). False, with nothing written, when the
-// accumulators can't be had.
-bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared);
+// accumulators can't be had. `total` (when given) gets the sum of array 2's cells as
+// written, in double, or -1 when one of them is negative or NaN (or none was written).
+bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
+                double* total = nullptr);
 
 // ---- Flat float arrays ----
 
 // Each cell of `old` becomes fresh / old in float: 0 where the old cell is 0, `marker`
-// where either cell is the marker. True when every result lies within [lo, hi].
-bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, float lo, float hi);
+// where either cell is the marker. True when every result lies within [lo, hi]. `total`
+// (when given) gets the sum of the results other than the marker, in double, or -1 when
+// one of them is negative or NaN.
+bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, float lo, float hi,
+                   double* total = nullptr);

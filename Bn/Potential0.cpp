@@ -24,7 +24,7 @@ const char* const SOURCE = "Bn/Potential0";
 
 // Below this running total the cells are brought back near 1; above the large limit too.
 constexpr double SMALL_TOTAL = 1e-10;
-constexpr double LARGE_TOTAL = 1e10;
+constexpr double LARGE_TOTAL = LARGE_POT_TOTAL;
 
 bool ismarker(float cell) {
     return cell == UNDEF_FLT || cell == IMPOSS_FLT;

@@ -391,16 +391,24 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
     return cells == cliq->probs.size && sepcells == sepset->probs.size ? runs : nullptr;
 }
 
-// The source clique's table summed onto the sepset's nodes into `marginal`.
-void sumontosepset(clique* source, clique* sepset, Potential& marginal) {
+// The source clique's table summed onto the sepset's nodes into `marginal`. `total`, when
+// given, gets the total of its cells as sumruns_ar tells it, or -1.
+void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* total) {
     const Potential& table = source->probs;
     const sepsetruns* runs = runsof(source, sepset);
     if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
-        sumruns_ar(table.table, marginal.table, runs->numruns, runs->sizes, runs->shared)) {
+        sumruns_ar(table.table, marginal.table, runs->numruns, runs->sizes, runs->shared, total)) {
         marginal.factor = table.factor;
         return;
     }
+    if (total) *total = -1;
     marginal.SumOutPot(table, nullptr);
+}
+
+// RescaleLargePot for a factor below 1, skipped when `total`, the table's cells' total
+// found by the pass that wrote them, lies clearly below the limit (-1: not known).
+void rescalelarge(Potential& pot, double total) {
+    if (pot.factor < 1.0 && !(0 <= total && total <= LARGE_POT_TOTAL * 0.999)) pot.RescaleLargePot();
 }
 
 // The message's cells all lie within the no-change tolerance of 1.
@@ -416,8 +424,10 @@ bool nochange(const Potential& change) {
 // The sepset's current message becomes the ratio new / old, cell by cell: 0 where the old
 // cell is 0, IMPOSS_FLT where either is. (In float: dividing in extended precision costs
 // several times the walks around it.) Tells whether the ratio is 1 within the no-change
-// tolerance, found in the same pass when no rescaling follows.
+// tolerance, found in the same pass when no rescaling follows; the same pass also totals
+// the cells, which spares RescaleLargePot its own count.
 bool ratiointo(Potential& message, const Potential& marginal) {
+    double total = -1;
     if (!message.IsAllocated() || !marginal.IsAllocated() || !samenodes(message.nodes, marginal.nodes) ||
         message.size != marginal.size) {
         message.PotQuotient(marginal, message);
@@ -426,9 +436,10 @@ bool ratiointo(Potential& message, const Potential& marginal) {
     message.factor = marginal.factor / message.factor;
     const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / message.factor);
     const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / message.factor);
-    bool unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi);
+    bool unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi,
+                                   message.factor < 1.0 ? &total : nullptr);
     const double factor = message.factor;
-    if (message.factor < 1.0) message.RescaleLargePot();
+    rescalelarge(message, total);
     message.RescaleSmallPot();
     if (message.factor != factor) unchanged = nochange(message);
     return unchanged;
@@ -438,11 +449,11 @@ bool ratiointo(Potential& message, const Potential& marginal) {
 // cell for cell (zeros and markers included), so the marginal serves as the ratio and its
 // factor stays. The no-change test as ratiointo makes it. False when the two tables are not
 // laid out alike (ratiointo then divides by the 1s written out).
-bool ratioofones(const Potential& ones, Potential& marginal, bool* unchanged) {
+bool ratioofones(const Potential& ones, Potential& marginal, double total, bool* unchanged) {
     if (!ones.IsAllocated() || !marginal.IsAllocated() || !samenodes(ones.nodes, marginal.nodes) ||
         ones.size != marginal.size)
         return false;
-    if (marginal.factor < 1.0) marginal.RescaleLargePot();
+    rescalelarge(marginal, total);
     marginal.RescaleSmallPot();
     *unchanged = nochange(marginal);
     return true;
@@ -485,16 +496,19 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
     }
     WriteOnes_bn(source);
     Potential& marginal = sepset->scratch;
+    double total = -1;  // of the marginal's cells, when the pass that made it tells
     if (net->mpemode) {
         marginal.MaxOutPot(source->probs, nullptr);
     } else if (!decisions) {
-        sumontosepset(source, sepset, marginal);
+        // Only a first message with a factor below 1 asks whether it is large.
+        const bool wanted = sepset->ones && source->probs.factor < 1.0;
+        sumontosepset(source, sepset, marginal, wanted ? &total : nullptr);
     } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
         lastsenderror = error;
         return -2;
     }
     bool unchanged = false;
-    const bool first = sepset->ones && ratioofones(sepset->probs, marginal, &unchanged);
+    const bool first = sepset->ones && ratioofones(sepset->probs, marginal, total, &unchanged);
     if (!first) WriteOnes_bn(sepset);
     sepset->ones = false;
     Potential& ratio = first ? marginal : sepset->probs;

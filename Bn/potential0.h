@@ -15,6 +15,8 @@ struct rept;
 
 // Largest table a potential makes: 4 bytes a cell must fit in 31 bits.
 constexpr int MAX_POT_CELLS = 536870911;
+// RescaleLargePot leaves a table whose cells (markers aside) total at most this as it is.
+constexpr double LARGE_POT_TOTAL = 1e10;
 
 // The table size of a list: the product of its state counts, or -1 above INT_MAX.
 int PotTableSize(const bndlist& list);

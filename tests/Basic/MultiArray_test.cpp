@@ -513,8 +513,12 @@ TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
         setruns_ar(expanded.data(), a2.data(), n, runsizes.data(), shared);
         ASSERT_EQ(expanded, ones) << "trial " << trial;
         std::vector<float> gotsums(cells2, -1);
-        ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), n, runsizes.data(), shared));
+        double total = 0;
+        ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), n, runsizes.data(), shared, &total));
         ASSERT_EQ(gotsums, std::vector<float>(sums.begin(), sums.end())) << "trial " << trial;
+        double expected = 0;
+        for (const float cell : gotsums) expected = cell < 0 || expected < 0 ? -1 : expected + cell;
+        EXPECT_DOUBLE_EQ(total, expected) << "trial " << trial;
     }
 }
 
@@ -555,6 +559,22 @@ TEST_F(Walks, RatioCellsDivideAndTellWhetherEveryResultIsWithinBounds) {
     std::vector<float> ones(5, 1);
     EXPECT_TRUE(ratiocells_ar(zeros.data(), withnan.data(), 5, marker, 0, 0));
     EXPECT_FALSE(ratiocells_ar(ones.data(), withnan.data(), 5, marker, 0, 2));
+    // The total leaves the marker out and gives -1 for a negative or NaN result.
+    const std::vector<float> divisors = {2, 0, marker, 1, 4, 1};
+    const std::vector<float> totalled = {3, 5, 1, marker, 2, 0.5f};
+    std::vector<float> cells = divisors;
+    double total = 0;
+    ratiocells_ar(cells.data(), totalled.data(), 6, marker, 0, 1, &total);
+    EXPECT_DOUBLE_EQ(total, 1.5 + 0.5 + 0.5);
+    for (const float bad : {-1.0f, nan}) {
+        for (size_t at : {size_t{0}, size_t{5}}) {  // in the vector loop and in the tail
+            std::vector<float> withbad = totalled;
+            withbad[at] = bad;
+            cells = divisors;
+            ratiocells_ar(cells.data(), withbad.data(), 6, marker, 0, 1, &total);
+            EXPECT_EQ(total, -1) << bad << " at " << at;
+        }
+    }
     // Over 1s the new cells come back bit for bit, signed zeros and the marker included:
     // a first message through a sepset of 1s is taken as its own ratio.
     const std::vector<float> first = {0, -0.0f, marker, 3, 1e-30f, 7, 0.5f, 1, 2};
