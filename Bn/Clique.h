@@ -75,6 +75,11 @@ struct clique {
     // The table scope within which each potential (probs, scratch, utils, scratchutils)
     // was last brought over the uninstantiated members.
     uint64_t freein[4] = {0, 0, 0, 0};
+    // The findings version and table layout under which a refill last found the allocated
+    // potentials over the uninstantiated members (0: never), so that a refill under the
+    // same ones need not look at the members again.
+    uint64_t freefindings = 0;
+    uint64_t freelayout = 0;
     // The sums of the probability table onto each uninstantiated member, and the belief
     // pass they were made for.
     double* marginals = nullptr;

@@ -330,6 +330,64 @@ rept* AllocCliquePots(clique* cliq, bool utility, bool sepset) {
 }
 
 namespace {
+// Which nodes of the refilled list were instantiated at the last refill, and a version that
+// changes whenever that differs from the refill before.
+uint64_t findingsversion = 0;
+const void* flaggedlist = nullptr;
+int32_t numflagged = -1;
+uint8_t* instantiatedflags = nullptr;
+
+// Brings the version up to date with the list's working findings: one look at each node.
+void notefindings(const bndlist& nodes) {
+    const size_t bytes = static_cast<size_t>(nodes.count > 0 ? nodes.count : 1);
+    bool same = flaggedlist == nodes.items && numflagged == nodes.count && findingsversion != 0;
+    if (!instantiatedflags || blocksize_ut(instantiatedflags) < bytes) {
+        instantiatedflags = static_cast<uint8_t*>(tryensuremem_ut(instantiatedflags, bytes));
+        same = false;
+        if (!instantiatedflags) {
+            ++findingsversion;
+            numflagged = -1;
+            return;
+        }
+    }
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const uint8_t flag = IsInstantiated_bn(nodes.items[i]) ? 1 : 0;
+        same = same && instantiatedflags[i] == flag;
+        instantiatedflags[i] = flag;
+    }
+    if (!same) ++findingsversion;
+    flaggedlist = nodes.items;
+    numflagged = nodes.count;
+}
+
+// The clique's (or sepset's) potentials were found over its uninstantiated members under
+// the current findings and layout, and are still allocated.
+bool stillfree(const clique* cliq, bool utility, bool sepset) {
+    return findingsversion != 0 && cliq->freefindings == findingsversion &&
+           cliq->freelayout == TableLayout_bn() && cliq->probs.IsAllocated() &&
+           (!utility || cliq->utils.IsAllocated()) && (!sepset || cliq->scratch.IsAllocated()) &&
+           (!sepset || !utility || cliq->scratchutils.IsAllocated());
+}
+
+// AllocCliquePots, skipping the look at the members when nothing they depend on changed;
+// either way the potentials count as over the free members within the open scope.
+rept* alloccliquepots(clique* cliq, bool utility, bool sepset, bool known) {
+    if (known && stillfree(cliq, utility, sepset)) {
+        markfree(cliq, cliq->probs);
+        if (utility) markfree(cliq, cliq->utils);
+        if (sepset) markfree(cliq, cliq->scratch);
+        if (sepset && utility) markfree(cliq, cliq->scratchutils);
+        return nullptr;
+    }
+    return AllocCliquePots(cliq, utility, sepset);
+}
+
+// Records that the clique's potentials are over its free members now.
+void notefree(clique* cliq) {
+    cliq->freefindings = findingsversion;
+    cliq->freelayout = TableLayout_bn();
+}
+
 // Sets the probability table to 1s: only marked so with `mark` (its cells are written by
 // the first message or by WriteOnes_bn), else written.
 void resetones(clique* cliq, bool mark) {
@@ -340,9 +398,10 @@ void resetones(clique* cliq, bool mark) {
 
 // ResetCliquePots; a clique that awaits its first CPT keeps its table as it is (only over
 // its uninstantiated members), since that CPT writes every cell. With `markones` tables of
-// 1s are only marked so.
-rept* resetclique(clique* cliq, bool reset, bool utility, bool markones) {
-    rept* first = AllocCliquePots(cliq, utility, false);
+// 1s are only marked so. With `known` the findings version is current, so tables found
+// over the free members under it are not looked at again.
+rept* resetclique(clique* cliq, bool reset, bool utility, bool markones, bool known) {
+    rept* first = alloccliquepots(cliq, utility, false, known);
     if (reset && !iserror(first)) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i)
             cliq->sent[i] = 0;
@@ -354,14 +413,16 @@ rept* resetclique(clique* cliq, bool reset, bool utility, bool markones) {
             resetones(cliq, markones);
         if (utility) resetpot(cliq, cliq->utils, 0.0f);
     }
+    if (known && !iserror(first)) notefree(cliq);
     for (int32_t i = 0; i < cliq->neighs.count; ++i) {
         if (cliq->neighs[i]->number < cliq->number) continue;
         clique* sepset = cliq->SepsetWith(i);
-        rept* error = AllocCliquePots(sepset, utility, true);
+        rept* error = alloccliquepots(sepset, utility, true, known);
         keepfirst(first, error);
         if (!reset || iserror(error)) continue;
         resetones(sepset, markones);
         if (utility) resetpot(sepset, sepset->utils, 0.0f);
+        if (known) notefree(sepset);
     }
     return iserror(first) ? first : nullptr;
 }
@@ -369,7 +430,7 @@ rept* resetclique(clique* cliq, bool reset, bool utility, bool markones) {
 
 rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
     cliq->awaitscpt = false;
-    return resetclique(cliq, reset, utility, false);
+    return resetclique(cliq, reset, utility, false, false);
 }
 
 void WriteOnes_bn(clique* cliq) {
@@ -436,9 +497,10 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     for (int32_t i = 0; i < nodes.count; ++i)
         if (nodes.items[i]->kind == NATURE_NODE && nodes.items[i]->homecliq) nodes.items[i]->homecliq->awaitscpt = true;
     rept* error = nullptr;
+    notefindings(nodes);
     // Decision nets read the tables through other modules, so their 1s are written.
     for (int32_t c = 0; c < cliques->count && !error; ++c)
-        error = resetclique(cliques->items[c], true, utility, !utility);
+        error = resetclique(cliques->items[c], true, utility, !utility, true);
     for (int32_t i = 0; i < nodes.count && !error; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind == NATURE_NODE)

@@ -62,6 +62,9 @@ rept* CheckTablesComplete_bn(const bndlist& nodes);
 // Resets every table, then multiplies in the CPTs and adds the utility tables. Without
 // `utility`, sepsets and cliques that take no CPT are left marked `ones` instead of being
 // written; the propagation writes them, and WriteOnes_bn makes them real for anyone else.
+// `nodes` holds every member of the cliques: when none of them changed between instantiated
+// and not since the last refill (and no table changed its node list), the members are not
+// looked at again to bring the tables over the uninstantiated ones.
 rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility);
 // Writes the 1s of a table marked `ones` and clears the mark.
 void WriteOnes_bn(clique* cliq);

@@ -301,6 +301,30 @@ TEST_F(TwoNodeTest, NodeBeliefsUpdateOnDemandAndWrongKindsGetZeros) {
     EXPECT_EQ(std::vector<float>(beliefs, beliefs + 2), std::vector<float>(2, 0.0f));
 }
 
+// A refill under the instantiated nodes of the refill before skips the look at the
+// members; findings that come, change state, move to another node and go must each be seen.
+TEST_F(PropagateTest, RefillsFollowStateFindingsThatComeChangeMoveAndGo) {
+    for (unsigned seed = 80; seed <= 86; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 8);
+        MakeJunctionTree(graph.net);
+        bnode* a = graph.net->nodes.items[2];
+        bnode* b = graph.net->nodes.items[5];
+        const std::vector<std::pair<int, int>> steps = {{-1, -1}, {0, -1}, {1, -1}, {1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {-1, -1}};
+        for (size_t k = 0; k < steps.size(); ++k) {
+            ClearFinding(a);
+            ClearFinding(b);
+            if (steps[k].first >= 0) SetStateFinding(a, steps[k].first);
+            if (steps[k].second >= 0) SetStateFinding(b, steps[k].second);
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+            ASSERT_EQ(Update(graph.net), nullptr) << seed << " step " << k;
+            ExpectMatchesJoint(graph.net, "seed " + std::to_string(seed) + " step " + std::to_string(k));
+        }
+    }
+}
+
 // ---- Tables of 1s left unwritten ----
 
 // Every clique table's true values, in clique order.
