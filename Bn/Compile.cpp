@@ -263,6 +263,8 @@ rept* compile(bnet* net, bool optimize, bool strict, bool report) {
     cliquelist* cliques = nullptr;
     if (rept* fault = buildtree(net, nodes, utilnodes, &cliques)) return fault;
     if (rept* fault = interrupted()) {
+        for (const bndlist* list : {&nodes, &utilnodes})
+            for (int32_t i = 0; i < list->count; ++i) list->items[i]->homecliq = nullptr;
         DeleteCliqueList_bn(cliques);
         return fault;
     }

@@ -14,8 +14,10 @@ const char* const SOURCE = "Bn/InferenceServices";
 }  // namespace
 
 void FreeJunctionTree_bn(bnet* net) {
-    // Home cliques would point into freed records.
-    for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->homecliq = nullptr;
+    // Home cliques would point into freed records. Only a tree's nodes have them, so a net
+    // without one (every structure change of an uncompiled net comes here) walks nothing.
+    if (net->cliques)
+        for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->homecliq = nullptr;
     FreeCliques_bn(net->cliques);
     net->cliques = nullptr;
     net->JuncStep = NOT_COMPILED_JS;
