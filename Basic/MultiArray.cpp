@@ -527,12 +527,45 @@ bool sumshortrowsinto(const char* p1, double* acc, int64_t rows, ptrdiff_t r1, i
     }
 }
 
+// Short rows laid end to end, each summed into its own accumulator (the accumulators one
+// after the other): two rows at a time in the two lanes of a vector, each accumulator still
+// taking its row's cells in order.
+template <int Cols> void sumrowpairs(const float* t, double* acc, int64_t rows) {
+    int64_t r = 0;
+    for (; r + 2 <= rows; r += 2) {
+        vdouble a;
+        std::memcpy(&a, acc + r, sizeof a);
+        const float* first = t + r * Cols;
+        for (int c = 0; c < Cols; ++c)
+            a += vdouble{first[c], first[Cols + c]};
+        std::memcpy(acc + r, &a, sizeof a);
+    }
+    for (; r < rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            acc[r] += t[r * Cols + c];
+}
+
+// sumrowpairs for rows of 2 to 4 cells; false for any other shape.
+bool sumshortrowpairs(const char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+                      ptrdiff_t c1, ptrdiff_t c2) {
+    if (c2 != 0 || r2 != sizeof(double) || c1 != sizeof(float) || r1 != cols * c1 || rows < 2) return false;
+    const float* t = reinterpret_cast<const float*>(p1);
+    double* acc = reinterpret_cast<double*>(p2);
+    switch (cols) {
+    case 2: sumrowpairs<2>(t, acc, rows); return true;
+    case 3: sumrowpairs<3>(t, acc, rows); return true;
+    case 4: sumrowpairs<4>(t, acc, rows); return true;
+    default: return false;
+    }
+}
+
 template <bool WalkOrder>
 void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
                ptrdiff_t c1, ptrdiff_t c2) {
     if (r2 == 0 && rows > 1 && c1 == sizeof(float) && c2 == sizeof(double) &&
         sumshortrowsinto(p1, reinterpret_cast<double*>(p2), rows, r1, cols))
         return;
+    if (sumshortrowpairs(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     for (int64_t r = 0; r < rows; ++r) {
         const char* q1 = p1 + r * r1;
         double* acc = reinterpret_cast<double*>(p2 + r * r2);
