@@ -26,17 +26,34 @@ const char* NodeName(const rel& relation) {
     return node && node->var.name ? node->var.name : "";
 }
 
+// A new state table placed from the relation's real function table; NULL with the report
+// when the relation has no table, or no levels to place the reals by.
+intstate* statesfromreals(const rel& relation, rept** report) {
+    if (!Held(relation.realfunctable)) {
+        *report = makeerror_sy(-2281, "node '%s' has no relation table", NodeName(relation));
+        return nullptr;
+    }
+    if (!relation.GetOutputVar().HasReadableLevels()) {
+        *report = makeerror_sy(-2282, "node '%s' is missing state values or discretization ranges", NodeName(relation));
+        return nullptr;
+    }
+    intstate* states = NewFullFuncTable_bn(&relation, NO_FILL_bn);
+    if (!states) {
+        *report = lasterror_sy(env_sy);
+        return nullptr;
+    }
+    relation.DiscretizeFuncReals(relation.realfunctable, states);
+    return states;
+}
+
 }  // namespace
 
 rept* rel::MakeProbsFromFunction() {
     if (probs.IsAllocated()) return noaction_sy;
     if (!Held(functable)) {
-        if (!Held(realfunctable)) return makeerror_sy(-2281, "node '%s' has no relation table", NodeName(*this));
-        if (!GetOutputVar().HasReadableLevels())
-            return makeerror_sy(-2282, "node '%s' is missing state values or discretization ranges", NodeName(*this));
-        intstate* states = NewFullFuncTable_bn(this, NO_FILL_bn);
-        if (!states) return lasterror_sy(env_sy);
-        DiscretizeFuncReals(realfunctable, states);
+        rept* report = nullptr;
+        intstate* states = statesfromreals(*this, &report);
+        if (!states) return report;
         functable = states;
     }
     rept* report = probs.MakeFullTable();
@@ -52,12 +69,9 @@ rept* rel::FillProbsFromFunction(Potential& pot) const {
         pot.FillFromFuncStates(functable);
         return nullptr;
     }
-    if (!Held(realfunctable)) return makeerror_sy(-2281, "node '%s' has no relation table", NodeName(*this));
-    if (!GetOutputVar().HasReadableLevels())
-        return makeerror_sy(-2282, "node '%s' is missing state values or discretization ranges", NodeName(*this));
-    intstate* states = NewFullFuncTable_bn(this, NO_FILL_bn);
-    if (!states) return lasterror_sy(env_sy);
-    DiscretizeFuncReals(realfunctable, states);
+    rept* report = nullptr;
+    intstate* states = statesfromreals(*this, &report);
+    if (!states) return report;
     pot.FillFromFuncStates(states);
     freemem_ut(states);
     return nullptr;

@@ -80,6 +80,17 @@ class NetReadTest : public StartedEnvFixture {
     bnet* net_ = nullptr;
 };
 
+// required.dne leaves out required fields: each is reported and takes its default.
+void ExpectRequiredDefaults(bnet* net, const NetReadTest& t) {
+    ASSERT_NE(net, nullptr);
+    const bnode* bare = t.Node("Bare");
+    EXPECT_EQ(bare->kind, NATURE_NODE);
+    EXPECT_EQ(bare->var.discrete, DISCRETE);
+    EXPECT_EQ(bare->var.numstates, 2);
+    ASSERT_EQ(net->stubs.count, 1);
+    EXPECT_EQ(net->stubs.items[0]->var.numstates, 3);
+}
+
 struct FileCase {
     const char* file;
     std::vector<int32_t> messages;
@@ -161,27 +172,15 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
              EXPECT_EQ(t.Node("Lower")->kind, NATURE_NODE);
          }},
         {"required.dne", {-1022, -1022, -1022}, [](bnet* net, const NetReadTest& t) {
-             ASSERT_NE(net, nullptr);
-             const bnode* bare = t.Node("Bare");
-             EXPECT_EQ(bare->kind, NATURE_NODE);
-             EXPECT_EQ(bare->var.discrete, DISCRETE);
-             EXPECT_EQ(bare->var.numstates, 2);
-             ASSERT_EQ(net->stubs.count, 1);
-             EXPECT_EQ(net->stubs.items[0]->var.numstates, 3);
-             EXPECT_EQ(bare->define, nullptr);  // status arrays end with the read
+             ExpectRequiredDefaults(net, t);
+             EXPECT_EQ(t.Node("Bare")->define, nullptr);  // status arrays end with the read
          }},
         // The template belongs to no net: taking its fields makes no internal error (which
         // would stop the read), and the required fields are still reported and given defaults.
         {"required.dne", {-1022, -1022, -1022}, [](bnet* net, const NetReadTest& t) {
-             ASSERT_NE(net, nullptr);
-             const bnode* bare = t.Node("Bare");
-             EXPECT_EQ(bare->kind, NATURE_NODE);
-             EXPECT_EQ(bare->var.discrete, DISCRETE);
-             EXPECT_EQ(bare->var.numstates, 2);
-             EXPECT_EQ(bare->delays, nullptr);
-             EXPECT_EQ(bare->persist, nullptr);
-             ASSERT_EQ(net->stubs.count, 1);
-             EXPECT_EQ(net->stubs.items[0]->var.numstates, 3);
+             ExpectRequiredDefaults(net, t);
+             EXPECT_EQ(t.Node("Bare")->delays, nullptr);
+             EXPECT_EQ(t.Node("Bare")->persist, nullptr);
          }, FromTemplate()},
         {"repeats.dne", {-1023, -1005, -1015, -1015, -1018, -1131, -1005, -1012, -1002},
          [](bnet* net, const NetReadTest& t) {
