@@ -32,6 +32,28 @@ struct sepsetruns {
     bool shared[MAX_SEPSET_RUNS] = {};
 };
 
+// A clique's probability table as its CPTs alone make it, kept from one refill for the
+// next: a refill under the same CPTs and the same observed states of the members copies it
+// instead of multiplying the CPTs in again. `key` holds what the cells were made from, so
+// the cells are only taken when every input matches bit for bit.
+struct cptproduct {
+    float* cells = nullptr;
+    int32_t size = -1;  // cells kept; -1: nothing kept
+    double factor = 1.0;
+    unsigned char* key = nullptr;
+    size_t keybytes = 0;
+    // While a refill runs: how far the key has been checked or written, and what the
+    // clique does (TAKE_CP copies, KEEP_CP multiplies and keeps, NONE_CP neither).
+    size_t cursor = 0;
+    int8_t use = 0;
+
+    cptproduct() = default;
+    ~cptproduct();
+    cptproduct(const cptproduct&) = delete;
+    cptproduct& operator=(const cptproduct&) = delete;
+    void release();
+};
+
 using Clique = clique;
 
 // A growable array of clique references; full arrays grow to twice their capacity plus 32.
@@ -89,6 +111,7 @@ struct clique {
     // The probability table stands for 1 in every cell (factor 1) without its cells being
     // written: the first message into it writes them all. WriteOnes_bn makes it real.
     bool ones = false;
+    cptproduct initial;  // nets without decisions only; freed with the clique tables
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 
     // A clique over a copy of `members` taking the next number of the pool.

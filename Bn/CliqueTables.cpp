@@ -19,6 +19,9 @@
 namespace {
 const char* const SOURCE = "Bn/CliqueTables";
 
+// What a clique does with its kept CPT product during a refill (see cptproduct).
+enum : int8_t { NONE_CP = 0, KEEP_CP = 1, TAKE_CP = 2 };
+
 // Node names of a table in -2009 reports stop after this many characters.
 constexpr size_t MAX_NAMES_TEXT = 100;
 
@@ -250,6 +253,8 @@ rept* multiplycpt(bnode* node) {
     Potential filled;
     const Potential* cpt = usablecpt(node, filled, &error);
     if (!cpt) return error;
+    // A product keeps the key of the node's own CPT only.
+    if (cpt != &node->rel.probs) home->initial.use = NONE_CP;
     if (DropCliqueInstantiated_bn(home, home->probs) == -2)
         return nomemory_sy(-2009, home->probs.PotTableBytes(), "for a table over nodes: %s",
                            nodename(node));
@@ -455,6 +460,7 @@ void FreeCliquePots_bn(cliquelist* cliques) {
         clique* cliq = cliques->items[c];
         cliq->probs.FreePotTable();
         cliq->utils.FreePotTable();
+        cliq->initial.release();
         cliq->ones = false;
         for (int32_t i = 0; i < cliq->neighs.count; ++i) {
             if (cliq->neighs[i]->number < cliq->number) continue;
@@ -485,6 +491,169 @@ rept* CheckTablesComplete_bn(const bndlist& nodes) {
     return nullptr;
 }
 
+// ---- Kept CPT products ----
+
+cptproduct::~cptproduct() {
+    release();
+}
+
+void cptproduct::release() {
+    freemem_ut(cells);
+    cells = nullptr;
+    freemem_ut(key);
+    key = nullptr;
+    size = -1;
+    keybytes = 0;
+    cursor = 0;
+}
+
+namespace {
+// Cells all kept products may hold together: beyond, refills multiply as before.
+constexpr double MAX_KEPT_CELLS = 32.0 * 1024 * 1024;
+
+// A key is fed piece by piece: checked against the kept one, counted, or written.
+enum class keymode { CHECK, COUNT, WRITE };
+
+template <keymode Mode> bool feed(cptproduct& kept, const void* data, size_t bytes) {
+    if constexpr (Mode == keymode::CHECK) {
+        if (kept.cursor + bytes > kept.keybytes || std::memcmp(kept.key + kept.cursor, data, bytes) != 0)
+            return false;
+    } else if constexpr (Mode == keymode::WRITE) {
+        std::memcpy(kept.key + kept.cursor, data, bytes);
+    }
+    kept.cursor += bytes;
+    return true;
+}
+
+template <keymode Mode, typename T> bool feedvalue(cptproduct& kept, T value) {
+    return feed<Mode>(kept, &value, sizeof value);
+}
+
+// The working state of every member (which decides the table's nodes and the CPT slices
+// taken) and the table's size.
+template <keymode Mode> bool feedstates(clique* cliq) {
+    cptproduct& kept = cliq->initial;
+    for (int32_t i = 0; i < cliq->membs.count; ++i)
+        if (!feedvalue<Mode>(kept, static_cast<int32_t>(cliq->membs.items[i]->calcval.state))) return false;
+    return feedvalue<Mode>(kept, cliq->probs.size);
+}
+
+// One CPT in multiplication order: its node, its nodes with their state counts, its factor
+// and its cells.
+template <keymode Mode> bool feedcpt(cptproduct& kept, const bnode* node, const Potential& cpt) {
+    if (!feedvalue<Mode>(kept, node) || !feedvalue<Mode>(kept, cpt.nodes.count)) return false;
+    for (int32_t i = 0; i < cpt.nodes.count; ++i)
+        if (!feedvalue<Mode>(kept, cpt.nodes.items[i]) ||
+            !feedvalue<Mode>(kept, cpt.nodes.items[i]->var.numstates))
+            return false;
+    return feedvalue<Mode>(kept, cpt.size) && feedvalue<Mode>(kept, cpt.factor) &&
+           feed<Mode>(kept, cpt.table, sizeof(float) * static_cast<size_t>(cpt.size));
+}
+
+// The node's own CPT when the fill multiplies it in as it stands, else NULL.
+const Potential* owncpt(bnode* node) {
+    rel& relation = node->rel;
+    if (!relation.probscurrent && relation.probs.IsAllocated()) relation.MakeProbsCurrent();
+    if (!CheckProbs(relation) || !relation.probs.IsAllocated() || relation.probs.size < 0) return nullptr;
+    return &relation.probs;
+}
+
+bool fillsclique(const bnode* node) {
+    return node->kind == NATURE_NODE && node->homecliq;
+}
+
+// Before the CPTs go in: each clique with CPTs whose kept product matches what they would
+// make takes its cells (TAKE_CP); the others with CPTs are to keep what they make (KEEP_CP).
+// Nothing is kept when the products would hold too many cells.
+void takeproducts(cliquelist* cliques, const bndlist& nodes) {
+    for (int32_t c = 0; c < cliques->count; ++c)
+        cliques->items[c]->initial.use = NONE_CP;
+    double cells = 0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        if (!fillsclique(nodes.items[i])) continue;
+        clique* home = nodes.items[i]->homecliq;
+        if (home->initial.use != NONE_CP || !home->probs.IsAllocated()) continue;
+        home->initial.use = KEEP_CP;
+        cells += home->probs.size;
+    }
+    if (cells > MAX_KEPT_CELLS) {
+        for (int32_t c = 0; c < cliques->count; ++c) {
+            cliques->items[c]->initial.release();
+            cliques->items[c]->initial.use = NONE_CP;
+        }
+        return;
+    }
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        cptproduct& kept = cliq->initial;
+        if (kept.use != KEEP_CP || kept.size != cliq->probs.size) continue;
+        kept.cursor = 0;
+        if (feedstates<keymode::CHECK>(cliq)) kept.use = TAKE_CP;
+    }
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (!fillsclique(node) || node->homecliq->initial.use != TAKE_CP) continue;
+        const Potential* cpt = owncpt(node);
+        if (!cpt || !feedcpt<keymode::CHECK>(node->homecliq->initial, node, *cpt))
+            node->homecliq->initial.use = KEEP_CP;
+    }
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        cptproduct& kept = cliq->initial;
+        if (kept.use != TAKE_CP) continue;
+        if (kept.cursor != kept.keybytes) {
+            kept.use = KEEP_CP;
+            continue;
+        }
+        std::memcpy(cliq->probs.table, kept.cells, sizeof(float) * static_cast<size_t>(kept.size));
+        cliq->probs.factor = kept.factor;
+        cliq->awaitscpt = false;
+    }
+}
+
+// After the CPTs went in: the cliques marked KEEP_CP keep their cells and key. A clique
+// whose memory can't be had keeps nothing.
+void keepproducts(cliquelist* cliques, const bndlist& nodes) {
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        if (cliq->initial.use != KEEP_CP) continue;
+        cliq->initial.cursor = 0;
+        feedstates<keymode::COUNT>(cliq);
+    }
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (fillsclique(node) && node->homecliq->initial.use == KEEP_CP)
+            feedcpt<keymode::COUNT>(node->homecliq->initial, node, node->rel.probs);
+    }
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        cptproduct& kept = cliq->initial;
+        if (kept.use != KEEP_CP) continue;
+        const size_t bytes = kept.cursor;
+        const size_t cellbytes = sizeof(float) * static_cast<size_t>(cliq->probs.size > 0 ? cliq->probs.size : 1);
+        kept.keybytes = 0;  // the old key no longer describes the cells once either block moves
+        kept.key = static_cast<unsigned char*>(tryensuremem_ut(kept.key, bytes > 0 ? bytes : 1));
+        kept.cells = static_cast<float*>(tryensuremem_ut(kept.cells, cellbytes));
+        if (!kept.key || !kept.cells || !cliq->probs.IsAllocated()) {
+            kept.release();
+            kept.use = NONE_CP;
+            continue;
+        }
+        kept.size = cliq->probs.size;
+        kept.factor = cliq->probs.factor;
+        std::memcpy(kept.cells, cliq->probs.table, sizeof(float) * static_cast<size_t>(kept.size));
+        kept.keybytes = bytes;
+        kept.cursor = 0;
+        feedstates<keymode::WRITE>(cliq);
+    }
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (fillsclique(node) && node->homecliq->initial.use == KEEP_CP)
+            feedcpt<keymode::WRITE>(node->homecliq->initial, node, node->rel.probs);
+    }
+}
+}  // namespace
+
 rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
     if (!cliques || cliques->empty()) return nullptr;
     rept* check = CheckTablesComplete_bn(nodes);
@@ -501,15 +670,21 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     // Decision nets read the tables through other modules, so their 1s are written.
     for (int32_t c = 0; c < cliques->count && !error; ++c)
         error = resetclique(cliques->items[c], true, utility, !utility, true);
+    // The CPT products are kept for nets without decisions, whose refills repeat them.
+    if (!error && !utility) takeproducts(cliques, nodes);
     for (int32_t i = 0; i < nodes.count && !error; ++i) {
         bnode* node = nodes.items[i];
-        if (node->kind == NATURE_NODE)
-            error = multiplycpt(node);
-        else if (node->kind == UTILITY_NODE && utility)
+        if (node->kind == NATURE_NODE) {
+            if (!node->homecliq || node->homecliq->initial.use != TAKE_CP) error = multiplycpt(node);
+        } else if (node->kind == UTILITY_NODE && utility) {
             error = addutility(node);
+        }
     }
-    for (int32_t c = 0; c < cliques->count; ++c)
+    if (!error && !utility) keepproducts(cliques, nodes);
+    for (int32_t c = 0; c < cliques->count; ++c) {
         cliques->items[c]->awaitscpt = false;
+        cliques->items[c]->initial.use = NONE_CP;
+    }
     if (error) WriteAllOnes_bn(cliques);
     return error;
 }

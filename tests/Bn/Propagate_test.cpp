@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/Clique.h"
 #include "Bn/CliqueTables.h"
 #include "Bn/InferenceServices.h"
@@ -391,6 +394,71 @@ TEST_F(PropagateTest, UnwrittenOnesPropagateAsWrittenOnes) {
         }
     }
     EXPECT_GT(marked, 0);
+}
+
+// ---- Kept CPT products ----
+
+// Every clique's raw cells and factor after an update, bit patterns compared.
+std::vector<float> RawCells(const cliquelist* cliques) {
+    std::vector<float> cells;
+    for (int c = 0; c < cliques->count; ++c) {
+        const Potential& table = cliques->items[c]->probs;
+        cells.insert(cells.end(), table.table, table.table + table.size);
+        cells.push_back(static_cast<float>(table.factor));
+    }
+    return cells;
+}
+
+// A refill copies a clique's kept CPT product only while every CPT it was made from and
+// every member's observed state stand as they were: after each edit the refilled update
+// leaves the very cells an update from freshly built tables (nothing kept) leaves.
+TEST_F(PropagateTest, KeptCPTProductsServeOnlyWhileTheirCPTsAndStatesStand) {
+    int edits = 0;
+    for (unsigned seed = 90; seed <= 97; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 9);
+        EnterRandomFindings(graph.net, random);
+        MakeJunctionTree(graph.net);
+        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+        bnode* edited = graph.net->nodes.items[6];
+        bnode* observed = graph.net->nodes.items[3];
+        Potential& cpt = edited->rel.probs;
+        const std::vector<float> original(cpt.table, cpt.table + cpt.size);
+        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+            {"nothing changed", [] {}},
+            {"one CPT redrawn in place", [&] { GiveRandomCPT(edited, random); }},
+            {"the CPT put back as an undo would", [&] { GiveCPT(edited, original); }},
+            {"an observed state moved", [&] { ClearFinding(observed); SetStateFinding(observed, 1); }},
+            {"observed at another state", [&] { ClearFinding(observed); SetStateFinding(observed, 0); }},
+            {"a CPT entry left undefined", [&] { cpt.table[0] = UNDEF_FLT; edited->rel.probsokay = -1; }},
+            {"the CPT complete again", [&] { GiveCPT(edited, original); }},
+        };
+        for (const auto& [what, edit] : steps) {
+            const std::string where = "seed " + std::to_string(seed) + ", " + what;
+            edit();
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            for (int i = 0; i < graph.net->nodes.count; ++i) graph.net->nodes.items[i]->beliefvalid = false;
+            graph.net->beliefvalid = 0;
+            // The joint can't be enumerated over an undefined entry.
+            const bool complete = cpt.table[0] != UNDEF_FLT;
+            const bool possible = !complete || EnumerateJoint(graph.net).probfindings >= 1e-12;
+            const bool refilled = Update(graph.net) == nullptr;
+            ASSERT_TRUE(!complete || refilled == possible) << where;
+            if (!refilled) continue;
+            const std::vector<float> kept = RawCells(NetCliques_bn(graph.net));
+            FreeCliquePots_bn(NetCliques_bn(graph.net));
+            graph.net->JuncStep = HAS_JUNC_TREE_JS;
+            ASSERT_EQ(Update(graph.net), nullptr) << where;
+            const std::vector<float> fresh = RawCells(NetCliques_bn(graph.net));
+            ASSERT_EQ(kept.size(), fresh.size()) << where;
+            EXPECT_EQ(std::memcmp(kept.data(), fresh.data(), sizeof(float) * kept.size()), 0) << where;
+            if (complete) ExpectMatchesJoint(graph.net, where);
+            ++edits;
+        }
+    }
+    EXPECT_GT(edits, 20);
 }
 
 // ---- Allocation ----
