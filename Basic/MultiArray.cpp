@@ -414,6 +414,24 @@ struct multcell {
     }
 };
 
+// multcell for factors all positive and finite, where its cases give what the product
+// gives anyway: t * 1 is t (subnormals, infinities, markers and quiet NaNs alike), and a
+// zero t times a positive x keeps its sign. Without them the row loops are a multiply
+// per cell. (A signalling NaN cell would come out quiet; tables never hold one.)
+struct posmultcell {
+    static float apply(float t, float x) { return t * x; }
+    static vfloat apply(vfloat t, vfloat x) { return t * x; }
+    static void row(float* t, int64_t n, float x) {
+        if (x == 1) return;
+        const vfloat vx = splat(x);
+        int64_t c = 0;
+        for (; c + VLEN <= n; c += VLEN)
+            storev(t + c, loadv(t + c) * vx);
+        for (; c < n; ++c)
+            t[c] *= x;
+    }
+};
+
 // The cell becomes x: what multcell makes of a cell of 1 (0 for either zero).
 struct setcell {
     static float apply(float, float x) { return selectf(x == 0, 0.0f, x); }
@@ -932,6 +950,21 @@ int64_t planruns(int numruns, const int64_t* sizes, const bool* shared, size_t e
     return stride2 / static_cast<ptrdiff_t>(elsize2);
 }
 
+// Every cell lies in (0, infinity): no zero, no NaN.
+bool allpositivefinite(const float* cells, int64_t count) {
+    const vfloat zero = splat(0), inf = splat(__builtin_inff());
+    vmask ok = {-1, -1, -1, -1};
+    int64_t i = 0;
+    for (; i + VLEN <= count; i += VLEN) {
+        const vfloat v = loadv(cells + i);
+        ok &= (v > zero) & (v < inf);
+    }
+    bool all = (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
+    for (; i < count; ++i)
+        all &= cells[i] > 0 && cells[i] < __builtin_inff();
+    return all;
+}
+
 bool hascells(int numruns, const int64_t* sizes) {
     for (int i = 0; i < numruns; ++i)
         if (sizes[i] <= 0) return false;
@@ -943,9 +976,14 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
         !hascells(numruns, sizes))
         return;
-    planruns(numruns, sizes, shared, sizeof(float));
-    runplan(numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
-            floatrows<multcell>);
+    const int64_t count = planruns(numruns, sizes, shared, sizeof(float));
+    char* p1 = reinterpret_cast<char*>(arr1);
+    char* p2 = reinterpret_cast<char*>(const_cast<float*>(arr2));
+    // Array 2 is the smaller table, so a look at its cells first costs little.
+    if (allpositivefinite(arr2, count))
+        runplan(numruns, p1, p2, floatrows<posmultcell>);
+    else
+        runplan(numruns, p1, p2, floatrows<multcell>);
 }
 
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {

@@ -6,11 +6,13 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Basic/SpecialVals.h"
 #include "support/EnvFixture.h"
 
 namespace {
@@ -519,6 +521,51 @@ TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
         double expected = 0;
         for (const float cell : gotsums) expected = cell < 0 || expected < 0 ? -1 : expected + cell;
         EXPECT_DOUBLE_EQ(total, expected) << "trial " << trial;
+    }
+}
+
+// Factors all positive and finite take a plain multiply; every other set keeps the cases
+// of zero and one factors and zero cells. Either way each cell keeps the bits the cell
+// rule gives, over cells of both zeros, infinities, markers, NaN and subnormals.
+TEST_F(Walks, RunProductsKeepTheCellRuleBitForBitWhateverTheFactors) {
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float cellpicks[] = {0.0f, -0.0f, 1.0f, 0.5f, denormal, std::numeric_limits<float>::max(), inf, -inf, IMPOSS_FLT, UNDEF_FLT, nan, 3e-39f};
+    const float positive[] = {1.0f, 0.5f, 3.0f, denormal, std::numeric_limits<float>::max(), 1e-30f};
+    const float odd[] = {0.0f, -0.0f, -2.0f, inf, nan, IMPOSS_FLT};
+    std::mt19937 pick(11);
+    for (int trial = 0; trial < 400; ++trial) {
+        const Tuple sizes = randomsizes(rng, 5);
+        const int n = static_cast<int>(sizes.size());
+        std::vector<int64_t> runsizes(sizes.begin(), sizes.end());
+        bool shared[5] = {};
+        size_t cells1 = 1, cells2 = 1;
+        for (int i = 0; i < n; ++i) {
+            shared[i] = rng() % 2 == 0;
+            cells1 *= static_cast<size_t>(sizes[i]);
+            if (shared[i]) cells2 *= static_cast<size_t>(sizes[i]);
+        }
+        std::vector<float> a1(cells1), a2(cells2);
+        for (float& c : a1) c = cellpicks[pick() % std::size(cellpicks)];
+        for (float& x : a2) x = positive[pick() % std::size(positive)];
+        const bool plain = trial % 2 == 0;
+        if (!plain) a2[pick() % cells2] = odd[pick() % std::size(odd)];
+        std::vector<float> expected = a1;
+        size_t c1 = 0;
+        foreachtuple(sizes, [&](const Tuple& idx) {
+            size_t c2 = 0;
+            for (int i = 0; i < n; ++i)
+                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(idx[i]);
+            const float x = a2[c2];
+            float& cell = expected[c1++];
+            cell = x == 0 ? 0.0f : (x == 1 || cell == 0) ? cell : cell * x;
+            return true;
+        });
+        std::vector<float> got = a1;
+        multruns_ar(got.data(), a2.data(), n, runsizes.data(), shared);
+        ASSERT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * cells1), 0)
+            << "trial " << trial << (plain ? " (positive factors)" : " (an odd factor)");
     }
 }
 
