@@ -564,24 +564,38 @@ bool fillsclique(const bnode* node) {
 
 // Before the CPTs go in: each clique with CPTs whose kept product matches what they would
 // make takes its cells (TAKE_CP); the others with CPTs are to keep what they make (KEEP_CP).
-// Nothing is kept when the products would hold too many cells.
-void takeproducts(cliquelist* cliques, const bndlist& nodes) {
+// Nothing is kept when the products would hold too many cells. Tells whether every clique
+// with CPTs took its product (no CPT is to be multiplied in) and whether any is to keep one.
+struct productsplan {
+    bool alltaken = false;
+    bool anytokeep = false;
+};
+
+productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
     for (int32_t c = 0; c < cliques->count; ++c)
         cliques->items[c]->initial.use = NONE_CP;
     double cells = 0;
+    int32_t homes = 0, taken = 0;
+    // A nature node without a home clique or table still goes to multiplycpt, to fail there.
+    bool orphan = false;
     for (int32_t i = 0; i < nodes.count; ++i) {
-        if (!fillsclique(nodes.items[i])) continue;
+        if (nodes.items[i]->kind != NATURE_NODE) continue;
         clique* home = nodes.items[i]->homecliq;
-        if (home->initial.use != NONE_CP || !home->probs.IsAllocated()) continue;
+        if (!home || !home->probs.IsAllocated()) {
+            orphan = true;
+            continue;
+        }
+        if (home->initial.use != NONE_CP) continue;
         home->initial.use = KEEP_CP;
         cells += home->probs.size;
+        ++homes;
     }
     if (cells > MAX_KEPT_CELLS) {
         for (int32_t c = 0; c < cliques->count; ++c) {
             cliques->items[c]->initial.release();
             cliques->items[c]->initial.use = NONE_CP;
         }
-        return;
+        return {};
     }
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
@@ -608,7 +622,9 @@ void takeproducts(cliquelist* cliques, const bndlist& nodes) {
         std::memcpy(cliq->probs.table, kept.cells, sizeof(float) * static_cast<size_t>(kept.size));
         cliq->probs.factor = kept.factor;
         cliq->awaitscpt = false;
+        ++taken;
     }
+    return {!orphan && taken == homes, taken < homes};
 }
 
 // After the CPTs went in: the cliques marked KEEP_CP keep their cells and key. A clique
@@ -671,8 +687,8 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     for (int32_t c = 0; c < cliques->count && !error; ++c)
         error = resetclique(cliques->items[c], true, utility, !utility, true);
     // The CPT products are kept for nets without decisions, whose refills repeat them.
-    if (!error && !utility) takeproducts(cliques, nodes);
-    for (int32_t i = 0; i < nodes.count && !error; ++i) {
+    const productsplan plan = !error && !utility ? takeproducts(cliques, nodes) : productsplan{};
+    for (int32_t i = 0; i < nodes.count && !error && !plan.alltaken; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind == NATURE_NODE) {
             if (!node->homecliq || node->homecliq->initial.use != TAKE_CP) error = multiplycpt(node);
@@ -680,7 +696,7 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
             error = addutility(node);
         }
     }
-    if (!error && !utility) keepproducts(cliques, nodes);
+    if (!error && plan.anytokeep) keepproducts(cliques, nodes);
     for (int32_t c = 0; c < cliques->count; ++c) {
         cliques->items[c]->awaitscpt = false;
         cliques->items[c]->initial.use = NONE_CP;
