@@ -965,6 +965,16 @@ bool allpositivefinite(const float* cells, int64_t count) {
     return all;
 }
 
+// The row routine F made a type, so that runplan calls it directly (and may take it in)
+// rather than through a pointer: most blocks of the walks by runs are a few dozen cells,
+// where the call and its shape tests weigh.
+template <void (*F)(char*, char*, int64_t, ptrdiff_t, ptrdiff_t, int64_t, ptrdiff_t, ptrdiff_t)> struct rowsof {
+    [[gnu::flatten]] void operator()(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+                                     ptrdiff_t c1, ptrdiff_t c2) const {
+        F(p1, p2, rows, r1, r2, cols, c1, c2);
+    }
+};
+
 bool hascells(int numruns, const int64_t* sizes) {
     for (int i = 0; i < numruns; ++i)
         if (sizes[i] <= 0) return false;
@@ -981,9 +991,9 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     char* p2 = reinterpret_cast<char*>(const_cast<float*>(arr2));
     // Array 2 is the smaller table, so a look at its cells first costs little.
     if (allpositivefinite(arr2, count))
-        runplan(numruns, p1, p2, floatrows<posmultcell>);
+        runplan(numruns, p1, p2, rowsof<floatrows<posmultcell>>{});
     else
-        runplan(numruns, p1, p2, floatrows<multcell>);
+        runplan(numruns, p1, p2, rowsof<floatrows<multcell>>{});
 }
 
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
@@ -992,7 +1002,7 @@ void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* size
         return;
     planruns(numruns, sizes, shared, sizeof(float));
     runplan(numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
-            floatrows<setcell>);
+            rowsof<floatrows<setcell>>{});
 }
 
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
@@ -1003,7 +1013,7 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
     const int64_t count = planruns(numruns, sizes, shared, sizeof(double));
     if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
     runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
-            sumrowsas<false>);
+            rowsof<sumrowsas<false>>{});
     if (!total) {
         for (int64_t i = 0; i < count; ++i)
             arr2[i] = static_cast<float>(sumcells[i]);
