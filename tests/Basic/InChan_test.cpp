@@ -14,23 +14,13 @@
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
 #include "Tarvek/Environ.h"
-#include "support/EnvFixture.h"
+#include "support/StringChannel.h"
 #include "support/TempDir.h"
 
 namespace {
 
-class InChanTest : public EnvFixture {
+class InChanTest : public StringChannelFixture {
   protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        initparse_sy(true);
-    }
-    void TearDown() override {
-        closeinchan_sy(&inchan_sy);
-        initparse_sy(false);
-        EnvFixture::TearDown();
-    }
-
     // Opens a file channel over the contents.
     inchanrec_sy* OpenFileWith(const std::string& contents) {
         std::string path = dir.file("in.txt");

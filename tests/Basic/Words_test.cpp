@@ -9,23 +9,13 @@
 #include "Basic/OutChan.h"
 #include "Basic/ParseErr.h"
 #include "Tarvek/Environ.h"
-#include "support/EnvFixture.h"
+#include "support/StringChannel.h"
 #include "support/TempDir.h"
 
 namespace {
 
-class WordsTest : public EnvFixture {
+class WordsTest : public StringChannelFixture {
   protected:
-    void SetUp() override {
-        EnvFixture::SetUp();
-        initparse_sy(true);
-    }
-    void TearDown() override {
-        closeinchan_sy(&inchan_sy);
-        initparse_sy(false);
-        EnvFixture::TearDown();
-    }
-
     // Opens a channel of either kind over the text.
     void Open(const std::string& text, bool fromfile) {
         closeinchan_sy(&inchan_sy);
