@@ -273,7 +273,7 @@ bool distinctcells(const ptrdiff_t* step, int k, size_t elsize) {
     return true;
 }
 
-// Whether the dimensions marked by `ininner` keep their walk order when sorted by `key`.
+// Whether the dimensions from `from` on keep their walk order when sorted by `key`.
 bool keepsinnerorder(const ptrdiff_t* key, int from) {
     ptrdiff_t last = -1;
     for (int i = from; i < numdimns_ar; ++i) {
@@ -530,8 +530,12 @@ template <int Cols> void sumrowsinto(const char* p1, double* acc, int64_t rows, 
         acc[c] = a[c];
 }
 
-// sumrowsinto for rows of 1 to 8 cells; false for any other row.
-bool sumshortrowsinto(const char* p1, double* acc, int64_t rows, ptrdiff_t r1, int64_t cols) {
+// sumrowsinto for rows of 1 to 8 float cells all under the same accumulators; false for
+// any other shape.
+bool sumshortrowsinto(const char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+                      ptrdiff_t c1, ptrdiff_t c2) {
+    if (r2 != 0 || rows < 2 || c1 != sizeof(float) || c2 != sizeof(double)) return false;
+    double* acc = reinterpret_cast<double*>(p2);
     switch (cols) {
     case 1: sumrowsinto<1>(p1, acc, rows, r1); return true;
     case 2: sumrowsinto<2>(p1, acc, rows, r1); return true;
@@ -580,9 +584,7 @@ bool sumshortrowpairs(const char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrd
 template <bool WalkOrder>
 void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
                ptrdiff_t c1, ptrdiff_t c2) {
-    if (r2 == 0 && rows > 1 && c1 == sizeof(float) && c2 == sizeof(double) &&
-        sumshortrowsinto(p1, reinterpret_cast<double*>(p2), rows, r1, cols))
-        return;
+    if (sumshortrowsinto(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     if (sumshortrowpairs(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     for (int64_t r = 0; r < rows; ++r) {
         const char* q1 = p1 + r * r1;
@@ -1014,11 +1016,6 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
     if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
     runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
             rowsof<sumrowsas<false>>{});
-    if (!total) {
-        for (int64_t i = 0; i < count; ++i)
-            arr2[i] = static_cast<float>(sumcells[i]);
-        return true;
-    }
     double sum = 0;
     bool negative = false;
     for (int64_t i = 0; i < count; ++i) {
@@ -1027,7 +1024,7 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
         negative |= !(cell >= 0);
         sum += cell;
     }
-    *total = negative ? -1 : sum;
+    if (total) *total = negative ? -1 : sum;
     return true;
 }
 
