@@ -117,19 +117,31 @@ bool readclean(bnet* net, benchmark::State& state) {
     return false;
 }
 
-void BM_ReadNetFromString(benchmark::State& state) {
-    startedenv();
-    const std::string& text = nettext();
+// The net read from the channel opened over source (the text, or a file's path).
+bnet* readnet(const char* source, const char* mode, int32_t srckind, const char* filename) {
+    inchanrec_sy* chan = openinchan_sy(source, mode, srckind);
+    bnet* net = ReadNetText_bn(chan, filename);
+    closeinchan_sy(&chan);
+    return net;
+}
+
+// Reads the net over and over, freeing each copy outside the timing.
+void timedreads(benchmark::State& state, const char* source, const char* mode, int32_t srckind,
+                const char* filename) {
     for (auto _ : state) {
-        inchanrec_sy* chan = openinchan_sy(text.c_str(), nullptr, FROM_STRING);
-        bnet* net = ReadNetText_bn(chan, nullptr);
-        closeinchan_sy(&chan);
+        bnet* net = readnet(source, mode, srckind, filename);
         const bool clean = readclean(net, state);
         state.PauseTiming();
         freenet(net);
         state.ResumeTiming();
         if (!clean) break;
     }
+}
+
+void BM_ReadNetFromString(benchmark::State& state) {
+    startedenv();
+    const std::string& text = nettext();
+    timedreads(state, text.c_str(), nullptr, FROM_STRING, nullptr);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["file_bytes"] = static_cast<double>(text.size());
 }
@@ -139,16 +151,7 @@ void BM_ReadNetFromFile(benchmark::State& state) {
     const std::string& text = nettext();
     const std::string path = temppath("read.dne");
     std::ofstream(path, std::ios::binary) << text;
-    for (auto _ : state) {
-        inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
-        bnet* net = ReadNetText_bn(chan, path.c_str());
-        closeinchan_sy(&chan);
-        const bool clean = readclean(net, state);
-        state.PauseTiming();
-        freenet(net);
-        state.ResumeTiming();
-        if (!clean) break;
-    }
+    timedreads(state, path.c_str(), "rb", FROM_FILE, path.c_str());
     std::filesystem::remove(path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -159,9 +162,7 @@ void BM_ReadWarnedNetFromString(benchmark::State& state) {
     environ_pz* env = startedenv();
     const std::string& text = warnednettext();
     for (auto _ : state) {
-        inchanrec_sy* chan = openinchan_sy(text.c_str(), nullptr, FROM_STRING);
-        bnet* net = ReadNetText_bn(chan, nullptr);
-        closeinchan_sy(&chan);
+        bnet* net = readnet(text.c_str(), nullptr, FROM_STRING, nullptr);
         state.PauseTiming();
         const bool whole = net && net->nodes.count == NUM_NODES && env->numgenerated >= NUM_NODES;
         freenet(net);
@@ -178,9 +179,7 @@ void BM_ReadWarnedNetFromString(benchmark::State& state) {
 void BM_WriteNet(benchmark::State& state) {
     environ_pz* env = startedenv();
     const std::string& text = nettext();
-    inchanrec_sy* chan = openinchan_sy(text.c_str(), nullptr, FROM_STRING);
-    bnet* net = ReadNetText_bn(chan, nullptr);
-    closeinchan_sy(&chan);
+    bnet* net = readnet(text.c_str(), nullptr, FROM_STRING, nullptr);
     if (!readclean(net, state)) return freenet(net);
     const std::string path = temppath("write.dne");
     for (auto _ : state) {
