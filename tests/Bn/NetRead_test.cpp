@@ -118,6 +118,16 @@ const char* StateName(const bnode* node, int i) {
     return node->var.states ? node->var.states[i] : nullptr;
 }
 
+// inherited.dne: Y's finding names a state it takes from its definition, before the late
+// `numstates` statement.
+void ExpectInheritedFinding(bnet* net, const NetReadTest& t) {
+    ASSERT_NE(net, nullptr);
+    const bnode* y = t.Node("Y");
+    EXPECT_EQ(y->finding.state, 1);
+    EXPECT_EQ(y->var.numstates, 2);
+    EXPECT_STREQ(StateName(y, 1), "no");
+}
+
 // Nodes in the net's node list, by name, in order.
 std::vector<std::string> NodeNames(const bndlist& list) {
     std::vector<std::string> names;
@@ -252,11 +262,7 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
              EXPECT_EQ(NodeNames(net->nodes), (V{"A", "B"}));
          }},
         {"inherited.dne", {-1017, -1018}, [](bnet* net, const NetReadTest& t) {
-             ASSERT_NE(net, nullptr);
-             const bnode* y = t.Node("Y");
-             EXPECT_EQ(y->finding.state, 1);
-             EXPECT_EQ(y->var.numstates, 2);
-             EXPECT_STREQ(StateName(y, 1), "no");
+             ExpectInheritedFinding(net, t);
              EXPECT_EQ(t.TextOf(-1017).rfind("`numstates` statement for node 'Y' should appear "
                                              "earlier, line 14.  Or reread with",
                                              0),
@@ -264,11 +270,7 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
                  << t.TextOf(-1017);
          }},
         {"inherited.dne", {-1054, -1018}, [](bnet* net, const NetReadTest& t) {
-             ASSERT_NE(net, nullptr);
-             const bnode* y = t.Node("Y");
-             EXPECT_EQ(y->finding.state, 1);
-             EXPECT_EQ(y->var.numstates, 2);
-             EXPECT_STREQ(StateName(y, 1), "no");
+             ExpectInheritedFinding(net, t);
              EXPECT_EQ(t.TextOf(-1054),
                        "`numstates` statement for node 'Y' already inherited, line 14");
              EXPECT_EQ(t.TextOf(-1018).rfind("more than one `numstates` statement for node 'Y'",
