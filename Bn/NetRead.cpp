@@ -38,11 +38,6 @@ constexpr int32_t ACCEPTED_VERSION = 1;
 ParseOptions_bn options;
 std::vector<inposn_sy> PendingBlocks;  // starts of blocks to read again, in reading order
 
-// The environment's message prefix while a file is read ("error reading file '%s':  "):
-// the display puts it before every warning and error made meanwhile, the reports of the
-// channel and of other modules included.
-std::string messageprefix;
-
 char* newpunctset(const char* chars) {
     char* set = static_cast<char*>(newmem_ut(256));
     std::memset(set, 0, 256);
@@ -617,16 +612,31 @@ bnet* readnetblock() {
     return net;
 }
 
+// Puts a message prefix in place of the environment's own until the scope ends.
+class prefixscope {
+  public:
+    explicit prefixscope(char* prefix) : saved_(env_sy ? env_sy->mesgcontext : nullptr) {
+        if (env_sy) env_sy->mesgcontext = prefix;
+    }
+    ~prefixscope() {
+        if (env_sy) env_sy->mesgcontext = saved_;
+    }
+    prefixscope(const prefixscope&) = delete;
+    prefixscope& operator=(const prefixscope&) = delete;
+
+  private:
+    char* saved_;
+};
+
 // Saves and restores what a read changes outside the reader.
 class readguard {
   public:
     explicit readguard(inchanrec_sy* channel, const char* path)
         : punct_(punctchars_sy), chan_(inchan_sy), immediate_(immediateparseerr_sy),
-          prefix_(env_sy ? env_sy->mesgcontext : nullptr) {
+          prefixtext_(path ? std::string("error reading file '") + path + "':  "
+                           : std::string("error reading file:  ")),
+          prefix_(prefixtext_.data()) {
         inchan_sy = channel;
-        messageprefix = path ? std::string("error reading file '") + path + "':  "
-                             : std::string("error reading file:  ");
-        if (env_sy) env_sy->mesgcontext = messageprefix.data();
         clearparseerr_sy();
         immediateparseerr_sy = false;
     }
@@ -634,8 +644,6 @@ class readguard {
         punctchars_sy = punct_;
         inchan_sy = chan_;
         immediateparseerr_sy = immediate_;
-        if (env_sy) env_sy->mesgcontext = prefix_;
-        messageprefix.clear();
     }
     readguard(const readguard&) = delete;
     readguard& operator=(const readguard&) = delete;
@@ -644,23 +652,11 @@ class readguard {
     char* punct_;
     inchanrec_sy* chan_;
     bool immediate_;
-    char* prefix_;
-};
-
-// The version warning speaks of the file as a whole and is shown without the prefix.
-class noprefix {
-  public:
-    noprefix() : saved_(env_sy ? env_sy->mesgcontext : nullptr) {
-        if (env_sy) env_sy->mesgcontext = nullptr;
-    }
-    ~noprefix() {
-        if (env_sy) env_sy->mesgcontext = saved_;
-    }
-    noprefix(const noprefix&) = delete;
-    noprefix& operator=(const noprefix&) = delete;
-
-  private:
-    char* saved_;
+    // The environment's message prefix while the file is read: the display puts it before
+    // every warning and error made meanwhile, the reports of the channel and of other
+    // modules included.
+    std::string prefixtext_;
+    prefixscope prefix_;
 };
 
 const char* versionword(int32_t version) {
@@ -714,7 +710,8 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         return nullptr;
     }
     if (version != ACCEPTED_VERSION) {
-        noprefix unprefixed;
+        // The version warning speaks of the file as a whole and is shown without the prefix.
+        prefixscope unprefixed(nullptr);
         showwarning_sy(-1041,
                        "this belief net was stored using a %s version of file format (=%d). It "
                        "may not read correctly",
