@@ -141,6 +141,41 @@ struct Reduction {
     size_t c2(const Tuple& idx) const { return cellof(l2, idx, cut, 4); }
 };
 
+// One random set-up of the walks by runs: up to five runs, each shared with array 2 or not.
+struct Runs {
+    Tuple sizes;
+    std::vector<int64_t> runsizes;
+    bool shared[5] = {};
+    int n = 0;
+    size_t cells1 = 1, cells2 = 1;
+
+    explicit Runs(std::mt19937& rng) : sizes(randomsizes(rng, 5)), runsizes(sizes.begin(), sizes.end()) {
+        n = static_cast<int>(sizes.size());
+        for (int i = 0; i < n; ++i) {
+            shared[i] = rng() % 2 == 0;
+            cells1 *= static_cast<size_t>(sizes[i]);
+            if (shared[i]) cells2 *= static_cast<size_t>(sizes[i]);
+        }
+    }
+    // f(c1, c2) for each array-1 cell in order; its array-2 cell is the row-major index of
+    // the shared runs' counters.
+    template <typename F> void foreachcell(F f) const {
+        size_t c1 = 0;
+        foreachtuple(sizes, [&](const Tuple& idx) {
+            size_t c2 = 0;
+            for (int i = 0; i < n; ++i)
+                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(idx[i]);
+            f(c1++, c2);
+            return true;
+        });
+    }
+};
+
+// The product's cell rule: a factor of 0 clears the cell, a factor of 1 and a cell of 0 stay.
+float multrule(float cell, float x) {
+    return x == 0 ? 0.0f : (x == 1 || cell == 0) ? cell : cell * x;
+}
+
 // Started to the memory reserve: without it the allocator refuses the sums' large
 // accumulator blocks, as it does when memory runs low.
 class Walks : public EnvFixture {
@@ -478,45 +513,29 @@ TEST_F(Walks, StateArraysOnlyGrowAndCloseFreesThem) {
     EXPECT_EQ(span3_ar, nullptr);
 }
 
-// Walks by runs against a tuple loop: array 2's cell of a tuple is the row-major index of
-// the shared runs' counters.
+// Walks by runs against a tuple loop.
 TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
     for (int trial = 0; trial < 300; ++trial) {
-        const Tuple sizes = randomsizes(rng, 5);
-        const int n = static_cast<int>(sizes.size());
-        std::vector<int64_t> runsizes(sizes.begin(), sizes.end());
-        bool shared[5] = {};
-        size_t cells1 = 1, cells2 = 1;
-        for (int i = 0; i < n; ++i) {
-            shared[i] = rng() % 2 == 0;
-            cells1 *= static_cast<size_t>(sizes[i]);
-            if (shared[i]) cells2 *= static_cast<size_t>(sizes[i]);
-        }
+        const Runs runs(rng);
+        const size_t cells1 = runs.cells1, cells2 = runs.cells2;
         const std::vector<float> a1 = randomcells(cells1, rng), a2 = randomcells(cells2, rng);
         std::vector<float> product = a1;
         std::vector<double> sums(cells2, 0);
-        size_t c1 = 0;
-        foreachtuple(sizes, [&](const Tuple& idx) {
-            size_t c2 = 0;
-            for (int i = 0; i < n; ++i)
-                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(idx[i]);
-            const float x = a2[c2];
-            float& cell = product[c1];
-            cell = x == 0 ? 0.0f : (x == 1 || cell == 0) ? cell : cell * x;
-            sums[c2] += a1[c1++];
-            return true;
+        runs.foreachcell([&](size_t c1, size_t c2) {
+            product[c1] = multrule(product[c1], a2[c2]);
+            sums[c2] += a1[c1];
         });
         std::vector<float> got = a1;
-        multruns_ar(got.data(), a2.data(), n, runsizes.data(), shared);
+        multruns_ar(got.data(), a2.data(), runs.n, runs.runsizes.data(), runs.shared);
         ASSERT_EQ(got, product) << "trial " << trial;
         // Over a table of 1s the product is array 2 laid out over array 1.
         std::vector<float> ones(cells1, 1.0f), expanded(cells1, -7.0f);
-        multruns_ar(ones.data(), a2.data(), n, runsizes.data(), shared);
-        setruns_ar(expanded.data(), a2.data(), n, runsizes.data(), shared);
+        multruns_ar(ones.data(), a2.data(), runs.n, runs.runsizes.data(), runs.shared);
+        setruns_ar(expanded.data(), a2.data(), runs.n, runs.runsizes.data(), runs.shared);
         ASSERT_EQ(expanded, ones) << "trial " << trial;
         std::vector<float> gotsums(cells2, -1);
         double total = 0;
-        ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), n, runsizes.data(), shared, &total));
+        ASSERT_TRUE(sumruns_ar(a1.data(), gotsums.data(), runs.n, runs.runsizes.data(), runs.shared, &total));
         ASSERT_EQ(gotsums, std::vector<float>(sums.begin(), sums.end())) << "trial " << trial;
         double expected = 0;
         for (const float cell : gotsums) expected = cell < 0 || expected < 0 ? -1 : expected + cell;
@@ -536,34 +555,17 @@ TEST_F(Walks, RunProductsKeepTheCellRuleBitForBitWhateverTheFactors) {
     const float odd[] = {0.0f, -0.0f, -2.0f, inf, nan, IMPOSS_FLT};
     std::mt19937 pick(11);
     for (int trial = 0; trial < 400; ++trial) {
-        const Tuple sizes = randomsizes(rng, 5);
-        const int n = static_cast<int>(sizes.size());
-        std::vector<int64_t> runsizes(sizes.begin(), sizes.end());
-        bool shared[5] = {};
-        size_t cells1 = 1, cells2 = 1;
-        for (int i = 0; i < n; ++i) {
-            shared[i] = rng() % 2 == 0;
-            cells1 *= static_cast<size_t>(sizes[i]);
-            if (shared[i]) cells2 *= static_cast<size_t>(sizes[i]);
-        }
+        const Runs runs(rng);
+        const size_t cells1 = runs.cells1, cells2 = runs.cells2;
         std::vector<float> a1(cells1), a2(cells2);
         for (float& c : a1) c = cellpicks[pick() % std::size(cellpicks)];
         for (float& x : a2) x = positive[pick() % std::size(positive)];
         const bool plain = trial % 2 == 0;
         if (!plain) a2[pick() % cells2] = odd[pick() % std::size(odd)];
         std::vector<float> expected = a1;
-        size_t c1 = 0;
-        foreachtuple(sizes, [&](const Tuple& idx) {
-            size_t c2 = 0;
-            for (int i = 0; i < n; ++i)
-                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(idx[i]);
-            const float x = a2[c2];
-            float& cell = expected[c1++];
-            cell = x == 0 ? 0.0f : (x == 1 || cell == 0) ? cell : cell * x;
-            return true;
-        });
+        runs.foreachcell([&](size_t c1, size_t c2) { expected[c1] = multrule(expected[c1], a2[c2]); });
         std::vector<float> got = a1;
-        multruns_ar(got.data(), a2.data(), n, runsizes.data(), shared);
+        multruns_ar(got.data(), a2.data(), runs.n, runs.runsizes.data(), runs.shared);
         ASSERT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * cells1), 0)
             << "trial " << trial << (plain ? " (positive factors)" : " (an odd factor)");
     }
