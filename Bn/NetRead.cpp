@@ -134,14 +134,12 @@ void fillfromtemplate(bnode* node, int field) {
     if (Parse_bn->FillFromTemplate) copyfromtemplate(node, field);
 }
 
-bool knownstatus(int32_t s) { return s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED; }
-
 // Arrays of one entry per state are taken only from a holder with the node's own state
 // count, when the node has one: a longer or shorter array would be read past its end.
 bool fitsstatecount(const bnode* node, const bnode* holder, int field) {
     if (field != STATES_FIELD && field != STATETITLES_FIELD && field != LEVELS_FIELD) return true;
     const int32_t* status = NodeFieldStatus_bn(node);
-    return !status || !knownstatus(status[NUMSTATES_FIELD]) ||
+    return !status || !FieldKnown_bn(status[NUMSTATES_FIELD]) ||
            holder->var.numstates == node->var.numstates;
 }
 
@@ -151,7 +149,7 @@ int32_t inherit(bnode* node, int field, bnode** holder) {
     if (!status) return FIELD_UNREAD;
     const int32_t s = status[field];
     if (s == FIELD_IGNORED || s == FIELD_DEFERRED) return s;
-    if (s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED) {
+    if (FieldKnown_bn(s)) {
         *holder = node;
         return s;
     }
@@ -159,7 +157,8 @@ int32_t inherit(bnode* node, int field, bnode** holder) {
         bnode* from = node->definenodes.items[i];
         if (!from || from == node) continue;
         int32_t r = inherit(from, field, holder);
-        if (r == FIELD_UNREAD || (knownstatus(r) && !fitsstatecount(node, *holder, field))) continue;
+        if (r == FIELD_UNREAD || (FieldKnown_bn(r) && !fitsstatecount(node, *holder, field)))
+            continue;
         if (r == FIELD_READ || r == FIELD_IMPLIED) r = INHERITED;
         if (r == INHERITED && Parse_bn->CopyInherited) {
             if (*holder != node) copyfield(*holder, node, field);

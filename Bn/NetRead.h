@@ -35,6 +35,11 @@ enum FieldStatus_bn : int32_t {
     INHERITED = 5,
 };
 
+// The field has a value: read, implied by another statement, or inherited.
+inline bool FieldKnown_bn(int32_t s) {
+    return s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED;
+}
+
 // Where in the file the reader is.
 enum ParseContext_bn : int32_t {
     PARSE_TOP = 0,

@@ -43,8 +43,6 @@ const char* netname() { return net() && net()->name ? net()->name : ""; }
 const char* fieldname() { return NodeFieldNames_bn[st().curfield]; }
 bool parsefailed() { return abortstate_ut < 0; }
 
-bool known(int32_t s) { return s == FIELD_READ || s == FIELD_IMPLIED || s == INHERITED; }
-
 // The line where a statement's value starts, counted only when a message names it:
 // counting the lines of a text in memory walks the text from its beginning.
 class statementline {
@@ -141,7 +139,7 @@ CountCheck checknumstates(int32_t count) {
         setnodestatus(NUMSTATES_FIELD, FIELD_IMPLIED);
         return CountCheck::KEPT;
     }
-    return known(s) ? CountCheck::CONFLICT : CountCheck::KEPT;
+    return FieldKnown_bn(s) ? CountCheck::CONFLICT : CountCheck::KEPT;
 }
 
 // Makes room for `count` parents (NULL until named), the node itself last.
@@ -162,7 +160,7 @@ void sizeparents(int32_t count) {
 bool checkdimensions(int32_t count) {
     if (!net()) return true;
     const int32_t s = netstatus(NET_NUMDIMENSIONS_FIELD);
-    if (known(s)) return net()->numdimensions == count;
+    if (FieldKnown_bn(s)) return net()->numdimensions == count;
     net()->numdimensions = count;
     setnetstatus(NET_NUMDIMENSIONS_FIELD, FIELD_IMPLIED);
     return true;
@@ -374,7 +372,7 @@ void readinputs() {
     bnode* self = node();
     if (count != self->preds.count) {
         const int32_t s = nodestatus(NUMPARENTS_FIELD);
-        if (known(s)) {
+        if (FieldKnown_bn(s)) {
             ParseError_bn(-1031, "there are %d parents, but %d names in `%s` statement for %s '%s', line %ld",
                           static_cast<int>(self->preds.count), static_cast<int>(count),
                           fieldname(), BlockWord_bn(), nodename(), line());
@@ -655,7 +653,7 @@ void readdelays() {
         return;
     }
     if (numvectors != self->preds.count) {
-        if (known(nodestatus(NUMPARENTS_FIELD))) {
+        if (FieldKnown_bn(nodestatus(NUMPARENTS_FIELD))) {
             ParseError_bn(-1084, "%d vectors in `%s` statement of %s '%s' but there should be %d (because thats how many parents it has), line %ld",
                           static_cast<int>(numvectors), fieldname(), BlockWord_bn(), nodename(),
                           static_cast<int>(self->preds.count), line());
