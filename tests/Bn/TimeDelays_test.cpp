@@ -189,9 +189,7 @@ TEST_F(TimeDelaysTest, ARefusedPersistenceLeavesTheDerivedOneAndOldResultsGo) {
 
 TEST_F(TimeDelaysTest, AZeroSelfLoopGivesAZeroPersistence) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    DynamicNet::Link(a, a);
-    DynamicNet::Delays(a, {0});
+    bnode* a = dyn.SelfLooped("A", 0);
     newreports();
     PrepareTimeLinks_bn(dyn.net);
     EXPECT_EQ(newreports(), std::vector<int32_t>{-2530});

@@ -121,9 +121,7 @@ class TimeExpandTest : public StartedEnvFixture {
 
 TEST_F(TimeExpandTest, ASelfLoopChainsOneCopyPerStep) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    DynamicNet::Link(a, a);
-    DynamicNet::Delays(a, {1});
+    bnode* a = dyn.SelfLooped("A", 1);
     DynamicNet::Persistence(a, 1);
     GraphNet::GiveCPT(a, 0.5f);
     ExpandedNet expanded = expand(dyn.net, 3);
@@ -142,10 +140,7 @@ TEST_F(TimeExpandTest, ASelfLoopChainsOneCopyPerStep) {
 // A has no persistence; B (1) and C (inherits 2 from P) change.
 TEST_F(TimeExpandTest, CopiesTakeTheParentCopyCurrentAtTheirTime) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
-    bnode* p = dyn.Node("P");
-    bnode* c = dyn.Node("C");
+    auto [a, b, p, c] = dyn.Nodes("A", "B", "P", "C");
     DynamicNet::Link(a, b);
     DynamicNet::Link(p, c);
     DynamicNet::Link(a, c);
@@ -169,8 +164,7 @@ TEST_F(TimeExpandTest, CopiesTakeTheParentCopyCurrentAtTheirTime) {
 
 TEST_F(TimeExpandTest, ADelayedLinkReachesBackAndBeforeTheFirstCopyGetsAPlaceholder) {
     DynamicNet dyn(env);
-    bnode* p = dyn.Node("P");
-    bnode* c = dyn.Node("C");
+    auto [p, c] = dyn.Nodes("P", "C");
     DynamicNet::Link(p, c);
     DynamicNet::Delays(c, {2});
     DynamicNet::Persistence(p, 1);
@@ -213,9 +207,7 @@ TEST_F(TimeExpandTest, TheStepIsTheQuarterPersistence) {
 
 TEST_F(TimeExpandTest, AZeroSelfLoopIsWarnedOfAndRefused) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    DynamicNet::Link(a, a);
-    DynamicNet::Delays(a, {0});
+    dyn.SelfLooped("A", 0);
     newreports();
     EXPECT_FALSE(expand(dyn.net, 3));
     EXPECT_EQ(newreports(), (std::vector<int32_t>{-2530, -2092}));
@@ -234,8 +226,7 @@ TEST_F(TimeExpandTest, ABadTotalTimeIsRefused) {
 TEST_F(TimeExpandTest, WeatherExpandsIntoWeatherExp) {
     DynamicNet dyn(env, "Weather");
     dyn.net->filename = newstr_ut("nets/Weather.dne");
-    bnode* rain = dyn.Node("Rain");
-    bnode* umbrella = dyn.Node("Umbrella");
+    auto [rain, umbrella] = dyn.Nodes("Rain", "Umbrella");
     DynamicNet::Link(rain, rain);
     DynamicNet::Link(rain, umbrella);
     DynamicNet::Delays(rain, {1});
@@ -281,8 +272,7 @@ TEST_F(TimeExpandTest, NamesOfTheExpandedNetAndItsFile) {
 
 TEST_F(TimeExpandTest, AHaltKeepsWhatWasBuilt) {
     DynamicNet dyn(env);
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [a, b] = dyn.Nodes("A", "B");
     DynamicNet::Link(a, a);
     DynamicNet::Link(a, b);
     DynamicNet::Delays(a, {1});
@@ -325,9 +315,7 @@ TEST_F(TimeExpandTest, RunningOutOfMemoryForCopiesKeepsWhatWasBuilt) {
 // parent's copy before one exists.
 TEST_F(TimeExpandTest, ALookupPastAParentsLastCopyEndsWithWhatWasBuilt) {
     DynamicNet dyn(env);
-    bnode* c = dyn.Node("C");
-    bnode* a = dyn.Node("A");
-    bnode* b = dyn.Node("B");
+    auto [c, a, b] = dyn.Nodes("C", "A", "B");
     DynamicNet::Link(c, a);
     DynamicNet::Link(a, b);
     DynamicNet::Link(b, a);

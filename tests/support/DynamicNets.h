@@ -25,6 +25,13 @@ class DynamicNet {
     template <typename... Names> std::array<bnode*, sizeof...(Names)> Nodes(Names... names) {
         return {Node(names)...};
     }
+    // A two-state node whose one parent is itself, through a link of the given delay.
+    bnode* SelfLooped(const char* name, double delay) {
+        bnode* node = Node(name);
+        Link(node, node);
+        Delays(node, {delay});
+        return node;
+    }
     // Appends the parent to the child's parents (a self-loop or a second link is warned of).
     static void Link(bnode* parent, bnode* child) { AddParent_bn(parent, child); }
 
