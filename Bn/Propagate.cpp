@@ -411,10 +411,16 @@ void rescalelarge(Potential& pot, double total) {
     if (pot.factor < 1.0 && !(0 <= total && total <= LARGE_POT_TOTAL * 0.999)) pot.RescaleLargePot();
 }
 
+// The cells of a message with this factor that stand for 1 within the no-change tolerance.
+struct nochangebounds {
+    float lo, hi;
+    explicit nochangebounds(double factor)
+        : lo(static_cast<float>((1 - NO_CHANGE_TOL) / factor)), hi(static_cast<float>((1 + NO_CHANGE_TOL) / factor)) {}
+};
+
 // The message's cells all lie within the no-change tolerance of 1.
 bool nochange(const Potential& change) {
-    const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / change.factor);
-    const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / change.factor);
+    const auto [lo, hi] = nochangebounds(change.factor);
     bool unchanged = true;
     for (int i = 0; i < change.size && unchanged; ++i)
         unchanged = lo <= change.table[i] && change.table[i] <= hi;
@@ -434,8 +440,7 @@ bool ratiointo(Potential& message, const Potential& marginal) {
         return nochange(message);
     }
     message.factor = marginal.factor / message.factor;
-    const auto lo = static_cast<float>((1 - NO_CHANGE_TOL) / message.factor);
-    const auto hi = static_cast<float>((1 + NO_CHANGE_TOL) / message.factor);
+    const auto [lo, hi] = nochangebounds(message.factor);
     bool unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi,
                                    message.factor < 1.0 ? &total : nullptr);
     const double factor = message.factor;
