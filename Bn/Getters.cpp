@@ -23,6 +23,7 @@
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/Environ.h"
+#include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
 
 namespace {
@@ -86,15 +87,6 @@ bool checklevelindex(const bnode* node, int32_t index) {
                              "passed discretization ranges index (=%d) for node '%s' is out of bounds "
                              "(continuous node has %d states, so it must be between 0 and %d inclusive)",
                              index, nameof(node), numstates, numstates);
-}
-
-bool checkparentindex(const bnode* node, int32_t index) {
-    const int32_t parents = node->preds.count;
-    if (0 <= index && index < parents) return true;
-    return refuseargument_pz(-5109,
-                             "passed parent_index (=%d) for node '%s' is out of bounds (node has %d "
-                             "parents, so it must be between 0 and %d inclusive)",
-                             index, nameof(node), parents, parents - 1);
 }
 
 // A name read but not made: only NULL (which would be read) and the empty string.
@@ -358,7 +350,7 @@ const nodelist_bn* GetNodeChildren_bn(bnode* node) {
 const char* GetNodeInputName_bn(const bnode* node, int32_t index) {
     return ApiCall_bn<const char*>(
         "GetNodeInputName_bn", LIGHT_FRAME, GETTER_ERROR_TEXT_bn,
-        [&] { return CheckNodePassed_pz(node) && checkparentindex(node, index); },
+        [&] { return CheckNodePassed_pz(node) && CheckParentIndexPassed_pz(index, node); },
         [&] { return node->rel.inputs ? textor(node->rel.inputs[index]) : EMPTY_TEXT; });
 }
 

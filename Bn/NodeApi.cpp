@@ -15,6 +15,7 @@
 #include "Bn/NodeQueries.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
+#include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
 
 namespace {
@@ -43,19 +44,7 @@ bnode* addnewnode(bnode* node, bnet* net, int32_t x, int32_t y) {
     return node;
 }
 
-const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
 const char* nameof(const bnet* net) { return net->name ? net->name : ""; }
-
-// The parent index of a link into `child`: refused at every level, as using it reaches
-// outside the parent list (silently below QuickCheck).
-bool checkparentindex(int32_t index, const bnode* child) {
-    const int32_t parents = child->preds.count;
-    if (0 <= index && index < parents) return true;
-    return refuseargument_pz(-5109,
-                             "passed parent_index (=%d) for node '%s' is out of bounds (node has %d "
-                             "parents, so it must be between 0 and %d inclusive)",
-                             index, nameof(child), parents, parents - 1);
-}
 
 bool checknewnode(const char* name, int32_t numstates, const bnet* net) {
     if (!CheckNetPassed_pz(net)) return false;
@@ -146,7 +135,7 @@ int32_t AddLink_bn(bnode* parent, bnode* child) {
 void DeleteLink_bn(int32_t index, bnode* child) {
     ApiCallVoid_bn(
         "DeleteLink_bn", LIGHT_FRAME,
-        [&] { return CheckNodePassed_pz(child) && checkparentindex(index, child); },
+        [&] { return CheckNodePassed_pz(child) && CheckParentIndexPassed_pz(index, child); },
         [&] { DeleteLinkAt_bn(index, child); });
 }
 
@@ -154,7 +143,7 @@ void SwitchNodeParent_bn(int32_t index, bnode* child, bnode* newparent) {
     ApiCallVoid_bn(
         "SwitchNodeParent_bn", FULL_FRAME,
         [&] {
-            return CheckNodePassed_pz(child) && checkparentindex(index, child) &&
+            return CheckNodePassed_pz(child) && CheckParentIndexPassed_pz(index, child) &&
                    (!newparent || CheckNodePassed_pz(newparent));
         },
         [&] { SwitchParent_bn(child, index, newparent, nullptr); });

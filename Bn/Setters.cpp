@@ -286,14 +286,8 @@ void SetNodeInputName_bn(bnode* node, int32_t index, const char* name) {
     ApiCallVoid_bn(
         "SetNodeInputName_bn", FULL_FRAME,
         [&] {
-            if (!CheckNodePassed_pz(node)) return false;
-            const int32_t parents = node->preds.count;
-            if (index < 0 || index >= parents)
-                return refuseargument_pz(-5109,
-                                         "passed parent_index (=%d) for node '%s' is out of bounds (node has "
-                                         "%d parents, so it must be between 0 and %d inclusive)",
-                                         index, nameof(node), parents, parents - 1);
-            return checkoptionalname(name);
+            return CheckNodePassed_pz(node) && CheckParentIndexPassed_pz(index, node) &&
+                   checkoptionalname(name);
         },
         [&] { ChangeLinkName_bn(node, index, copyoftext(name), 0); });
 }

@@ -179,6 +179,15 @@ bool CheckNodeListPassed_pz(const bndlist* list) {
     return CheckNodeList_bn(list, CheckingLevel_pz(), true, true);
 }
 
+bool CheckParentIndexPassed_pz(int32_t index, const bnode* node) {
+    const int32_t parents = node->preds.count;
+    if (0 <= index && index < parents) return true;
+    return refuseargument_pz(-5109,
+                             "passed parent_index (=%d) for node '%s' is out of bounds (node has %d "
+                             "parents, so it must be between 0 and %d inclusive)",
+                             index, nodename(node), parents, parents - 1);
+}
+
 bool CheckParentStatesPassed_pz(const intstate* states, const bnode* node, bool undefallowed,
                                 bool impossallowed, bool everyallowed) {
     if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return false;

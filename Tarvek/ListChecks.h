@@ -30,6 +30,9 @@ bool CheckStateVector_bn(const intstate* states, const bndlist& nodes, bool unde
 // NULL entries and repeats allowed.
 bool CheckNodeListPassed_pz(const bndlist* list);
 
+// A parent index of `node` (an input or a link into it): outside its parents -5109, refused
+// at every level, as using it reaches outside the parent list (silently below QuickCheck).
+bool CheckParentIndexPassed_pz(int32_t index, const bnode* node);
 // A vector of parent states for `node`: NULL while the node has parents -5112 (refused at
 // every level), then from RegularCheck CheckStateVector_bn over its parents.
 bool CheckParentStatesPassed_pz(const intstate* states, const bnode* node, bool undefallowed,
