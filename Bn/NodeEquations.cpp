@@ -29,12 +29,6 @@ const char* nameof(const bnode* node) { return node->var.name ? node->var.name :
 
 bool failed(const rept* report) { return report && report->severity > WARNING_SEV; }
 
-void freeparsed(pfunc* parsed) {
-    if (!parsed) return;
-    FreePFuncFcn(parsed);
-    freemem_ut(parsed);
-}
-
 int32_t mapcount(const int32_t* map) { return static_cast<int32_t>(blocksize_ut(map) / sizeof(int32_t)); }
 
 // A map made for another parent list (its count differs) is stale.
@@ -106,7 +100,7 @@ rept* parseandbind(bnode* node) {
     pfunc* parsed = nullptr;
     rept* failure = ParseNodeEquation_bn(node, node->rel.equation, contextof(node), &parsed);
     if (failed(failure)) {
-        freeparsed(parsed);
+        FreePFunc(parsed);
         rewordparsefailure(failure, node);
         return failure;
     }
@@ -158,7 +152,7 @@ rept* ParseNodeEquation_bn(bnode* node, const char* text, eqncontext* context, p
     }
     if (failed(failure)) return failure;
     if (end && !isblankstr_ut(end)) {
-        freeparsed(*parsed);
+        FreePFunc(*parsed);
         *parsed = nullptr;
         rept* rest = makeerror_sy(-2272, "it is a complete equation, followed by '%.80s'", end);
         if (rest) rest->posn = end - text;
@@ -220,7 +214,7 @@ const double* MapEqnArgs_bn(const double* values, const int32_t* map, int32_t le
 
 void DropParsedEquation_bn(bnode* node) {
     if (!node) return;
-    freeparsed(node->rel.pfunc);
+    FreePFunc(node->rel.pfunc);
     node->rel.pfunc = nullptr;
     freemem_ut(node->rel.argmap);
     node->rel.argmap = nullptr;

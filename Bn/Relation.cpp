@@ -162,10 +162,7 @@ void rel::FreeRelation() {
     FreeTable(std::exchange(realfunctable, nullptr));
     FreeTable(std::exchange(functable, nullptr));
     freemem_ut(std::exchange(equation, nullptr));
-    if (struct pfunc* parsed = std::exchange(pfunc, nullptr)) {
-        FreePFuncFcn(parsed);
-        freemem_ut(parsed);
-    }
+    FreePFunc(std::exchange(pfunc, nullptr));
     FreeTable(std::exchange(argmap, nullptr));
     FreeNameArray_bn(std::exchange(inputs, nullptr), preds ? preds->num() : 0);
 }

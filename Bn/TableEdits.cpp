@@ -671,10 +671,7 @@ rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool w
     pfunc* parsed = nullptr;
     rept* fault = ParseNodeEquation_bn(node, text, context, &parsed);
     if (fault && fault->severity >= ERROR_SEV) {
-        if (parsed) {
-            FreePFuncFcn(parsed);
-            freemem_ut(parsed);
-        }
+        FreePFunc(parsed);
         if (wording)
             return remessage_sy(fault, DIALOG_BOX, "%s, in equation of node %s",
                                 fault->text ? fault->text : "", nameof(node));
@@ -693,8 +690,7 @@ rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed) {
     if (parsed) {
         rept* fault = BindEquationArgs_bn(parsed, node);
         if (fault && fault->severity >= ERROR_SEV) {
-            FreePFuncFcn(parsed);
-            freemem_ut(parsed);
+            FreePFunc(parsed);
             return fault;
         }
     } else {

@@ -23,12 +23,6 @@
 namespace {
 const char* const SOURCE = "Misc/ProbEqnText";
 
-void freepfunc(pfunc* pf) {
-    if (!pf) return;
-    FreePFuncFcn(pf);
-    freemem_ut(pf);
-}
-
 pfunc* newpfunc() {
     pfunc* pf = new (newmem_ut(sizeof(pfunc))) pfunc{};
     InitPFunc(pf);
@@ -197,14 +191,14 @@ rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed
     }
     if (failure) {
         setposition(failure, text, stop);
-        freepfunc(pf);
+        FreePFunc(pf);
         pf = nullptr;
     }
     if (end) *end = stop;
     if (parsed)
         *parsed = pf;
     else
-        freepfunc(pf);
+        FreePFunc(pf);
     return failure;
 }
 

@@ -15,7 +15,7 @@ struct rept;
 // Reads a node equation against the input-variable records of VarInfos_pz (the node's own
 // record last). Returns NULL or the first report above severity 4, whose position is the
 // offset in text where reading stopped; on failure *parsed is NULL. *parsed is a new
-// record the caller frees with FreePFuncFcn and freemem_ut. *end (always written) is where
+// record the caller frees with FreePFunc. *end (always written) is where
 // reading stopped; what follows the equation is the caller's to judge.
 rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed, const char** end);
 

@@ -61,6 +61,12 @@ void FreePFuncFcn(pfunc* pf) {
     pf->fcn = nullptr;
 }
 
+void FreePFunc(pfunc* pf) {
+    if (!pf) return;
+    FreePFuncFcn(pf);
+    freemem_ut(pf);
+}
+
 // ---------------------------------------------------------------------------------------
 // Registry
 

@@ -22,10 +22,13 @@ void InitPFunc(pfunc* pf);
 // Copies the flags and counts and duplicates `from`'s function deeply; `to` holds no
 // function of its own on entry.
 void CopyPFunc(pfunc* to, const pfunc* from);
-// A new record (the caller frees it with FreePFuncFcn and freemem_ut); NULL for NULL.
+// A new record (the caller frees it with FreePFunc); NULL for NULL.
 pfunc* DupPFunc(const pfunc* pf);
 // Releases the function; the record itself stays the caller's.
 void FreePFuncFcn(pfunc* pf);
+// Releases the function and the record itself, as made by DupPFunc or a parse; NULL is
+// nothing to free.
+void FreePFunc(pfunc* pf);
 
 // Sets every entry of a growable list to one value.
 template <typename T> void setall(std::vector<T>& list, const T& value) {

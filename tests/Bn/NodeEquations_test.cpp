@@ -155,8 +155,7 @@ TEST_F(NodeEquationsTest, UnknownArgumentIsRefusedByTheParserThenByBindingWithTh
     EXPECT_STREQ(refused->text, "equation for node 'x' contains argument 'd', which does not match any of its "
                                 "input names or parent names");
     EXPECT_EQ(MapOf(x), map);
-    FreePFuncFcn(parsed);
-    freemem_ut(parsed);
+    FreePFunc(parsed);
 }
 
 TEST_F(NodeEquationsTest, ParentLinkedTwiceBindsOneArgumentPerSlot) {
@@ -211,8 +210,7 @@ TEST_F(NodeEquationsTest, TextAfterACompleteEquationIsRefusedAndALineBreakPasses
     ASSERT_EQ(ParseNodeEquation_bn(x, "x (in1) = in1 + 1\n", net->eqncontext, &parsed), nullptr);
     EXPECT_NE(parsed, nullptr);
     EXPECT_TRUE(VarInfos_pz.empty());
-    FreePFuncFcn(parsed);
-    freemem_ut(parsed);
+    FreePFunc(parsed);
 }
 
 TEST_F(NodeEquationsTest, ArgumentMapPutsSlotValuesInArgumentOrder) {

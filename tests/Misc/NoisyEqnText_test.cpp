@@ -65,8 +65,7 @@ class NoisyEqnTextTest : public EqnParseFixture {
   protected:
     void TearDown() override {
         for (bnode* node : bound_) {
-            FreePFuncFcn(node->rel.pfunc);
-            freemem_ut(node->rel.pfunc);
+            FreePFunc(node->rel.pfunc);
             freemem_ut(node->rel.argmap);
             node->rel.pfunc = nullptr;
             node->rel.argmap = nullptr;
@@ -113,8 +112,7 @@ class NoisyEqnTextTest : public EqnParseFixture {
         EXPECT_EQ(error, nullptr) << text << ": " << (error ? error->text : "");
         if (!pf) return nullptr;
         EXPECT_TRUE(isblankstr_ut(end)) << end;
-        FreePFuncFcn(node->rel.pfunc);
-        freemem_ut(node->rel.pfunc);
+        FreePFunc(node->rel.pfunc);
         freemem_ut(node->rel.argmap);
         node->rel.pfunc = pf;
         node->rel.argmap = newarray_ut<int32_t>(static_cast<size_t>(node->preds_self.num()));

@@ -25,8 +25,7 @@ class ProbEqnTextTest : public EqnParseFixture {
 
     void TearDown() override {
         for (pfunc* pf : made_) {
-            FreePFuncFcn(pf);
-            freemem_ut(pf);
+            FreePFunc(pf);
         }
         EqnParseFixture::TearDown();
     }

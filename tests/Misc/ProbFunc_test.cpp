@@ -23,8 +23,7 @@ class ProbFuncTest : public EqnParseFixture {
   protected:
     void TearDown() override {
         for (pfunc* pf : pfuncs_) {
-            FreePFuncFcn(pf);
-            freemem_ut(pf);
+            FreePFunc(pf);
         }
         EqnParseFixture::TearDown();
     }
