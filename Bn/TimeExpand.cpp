@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "Basic/Check.h"
@@ -101,7 +104,6 @@ class Expansion {
   private:
     void order();
     int32_t indexof(const bnode* node) const;
-    int32_t due() const;
     bnode* makecopy(const bnode* node, double t);
     bool stored(int32_t index, double t, bnode* copy);
     bool giveparents(int32_t index, bnode* copy, double t);
@@ -113,7 +115,9 @@ class Expansion {
     double total_;
     bndlist order_;
     std::vector<slicevector*> slices_;
-    std::vector<double> next_;
+    // Each node's next copy as (time, place in the order), earliest first and parents-first
+    // among equals; a node that never changes again leaves it.
+    std::priority_queue<std::pair<double, int32_t>, std::vector<std::pair<double, int32_t>>, std::greater<>> due_;
     bnode* pending_ = nullptr;  // made, not yet in the net
     bool linked_ = false;       // pending_ stands in its new parents' child lists
 };
@@ -125,11 +129,11 @@ void Expansion::order() {
     order_.alloc(nodes.count);
     OrderNodesDAG_bn(nodes, &order_);
     slices_.resize(static_cast<size_t>(order_.count), nullptr);
-    next_.assign(static_cast<size_t>(order_.count), 0.0);
     for (int32_t i = 0; i < order_.count; ++i) {
         bnode* node = order_.items[i];
         node->number = i;
         slices_[static_cast<size_t>(i)] = NewSliceVector_bn(node, persistenceof(node));
+        due_.push({0.0, i});
     }
 }
 
@@ -137,17 +141,6 @@ void Expansion::order() {
 int32_t Expansion::indexof(const bnode* node) const {
     const int32_t i = node->number;
     return 0 <= i && i < order_.count && order_.items[i] == node ? i : -1;
-}
-
-// The node whose next copy is due first (the earliest in the order among equals), or -1
-// when none is due within the total time.
-int32_t Expansion::due() const {
-    int32_t best = -1;
-    for (int32_t i = 0; i < order_.count; ++i)
-        if (best < 0 || next_[static_cast<size_t>(i)] < next_[static_cast<size_t>(best)]) best = i;
-    if (best < 0) return -1;
-    const double t = next_[static_cast<size_t>(best)];
-    return t <= total_ && t < INFINITY_DBL ? best : -1;
 }
 
 bnode* Expansion::makecopy(const bnode* node, double t) {
@@ -239,10 +232,10 @@ void Expansion::discardpending() {
 
 void Expansion::run(WaitGuard& wait) {
     order();
-    for (;;) {
-        const int32_t index = due();
-        if (index < 0) break;
-        const double t = next_[static_cast<size_t>(index)];
+    while (!due_.empty()) {
+        const auto [t, index] = due_.top();
+        if (t > total_) break;
+        due_.pop();
         const bnode* node = order_.items[index];
         bnode* copy = makecopy(node, t);
         if (!stored(index, t, copy) || !giveparents(index, copy, t)) {
@@ -251,9 +244,8 @@ void Expansion::run(WaitGuard& wait) {
         }
         const double p = persistenceof(node);
         // A step too small to move t on would copy the node forever.
-        double later = p >= INFINITY_DBL ? INFINITY_DBL : t + p;
-        if (!(later > t)) later = INFINITY_DBL;
-        next_[static_cast<size_t>(index)] = later;
+        const double later = t + p;
+        if (later > t && later < INFINITY_DBL) due_.push({later, index});
         net_->auxnodes.clear();
         pending_ = nullptr;
         AddNodeToNet_bn(copy, net_, 0, 0, true);
