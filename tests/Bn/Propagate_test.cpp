@@ -13,6 +13,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/BeliefValidity.h"
 #include "Bn/Clique.h"
 #include "Bn/CliqueTables.h"
 #include "Bn/InferenceServices.h"
@@ -377,8 +378,7 @@ TEST_F(PropagateTest, UnwrittenOnesPropagateAsWrittenOnes) {
         EnterAllFindings_bn(graph.net->nodes);
         graph.net->findingsprob = 1;
         graph.net->JuncStep = FINDINGS_ENTERED_JS;
-        for (int i = 0; i < graph.net->nodes.count; ++i) graph.net->nodes.items[i]->beliefvalid = false;
-        graph.net->beliefvalid = 0;
+        InvalidateBeliefs_bn(graph.net->nodes);
         ASSERT_EQ(Update(graph.net), nullptr) << seed;
 
         EXPECT_NEAR(graph.net->findingsprob, prob, 1e-6 * prob) << seed;
@@ -439,8 +439,7 @@ TEST_F(PropagateTest, KeptCPTProductsServeOnlyWhileTheirCPTsAndStatesStand) {
             const std::string where = "seed " + std::to_string(seed) + ", " + what;
             edit();
             graph.net->JuncStep = TABLES_ALLOC_JS;
-            for (int i = 0; i < graph.net->nodes.count; ++i) graph.net->nodes.items[i]->beliefvalid = false;
-            graph.net->beliefvalid = 0;
+            InvalidateBeliefs_bn(graph.net->nodes);
             // The joint can't be enumerated over an undefined entry.
             const bool complete = cpt.table[0] != UNDEF_FLT;
             const bool possible = !complete || EnumerateJoint(graph.net).probfindings >= 1e-12;
@@ -479,8 +478,7 @@ TEST_F(PropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
     // Level 3 is only ever reached by filling the tables, which level 2 covers.
     for (int level : {TABLES_ALLOC_JS, FINDINGS_ENTERED_JS, PROPAGATED_JS}) {
         graph.net->JuncStep = level;
-        for (int i = 0; i < graph.net->nodes.count; ++i) graph.net->nodes.items[i]->beliefvalid = false;
-        graph.net->beliefvalid = 0;
+        InvalidateBeliefs_bn(graph.net->nodes);
         numallocations = 0;
         memsystemfails_ut = countallocation;
         rept* report = Update(graph.net);
