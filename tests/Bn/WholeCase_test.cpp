@@ -43,25 +43,6 @@ Finding FindingOf(const bnode* node) {
             Entries(node->finding.likelihood, node->var.numstates)};
 }
 
-// A setting over nodes of its own list, freed with it.
-class TestCase {
-  public:
-    explicit TestCase(std::vector<bnode*> nodes) : nodes_(std::move(nodes)) {
-        list_.items = nodes_.data();
-        list_.count = list_.capacity = static_cast<int32_t>(nodes_.size());
-        InitCase_bn(&icase, &list_, false);
-    }
-    ~TestCase() { FreeCaseValueArray_bn(&icase); }
-    TestCase(const TestCase&) = delete;
-    TestCase& operator=(const TestCase&) = delete;
-
-    Case icase;
-
-  private:
-    std::vector<bnode*> nodes_;
-    bndlist list_;
-};
-
 // A node list over the vector's storage.
 struct ListOf {
     explicit ListOf(std::vector<bnode*> nodes) : nodes(std::move(nodes)) {
@@ -70,6 +51,22 @@ struct ListOf {
     }
     std::vector<bnode*> nodes;
     bndlist list;
+};
+
+// A setting over nodes of its own list, freed with it.
+class TestCase {
+  public:
+    explicit TestCase(std::vector<bnode*> nodes) : nodes_(std::move(nodes)) {
+        InitCase_bn(&icase, &nodes_.list, false);
+    }
+    ~TestCase() { FreeCaseValueArray_bn(&icase); }
+    TestCase(const TestCase&) = delete;
+    TestCase& operator=(const TestCase&) = delete;
+
+    Case icase;
+
+  private:
+    ListOf nodes_;
 };
 
 class WholeCaseTest : public GraphNetFixture {
