@@ -135,22 +135,21 @@ void appendlikelihood(CharBuf* out, const bnode* node, const float* likelihood, 
 // Appends the finding's text; false when the node has none.
 bool appendfinding(const bnode* node, CharBuf* out, TextUse use) {
     const Value& finding = node->finding;
-    const bnode* bnd = node;
     const intstate st = finding.state;
-    if (bnd->var.discrete == CONTINUOUS && finding.value != UNDEF_DBL) {
+    if (node->var.discrete == CONTINUOUS && finding.value != UNDEF_DBL) {
         appendnumber(out, finding.value, false, use);
         return true;
     }
     if (st >= 0) {
-        if (st >= bnd->var.numstates) {
-            ASSERT_SY(st < bnd->var.numstates, SOURCE);
+        if (st >= node->var.numstates) {
+            ASSERT_SY(st < node->var.numstates, SOURCE);
             return true;
         }
         appendstate(out, node, st, use);
         return true;
     }
     const float* likelihood = finding.likelihood;
-    if (likelihood && !ismarker(likelihood) && st == UNDEF_STATE && bnd->var.numstates > 0) {
+    if (likelihood && !ismarker(likelihood) && st == UNDEF_STATE && node->var.numstates > 0) {
         appendlikelihood(out, node, likelihood, use);
         return true;
     }
