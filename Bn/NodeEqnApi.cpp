@@ -1,5 +1,5 @@
 // The interface's equation functions: the node checks in the full frame, then the
-// undoable edit, which takes the copy of the text made here unless it refuses it.
+// undoable edit, which takes over the copy of the text made here.
 
 #include "Bn/NodeEqnApi.h"
 
@@ -21,9 +21,7 @@ void SetNodeEquation_bn(bnode* node, const char* text) {
                 copy = trynewstr_ut(text);
                 if (!copy) return;
             }
-            eqncontext* context = node->innet ? node->innet->eqncontext : nullptr;
-            rept* report = ChangeNodeEquation_bn(node, copy, context, false);
-            if (report && report->severity > WARNING_SEV) freemem_ut(copy);
+            ChangeNodeEquation_bn(node, copy, node->innet ? node->innet->eqncontext : nullptr, false);
         });
 }
 

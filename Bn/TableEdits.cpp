@@ -658,7 +658,10 @@ void NotifyTablesChanged_bn(const bndlist& nodes) {
 // ---- Equation ----
 
 rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool wording) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node, SOURCE)) {
+        freemem_ut(text);
+        return intfailure_sy;
+    }
     if (text && isblankstr_ut(text)) {
         freemem_ut(text);
         text = nullptr;
@@ -672,18 +675,24 @@ rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool w
     rept* fault = ParseNodeEquation_bn(node, text, context, &parsed);
     if (fault && fault->severity >= ERROR_SEV) {
         FreePFunc(parsed);
-        if (wording)
-            return remessage_sy(fault, DIALOG_BOX, "%s, in equation of node %s",
-                                fault->text ? fault->text : "", nameof(node));
-        return remessage_sy(fault, DIALOG_BOX,
-                            "couldn't set the equation of node '%s', because %s (in '%.80s')",
-                            nameof(node), fault->text ? fault->text : "", text);
+        rept* shown =
+            wording ? remessage_sy(fault, DIALOG_BOX, "%s, in equation of node %s", fault->text ? fault->text : "",
+                                   nameof(node))
+                    : remessage_sy(fault, DIALOG_BOX,
+                                   "couldn't set the equation of node '%s', because %s (in '%.80s')",
+                                   nameof(node), fault->text ? fault->text : "", text);
+        freemem_ut(text);
+        return shown;
     }
     return ChangeNodeEquationParsed_bn(node, text, parsed);
 }
 
 rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node, SOURCE)) {
+        FreePFunc(parsed);
+        freemem_ut(text);
+        return intfailure_sy;
+    }
     rel& relation = node->rel;
     // Binding installs a new map only when it succeeds: a refused equation leaves the old
     // one whole. Undo and redo bind again, so the step keeps no map.
@@ -691,6 +700,7 @@ rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed) {
         rept* fault = BindEquationArgs_bn(parsed, node);
         if (fault && fault->severity >= ERROR_SEV) {
             FreePFunc(parsed);
+            freemem_ut(text);
             return fault;
         }
     } else {

@@ -62,13 +62,12 @@ void NotifyTablesChanged_bn(const bndlist& nodes);
 // ---- Equation ----
 
 // Sets the equation from `text`, parsed against the node in `context` and bound; blank
-// text removes the equation. The text is taken over when the equation is set and when
-// nothing changes (blank, equal); after a report above severity 4 it is still the
-// caller's. `wording` set words a parse error as "..., in equation of node X".
+// text removes the equation. The text is always taken over: kept as the equation or freed,
+// so no caller has a failure path of its own. `wording` set words a parse error as
+// "..., in equation of node X".
 rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool wording);
 // Installs the text and its parsed form: bound first, so a failed binding leaves the old
-// equation and its map as they were. The parsed form is always taken over, the text only
-// when installed.
+// equation and its map as they were. The text and the parsed form are always taken over.
 rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed);
 
 // The saved relation of a step: tables only, freed with FreeSavedRelation_bn.

@@ -82,10 +82,7 @@ rept* setequation(bnode* node, CharBuf* buf) {
     if (!text) return outofmem_sy;
     eqncontext* context = node->innet ? node->innet->eqncontext : nullptr;
     rept* result = ChangeNodeEquation_bn(node, text, context, false);
-    if (result && result->severity > WARNING_SEV) {
-        freemem_ut(text);
-        return result;
-    }
+    if (result && result->severity > WARNING_SEV) return result;
     rept* tables = DeleteNodeTables_bn(node);
     if (tables && tables != noaction_sy && tables->severity > WARNING_SEV) return tables;
     return result;

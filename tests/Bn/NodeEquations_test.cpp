@@ -537,7 +537,7 @@ TEST_F(NodeEquationsTest, PrepareDropsAParsedFormThatNoLongerBindsAndKeepsTheTex
 }
 
 // A parsed form that does not bind to x is refused before anything changes: text, parsed
-// form, map and history stay; the refused form is freed, the text stays the caller's.
+// form, map and history stay; the refused form and the text are freed.
 TEST_F(NodeEquationsTest, AChangeRefusedByBindingKeepsTheOldEquationWhole) {
     MakeFamily();
     SetNodeEquation_bn(x, "x (b, in1) = in1 - b");
@@ -560,7 +560,6 @@ TEST_F(NodeEquationsTest, AChangeRefusedByBindingKeepsTheOldEquationWhole) {
     EXPECT_EQ(x->rel.pfunc, parsed);
     EXPECT_EQ(MapOf(x), map);
     EXPECT_EQ(net->undos, newest);
-    freemem_ut(newtext);
     // Still bound as it was.
     EXPECT_EQ(PrepareNodeEquation_bn(x), nullptr);
     EXPECT_EQ(x->rel.pfunc, parsed);
