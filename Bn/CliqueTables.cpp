@@ -627,20 +627,26 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
     return {!orphan && taken == homes, taken < homes};
 }
 
-// After the CPTs went in: the cliques marked KEEP_CP keep their cells and key. A clique
-// whose memory can't be had keeps nothing.
-void keepproducts(cliquelist* cliques, const bndlist& nodes) {
+// The key of every clique marked KEEP_CP, from its start: its members' states, then the
+// CPTs multiplied into it in node order.
+template <keymode Mode> void feedkeys(cliquelist* cliques, const bndlist& nodes) {
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
         if (cliq->initial.use != KEEP_CP) continue;
         cliq->initial.cursor = 0;
-        feedstates<keymode::COUNT>(cliq);
+        feedstates<Mode>(cliq);
     }
     for (int32_t i = 0; i < nodes.count; ++i) {
         bnode* node = nodes.items[i];
         if (fillsclique(node) && node->homecliq->initial.use == KEEP_CP)
-            feedcpt<keymode::COUNT>(node->homecliq->initial, node, node->rel.probs);
+            feedcpt<Mode>(node->homecliq->initial, node, node->rel.probs);
     }
+}
+
+// After the CPTs went in: the cliques marked KEEP_CP keep their cells and key. A clique
+// whose memory can't be had keeps nothing.
+void keepproducts(cliquelist* cliques, const bndlist& nodes) {
+    feedkeys<keymode::COUNT>(cliques, nodes);
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
         cptproduct& kept = cliq->initial;
@@ -659,14 +665,8 @@ void keepproducts(cliquelist* cliques, const bndlist& nodes) {
         kept.factor = cliq->probs.factor;
         std::memcpy(kept.cells, cliq->probs.table, sizeof(float) * static_cast<size_t>(kept.size));
         kept.keybytes = bytes;
-        kept.cursor = 0;
-        feedstates<keymode::WRITE>(cliq);
     }
-    for (int32_t i = 0; i < nodes.count; ++i) {
-        bnode* node = nodes.items[i];
-        if (fillsclique(node) && node->homecliq->initial.use == KEEP_CP)
-            feedcpt<keymode::WRITE>(node->homecliq->initial, node, node->rel.probs);
-    }
+    feedkeys<keymode::WRITE>(cliques, nodes);
 }
 }  // namespace
 
