@@ -44,7 +44,8 @@ const char* fieldname() { return NodeFieldNames_bn[st().curfield]; }
 bool parsefailed() { return abortstate_ut < 0; }
 
 // The line where a statement's value starts, counted only when a message names it:
-// counting the lines of a text in memory walks the text from its beginning.
+// counting scans the text on from the last line start found, which a read that reports
+// nothing need not do.
 class statementline {
   public:
     statementline() : posn_(getinposn_sy(nullptr)) {}
