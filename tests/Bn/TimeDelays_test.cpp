@@ -25,23 +25,12 @@
 #include "Misc/Equation.h"
 #include "Tarvek/Environ.h"
 #include "support/DynamicNets.h"
-#include "support/EnvFixture.h"
 
 namespace {
 
-class TimeDelaysTest : public StartedEnvFixture {
+class TimeDelaysTest : public DynamicNetFixture {
   protected:
-    // The numbers of the reports made since the last call.
-    std::vector<int32_t> newreports() {
-        std::vector<int32_t> numbers;
-        const rept* group = env->rootgroup;
-        for (; seen_ < group->nummembers; ++seen_) numbers.push_back(group->members[seen_]->number);
-        return numbers;
-    }
     static double persistence(const bnode* node) { return node->persist ? node->persist[0] : -1; }
-
-  private:
-    int32_t seen_ = 0;
 };
 
 TEST_F(TimeDelaysTest, EachDelayValueIsStoredRefusedOrWarnedOf) {

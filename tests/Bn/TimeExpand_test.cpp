@@ -25,7 +25,6 @@
 #include "Face/FaceServices.h"
 #include "Tarvek/Environ.h"
 #include "support/DynamicNets.h"
-#include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 
 namespace {
@@ -35,11 +34,11 @@ struct NetDeleter {
 };
 using ExpandedNet = std::unique_ptr<bnet, NetDeleter>;
 
-class TimeExpandTest : public StartedEnvFixture {
+class TimeExpandTest : public DynamicNetFixture {
   protected:
     void TearDown() override {
         ScriptHalt_fc(0);
-        StartedEnvFixture::TearDown();
+        DynamicNetFixture::TearDown();
     }
 
     ExpandedNet expand(bnet* net, double total) {
@@ -83,12 +82,6 @@ class TimeExpandTest : public StartedEnvFixture {
         }
         return indexes;
     }
-    std::vector<int32_t> newreports() {
-        std::vector<int32_t> numbers;
-        const rept* group = env->rootgroup;
-        for (; seen_ < group->nummembers; ++seen_) numbers.push_back(group->members[seen_]->number);
-        return numbers;
-    }
     // Every node and placeholder belongs to the net, stands in its parents' child lists
     // and has a CPT over its own family.
     static void expectwhole(const bnet* net) {
@@ -114,9 +107,6 @@ class TimeExpandTest : public StartedEnvFixture {
         EXPECT_EQ(net->undos, nullptr);
         EXPECT_EQ(net->redos, nullptr);
     }
-
-  private:
-    int32_t seen_ = 0;
 };
 
 TEST_F(TimeExpandTest, ASelfLoopChainsOneCopyPerStep) {

@@ -1,17 +1,21 @@
 // Dynamic nets for tests of link delays, persistence and time expansion: a net with one time
 // dimension whose nodes are made and linked through the net's own edits, and whose delay
 // and persistence equations are numbers put in place as the net file reader puts them (a
-// zero delay stays an equation). The net and its nodes go with the object.
+// zero delay stays an equation). The net and its nodes go with the object. Their tests share
+// a fixture that reads the reports each step made.
 #pragma once
 
 #include <array>
 #include <initializer_list>
 #include <vector>
 
+#include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/NodeApi.h"
 #include "Bn/Parents.h"
 #include "Misc/Equation.h"
+#include "Tarvek/Environ.h"
+#include "support/EnvFixture.h"
 #include "support/TestNets.h"
 
 class DynamicNet {
@@ -59,4 +63,18 @@ class DynamicNet {
 
   public:
     bnet* net;
+};
+
+// The started system, with a reader of the reports made since it was last asked.
+class DynamicNetFixture : public StartedEnvFixture {
+  protected:
+    std::vector<int32_t> newreports() {
+        std::vector<int32_t> numbers;
+        const rept* group = env->rootgroup;
+        for (; seen_ < group->nummembers; ++seen_) numbers.push_back(group->members[seen_]->number);
+        return numbers;
+    }
+
+  private:
+    int32_t seen_ = 0;
 };
