@@ -38,22 +38,6 @@ void swapreal(float& field, double& saved) {
     saved = current;
 }
 
-// The field named step->text takes the saved value, or is removed when the step holds
-// none; the step takes the field's value as it was. A field coming back takes the place
-// it was removed from (step->index), so the order is restored.
-void swapnodeuserfield(bnode* node, undorec* step) {
-    const userfield* field = node->fields.UserFieldNamed_bn(step->text);
-    void* current = field ? dupblock_ut(field->data, static_cast<size_t>(field->length)) : nullptr;
-    int64_t currentlength = field ? field->length - 2 : 0;
-    const int32_t at = node->fields.UserFieldIndex_bn(step->text);
-    node->fields.RestoreUserField_bn(step->text, static_cast<const char*>(step->data),
-                                     static_cast<int32_t>(step->number), step->index);
-    step->index = at;
-    freemem_ut(step->data);
-    step->data = current;
-    step->number = currentlength;
-}
-
 // ---- Descriptive attributes ----
 
 void applykind(bnode* node, undorec* step) {
@@ -107,7 +91,7 @@ bool applyattribute(bnode* node, undorec* step) {
         std::swap(node->author, step->shared);
         return true;
     case NODE_USERFIELD_UNDO:
-        swapnodeuserfield(node, step);
+        node->fields.ExchangeUserField_bn(step->text, step->data, step->number, step->index);
         return true;
     case NODE_USERFIELDS_UNDO:
         std::swap(node->fields, *static_cast<userfields*>(step->data));

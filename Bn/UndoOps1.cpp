@@ -39,23 +39,6 @@ template <typename T> void swapnumber(T& field, int64_t& saved) {
     saved = current;
 }
 
-// The field named step->text takes the saved value (step->data, step->number bytes), or is
-// removed when the step holds none; the step takes the field's value as it was. A field
-// coming back takes the place it was removed from (step->index), so the order is restored.
-void swapuserfield(userfields& fields, undorec* step) {
-    const userfield* field = fields.UserFieldNamed_bn(step->text);
-    // The copy keeps the two zero bytes, so an empty value is a block too.
-    void* current = field ? dupblock_ut(field->data, static_cast<size_t>(field->length)) : nullptr;
-    int64_t currentlength = field ? field->length - 2 : 0;
-    const int32_t at = fields.UserFieldIndex_bn(step->text);
-    fields.RestoreUserField_bn(step->text, static_cast<const char*>(step->data),
-                               static_cast<int32_t>(step->number), step->index);
-    step->index = at;
-    freemem_ut(step->data);
-    step->data = current;
-    step->number = currentlength;
-}
-
 void freetext(char*& text) {
     freemem_ut(text);
     text = nullptr;
@@ -130,7 +113,7 @@ void applynetop(undorec* step) {
         swapnumber(net->locked, step->number);
         return;
     case NET_USERFIELD_UNDO:
-        swapuserfield(net->fields, step);
+        net->fields.ExchangeUserField_bn(step->text, step->data, step->number, step->index);
         return;
     case NET_USER_POINTER_UNDO:
         std::swap(net->userdata, step->ref);

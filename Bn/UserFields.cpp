@@ -140,6 +140,19 @@ void userfields::RestoreUserField_bn(const char* name, const char* data, int32_t
     std::swap(entries[at], entries[last]);
 }
 
+void userfields::ExchangeUserField_bn(const char* name, void*& data, int64_t& length, int32_t& at) {
+    const userfield* field = UserFieldNamed_bn(name);
+    // The copy keeps the two zero bytes, so an empty value is a block too.
+    void* current = field ? dupblock_ut(field->data, static_cast<size_t>(field->length)) : nullptr;
+    const int64_t currentlength = field ? field->length - 2 : 0;
+    const int32_t currentat = UserFieldIndex_bn(name);
+    RestoreUserField_bn(name, static_cast<const char*>(data), static_cast<int32_t>(length), at);
+    freemem_ut(data);
+    data = current;
+    length = currentlength;
+    at = currentat;
+}
+
 bool userfields::EqualUserFields_bn(const userfields& other) const {
     if (count != other.count) return false;
     for (int32_t i = 0; i < count; ++i) {

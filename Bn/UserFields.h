@@ -42,6 +42,12 @@ struct userfields {
     // list, the field standing there moving to the end: the exact inverse of removing the
     // field that stood at `at`.
     void RestoreUserField_bn(const char* name, const char* data, int32_t length, int32_t at);
+    // The field of that name and a saved value (a block of `length` bytes, or NULL for no
+    // field) change places, as undoing and redoing an edit of the field do: the field takes
+    // the saved value by RestoreUserField_bn at `at`, and data, length and at take a copy of
+    // its old value (with the two ending zero bytes), its length and its old place. The
+    // saved block is freed.
+    void ExchangeUserField_bn(const char* name, void*& data, int64_t& length, int32_t& at);
     // Same fields, in the same order, with byte-equal values.
     bool EqualUserFields_bn(const userfields& other) const;
     // Frees names, values and entries, leaving an empty list.
