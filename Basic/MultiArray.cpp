@@ -438,7 +438,11 @@ struct setcell {
     static vfloat apply(vfloat, vfloat x) { return select(x == splat(0), splat(0), x); }
     static void row(float* t, int64_t n, float x) {
         const float v = x == 0 ? 0.0f : x;
-        for (int64_t c = 0; c < n; ++c)
+        const vfloat vv = splat(v);
+        int64_t c = 0;
+        for (; c + VLEN <= n; c += VLEN)
+            storev(t + c, vv);
+        for (; c < n; ++c)
             t[c] = v;
     }
 };
@@ -595,14 +599,13 @@ void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
                 const float* t = reinterpret_cast<const float*>(q1);
                 int64_t c = 0;
                 if (!WalkOrder && cols >= 8) {
-                    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                    // Parts 0 to 3 take cells c % 4 == 0 to 3, two parts to a vector.
+                    vdouble a = {0, 0}, b = {0, 0};
                     for (; c + 4 <= cols; c += 4) {
-                        s0 += t[c];
-                        s1 += t[c + 1];
-                        s2 += t[c + 2];
-                        s3 += t[c + 3];
+                        a += vdouble{t[c], t[c + 1]};
+                        b += vdouble{t[c + 2], t[c + 3]};
                     }
-                    sum += (s0 + s1) + (s2 + s3);
+                    sum += (a[0] + a[1]) + (b[0] + b[1]);
                 }
                 for (; c < cols; ++c)
                     sum += t[c];
@@ -977,6 +980,96 @@ template <void (*F)(char*, char*, int64_t, ptrdiff_t, ptrdiff_t, int64_t, ptrdif
     }
 };
 
+// The sum of one row under one accumulator, as sumrowsas adds it: a row of eight or more
+// cells in four interleaved parts, then its last cells one by one; a shorter row cell by
+// cell. (The accumulator starts at -0.0, which adds nothing to any first term.)
+double rowsum(const float* t, int64_t n) {
+    double sum = -0.0;
+    int64_t c = 0;
+    if (n >= 8) {
+        vdouble a = {0, 0}, b = {0, 0};
+        for (; c + 4 <= n; c += 4) {
+            a += vdouble{t[c], t[c + 1]};
+            b += vdouble{t[c + 2], t[c + 3]};
+        }
+        sum += (a[0] + a[1]) + (b[0] + b[1]);
+    }
+    for (; c < n; ++c)
+        sum += t[c];
+    return sum;
+}
+
+// Array 1 in `blocks` blocks of `rows` rows of `cols` cells; each block summed down its
+// columns into the next `cols` cells of array 2. Each column is added row after row in
+// registers, as the accumulators of the general walk add it in memory.
+void sumdowncolumns(const float* t, float* out, int64_t blocks, int64_t rows, int64_t cols) {
+    for (int64_t k = 0; k < blocks; ++k, t += rows * cols, out += cols) {
+        int64_t c = 0;
+        for (; c + 4 <= cols; c += 4) {
+            vdouble a = {t[c], t[c + 1]}, b = {t[c + 2], t[c + 3]};
+            for (int64_t r = 1; r < rows; ++r) {
+                const float* row = t + r * cols + c;
+                a += vdouble{row[0], row[1]};
+                b += vdouble{row[2], row[3]};
+            }
+            out[c] = static_cast<float>(a[0]);
+            out[c + 1] = static_cast<float>(a[1]);
+            out[c + 2] = static_cast<float>(b[0]);
+            out[c + 3] = static_cast<float>(b[1]);
+        }
+        for (; c < cols; ++c) {
+            double a = t[c];
+            for (int64_t r = 1; r < rows; ++r)
+                a += t[r * cols + c];
+            out[c] = static_cast<float>(a);
+        }
+    }
+}
+
+// Array 1 in `rows` rows of `cols` cells, each summed into its own cell of array 2. Short
+// rows go two at a time, one to each lane.
+void sumalongrows(const float* t, float* out, int64_t rows, int64_t cols) {
+    int64_t r = 0;
+    if (cols < 8) {
+        for (; r + 2 <= rows; r += 2) {
+            const float* first = t + r * cols;
+            vdouble a = {first[0], first[cols]};
+            for (int64_t c = 1; c < cols; ++c)
+                a += vdouble{first[c], first[cols + c]};
+            out[r] = static_cast<float>(a[0]);
+            out[r + 1] = static_cast<float>(a[1]);
+        }
+    }
+    for (; r < rows; ++r)
+        out[r] = static_cast<float>(rowsum(t + r * cols, cols));
+}
+
+// sumruns_ar for the layouts whose sums need no accumulators in memory: one run not shared,
+// with at most one shared run on either side. False for any other layout.
+bool sumdirect(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+    const int first = numruns > 0 && shared[0] ? 1 : 0;  // a leading shared run
+    if (numruns - first < 1 || numruns - first > 2 || shared[first]) return false;
+    const int64_t outer = first ? sizes[0] : 1, rows = sizes[first];
+    if (numruns - first == 2) {
+        if (!shared[first + 1]) return false;
+        sumdowncolumns(arr1, arr2, outer, rows, sizes[first + 1]);
+    } else {
+        sumalongrows(arr1, arr2, outer, rows);
+    }
+    return true;
+}
+
+// The sum of array 2's cells in order, or -1 when one of them is negative or NaN.
+double celltotal(const float* cells, int64_t count) {
+    double sum = 0;
+    bool negative = false;
+    for (int64_t i = 0; i < count; ++i) {
+        negative |= !(cells[i] >= 0);
+        sum += cells[i];
+    }
+    return negative ? -1 : sum;
+}
+
 bool hascells(int numruns, const int64_t* sizes) {
     for (int i = 0; i < numruns; ++i)
         if (sizes[i] <= 0) return false;
@@ -1012,19 +1105,19 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0")) return false;
     if (total) *total = -1;
     if (!hascells(numruns, sizes)) return true;
-    const int64_t count = planruns(numruns, sizes, shared, sizeof(double));
-    if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
-    runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
-            rowsof<sumrowsas<false>>{});
-    double sum = 0;
-    bool negative = false;
-    for (int64_t i = 0; i < count; ++i) {
-        const float cell = static_cast<float>(sumcells[i]);
-        arr2[i] = cell;
-        negative |= !(cell >= 0);
-        sum += cell;
+    int64_t count = 1;
+    for (int i = 0; i < numruns; ++i)
+        if (shared[i]) count *= sizes[i];
+    if (!sumdirect(arr1, arr2, numruns, sizes, shared)) {
+        if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
+        planruns(numruns, sizes, shared, sizeof(double));
+        runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
+                rowsof<sumrowsas<false>>{});
+        for (int64_t i = 0; i < count; ++i)
+            arr2[i] = static_cast<float>(sumcells[i]);
     }
-    if (total) *total = negative ? -1 : sum;
+    // A serial sum over array 2, so only when asked for.
+    if (total) *total = celltotal(arr2, count);
     return true;
 }
 

@@ -28,6 +28,7 @@ struct sepsetruns {
     bnode* const* sepsetnodes = nullptr;
     int32_t numsepsetnodes = 0;
     int32_t numruns = -1;  // -1: the tables can't be walked by runs
+    int64_t cells = 0, sepsetcells = 0;  // the two tables' sizes the runs make
     int64_t sizes[MAX_SEPSET_RUNS] = {};
     bool shared[MAX_SEPSET_RUNS] = {};
 };

@@ -83,9 +83,14 @@ workqueue* queueof(bnet* net, int32_t numcliques) {
     return queue;
 }
 
+// The slot after `slot` in the ring.
+int32_t nextslot(const workqueue* queue, int32_t slot) {
+    return slot + 1 == queue->slots ? 0 : slot + 1;
+}
+
 void push(workqueue* queue, clique* cliq) {
     if (cliq->onlist) return;
-    const int32_t next = (queue->write + 1) % queue->slots;
+    const int32_t next = nextslot(queue, queue->write);
     if (next == queue->read) {
         assertfail_sy("end != next", SOURCE, __LINE__);
         return;
@@ -101,7 +106,7 @@ clique* pop(workqueue* queue) {
         return nullptr;
     }
     clique* cliq = queue->ring()[queue->read];
-    queue->read = (queue->read + 1) % queue->slots;
+    queue->read = nextslot(queue, queue->read);
     ASSERT_SY(cliq->onlist, SOURCE);
     cliq->onlist = false;
     return cliq;
@@ -354,7 +359,15 @@ void makeruns(sepsetruns& runs, const bndlist& nodes, const bndlist& sepnodes) {
         runs.sizes[runs.numruns] = size;
         runs.shared[runs.numruns++] = shared;
     }
-    if (j != sepnodes.count) runs.numruns = -1;
+    if (j != sepnodes.count) {
+        runs.numruns = -1;
+        return;
+    }
+    runs.cells = runs.sepsetcells = 1;
+    for (int32_t i = 0; i < runs.numruns; ++i) {
+        runs.cells *= runs.sizes[i];
+        if (runs.shared[i]) runs.sepsetcells *= runs.sizes[i];
+    }
 }
 
 // The runs of the clique's table against the sepset's current message, kept with the
@@ -383,12 +396,7 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
     }
     if (runs->numruns < 0) return nullptr;
     // Lists changed behind the tables' backs would leave runs of another size: never walked.
-    int64_t cells = 1, sepcells = 1;
-    for (int32_t i = 0; i < runs->numruns; ++i) {
-        cells *= runs->sizes[i];
-        if (runs->shared[i]) sepcells *= runs->sizes[i];
-    }
-    return cells == cliq->probs.size && sepcells == sepset->probs.size ? runs : nullptr;
+    return runs->cells == cliq->probs.size && runs->sepsetcells == sepset->probs.size ? runs : nullptr;
 }
 
 // The source clique's table summed onto the sepset's nodes into `marginal`. `total`, when

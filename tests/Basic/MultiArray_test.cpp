@@ -2,6 +2,7 @@
 // in permuted order, reversed dimensions and broadcast (step 0), for every walk.
 #include "Basic/MultiArray.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -541,6 +542,54 @@ TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
         for (const float cell : gotsums) expected = cell < 0 || expected < 0 ? -1 : expected + cell;
         EXPECT_DOUBLE_EQ(total, expected) << "trial " << trial;
     }
+}
+
+// Layouts with one run not shared are summed without accumulators in memory; the sums must
+// be those of the general walk, bit for bit, which the same tables take behind a leading
+// shared run of one cell.
+TEST_F(Walks, DirectRunSumsEqualTheGeneralWalkBitForBit) {
+    std::uniform_real_distribution<float> mantissa(0.5f, 1.0f);
+    const int64_t runsizes[] = {1, 2, 3, 7, 8, 9, 13};
+    struct layout {
+        std::vector<int64_t> sizes;
+        std::vector<bool> shared;
+    };
+    for (const int64_t outer : {int64_t{1}, int64_t{2}, int64_t{5}})
+        for (const int64_t rows : runsizes)
+            for (const int64_t cols : {int64_t{1}, int64_t{3}, int64_t{4}, int64_t{6}, int64_t{9}}) {
+                const layout layouts[] = {{{rows, cols}, {false, true}},
+                                          {{outer, rows, cols}, {true, false, true}},
+                                          {{outer, rows}, {true, false}},
+                                          {{rows}, {false}}};
+                for (const layout& l : layouts) {
+                    int64_t cells1 = 1, cells2 = 1;
+                    for (size_t i = 0; i < l.sizes.size(); ++i) {
+                        cells1 *= l.sizes[i];
+                        if (l.shared[i]) cells2 *= l.sizes[i];
+                    }
+                    std::vector<float> a1(static_cast<size_t>(cells1));
+                    // Cells of +-2^40 cancel exactly among small ones, whose low bits they
+                    // absorb while they stand: what is left depends on the order of addition.
+                    for (float& cell : a1) {
+                        const float sign = rng() % 2 ? -1.0f : 1.0f;
+                        cell = sign * (rng() % 3 == 0 ? std::ldexp(1.0f, 40)
+                                                       : std::ldexp(mantissa(rng), static_cast<int>(rng() % 20) - 10));
+                    }
+                    const int n = static_cast<int>(l.sizes.size());
+                    bool shared[4], behind[5] = {true};
+                    std::vector<int64_t> behindsizes = {1};
+                    for (int i = 0; i < n; ++i) {
+                        shared[i] = behind[i + 1] = l.shared[static_cast<size_t>(i)];
+                        behindsizes.push_back(l.sizes[static_cast<size_t>(i)]);
+                    }
+                    std::vector<float> direct(static_cast<size_t>(cells2), -1), general = direct;
+                    double directtotal = 0, generaltotal = 0;
+                    ASSERT_TRUE(sumruns_ar(a1.data(), direct.data(), n, l.sizes.data(), shared, &directtotal));
+                    ASSERT_TRUE(sumruns_ar(a1.data(), general.data(), n + 1, behindsizes.data(), behind, &generaltotal));
+                    ASSERT_EQ(direct, general) << "layout of " << n << " runs, " << rows << " rows, " << cols << " cols";
+                    EXPECT_EQ(directtotal, generaltotal);
+                }
+            }
 }
 
 // Factors all positive and finite take a plain multiply; every other set keeps the cases
