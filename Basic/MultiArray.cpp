@@ -37,6 +37,9 @@ int* planorder = nullptr;
 ptrdiff_t* planacc = nullptr;  // the accumulators' steps of a sum
 // Double accumulators of the sums, one per outer configuration; grown on demand.
 double* sumcells = nullptr;
+// Cell offsets of a run sum's blocks: those of the shared runs, those of the others, then
+// the runs' strides.
+int64_t* runoffsets = nullptr;
 int planroom = 0;  // entries of every plan array
 }  // namespace
 
@@ -75,6 +78,7 @@ void releaseplans() {
     release(planorder);
     release(planacc);
     release(sumcells);
+    release(runoffsets);
     planroom = 0;
 }
 
@@ -515,9 +519,6 @@ void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
     }
 }
 
-// Adds each row of floats into double accumulators (array 2). In walk order each
-// accumulator takes its cells one after the other; otherwise a long row under one
-// accumulator is summed in four interleaved parts, which the processor overlaps.
 // Rows of Cols floats all adding into the same Cols accumulators, which stay in registers
 // across the rows (each still takes its cells in row order): through memory every row
 // would wait for the row before it to be stored.
@@ -585,9 +586,10 @@ bool sumshortrowpairs(const char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrd
     }
 }
 
-template <bool WalkOrder>
-void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
-               ptrdiff_t c1, ptrdiff_t c2) {
+// Adds each row of floats into double accumulators (array 2), each accumulator taking its
+// cells in walk order.
+void sumrowsinwalkorder(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
+                        ptrdiff_t c1, ptrdiff_t c2) {
     if (sumshortrowsinto(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     if (sumshortrowpairs(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     for (int64_t r = 0; r < rows; ++r) {
@@ -597,17 +599,7 @@ void sumrowsas(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
             double sum = *acc;
             if (c1 == sizeof(float)) {
                 const float* t = reinterpret_cast<const float*>(q1);
-                int64_t c = 0;
-                if (!WalkOrder && cols >= 8) {
-                    // Parts 0 to 3 take cells c % 4 == 0 to 3, two parts to a vector.
-                    vdouble a = {0, 0}, b = {0, 0};
-                    for (; c + 4 <= cols; c += 4) {
-                        a += vdouble{t[c], t[c + 1]};
-                        b += vdouble{t[c + 2], t[c + 3]};
-                    }
-                    sum += (a[0] + a[1]) + (b[0] + b[1]);
-                }
-                for (; c < cols; ++c)
+                for (int64_t c = 0; c < cols; ++c)
                     sum += t[c];
             } else {
                 for (int64_t c = 0; c < cols; ++c)
@@ -701,7 +693,7 @@ bool sumthroughcells(const float* arr1, float* arr2, int innercut) {
     sortbystep(step1_ar, k);
     const int m = mergedims(k, step1_ar, accstep, innercut);
     runplan(m, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
-            sumrowsas<true>);
+            sumrowsinwalkorder);
     const double* next = sumcells;
     walkouter<true, false>(reinterpret_cast<char*>(const_cast<float*>(arr1)),
                            reinterpret_cast<char*>(arr2), nullptr, innercut,
@@ -980,11 +972,14 @@ template <void (*F)(char*, char*, int64_t, ptrdiff_t, ptrdiff_t, int64_t, ptrdif
     }
 };
 
-// The sum of one row under one accumulator, as sumrowsas adds it: a row of eight or more
+// A run sum adds each array-2 cell's cells in walk order, as accumulators in memory would:
+// the walk is ordered so that each cell's sum is made whole in registers before the next,
+// which also spares zeroing the accumulators and copying them out.
+
+// The sum of one row of cells under one accumulator holding `sum`: a row of eight or more
 // cells in four interleaved parts, then its last cells one by one; a shorter row cell by
-// cell. (The accumulator starts at -0.0, which adds nothing to any first term.)
-double rowsum(const float* t, int64_t n) {
-    double sum = -0.0;
+// cell.
+double addrow(double sum, const float* t, int64_t n) {
     int64_t c = 0;
     if (n >= 8) {
         vdouble a = {0, 0}, b = {0, 0};
@@ -999,16 +994,35 @@ double rowsum(const float* t, int64_t n) {
     return sum;
 }
 
-// Array 1 in `blocks` blocks of `rows` rows of `cols` cells; each block summed down its
-// columns into the next `cols` cells of array 2. Each column is added row after row in
-// registers, as the accumulators of the general walk add it in memory.
-void sumdowncolumns(const float* t, float* out, int64_t blocks, int64_t rows, int64_t cols) {
-    for (int64_t k = 0; k < blocks; ++k, t += rows * cols, out += cols) {
+// The offsets in array 1 (in cells) of every configuration of the runs before the last
+// that are shared (`shared` true) or not, in walk order. `strides` are the runs' steps.
+int64_t* offsetsof(int64_t* out, int numruns, const int64_t* sizes, const int64_t* strides, const bool* shared,
+                   bool which) {
+    int64_t count = 1;
+    out[0] = 0;
+    for (int i = 0; i + 1 < numruns; ++i) {
+        if (shared[i] != which) continue;
+        // Each configuration so far is followed by the run's states in turn.
+        for (int64_t k = count - 1; k >= 0; --k)
+            for (int64_t state = sizes[i] - 1; state >= 0; --state)
+                out[k * sizes[i] + state] = out[k] + state * strides[i];
+        count *= sizes[i];
+    }
+    return out + count;
+}
+
+// The last run shared: each block of `cols` array-2 cells takes one row of array 1 per
+// configuration of the other runs, added down the columns, four columns at a time.
+void sumcolumns(const float* t, float* out, const int64_t* blocks, int64_t numblocks, const int64_t* rows,
+                int64_t numrows, int64_t cols) {
+    for (int64_t j = 0; j < numblocks; ++j, out += cols) {
+        const float* block = t + blocks[j];
         int64_t c = 0;
         for (; c + 4 <= cols; c += 4) {
-            vdouble a = {t[c], t[c + 1]}, b = {t[c + 2], t[c + 3]};
-            for (int64_t r = 1; r < rows; ++r) {
-                const float* row = t + r * cols + c;
+            const float* first = block + rows[0] + c;
+            vdouble a = {first[0], first[1]}, b = {first[2], first[3]};
+            for (int64_t k = 1; k < numrows; ++k) {
+                const float* row = block + rows[k] + c;
                 a += vdouble{row[0], row[1]};
                 b += vdouble{row[2], row[3]};
             }
@@ -1018,44 +1032,71 @@ void sumdowncolumns(const float* t, float* out, int64_t blocks, int64_t rows, in
             out[c + 3] = static_cast<float>(b[1]);
         }
         for (; c < cols; ++c) {
-            double a = t[c];
-            for (int64_t r = 1; r < rows; ++r)
-                a += t[r * cols + c];
+            double a = block[rows[0] + c];
+            for (int64_t k = 1; k < numrows; ++k)
+                a += block[rows[k] + c];
             out[c] = static_cast<float>(a);
         }
     }
 }
 
-// Array 1 in `rows` rows of `cols` cells, each summed into its own cell of array 2. Short
-// rows go two at a time, one to each lane.
-void sumalongrows(const float* t, float* out, int64_t rows, int64_t cols) {
-    int64_t r = 0;
+// The last run not shared: each array-2 cell takes a row of `cols` array-1 cells per
+// configuration of the other runs not shared. Short rows go two cells at a time, one to
+// each lane.
+void sumrows(const float* t, float* out, const int64_t* cells, int64_t numcells, const int64_t* rows,
+             int64_t numrows, int64_t cols) {
+    int64_t j = 0;
     if (cols < 8) {
-        for (; r + 2 <= rows; r += 2) {
-            const float* first = t + r * cols;
-            vdouble a = {first[0], first[cols]};
-            for (int64_t c = 1; c < cols; ++c)
-                a += vdouble{first[c], first[cols + c]};
-            out[r] = static_cast<float>(a[0]);
-            out[r + 1] = static_cast<float>(a[1]);
+        for (; j + 2 <= numcells; j += 2) {
+            const float* first = t + cells[j];
+            const float* second = t + cells[j + 1];
+            vdouble a = {-0.0, -0.0};
+            for (int64_t k = 0; k < numrows; ++k)
+                for (int64_t c = 0; c < cols; ++c)
+                    a += vdouble{first[rows[k] + c], second[rows[k] + c]};
+            out[j] = static_cast<float>(a[0]);
+            out[j + 1] = static_cast<float>(a[1]);
         }
     }
-    for (; r < rows; ++r)
-        out[r] = static_cast<float>(rowsum(t + r * cols, cols));
+    for (; j < numcells; ++j) {
+        double sum = -0.0;
+        for (int64_t k = 0; k < numrows; ++k)
+            sum = addrow(sum, t + cells[j] + rows[k], cols);
+        out[j] = static_cast<float>(sum);
+    }
 }
 
-// sumruns_ar for the layouts whose sums need no accumulators in memory: one run not shared,
-// with at most one shared run on either side. False for any other layout.
-bool sumdirect(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
-    const int first = numruns > 0 && shared[0] ? 1 : 0;  // a leading shared run
-    if (numruns - first < 1 || numruns - first > 2 || shared[first]) return false;
-    const int64_t outer = first ? sizes[0] : 1, rows = sizes[first];
-    if (numruns - first == 2) {
-        if (!shared[first + 1]) return false;
-        sumdowncolumns(arr1, arr2, outer, rows, sizes[first + 1]);
-    } else {
-        sumalongrows(arr1, arr2, outer, rows);
+// Makes room for `count` run offsets.
+bool ensureoffsets(int64_t count) {
+    const size_t bytes = static_cast<size_t>(count) * sizeof(int64_t);
+    if (runoffsets && blocksize_ut(runoffsets) >= bytes) return true;
+    runoffsets = static_cast<int64_t*>(tryensuremem_ut(runoffsets, bytes));
+    return runoffsets != nullptr;
+}
+
+// sumruns_ar's walk: false when the offsets can't be had.
+bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+    if (numruns == 0) {
+        arr2[0] = static_cast<float>(-0.0 + arr1[0]);
+        return true;
     }
+    int64_t numshared = 1, numother = 1;
+    for (int i = 0; i + 1 < numruns; ++i)
+        (shared[i] ? numshared : numother) *= sizes[i];
+    if (!ensureoffsets(numruns + numshared + numother)) return false;
+    int64_t* strides = runoffsets + numshared + numother;
+    int64_t stride = 1;
+    for (int i = numruns - 1; i >= 0; --i) {
+        strides[i] = stride;
+        stride *= sizes[i];
+    }
+    int64_t* others = offsetsof(runoffsets, numruns, sizes, strides, shared, true);
+    offsetsof(others, numruns, sizes, strides, shared, false);
+    const int64_t last = sizes[numruns - 1];
+    if (shared[numruns - 1])
+        sumcolumns(arr1, arr2, runoffsets, numshared, others, numother, last);
+    else
+        sumrows(arr1, arr2, runoffsets, numshared, others, numother, last);
     return true;
 }
 
@@ -1105,19 +1146,14 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0")) return false;
     if (total) *total = -1;
     if (!hascells(numruns, sizes)) return true;
-    int64_t count = 1;
-    for (int i = 0; i < numruns; ++i)
-        if (shared[i]) count *= sizes[i];
-    if (!sumdirect(arr1, arr2, numruns, sizes, shared)) {
-        if (count > MAX_SUM_CELLS || !ensuresumcells(count)) return false;
-        planruns(numruns, sizes, shared, sizeof(double));
-        runplan(numruns, reinterpret_cast<char*>(const_cast<float*>(arr1)), reinterpret_cast<char*>(sumcells),
-                rowsof<sumrowsas<false>>{});
-        for (int64_t i = 0; i < count; ++i)
-            arr2[i] = static_cast<float>(sumcells[i]);
-    }
+    if (!sumbyruns(arr1, arr2, numruns, sizes, shared)) return false;
     // A serial sum over array 2, so only when asked for.
-    if (total) *total = celltotal(arr2, count);
+    if (total) {
+        int64_t count = 1;
+        for (int i = 0; i < numruns; ++i)
+            if (shared[i]) count *= sizes[i];
+        *total = celltotal(arr2, count);
+    }
     return true;
 }
 

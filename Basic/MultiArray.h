@@ -77,10 +77,14 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
 // Every cell of array 1 becomes its array-2 cell, as multruns_ar makes of a table of 1s
 // (a zero of either sign gives 0); array 1's old cells are not read.
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
-// Array 2 = the sums of array 1 over the runs not shared, in double (a long run of cells
-// under one sum is added in interleaved parts). False, with nothing written, when the
-// accumulators can't be had. `total` (when given) gets the sum of array 2's cells as
-// written, in double, or -1 when one of them is negative or NaN (or none was written).
+// Array 2 = the sums of array 1 over the runs not shared, in double: each array-2 cell
+// adds its cells in walk order, except that where the last run is not shared, a row of
+// eight or more of its cells adds the sum of four interleaved parts (cells c % 4 == 0..3 of
+// its whole groups of four, joined as (p0 + p1) + (p2 + p3)), then its other cells one by
+// one. False, with nothing
+// written, when memory for the walk can't be had. `total` (when given) gets the sum of
+// array 2's cells as written, in double, or -1 when one of them is negative or NaN (or
+// none was written).
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
                 double* total = nullptr);
 

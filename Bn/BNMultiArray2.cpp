@@ -5,6 +5,7 @@
 #include "Bn/BNMultiArray2.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "Basic/Error.h"
@@ -287,19 +288,33 @@ namespace {
 // Cells of the trailing block TableMarginals_bn sums row by row into its own accumulators.
 constexpr int MAX_ROW_CELLS = 16;
 
-// The sum of a row, in four interleaved parts the processor overlaps.
+// Two doubles a vector: each lane adds its own cells in order, as two scalars would.
+using vdouble = double __attribute__((vector_size(16)));
+
+// The sum of a row, in four interleaved parts the processor overlaps (parts 0 and 1 in one
+// vector, 2 and 3 in another; the last cells go to part 0).
 double rowtotal(const float* row, int n) {
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    vdouble a = {0, 0}, b = {0, 0};
     int c = 0;
     for (; c + 4 <= n; c += 4) {
-        s0 += row[c];
-        s1 += row[c + 1];
-        s2 += row[c + 2];
-        s3 += row[c + 3];
+        a += vdouble{row[c], row[c + 1]};
+        b += vdouble{row[c + 2], row[c + 3]};
     }
     for (; c < n; ++c)
-        s0 += row[c];
-    return (s0 + s1) + (s2 + s3);
+        a[0] += row[c];
+    return (a[0] + a[1]) + (b[0] + b[1]);
+}
+
+// Adds the row's cells into their accumulators, two at a time.
+void addrow(double* sums, const float* row, int n) {
+    int c = 0;
+    for (; c + 2 <= n; c += 2) {
+        vdouble s;
+        std::memcpy(&s, sums + c, sizeof s);
+        s += vdouble{row[c], row[c + 1]};
+        std::memcpy(sums + c, &s, sizeof s);
+    }
+    if (c < n) sums[c] += row[c];
 }
 }  // namespace
 
@@ -335,8 +350,7 @@ bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
     // Each row adds into the row sums; a finished block of a level adds into that level's
     // sum at its state and into its parent block.
     for (const float* row = table;; row += n) {
-        for (int c = 0; c < n; ++c)
-            rowsums[c] += row[c];
+        addrow(rowsums, row, n);
         int j = first - 1;
         if (j < 0) break;
         block[j] = rowtotal(row, n);

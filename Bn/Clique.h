@@ -80,24 +80,31 @@ struct cliquelist {
 enum CliqueState_bn : int32_t { FRESH_CS = 1, VISITED_CS = 5 };
 
 struct clique {
+    // The fields every message reads come first, so that a message touches few cache lines
+    // of each clique and sepset.
     int32_t index = -1;  // position in the net's clique list; -1 for a sepset
-    bndlist membs;       // sorted by elimination position, ascending
     int32_t state = FRESH_CS;
     bool onlist = false;      // in the propagation work queue
-    double tablesize = 1.0;   // configurations of all members, capped; fixed at construction
+    // The probability table stands for 1 in every cell (factor 1) without its cells being
+    // written: the first message into it writes them all. WriteOnes_bn makes it real.
+    bool ones = false;
+    bool awaitscpt = false;  // while filling: the table is left for its first CPT to write
     cliquelist neighs;
     clique** sepsets = nullptr;  // parallel to neighs
-    int32_t sepsetcapacity = 0;
     uint8_t* sent = nullptr;  // message-sent flags, parallel to neighs
-    int32_t sentcapacity = 0;
-    Potential probs;         // over the uninstantiated members; table made by the tables module
-    Potential scratch;       // sepsets only
-    Potential utils;         // nets with decision or utility nodes only
-    Potential scratchutils;  // sepsets only
-    int32_t number = 0;      // from the clique-number pool
     // The table scope within which each potential (probs, scratch, utils, scratchutils)
     // was last brought over the uninstantiated members.
     uint64_t freein[4] = {0, 0, 0, 0};
+    sepsetruns* runs = nullptr;  // sepsets only: two, made on first use
+    Potential probs;         // over the uninstantiated members; table made by the tables module
+    Potential scratch;       // sepsets only
+    bndlist membs;           // sorted by elimination position, ascending
+    double tablesize = 1.0;  // configurations of all members, capped; fixed at construction
+    int32_t sepsetcapacity = 0;
+    int32_t sentcapacity = 0;
+    Potential utils;         // nets with decision or utility nodes only
+    Potential scratchutils;  // sepsets only
+    int32_t number = 0;      // from the clique-number pool
     // The findings version and table layout under which a refill last found the allocated
     // potentials over the uninstantiated members (0: never), so that a refill under the
     // same ones need not look at the members again.
@@ -107,11 +114,6 @@ struct clique {
     // pass they were made for.
     double* marginals = nullptr;
     uint64_t marginalsof = 0;
-    sepsetruns* runs = nullptr;  // sepsets only: two, made on first use
-    bool awaitscpt = false;  // while filling: the table is left for its first CPT to write
-    // The probability table stands for 1 in every cell (factor 1) without its cells being
-    // written: the first message into it writes them all. WriteOnes_bn makes it real.
-    bool ones = false;
     cptproduct initial;  // nets without decisions only; freed with the clique tables
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
 

@@ -544,52 +544,66 @@ TEST_F(Walks, RunWalksAgreeWithTupleLoop) {
     }
 }
 
-// Layouts with one run not shared are summed without accumulators in memory; the sums must
-// be those of the general walk, bit for bit, which the same tables take behind a leading
-// shared run of one cell.
-TEST_F(Walks, DirectRunSumsEqualTheGeneralWalkBitForBit) {
+// Run sums add in the order their header promises, checked against a tuple loop over
+// cells that make any other order show: cells of +-2^40 cancel exactly among small ones,
+// whose low bits they absorb while they stand.
+TEST_F(Walks, RunSumsAddInThePromisedOrder) {
     std::uniform_real_distribution<float> mantissa(0.5f, 1.0f);
-    const int64_t runsizes[] = {1, 2, 3, 7, 8, 9, 13};
-    struct layout {
-        std::vector<int64_t> sizes;
-        std::vector<bool> shared;
+    auto cancellingcells = [&](size_t count) {
+        std::vector<float> cells(count);
+        for (float& cell : cells) {
+            const float sign = rng() % 2 ? -1.0f : 1.0f;
+            cell = sign * (rng() % 3 == 0 ? std::ldexp(1.0f, 40)
+                                           : std::ldexp(mantissa(rng), static_cast<int>(rng() % 20) - 10));
+        }
+        return cells;
     };
-    for (const int64_t outer : {int64_t{1}, int64_t{2}, int64_t{5}})
-        for (const int64_t rows : runsizes)
-            for (const int64_t cols : {int64_t{1}, int64_t{3}, int64_t{4}, int64_t{6}, int64_t{9}}) {
-                const layout layouts[] = {{{rows, cols}, {false, true}},
-                                          {{outer, rows, cols}, {true, false, true}},
-                                          {{outer, rows}, {true, false}},
-                                          {{rows}, {false}}};
-                for (const layout& l : layouts) {
-                    int64_t cells1 = 1, cells2 = 1;
-                    for (size_t i = 0; i < l.sizes.size(); ++i) {
-                        cells1 *= l.sizes[i];
-                        if (l.shared[i]) cells2 *= l.sizes[i];
-                    }
-                    std::vector<float> a1(static_cast<size_t>(cells1));
-                    // Cells of +-2^40 cancel exactly among small ones, whose low bits they
-                    // absorb while they stand: what is left depends on the order of addition.
-                    for (float& cell : a1) {
-                        const float sign = rng() % 2 ? -1.0f : 1.0f;
-                        cell = sign * (rng() % 3 == 0 ? std::ldexp(1.0f, 40)
-                                                       : std::ldexp(mantissa(rng), static_cast<int>(rng() % 20) - 10));
-                    }
-                    const int n = static_cast<int>(l.sizes.size());
-                    bool shared[4], behind[5] = {true};
-                    std::vector<int64_t> behindsizes = {1};
-                    for (int i = 0; i < n; ++i) {
-                        shared[i] = behind[i + 1] = l.shared[static_cast<size_t>(i)];
-                        behindsizes.push_back(l.sizes[static_cast<size_t>(i)]);
-                    }
-                    std::vector<float> direct(static_cast<size_t>(cells2), -1), general = direct;
-                    double directtotal = 0, generaltotal = 0;
-                    ASSERT_TRUE(sumruns_ar(a1.data(), direct.data(), n, l.sizes.data(), shared, &directtotal));
-                    ASSERT_TRUE(sumruns_ar(a1.data(), general.data(), n + 1, behindsizes.data(), behind, &generaltotal));
-                    ASSERT_EQ(direct, general) << "layout of " << n << " runs, " << rows << " rows, " << cols << " cols";
-                    EXPECT_EQ(directtotal, generaltotal);
+    // Random layouts, and ones whose last run is long enough for interleaved rows.
+    std::vector<Runs> layouts;
+    for (int trial = 0; trial < 200; ++trial)
+        layouts.emplace_back(rng);
+    for (int trial = 0; trial < 300; ++trial) {
+        Runs runs(rng);
+        if (runs.n == 0) continue;
+        const int64_t longer = 7 + static_cast<int64_t>(rng() % 12);
+        runs.cells1 = runs.cells1 / static_cast<size_t>(runs.sizes.back()) * static_cast<size_t>(longer);
+        if (runs.shared[runs.n - 1])
+            runs.cells2 = runs.cells2 / static_cast<size_t>(runs.sizes.back()) * static_cast<size_t>(longer);
+        runs.sizes.back() = static_cast<int>(longer);
+        runs.runsizes.back() = longer;
+        layouts.push_back(runs);
+    }
+    for (const Runs& runs : layouts) {
+        const std::vector<float> a1 = cancellingcells(runs.cells1);
+        // Each array-2 cell's cells in walk order, cut into rows where the last run isn't shared.
+        std::vector<std::vector<std::vector<float>>> rows(runs.cells2);
+        const bool rowsums = runs.n > 0 && !runs.shared[runs.n - 1];
+        const size_t rowlength = rowsums ? static_cast<size_t>(runs.sizes.back()) : 1;
+        runs.foreachcell([&](size_t c1, size_t c2) {
+            if (rows[c2].empty() || rows[c2].back().size() == rowlength) rows[c2].emplace_back();
+            rows[c2].back().push_back(a1[c1]);
+        });
+        std::vector<float> expected(runs.cells2);
+        for (size_t c2 = 0; c2 < runs.cells2; ++c2) {
+            double sum = -0.0;
+            for (const std::vector<float>& row : rows[c2]) {
+                size_t c = 0;
+                if (row.size() >= 8) {
+                    double part[4] = {0, 0, 0, 0};
+                    for (; c + 4 <= row.size(); c += 4)
+                        for (size_t k = 0; k < 4; ++k)
+                            part[k] += row[c + k];
+                    sum += (part[0] + part[1]) + (part[2] + part[3]);
                 }
+                for (; c < row.size(); ++c)
+                    sum += row[c];
             }
+            expected[c2] = static_cast<float>(sum);
+        }
+        std::vector<float> got(runs.cells2, -1);
+        ASSERT_TRUE(sumruns_ar(a1.data(), got.data(), runs.n, runs.runsizes.data(), runs.shared));
+        ASSERT_EQ(got, expected) << runs.n << " runs, rows of " << rowlength;
+    }
 }
 
 // Factors all positive and finite take a plain multiply; every other set keeps the cases
