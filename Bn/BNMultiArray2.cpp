@@ -5,7 +5,6 @@
 #include "Bn/BNMultiArray2.h"
 
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "Basic/Error.h"
@@ -305,37 +304,64 @@ double rowtotal(const float* row, int n) {
     return (a[0] + a[1]) + (b[0] + b[1]);
 }
 
-// Adds the row's cells into their accumulators, two at a time.
-void addrow(double* sums, const float* row, int n) {
-    int c = 0;
-    for (; c + 2 <= n; c += 2) {
-        vdouble s;
-        std::memcpy(&s, sums + c, sizeof s);
-        s += vdouble{row[c], row[c + 1]};
-        std::memcpy(sums + c, &s, sizeof s);
+// The levels of TableMarginals_bn: each node's state count, the offset of its sums, its
+// state in the walk and, above the rows, the sum of its current block.
+// Only the first entries, one per node, are set (the sizes are cleared).
+struct marginallevels {
+    static constexpr int MAX_NODES = 64;
+    int size[MAX_NODES] = {}, offset[MAX_NODES], count[MAX_NODES];
+    double block[MAX_NODES];
+};
+
+// The walk over rows of `n` cells (N of them when N is not 0, so that the row accumulators
+// stay in registers): each row adds cell by cell into the row sums; a finished block of a
+// level above the rows adds into that level's sum at its state and into its parent block.
+template <int N>
+void sumrows(const float* table, int n, int first, marginallevels& levels, double* sums, double* rowsums) {
+    // A row of any other length (it may pass MAX_ROW_CELLS) adds into the row sums in memory.
+    const int cells = N ? N : n;
+    double local[N ? N : 1];
+    double* acc = N ? local : rowsums;
+    for (int c = 0; N && c < cells; ++c)
+        acc[c] = rowsums[c];
+    for (const float* row = table;; row += cells) {
+        for (int c = 0; c < cells; ++c)
+            acc[c] += row[c];
+        int j = first - 1;
+        if (j < 0) break;
+        levels.block[j] = rowtotal(row, cells);
+        for (; j >= 0; --j) {
+            sums[levels.offset[j] + levels.count[j]] += levels.block[j];
+            if (j > 0) levels.block[j - 1] += levels.block[j];
+            levels.block[j] = 0;
+            if (++levels.count[j] < levels.size[j]) break;
+            levels.count[j] = 0;
+        }
+        if (j < 0) break;
     }
-    if (c < n) sums[c] += row[c];
+    for (int c = 0; N && c < cells; ++c)
+        rowsums[c] = acc[c];
 }
 }  // namespace
 
 bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
-    constexpr int MAX_NODES = 64;
     const int k = A.count;
-    if (k > MAX_NODES) return false;
-    int size[MAX_NODES] = {}, offset[MAX_NODES], count[MAX_NODES];
-    double block[MAX_NODES];  // sum of the current block of each level above the rows
+    if (k > marginallevels::MAX_NODES) return false;
+    marginallevels levels;
     int total = 0;
     for (int j = 0; j < k; ++j) {
-        size[j] = A.items[j]->var.numstates;
-        if (size[j] <= 0) return false;
-        offset[j] = total;
-        total += size[j];
-        count[j] = 0;
-        block[j] = 0;
+        levels.size[j] = A.items[j]->var.numstates;
+        if (levels.size[j] <= 0) return false;
+        levels.offset[j] = total;
+        levels.count[j] = 0;
+        levels.block[j] = 0;
+        total += levels.size[j];
     }
     for (int i = 0; i < total; ++i)
         sums[i] = 0;
     if (k == 0) return true;
+    const int* size = levels.size;
+    const int* offset = levels.offset;
     // A row is the block of the trailing nodes (at least the last) of up to MAX_ROW_CELLS
     // cells: rows add cell by cell into the row accumulators, which give the trailing
     // nodes' sums at the end, so short rows don't each pay for a step of the levels above.
@@ -347,29 +373,30 @@ bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
     if (rowsums == rowbuffer)
         for (int c = 0; c < n; ++c)
             rowbuffer[c] = 0;
-    // Each row adds into the row sums; a finished block of a level adds into that level's
-    // sum at its state and into its parent block.
-    for (const float* row = table;; row += n) {
-        addrow(rowsums, row, n);
-        int j = first - 1;
-        if (j < 0) break;
-        block[j] = rowtotal(row, n);
-        for (; j >= 0; --j) {
-            sums[offset[j] + count[j]] += block[j];
-            if (j > 0) block[j - 1] += block[j];
-            block[j] = 0;
-            if (++count[j] < size[j]) break;
-            count[j] = 0;
-        }
-        if (j < 0) break;
+    switch (n) {
+    case 2: sumrows<2>(table, n, first, levels, sums, rowsums); break;
+    case 3: sumrows<3>(table, n, first, levels, sums, rowsums); break;
+    case 4: sumrows<4>(table, n, first, levels, sums, rowsums); break;
+    case 6: sumrows<6>(table, n, first, levels, sums, rowsums); break;
+    case 8: sumrows<8>(table, n, first, levels, sums, rowsums); break;
+    case 9: sumrows<9>(table, n, first, levels, sums, rowsums); break;
+    case 12: sumrows<12>(table, n, first, levels, sums, rowsums); break;
+    case 16: sumrows<16>(table, n, first, levels, sums, rowsums); break;
+    default: sumrows<0>(table, n, first, levels, sums, rowsums); break;
     }
     if (rowsums == sums + offset[k - 1]) return true;
-    // The trailing nodes' sums from the row sums, odometer over their states.
-    for (int c = 0; c < n; ++c) {
-        for (int j = first; j < k; ++j)
-            sums[offset[j] + count[j]] += rowsums[c];
-        for (int j = k - 1; j >= first && ++count[j] == size[j]; --j)
-            count[j] = 0;
+    // The trailing nodes' sums from the row sums: each state's sum takes its row sums in
+    // row order, in a register of its own rather than through memory.
+    int stride = n;
+    for (int j = first; j < k; ++j) {
+        stride /= size[j];
+        for (int state = 0; state < size[j]; ++state) {
+            double sum = 0;
+            for (int start = state * stride; start < n; start += size[j] * stride)
+                for (int c = start; c < start + stride; ++c)
+                    sum += rowsums[c];
+            sums[offset[j] + state] = sum;
+        }
     }
     return true;
 }
