@@ -75,6 +75,9 @@ struct bnode {
     Value calcval;
     float* belief = nullptr;   // one per state, owned
     float* exputils = nullptr;  // expected utilities of a decision node, owned
+    // Beside the findings and beliefs, which every update reads with them.
+    clique* homecliq = nullptr;
+    bool beliefvalid = false;
 
     intstate state39 = 0;     // the current state in walks over tables and scenes
     double curvalue = UNDEF_DBL;  // the current real value in those walks
@@ -84,7 +87,6 @@ struct bnode {
     definerec* define = nullptr;  // owned block of a defining node
     bndlist neighbors;            // moral-graph neighbours; count -1 until built
     bndlist elimneighbors;        // working list of the elimination search; count -1 until built
-    clique* homecliq = nullptr;
     // Compile scratch: elimneighbors serves as the fill list (triangulated-graph
     // neighbours); elimposn is the node's place in the order last filled in.
     int32_t elimposn = 0;
@@ -108,7 +110,6 @@ struct bnode {
     float* workvector = nullptr;   // owned
 
     int32_t serial = -1;  // creation order among live nodes
-    bool beliefvalid = false;
     int64_t label = 1;   // the last unique label that marked the node
     int64_t label2 = 1;  // second label, for traversals that must leave `label` alone
 
