@@ -29,8 +29,10 @@ struct sepsetruns {
     int32_t numsepsetnodes = 0;
     int32_t numruns = -1;  // -1: the tables can't be walked by runs
     int64_t cells = 0, sepsetcells = 0;  // the two tables' sizes the runs make
-    int64_t sizes[MAX_SEPSET_RUNS] = {};
+    // The flags before the sizes: a walk of a few runs reads them from the cache lines
+    // it reads the header from.
     bool shared[MAX_SEPSET_RUNS] = {};
+    int64_t sizes[MAX_SEPSET_RUNS] = {};
 };
 
 // A clique's probability table as its CPTs alone make it, kept from one refill for the
