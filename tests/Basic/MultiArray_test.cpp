@@ -2,9 +2,9 @@
 // in permuted order, reversed dimensions and broadcast (step 0), for every walk.
 #include "Basic/MultiArray.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "support/EnvFixture.h"
 
@@ -604,6 +605,22 @@ TEST_F(Walks, RunSumsAddInThePromisedOrder) {
         ASSERT_TRUE(sumruns_ar(a1.data(), got.data(), runs.n, runs.runsizes.data(), runs.shared));
         ASSERT_EQ(got, expected) << runs.n << " runs, rows of " << rowlength;
     }
+}
+
+// A run sum whose offsets can't be had answers false and writes nothing (its callers then
+// sum by the general table walk).
+TEST_F(Walks, RunSumWithoutMemoryWritesNothing) {
+    const int64_t sizes[] = {40000, 2};
+    const bool shared[] = {true, false};
+    const std::vector<float> a1(80000, 1.0f);
+    std::vector<float> sums(40000, -1.0f);
+    memsystemfails_ut = [](size_t size) { return size > 100000; };
+    const bool summed = sumruns_ar(a1.data(), sums.data(), 2, sizes, shared);
+    memsystemfails_ut = nullptr;
+    EXPECT_FALSE(summed);
+    EXPECT_EQ(sums, std::vector<float>(40000, -1.0f));
+    ASSERT_TRUE(sumruns_ar(a1.data(), sums.data(), 2, sizes, shared));
+    EXPECT_EQ(sums, std::vector<float>(40000, 2.0f));
 }
 
 // Factors all positive and finite take a plain multiply; every other set keeps the cases
