@@ -67,17 +67,17 @@ struct bnode {
     void* userdata = nullptr;        // the caller's, never touched
     userfields fields;
     int32_t subnetnum = 0;
-    bnet* innet = nullptr;  // for a placeholder, the net of the child that uses it
     bool isdef = false;     // a defining node
     vnodelist* vns = nullptr;
 
     Value finding;
     Value calcval;
     float* belief = nullptr;   // one per state, owned
-    float* exputils = nullptr;  // expected utilities of a decision node, owned
     // Beside the findings and beliefs, which every update reads with them.
     clique* homecliq = nullptr;
     bool beliefvalid = false;
+    bnet* innet = nullptr;  // for a placeholder, the net of the child that uses it
+    float* exputils = nullptr;  // expected utilities of a decision node, owned
 
     intstate state39 = 0;     // the current state in walks over tables and scenes
     double curvalue = UNDEF_DBL;  // the current real value in those walks
