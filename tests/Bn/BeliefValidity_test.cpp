@@ -18,22 +18,12 @@
 #include "Bn/Node.h"
 #include "Bn/SliceVector.h"
 #include "support/BNUtilsFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 
 namespace {
 
-class BeliefValidityTest : public BNUtilsFixture {
+class BeliefValidityTest : public GraphNetOn<BNUtilsFixture> {
   protected:
-    void SetUp() override {
-        BNUtilsFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
-    }
-    void TearDown() override {
-        graph.reset();
-        BNUtilsFixture::TearDown();
-    }
-
     // A parentless node of three states whose CPT holds `cells`.
     bnode* Prior(const char* name, std::vector<float> cells, double factor = 1.0) {
         bnode* node = graph->Node(name, NATURE_NODE, static_cast<int32_t>(cells.size()));
@@ -59,8 +49,6 @@ class BeliefValidityTest : public BNUtilsFixture {
         return names;
     }
 
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
 };
 
 void ExpectBeliefs(const std::vector<float>& got, const std::vector<float>& want) {

@@ -21,7 +21,7 @@
 #include "Tarvek/CaseChecks.h"
 #include "support/ApiFixture.h"
 #include "support/FindingValues.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 
 namespace {
 
@@ -43,19 +43,17 @@ States StatesOf(const Case& icase) {
     return states;
 }
 
-class CaseTest : public ApiFixture {
+class CaseTest : public GraphNetOn<ApiFixture> {
   protected:
     void SetUp() override {
-        ApiFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
+        GraphNetOn::SetUp();
         a = graph->Node("A", NATURE_NODE, 2);
         b = graph->Node("B", NATURE_NODE, 3);
     }
     void TearDown() override {
         for (setting_bn* setting : settings)
             DeleteSetting_bn(setting);
-        graph.reset();
-        ApiFixture::TearDown();
+        GraphNetOn::TearDown();
     }
 
     std::string LastText() const {
@@ -75,7 +73,6 @@ class CaseTest : public ApiFixture {
         return node;
     }
 
-    std::unique_ptr<GraphNet> graph;
     bnode* a = nullptr;
     bnode* b = nullptr;
     std::vector<setting_bn*> settings;

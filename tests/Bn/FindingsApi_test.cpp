@@ -21,26 +21,20 @@
 #include "Misc/CalcValue.h"
 #include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
-#include "support/GraphNets.h"
+#include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
 
 namespace {
 
 std::vector<float> Vec(const float* v, int n) { return {v, v + n}; }
 
-class FindingsApiTest : public ApiFixture {
+class FindingsApiTest : public GraphNetOn<ApiFixture> {
   protected:
     void SetUp() override {
-        ApiFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
-        net = graph->net;
+        GraphNetOn::SetUp();
         a = graph->Node("A", NATURE_NODE, 3);
         b = graph->Node("B", NATURE_NODE, 2);
         ShowMessages(false);
-    }
-    void TearDown() override {
-        graph.reset();
-        ApiFixture::TearDown();
     }
     rept* lastreport() { return env->rootgroup->findprev(nullptr, -1, -1, ERROR_SEV, NOT_SHOWN, DIALOG_BOX); }
     int32_t lasterrornumber() {
@@ -58,8 +52,6 @@ class FindingsApiTest : public ApiFixture {
         return node;
     }
 
-    std::unique_ptr<GraphNet> graph;
-    bnet* net = nullptr;
     bnode* a = nullptr;
     bnode* b = nullptr;
 };

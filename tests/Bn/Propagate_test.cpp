@@ -331,13 +331,17 @@ TEST_F(PropagateTest, RefillsFollowStateFindingsThatComeChangeMoveAndGo) {
 
 // ---- Tables of 1s left unwritten ----
 
+// f(table) for every clique's probability table, in clique order.
+template <typename F> void EachCliqueTable(const cliquelist* cliques, F f) {
+    for (int c = 0; c < cliques->count; ++c) f(cliques->items[c]->probs);
+}
+
 // Every clique table's true values, in clique order.
 std::vector<double> TrueCells(const cliquelist* cliques) {
     std::vector<double> cells;
-    for (int c = 0; c < cliques->count; ++c) {
-        const Potential& table = cliques->items[c]->probs;
+    EachCliqueTable(cliques, [&](const Potential& table) {
         for (int k = 0; k < table.size; ++k) cells.push_back(table.table[k] * table.factor);
-    }
+    });
     return cells;
 }
 
@@ -401,11 +405,10 @@ TEST_F(PropagateTest, UnwrittenOnesPropagateAsWrittenOnes) {
 // Every clique's raw cells and factor after an update, bit patterns compared.
 std::vector<float> RawCells(const cliquelist* cliques) {
     std::vector<float> cells;
-    for (int c = 0; c < cliques->count; ++c) {
-        const Potential& table = cliques->items[c]->probs;
+    EachCliqueTable(cliques, [&](const Potential& table) {
         cells.insert(cells.end(), table.table, table.table + table.size);
         cells.push_back(static_cast<float>(table.factor));
-    }
+    });
     return cells;
 }
 

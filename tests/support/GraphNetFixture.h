@@ -1,5 +1,5 @@
-// The whole system started, and a net of the test's own made from the records (see
-// GraphNet), freed before the system closes.
+// A net of the test's own made from the records (see GraphNet) over a fixture `Base`,
+// freed before `Base` closes the system; GraphNetFixture over the whole system started.
 #pragma once
 
 #include <memory>
@@ -7,18 +7,20 @@
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 
-class GraphNetFixture : public StartedEnvFixture {
+template <typename Base> class GraphNetOn : public Base {
   protected:
     void SetUp() override {
-        StartedEnvFixture::SetUp();
-        graph = std::make_unique<GraphNet>(env);
+        Base::SetUp();
+        graph = std::make_unique<GraphNet>(this->env);
         net = graph->net;
     }
     void TearDown() override {
         graph.reset();
-        StartedEnvFixture::TearDown();
+        Base::TearDown();
     }
 
     std::unique_ptr<GraphNet> graph;
     bnet* net = nullptr;
 };
+
+using GraphNetFixture = GraphNetOn<StartedEnvFixture>;
