@@ -31,6 +31,13 @@ namespace {
 class TimeDelaysTest : public DynamicNetFixture {
   protected:
     static double persistence(const bnode* node) { return node->persist ? node->persist[0] : -1; }
+    // An owned array of two number equations, as a node's delay equations are held.
+    static exprn** TwoEqns(double first, double second) {
+        exprn** eqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
+        eqns[0] = NewNumExprn_pz(first);
+        eqns[1] = NewNumExprn_pz(second);
+        return eqns;
+    }
 };
 
 TEST_F(TimeDelaysTest, EachDelayValueIsStoredRefusedOrWarnedOf) {
@@ -95,22 +102,16 @@ TEST_F(TimeDelaysTest, ChangingLinkDelaysRefusesANegativeDelay) {
     DynamicNet::Link(a, b);
     DynamicNet::Link(a, b);
     newreports();
-    exprn** eqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
-    eqns[0] = NewNumExprn_pz(-2);
-    eqns[1] = NewNumExprn_pz(4);
+    exprn** eqns = TwoEqns(-2, 4);
     EXPECT_EQ(ChangeLinkDelays_bn(b, eqns, 1), 0);
     EXPECT_EQ(b->delays[0], 0);
     EXPECT_EQ(b->delays[1], 4);
     EXPECT_EQ(newreports(), std::vector<int32_t>{-2531});
 
     // Once a delay is held, a refused edit of it leaves that delay.
-    eqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
-    eqns[0] = NewNumExprn_pz(3);
-    eqns[1] = NewNumExprn_pz(4);
+    eqns = TwoEqns(3, 4);
     EXPECT_EQ(ChangeLinkDelays_bn(b, eqns, 1), 0);
-    eqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
-    eqns[0] = NewNumExprn_pz(-1);
-    eqns[1] = NewNumExprn_pz(5);
+    eqns = TwoEqns(-1, 5);
     EXPECT_EQ(ChangeLinkDelays_bn(b, eqns, 1), 0);
     EXPECT_EQ(b->delays[0], 3);
     EXPECT_EQ(b->delays[1], 5);
@@ -230,9 +231,7 @@ TEST_F(TimeDelaysTest, ACopyClearsOneDimensionAndFreesEmptiedArrays) {
     b->delays = newarray_ut<double>(2);
     b->delays[0] = 1;
     b->delays[1] = 2;
-    b->delayeqns = static_cast<exprn**>(newzeromem_ut(2, sizeof(exprn*)));
-    b->delayeqns[0] = NewNumExprn_pz(1);
-    b->delayeqns[1] = NewNumExprn_pz(2);
+    b->delayeqns = TwoEqns(1, 2);
     b->persist = newarray_ut<double>(2);
     b->persist[0] = 3;
     b->persist[1] = 4;
