@@ -3,9 +3,7 @@
 // the slice at its observed state, so a state finding shrinks every table it touches.
 #include "Bn/CliqueTables.h"
 
-#include <bit>
 #include <cstring>
-#include <type_traits>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -527,23 +525,7 @@ template <keymode Mode> bool feed(cptproduct& kept, const void* data, size_t byt
     return true;
 }
 
-// The bits of a value of 4 or 8 bytes as an integer of that size.
-template <typename T> auto bitsof(T value) {
-    using bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-    static_assert(sizeof(T) == sizeof(bits));
-    return std::bit_cast<bits>(value);
-}
-
-// One value: checked as an integer of its bits, which spares a byte comparison per piece.
 template <keymode Mode, typename T> bool feedvalue(cptproduct& kept, T value) {
-    if constexpr (Mode == keymode::CHECK) {
-        if (kept.cursor + sizeof value > kept.keybytes) return false;
-        decltype(bitsof(value)) held;
-        std::memcpy(&held, kept.key + kept.cursor, sizeof held);
-        if (held != bitsof(value)) return false;
-        kept.cursor += sizeof value;
-        return true;
-    }
     return feed<Mode>(kept, &value, sizeof value);
 }
 
