@@ -13,24 +13,24 @@
 struct bnet;
 struct clique;
 
-// Runs at most in the kept walk between a clique's table and a sepset's.
-constexpr int32_t MAX_SEPSET_RUNS = 32;
+// Runs at most in the kept walk between a clique's table and a sepset's; tables with more
+// alternations are walked the general way.
+constexpr int32_t MAX_SEPSET_RUNS = 16;
 
 // A clique's table against one of its sepsets' (whose nodes stand in the clique's in the
 // same order): the clique's nodes in runs, each run all in the sepset or all outside it,
 // so that messages walk both tables without setting up a walk. Kept with the sepset for
 // each of its two cliques, and remade when either table's node list has changed.
+// Laid out so that the header, the flags and the first six sizes share two cache lines.
 struct sepsetruns {
     const clique* owner = nullptr;
     uint64_t layout = 0;  // the table layout it was made for (0: never made)
     bnode* const* cliquenodes = nullptr;
-    int32_t numcliquenodes = 0;
     bnode* const* sepsetnodes = nullptr;
+    int64_t cells = 0, sepsetcells = 0;  // the two tables' sizes the runs make
+    int32_t numcliquenodes = 0;
     int32_t numsepsetnodes = 0;
     int32_t numruns = -1;  // -1: the tables can't be walked by runs
-    int64_t cells = 0, sepsetcells = 0;  // the two tables' sizes the runs make
-    // The flags before the sizes: a walk of a few runs reads them from the cache lines
-    // it reads the header from.
     bool shared[MAX_SEPSET_RUNS] = {};
     int64_t sizes[MAX_SEPSET_RUNS] = {};
 };
