@@ -21,7 +21,7 @@ constexpr int32_t MAX_SEPSET_RUNS = 16;
 // same order): the clique's nodes in runs, each run all in the sepset or all outside it,
 // so that messages walk both tables without setting up a walk. Kept with the sepset for
 // each of its two cliques, and remade when either table's node list has changed.
-// Laid out so that the header, the flags and the first six sizes share two cache lines.
+// Laid out so that a walk of up to six runs reads only the record's first 128 bytes.
 struct sepsetruns {
     const clique* owner = nullptr;
     uint64_t layout = 0;  // the table layout it was made for (0: never made)
