@@ -329,6 +329,51 @@ TEST_F(PropagateTest, RefillsFollowStateFindingsThatComeChangeMoveAndGo) {
     }
 }
 
+// ---- Tables whose runs outnumber the kept layout ----
+
+// A clique whose members alternate in and out of its sepset more often than the kept run
+// layout holds: Y's parents interleave the nodes X's clique shares (A) with nodes it
+// doesn't (B), and the order eliminates X, then Y, then the parents in that interleaving.
+// Its messages take the general walk and still agree with the joint. The B nodes have a
+// single state each, so the tables stay small while every one of them still starts a run.
+TEST_F(PropagateTest, CliquesWithMoreRunsThanTheLayoutHoldsTakeTheGeneralWalk) {
+    std::mt19937 random(11);
+    GraphNet graph(env);
+    bnode* x = graph.Node("X");
+    bnode* y = graph.Node("Y");
+    std::vector<bnode*> order = {x, y};
+    for (int i = 0; i <= MAX_SEPSET_RUNS / 2; ++i) {
+        bnode* a = graph.Node(("A" + std::to_string(i)).c_str());
+        graph.Link(a, x);
+        graph.Link(a, y);
+        order.push_back(a);
+        if (i == MAX_SEPSET_RUNS / 2) break;
+        bnode* b = graph.Node(("B" + std::to_string(i)).c_str(), NATURE_NODE, 1);
+        graph.Link(b, y);
+        order.push_back(b);
+    }
+    for (int i = 0; i < graph.net->nodes.count; ++i) GiveRandomCPT(graph.net->nodes.items[i], random);
+    MakeJunctionTree(graph.net, order);
+    ASSERT_EQ(Update(graph.net), nullptr);
+    ExpectMatchesJoint(graph.net, "prior");
+
+    clique* big = y->homecliq;
+    ASSERT_TRUE(big);
+    ASSERT_EQ(big->neighs.count, 1);
+    const clique* sepset = big->SepsetWith(0);
+    ASSERT_TRUE(sepset->runs);
+    const sepsetruns& runs = sepset->runs[0].owner == big ? sepset->runs[0] : sepset->runs[1];
+    EXPECT_EQ(runs.owner, big);
+    EXPECT_EQ(runs.numruns, -1);
+
+    SetStateFinding(x, 1);
+    SetLikelihoodFinding(order[4], {0.3f, 0.9f});
+    SetNegativeFinding(order.back(), 0);
+    graph.net->JuncStep = TABLES_ALLOC_JS;
+    ASSERT_EQ(Update(graph.net), nullptr);
+    ExpectMatchesJoint(graph.net, "findings");
+}
+
 // ---- Tables of 1s left unwritten ----
 
 // f(table) for every clique's probability table, in clique order.
