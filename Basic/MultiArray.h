@@ -81,10 +81,9 @@ void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* size
 // adds its cells in walk order, except that where the last run is not shared, a row of
 // eight or more of its cells adds the sum of four interleaved parts (cells c % 4 == 0..3 of
 // its whole groups of four, joined as (p0 + p1) + (p2 + p3)), then its other cells one by
-// one. False, with nothing
-// written, when memory for the walk can't be had. `total` (when given) gets the sum of
-// array 2's cells as written, in double, or -1 when one of them is negative or NaN (or
-// none was written).
+// one. False, with nothing written, when memory for the walk can't be had. `total` (when
+// given) gets the sum of array 2's cells as written, in double, or -1 when one of them is
+// negative or NaN (or none was written).
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
                 double* total = nullptr);
 

@@ -22,10 +22,6 @@ const char* const SOURCE = "Bn/Potential0";
 // of range: the caller returns its neutral value whatever the answer to the report.
 #define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
-// Below this running total the cells are brought back near 1; above the large limit too.
-constexpr double SMALL_TOTAL = 1e-10;
-constexpr double LARGE_TOTAL = LARGE_POT_TOTAL;
-
 bool ismarker(float cell) {
     return cell == UNDEF_FLT || cell == IMPOSS_FLT;
 }
@@ -353,8 +349,8 @@ void Potential::ScalePot(double x) {
 
 void Potential::RescaleSmallPot() {
     if (!table) return;
-    const double total = sumfloatsupto_ut(table, size, SMALL_TOTAL);
-    if (total == 0 || std::fabs(total) >= SMALL_TOTAL) return;
+    const double total = sumfloatsupto_ut(table, size, SMALL_POT_TOTAL);
+    if (total == 0 || std::fabs(total) >= SMALL_POT_TOTAL) return;
     const double newfactor = std::fabs(total) * factor;
     // A factor that would underflow to zero is not worth the report SetPotFactor makes.
     if (newfactor != factor && newfactor > 0) SetPotFactor(newfactor);
@@ -365,7 +361,7 @@ void Potential::RescaleLargePot() {
     double total = 0;
     for (int i = 0; i < size; ++i)
         if (!ismarker(table[i])) total += table[i];
-    if (total <= LARGE_TOTAL) return;
+    if (total <= LARGE_POT_TOTAL) return;
     scaleordinarycells(table, size, 1.0 / total);
     factor *= total;
 }

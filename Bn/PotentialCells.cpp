@@ -23,8 +23,6 @@ const char* const PROB_SOURCE = "Bn/ProbUtils";
 // the caller returns its neutral value whatever the answer to the report.
 #define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
-// Below this the true values of a fill are kept through the factor, not the cells.
-constexpr double SMALL_TOTAL = 1e-10;
 // Counts and added numbers closer to 0 than this are taken as 0.
 constexpr double COUNT_TOLERANCE = 2e-6;
 // A row summing to less than this is short of a probability vector, and a cell below it is
@@ -68,7 +66,7 @@ void Potential::FillPot(float v) {
     if (REFUSES(IsAllocated())) return;
     factor = 1.0;
     const double total = std::fabs(static_cast<double>(v) * size);
-    if (!ismarker(v) && total < SMALL_TOTAL && total != 0) {
+    if (!ismarker(v) && total < SMALL_POT_TOTAL && total != 0) {
         // The cells alone would underflow: keep them at 1/size and the magnitude in the factor.
         factor = total;
         v = static_cast<float>((v > 0 ? 1.0 : -1.0) / size);

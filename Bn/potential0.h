@@ -17,6 +17,9 @@ struct rept;
 constexpr int MAX_POT_CELLS = 536870911;
 // RescaleLargePot leaves a table whose cells (markers aside) total at most this as it is.
 constexpr double LARGE_POT_TOTAL = 1e10;
+// Below this total the magnitude of a table's cells moves into its factor (RescaleSmallPot,
+// FillPot), so that the cells stay near 1.
+constexpr double SMALL_POT_TOTAL = 1e-10;
 
 // The table size of a list: the product of its state counts, or -1 above INT_MAX.
 int PotTableSize(const bndlist& list);
