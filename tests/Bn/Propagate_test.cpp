@@ -89,6 +89,17 @@ class PropagateTest : public StartedEnvFixture {
         }
         return found;
     }
+
+    // A random net of `numnodes` nodes, changed by `alter` (when given), with random
+    // findings and its junction tree; false when the findings are impossible.
+    static bool BuildNetWithFindings(GraphNet& graph, std::mt19937& random, int numnodes,
+                                     const std::function<void(bnet*)>& alter = nullptr) {
+        BuildRandomNet(graph, random, numnodes);
+        if (alter) alter(graph.net);
+        EnterRandomFindings(graph.net, random);
+        MakeJunctionTree(graph.net);
+        return EnumerateJoint(graph.net).probfindings >= 1e-12;
+    }
 };
 
 // ---- Against the joint distribution ----
@@ -398,15 +409,14 @@ TEST_F(PropagateTest, UnwrittenOnesPropagateAsWrittenOnes) {
     for (unsigned seed = 50; seed <= 70; ++seed) {
         std::mt19937 random(seed);
         GraphNet graph(env);
-        BuildRandomNet(graph, random, 7 + static_cast<int>(seed % 6));
-        for (int i = 0; i < graph.net->nodes.count; i += 2) {
-            Potential& cpt = graph.net->nodes.items[i]->rel.probs;
-            for (int row = 0; row < cpt.size; row += 2 * graph.net->nodes.items[i]->var.numstates)
-                cpt.table[row] = 0;  // a row may go all but one state
-        }
-        EnterRandomFindings(graph.net, random);
-        MakeJunctionTree(graph.net);
-        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        const auto zerosomecells = [](bnet* net) {
+            for (int i = 0; i < net->nodes.count; i += 2) {
+                Potential& cpt = net->nodes.items[i]->rel.probs;
+                for (int row = 0; row < cpt.size; row += 2 * net->nodes.items[i]->var.numstates)
+                    cpt.table[row] = 0;  // a row may go all but one state
+            }
+        };
+        if (!BuildNetWithFindings(graph, random, 7 + static_cast<int>(seed % 6), zerosomecells)) continue;
         ASSERT_EQ(Update(graph.net), nullptr) << seed;
         ExpectMatchesJoint(graph.net, "seed " + std::to_string(seed));
         const std::vector<double> unwritten = TrueCells(NetCliques_bn(graph.net));
@@ -465,10 +475,7 @@ TEST_F(PropagateTest, KeptCPTProductsServeOnlyWhileTheirCPTsAndStatesStand) {
     for (unsigned seed = 90; seed <= 97; ++seed) {
         std::mt19937 random(seed);
         GraphNet graph(env);
-        BuildRandomNet(graph, random, 9);
-        EnterRandomFindings(graph.net, random);
-        MakeJunctionTree(graph.net);
-        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        if (!BuildNetWithFindings(graph, random, 9)) continue;
         ASSERT_EQ(Update(graph.net), nullptr) << seed;
         bnode* edited = graph.net->nodes.items[6];
         bnode* observed = graph.net->nodes.items[3];
@@ -519,9 +526,7 @@ bool countallocation(size_t) {
 TEST_F(PropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
     std::mt19937 random(7);
     GraphNet graph(env);
-    BuildRandomNet(graph, random, 12);
-    EnterRandomFindings(graph.net, random);
-    MakeJunctionTree(graph.net);
+    ASSERT_TRUE(BuildNetWithFindings(graph, random, 12));
     ASSERT_EQ(Update(graph.net), nullptr);
     // Level 3 is only ever reached by filling the tables, which level 2 covers.
     for (int level : {TABLES_ALLOC_JS, FINDINGS_ENTERED_JS, PROPAGATED_JS}) {
