@@ -329,10 +329,7 @@ bool FreeNodeAttrsUndo_bn(undorec* step) {
         break;
     case NODE_EQUATION_UNDO:
         freetext(step->text);
-        if (auto* parsed = static_cast<pfunc*>(step->data)) {
-            FreePFuncFcn(parsed);
-            freemem_ut(parsed);
-        }
+        FreePFunc(static_cast<pfunc*>(step->data));
         step->data = nullptr;
         if (heldtable(step->map)) freemem_ut(step->map);
         step->map = nullptr;
