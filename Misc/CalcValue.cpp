@@ -8,12 +8,12 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetTexts.h"
-#include "Bn/Node.h"
-#include "Bn/NodeEquations.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/ProbFunc.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Node.h"
-#include "Bn/Relation.h"
-#include "Bn/Variable.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Relation.h"
+#include "Bn/model/Variable.h"
 #include "Tarvek/Environ.h"
 
 namespace {

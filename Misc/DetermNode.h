@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Strings.h"
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct bnode;
 

@@ -13,8 +13,8 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/StateNames.h"
-#include "Bn/Units.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/model/Units.h"
 
 namespace {
 const char* const SOURCE = "Misc/EqnEval";

@@ -22,8 +22,8 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/StateNames.h"
-#include "Bn/Units.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/model/Units.h"
 
 varinfolist VarInfos_pz;
 char** varnames_mt = nullptr;

@@ -13,7 +13,7 @@
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Sort.h"
-#include "Bn/StateNames.h"
+#include "Bn/model/StateNames.h"
 #include "Misc/EqnParser.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Units.h"
+#include "Bn/model/Units.h"
 #include "Misc/Equation.h"
 
 namespace {

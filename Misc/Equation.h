@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/Variable.h"
+#include "Bn/model/Variable.h"
 
 struct units;
 struct eqncontext;

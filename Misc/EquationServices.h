@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bn/NodeEquations.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/Equation.h"
 #include "Misc/ProbFunc.h"
 

@@ -8,8 +8,8 @@
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
-#include "Bn/Case.h"
-#include "Bn/Node.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/ApiChecks.h"
 
 namespace {

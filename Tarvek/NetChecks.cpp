@@ -5,10 +5,10 @@
 
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Bn/Net.h"
-#include "Bn/NetCheck.h"
-#include "Bn/Node.h"
-#include "Bn/NodeCheck.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NetCheck.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeCheck.h"
 #include "Tarvek/Environ.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // full consistency checks run only at their levels.
 #pragma once
 
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 #include "Tarvek/ApiChecks.h"
 
 struct bnet;

@@ -7,12 +7,12 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/Parents.h"
-#include "Bn/TimeExpand.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/edit/TimeExpand.h"
 #include "Misc/Equation.h"
 #include "bench/BenchEnv.h"
 

@@ -19,9 +19,9 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetRead.h"
-#include "Bn/NetWrite.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/io/NetWrite.h"
 #include "Tarvek/Environ.h"
 #include "bench/BenchEnv.h"
 

@@ -1,18 +1,18 @@
 // The programming interface's finding functions over the single-node entries, which they
 // call in add mode, and the shared retractions. Results lent to the caller are the node's
 // own vector or shared read-only vectors.
-#include "Bn/FindingsApi.h"
+#include "Bn/api/FindingsApi.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/AutoUpdateOff.h"
-#include "Bn/Findings.h"
-#include "Bn/Getters.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/AutoUpdateOff.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/api/Getters.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/CalcValue.h"
 #include "Misc/EquationServices.h"
 #include "Tarvek/ApiFrame.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct bnet;
 struct bndlist;

@@ -3,22 +3,22 @@
 // every checking level (silently at NoCheck); reports of contents follow the level. Reading
 // changes nothing but what the answer needs: the node order, beliefs, a CPT made from a
 // function table or brought to plain probabilities.
-#include "Bn/Getters.h"
+#include "Bn/api/Getters.h"
 
 #include <cstring>
 
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/DagOrder.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/Setters.h"
-#include "Bn/StateValues.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/DagOrder.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/api/Setters.h"
+#include "Bn/model/StateValues.h"
 #include "Face/Remote.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"

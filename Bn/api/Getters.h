@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "Bn/NodeListApi.h"
-#include "Bn/Value.h"
+#include "Bn/api/NodeListApi.h"
+#include "Bn/model/Value.h"
 
 struct bnet;
 struct bnode;

@@ -3,16 +3,16 @@
 // live from the module start to its stop and belong to no net; the interface functions
 // check their arguments by the checking level and leave the work to the group operations.
 
-#include "Bn/NodeApi.h"
+#include "Bn/api/NodeApi.h"
 
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/Net.h"
-#include "Bn/NetNodes.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"

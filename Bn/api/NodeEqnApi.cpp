@@ -1,14 +1,14 @@
 // The interface's equation functions: the node checks in the full frame, then the
 // undoable edit, which takes over the copy of the text made here.
 
-#include "Bn/NodeEqnApi.h"
+#include "Bn/api/NodeEqnApi.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/TableEdits.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/TableEdits.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/NetChecks.h"
 

@@ -2,7 +2,7 @@
 // the trying allocator, so a refused request is a report and never a stop. The checks
 // that keep memory whole (NULL list, index range, lent list) refuse at every checking
 // level; they are silent at NoCheck.
-#include "Bn/NodeListApi.h"
+#include "Bn/api/NodeListApi.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
+#include "Bn/model/NodeList.h"
 
 struct environ_pz;
 

@@ -3,7 +3,7 @@
 // net's lists and joins them in one undoable addition, so a failure before or during that
 // addition can be taken back by freeing what was made.
 
-#include "Bn/NodeViewsApi.h"
+#include "Bn/api/NodeViewsApi.h"
 
 #include <cstring>
 #include <new>
@@ -12,14 +12,14 @@
 #include "Basic/Map.h"
 #include "Basic/Memory.h"
 #include "Basic/Symbol.h"
-#include "Bn/CopyNodes.h"
-#include "Bn/Net.h"
-#include "Bn/NetCheck.h"
-#include "Bn/NetNodes.h"
-#include "Bn/Node.h"
-#include "Bn/NodeListApi.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Parents.h"
+#include "Bn/model/CopyNodes.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NetCheck.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeListApi.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Parents.h"
 #include "Bn/ViewServices.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/Environ.h"

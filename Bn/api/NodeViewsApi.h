@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
+#include "Bn/model/NodeList.h"
 
 struct bnet;
 struct bnode;

@@ -6,7 +6,7 @@
 // counts against their bounds, lengths) refuse at every level, silently below QuickCheck;
 // the others run only at their levels.
 
-#include "Bn/Setters.h"
+#include "Bn/api/Setters.h"
 
 #include <climits>
 #include <cstring>
@@ -14,15 +14,15 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/NetEdits.h"
-#include "Bn/Node.h"
-#include "Bn/NodeEdits.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/StateEdits.h"
-#include "Bn/StateMaps.h"
-#include "Bn/TableEdits.h"
-#include "Bn/Undo.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/model/StateMaps.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"

@@ -1,15 +1,15 @@
 // The settings of the programming interface. A setting's entries carry the level of their
 // state as value where the node has levels (discrete), so readers of the value see the
 // configuration too; a node without levels keeps whatever value its entry held.
-#include "Bn/SettingsApi.h"
+#include "Bn/api/SettingsApi.h"
 
 #include <new>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Bn/Case.h"
-#include "Bn/Node.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/CaseChecks.h"

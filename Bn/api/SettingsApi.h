@@ -4,7 +4,7 @@
 // states like an odometer, the last node varying fastest.
 #pragma once
 
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct bndlist;
 struct bnode;

@@ -1,11 +1,11 @@
 // Table operations in the programming-interface frame. A degree outside 0..1 would make
 // negative counts that read as markers, so it is refused at every checking level.
 
-#include "Bn/TableOpsApi.h"
+#include "Bn/api/TableOpsApi.h"
 
 #include "Basic/Error.h"
-#include "Bn/Node.h"
-#include "Bn/TableOps.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/TableOps.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/NetChecks.h"

@@ -1,13 +1,13 @@
 // Change notices: stamps, who and when, and the notices to every view of a net.
 
-#include "Bn/ChangeStamps.h"
+#include "Bn/edit/ChangeStamps.h"
 
 #include <ctime>
 
 #include "Basic/Ticks.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Bn/ViewServices.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // put back on every exit. The history is cleared before and after: the steps the edits
 // record in between could not take the whole operation back.
 
-#include "Bn/DecomposeLinks.h"
+#include "Bn/edit/DecomposeLinks.h"
 
 #include <ctime>
 #include <vector>
@@ -14,22 +14,22 @@
 #include "Basic/Memory.h"
 #include "Basic/Names.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/BNMultiArray2.h"
-#include "Bn/Case.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/Net.h"
-#include "Bn/NetNodes.h"
-#include "Bn/NetTexts.h"
-#include "Bn/CopyNodes.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/NodeViewsApi.h"
-#include "Bn/Parents.h"
-#include "Bn/TableEdits.h"
-#include "Bn/TableOps.h"
-#include "Bn/Undo.h"
-#include "Bn/ZeroRows.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/TableWalks.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/CopyNodes.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/TableOps.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/ZeroRows.h"
 #include "Misc/Equation.h"
 
 namespace {

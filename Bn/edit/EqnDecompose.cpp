@@ -2,7 +2,7 @@
 // caller's compound step; a failed step ends the decomposition with its report and the
 // steps done stay in the group, so that one Undo takes all of them back.
 
-#include "Bn/EqnDecompose.h"
+#include "Bn/edit/EqnDecompose.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,14 +10,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeEquations.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Parents.h"
-#include "Bn/TableEdits.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/model/NodeEquations.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/NoisyEqnText.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // returns 1 at once, a refused one -1 with the net untouched; otherwise the old value moves
 // into a new step, the new value is installed and the change is noted on the net.
 
-#include "Bn/NetEdits.h"
+#include "Bn/edit/NetEdits.h"
 
 #include <climits>
 #include <ctime>
@@ -11,14 +11,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/ElimOrderCheck.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
 
 namespace {
 const char* const SOURCE = "Bn/NetEdits";

@@ -3,7 +3,7 @@
 // and names, so that putting them back restores the net as it was; the step owns them then.
 // Every real node of the net stands in the child list of each of its distinct real parents.
 
-#include "Bn/NetNodes.h"
+#include "Bn/edit/NetNodes.h"
 
 #include <cstring>
 #include <utility>
@@ -12,14 +12,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Symbol.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNEdit";

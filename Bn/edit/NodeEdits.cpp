@@ -4,7 +4,7 @@
 // or the node is in no net), the new value is installed, the views are told and the change
 // is noted on the node. The net's name table always maps each node's current name to it.
 
-#include "Bn/NodeEdits.h"
+#include "Bn/edit/NodeEdits.h"
 
 #include <climits>
 #include <new>
@@ -16,16 +16,16 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/SliceVector.h"
-#include "Bn/Undo.h"
-#include "Bn/UserFields.h"
-#include "Bn/Validators.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/SliceVector.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/UserFields.h"
+#include "Bn/model/Validators.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNEdit2";

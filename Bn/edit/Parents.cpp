@@ -4,7 +4,7 @@
 // parents' child lists match the parent list, the CPT is laid over preds_self and the
 // delay arrays hold one entry per parent and time dimension.
 
-#include "Bn/Parents.h"
+#include "Bn/edit/Parents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,17 +17,17 @@
 #include "Basic/Memory.h"
 #include "Basic/Symbol.h"
 #include "Basic/Check.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/GraphSearch.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetNodes.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/StateValues.h"
-#include "Bn/TimeDelays.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/model/GraphSearch.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateValues.h"
+#include "Bn/edit/TimeDelays.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/ViewServices.h"
 #include "Misc/EquationServices.h"
 

@@ -3,7 +3,7 @@
 // replaces moves into its step (or is freed with undo off or no net), and whatever no
 // longer fits the node's states (its tables and its children's) moves with the count.
 
-#include "Bn/StateEdits.h"
+#include "Bn/edit/StateEdits.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,17 +16,17 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/SliceVector.h"
-#include "Bn/StateMaps.h"
-#include "Bn/StateNames.h"
-#include "Bn/Undo.h"
-#include "Bn/Validators.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/SliceVector.h"
+#include "Bn/model/StateMaps.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/Validators.h"
 #include "Bn/ViewServices.h"
 #include "Misc/DetermNode.h"
 

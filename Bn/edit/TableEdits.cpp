@@ -3,7 +3,7 @@
 // place and old value in the step. Parent states are checked against their nodes before
 // anything changes, and every change ends as EndTableChange_bn says.
 
-#include "Bn/TableEdits.h"
+#include "Bn/edit/TableEdits.h"
 
 #include <climits>
 #include <cstring>
@@ -15,18 +15,18 @@
 #include "Basic/Numbers.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/BNMultiArray2.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/ConditionText.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeEdits.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/Undo.h"
-#include "Bn/Validators.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/TableWalks.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/io/ConditionText.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/Validators.h"
 #include "Bn/ViewServices.h"
 #include "Face/Messages.h"
 #include "Misc/EquationServices.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct Potential;
 struct bndlist;

@@ -3,7 +3,7 @@
 // Undo whatever stops it; the revisions of counts work on CPTs the revising preparation
 // has turned into counts, whose step keeps the tables as they were.
 
-#include "Bn/TableOps.h"
+#include "Bn/edit/TableOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,17 +15,17 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/ConditionText.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeEdits.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/NodeViewsApi.h"
-#include "Bn/TableEdits.h"
-#include "Bn/TableFuncs.h"
-#include "Bn/Undo.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/io/ConditionText.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/model/TableFuncs.h"
+#include "Bn/edit/Undo.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
 #include "Tarvek/Environ.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
+#include "Bn/model/NodeList.h"
 
 struct LinkList;
 struct bnode;

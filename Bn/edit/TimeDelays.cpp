@@ -3,7 +3,7 @@
 // persistence, a negative one the (negated) shortest persistence pushed down from an
 // ancestor, NEG_INFINITY_DBL none yet; the last pass turns the negative entries positive.
 
-#include "Bn/TimeDelays.h"
+#include "Bn/edit/TimeDelays.h"
 
 #include <cmath>
 #include <vector>
@@ -11,9 +11,9 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Net.h"
-#include "Bn/NetRead.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Node.h"
 #include "Bn/ViewServices.h"
 #include "Misc/Equation.h"
 #include "Misc/EquationServices.h"

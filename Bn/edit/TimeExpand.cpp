@@ -5,7 +5,7 @@
 // new net never holds a half-made node; an expansion that ends early keeps every copy
 // added so far and nothing else.
 
-#include "Bn/TimeExpand.h"
+#include "Bn/edit/TimeExpand.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,16 +22,16 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Ticks.h"
-#include "Bn/CopyNodes.h"
-#include "Bn/DagOrder.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Parents.h"
-#include "Bn/SliceVector.h"
-#include "Bn/TimeDelays.h"
-#include "Bn/Undo.h"
+#include "Bn/model/CopyNodes.h"
+#include "Bn/model/DagOrder.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/model/SliceVector.h"
+#include "Bn/edit/TimeDelays.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/ViewServices.h"
 #include "Face/FaceServices.h"
 

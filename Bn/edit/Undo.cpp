@@ -3,16 +3,16 @@
 // first; the shared step is never listed and never freed here. Pruning keeps the steps at
 // top level within NumUndos_bn levels of weight and empties the redo list.
 
-#include "Bn/Undo.h"
+#include "Bn/edit/Undo.h"
 
 #include <algorithm>
 #include <new>
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Bn/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"

@@ -7,11 +7,11 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetEdits.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/ViewServices.h"
 
 namespace {

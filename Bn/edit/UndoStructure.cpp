@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/NetNodes.h"
-#include "Bn/Parents.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/edit/Undo.h"
 
 void RegisterBasicOps2_bn() { RegisterUndoHandlers_bn(UndoBasicOps2_bn, FreeBasicOps2Undo_bn); }
 

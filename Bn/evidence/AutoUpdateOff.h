@@ -3,7 +3,7 @@
 // exit, a thrown report included.
 #pragma once
 
-#include "Bn/Net.h"
+#include "Bn/model/Net.h"
 
 class AutoUpdateOff_bn {
   public:

@@ -1,10 +1,10 @@
 // Belief flags of nodes and the summary of their net.
 
-#include "Bn/BeliefFlags.h"
+#include "Bn/evidence/BeliefFlags.h"
 
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 void SetBeliefValid_bn(bnode* node) {
     node->beliefvalid = true;

@@ -1,18 +1,18 @@
 // Invalidating beliefs, prior beliefs and the structure-change notice.
 
-#include "Bn/BeliefValidity.h"
+#include "Bn/evidence/BeliefValidity.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/DConnect.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/SliceVector.h"
-#include "Bn/TimeDelays.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/inference/DConnect.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/SliceVector.h"
+#include "Bn/edit/TimeDelays.h"
 #include "Bn/ViewServices.h"
 #include "Misc/EquationServices.h"
 

@@ -2,7 +2,7 @@
 // exchange of values between a setting and its nodes' findings or calculated values, and
 // the scene vectors of states. Every operation skips NULL nodes and never indexes a
 // node's states or levels with a state outside them.
-#include "Bn/Case.h"
+#include "Bn/evidence/Case.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +11,10 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Findings.h"
-#include "Bn/FindingsApi.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
 
 namespace {
 

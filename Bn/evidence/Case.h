@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/NodeList.h"
-#include "Bn/Value.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Value.h"
 
 struct Variable;
 struct bnode;

@@ -1,7 +1,7 @@
 // Findings of single nodes: the three entries with their checks, the step each records,
 // and the common tail that keeps calculated value, junction tree, views and beliefs in
 // step. Checks all come before the step opens, so a refused entry changes nothing.
-#include "Bn/Findings.h"
+#include "Bn/evidence/Findings.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,17 +10,17 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetTexts.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/StateValues.h"
-#include "Bn/Undo.h"
-#include "Bn/Units.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/StateValues.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/Units.h"
 #include "Bn/ViewServices.h"
 
 namespace {

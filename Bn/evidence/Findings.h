@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct bnode;
 struct rept;

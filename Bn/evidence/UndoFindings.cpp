@@ -3,9 +3,9 @@
 // ones. The plain step 620 inside a "Remove Findings" command holds the case-file position.
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Findings.h"
-#include "Bn/Net.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/Undo.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tree is only told once (its clique tables to be refilled) and beliefs are invalidated
 // once for the whole list; a node's belief vector still shows its new state at once.
 // Automatic updating is held off while the findings change and comes back on every exit.
-#include "Bn/WholeCase.h"
+#include "Bn/evidence/WholeCase.h"
 
 #include <cstring>
 #include <utility>
@@ -11,17 +11,17 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
-#include "Bn/AutoUpdateOff.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/Case.h"
-#include "Bn/ChangeStamps.h"
-#include "Bn/Findings.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/AutoUpdateOff.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/edit/ChangeStamps.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/ViewServices.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct Case;
 struct Variable;

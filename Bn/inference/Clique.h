@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
-#include "Bn/potential0.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Potential.h"
 
 struct bnet;
 struct clique;

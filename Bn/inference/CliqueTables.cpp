@@ -1,19 +1,19 @@
 // Clique and sepset tables over the uninstantiated members. A potential here always lists
 // the uninstantiated subset of its clique's members in member order; dropping a node keeps
 // the slice at its observed state, so a state finding shrinks every table it touches.
-#include "Bn/CliqueTables.h"
+#include "Bn/inference/CliqueTables.h"
 
 #include <cstring>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Clique.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/potential0.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/Potential.h"
 #include "Misc/DetermNode.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Neighbour sets and the d-connection search. Each run takes a fresh visit label, so a
 // node's label says whether this run has met it; the search keeps its per-node state in
 // the node's traversal flags, which mean something only while the label is this run's.
-#include "Bn/DConnect.h"
+#include "Bn/inference/DConnect.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 namespace {
 

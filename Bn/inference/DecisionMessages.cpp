@@ -3,19 +3,19 @@
 // policy of a decision node read from its home clique. Members are eliminated in `membs`
 // order (elimination position), which for decision nets respects the information order;
 // the net's work potentials and int buffer hold every intermediate table.
-#include "Bn/DecisionMessages.h"
+#include "Bn/inference/DecisionMessages.h"
 
 #include <initializer_list>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray2.h"
-#include "Bn/Clique.h"
-#include "Bn/CliqueTables.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/TableWalks.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/CliqueTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 
 namespace {
 const char* const SOURCE = "Bn/Decision";

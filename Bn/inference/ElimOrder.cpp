@@ -2,7 +2,7 @@
 // elimination position is INT_MAX until it is placed and its fill list (elimneighbors) is
 // a working copy of its neighbour set that gains the fill edges; the lists are freed when
 // the order or cost is done. Records of the cliques made so far stay sorted by serial.
-#include "Bn/ElimOrder.h"
+#include "Bn/inference/ElimOrder.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,11 +15,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/JuncTree.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/inference/JuncTree.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
 

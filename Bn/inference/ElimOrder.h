@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Ticks.h"
-#include "Bn/NodeList.h"
+#include "Bn/model/NodeList.h"
 
 struct rept;
 

@@ -3,11 +3,11 @@
 // is linear in the order and the net; the error it makes completes a sentence about the
 // order and is left for the caller to re-text and show.
 
-#include "Bn/ElimOrderCheck.h"
+#include "Bn/inference/ElimOrderCheck.h"
 
 #include "Basic/Error.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 namespace {
 

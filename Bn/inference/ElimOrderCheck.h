@@ -3,7 +3,7 @@
 // labels on the nodes.
 #pragma once
 
-#include "Bn/NodeList.h"
+#include "Bn/model/NodeList.h"
 
 struct bnet;
 struct rept;

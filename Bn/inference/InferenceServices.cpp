@@ -1,13 +1,13 @@
 // Lowering the compile level and freeing the junction tree. Each lowering leaves the net
 // with exactly what its new level promises: the tree from level 1, allocated clique tables
 // from level 2.
-#include "Bn/InferenceServices.h"
+#include "Bn/inference/InferenceServices.h"
 
 #include "Basic/Error.h"
-#include "Bn/Clique.h"
-#include "Bn/CliqueTables.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/CliqueTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 namespace {
 const char* const SOURCE = "Bn/InferenceServices";

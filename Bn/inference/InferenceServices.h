@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/Clique.h"
+#include "Bn/inference/Clique.h"
 
 struct bnet;
 struct bnode;

@@ -2,7 +2,7 @@
 // extraction and ordering, the join tree, home cliques, size sums and the report. Visit
 // labels mark nodes while a step works on them; a clique's three parallel arrays always
 // hold one entry per neighbour.
-#include "Bn/JuncTree.h"
+#include "Bn/inference/JuncTree.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,12 +15,12 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/CliqueTables.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Parents.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/inference/CliqueTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Parents.h"
 
 namespace {
 const char* const SOURCE = "Bn/JuncTree";

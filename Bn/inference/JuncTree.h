@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bn/Clique.h"
-#include "Bn/NodeList.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/model/NodeList.h"
 
 struct rept;
 

@@ -3,7 +3,7 @@
 // utilities read from home cliques. A belief vector is marked valid only when it was
 // normalised by a positive total; propagation state lives in the cliques, the sepsets'
 // two tables and the net's work queue, so a repeated update allocates nothing.
-#include "Bn/Propagate.h"
+#include "Bn/inference/Propagate.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,17 +13,17 @@
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray2.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/Clique.h"
-#include "Bn/CliqueTables.h"
-#include "Bn/DecisionMessages.h"
-#include "Bn/GraphSearch.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/ProbUtils.h"
+#include "Bn/model/TableWalks.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/DecisionMessages.h"
+#include "Bn/model/GraphSearch.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ProbUtils.h"
 #include "Face/Messages.h"
 #include "Tarvek/Environ.h"
 

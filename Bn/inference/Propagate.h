@@ -5,7 +5,7 @@
 // The work queue lives in the net's inference block and is reused by every propagation.
 #pragma once
 
-#include "Bn/InferenceServices.h"
+#include "Bn/inference/InferenceServices.h"
 
 struct bndlist;
 struct clique;

@@ -2,14 +2,14 @@
 // (its name or "#" number in a case file, its label in a report), in how numbers are
 // written (a case file needs the text to read back as exactly the number written) and in
 // what stands for no finding.
-#include "Bn/CaseText.h"
+#include "Bn/io/CaseText.h"
 
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/NetTexts.h"
-#include "Bn/Node.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Condition texts. Numbers are written in the "C" locale so that the texts read the same
 // whatever the desktop's locale.
 
-#include "Bn/ConditionText.h"
+#include "Bn/io/ConditionText.h"
 
 #include "Basic/CharBuf.h"
 #include "Basic/Check.h"
@@ -9,12 +9,12 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/GraphSearch.h"
-#include "Bn/Node.h"
-#include "Bn/NodeList.h"
-#include "Bn/ProbPrint.h"
-#include "Bn/StateNames.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/GraphSearch.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/io/ProbPrint.h"
+#include "Bn/model/StateNames.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Stand-ins of the net file services: empty starts and the writer's keyword tables.
 
-#include "Bn/NetFileServices.h"
+#include "Bn/io/NetFileServices.h"
 
 #include "Basic/Error.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bn/NetTexts.h"
+#include "Bn/io/NetTexts.h"
 
 struct bnet;
 struct casefileindex;

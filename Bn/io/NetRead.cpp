@@ -4,7 +4,7 @@
 // of the net. Every record being read has a status array until the block ends; only
 // definition nodes keep theirs.
 
-#include "Bn/NetRead.h"
+#include "Bn/io/NetRead.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -18,15 +18,15 @@
 #include "Basic/ParseErr.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/NetNodes.h"
-#include "Bn/NetTables.h"
-#include "Bn/Node.h"
-#include "Bn/NodeEquations.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/TimeDelays.h"
-#include "Bn/UserFields.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/io/NetTables.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeEquations.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/TimeDelays.h"
+#include "Bn/model/UserFields.h"
 #include "Tarvek/Environ.h"
 
 namespace {

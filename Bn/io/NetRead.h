@@ -9,7 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
-#include "Bn/FieldTables.h"
+#include "Bn/model/FieldTables.h"
 
 struct bnet;
 struct bnode;

@@ -3,7 +3,7 @@
 // words and the messages of its kind. A table is allocated whole before any entry is read
 // (its size checked in 64 bits first) and handed over only when every entry was read.
 
-#include "Bn/NetTables.h"
+#include "Bn/io/NetTables.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -24,16 +24,16 @@
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Words.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/ConditionText.h"
-#include "Bn/FieldTables.h"
-#include "Bn/Net.h"
-#include "Bn/NetRead.h"
-#include "Bn/Node.h"
-#include "Bn/NodeList.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/StateValues.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/io/ConditionText.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/StateValues.h"
 
 namespace {
 

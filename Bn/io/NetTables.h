@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 class parser;
 struct bndlist;

@@ -2,7 +2,7 @@
 // caller's buffer, so two texts asked for in one expression never share storage. A table
 // is printed one row at a time from a row buffer, which keeps the column arithmetic local.
 
-#include "Bn/NetTexts.h"
+#include "Bn/io/NetTexts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +15,12 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/NetWrite.h"
-#include "Bn/Node.h"
-#include "Bn/NodeList.h"
-#include "Bn/ProbPrint.h"
-#include "Bn/StateNames.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/io/NetWrite.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/io/ProbPrint.h"
+#include "Bn/model/StateNames.h"
 
 namespace {
 

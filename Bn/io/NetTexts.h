@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 
 struct CharBuf;
 struct bndlist;

@@ -3,17 +3,17 @@
 // nodes, and the elimination order last. A field is written only when the reader could
 // not otherwise know it; the net itself is only read (its CPTs are brought current).
 
-#include "Bn/NetWrite.h"
+#include "Bn/io/NetWrite.h"
 
 #include <cstdio>
 
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/OutChan.h"
-#include "Bn/Net.h"
-#include "Bn/NetRead.h"
-#include "Bn/NetStats.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/NetStats.h"
+#include "Bn/model/Node.h"
 #include "Face/FileHeader.h"
 #include "Tarvek/Environ.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Bn/FieldTables.h"
-#include "Bn/NetTexts.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/io/NetTexts.h"
 
 struct bnet;
 struct bnode;

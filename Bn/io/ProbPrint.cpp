@@ -1,13 +1,13 @@
 // Probabilities as display texts: percentages for the node displays. The shared formats
 // are only ever copied by the printers here, so a call never changes them.
 
-#include "Bn/ProbPrint.h"
+#include "Bn/io/ProbPrint.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Basic/Error.h"
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 
 namespace {
 const char* const SOURCE = "Bn/ProbPrint";

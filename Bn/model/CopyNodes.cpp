@@ -3,7 +3,7 @@
 // of different time dimensions. A copy owns every part it holds (shared standard state
 // names and markers excepted) and stands in no list of its net.
 
-#include "Bn/CopyNodes.h"
+#include "Bn/model/CopyNodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include "Basic/Map.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Misc/DetermNode.h"
 #include "Misc/EquationServices.h"
 

@@ -3,17 +3,17 @@
 // order is current (2 also says it is acyclic). Walks are iterative, linear in nodes plus
 // links, and mark with fresh visit labels instead of clearing anything.
 
-#include "Bn/DagOrder.h"
+#include "Bn/model/DagOrder.h"
 
 #include <climits>
 #include <new>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/GraphSearch.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/GraphSearch.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNGraph";

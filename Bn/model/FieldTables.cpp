@@ -2,7 +2,7 @@
 // read past an array: each array's length is the one its record implies, and a block
 // shorter than that compares unequal. Duplication routines fill a field that holds nothing.
 
-#include "Bn/FieldTables.h"
+#include "Bn/model/FieldTables.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,13 +12,13 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/CopyNodes.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/StateNames.h"
-#include "Bn/Units.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/CopyNodes.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/model/Units.h"
 #include "Misc/Equation.h"
 #include "Tarvek/Environ.h"
 

@@ -3,12 +3,12 @@
 // breadth-first ones. Nothing is cleared: a node counts as visited when it carries this
 // search's visit label, and the search ends at the first node carrying the target label.
 
-#include "Bn/GraphSearch.h"
+#include "Bn/model/GraphSearch.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNSearch";

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/NodeQueries.h"
 
 struct bnode;
 

@@ -3,7 +3,7 @@
 // unique node names of at most MAX_NAME_LEN_SY characters, and the registry of static name
 // arrays. A registered array is shared by reference and never freed or written.
 
-#include "Bn/Net.h"
+#include "Bn/model/Net.h"
 
 #include <climits>
 #include <cstdio>
@@ -18,12 +18,12 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeGroups.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeGroups.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/ViewServices.h"
 #include "Face/Remote.h"
 #include "Misc/Equation.h"

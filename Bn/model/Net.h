@@ -9,10 +9,10 @@
 
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
-#include "Bn/NodeGroups.h"
-#include "Bn/NodeList.h"
-#include "Bn/UserFields.h"
-#include "Bn/potential0.h"
+#include "Bn/model/NodeGroups.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/UserFields.h"
+#include "Bn/model/Potential.h"
 
 struct bnet;
 struct bnode;

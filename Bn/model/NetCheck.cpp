@@ -2,7 +2,7 @@
 // then each listed node through the node check. Lists are walked by index and entries
 // removed in place, so a repair never leaves a NULL entry that it made behind it.
 
-#include "Bn/NetCheck.h"
+#include "Bn/model/NetCheck.h"
 
 #include <cstdarg>
 #include <vector>
@@ -12,12 +12,12 @@
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
 #include "Basic/Types.h"
-#include "Bn/ElimOrderCheck.h"
-#include "Bn/FieldTables.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeCheck.h"
-#include "Bn/Validators.h"
+#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeCheck.h"
+#include "Bn/model/Validators.h"
 #include "Bn/ViewServices.h"
 #include "Tarvek/Environ.h"
 

@@ -1,16 +1,16 @@
 // Counting routines of the net statistics. They only read the nodes; sizes are summed in
 // double so that no product of state counts can overflow.
 
-#include "Bn/NetStats.h"
+#include "Bn/model/NetStats.h"
 
 #include <climits>
 #include <cmath>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNStats";

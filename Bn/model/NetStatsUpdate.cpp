@@ -2,10 +2,10 @@
 // over its nodes. They stay valid until the next recorded change of the net.
 
 #include "Basic/Error.h"
-#include "Bn/DagOrder.h"
-#include "Bn/Net.h"
-#include "Bn/NetCheck.h"
-#include "Bn/NetStats.h"
+#include "Bn/model/DagOrder.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NetCheck.h"
+#include "Bn/model/NetStats.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNStats";

@@ -3,7 +3,7 @@
 // default names of parent links (never longer than MAX_NAME_LEN_SY) and the full tables
 // of a relation over its parent configurations.
 
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,10 +16,10 @@
 #include "Basic/NumText.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Net.h"
-#include "Bn/NodeGroups.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NodeGroups.h"
+#include "Bn/model/NodeQueries.h"
 #include "Bn/ViewServices.h"
 #include "Misc/Equation.h"
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/NodeGroups.h"
-#include "Bn/NodeList.h"
-#include "Bn/Relation.h"
-#include "Bn/SliceVector.h"
-#include "Bn/UserFields.h"
-#include "Bn/Value.h"
-#include "Bn/Variable.h"
+#include "Bn/model/NodeGroups.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Relation.h"
+#include "Bn/model/SliceVector.h"
+#include "Bn/model/UserFields.h"
+#include "Bn/model/Value.h"
+#include "Bn/model/Variable.h"
 
 struct bnet;
 struct clique;

@@ -2,7 +2,7 @@
 // field present. Every array is read within the length its record gives it and the block
 // that holds it, so a damaged record is reported, never read past.
 
-#include "Bn/NodeCheck.h"
+#include "Bn/model/NodeCheck.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,15 +11,15 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/FieldTables.h"
-#include "Bn/Net.h"
-#include "Bn/NetCheck.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/StateNames.h"
-#include "Bn/Validators.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NetCheck.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/model/Validators.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNCheck2";

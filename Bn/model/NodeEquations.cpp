@@ -3,7 +3,7 @@
 // evaluating. A map block holds one int per slot of preds_self and its size says how many:
 // a map whose size is not the node's present slot count is stale and is never read.
 
-#include "Bn/NodeEquations.h"
+#include "Bn/model/NodeEquations.h"
 
 #include <cstring>
 #include <vector>
@@ -13,11 +13,11 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetTexts.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/StateValues.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateValues.h"
 #include "Misc/EqnParser.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/ProbFunc.h"

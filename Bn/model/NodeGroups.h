@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bn/NodeList.h"
+#include "Bn/model/NodeList.h"
 
 struct CharBuf;
 struct bnet;

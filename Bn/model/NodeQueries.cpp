@@ -2,7 +2,7 @@
 // operation takes a fresh label (or a fixed one where its callers expect that), stamps one
 // list and tests the other, so nothing here searches a list for a node. Output lists are
 // owning lists; they grow by the doubling rule of bndlist::add.
-#include "Bn/NodeQueries.h"
+#include "Bn/model/NodeQueries.h"
 
 #include <cstring>
 
@@ -11,10 +11,10 @@
 #include "Basic/Sort.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Relation.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Relation.h"
 #include "Misc/DetermNode.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // addressing cells and rows, and the scale factor. An owning potential owns its node array
 // and table; a view borrows both and frees nothing. Rescaling leaves the two marker cells
 // (UNDEF_FLT, IMPOSS_FLT) as they are, so true values stay cell x factor for every other cell.
-#include "Bn/potential0.h"
+#include "Bn/model/Potential.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Node.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/Node.h"
 
 namespace {
 const char* const SOURCE = "Bn/Potential0";

@@ -9,10 +9,10 @@
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Node.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/TableFuncs.h"
-#include "Bn/potential0.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/TableFuncs.h"
+#include "Bn/model/Potential.h"
 
 namespace {
 const char* const SOURCE = "Bn/Potential0";

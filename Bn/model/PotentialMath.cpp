@@ -10,11 +10,11 @@
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/BNMultiArray2.h"
-#include "Bn/Node.h"
-#include "Bn/TableFuncs.h"
-#include "Bn/potential0.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/TableWalks.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/TableFuncs.h"
+#include "Bn/model/Potential.h"
 
 namespace {
 const char* const SOURCE = "Bn/Potential0";

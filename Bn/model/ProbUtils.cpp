@@ -2,7 +2,7 @@
 // and the flags that classify a vector with their phrases and repair. The pools only ever
 // grow while the module runs, so a vector once handed out stays valid until the stop.
 
-#include "Bn/ProbUtils.h"
+#include "Bn/model/ProbUtils.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "Basic/RandomNum.h"
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 #include "Tarvek/ApiChecks.h"
 
 // Reports a failed assertion and is true when it failed, whatever the answer: callers use

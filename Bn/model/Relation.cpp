@@ -2,7 +2,7 @@
 // undo save area, the two forms of the CPT, the kind of relation, and the preparations
 // for learning and for a new parent list. Every change of tables leaves `chance` at
 // UNKNOWN_CHANCE and `probsokay` at -1; the CPT stays laid out over preds_self.
-#include "Bn/Relation.h"
+#include "Bn/model/Relation.h"
 
 #include <cstring>
 #include <utility>
@@ -11,11 +11,11 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/BNMultiArray2.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Variable.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/TableWalks.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Variable.h"
 #include "Face/FaceServices.h"
 #include "Misc/EquationServices.h"
 #include "Tarvek/Environ.h"

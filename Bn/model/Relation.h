@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
-#include "Bn/Value.h"
-#include "Bn/potential0.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Value.h"
+#include "Bn/model/Potential.h"
 
 struct pfunc;
 struct rept;

@@ -3,18 +3,18 @@
 // compound step per list. A map's entries are checked against the counts it is used with
 // before anything is written through it.
 
-#include "Bn/StateMaps.h"
+#include "Bn/model/StateMaps.h"
 
 #include <utility>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/StateEdits.h"
-#include "Bn/TableEdits.h"
-#include "Bn/Undo.h"
-#include "Bn/potential0.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/Potential.h"
 
 namespace {
 const char* const SOURCE = "Bn/BNEdit5";

@@ -1,7 +1,7 @@
 // State names and real values of nodes: texts and reals to state numbers, the match of two
 // nodes' variables, and a node's expected value from its beliefs. Failures are negative
 // answers; reports are made only where the mode or the variant asks for them.
-#include "Bn/StateValues.h"
+#include "Bn/model/StateValues.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,13 +17,13 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/StateMaps.h"
-#include "Bn/Units.h"
-#include "Bn/Variable.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/StateMaps.h"
+#include "Bn/model/Units.h"
+#include "Bn/model/Variable.h"
 
 namespace {
 

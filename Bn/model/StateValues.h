@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
-#include "Bn/Value.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Value.h"
 
 struct bnode;
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Bn/NodeList.h"
-#include "Bn/Value.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Value.h"
 
 // Largest product NumConfigsReal_bn reports.
 constexpr double MAX_NUM_CONFIGS_REAL = 1.7976931348623156e305;

@@ -1,9 +1,9 @@
 // Validators of names, tables and levels. Reports are made with makeerror_sy (recorded,
 // not shown); a repair edits the value in place and records how in the report's fix state.
 // No validator reads past the array it is given or past the length the record keeps.
-#include "Bn/Validators.h"
+#include "Bn/model/Validators.h"
 
-#include "Bn/potential0.h"
+#include "Bn/model/Potential.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,14 +15,14 @@
 #include "Basic/NumText.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/ProbUtils.h"
-#include "Bn/Relation.h"
-#include "Bn/Variable.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/Relation.h"
+#include "Bn/model/Variable.h"
 
 namespace {
 

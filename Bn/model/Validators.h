@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bn/NodeList.h"
-#include "Bn/Value.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/model/Value.h"
 
 struct bnet;
 struct bnode;

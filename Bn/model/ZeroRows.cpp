@@ -1,14 +1,14 @@
 // All-zero rows made uniform. The fill works on stored cells; the potential's form passes
 // it the stored value whose true value is 1/n.
 
-#include "Bn/ZeroRows.h"
+#include "Bn/model/ZeroRows.h"
 
 #include <algorithm>
 
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Node.h"
-#include "Bn/potential0.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Potential.h"
 
 namespace {
 const char* const SOURCE = "Bn/ZeroRows";

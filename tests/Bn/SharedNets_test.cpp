@@ -14,13 +14,13 @@
 
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
-#include "Bn/Compile.h"
-#include "Bn/FindingsApi.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/NetRead.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "support/EnvFixture.h"
 
 namespace {

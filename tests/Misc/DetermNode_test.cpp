@@ -12,8 +12,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Node.h"
-#include "Bn/Relation.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Relation.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

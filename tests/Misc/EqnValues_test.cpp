@@ -6,7 +6,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Units.h"
+#include "Bn/model/Units.h"
 #include "Misc/Equation.h"
 #include "support/EnvFixture.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Bn/Undo.h"
+#include "Bn/edit/Undo.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"
 

@@ -2,7 +2,7 @@
 // both closed after.
 #pragma once
 
-#include "Bn/Net.h"
+#include "Bn/model/Net.h"
 #include "support/EnvFixture.h"
 
 class BNUtilsFixture : public EnvFixture {

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "Basic/SpecialVals.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 namespace {
 bool isvariable(const bnode* node) {

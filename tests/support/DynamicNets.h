@@ -11,8 +11,8 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/NodeApi.h"
-#include "Bn/Parents.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/Parents.h"
 #include "Misc/Equation.h"
 #include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"

@@ -14,7 +14,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
-#include "Bn/Units.h"
+#include "Bn/model/Units.h"
 #include "Misc/EqnEval.h"
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"

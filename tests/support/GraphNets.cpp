@@ -6,7 +6,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/NetFileServices.h"
+#include "Bn/io/NetFileServices.h"
 #include "support/TestNets.h"
 
 GraphNet::GraphNet(environ_pz* env, const char* name)

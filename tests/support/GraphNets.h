@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/NodeLists.h"
 
 struct environ_pz;

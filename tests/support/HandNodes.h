@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 
 class HandNodes {
   public:

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Basic/Memory.h"
-#include "Bn/Clique.h"
-#include "Bn/DConnect.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/JuncTree.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/DConnect.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/JuncTree.h"
+#include "Bn/model/NodeQueries.h"
 
 void GiveRandomCPT(bnode* node, std::mt19937& random) {
     std::uniform_real_distribution<float> cell(0.05f, 1.0f);

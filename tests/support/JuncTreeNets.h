@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 
 // Gives the node a CPT over its family with random rows (entries in [0.05, 1), normalised).
 void GiveRandomCPT(bnode* node, std::mt19937& random);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Bn/Node.h"
-#include "Bn/potential0.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Potential.h"
 
 // Makes `pot` an owning potential over the list holding `cells` and `factor`.
 inline void FillCells(Potential& pot, const bndlist& list, const std::vector<float>& cells,

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
 #include "support/EnvFixture.h"
 #include "support/StateSnapshot.h"
 #include "support/TestNets.h"

@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
 
 class TestNet {
   public:

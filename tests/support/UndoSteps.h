@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Basic/Ticks.h"
-#include "Bn/Net.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/Undo.h"
 
 inline int32_t CountSteps(const undorec* step) {
     int32_t count = 0;

@@ -1,7 +1,7 @@
 // The interface's finding functions: finding codes, negative findings, the lent vectors
 // and values, retracting a net's findings as one undoable command, calculated states from
 // function tables with their conflicts, and each refusal at its checking level.
-#include "Bn/FindingsApi.h"
+#include "Bn/api/FindingsApi.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Findings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/CalcValue.h"
 #include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"

@@ -3,7 +3,7 @@
 // spent memory reserve, the table reads (a CPT of factor 2, tables made from functions, the
 // fallbacks of the function getters), lent lists refused by the list-changing functions,
 // and beliefs and the probability of findings on a small hand-worked net.
-#include "Bn/Getters.h"
+#include "Bn/api/Getters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Compile.h"
-#include "Bn/FindingsApi.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeListApi.h"
-#include "Bn/Setters.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeListApi.h"
+#include "Bn/api/Setters.h"
 #include "Tarvek/Environ.h"
 #include "support/ApiNets.h"
 #include "support/JuncTreeNets.h"

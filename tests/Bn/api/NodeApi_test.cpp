@@ -3,7 +3,7 @@
 // level, links warned and added, tables cut at the removed parent's finding, placeholders
 // left by disconnection and deletion, one Undo taking a group back, links across nets
 // refused, and a link list out of grouping stopping after the children done.
-#include "Bn/NodeApi.h"
+#include "Bn/api/NodeApi.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/Equation.h"
 #include "support/ApiNets.h"
 

@@ -1,7 +1,7 @@
 // Node lists through the programming interface: contents after each call, every error
 // number, the end index, growth and shrink rules, the silent NULLs, the refusal of lists a
 // net lends, and which checks still refuse (silently) at NoCheck.
-#include "Bn/NodeListApi.h"
+#include "Bn/api/NodeListApi.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"

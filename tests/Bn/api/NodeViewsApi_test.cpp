@@ -2,7 +2,7 @@
 // existence: the argument reports by level, the view stand-in's report, duplicates in the
 // same net and across nets (placeholders for parents left behind, one copy per placeholder
 // of another net), time dimensions raised, and a failed addition taken back whole.
-#include "Bn/NodeViewsApi.h"
+#include "Bn/api/NodeViewsApi.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/Net.h"
-#include "Bn/NetNodes.h"
-#include "Bn/Node.h"
-#include "Bn/NodeListApi.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeListApi.h"
+#include "Bn/edit/Undo.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"
 

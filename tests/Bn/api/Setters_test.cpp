@@ -2,7 +2,7 @@
 // silently at NoCheck), the change made through its undoable edit and taken back by one
 // Undo, and the table setters' choices of table (new experience table, CPT row as a unit
 // vector, state table made first).
-#include "Bn/Setters.h"
+#include "Bn/api/Setters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@
 
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeEqnApi.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/StateEdits.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeEqnApi.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/Undo.h"
 #include "support/ApiNets.h"
 #include "support/UndoSteps.h"
 

@@ -1,14 +1,14 @@
 // Change notices: which stamps each kind renews, the modified state, who and when, the
 // statistics flag, and the kinds and arguments that note nothing.
-#include "Bn/ChangeStamps.h"
+#include "Bn/edit/ChangeStamps.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <memory>
 
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 

@@ -3,7 +3,7 @@
 // (the new nodes summed out), all-zero rows made uniform, links without effect left out of
 // the new nodes, an empty history afterwards, and every refused request leaving the net
 // and its history as they were.
-#include "Bn/DecomposeLinks.h"
+#include "Bn/edit/DecomposeLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Setters.h"
-#include "Bn/StateEdits.h"
-#include "Bn/TableEdits.h"
-#include "Bn/TableOps.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/api/Setters.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/TableOps.h"
+#include "Bn/edit/Undo.h"
 #include "support/ApiFixture.h"
 #include "support/BruteForce.h"
 

@@ -2,7 +2,7 @@
 // former table (parents listed out of order and a parent the equation leaves out
 // included), the cases left alone, the refusal of other equations, and one Undo for all.
 
-#include "Bn/EqnDecompose.h"
+#include "Bn/edit/EqnDecompose.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeEqnApi.h"
-#include "Bn/NodeEquations.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Setters.h"
-#include "Bn/StateEdits.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeEqnApi.h"
+#include "Bn/model/NodeEquations.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/api/Setters.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/ProbFunc.h"
 #include "support/ApiFixture.h"
 #include "support/StateSnapshot.h"

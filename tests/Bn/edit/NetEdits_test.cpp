@@ -1,7 +1,7 @@
 // Net attribute edits: unchanged values, refusals with their reports, what a step saves
 // and weighs, and undo of the user field.
 
-#include "Bn/NetEdits.h"
+#include "Bn/edit/NetEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
 #include "support/EnvFixture.h"
 #include "support/NodeLists.h"
 

@@ -3,7 +3,7 @@
 // as it was; the steps flip between their two codes and free node records only while
 // they hold them out of the net.
 
-#include "Bn/NetNodes.h"
+#include "Bn/edit/NetNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
 #include "support/GraphNetFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Node attribute edits: a round trip of every code against a snapshot of the node, the
 // refusals with their reports, the name table, the elimination order and link names.
 
-#include "Bn/NodeEdits.h"
+#include "Bn/edit/NodeEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
-#include "Bn/UserFields.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/UserFields.h"
 #include "Misc/Equation.h"
 #include "support/EnvFixture.h"
 #include "support/StateSnapshot.h"

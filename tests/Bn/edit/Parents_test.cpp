@@ -4,7 +4,7 @@
 // position, link delays with kept entries, and do, undo and redo of each code compared
 // field by field with a snapshot.
 
-#include "Bn/Parents.h"
+#include "Bn/edit/Parents.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetEdits.h"
-#include "Bn/NetNodes.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/Equation.h"
 #include "support/GraphNetFixture.h"
 #include "support/UndoSteps.h"

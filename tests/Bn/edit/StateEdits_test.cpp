@@ -2,7 +2,7 @@
 // children, the conversions of discreteness, carrying the finding, reordering with its
 // levels and names, the refusals with their reports, and maps that would reach outside.
 
-#include "Bn/StateEdits.h"
+#include "Bn/edit/StateEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/StateNames.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/edit/Undo.h"
 #include "support/StateNets.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // checks and their reports, wildcard rows as two steps, learning into a node without a
 // CPT, revising with a scripted face, and prior beliefs after each edit.
 
-#include "Bn/TableEdits.h"
+#include "Bn/edit/TableEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeEdits.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Undo.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 #include "support/UndoSteps.h"

@@ -3,7 +3,7 @@
 // arithmetic with their undo, the interface's fade and its refusals by level, the command
 // with scripted answers (and a cancel taking it all back), random tables, the probability
 // of a configuration, configuration texts and likelihood nodes.
-#include "Bn/TableOps.h"
+#include "Bn/edit/TableOps.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,16 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeEdits.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/StateEdits.h"
-#include "Bn/TableEdits.h"
-#include "Bn/TableOpsApi.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/api/TableOpsApi.h"
+#include "Bn/edit/Undo.h"
 #include "support/ApiFixture.h"
 #include "support/NodeLists.h"
 #include "support/UndoSteps.h"

@@ -3,7 +3,7 @@
 // hand-worked nets, its recomputation from scratch, the structure-change notice, and the
 // copies' clearing of one dimension.
 
-#include "Bn/TimeDelays.h"
+#include "Bn/edit/TimeDelays.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/FindingsApi.h"
-#include "Bn/NodeEdits.h"
-#include "Bn/NodeEquations.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Parents.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/model/NodeEquations.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Parents.h"
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
 #include "Tarvek/Environ.h"

@@ -3,7 +3,7 @@
 // nodes that never change copied once, inherited steps, the layout step and slice count,
 // the refusals, the new net's name and file name, and the ends that keep what was built.
 
-#include "Bn/TimeExpand.h"
+#include "Bn/edit/TimeExpand.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/TimeDelays.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/TimeDelays.h"
 #include "Face/FaceServices.h"
 #include "Tarvek/Environ.h"
 #include "support/DynamicNets.h"

@@ -1,7 +1,7 @@
 // The undo history: opening under the weight bound, compound steps, undo and redo across
 // the lists, stamps, garbled steps, release, and a round trip of every attribute code.
 
-#include "Bn/Undo.h"
+#include "Bn/edit/Undo.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/NetEdits.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Face/CommandNames.h"
 #include "support/EnvFixture.h"
 #include "support/UndoSteps.h"

@@ -2,7 +2,7 @@
 // counts) and the uniform fallback; invalidation along d-connection after findings and
 // edits, sparing nodes that hold their own finding; and the structure-change notice on an
 // uncompiled net.
-#include "Bn/BeliefValidity.h"
+#include "Bn/evidence/BeliefValidity.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Ticks.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/SliceVector.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/SliceVector.h"
 #include "support/BNUtilsFixture.h"
 #include "support/GraphNetFixture.h"
 

@@ -1,7 +1,7 @@
 // Settings and scenes: the odometer over the states of a setting and its wrap, adding and
 // reading nodes, each refusal at its checking level, the contents check of a setting, the
 // setting record's copies and exchanges, node lists by finding, and the scene vectors.
-#include "Bn/Case.h"
+#include "Bn/evidence/Case.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Findings.h"
-#include "Bn/FindingsApi.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/SettingsApi.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/SettingsApi.h"
 #include "Tarvek/CaseChecks.h"
 #include "support/ApiFixture.h"
 #include "support/FindingValues.h"

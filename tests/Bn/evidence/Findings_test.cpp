@@ -1,7 +1,7 @@
 // Single-node findings: the table of entry cases with their reports, that a refused entry
 // changes nothing, undo and redo of each step kind, what an entry tells the junction tree,
 // and beliefs after entries on a compiled net against the hand-computed posterior.
-#include "Bn/Findings.h"
+#include "Bn/evidence/Findings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Compile.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeList.h"
-#include "Bn/Undo.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeList.h"
+#include "Bn/edit/Undo.h"
 #include "support/BruteForce.h"
 #include "support/FindingValues.h"
 #include "support/GraphNetFixture.h"

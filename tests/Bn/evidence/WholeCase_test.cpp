@@ -2,7 +2,7 @@
 // what Undo and Redo bring back (beliefs of a compiled net against enumeration included),
 // constants, entries outside their nodes' states, sampled values as findings, and the state
 // a value stands for.
-#include "Bn/WholeCase.h"
+#include "Bn/evidence/WholeCase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Ticks.h"
-#include "Bn/Case.h"
-#include "Bn/Compile.h"
-#include "Bn/Findings.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
-#include "Bn/Variable.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/model/Variable.h"
 #include "support/BruteForce.h"
 #include "support/FindingValues.h"
 #include "support/GraphNetFixture.h"

@@ -1,4 +1,4 @@
-#include "Bn/CliqueTables.h"
+#include "Bn/inference/CliqueTables.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BNMultiArray1.h"
-#include "Bn/Clique.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Propagate.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"

@@ -1,4 +1,4 @@
-#include "Bn/Compile.h"
+#include "Bn/inference/Compile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/JuncTree.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Undo.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/JuncTree.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/Undo.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"

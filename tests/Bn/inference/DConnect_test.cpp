@@ -2,7 +2,7 @@
 // d-connection search against an independent test (separation in the moralised ancestral
 // graph) on random small nets with random findings, plus the ordered chain, collider and
 // likelihood cases.
-#include "Bn/DConnect.h"
+#include "Bn/inference/DConnect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/DecisionMessages.h"
+#include "Bn/inference/DecisionMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Clique.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Propagate.h"
-#include "Bn/Undo.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
+#include "Bn/edit/Undo.h"
 #include "support/BruteForce.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"

@@ -1,4 +1,4 @@
-#include "Bn/ElimOrderCheck.h"
+#include "Bn/inference/ElimOrderCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/ElimOrder.h"
+#include "Bn/inference/ElimOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/DConnect.h"
-#include "Bn/JuncTree.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/inference/DConnect.h"
+#include "Bn/inference/JuncTree.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

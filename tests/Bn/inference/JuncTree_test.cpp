@@ -1,4 +1,4 @@
-#include "Bn/JuncTree.h"
+#include "Bn/inference/JuncTree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Compile.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/Propagate.h"
+#include "Bn/inference/Propagate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/Clique.h"
-#include "Bn/CliqueTables.h"
-#include "Bn/InferenceServices.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/InferenceServices.h"
 #include "Tarvek/Environ.h"
 #include "support/BruteForce.h"
 #include "support/EnvFixture.h"

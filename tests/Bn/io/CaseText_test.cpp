@@ -1,7 +1,7 @@
 // Finding texts as exact strings: intervals of ordered states and thresholds, entry lists
 // and their "~" form, state names, numbers and labels, and the text for no finding, each
 // as a case file and as a report writes it.
-#include "Bn/CaseText.h"
+#include "Bn/io/CaseText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
 #include "support/HandNodes.h"

@@ -1,4 +1,4 @@
-#include "Bn/ConditionText.h"
+#include "Bn/io/ConditionText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 
 namespace {

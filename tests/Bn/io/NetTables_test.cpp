@@ -2,7 +2,7 @@
 // of malformed tables giving each table message (through the channel and through a parser
 // object), probability vectors, node-name lists and parent state texts.
 
-#include "Bn/NetTables.h"
+#include "Bn/io/NetTables.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/ConditionText.h"
-#include "Bn/FieldTables.h"
-#include "Bn/Net.h"
-#include "Bn/NetNodes.h"
-#include "Bn/NetRead.h"
-#include "Bn/NetTexts.h"
-#include "Bn/Node.h"
+#include "Bn/io/ConditionText.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/edit/NetNodes.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
 #include "support/HandNodes.h"

@@ -2,7 +2,7 @@
 // titles and name lists, value conditions, and node tables in the file form (with and
 // without comments, compact) and the report form (padded and tab separated).
 
-#include "Bn/NetTexts.h"
+#include "Bn/io/NetTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 #include "support/HandNodes.h"
 

@@ -1,11 +1,11 @@
-#include "Bn/ProbPrint.h"
+#include "Bn/io/ProbPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Bn/DagOrder.h"
+#include "Bn/model/DagOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/GraphSearch.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/NodeQueries.h"
+#include "Bn/model/GraphSearch.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

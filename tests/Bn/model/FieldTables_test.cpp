@@ -1,4 +1,4 @@
-#include "Bn/FieldTables.h"
+#include "Bn/model/FieldTables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Units.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Units.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 

@@ -1,12 +1,12 @@
-#include "Bn/GraphSearch.h"
+#include "Bn/model/GraphSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Basic/Memory.h"
-#include "Bn/DagOrder.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/DagOrder.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

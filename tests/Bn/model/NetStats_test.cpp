@@ -1,14 +1,14 @@
-#include "Bn/NetStats.h"
+#include "Bn/model/NetStats.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "Basic/Memory.h"
-#include "Bn/BeliefFlags.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/Net.h"
+#include "Bn/model/Net.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/Setters.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/Setters.h"
 #include "Face/Display.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"

@@ -1,4 +1,4 @@
-#include "Bn/NodeCheck.h"
+#include "Bn/model/NodeCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/FieldTables.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/CheckFixture.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"

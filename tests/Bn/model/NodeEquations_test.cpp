@@ -3,7 +3,7 @@
 // parent values, the interface's setter and getter with undo and redo, calculated values,
 // parsing a read net's equations, and a written net read back.
 
-#include "Bn/NodeEquations.h"
+#include "Bn/model/NodeEquations.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,18 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Net.h"
-#include "Bn/NetFileServices.h"
-#include "Bn/NetRead.h"
-#include "Bn/NetWrite.h"
-#include "Bn/Node.h"
-#include "Bn/NodeApi.h"
-#include "Bn/NodeEqnApi.h"
-#include "Bn/NodeQueries.h"
-#include "Bn/Parents.h"
-#include "Bn/Setters.h"
-#include "Bn/TableEdits.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/io/NetWrite.h"
+#include "Bn/model/Node.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeEqnApi.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/api/Setters.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Misc/CalcValue.h"
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"

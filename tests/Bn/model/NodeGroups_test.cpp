@@ -2,7 +2,7 @@
 // and the destruction of nodes, groups and nets; exact lookup by name; names cut by
 // characters; and the group's text in its four forms.
 
-#include "Bn/NodeGroups.h"
+#include "Bn/model/NodeGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Basic/CharBuf.h"
-#include "Bn/Net.h"
-#include "Bn/NodeApi.h"
-#include "Bn/Undo.h"
+#include "Bn/model/Net.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/Undo.h"
 #include "support/EnvFixture.h"
 #include "support/NodeLists.h"
 #include "support/TestNets.h"

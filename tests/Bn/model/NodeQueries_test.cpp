@@ -1,7 +1,7 @@
 // Node queries and node-list operations: the usable-CPT test, parent slots, link names,
 // delays, findings and decisions of a net, labels and positions, link and child lists,
 // the set operations against plain reference results on random lists, and lookup by name.
-#include "Bn/NodeQueries.h"
+#include "Bn/model/NodeQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/Relation.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Relation.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/ProbUtils.h"
+#include "Bn/model/ProbUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/Value.h"
+#include "Bn/model/Value.h"
 #include "support/EnvFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the preparation for learning (each refusal and the confidence question), tables carried
 // to a new parent list, exchanges with a save area, and copies and frees that the
 // sanitizers check for leaks and double frees.
-#include "Bn/Relation.h"
+#include "Bn/model/Relation.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/Node.h"
+#include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"

@@ -1,7 +1,7 @@
 // State maps against hand-made maps, inserting and deleting states with their undo, the
 // widening of a range with its notices, and the table resets of node lists as one step.
 
-#include "Bn/StateMaps.h"
+#include "Bn/model/StateMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/BeliefValidity.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
-#include "Bn/StateEdits.h"
-#include "Bn/Undo.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/Undo.h"
 #include "support/StateNets.h"
 #include "support/UndoSteps.h"
 

@@ -1,7 +1,7 @@
 // State names and real values of nodes: names and case-file texts to states, reals to
 // states by mode with their reports, a variable's own conversion, the match of two
 // variables, and expected values checked against hand-computed moments.
-#include "Bn/StateValues.h"
+#include "Bn/model/StateValues.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/InferenceServices.h"
-#include "Bn/Net.h"
-#include "Bn/Node.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

@@ -1,13 +1,13 @@
 // All-zero rows made uniform: true values of 1/n whatever the factor, rows with any other
 // cell (a marker included) left alone, and the rows counted.
-#include "Bn/ZeroRows.h"
+#include "Bn/model/ZeroRows.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Basic/SpecialVals.h"
-#include "Bn/potential0.h"
+#include "Bn/model/Potential.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 
