@@ -131,11 +131,24 @@ void initmessages_sy(bool start, environ_pz* env);
 int assertfail_sy(const char* expr, const char* file, int line);
 void logmessage_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 
+// The assertion forms name the file and line of the check itself. (A second argument, the
+// module name that the checks once carried, is ignored until every caller drops it.)
 // True when the assertion failed and the caller is to give up (return a neutral value).
-// `source` is the module's source name as messages print it, such as "Basic/Memory".
-#define ASSERT_GIVES_UP_SY(expr, source) (!(expr) && assertfail_sy(#expr, source, __LINE__) != 0)
+#define ASSERT_GIVES_UP_SY(expr, ...) (!(expr) && assertfail_sy(#expr, __FILE__, __LINE__) != 0)
 // Reports a failed assertion and goes on whatever the answer.
-#define ASSERT_SY(expr, source) ((void)(!(expr) && assertfail_sy(#expr, source, __LINE__)))
+#define ASSERT_SY(expr, ...) ((void)(!(expr) && assertfail_sy(#expr, __FILE__, __LINE__)))
+// For a check the code after it cannot survive: a failed assertion is reported and the
+// calling function returns (with the value given, if any) whatever the answer.
+#define ASSERT_OR_RETURN_SY(expr, ...)                      \
+    do {                                                    \
+        if (!(expr)) {                                      \
+            assertfail_sy(#expr, __FILE__, __LINE__);       \
+            return __VA_ARGS__;                             \
+        }                                                   \
+    } while (0)
+// Reports an assertion given as text, at the file and line of the call; non-zero when the
+// caller is to give up.
+#define ASSERT_FAILED_SY(text) assertfail_sy(text, __FILE__, __LINE__)
 
 // Throws the report, or `aborted_sy` when the user asked to stop the command.
 [[noreturn]] void throwrept_sy(rept* report);
