@@ -99,19 +99,34 @@ struct Dag {
 
 // A random acyclic net whose numbering is no topological order: a hidden random order
 // decides which links may exist; each node gets up to maxParents parents from earlier
-// nodes of that order, listed in random order.
+// nodes of that order (none with 20 children already), listed in random order.
 inline Dag RandomDag(std::mt19937& rng, int n, int maxParents) {
     Dag dag{n, std::vector<std::vector<int>>(n + 1)};
-    std::vector<int> order(n);
+    std::vector<int> order(n), childCount(n + 1, 0);
     std::iota(order.begin(), order.end(), 1);
     std::shuffle(order.begin(), order.end(), rng);
     for (int k = 1; k < n; ++k) {
-        int wanted = std::uniform_int_distribution<int>(0, std::min(k, maxParents))(rng);
-        std::vector<int> earlier(order.begin(), order.begin() + k);
+        std::vector<int> earlier;
+        for (int i = 0; i < k; ++i)
+            if (childCount[order[i]] < 20) earlier.push_back(order[i]);
+        int most = std::min(static_cast<int>(earlier.size()), maxParents);
+        int wanted = std::uniform_int_distribution<int>(0, most)(rng);
         std::shuffle(earlier.begin(), earlier.end(), rng);
         dag.parents[order[k]].assign(earlier.begin(), earlier.begin() + wanted);
+        for (int p : dag.parents[order[k]]) ++childCount[p];
     }
     return dag;
+}
+
+// Distinct random nodes, none of `besides`.
+inline std::vector<int> RandomNodes(std::mt19937& rng, const Dag& dag, int count,
+                                    const std::vector<int>& besides = {}) {
+    std::vector<int> all;
+    for (int v = 1; v <= dag.n; ++v)
+        if (std::find(besides.begin(), besides.end(), v) == besides.end()) all.push_back(v);
+    std::shuffle(all.begin(), all.end(), rng);
+    all.resize(std::min<std::size_t>(all.size(), count));
+    return all;
 }
 
 inline std::string NodeName(int v) { return "n" + std::to_string(v); }
