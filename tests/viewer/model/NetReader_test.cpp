@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "ViewerModelFixture.h"
@@ -188,6 +189,33 @@ TEST_F(NetReaderTest, MarkerFileDecidesTheFlag) {
     CheckMarkerFile(state); // the build's default names a file nothing creates
     EXPECT_TRUE(state.MarkerMissing);
     EXPECT_FALSE(MarkerFilePath().empty());
+}
+
+TEST_F(NetReaderTest, GarbageKeepsTheRecordsWithinTheirLimits) {
+    const std::vector<std::string> pieces{"node ", "parents", " = ", "(", ")", ",", "\"", ";",
+                                          "center", "title", "{", "\t", " ", "\r", "\n",
+                                          "n1", "n2", "n3", "9e99", std::string(1, '\0'), "\xff"};
+    std::mt19937 rng(48);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int i = std::uniform_int_distribution<int>(0, 2000)(rng); i > 0; --i) text += pieces[piece(rng)];
+        ViewerStatus status = LoadText(text);
+        if (status != ViewerStatus::Continue) continue;
+        ASSERT_LE(window.NumOfNodes, kMaxNodes);
+        int links = 0;
+        for (int i = 1; i <= window.NumOfNodes; ++i) {
+            const NodeRec& node = nodes()[i];
+            ASSERT_LE(node.ParentCount, kMaxLinks);
+            ASSERT_LE(node.ChildCount, kMaxLinks);
+            links += node.ParentCount;
+            for (int d = 1; d <= node.ParentCount; ++d) {
+                ASSERT_GE(node.parent(d).Node, 1);
+                ASSERT_LE(node.parent(d).Node, window.NumOfNodes);
+            }
+        }
+        ASSERT_LE(links, kMaxArcs);
+    }
 }
 
 TEST_F(NetReaderTest, SharedNetsReadWithNamesAsLabels) {
