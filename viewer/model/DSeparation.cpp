@@ -32,14 +32,17 @@ bool ReachesZ(const NodeArray& nodes, int v, const NodeSet& Z, const NodeSet& S)
 void MarkAncestorsOfZ(const NodeArray& nodes, AncestorFlags& flags, const NodeSet& Z,
                       const NodeSet& S) {
     if (Z.Count == 0) return;
-    for (int i = 1; i <= S.Count; ++i) flags[S.item(i)] = ReachesZ(nodes, S.item(i), Z, S);
+    for (int i = 1; i <= S.Count; ++i)
+        flags[S.item(i)] = ReachesZ(nodes, S.item(i), Z, S);
 }
 
 // ---- The labelling search
 
 namespace {
 
-int EndOf(const ArcEntry& e, int end) { return end == 1 ? e.Head : e.Tail; }
+int EndOf(const ArcEntry& e, int end) {
+    return end == 1 ? e.Head : e.Tail;
+}
 
 // The search runs over the two ways along each link of the list: way 2a - 2 goes from
 // link a's tail to its head, way 2a - 1 from its head to its tail. Each way is labelled at
@@ -58,8 +61,10 @@ void Reach(ArcEntry& way, int level, bool towardHead, NodeSet& reached) {
 
 void LabelFromX(Ways& ways, const NodeSet& X, NodeSet& reached) {
     for (int w = 0; w < ways.count; w += 2) {
-        if (IsMember(ways.way[w].Head, X)) Reach(ways.way[w + 1], 1, false, reached);
-        else if (IsMember(ways.way[w].Tail, X)) Reach(ways.way[w], 1, true, reached);
+        if (IsMember(ways.way[w].Head, X))
+            Reach(ways.way[w + 1], 1, false, reached);
+        else if (IsMember(ways.way[w].Tail, X))
+            Reach(ways.way[w], 1, true, reached);
     }
 }
 
@@ -148,7 +153,8 @@ namespace {
 
 NodeSet ParentsOf(const NodeRec& node) {
     NodeSet parents;
-    for (int d = 1; d <= node.ParentCount; ++d) AddNode(node.parent(d).Node, parents);
+    for (int d = 1; d <= node.ParentCount; ++d)
+        AddNode(node.parent(d).Node, parents);
     return parents;
 }
 
@@ -170,11 +176,16 @@ void SimpleSeparatingSet(const NodeArray& nodes, NodeSet& out, int X, int Y) {
     NodeSet AY = AncestorsOf(nodes, Y);
     NodeSet PX = ParentsOf(nodes[X]);
     NodeSet PY = ParentsOf(nodes[Y]);
-    if (IsMember(X, AY)) out = PY;
-    else if (IsMember(Y, AX)) out = PX;
-    else if (!SetsIntersect(AX, AY)) out = EmptySet;
-    else if (AY.Count < AX.Count) out = PY;
-    else out = PX;
+    if (IsMember(X, AY))
+        out = PY;
+    else if (IsMember(Y, AX))
+        out = PX;
+    else if (!SetsIntersect(AX, AY))
+        out = EmptySet;
+    else if (AY.Count < AX.Count)
+        out = PY;
+    else
+        out = PX;
 }
 
 void ParentsOfPair(const NodeArray& nodes, NodeSet& Q, int X, int Y) {
@@ -203,7 +214,8 @@ bool MinimalSeparatingSet(const NodeArray& nodes, int X, int Y, NodeSet& R) {
 void IsolatingSet(const NodeArray& nodes, int x, NodeSet& R) {
     const NodeRec& node = nodes[x];
     UnionSets(R, ParentsOf(node), EmptySet);
-    for (int f = 1; f <= node.ChildCount; ++f) AddNode(node.child(f).Node, R);
+    for (int f = 1; f <= node.ChildCount; ++f)
+        AddNode(node.child(f).Node, R);
     for (int f = 1; f <= node.ChildCount; ++f)
         UnionSets(R, ParentsOf(nodes[node.child(f).Node]), EmptySet);
     RemoveNode(x, R);

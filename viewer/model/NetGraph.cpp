@@ -30,14 +30,19 @@ void AddAncestors(const NodeArray& nodes, int v, NodeSet& R) {
 
 } // namespace
 
-bool IsChildOf(int v, const NodeRec& R) { return HasLinkTo(v, R.Children, R.ChildCount); }
-bool IsParentOf(int v, const NodeRec& R) { return HasLinkTo(v, R.Parents, R.ParentCount); }
+bool IsChildOf(int v, const NodeRec& R) {
+    return HasLinkTo(v, R.Children, R.ChildCount);
+}
+bool IsParentOf(int v, const NodeRec& R) {
+    return HasLinkTo(v, R.Parents, R.ParentCount);
+}
 
 void AncestralSet(const NodeArray& nodes, const NodeSet& A, const NodeSet& B, NodeSet& R) {
     R.Count = 0;
     NodeSet T;
     UnionSets(T, A, B);
-    for (int i = 1; i <= T.Count; ++i) AddAncestors(nodes, T.item(i), R);
+    for (int i = 1; i <= T.Count; ++i)
+        AddAncestors(nodes, T.item(i), R);
     UnionSets(R, A, B);
 }
 

@@ -56,7 +56,9 @@ std::string TitleOfTitleLine(std::string_view line) {
     return TrimBlanks(Between(line, quote, lastQuote));
 }
 
-void FixLabel(NodeRec& node) { node.Label = node.Title.empty() ? node.Name : node.Title; }
+void FixLabel(NodeRec& node) {
+    node.Label = node.Title.empty() ? node.Name : node.Title;
+}
 
 void WidenForLabel(ViewerServices& services, NetWindow& window, const NodeRec& node) {
     float width = services.textWidth(node.Label);
@@ -185,15 +187,19 @@ ViewerStatus LinkNodes(ViewerServices& services, NodeArray& nodes, int count) {
     int overfull = 0;
     ForEachLink(nodes, count, [&](int child, int parent) {
         ++links;
-        if (++parents[child] > kMaxLinks) overfull = child;
-        else if (++children[parent] > kMaxLinks) overfull = parent;
+        if (++parents[child] > kMaxLinks)
+            overfull = child;
+        else if (++children[parent] > kMaxLinks)
+            overfull = parent;
         return overfull == 0 && links <= kMaxArcs;
     });
     if (overfull != 0)
-        return RefuseLinks(services, " Too Many Links for node " + nodes[overfull].Name + " in this net");
+        return RefuseLinks(services,
+                           " Too Many Links for node " + nodes[overfull].Name + " in this net");
     if (links > kMaxArcs) return RefuseLinks(services, "Too Many Arcs in this net");
 
-    for (int i = 1; i <= count; ++i) nodes[i].ParentCount = nodes[i].ChildCount = 0;
+    for (int i = 1; i <= count; ++i)
+        nodes[i].ParentCount = nodes[i].ChildCount = 0;
     ForEachLink(nodes, count, [&](int child, int parent) {
         NodeRec& c = nodes[child];
         NodeRec& p = nodes[parent];
@@ -211,9 +217,19 @@ void CheckMarkerFile(ViewerState& state, const std::string& markerPath) {
     state.MarkerMissing = !marker.open(markerPath);
 }
 
-void CheckMarkerFile(ViewerState& state) { CheckMarkerFile(state, MarkerFilePath()); }
+void CheckMarkerFile(ViewerState& state) {
+    CheckMarkerFile(state, MarkerFilePath());
+}
 
-std::string MarkerFilePath() { return TARVEK_VIEWER_MARKER_FILE; }
-std::string FixedWorkFolder() { return TARVEK_VIEWER_WORK_FOLDER; }
-std::string FixedApplicationFolder() { return TARVEK_VIEWER_APP_FOLDER; }
-std::string FixedNetsFolder() { return TARVEK_VIEWER_NETS_FOLDER; }
+std::string MarkerFilePath() {
+    return TARVEK_VIEWER_MARKER_FILE;
+}
+std::string FixedWorkFolder() {
+    return TARVEK_VIEWER_WORK_FOLDER;
+}
+std::string FixedApplicationFolder() {
+    return TARVEK_VIEWER_APP_FOLDER;
+}
+std::string FixedNetsFolder() {
+    return TARVEK_VIEWER_NETS_FOLDER;
+}

@@ -24,7 +24,8 @@ struct NodeRec {
     std::string Title;
     std::string Label; // shown and written for the node: the title, else the name
     std::string ParentsText;
-    std::array<LinkRef, kMaxLinks> Parents{}; // entries 1 .. ParentCount, in the parents line's order
+    std::array<LinkRef, kMaxLinks>
+        Parents{}; // entries 1 .. ParentCount, in the parents line's order
     int ParentCount = 0;
     std::array<LinkRef, kMaxLinks> Children{}; // entries 1 .. ChildCount, in the children's order
     int ChildCount = 0;
@@ -38,7 +39,13 @@ struct NodeRec {
 using NodeArray = std::array<NodeRec, kMaxNodes + 1>;
 
 // Marks of a node on the screen.
-enum NodeMarkValue { MarkPlain = 0, MarkChosen = 1, MarkQueryX = 2, MarkKnownZ = 4, MarkResult = 5 };
+enum NodeMarkValue {
+    MarkPlain = 0,
+    MarkChosen = 1,
+    MarkQueryX = 2,
+    MarkKnownZ = 4,
+    MarkResult = 5
+};
 
 struct NetRec {
     NodeArray Nodes{};

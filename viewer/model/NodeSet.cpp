@@ -20,8 +20,10 @@ void RemoveNode(int v, NodeSet& S) {
 }
 
 void UnionSets(NodeSet& T, const NodeSet& A, const NodeSet& B) {
-    for (int i = 0; i < A.Count; ++i) AddNode(A.Items[i], T);
-    for (int i = 0; i < B.Count; ++i) AddNode(B.Items[i], T);
+    for (int i = 0; i < A.Count; ++i)
+        AddNode(A.Items[i], T);
+    for (int i = 0; i < B.Count; ++i)
+        AddNode(B.Items[i], T);
 }
 
 void DifferenceSets(NodeSet& T, const NodeSet& A, const NodeSet& B) {
@@ -40,11 +42,14 @@ void CopySet(const NodeSet& source, NodeSet& destination) {
     destination.Count = source.Count;
 }
 
-void ClearSet(NodeSet& S) { S = EmptySet; }
+void ClearSet(NodeSet& S) {
+    S = EmptySet;
+}
 
 void FillAllNodes(NodeSet& S, int n) {
     n = std::clamp(n, 0, kMaxNodes);
-    for (int i = 1; i <= n; ++i) S.Items[i - 1] = i;
+    for (int i = 1; i <= n; ++i)
+        S.Items[i - 1] = i;
     S.Count = n;
 }
 

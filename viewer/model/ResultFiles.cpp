@@ -18,7 +18,8 @@ std::string ResultPath(const ViewerState& state, const char* name) {
 } // namespace
 
 void WriteNumberLine(OutputFile& file, const NodeSet& items) {
-    for (int i = 1; i <= items.Count; ++i) file.print(" " + std::to_string(items.item(i)) + " , ");
+    for (int i = 1; i <= items.Count; ++i)
+        file.print(" " + std::to_string(items.item(i)) + " , ");
     file.endLine();
 }
 
@@ -71,7 +72,8 @@ namespace {
 
 void WritePairLine(OutputFile& file, const NodeArray& nodes, int X, int Y, const NodeSet& Z) {
     file.print("Node X , (%Xb), " + nodes[X].Label + ", (%Xe),  Nodes Z , (%Zb), ");
-    for (int i = 1; i <= Z.Count; ++i) file.print(nodes[Z.item(i)].Label + " | ");
+    for (int i = 1; i <= Z.Count; ++i)
+        file.print(nodes[Z.item(i)].Label + " | ");
     file.print(", (%Ze), Nodes Y , (%Yb), " + nodes[Y].Label + ", (%Ye) ");
     file.endLine();
 }
@@ -166,7 +168,8 @@ ViewerStatus ReadPathLines(ViewerState& state, const NetWindow& window) {
         return ViewerStatus::Continue;
     }
     std::string line;
-    while (file.readLine(line)) lines.push_back(line);
+    while (file.readLine(line))
+        lines.push_back(line);
     return ViewerStatus::Continue;
 }
 
@@ -198,8 +201,10 @@ bool PathLineArcs(ViewerState& state, const NetWindow& window, const std::string
     for (std::size_t i = 1; i < path.size(); ++i) {
         int a = path[i - 1], b = path[i];
         int slot = 0;
-        if (FindArcSlot(state.services, nodes, a, b, slot)) arcs.push_back(PathArc{a, slot});
-        else if (slot != 0) arcs.push_back(PathArc{b, slot});
+        if (FindArcSlot(state.services, nodes, a, b, slot))
+            arcs.push_back(PathArc{a, slot});
+        else if (slot != 0)
+            arcs.push_back(PathArc{b, slot});
     }
     return true;
 }

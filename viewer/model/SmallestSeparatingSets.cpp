@@ -10,7 +10,8 @@ namespace {
 
 std::string LabelsLine(const NodeArray& nodes, const NodeSet& Z) {
     std::string line;
-    for (int i = 1; i <= Z.Count; ++i) line += (i > 1 ? " , " : "") + nodes[Z.item(i)].Label;
+    for (int i = 1; i <= Z.Count; ++i)
+        line += (i > 1 ? " , " : "") + nodes[Z.item(i)].Label;
     return line + " ";
 }
 
@@ -41,7 +42,8 @@ bool TestSubsets(PairSearch& search, InputFile& file, std::vector<std::string>& 
     while (file.readLine(line)) {
         if (!ReadNumberList(line, search.C.Count, positions)) continue;
         NodeSet Z;
-        for (int n : positions) AddNode(search.C.item(n), Z);
+        for (int n : positions)
+            AddNode(search.C.item(n), Z);
         if (!IsMember(search.Y, SeparatedFrom(search.nodes, search.X, Z, search.An, search.L)))
             continue;
         lstMinSets.push_back(LabelsLine(search.nodes, Z));

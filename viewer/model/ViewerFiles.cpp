@@ -35,7 +35,9 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
 
 // ---- Input
 
-InputFile::~InputFile() { close(); }
+InputFile::~InputFile() {
+    close();
+}
 
 bool InputFile::open(const std::string& path) {
     close();
@@ -64,13 +66,16 @@ bool InputFile::fill() {
     std::size_t had = buffer_.size();
     buffer_.resize(had + kChunk);
     ssize_t n;
-    do n = ::read(fd_, buffer_.data() + had, kChunk);
+    do
+        n = ::read(fd_, buffer_.data() + had, kChunk);
     while (n < 0 && errno == EINTR);
     buffer_.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
     return n > 0; // a read error ends the file
 }
 
-bool InputFile::atEnd() { return next_ == buffer_.size() && !fill(); }
+bool InputFile::atEnd() {
+    return next_ == buffer_.size() && !fill();
+}
 
 bool InputFile::readLine(std::string& line) {
     line.clear();
@@ -90,8 +95,10 @@ bool InputFile::readLine(std::string& line) {
 // ---- Output
 
 OutputFile::~OutputFile() {
-    if (appending_) close();
-    else abandon();
+    if (appending_)
+        close();
+    else
+        abandon();
 }
 
 bool OutputFile::openReplacing(const std::string& path, WriteBytes writer) {
@@ -114,8 +121,8 @@ bool OutputFile::openReplacing(const std::string& path, WriteBytes writer) {
 
 bool OutputFile::openAppending(const std::string& path, WriteBytes writer) {
     abandon();
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                    0644);
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     if (!IsRegularFile(fd)) {
         ::close(fd);

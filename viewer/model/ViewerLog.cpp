@@ -13,7 +13,8 @@ ViewerStatus WriteLogLine(ViewerState& state, const std::string& line) {
 } // namespace
 
 ViewerStatus OpenViewerLog(ViewerState& state) {
-    ViewerStatus status = OpenAppendFile(state, state.Log, PathInFolder(state.WorkFolder, kLogFile));
+    ViewerStatus status =
+        OpenAppendFile(state, state.Log, PathInFolder(state.WorkFolder, kLogFile));
     if (status != ViewerStatus::Continue) return status;
     status = WriteLogLine(state, "Starting: Date (mm-dd-yy):  " + state.services.dateText() +
                                      "; Time:  " + state.services.timeText());
@@ -21,6 +22,7 @@ ViewerStatus OpenViewerLog(ViewerState& state) {
     return WriteLogLine(state, "");
 }
 
-ViewerStatus LogEvent(ViewerState& state, const std::string& caption, const std::string& eventText) {
+ViewerStatus LogEvent(ViewerState& state, const std::string& caption,
+                      const std::string& eventText) {
     return WriteLogLine(state, "Net: " + caption + eventText);
 }

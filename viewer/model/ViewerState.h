@@ -20,8 +20,8 @@ struct ViewerState {
     bool MarkerMissing = true;
     NodeSet FreeWindowSlots = EmptySet;
     int WindowsOpened = 0;
-    OutputFile Log;         // open for appending from start to end
-    WriteBytes writeBytes;  // empty: the system's writes
+    OutputFile Log;        // open for appending from start to end
+    WriteBytes writeBytes; // empty: the system's writes
 };
 
 inline NetRec& NetOf(ViewerState& state, const NetWindow& window) {

@@ -5,22 +5,27 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the decimal number at the start of `text`: sign, digits, a point and digits,
 // an exponent; 0 when there is no digit before the exponent.
 std::size_t DecimalLength(std::string_view text) {
     std::size_t i = 0, digits = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        ++digits;
     if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+        for (++i; i < text.size() && IsDigit(text[i]); ++i)
+            ++digits;
     if (digits == 0) return 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j])) ++j;
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
             i = j;
         }
     }

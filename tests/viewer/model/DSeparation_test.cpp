@@ -8,7 +8,8 @@ namespace {
 
 NodeSet Of(const std::vector<int>& items) {
     NodeSet S;
-    for (int v : items) AddNode(v, S);
+    for (int v : items)
+        AddNode(v, S);
     return S;
 }
 
@@ -44,16 +45,24 @@ TEST_F(DSeparationTest, SearchesOnSmallNets) {
         {"collider, nothing known", kCollider, {1}, {}, {3}},
         {"collider known: c reached through b", kCollider, {1}, {2}, {}},
         {"collider with a known descendant",
-         "node a {\nnode b {\nparents = (a, c);\nnode c {\nnode d {\nparents = (b);\n", {1}, {4}, {}},
+         "node a {\nnode b {\nparents = (a, c);\nnode c {\nnode d {\nparents = (b);\n",
+         {1},
+         {4},
+         {}},
         {"chain with the middle known", kChain, {1}, {2}, {3}},
         {"chain, nothing known", kChain, {1}, {}, {}},
         // A link followed one way must still be followable the other way: r -> a -> b -> y -> x.
         {"trail needing a link both ways",
          "node t {\nnode x {\nparents = (t, y);\nnode a {\nparents = (t, r);\nnode r {\n"
          "node b {\nparents = (a);\nnode y {\nparents = (b);\n",
-         {2}, {}, {}},
-        {"a parent cycle ends", "node a {\nparents = (c);\nnode b {\nparents = (a);\nnode c {\nparents = (b);\nnode d {\n",
-         {1}, {2}, {4}},
+         {2},
+         {},
+         {}},
+        {"a parent cycle ends",
+         "node a {\nparents = (c);\nnode b {\nparents = (a);\nnode c {\nparents = (b);\nnode d {\n",
+         {1},
+         {2},
+         {4}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(LoadText(c.net), ViewerStatus::Continue) << c.what;
@@ -68,7 +77,8 @@ TEST_F(DSeparationTest, FindAllYsIsDSeparationOnRandomNets) {
         Dag dag = RandomDag(rng, n, 5);
         ASSERT_EQ(LoadText(NetText(dag)), ViewerStatus::Continue);
         std::vector<int> X = RandomNodes(rng, dag, std::uniform_int_distribution<int>(1, 3)(rng));
-        std::vector<int> Z = RandomNodes(rng, dag, std::uniform_int_distribution<int>(0, 4)(rng), X);
+        std::vector<int> Z =
+            RandomNodes(rng, dag, std::uniform_int_distribution<int>(0, 4)(rng), X);
         std::vector<int> moral, trails;
         for (int y = 1; y <= n; ++y) {
             if (std::count(X.begin(), X.end(), y) || std::count(Z.begin(), Z.end(), y)) continue;
@@ -115,7 +125,8 @@ std::vector<std::vector<int>> SmallestSeparators(const Dag& dag, const NodeSet& 
         std::function<void(int)> choose = [&](int first) {
             if (static_cast<int>(pick.size()) == k) {
                 std::vector<int> Z;
-                for (int p : pick) Z.push_back(candidates[p]);
+                for (int p : pick)
+                    Z.push_back(candidates[p]);
                 if (MoralSeparated(dag, {x}, Z, y)) found.push_back(Z);
                 return;
             }
@@ -189,11 +200,13 @@ TEST_F(DSeparationTest, SeparatingSetsSeparateOnRandomNets) {
                 std::vector<std::string> expectedLines;
                 for (const std::vector<int>& Z : SmallestSeparators(dag, C, x, y)) {
                     std::string line;
-                    for (int z : Z) line += (line.empty() ? "" : " , ") + NodeName(z);
+                    for (int z : Z)
+                        line += (line.empty() ? "" : " , ") + NodeName(z);
                     expectedLines.push_back(line + " ");
                 }
                 std::vector<std::string> lines;
-                ASSERT_EQ(XY_AllMin_D_Separation(state, window, x, y, lines), ViewerStatus::Continue);
+                ASSERT_EQ(XY_AllMin_D_Separation(state, window, x, y, lines),
+                          ViewerStatus::Continue);
                 EXPECT_EQ(lines, expectedLines) << x << " " << y << "\n" << NetText(dag);
             }
         }

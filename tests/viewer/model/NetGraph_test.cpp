@@ -11,11 +11,12 @@ std::vector<int> Items(const NodeSet& S) {
 
 NodeSet Of(std::vector<int> items) {
     NodeSet S;
-    for (int v : items) AddNode(v, S);
+    for (int v : items)
+        AddNode(v, S);
     return S;
 }
 
-// The ancestral set exactly as first specified: no visited marks, so a node is visited once
+// The ancestral search without visited marks, so that a node is visited once
 // for each way up to it. It ends only on acyclic nets.
 NodeSet ReferenceAncestralSet(const NodeArray& nodes, const NodeSet& A, const NodeSet& B) {
     NodeSet R, T;
@@ -24,7 +25,8 @@ NodeSet ReferenceAncestralSet(const NodeArray& nodes, const NodeSet& A, const No
         NodeSet Q = Of({T.item(i)});
         while (Q.Count > 0) {
             int c = Q.item(1);
-            for (int k = 1; k < Q.Count; ++k) Q.Items[k - 1] = Q.Items[k];
+            for (int k = 1; k < Q.Count; ++k)
+                Q.Items[k - 1] = Q.Items[k];
             --Q.Count;
             for (int d = 1; d <= nodes[c].ParentCount; ++d) {
                 AddNode(nodes[c].parent(d).Node, Q);
@@ -45,13 +47,26 @@ TEST_F(NetGraphTest, AncestralSetsOfSmallNets) {
         std::vector<int> A, B, ancestral;
     } cases[] = {
         {"a node without parents", "node x {\n", {1}, {}, {1}},
-        {"a root and its child: the root first", "node r {\nnode c {\nparents = (r);\n", {2}, {1}, {1, 2}},
-        {"chain a -> b -> c from c", "node a {\nnode b {\nparents = (a);\nnode c {\nparents = (b);\n",
-         {3}, {}, {2, 1, 3}},
+        {"a root and its child: the root first",
+         "node r {\nnode c {\nparents = (r);\n",
+         {2},
+         {1},
+         {1, 2}},
+        {"chain a -> b -> c from c",
+         "node a {\nnode b {\nparents = (a);\nnode c {\nparents = (b);\n",
+         {3},
+         {},
+         {2, 1, 3}},
         {"parents in their line's order, breadth first",
-         "node c {\nparents = (p2, p1);\nnode p1 {\nparents = (g);\nnode p2 {\nnode g {\n", {1}, {}, {3, 2, 4, 1}},
-        {"a parent cycle ends", "node a {\nparents = (c);\nnode b {\nparents = (a);\nnode c {\nparents = (b);\n",
-         {1}, {}, {3, 2, 1}},
+         "node c {\nparents = (p2, p1);\nnode p1 {\nparents = (g);\nnode p2 {\nnode g {\n",
+         {1},
+         {},
+         {3, 2, 4, 1}},
+        {"a parent cycle ends",
+         "node a {\nparents = (c);\nnode b {\nparents = (a);\nnode c {\nparents = (b);\n",
+         {1},
+         {},
+         {3, 2, 1}},
         {"a node its own parent", "node a {\nparents = (a);\n", {1}, {}, {1}},
     };
     for (const Case& c : cases) {
@@ -82,7 +97,8 @@ TEST_F(NetGraphTest, ArcListHoldsLinksInsideTheSetParentByParent) {
     ArcList list;
     BuildArcList(nodes(), list, Of({3, 1, 2}));
     std::vector<std::pair<int, int>> arcs;
-    for (int i = 1; i <= list.Count; ++i) arcs.push_back({list.entry(i).Tail, list.entry(i).Head});
+    for (int i = 1; i <= list.Count; ++i)
+        arcs.push_back({list.entry(i).Tail, list.entry(i).Head});
     // c's link to d leaves the set; a's children in their lines' order.
     EXPECT_EQ(arcs, (std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {2, 3}}));
     EXPECT_TRUE(IsChildOf(2, nodes()[1]));
@@ -94,10 +110,12 @@ TEST_F(NetGraphTest, ArcListHoldsLinksInsideTheSetParentByParent) {
 TEST_F(NetGraphTest, ArcListStopsAt255) {
     // 15 parents with 17 children each: 255 links; one more parent adds 17 past the room.
     std::string text;
-    for (int p = 1; p <= 16; ++p) text += "node p" + std::to_string(p) + " {\n";
+    for (int p = 1; p <= 16; ++p)
+        text += "node p" + std::to_string(p) + " {\n";
     for (int c = 1; c <= 17; ++c) {
         text += "node c" + std::to_string(c) + " {\nparents = (";
-        for (int p = 1; p <= 15; ++p) text += (p > 1 ? ", p" : "p") + std::to_string(p);
+        for (int p = 1; p <= 15; ++p)
+            text += (p > 1 ? ", p" : "p") + std::to_string(p);
         text += ");\n";
     }
     ASSERT_EQ(LoadText(text), ViewerStatus::Continue);

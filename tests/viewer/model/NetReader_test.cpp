@@ -36,7 +36,8 @@ TEST(TabsToSpacesTest, RemovesTabLedIndentationOnly) {
         {"a\tb ", "a\tb"},
         {"\t", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(TabsToSpaces(c.line), c.prepared) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(TabsToSpaces(c.line), c.prepared) << c.line;
 }
 
 TEST_F(NetReaderTest, ReadsNodesFieldsAndLinksFromFiles) {
@@ -47,7 +48,8 @@ TEST_F(NetReaderTest, ReadsNodesFieldsAndLinksFromFiles) {
     } cases[] = {
         {"net fields and a net title before the first node are ignored; title or name as label",
          "bnet t {\ntitle = \"Net Title\";\nparents = (zz);\ncenter = (5, 6);\n"
-         "node a {\n\tparents = ();\n\ttitle = \"Alpha\";\n\tvisual V1 {\n\t\tcenter = (120, 340);\n"
+         "node a {\n\tparents = ();\n\ttitle = \"Alpha\";\n\tvisual V1 {\n\t\tcenter = (120, "
+         "340);\n"
          "\t\t};\n\t};\nnode b {\n\tparents = (a, zz);\n\t};\n};\n",
          {"a|Alpha|Alpha|120|340|", "b||b|0|0|a"}},
         {"indentation: tab first is removed, blank first keeps its tab and the line is ignored",
@@ -62,8 +64,7 @@ TEST_F(NetReaderTest, ReadsNodesFieldsAndLinksFromFiles) {
         {"bounded fields: missing or misplaced delimiters",
          "node lone\ntitle = \"No semi\"\nnode x}{ \ntitle = \";x\";\nparents = (lone;\n"
          "node c {\ncenter = (5 6);\nnode d {\ncenter = (abc, 1e3);\nnode e {\ncenter = ,(9) 3;\n",
-         {"lone|No semi|No semi|0|0|", "x}|;x|;x|0|0|", "c||c|0|0|", "d||d|0|1000|",
-          "e||e|0|0|"}},
+         {"lone|No semi|No semi|0|0|", "x}|;x|;x|0|0|", "c||c|0|0|", "d||d|0|1000|", "e||e|0|0|"}},
         {"numbers: sign, point and exponent in the C locale; no words",
          "node a {\ncenter = (-12.5, +3e1);\nnode b {\ncenter = (inf, nan);\n",
          {"a||a|-12.5|30|", "b||b|0|0|"}},
@@ -81,7 +82,8 @@ TEST_F(NetReaderTest, LineEndsAndWidestLabel) {
     std::vector<std::string> read;
     for (std::string end : {"\n", "\r\n", "\r"}) {
         std::string converted;
-        for (char ch : text) converted += ch == '\n' ? end : std::string(1, ch);
+        for (char ch : text)
+            converted += ch == '\n' ? end : std::string(1, ch);
         ASSERT_EQ(LoadText(converted), ViewerStatus::Continue);
         std::vector<std::string> now = Describe();
         if (read.empty()) read = now;
@@ -117,13 +119,15 @@ TEST_F(NetReaderTest, EmptyFileIsToldAndReadsNothing) {
 
 std::string NodesText(int n, const std::string& parentsOfLast) {
     std::string text;
-    for (int i = 1; i <= n; ++i) text += "node n" + std::to_string(i) + " {\n";
+    for (int i = 1; i <= n; ++i)
+        text += "node n" + std::to_string(i) + " {\n";
     return text + "parents = (" + parentsOfLast + ");\n";
 }
 
 std::string Names(int from, int to) {
     std::string names;
-    for (int i = from; i <= to; ++i) names += (i > from ? ", n" : "n") + std::to_string(i);
+    for (int i = from; i <= to; ++i)
+        names += (i > from ? ", n" : "n") + std::to_string(i);
     return names;
 }
 
@@ -142,7 +146,8 @@ TEST_F(NetReaderTest, NetsPastTheLimitsAreRefusedWhole) {
         {"21 children",
          [] {
              std::string text = "node top {\n";
-             for (int i = 1; i <= 21; ++i) text += "node c" + std::to_string(i) + " {\nparents = (top);\n";
+             for (int i = 1; i <= 21; ++i)
+                 text += "node c" + std::to_string(i) + " {\nparents = (top);\n";
              return text;
          }(),
          ViewerStatus::UnloadWindow, " Too Many Links for node top in this net"},
@@ -165,7 +170,8 @@ TEST_F(NetReaderTest, NetsPastTheLimitsAreRefusedWhole) {
         ASSERT_EQ(screen.shown.size(), 1u) << c.what;
         EXPECT_EQ(screen.shown[0].text, c.message);
         // Refused before anything was linked, and no 51st node stored.
-        for (int i = 1; i <= kMaxNodes; ++i) EXPECT_EQ(nodes()[i].ParentCount, 0) << c.what;
+        for (int i = 1; i <= kMaxNodes; ++i)
+            EXPECT_EQ(nodes()[i].ParentCount, 0) << c.what;
     }
 }
 
@@ -174,8 +180,9 @@ TEST_F(NetReaderTest, InputThatCannotBeOpenedEndsTheViewer) {
         screen.shown.clear();
         EXPECT_EQ(LoadFile(path), ViewerStatus::EndViewer);
         ASSERT_EQ(screen.shown.size(), 1u);
-        EXPECT_EQ(screen.shown[0].text, "Error opening the input file '" + path +
-                                            "'.\nCheck the input file is in the program directory.");
+        EXPECT_EQ(screen.shown[0].text,
+                  "Error opening the input file '" + path +
+                      "'.\nCheck the input file is in the program directory.");
         EXPECT_EQ(screen.shown[0].title, "Input Error");
     }
 }
@@ -192,14 +199,16 @@ TEST_F(NetReaderTest, MarkerFileDecidesTheFlag) {
 }
 
 TEST_F(NetReaderTest, GarbageKeepsTheRecordsWithinTheirLimits) {
-    const std::vector<std::string> pieces{"node ", "parents", " = ", "(", ")", ",", "\"", ";",
-                                          "center", "title", "{", "\t", " ", "\r", "\n",
-                                          "n1", "n2", "n3", "9e99", std::string(1, '\0'), "\xff"};
+    const std::vector<std::string> pieces{
+        "node ", "parents", " = ", "(",  ")",  ",",  "\"", ";",  "center", "title",
+        "{",     "\t",      " ",   "\r", "\n", "n1", "n2", "n3", "9e99",   std::string(1, '\0'),
+        "\xff"};
     std::mt19937 rng(48);
     std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     for (int round = 0; round < 300; ++round) {
         std::string text;
-        for (int i = std::uniform_int_distribution<int>(0, 2000)(rng); i > 0; --i) text += pieces[piece(rng)];
+        for (int i = std::uniform_int_distribution<int>(0, 2000)(rng); i > 0; --i)
+            text += pieces[piece(rng)];
         ViewerStatus status = LoadText(text);
         if (status != ViewerStatus::Continue) continue;
         ASSERT_LE(window.NumOfNodes, kMaxNodes);
@@ -221,11 +230,13 @@ TEST_F(NetReaderTest, GarbageKeepsTheRecordsWithinTheirLimits) {
 TEST_F(NetReaderTest, SharedNetsReadWithNamesAsLabels) {
     ASSERT_EQ(LoadFile(std::string(TARVEK_NETS_DIR) + "/asia.dne"), ViewerStatus::Continue);
     ASSERT_EQ(window.NumOfNodes, 8);
-    EXPECT_EQ(Describe()[5], "tuberculos_or_cancer||tuberculos_or_cancer|0|0|tuberculosis,lung_cancer");
+    EXPECT_EQ(Describe()[5],
+              "tuberculos_or_cancer||tuberculos_or_cancer|0|0|tuberculosis,lung_cancer");
     ASSERT_EQ(LoadFile(std::string(TARVEK_NETS_DIR) + "/alarm.dne"), ViewerStatus::Continue);
     EXPECT_EQ(window.NumOfNodes, 37);
     int links = 0;
-    for (int i = 1; i <= 37; ++i) links += nodes()[i].ParentCount;
+    for (int i = 1; i <= 37; ++i)
+        links += nodes()[i].ParentCount;
     EXPECT_EQ(links, 46);
 }
 

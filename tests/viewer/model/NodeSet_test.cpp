@@ -8,7 +8,8 @@ namespace {
 
 NodeSet Of(std::vector<int> items) {
     NodeSet S;
-    for (int v : items) AddNode(v, S);
+    for (int v : items)
+        AddNode(v, S);
     return S;
 }
 
@@ -22,19 +23,71 @@ TEST(NodeSetTest, OperationsKeepOrderAndNeverDuplicate) {
         NodeSet result;
         std::vector<int> items;
     } cases[] = {
-        {"AddNode of a member changes nothing", [] { NodeSet S = Of({4, 7}); AddNode(4, S); return S; }(), {4, 7}},
-        {"RemoveNode of the first of {4, 7, 9}", [] { NodeSet S = Of({4, 7, 9}); RemoveNode(4, S); return S; }(), {7, 9}},
-        {"RemoveNode of a non-member", [] { NodeSet S = Of({4, 7}); RemoveNode(9, S); return S; }(), {4, 7}},
+        {"AddNode of a member changes nothing",
+         [] {
+             NodeSet S = Of({4, 7});
+             AddNode(4, S);
+             return S;
+         }(),
+         {4, 7}},
+        {"RemoveNode of the first of {4, 7, 9}",
+         [] {
+             NodeSet S = Of({4, 7, 9});
+             RemoveNode(4, S);
+             return S;
+         }(),
+         {7, 9}},
+        {"RemoveNode of a non-member",
+         [] {
+             NodeSet S = Of({4, 7});
+             RemoveNode(9, S);
+             return S;
+         }(),
+         {4, 7}},
         {"UnionSets keeps the target's items in front",
-         [] { NodeSet T = Of({9}); UnionSets(T, Of({3, 9, 1}), Of({2, 3})); return T; }(), {9, 3, 1, 2}},
+         [] {
+             NodeSet T = Of({9});
+             UnionSets(T, Of({3, 9, 1}), Of({2, 3}));
+             return T;
+         }(),
+         {9, 3, 1, 2}},
         {"DifferenceSets in A's order, target kept",
-         [] { NodeSet T = Of({8}); DifferenceSets(T, Of({5, 6, 7, 8}), Of({6})); return T; }(), {8, 5, 7}},
-        {"FillAllNodes", [] { NodeSet S = Of({9, 9}); FillAllNodes(S, 4); return S; }(), {1, 2, 3, 4}},
-        {"ClearSet", [] { NodeSet S = Of({1, 2}); ClearSet(S); return S; }(), {}},
-        {"a full set takes no 51st item", [] { NodeSet S; FillAllNodes(S, 50); AddNode(51, S); return S; }(),
-         [] { std::vector<int> v; for (int i = 1; i <= 50; ++i) v.push_back(i); return v; }()},
+         [] {
+             NodeSet T = Of({8});
+             DifferenceSets(T, Of({5, 6, 7, 8}), Of({6}));
+             return T;
+         }(),
+         {8, 5, 7}},
+        {"FillAllNodes",
+         [] {
+             NodeSet S = Of({9, 9});
+             FillAllNodes(S, 4);
+             return S;
+         }(),
+         {1, 2, 3, 4}},
+        {"ClearSet",
+         [] {
+             NodeSet S = Of({1, 2});
+             ClearSet(S);
+             return S;
+         }(),
+         {}},
+        {"a full set takes no 51st item",
+         [] {
+             NodeSet S;
+             FillAllNodes(S, 50);
+             AddNode(51, S);
+             return S;
+         }(),
+         [] {
+             std::vector<int> v;
+             for (int i = 1; i <= 50; ++i)
+                 v.push_back(i);
+             return v;
+         }()},
     };
-    for (const Case& c : cases) EXPECT_EQ(Items(c.result), c.items) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(Items(c.result), c.items) << c.what;
 }
 
 TEST(NodeSetTest, RemovedPositionIsClearedAndCopyKeepsLaterBytes) {

@@ -44,7 +44,8 @@ Skeleton ReadSkeleton(const std::string& path) {
             net.parents[v].push_back(static_cast<int>(
                 std::find(net.names.begin(), net.names.end(), p) - net.names.begin()));
     for (int v = 1; v <= n; ++v)
-        for (int p : net.parents[v]) net.children[p].push_back(v);
+        for (int p : net.parents[v])
+            net.children[p].push_back(v);
     return net;
 }
 
@@ -54,7 +55,8 @@ std::string PathsText(const Skeleton& net, int x, int y) {
     std::vector<int> path{x};
     std::function<void(int)> walk = [&](int v) {
         if (v == y) {
-            for (int w : path) text += " " + std::to_string(w) + " , ";
+            for (int w : path)
+                text += " " + std::to_string(w) + " , ";
             text += "\n";
             return;
         }
@@ -185,7 +187,8 @@ TEST_F(ResultFilesTest, PairTextsAndItems) {
         {"(%Xe), (%Xb)", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(PairText(screen, window, c.line), c.text) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(PairText(screen, window, c.line), c.text) << c.line;
 
     std::vector<std::string> items{"x"};
     AddPairItem(items, "y");
@@ -205,8 +208,9 @@ TEST_F(ResultFilesTest, NetWithoutNonAdjacentPairs) {
 
 TEST_F(ResultFilesTest, PathLinesGiveTheArrowsAlongThem) {
     // a -> d -> b, and c -> d.
-    ASSERT_EQ(LoadText("node a {\nnode b {\nparents = (d);\nnode c {\nnode d {\nparents = (a, c);\n"),
-              ViewerStatus::Continue);
+    ASSERT_EQ(
+        LoadText("node a {\nnode b {\nparents = (d);\nnode c {\nnode d {\nparents = (a, c);\n"),
+        ViewerStatus::Continue);
     struct Case {
         std::string line;
         bool read;
@@ -229,7 +233,8 @@ TEST_F(ResultFilesTest, PathLinesGiveTheArrowsAlongThem) {
         std::vector<PathArc> arcs{{7, 7}};
         EXPECT_EQ(PathLineArcs(state, window, c.line, arcs), c.read) << c.line;
         std::vector<std::pair<int, int>> got;
-        for (const PathArc& arc : arcs) got.push_back({arc.parent, arc.slot});
+        for (const PathArc& arc : arcs)
+            got.push_back({arc.parent, arc.slot});
         EXPECT_EQ(got, c.arcs) << c.line;
         EXPECT_EQ(screen.texts(), c.messages) << c.line;
     }

@@ -119,7 +119,8 @@ TEST_F(ViewerFilesTest, InputLinesEndAcrossTheReadBuffer) {
     ASSERT_TRUE(file.open(work.file("lines")));
     std::string line;
     std::vector<std::size_t> sizes;
-    while (file.readLine(line)) sizes.push_back(line.size());
+    while (file.readLine(line))
+        sizes.push_back(line.size());
     EXPECT_EQ(sizes, (std::vector<std::size_t>{65535, InputFile::kMaxLineBytes, 4}));
     EXPECT_FALSE(file.open(work.path())); // a folder is no input
 }

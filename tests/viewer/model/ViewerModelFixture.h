@@ -39,7 +39,8 @@ class RecordingServices : public ViewerServices {
 
     std::vector<std::string> texts() const {
         std::vector<std::string> all;
-        for (const ShownMessage& m : shown) all.push_back(m.text);
+        for (const ShownMessage& m : shown)
+            all.push_back(m.text);
         return all;
     }
 
@@ -92,7 +93,8 @@ struct Dag {
     std::vector<std::vector<int>> children() const {
         std::vector<std::vector<int>> kids(n + 1);
         for (int v = 1; v <= n; ++v)
-            for (int p : parents[v]) kids[p].push_back(v);
+            for (int p : parents[v])
+                kids[p].push_back(v);
         return kids;
     }
 };
@@ -113,7 +115,8 @@ inline Dag RandomDag(std::mt19937& rng, int n, int maxParents) {
         int wanted = std::uniform_int_distribution<int>(0, most)(rng);
         std::shuffle(earlier.begin(), earlier.end(), rng);
         dag.parents[order[k]].assign(earlier.begin(), earlier.begin() + wanted);
-        for (int p : dag.parents[order[k]]) ++childCount[p];
+        for (int p : dag.parents[order[k]])
+            ++childCount[p];
     }
     return dag;
 }
@@ -129,7 +132,9 @@ inline std::vector<int> RandomNodes(std::mt19937& rng, const Dag& dag, int count
     return all;
 }
 
-inline std::string NodeName(int v) { return "n" + std::to_string(v); }
+inline std::string NodeName(int v) {
+    return "n" + std::to_string(v);
+}
 
 // The net file of a Dag: node lines in number order, each with its parents line, as the
 // engine writes them.
@@ -154,7 +159,8 @@ inline std::vector<bool> AncestorsAndSelf(const Dag& dag, const std::vector<int>
         stack.pop_back();
         if (in[v]) continue;
         in[v] = true;
-        for (int p : dag.parents[v]) stack.push_back(p);
+        for (int p : dag.parents[v])
+            stack.push_back(p);
     }
     return in;
 }
@@ -171,13 +177,15 @@ inline bool MoralSeparated(const Dag& dag, const std::vector<int>& X, const std:
     for (int v = 1; v <= dag.n; ++v) {
         if (!an[v]) continue;
         const std::vector<int>& ps = dag.parents[v];
-        for (int p : ps) edge[p][v] = edge[v][p] = true;
+        for (int p : ps)
+            edge[p][v] = edge[v][p] = true;
         for (int p : ps)
             for (int q : ps)
                 if (p != q) edge[p][q] = true;
     }
     std::vector<bool> blocked(dag.n + 1, false), seen(dag.n + 1, false);
-    for (int z : Z) blocked[z] = true;
+    for (int z : Z)
+        blocked[z] = true;
     std::vector<int> stack;
     for (int x : X)
         if (!blocked[x]) stack.push_back(x);
@@ -198,7 +206,8 @@ inline bool TrailConnected(const Dag& dag, const std::vector<int>& X, const std:
                            int y) {
     std::vector<std::vector<int>> kids = dag.children();
     std::vector<bool> inZ(dag.n + 1, false);
-    for (int z : Z) inZ[z] = true;
+    for (int z : Z)
+        inZ[z] = true;
     auto opensCollider = [&](int v) {
         for (int d = 1; d <= dag.n; ++d)
             if (inZ[d] && AncestorsAndSelf(dag, {d})[v]) return true;
