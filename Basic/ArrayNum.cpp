@@ -15,15 +15,13 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/ArrayNum";
-
 using extended = long double;
 
 // Reports a broken precondition, which the caller refuses whatever the answer: going on
 // would read outside the caller's array or give a meaningless index.
 bool refused(bool holds, const char* expr, int line) {
     if (holds) return false;
-    assertfail_sy(expr, SOURCE, line);
+    assertfail_sy(expr, __FILE__, line);
     return true;
 }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/ArrayStrings";
-
 bool ismarkerarray(char* const* strs) {
     const void* p = strs;
     return p == NADDR || p == UNDEF_PTR;
@@ -40,7 +38,7 @@ int findwrapped(char* const* strs, int len, int start, Match matches) {
 
 bool startinrange(int start, int len, int line) {
     if (0 <= start && start <= len) return true;
-    assertfail_sy("0 <= start && start <= len", SOURCE, line);
+    assertfail_sy("0 <= start && start <= len", __FILE__, line);
     return false;
 }
 
@@ -66,7 +64,7 @@ int findstri_ut(const char* s, char* const* strs, int len, int start) {
 int fixnullstrs_ut(char** strs, int count, int hownull) {
     if (!(1 <= hownull && hownull <= 4)) {
         // Whatever the answer, an unknown mode changes nothing.
-        assertfail_sy("1 <= hownull && hownull <= 4", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("1 <= hownull && hownull <= 4");
         hownull = 1;
     }
     if (!strs) return 5;

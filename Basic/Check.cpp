@@ -38,8 +38,6 @@ checkscope_sy::~checkscope_sy() {
 
 namespace {
 
-const char* const SOURCE = "Basic/Check";
-
 // ---- Field checks ----
 
 const char* fieldname(int fieldindex) {
@@ -134,7 +132,7 @@ void writeenum(void* field, int size, int32_t value) {
 
 rept* checkint(int32_t* field, int32_t min, int32_t max, int32_t def, int32_t num,
                int fieldindex, const char* fmt, ...) {
-    if (ASSERT_GIVES_UP_SY(max >= min, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(max >= min)) return nullptr;
     va_list args;
     va_start(args, fmt);
     rept* report = checkcomponent(INT_TEXTS, field, min, max, def, num, fieldindex, fmt, args);
@@ -145,7 +143,7 @@ rept* checkint(int32_t* field, int32_t min, int32_t max, int32_t def, int32_t nu
 rept* checkenum(void* field, int size, int32_t min, int32_t count, int32_t def, int32_t errnum,
                 int fieldindex, const char* fmt, ...) {
     const int64_t num = count;  // wide, so that the bound below cannot overflow
-    if (ASSERT_GIVES_UP_SY(num-1 >= min, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(num-1 >= min)) return nullptr;
     int32_t value = 0;
     if (!readenum(field, size, &value)) {
         internalerror_sy(-721, "Unsupported checkenum size %d", size);
@@ -166,7 +164,7 @@ rept* checkenum(void* field, int size, int32_t min, int32_t count, int32_t def, 
 
 rept* checkreal(double* field, double min, double max, double def, int32_t num,
                 int fieldindex, const char* fmt, ...) {
-    if (ASSERT_GIVES_UP_SY(max >= min, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(max >= min)) return nullptr;
     double value = *field;
     if (value >= min && value <= max) return nullptr;
     va_list args;
@@ -195,7 +193,7 @@ rept* checkcoord(coord* field, int32_t minx, int32_t miny, int32_t maxx, int32_t
                  int32_t defx, int32_t defy, int32_t num, int fieldindex, const char* fmt, ...) {
     const coord min{minx, miny};
     const coord max{maxx, maxy};
-    if (ASSERT_GIVES_UP_SY(max.x >= min.x, SOURCE) || ASSERT_GIVES_UP_SY(max.y >= min.y, SOURCE))
+    if (ASSERT_GIVES_UP_SY(max.x >= min.x) || ASSERT_GIVES_UP_SY(max.y >= min.y))
         return nullptr;
     va_list xargs;
     va_start(xargs, fmt);
@@ -348,7 +346,7 @@ int32_t checknames(char** names, int count, int32_t flags, char* buffer, size_t 
         message.write("names are undefined");
         return NAMES_UNDEFINED;
     }
-    if (ASSERT_GIVES_UP_SY(count >= 0, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(count >= 0)) return 0;
     int32_t found = 0;
     for (int i = 0; i < count; ++i) {
         char namemsg[NAME_MSG_LEN_SY];

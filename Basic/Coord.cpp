@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Coord";
-
 int32_t held(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -61,7 +59,7 @@ int32_t shiftinto(int32_t& low, int32_t& high, int32_t boundlow, int32_t boundhi
 void scalecoord(coord* out, int32_t x, int32_t y, int32_t xnum, int32_t ynum, int32_t xden,
                 int32_t yden) {
     if (xden == 0 || yden == 0) {
-        ASSERT_SY(xden != 0 && yden != 0, SOURCE);
+        ASSERT_SY(xden != 0 && yden != 0);
         *out = coord{x, y};
         return;
     }
@@ -108,7 +106,7 @@ int32_t linedist(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32
     const int64_t dx = static_cast<int64_t>(x2) - x1;
     const int64_t dy = static_cast<int64_t>(y2) - y1;
     if (dx == 0 && dy == 0) {
-        ASSERT_SY(dx != 0 || dy != 0, SOURCE);
+        ASSERT_SY(dx != 0 || dy != 0);
         return 0;
     }
     // The quotient is at most the distance along the steep axis, but the product before it
@@ -143,7 +141,7 @@ bool nearsegment(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32
 void scalevector(coord* out, int32_t dx, int32_t dy, int32_t length) {
     const coord vec{dx, dy};
     if (vec.x == 0 && vec.y == 0) {
-        ASSERT_SY(vec.x!=0 || vec.y!=0, SOURCE);
+        ASSERT_SY(vec.x!=0 || vec.y!=0);
         *out = coord{length, 0};
         return;
     }

@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/File";
-
 // ---- File types ----
 
 const char* const FILETYPE_NAMES[NUM_FILETYPES] = {
@@ -151,7 +149,7 @@ void unlistfilespec(filespec* fs) {
     int32_t index = fs->index;
     fs->index = -1;
     if (!env || index < 0 || index >= env->numfilespecs || env->filespecs[index] != fs) {
-        ASSERT_SY(index < 0, SOURCE);
+        ASSERT_SY(index < 0);
         return;
     }
     filespec* last = env->filespecs[--env->numfilespecs];
@@ -233,7 +231,7 @@ void initfiles_ut(bool start, environ_pz* env) {
 
 int32_t filetype_ut(const char* path, int32_t* type, FILE** fileout) {
     if (fileout) *fileout = nullptr;
-    if (ASSERT_GIVES_UP_SY(path && type, SOURCE) || !path || !type) return -1;
+    if (ASSERT_GIVES_UP_SY(path && type) || !path || !type) return -1;
     inchanrec_sy* savedchan = inchan_sy;
     filevers_ut = 0;
     *type = typebyextension(path);
@@ -258,7 +256,7 @@ int32_t filetype_ut(const char* path, int32_t* type, FILE** fileout) {
 }
 
 void filetypebycontent_ut(int32_t* type, int32_t* version) {
-    if (ASSERT_GIVES_UP_SY(type && version, SOURCE) || !type || !version) return;
+    if (ASSERT_GIVES_UP_SY(type && version) || !type || !version) return;
     if (!inchanreadable_sy()) return;
     inposn_sy start = getinposn_sy(nullptr);
     char text[CLASSIFY_LENGTH + 1];
@@ -268,7 +266,7 @@ void filetypebycontent_ut(int32_t* type, int32_t* version) {
 }
 
 void classifytext_ut(const char* text, int32_t* type, int32_t* version, const char* filename) {
-    if (ASSERT_GIVES_UP_SY(text && type && version, SOURCE) || !text || !type || !version)
+    if (ASSERT_GIVES_UP_SY(text && type && version) || !text || !type || !version)
         return;
     if (!filename) filename = "";
     if (classifybymarker(text, type, version, filename)) return;
@@ -294,7 +292,7 @@ int filespec::close() {
 
 filespec* newfilespec_ut(char* filename, environ_pz* env) {
     if (filename && !filename[0] &&
-        assertfail_sy("!filename || checkfilename (filename, NULL) == NULL", SOURCE, __LINE__)) {
+        ASSERT_FAILED_SY("!filename || checkfilename (filename, NULL) == NULL")) {
         freemem_ut(filename);
         return nullptr;
     }
@@ -311,7 +309,7 @@ filespec* newfilespec_ut(char* filename, environ_pz* env) {
 }
 
 void listfilespec_ut(filespec* fs) {
-    if (ASSERT_GIVES_UP_SY(fs && fs->env && fs->index < 0, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(fs && fs->env && fs->index < 0)) return;
     if (!fs || !fs->env || fs->index >= 0) return;
     environ_pz* env = fs->env;
     if (env->numfilespecs >= env->capfilespecs) growfilespecs(env);
@@ -323,7 +321,7 @@ void freefilespec_ut(filespec* fs) {
     if (!fs) return;
     // Whatever the answer, a record of another type is never freed as a file spec.
     if (TYPEOF (fs) != FILESPEC_TYPE) {
-        ASSERT_SY(TYPEOF (fs) == FILESPEC_TYPE, SOURCE);
+        ASSERT_SY(TYPEOF (fs) == FILESPEC_TYPE);
         return;
     }
     fs->close();
@@ -334,7 +332,7 @@ void freefilespec_ut(filespec* fs) {
 }
 
 int32_t filespecexists_ut(const filespec* fs, bool trycreate) {
-    if (ASSERT_GIVES_UP_SY(fs, SOURCE) || !fs) return FILE_OPEN_FAILED;
+    if (ASSERT_GIVES_UP_SY(fs) || !fs) return FILE_OPEN_FAILED;
     if (fs->filenum >= 0 || fs->chan) return FILE_READABLE;
     if (!fs->name || !fs->name[0]) return FOLDER_MISSING;
     return fileexists_ut(fs->name, trycreate);
@@ -361,7 +359,7 @@ int32_t fileexists_ut(const char* path, bool trycreate) {
 }
 
 int32_t replacefile_ut(const char* newpath, const char* path) {
-    if (ASSERT_GIVES_UP_SY(newpath && path, SOURCE) || !newpath || !path) return -1;
+    if (ASSERT_GIVES_UP_SY(newpath && path) || !newpath || !path) return -1;
     // One rename replaces the old file or leaves it as it was; never is there no file.
     if (std::rename(newpath, path) == 0) return 0;
     showerror_sy(-2018, "couldn't update file '%s', new version saved as '%s'", path, newpath);
@@ -400,10 +398,10 @@ char* readfile_ut(const char* path, int64_t maxlen) {
 int32_t readfileinto_ut(const char* path, char* buf, int64_t numchars) {
     // A negative count is refused whatever the answer: going on would read without end.
     if (numchars < 0) {
-        ASSERT_SY(numchars >= 0, SOURCE);
+        ASSERT_SY(numchars >= 0);
         return -1;
     }
-    if (ASSERT_GIVES_UP_SY(path && buf, SOURCE) || !path || !buf) return -1;
+    if (ASSERT_GIVES_UP_SY(path && buf) || !path || !buf) return -1;
     buf[0] = '\0';
     FILE* file = std::fopen(path, "rb");
     if (!file) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/File";
-
 bool isseparator(char c) {
     return c == '/' || c == '\\';
 }
@@ -37,7 +35,7 @@ char* dirpart_ut(const char* path) {
 }
 
 const char* namepart_ut(const char* filepname) {
-    if (ASSERT_GIVES_UP_SY(filepname, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(filepname)) return nullptr;
     if (!filepname) return nullptr;
     return afterlastseparator(filepname);
 }
@@ -62,7 +60,7 @@ char* cutext_ut(char* path) {
 }
 
 char* addext_ut(char* path, size_t pathsize, const char* ext, const char* altext) {
-    if (ASSERT_GIVES_UP_SY(path && ext, SOURCE) || !path || !ext) return nullptr;
+    if (ASSERT_GIVES_UP_SY(path && ext) || !path || !ext) return nullptr;
     if (issuffix_ut(ext, path) || (altext && issuffix_ut(altext, path))) return path;
     size_t length = std::strlen(path);
     size_t extlength = std::strlen(ext);

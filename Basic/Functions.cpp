@@ -10,7 +10,6 @@
 #include "Basic/SpecialVals.h"
 
 namespace {
-const char* const SOURCE = "Basic/Functions";
 
 constexpr int MAX_TABLED_FACTORIAL = 100;
 double factorials[MAX_TABLED_FACTORIAL + 1];
@@ -55,7 +54,7 @@ double gammaseries(double a, double x) {
         sum += term;
         if (std::fabs(term) < std::fabs(sum) * CONVERGED) return sum * gammafront(a, x);
     }
-    assertfail_sy("0", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("0");
     return sum * gammafront(a, x);
 }
 
@@ -82,7 +81,7 @@ double gammacontfrac(double a, double x) {
             gold = g;
         }
     }
-    assertfail_sy("0", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("0");
     return front * g;
 }
 
@@ -107,7 +106,7 @@ double betacontfrac(double a, double b, double x) {
         bz = 1;
         if (std::fabs(az - aold) < CONVERGED * std::fabs(az)) return az;
     }
-    assertfail_sy("0", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("0");
     return 0;
 }
 
@@ -141,7 +140,7 @@ void initfunctions_ut() {
 }
 
 double lngamma_ut(double xx) {
-    if (ASSERT_GIVES_UP_SY(xx > 0, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(xx > 0)) return 0;
     if (!(xx > 0)) return NAN;  // no logarithm of Gamma on this side by this series
     // The series is good from 1 up; below, Gamma(x) = Gamma(x + 1) / x.
     if (xx < 1) return lanczoslngamma(xx + 1) - std::log(xx);
@@ -150,7 +149,7 @@ double lngamma_ut(double xx) {
 
 double lnfactorial_ut(int nn) {
     if (nn < 0) {
-        assertfail_sy("nn >= 0", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("nn >= 0");
         return 0;
     }
     if (nn <= 1) return 0;
@@ -163,7 +162,7 @@ double lnfactorial_ut(int nn) {
 double factorial_ut(int nn) {
     if (nn < 0) {
         // 1 keeps it consistent with lnfactorial_ut's 0 (there is no entry to read).
-        assertfail_sy("nn >= 0", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("nn >= 0");
         return 1;
     }
     if (nn > MAX_TABLED_FACTORIAL) return std::floor(std::exp(lnfactorial_ut(nn)) + 0.5);
@@ -173,11 +172,11 @@ double factorial_ut(int nn) {
 
 double binomialcoef_ut(int n, int k) {
     if (k > n) {
-        assertfail_sy("k <= n", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("k <= n");
         return 1;
     }
     if (k < 0) {
-        assertfail_sy("k >= 0", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("k >= 0");
         return 1;
     }
     if (n <= MAX_TABLED_FACTORIAL) {
@@ -193,21 +192,21 @@ double betafunc_ut(double a, double b) {
 }
 
 double incgammap_ut(double a, double x) {
-    ASSERT_SY(x >= 0.0, SOURCE);
-    ASSERT_SY(a > 0.0, SOURCE);
+    ASSERT_SY(x >= 0.0);
+    ASSERT_SY(a > 0.0);
     if (x < a + 1) return gammaseries(a, x);
     return 1 - gammacontfrac(a, x);
 }
 
 double incgammaq_ut(double a, double x) {
-    ASSERT_SY(x >= 0.0, SOURCE);
-    ASSERT_SY(a > 0.0, SOURCE);
+    ASSERT_SY(x >= 0.0);
+    ASSERT_SY(a > 0.0);
     if (x < a + 1) return 1 - gammaseries(a, x);
     return gammacontfrac(a, x);
 }
 
 double incbeta_ut(double a, double b, double x) {
-    if (ASSERT_GIVES_UP_SY(0.0 <= x && x <= 1.0, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(0.0 <= x && x <= 1.0)) return 0;
     double front = 0;
     if (x != 0 && x != 1)
         front = std::exp(lngamma_ut(a + b) - lngamma_ut(a) - lngamma_ut(b) + a * std::log(x) +

@@ -15,7 +15,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Basic/Error";
 
 // Pending errors the main loop shows in one step before it says that there are more.
 constexpr int MAX_PENDING_SHOWN = 4;
@@ -96,7 +95,7 @@ bool pending(const rept* report) {
 void rept::joincurgroup() {
     rept* current = env ? env->curgroup : nullptr;
     if (!current) {
-        assertfail_sy("env->curgroup", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("env->curgroup");
         return;
     }
     group = current;
@@ -152,7 +151,7 @@ void rept::adoptmembers(rept* const* reports, int32_t count) {
 
 bool rept::removefromgroup() {
     if (IsRootGroup()) {
-        assertfail_sy("group != this", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("group != this");
         return false;
     }
     rept* holder = group;
@@ -224,7 +223,7 @@ void rept::show(int32_t level) {
 
 rept* remessage_sy(rept* report, int32_t level, const char* fmt, ...) {
     if (!report) {
-        assertfail_sy("this", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("this");
         return nullptr;
     }
     if (!report->IsPermanent()) {

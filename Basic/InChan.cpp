@@ -31,8 +31,6 @@ const char* scancur_sy = nullptr;
 
 namespace {
 
-const char* const SOURCE = "Basic/Parse";
-
 // Every ASCII punctuation character but '_'.
 const char DEFAULT_PUNCTUATION[] = "`-=[]\\;',./~!@#$%^&*()+{}|:\"<>?";
 const char LIST_PUNCTUATION[] = "(),";
@@ -334,11 +332,11 @@ inposn_sy textsource_sy::errposn() const { return scan ? 0 : channelposn(inchan_
 
 bool inchanreadable_sy() {
     if (!inchan_sy) {
-        ASSERT_SY(inchan_sy, SOURCE);
+        ASSERT_SY(inchan_sy);
         return false;
     }
     if (inchan_sy->srckind == FROM_STRING || inchan_sy->srckind == FROM_FILE) return true;
-    ASSERT_SY(inchan_sy->srckind == FROM_STRING || inchan_sy->srckind == FROM_FILE, SOURCE);
+    ASSERT_SY(inchan_sy->srckind == FROM_STRING || inchan_sy->srckind == FROM_FILE);
     return false;
 }
 
@@ -389,8 +387,7 @@ void initparse_sy(bool start) {
 
 inchanrec_sy* openinchan_sy(const char* source, const char* mode, int32_t srckind) {
     if (srckind != FROM_STRING && srckind != FROM_NOWHERE && srckind != FROM_FILE) {
-        ASSERT_SY(srckind == FROM_STRING || srckind == FROM_NOWHERE || srckind == FROM_FILE,
-                  SOURCE);
+        ASSERT_SY(srckind == FROM_STRING || srckind == FROM_NOWHERE || srckind == FROM_FILE);
         inchan_sy = nullptr;
         return nullptr;
     }
@@ -466,7 +463,7 @@ inposn_sy getinposn_sy(inposn_sy* posn) {
     if (inchanreadable_sy()) {
         here = channelposn(inchan_sy);
         if (here < 0) {
-            ASSERT_SY(here >= 0, SOURCE);
+            ASSERT_SY(here >= 0);
             here = 0;
         }
     }
@@ -475,7 +472,7 @@ inposn_sy getinposn_sy(inposn_sy* posn) {
 }
 
 bool setinposn_sy(const inposn_sy* posn) {
-    if (!inchanreadable_sy() || ASSERT_GIVES_UP_SY(posn, SOURCE) || !posn) return false;
+    if (!inchanreadable_sy() || ASSERT_GIVES_UP_SY(posn) || !posn) return false;
     inchanrec_sy* chan = inchan_sy;
     if (chan->srckind == FROM_STRING) {
         if (*posn < 0 || *posn > inchanlength_sy(chan)) {
@@ -497,7 +494,7 @@ int64_t inlinenum_sy(const inposn_sy* posn) {
     inchanrec_sy* chan = inchan_sy;
     inposn_sy where = posn ? *posn : channelposn(chan);
     if (chan->srckind == FROM_STRING && (where < 0 || where > inchanlength_sy(chan))) {
-        ASSERT_SY(where >= 0 && where <= inchanlength_sy(chan), SOURCE);
+        ASSERT_SY(where >= 0 && where <= inchanlength_sy(chan));
         where = std::clamp<inposn_sy>(where, 0, inchanlength_sy(chan));
     }
     return linenum(chan, where);
@@ -554,7 +551,7 @@ bool atinend_sy() {
 }
 
 int32_t readblock_sy(char* buf, int32_t n) {
-    if (ASSERT_GIVES_UP_SY(buf && n >= 0, SOURCE) || !buf || n < 0) return 0;
+    if (ASSERT_GIVES_UP_SY(buf && n >= 0) || !buf || n < 0) return 0;
     buf[0] = '\0';
     if (!inchanreadable_sy()) return 0;
     inchanrec_sy* chan = inchan_sy;
@@ -575,7 +572,7 @@ int32_t readblock_sy(char* buf, int32_t n) {
 // ---- String cursor ----
 
 void scanspace_sy() {
-    if (ASSERT_GIVES_UP_SY(scancur_sy, SOURCE) || !scancur_sy) return;
+    if (ASSERT_GIVES_UP_SY(scancur_sy) || !scancur_sy) return;
     textsource_sy src{true};
     skipblanks_sy(src);
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Map";
 constexpr int32_t DEFAULT_STEP = 100;
 
 } // namespace
@@ -26,14 +25,14 @@ ptrmap* newptrmap_ut(int32_t step) {
 
 void freeptrmap_ut(ptrmap* mp) {
     if (!mp) return;
-    if (ASSERT_GIVES_UP_SY(mp != NADDR && mp != UNDEF_PTR, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(mp != NADDR && mp != UNDEF_PTR)) return;
     freemem_ut(mp->keys);
     freemem_ut(mp->values);
     freemem_ut(mp);
 }
 
 void ptrmapadd_ut(uintptr_t key, uintptr_t value, ptrmap* mp) {
-    if (ASSERT_GIVES_UP_SY(mp, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(mp)) return;
     if (mp->count == mp->capacity) {
         size_t newcapacity = static_cast<size_t>(mp->capacity) + static_cast<size_t>(mp->step);
         mp->keys = static_cast<uintptr_t*>(renewmem_ut(mp->keys, newcapacity * sizeof(uintptr_t)));

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Memory";
-
 constexpr size_t HEADER_SIZE = 16;
 static_assert(HEADER_SIZE >= alignof(max_align_t) && HEADER_SIZE >= sizeof(size_t));
 
@@ -55,7 +53,7 @@ void* systemresize(void* block, size_t size) {
 // The block the resizing calls work on: markers stand for no block at all, and
 // UNDEF_PTR (which should never get here) is reported first.
 void* resizable(void* mp) {
-    ASSERT_SY(mp != UNDEF_PTR, SOURCE);
+    ASSERT_SY(mp != UNDEF_PTR);
     return ismarker(mp) ? nullptr : mp;
 }
 
@@ -84,7 +82,7 @@ long asmessagesize(size_t size) {
 // Checks the marker rule of the release and query routines: true for a block that may be
 // looked into or freed. UNDEF_PTR is reported and, whatever the answer, left alone.
 bool mayuse(const void* mp) {
-    ASSERT_SY(mp != UNDEF_PTR, SOURCE);
+    ASSERT_SY(mp != UNDEF_PTR);
     return isrealblock(mp);
 }
 

@@ -44,11 +44,10 @@ int planroom = 0;  // entries of every plan array
 }  // namespace
 
 namespace {
-const char* const SOURCE = "Basic/MultiArray";
 
 // A walk over a missing array or outside its counters would touch memory it does not own,
 // so a failed check stops the walk whatever the answer to the report.
-#define WALK_CHECK_FAILS(ok, text) (!(ok) && (assertfail_sy(text, SOURCE, __LINE__), true))
+#define WALK_CHECK_FAILS(ok, text) (!(ok) && (ASSERT_FAILED_SY(text), true))
 
 template <typename T> void ensurecount(T*& array, int n) {
     array = static_cast<T*>(ensuremem_ut(array, static_cast<size_t>(n) * sizeof(T)));

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Print";
-
 char errortext[] = "error";
 
 char legalchar(char ch) {
@@ -108,7 +106,7 @@ class Joiner {
 // ---- Names ----
 
 char* legalname_sy(char* str) {
-    if (ASSERT_GIVES_UP_SY(str && str != UNDEF_PTR && *str, SOURCE)) return errortext;
+    if (ASSERT_GIVES_UP_SY(str && str != UNDEF_PTR && *str)) return errortext;
     replaceillegal(str);
     truncstr_ut(str, MAX_LEGALNAME_LEN_SY);
     if (!cisalpha_ut(str[0])) str[0] = 'N';
@@ -116,7 +114,7 @@ char* legalname_sy(char* str) {
 }
 
 char* legalnameprefix_sy(const char* str, char letter) {
-    if (ASSERT_GIVES_UP_SY(str && str != UNDEF_PTR, SOURCE)) return newstr_ut(errortext);
+    if (ASSERT_GIVES_UP_SY(str && str != UNDEF_PTR)) return newstr_ut(errortext);
     size_t length = std::strlen(str);
     char* name = newarray_ut<char>(length + 2);
     name[0] = letter;

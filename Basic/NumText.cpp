@@ -19,7 +19,6 @@ numformat_sy numformat6_sy = {.sigdigits = 6, .notation = MIXED_NOTATION};
 numformat_sy defaultnumformat_sy = {.sigdigits = 12, .notation = MIXED_NOTATION};
 
 namespace {
-const char* const SOURCE = "Basic/Print";
 
 const char* const ERROR_TEXT = "@error";
 const char* const NO_FIT_TEXT = "*";
@@ -71,12 +70,12 @@ bool scientificdigits(double x, int d, DigitString& s) {
     if (ec != std::errc()) end = wstr;
     *end = '\0';
     if (std::strncmp(wstr, "nan", 3) == 0 || std::strncmp(wstr, "NAN", 3) == 0) {
-        assertfail_sy("strncmpi_ut (wstr, \"NAN\", 3)", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("strncmpi_ut (wstr, \"NAN\", 3)");
         return false;
     }
     const char* strp = std::strchr(wstr, 'e');
     if (!strp) {
-        assertfail_sy("*strp != '\\0'", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("*strp != '\\0'");
         return false;
     }
     s.len = 0;
@@ -250,7 +249,7 @@ const char* padtext(const char* text, size_t len, char* buffer, size_t bufsize,
             after = spaces - before;
             break;
         default:
-            if (assertfail_sy("0", SOURCE, __LINE__)) return nullptr;
+            if (ASSERT_FAILED_SY("0")) return nullptr;
             break;
         }
     }
@@ -294,7 +293,7 @@ const char* numberedordinal(int64_t n, char* buf) {
     *end++ = suffix[0];
     *end++ = suffix[1];
     *end = '\0';
-    ASSERT_SY(end < buf + BUF_ordinal_to_str, SOURCE);
+    ASSERT_SY(end < buf + BUF_ordinal_to_str);
     return buf;
 }
 
@@ -302,7 +301,7 @@ const char* ordinalword(int64_t nn, char* buf) {
     static const char* const words[] = {"zeroth", "first",   "second", "third", "fourth", "fifth",
                                         "sixth",  "seventh", "eighth", "ninth", "tenth"};
     if (nn < 0) {
-        assertfail_sy("nn >= 0", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("nn >= 0");
         return "error";
     }
     return nn <= 10 ? words[nn] : numberedordinal(nn, buf);
@@ -310,7 +309,7 @@ const char* ordinalword(int64_t nn, char* buf) {
 
 const char* ordinalabbreviation(int64_t nn, char* buf) {
     if (nn < 0) {
-        assertfail_sy("nn >= 0", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("nn >= 0");
         return "error";
     }
     return numberedordinal(nn, buf); // 0..10 follow the same rule: 0th, 1st .. 10th

@@ -21,8 +21,6 @@ const char* const boolwords_sy[2] = {"FALSE", "TRUE"};
 
 namespace {
 
-const char* const SOURCE = "Basic/Parse";
-
 constexpr int BOOL_WORD_LEN = 5;
 constexpr int SPECIAL_DIGITS = 32767;
 constexpr int MAX_COUNTED_DIGITS = 15;
@@ -211,7 +209,7 @@ bool parsebool_sy() {
 // ---- Texts ----
 
 int texttoreal_sy(const char* str, double* num, const char** end) {
-    if (ASSERT_GIVES_UP_SY(str, SOURCE) || ASSERT_GIVES_UP_SY(num, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(str) || ASSERT_GIVES_UP_SY(num)) return -1;
     const char* p = skipspaces(str);
     if (!*p) {
         *num = UNDEF_DBL;

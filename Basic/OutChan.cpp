@@ -31,8 +31,6 @@ const char* blockwords_sy[NUM_BLOCKWORDS_SY] = {
 
 namespace {
 
-const char* const SOURCE = "Basic/Print";
-
 constexpr size_t GROWSTRING_START_LEN = 256;
 constexpr int NO_WIDTH_PRINTSPACE = 32767;
 constexpr int MIN_PRINTSPACE = 6;
@@ -189,7 +187,7 @@ int printtogrowstring(outchanrec_sy* chan, const char* fmt, va_list args) {
         return -1;
     }
     chan->bptr += length;
-    ASSERT_SY(used(chan) < chan->buflen, SOURCE);
+    ASSERT_SY(used(chan) < chan->buflen);
     return length;
 }
 
@@ -390,7 +388,7 @@ outchanrec_sy* openoutchan_sy(int32_t kind, const char* path) {
         return nullptr;
     }
     if (kind == TO_STRING) {  // a caller's buffer needs its capacity: the other form
-        ASSERT_SY(kind != TO_STRING, SOURCE);
+        ASSERT_SY(kind != TO_STRING);
         return nullptr;
     }
     // An operation that has already failed makes no channel, and so never empties a file.
@@ -423,7 +421,7 @@ outchanrec_sy* openoutchan_sy(int32_t kind, const char* path) {
 outchanrec_sy* openoutchan_sy(int32_t kind, char* buffer, size_t capacity) {
     if (kind != TO_STRING) return openoutchan_sy(kind, static_cast<const char*>(buffer));
     outchan_sy = nullptr;
-    if (ASSERT_GIVES_UP_SY(buffer && capacity > 0, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(buffer && capacity > 0)) return nullptr;
     buffer[0] = '\0';
     if (abortstate_ut < 0) return nullptr;
     outchanrec_sy* chan = newchan(TO_STRING);
@@ -495,7 +493,7 @@ int outprintf_sy(const char* fmt, ...) {
 int voutprintf_sy(const char* fmt, va_list args) {
     outchanrec_sy* chan = outchan_sy;
     if (!chan) {
-        ASSERT_SY(outchan_sy, SOURCE);
+        ASSERT_SY(outchan_sy);
         return 0;
     }
     switch (chan->destkind) {
@@ -504,7 +502,7 @@ int voutprintf_sy(const char* fmt, va_list args) {
         case TO_FILE: return printtofile(chan, fmt, args);
         case TO_NULL: return 0;
         case TO_CONSOLE: return printtoconsole(fmt, args);
-        default: ASSERT_SY(0, SOURCE); return -1;
+        default: ASSERT_SY(0); return -1;
     }
 }
 
@@ -513,7 +511,7 @@ int outstr_sy(const char* text) { return text ? outstrlen_sy(text, std::strlen(t
 int outstrlen_sy(const char* text, size_t length) {
     outchanrec_sy* chan = outchan_sy;
     if (!chan) {
-        ASSERT_SY(outchan_sy, SOURCE);
+        ASSERT_SY(outchan_sy);
         return 0;
     }
     if (!text) return 0;
@@ -534,7 +532,7 @@ int outstrlen_sy(const char* text, size_t length) {
             }
             return written;
         }
-        default: ASSERT_SY(0, SOURCE); return -1;
+        default: ASSERT_SY(0); return -1;
     }
 }
 
@@ -573,19 +571,19 @@ char* retryprint_sy(retrywriter_sy writer, void* a, void* b) {
     for (size_t size = RETRY_FIRST_SIZE + 1;; size = (size - 1) * 4 + 1) {
         char* buf = static_cast<char*>(trynewmem_ut(size));
         if (!buf) {
-            ASSERT_SY(buf, SOURCE);
+            ASSERT_SY(buf);
             return nullptr;
         }
         int64_t length = writer(a, b, buf, size);
         if (length == -1) {
             freemem_ut(buf);
             if (size > SIZE_MAX / 4) {
-                ASSERT_SY(size <= SIZE_MAX / 4, SOURCE);
+                ASSERT_SY(size <= SIZE_MAX / 4);
                 return nullptr;
             }
             continue;
         }
-        if (ASSERT_GIVES_UP_SY(length >= 0 && static_cast<uint64_t>(length) < size, SOURCE)) {
+        if (ASSERT_GIVES_UP_SY(length >= 0 && static_cast<uint64_t>(length) < size)) {
             freemem_ut(buf);
             return nullptr;
         }
@@ -625,13 +623,13 @@ void printquoted_sy(const char* text, int width) {
 
 void printquotedlen_sy(const char* text, size_t length, int width) {
     if (!outchan_sy) {
-        ASSERT_SY(outchan_sy, SOURCE);
+        ASSERT_SY(outchan_sy);
         return;
     }
     int indentlen = static_cast<int>(std::strlen(indent_sy ? indent_sy : ""));
     int printspace = width > 0 ? width - 1 - indentlen : NO_WIDTH_PRINTSPACE;
     if (printspace < MIN_PRINTSPACE) {
-        if (ASSERT_GIVES_UP_SY(printspace >= 6, SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(printspace >= 6)) return;
         printspace = MIN_PRINTSPACE;  // narrower lines could not hold a joiner and an escape
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");

@@ -25,8 +25,6 @@ int32_t liststrictness_sy = 2;
 
 namespace {
 
-const char* const SOURCE = "Basic/ParseList";
-
 // ---- The general reader ----
 
 // Makes a punctuation set current for the life of the guard.
@@ -309,10 +307,10 @@ void* readgrowing(int32_t* count, size_t elsize, const elemstorer_sy& storer) {
 
 int32_t parselist_sy(void** arr, int32_t arrlen, int32_t* nrp, int32_t maxnr, size_t elsize,
                      const elemstorer_sy& storer) {
-    if (ASSERT_GIVES_UP_SY(arr && nrp, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(arr && nrp)) return 0;
     int32_t nr = arrlen == 0 ? 0 : *nrp;
     if (arrlen == 0) *arr = nullptr;
-    if (ASSERT_GIVES_UP_SY(nr <= arrlen, SOURCE)) return nr;
+    if (ASSERT_GIVES_UP_SY(nr <= arrlen)) return nr;
     punctguard listset(listpunct_sy);
     listreader reader(arr, arrlen, nr, maxnr, elsize, storer);
     *nrp = reader.read();
@@ -352,7 +350,7 @@ float* parsefloatlist_sy(int32_t* count) {
 }
 
 char** parsewordlist_sy(int32_t* count, int hownull) {
-    if (ASSERT_GIVES_UP_SY(-3 <= hownull && hownull <= 3 && hownull != 0, SOURCE)) {
+    if (ASSERT_GIVES_UP_SY(-3 <= hownull && hownull <= 3 && hownull != 0)) {
         if (count) *count = 0;
         return nullptr;
     }
@@ -519,7 +517,7 @@ class rangetext {
 rept* parserangelist_sy(const char* text, double** values, int32_t* count) {
     if (values) *values = nullptr;
     if (count) *count = 0;
-    if (ASSERT_GIVES_UP_SY(text, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(text)) return intfailure_sy;
     rangetext reader(text);
     if (rept* err = reader.read()) return err;
     int32_t n = 0;

@@ -15,7 +15,6 @@
 #include "Face/Files.h"
 
 namespace {
-const char* const SOURCE = "Basic/Parser";
 
 constexpr int LF = '\n';
 constexpr int CR = '\r';
@@ -58,7 +57,7 @@ charclass_sy* newcharclass_sy() {
 }
 
 void setcharclass_sy(const char* chars, int bit, charclass_sy* table) {
-    if (ASSERT_GIVES_UP_SY(table, SOURCE) || !chars) return;
+    if (ASSERT_GIVES_UP_SY(table) || !chars) return;
     for (const char* p = chars; *p; ++p)
         table[static_cast<unsigned char>(*p)] |= static_cast<charclass_sy>(bit);
 }

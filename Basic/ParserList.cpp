@@ -19,15 +19,6 @@
 #include "Basic/SpecialVals.h"
 
 namespace {
-const char* const SOURCE = "Basic/ParserList";
-
-// False after reporting the failed assertion; callers then return at once, whatever the
-// answer to the assertion, since going on would write where no array is.
-bool holds(bool ok, const char* expr, int line) {
-    if (!ok) assertfail_sy(expr, SOURCE, line);
-    return ok;
-}
-#define HOLDS(expr) holds((expr), #expr, __LINE__)
 
 // Number elements are read as words of at most this many characters.
 constexpr int32_t MAX_NUMBER_WORD = 40;
@@ -214,11 +205,11 @@ void dropstrings(void* block, int32_t* count) {
 // set to what the caller's array can hold.
 bool listargsok(void** arr, int32_t arrlen, int32_t* count, int32_t maximum, size_t elemsize,
                 listelemkind_sy kind) {
-    if (!HOLDS(arr && count && arrlen >= 0 && maximum >= 0)) return false;
-    if (!HOLDS(elemsize == elementsize(kind))) return false;
+    ASSERT_OR_RETURN_SY(arr && count && arrlen >= 0 && maximum >= 0, false);
+    ASSERT_OR_RETURN_SY(elemsize == elementsize(kind), false);
     int32_t nr = arrlen == 0 ? 0 : *count;
     if (!(nr >= 0 && nr <= arrlen)) {
-        bool giveup = ASSERT_GIVES_UP_SY(nr <= arrlen, SOURCE);
+        bool giveup = ASSERT_GIVES_UP_SY(nr <= arrlen);
         *count = std::clamp(nr, 0, arrlen);
         if (giveup) return false;
     }
@@ -339,7 +330,7 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
 int32_t parser::getdelimlist(void** arr, int32_t arrlen, int32_t* count, int32_t maximum,
                              const char* stops, size_t elemsize, listelemkind_sy kind) {
     if (!listargsok(arr, arrlen, count, maximum, elemsize, kind)) return count ? *count : 0;
-    if (!HOLDS(stops && *stops)) return *count;
+    ASSERT_OR_RETURN_SY(stops && *stops, *count);
     elementarray elems(arr, arrlen, count, maximum, kind);
     const int separator = static_cast<unsigned char>(stops[0]);
     rept* elemerr = nullptr;
@@ -373,7 +364,7 @@ int32_t parser::getdelimlist(void** arr, int32_t arrlen, int32_t* count, int32_t
 // ---- Front ends ----
 
 int32_t parser::getintarray(int32_t* arr, int32_t n) {
-    if (!HOLDS(arr && n >= 0)) return 0;
+    ASSERT_OR_RETURN_SY(arr && n >= 0, 0);
     void* block = arr;
     int32_t count = 0;
     getlist(&block, n, &count, n, sizeof(int32_t), INT_ELEM);
@@ -386,7 +377,7 @@ int32_t parser::getintarray(int32_t* arr, int32_t n) {
 int32_t parser::getintpair(int32_t* pair) { return getintarray(pair, 2); }
 
 int32_t parser::getfloatarray(float* arr, int32_t n) {
-    if (!HOLDS(arr && n >= 0)) return 0;
+    ASSERT_OR_RETURN_SY(arr && n >= 0, 0);
     void* block = arr;
     int32_t count = 0;
     getlist(&block, n, &count, n, sizeof(float), FLOAT_ELEM);
@@ -397,9 +388,9 @@ int32_t parser::getfloatarray(float* arr, int32_t n) {
 }
 
 char** parser::getwordlist(int32_t* count, int32_t hownull) {
-    if (!HOLDS(count)) return nullptr;
+    ASSERT_OR_RETURN_SY(count, nullptr);
     *count = 0;
-    if (!HOLDS(-3 <= hownull && hownull <= 3 && hownull != 0)) return nullptr;
+    ASSERT_OR_RETURN_SY(-3 <= hownull && hownull <= 3 && hownull != 0, nullptr);
     void* block = nullptr;
     try {
         getlist(&block, 0, count, INT32_MAX, sizeof(char*), STRING_ELEM);
@@ -417,7 +408,7 @@ char** parser::getwordlist(int32_t* count, int32_t hownull) {
 }
 
 char** parser::getdelimwords(const char* stops, int32_t* count) {
-    if (!HOLDS(count)) return nullptr;
+    ASSERT_OR_RETURN_SY(count, nullptr);
     *count = 0;
     void* block = nullptr;
     try {

@@ -10,13 +10,12 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Basic/Parser";
 
 // The parser's current position, or posn when one is given (posn >= 0).
 rept* makeparserrept(parser* p, int64_t posn, int32_t severity, int32_t num, const char* fmt,
                      va_list args) {
     rept* report = vmessage_sy(false, NOT_SHOWN, severity, env_sy, num, fmt, args);
-    if (ASSERT_GIVES_UP_SY(p, SOURCE) || !report) return report;
+    if (ASSERT_GIVES_UP_SY(p) || !report) return report;
     if (!report->IsPermanent()) report->posn = posn >= 0 ? posn : p->getposn();
     p->addcontext(report);
     return report;
@@ -75,7 +74,7 @@ rept* parsernotice_sy(parser* p, int32_t num, const char* fmt, ...) {
 }
 
 rept* parserrewrite_sy(parser* p, rept* report, const char* fmt, ...) {
-    if (ASSERT_GIVES_UP_SY(p && report, SOURCE)) return report;
+    if (ASSERT_GIVES_UP_SY(p && report)) return report;
     if (!report->IsPermanent()) {
         char text[MAX_ERR_LEN];
         va_list args;
@@ -92,7 +91,7 @@ rept* parserrewrite_sy(parser* p, rept* report, const char* fmt, ...) {
 
 rept* parsernoticelimited_sy(parser* p, const char* fieldname, int32_t num, const char* fmt,
                              ...) {
-    if (ASSERT_GIVES_UP_SY(p, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(p)) return nullptr;
     int32_t earlier = countlimitednotices(num, fieldname);
     if (earlier > 2) return nullptr;
     va_list args;
@@ -111,7 +110,7 @@ rept* parsernoticelimited_sy(parser* p, const char* fieldname, int32_t num, cons
 }
 
 rept* parserlasterr_sy(parser* p) {
-    if (ASSERT_GIVES_UP_SY(p, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(p)) return nullptr;
     const rept* root = env_sy ? env_sy->rootgroup : nullptr;
     if (!root) return nullptr;
     rept* report = root->findnext(nullptr, -1, -1, ERROR_SEV, 0, 4);
@@ -126,7 +125,7 @@ void parser::keepworst(rept* report) {
 }
 
 int32_t parser::addcontext(rept* err) {
-    if (ASSERT_GIVES_UP_SY(err, SOURCE)) return abortstate_ut;
+    if (ASSERT_GIVES_UP_SY(err)) return abortstate_ut;
     if (!worst || worst->severity < err->severity) worst = err;
     if (!contextadded(err)) {
         char linepart[48] = "";

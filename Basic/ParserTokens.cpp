@@ -8,7 +8,6 @@
 #include "Basic/Strings.h"
 
 namespace {
-const char* const SOURCE = "Basic/Parser";
 
 // A scratch buffer grown beyond this is freed once its string has been copied out.
 constexpr size_t MAX_KEPT_SCRATCH = 50000;
@@ -101,7 +100,7 @@ int parser::getpunct() {
 }
 
 int32_t parser::getword(char* buf, int32_t maxchars) {
-    if (ASSERT_GIVES_UP_SY(buf && maxchars >= 0, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(buf && maxchars >= 0)) return 0;
     skipblanks();
     int end = endchar();
     int c = getrawchar();
@@ -133,9 +132,9 @@ int parser::readupto(const char* chs, char** strv, size_t* lenstrv, int64_t* cou
                      bool enlarge) {
     if (count) *count = 0;
     if (!chs) chs = "";
-    if (ASSERT_GIVES_UP_SY(chs[0] != 0, SOURCE)) return endchar();
-    if (ASSERT_GIVES_UP_SY(!strv || lenstrv, SOURCE)) return endchar();
-    if (ASSERT_GIVES_UP_SY(!strv || enlarge || *lenstrv != 0, SOURCE)) return endchar();
+    if (ASSERT_GIVES_UP_SY(chs[0] != 0)) return endchar();
+    if (ASSERT_GIVES_UP_SY(!strv || lenstrv)) return endchar();
+    if (ASSERT_GIVES_UP_SY(!strv || enlarge || *lenstrv != 0)) return endchar();
     size_t numstops = std::strlen(chs);
     textsink text(strv, lenstrv, enlarge);
     int end = endchar();
@@ -155,8 +154,8 @@ int parser::readupto(const char* chs, char** strv, size_t* lenstrv, int64_t* cou
 }
 
 int64_t parser::getquoted(char** strv, size_t* lenstrv, bool enlarge) {
-    if (ASSERT_GIVES_UP_SY(!strv || lenstrv, SOURCE)) return 0;
-    if (ASSERT_GIVES_UP_SY(!strv || enlarge || *lenstrv != 0, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(!strv || lenstrv)) return 0;
+    if (ASSERT_GIVES_UP_SY(!strv || enlarge || *lenstrv != 0)) return 0;
     return quotedtext(strv, lenstrv, enlarge, false);
 }
 

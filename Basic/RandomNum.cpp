@@ -18,8 +18,6 @@ randgen_ut* globalrandgen_ut = nullptr;
 
 namespace {
 
-const char* const SOURCE = "Basic/RandomNum";
-
 // The uniform generator's three congruential generators.
 constexpr int64_t M1 = 259200, IA1 = 7141, IC1 = 54773;
 constexpr int64_t M2 = 134456, IA2 = 8121, IC2 = 28411;
@@ -124,7 +122,7 @@ void freerandgen_ut(randgen_ut* rg) {
 }
 
 void seedrandgen_ut(int32_t seed, randgen_ut* rg) {
-    if (ASSERT_GIVES_UP_SY(rg, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(rg)) return;
     int64_t s = seed != 0 ? seed : static_cast<int64_t>(std::time(nullptr) & 0x7FFFFFFF);
     int64_t magnitude = s < 0 ? -s : s;
     rg->uniformstate = ~magnitude;
@@ -150,7 +148,7 @@ double randgenuniform_ut(randgen_ut* rg) {
 int32_t randgenint_ut(randgen_ut* rg) {
     if (rg->intstate < 0) startinteger(rg);
     int64_t j = (RANDGEN_TABLE_SIZE * static_cast<int64_t>(rg->iy)) / MI;
-    if (ASSERT_GIVES_UP_SY(0 <= j && j < 97, SOURCE)) return 0;
+    if (ASSERT_GIVES_UP_SY(0 <= j && j < 97)) return 0;
     rg->iy = rg->inttable[j];
     stepintstate(rg);
     rg->inttable[j] = static_cast<int32_t>(rg->intstate);
@@ -206,7 +204,7 @@ int32_t randint2_ut(int32_t n) {
 // ---- Random masks and subsets ----
 
 char* randmask_ut(int32_t len, int32_t numones, char* buf) {
-    if (ASSERT_GIVES_UP_SY(0 <= numones && numones <= len, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(0 <= numones && numones <= len)) return nullptr;
     char* mask = buf ? buf : static_cast<char*>(newmem_ut(len > 0 ? static_cast<size_t>(len) : 1));
     // Flip the fewer of the two kinds so that few positions are ever drawn.
     if (numones < len / 2) {
@@ -220,13 +218,13 @@ char* randmask_ut(int32_t len, int32_t numones, char* buf) {
 }
 
 void randflip_ut(char* buf, int32_t len, int32_t numexchgs, char from, char to) {
-    if (ASSERT_GIVES_UP_SY(0 <= numexchgs && numexchgs <= len, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(0 <= numexchgs && numexchgs <= len)) return;
     if (numexchgs == 0) return;
     // Positions are drawn until enough hits; too few bytes holding `from` would never end.
     int32_t numfrom = 0;
     for (int32_t i = 0; i < len; ++i)
         numfrom += buf[i] == from;
-    if (ASSERT_GIVES_UP_SY(numexchgs <= numfrom, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(numexchgs <= numfrom)) return;
     for (int32_t changed = 0; changed < numexchgs;) {
         int32_t i = randint_ut(len);
         if (buf[i] == from) {
@@ -238,7 +236,7 @@ void randflip_ut(char* buf, int32_t len, int32_t numexchgs, char from, char to) 
 
 void randsubset_ut(const void* source, int32_t len, size_t elsize, int32_t subsetsize, void* dest,
                    char* maskbuf) {
-    if (ASSERT_GIVES_UP_SY(0 <= subsetsize && subsetsize <= len, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(0 <= subsetsize && subsetsize <= len)) return;
     char* mask = randmask_ut(len, subsetsize, maskbuf);
     compactbymask_ut(source, static_cast<size_t>(len), elsize, mask, 1, dest);
     if (mask != maskbuf) freemem_ut(mask);
@@ -247,7 +245,7 @@ void randsubset_ut(const void* source, int32_t len, size_t elsize, int32_t subse
 // ---- Draws inside intervals ----
 
 double randininterval_ut(const double* levels, int32_t st, int32_t numstates, double* weight) {
-    if (ASSERT_GIVES_UP_SY(levels && 0 <= st && st < numstates, SOURCE)) return UNDEF_DBL;
+    if (ASSERT_GIVES_UP_SY(levels && 0 <= st && st < numstates)) return UNDEF_DBL;
     const double lo = levels[st];
     const double hi = levels[st + 1];
     if (!isopen(lo) && !isopen(hi)) {
@@ -287,7 +285,7 @@ double randininterval_ut(const double* levels, int32_t st, int32_t numstates, do
 }
 
 double randinlevel_ut(const double* levels, int32_t st, int32_t numstates, const float* bv) {
-    if (ASSERT_GIVES_UP_SY(levels && 0 <= st && st < numstates, SOURCE)) return UNDEF_DBL;
+    if (ASSERT_GIVES_UP_SY(levels && 0 <= st && st < numstates)) return UNDEF_DBL;
     const double lo = levels[st];
     const double hi = levels[st + 1];
     if (isopen(lo) && isopen(hi)) return randnormal_ut(0.0, 1.0);
@@ -295,13 +293,13 @@ double randinlevel_ut(const double* levels, int32_t st, int32_t numstates, const
     // With weights, the tail's density where it meets the neighbouring interval equals
     // that interval's density. A neighbour with an open far end has no width to match.
     if (bv && isopen(lo) && st + 1 < numstates && bv[st + 1] != 0 && !isopen(levels[st + 2])) {
-        if (ASSERT_GIVES_UP_SY(bv[st] > 0, SOURCE)) return 0.0;
+        if (ASSERT_GIVES_UP_SY(bv[st] > 0)) return 0.0;
         double b = bv[st];
         double a = randuniform_ut(DBL_MIN, b);
         return hi - std::log(b / a) * (levels[st + 2] - levels[st + 1]) * b / bv[st + 1];
     }
     if (bv && isopen(hi) && st > 0 && bv[st - 1] != 0 && !isopen(levels[st - 1])) {
-        if (ASSERT_GIVES_UP_SY(bv[st] > 0, SOURCE)) return 0.0;
+        if (ASSERT_GIVES_UP_SY(bv[st] > 0)) return 0.0;
         double b = bv[st];
         double a = randuniform_ut(DBL_MIN, b);
         return levels[st] + std::log(b / a) * (levels[st] - levels[st - 1]) * b / bv[st - 1];

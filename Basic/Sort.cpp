@@ -13,9 +13,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Sort";
-const char* const SWAP_SOURCE = "Basic/Utils";
-
 // ---- Swap routines ----
 
 template <typename Unit> void swapunit(void* a, void* b, intptr_t) {
@@ -30,7 +27,7 @@ template <typename Unit> void swapunit(void* a, void* b, intptr_t) {
 // A larger element is still swapped whole, chunk by chunk.
 void swapbytes(void* a, void* b, intptr_t arg) {
     size_t elsize = static_cast<size_t>(arg);
-    ASSERT_SY(elsize <= MAX_SWAP_SIZE, SWAP_SOURCE);
+    ASSERT_SY(elsize <= MAX_SWAP_SIZE);
     char buffer[MAX_SWAP_SIZE];
     char* pa = static_cast<char*>(a);
     char* pb = static_cast<char*>(b);
@@ -130,7 +127,7 @@ struct Range {
 // answer, since going on would touch memory that is not the caller's array.
 bool refused(bool holds, const char* text, int line) {
     if (holds) return false;
-    assertfail_sy(text, SOURCE, line);
+    assertfail_sy(text, __FILE__, line);
     return true;
 }
 

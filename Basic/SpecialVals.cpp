@@ -18,7 +18,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Basic/Utils";
 
 // Each double marker with its float twin.
 struct MarkerPair {
@@ -52,11 +51,11 @@ float dbltoflt_ut(double dbl) {
     for (const MarkerPair& pair : MARKER_TWINS)
         if (dbl == pair.dbl) return pair.flt;
     if (dbl >= FLT_MAX) {
-        assertfail_sy("dbl < FLT_MAX", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("dbl < FLT_MAX");
         return FLT_MAX;
     }
     if (dbl <= -FLT_MAX) {
-        assertfail_sy("dbl > -FLT_MAX", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("dbl > -FLT_MAX");
         return -FLT_MAX;
     }
     return static_cast<float>(dbl);

@@ -15,16 +15,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Strings";
-
-// Reports a failed check as an assertion. The routines give up on it whatever the answer,
-// since going on would follow a null pointer or overrun a buffer.
-bool refused(bool held, const char* expr, int line) {
-    if (!held) assertfail_sy(expr, SOURCE, line);
-    return !held;
-}
-#define REFUSES(expr) refused(static_cast<bool>(expr), #expr, __LINE__)
-
 bool ismarker(const char* s) {
     return s == static_cast<const char*>(NADDR) || s == static_cast<const char*>(UNDEF_PTR);
 }
@@ -66,7 +56,7 @@ class BoundedWriter {
 char* newstr_ut(const char* str) {
     if (!str) return nullptr;
     if (ismarker(str)) {
-        ASSERT_SY(str != (const char*) NADDR && str != (const char*) UNDEF_PTR, SOURCE);
+        ASSERT_SY(str != (const char*) NADDR && str != (const char*) UNDEF_PTR);
         return const_cast<char*>(str);
     }
     size_t length = std::strlen(str);
@@ -78,7 +68,7 @@ char* newstr_ut(const char* str) {
 char* trynewstr_ut(const char* str) {
     if (!str) return nullptr;
     if (ismarker(str)) {
-        ASSERT_SY(str != (const char*) NADDR && str != (const char*) UNDEF_PTR, SOURCE);
+        ASSERT_SY(str != (const char*) NADDR && str != (const char*) UNDEF_PTR);
         return const_cast<char*>(str);
     }
     size_t length = std::strlen(str);
@@ -144,9 +134,10 @@ char* strncpyend_ut(char* dest, const char* src, size_t n) {
 }
 
 int strncpylen_ut(char* str1, const char* str2, int max) {
-    if (REFUSES(str1) || REFUSES(str2)) return 0;
+    ASSERT_OR_RETURN_SY(str1, 0);
+    ASSERT_OR_RETURN_SY(str2, 0);
     if (max < 0) {
-        refused(false, "max >= 0", __LINE__);
+        ASSERT_FAILED_SY("max >= 0");
         max = 0;
     }
     size_t length = strnlen(str2, static_cast<size_t>(max));
@@ -156,9 +147,10 @@ int strncpylen_ut(char* str1, const char* str2, int max) {
 }
 
 int strncpyellipsis_ut(char* str1, const char* str2, int max) {
-    if (REFUSES(str1) || REFUSES(str2)) return 0;
+    ASSERT_OR_RETURN_SY(str1, 0);
+    ASSERT_OR_RETURN_SY(str2, 0);
     if (max < 0) {
-        refused(false, "Max >= 0", __LINE__);
+        ASSERT_FAILED_SY("Max >= 0");
         max = 0;
     }
     int length = strncpylen_ut(str1, str2, max);
@@ -171,8 +163,9 @@ int strncpyellipsis_ut(char* str1, const char* str2, int max) {
 }
 
 char* printablecopy_ut(const char* str, char* buf, size_t max) {
-    if (REFUSES(buf)) return nullptr;
-    if (REFUSES(str)) {
+    ASSERT_OR_RETURN_SY(buf, nullptr);
+    if (!str) {
+        ASSERT_FAILED_SY("str");
         *buf = 0;
         return buf;
     }
@@ -188,7 +181,8 @@ char* printablecopy_ut(const char* str, char* buf, size_t max) {
 }
 
 bool replacechar_ut(char* deststr, size_t destsize, const char* srcstr, char a, char b) {
-    if (REFUSES(deststr) || REFUSES(srcstr)) return false;
+    ASSERT_OR_RETURN_SY(deststr, false);
+    ASSERT_OR_RETURN_SY(srcstr, false);
     BoundedWriter out(deststr, destsize);
     for (; *srcstr; ++srcstr) out.put(*srcstr == a ? b : *srcstr);
     return out.finish();
@@ -196,7 +190,9 @@ bool replacechar_ut(char* deststr, size_t destsize, const char* srcstr, char a, 
 
 bool replacecharstr_ut(char* deststr, size_t destsize, const char* srcstr, char c,
                        const char* rep) {
-    if (REFUSES(deststr != srcstr) || REFUSES(deststr) || REFUSES(srcstr)) return false;
+    ASSERT_OR_RETURN_SY(deststr != srcstr, false);
+    ASSERT_OR_RETURN_SY(deststr, false);
+    ASSERT_OR_RETURN_SY(srcstr, false);
     BoundedWriter out(deststr, destsize);
     for (; *srcstr; ++srcstr) {
         if (*srcstr == c)
@@ -208,7 +204,8 @@ bool replacecharstr_ut(char* deststr, size_t destsize, const char* srcstr, char 
 }
 
 bool crlftolf_ut(char* deststr, size_t destsize, const char* srcstr) {
-    if (REFUSES(deststr) || REFUSES(srcstr)) return false;
+    ASSERT_OR_RETURN_SY(deststr, false);
+    ASSERT_OR_RETURN_SY(srcstr, false);
     BoundedWriter out(deststr, destsize);
     for (; *srcstr; ++srcstr) {
         if (!(srcstr[0] == '\r' && srcstr[1] == '\n')) out.put(*srcstr);
@@ -217,7 +214,7 @@ bool crlftolf_ut(char* deststr, size_t destsize, const char* srcstr) {
 }
 
 bool strlowercopy_ut(const char* srcstr, char* deststr, size_t destsize) {
-    if (REFUSES(srcstr && deststr)) return false;
+    ASSERT_OR_RETURN_SY(srcstr && deststr, false);
     BoundedWriter out(deststr, destsize);
     for (; *srcstr; ++srcstr) out.put(ctolower_ut(*srcstr));
     return out.finish();
@@ -254,12 +251,12 @@ const char* scanident_ut(char* dest, const char* text) {
 // ---- In-place editors ----
 
 void strlower_ut(char* str) {
-    if (REFUSES(str)) return;
+    ASSERT_OR_RETURN_SY(str);
     for (; *str; ++str) *str = ctolower_ut(*str);
 }
 
 void capitalizewords_ut(char* str) {
-    if (REFUSES(str)) return;
+    ASSERT_OR_RETURN_SY(str);
     bool atwordstart = true;
     for (; *str; ++str) {
         if (cisspace_ut(*str)) {
@@ -394,7 +391,8 @@ bool isblankstr_ut(const char* s) {
 }
 
 int64_t trailingnum_ut(const char* str, size_t* baselen) {
-    if (REFUSES(str)) {
+    if (!str) {
+        ASSERT_FAILED_SY("str");
         if (baselen) *baselen = 0;
         return -1;
     }

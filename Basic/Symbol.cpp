@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const SOURCE = "Basic/Symbol";
-
 int32_t nextslot(const symtab_sy* st, int32_t i) {
     return i + 1 == st->len ? 0 : i + 1;
 }
@@ -57,9 +55,9 @@ int32_t roundcount(double x) {
 // ---- Making and freeing ----
 
 symtab_sy* newsymtab_sy(int32_t len, bool withobjs, double fillratio, double lengthmult) {
-    if (ASSERT_GIVES_UP_SY(0.0 <= fillratio && fillratio <= 1.0, SOURCE)) return nullptr;
-    if (ASSERT_GIVES_UP_SY(0.0 == fillratio || lengthmult > 1.0, SOURCE)) return nullptr;
-    if (ASSERT_GIVES_UP_SY(len >= 0, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(0.0 <= fillratio && fillratio <= 1.0)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(0.0 == fillratio || lengthmult > 1.0)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(len >= 0)) return nullptr;
     symtab_sy* st = static_cast<symtab_sy*>(newmem_ut(sizeof(symtab_sy)));
     makeslots(st, len, withobjs);
     st->maxnum = fillratio == 0.0 ? INT32_MAX : static_cast<int32_t>(std::floor(fillratio * len));
@@ -94,17 +92,17 @@ int32_t hashsym_sy(const char* name, int32_t len) {
 // ---- Insert, find, remove ----
 
 int32_t insertsym_sy(symtab_sy* st, const char* name, void* obj, bool refuserepeats) {
-    if (ASSERT_GIVES_UP_SY(st, SOURCE)) return -1;
-    if (ASSERT_GIVES_UP_SY(name, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(st)) return -1;
+    if (ASSERT_GIVES_UP_SY(name)) return -1;
     if (st->num >= st->maxnum) resizesym_sy(st, roundcount(st->len * st->lengthmult + 1));
-    if (ASSERT_GIVES_UP_SY(st->num < st->len, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(st->num < st->len)) return -1;
     int32_t nn = hashsym_sy(name, st->len);
-    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len)) return -1;
     const int32_t startnp = nn;
     while (st->names[nn]) {
         if (refuserepeats && streql(st->names[nn], name)) return -1;
         nn = nextslot(st, nn);
-        if (ASSERT_GIVES_UP_SY(nn != startnp, SOURCE)) return -1;
+        if (ASSERT_GIVES_UP_SY(nn != startnp)) return -1;
     }
     st->names[nn] = name;
     if (st->objs) st->objs[nn] = obj;
@@ -113,10 +111,10 @@ int32_t insertsym_sy(symtab_sy* st, const char* name, void* obj, bool refuserepe
 }
 
 int32_t findsym_sy(const symtab_sy* st, const char* name) {
-    if (ASSERT_GIVES_UP_SY(st, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(st)) return -1;
     if (!name || st->len == 0) return -1;
     int32_t nn = hashsym_sy(name, st->len);
-    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len)) return -1;
     const int32_t startnp = nn;
     while (st->names[nn]) {
         if (streql(st->names[nn], name)) return nn;
@@ -127,8 +125,8 @@ int32_t findsym_sy(const symtab_sy* st, const char* name) {
 }
 
 void* findsymobj_sy(const symtab_sy* st, const char* name) {
-    if (ASSERT_GIVES_UP_SY(st, SOURCE)) return nullptr;
-    if (ASSERT_GIVES_UP_SY(st->objs, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(st)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(st->objs)) return nullptr;
     int32_t nn = findsym_sy(st, name);
     return nn < 0 ? nullptr : st->objs[nn];
 }
@@ -144,9 +142,9 @@ bool removesym_sy(symtab_sy* st, const char* name) {
 // cyclically in (hole, entry] would be cut off from its home by the hole, so it moves
 // into the hole and leaves a new hole behind.
 void removesymat_sy(symtab_sy* st, int32_t nn) {
-    if (ASSERT_GIVES_UP_SY(st, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(st)) return;
     if (nn == -1) return;
-    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len)) return;
     if (!st->names[nn]) return;
     st->names[nn] = nullptr;
     --st->num;
@@ -154,7 +152,7 @@ void removesymat_sy(symtab_sy* st, int32_t nn) {
     int32_t hole = nn;
     for (int32_t i = nextslot(st, hole); st->names[i]; i = nextslot(st, i)) {
         int32_t rr = hashsym_sy(st->names[i], st->len);
-        if (ASSERT_GIVES_UP_SY(0 <= rr && rr < st->len, SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(0 <= rr && rr < st->len)) return;
         if (cyclicallybetween(hole, rr, i)) continue;
         st->names[hole] = st->names[i];
         st->names[i] = nullptr;
@@ -169,8 +167,8 @@ void removesymat_sy(symtab_sy* st, int32_t nn) {
 // ---- Resizing ----
 
 void resizesym_sy(symtab_sy* st, int32_t newlen) {
-    if (ASSERT_GIVES_UP_SY(st, SOURCE)) return;
-    if (ASSERT_GIVES_UP_SY(newlen >= st->num, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(st)) return;
+    if (ASSERT_GIVES_UP_SY(newlen >= st->num)) return;
     const int32_t oldlen = st->len;
     const char** oldnames = st->names;
     void** oldobjs = st->objs;

@@ -16,8 +16,6 @@ bool parseincr_sy = true;
 
 namespace {
 
-const char* const SOURCE = "Basic/Parse";
-
 // A scratch buffer that grew beyond this is dropped after its token.
 constexpr size_t SCRATCH_KEEP_LIMIT = 50000;
 
@@ -163,7 +161,7 @@ int32_t readword(textsource_sy& src, char* buf, int32_t maxchars) {
 
 bool wordbufferusable(const char* buf, int32_t maxchars) {
     if (buf && maxchars >= 1) return true;
-    ASSERT_SY(buf && maxchars >= 1, SOURCE);
+    ASSERT_SY(buf && maxchars >= 1);
     return false;
 }
 
@@ -177,7 +175,7 @@ int readpunct(textsource_sy& src) {
 
 bool scanusable() {
     if (scancur_sy) return true;
-    ASSERT_SY(scancur_sy, SOURCE);
+    ASSERT_SY(scancur_sy);
     return false;
 }
 
@@ -262,7 +260,7 @@ int parseworddelim_sy(char* buf, int32_t maxchars) {
 
 char* parsenewstring_sy(scratchrec_sy* scratch) {
     if (!scratch) scratch = parsescratch_sy;
-    if (ASSERT_GIVES_UP_SY(scratch, SOURCE) || !scratch || !inchanreadable_sy()) return nullptr;
+    if (ASSERT_GIVES_UP_SY(scratch) || !scratch || !inchanreadable_sy()) return nullptr;
     textsource_sy src{false};
     bool fromfile = src.fromfile();
     skipblanks_sy(src);
@@ -323,9 +321,9 @@ int32_t scanoperator_sy(char* buf, int32_t maxchars) {
 
 void parsequoted_sy(char** strv, size_t* lenstrv, size_t* textlen) {
     if (textlen) *textlen = 0;
-    if (ASSERT_GIVES_UP_SY(!strv || lenstrv, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(!strv || lenstrv)) return;
     if (strv && !lenstrv) strv = nullptr;  // no capacity: the text is only passed over
-    if (ASSERT_GIVES_UP_SY(!strv || parseincr_sy || *lenstrv != 0, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(!strv || parseincr_sy || *lenstrv != 0)) return;
     if (strv && !parseincr_sy && *lenstrv == 0) strv = nullptr;
     if (!inchanreadable_sy()) return;
     textsource_sy src{false};
@@ -384,11 +382,10 @@ void skipstatement_sy() {
 }
 
 int skippast_sy(const char* str) {
-    if (ASSERT_GIVES_UP_SY(str, SOURCE) || !str) return 0;
+    if (ASSERT_GIVES_UP_SY(str) || !str) return 0;
     if (!*str) return 0;
-    if (ASSERT_GIVES_UP_SY(!cisspace_ut(str[0]), SOURCE)) return 0;
-    if (ASSERT_GIVES_UP_SY(str[0] != '/' || (str[1] != '/' && str[1] != '*' && str[1] != '#'),
-                           SOURCE))
+    if (ASSERT_GIVES_UP_SY(!cisspace_ut(str[0]))) return 0;
+    if (ASSERT_GIVES_UP_SY(str[0] != '/' || (str[1] != '/' && str[1] != '*' && str[1] != '#')))
         return 0;
     if (!inchanreadable_sy()) return -1;
     textsource_sy src{false};

@@ -6,10 +6,9 @@
 #include "Basic/Error.h"
 
 namespace {
-const char* const SOURCE = "Bn/ViewServices";
 
 // A call that needs a view, a visual node or a view step, none of which can exist.
-void noview(int line) { assertfail_sy("no views exist", SOURCE, line); }
+void noview(int line) { assertfail_sy("no views exist", __FILE__, line); }
 }  // namespace
 
 vnet::vnet(bnet*, const vnet*, const char*) {
@@ -59,7 +58,7 @@ coord NewNodePosition_vn(vnet*, int32_t, int32_t, int32_t, int32_t, int32_t) {
     return coord{-1, -1};
 }
 vnode* PrototypeNode_vn(int32_t vkind) {
-    ASSERT_SY(0 <= vkind && vkind < NUM_VNODE_KINDS_vn, SOURCE);
+    ASSERT_SY(0 <= vkind && vkind < NUM_VNODE_KINDS_vn);
     return nullptr;
 }
 
@@ -85,7 +84,7 @@ void RefreshVNodes_vn(bnode*) {}
 void ReshapeVNodes_vn(bnode*, bool) {}
 void RedrawNodeValues_vn(const bndlist*) {}
 void ReshapeVNodesLinks_vn(bnode*) {}
-void FreeVLink_vn(vlink* link) { ASSERT_SY(!link, SOURCE); }
+void FreeVLink_vn(vlink* link) { ASSERT_SY(!link); }
 bool CheckVNet_vn(vnet*, bool, bool, bool, bool) {
     noview(__LINE__);
     return true;

@@ -11,7 +11,6 @@
 #include "Basic/Strings.h"
 
 namespace {
-const char* const SOURCE = "Face/CommandNames";
 
 struct CommandRow {
     int32_t number;
@@ -381,7 +380,7 @@ void InitCommandNames_fc() {
 void AddCommandName_fc(int32_t number, const char* name) {
     // A full table refuses the pair whatever the answer: the arrays have no more room.
     if (CommandNames_fc.count >= MAX_COMMAND_NAMES_fc) {
-        assertfail_sy("CommandNames_fc.count < MAX_COMMAND_NAMES_fc", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("CommandNames_fc.count < MAX_COMMAND_NAMES_fc");
         return;
     }
     CommandNames_fc.numbers[CommandNames_fc.count] = number;

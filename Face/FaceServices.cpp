@@ -19,7 +19,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Face/FaceServices";
 constexpr size_t MAX_WAIT_MESSAGE = 1028;
 // A number answer: its default text and what may be typed.
 constexpr size_t MAX_NUMBER_ANSWER = 30;
@@ -32,8 +31,7 @@ void AfterCommandHook_fc() {}
 
 bool AskNumber_fc(double* value, int32_t* digits, double lowest, double highest,
                   bool acceptundefined, const char* fmt, ...) {
-    if (ASSERT_GIVES_UP_SY(lowest != UNDEF_DBL && highest != UNDEF_DBL && highest >= lowest && value,
-                           SOURCE))
+    if (ASSERT_GIVES_UP_SY(lowest != UNDEF_DBL && highest != UNDEF_DBL && highest >= lowest && value))
         return false;
     if (!env_sy || env_sy->HasUserInteraction != 1) return false;
     char prompt[MAX_ERR_LEN];

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const SOURCE = "Misc/CalcValue";
-
 // Calculated and entered values agree within this fraction.
 constexpr double CALC_VALUE_AGREES = 0.00002;
 
@@ -107,7 +105,7 @@ bool merge(bnode* node, intstate state, double value, bool* valuechanged) {
 }  // namespace
 
 void CheckNodeCalcValue_bn(bnode* node, bool reparse) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     if (node->kind == DECISION_NODE && known(node)) return;
     intstate state = UNDEF_STATE;
     double value = UNDEF_DBL;

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const SOURCE = "Misc/DetermNode";
-
 bool Held(const void* table) {
     return table && table != NADDR && table != UNDEF_PTR;
 }
@@ -80,7 +78,7 @@ rept* rel::FillProbsFromFunction(Potential& pot) const {
 int rel::DiscretizeFuncReals(const float* reals, intstate* states) const {
     const Variable& var = GetOutputVar();
     // Without levels every value is in no state, which the loop below gives as it stands.
-    if (!var.HasLevels()) assertfail_sy("GetOutputVar().HasLevels()", SOURCE, __LINE__);
+    if (!var.HasLevels()) ASSERT_FAILED_SY("GetOutputVar().HasLevels()");
     int result = 0;
     const int configs = NumParentConfigs();
     for (int i = 0; i < configs; ++i) {
@@ -109,7 +107,7 @@ bool IsFuncRealsComplete_bn(const bnode* node) {
 int RealsFromFuncStates_bn(const intstate* states, const bnode* node, float* reals) {
     const Variable& var = node->var;
     if (!var.HasReadableLevels()) {
-        assertfail_sy("bnd->var.HasLevels()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->var.HasLevels()");
         return -1;
     }
     const int configs = NumProduct(node->preds);

@@ -16,7 +16,6 @@
 #include "Basic/SpecialVals.h"
 
 namespace {
-const char* const SOURCE = "Misc/Distrib";
 
 constexpr double PI = 3.141592653589793;
 

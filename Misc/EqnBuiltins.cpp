@@ -16,7 +16,6 @@
 #include "Misc/Equation.h"
 
 namespace {
-const char* const SOURCE = "Misc/EqnFuncs";
 
 // The relative tolerance of the comparisons that allow for rounding.
 constexpr double NEAR_FRACTION = 0.00002;
@@ -448,7 +447,7 @@ double cleanresult(double x) {
 eqnfcn* RegisterBuiltinFunc_pz(const char* name, int32_t numargs, eqnroutine routine, int32_t resultType,
                                int32_t firstArgType, int32_t otherArgType) {
     eqncontext* root = RootEqnContext_pz();
-    if (ASSERT_GIVES_UP_SY(root, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(root)) return nullptr;
     eqnfcn* fcn = NewEqnFcn_pz(newstr_ut(name), numargs, root);
     fcn->kind = BUILTIN_EQNFCN;
     fcn->routine = routine;
@@ -477,7 +476,7 @@ void RegisterBuiltins_pz() {
 
 void DefineEqnConstants_pz() {
     eqncontext* root = RootEqnContext_pz();
-    if (ASSERT_GIVES_UP_SY(root, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(root)) return;
     SetEqnVar_pz(root, "pi", PI, REUSE_ANY_EQNVAR, nullptr);
     SetEqnVar_pz(root, "deg", PI / 180, REUSE_ANY_EQNVAR, nullptr);
     SetEqnVar_pz(root, "Infinity", INFINITY_DBL, REUSE_ANY_EQNVAR, nullptr);
@@ -487,7 +486,7 @@ void CallEqnRoutine_pz(const eqnfcn* fcn, int32_t count, const double* args, dou
     const bool callable = fcn && (fcn->variadic() ? fcn->routine.variadic != nullptr
                                                   : fcn->routine.fixed != nullptr && count == fcn->numargs);
     double value = ERROR_DBL;
-    if (!ASSERT_GIVES_UP_SY(callable, SOURCE)) {
+    if (!ASSERT_GIVES_UP_SY(callable)) {
         if (fcn->variadic())
             fcn->routine.variadic(count, args, &value);
         else

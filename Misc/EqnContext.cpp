@@ -32,7 +32,6 @@ eqnfcn* NoisySumTableDist_eqnfunc_pz = nullptr;
 eqnfcn* _BernoulliDist_eqnfunc_pz = nullptr;
 
 namespace {
-const char* const SOURCE = "Misc/Equation";
 
 eqncontext* rootcontext = nullptr;
 
@@ -106,7 +105,7 @@ eqnvar* newentry(eqncontext* context, const char* name, const Variable* var) {
 int32_t statefromvalue(double value, int32_t numstates) {
     if (value == UNDEF_DBL) return UNDEF_STATE;
     const double state = std::trunc(value);
-    if (ASSERT_GIVES_UP_SY(state == UNDEF_STATE || (state >= 0 && state < numstates), SOURCE))
+    if (ASSERT_GIVES_UP_SY(state == UNDEF_STATE || (state >= 0 && state < numstates)))
         return UNDEF_STATE;
     return static_cast<int32_t>(state);
 }
@@ -181,8 +180,8 @@ eqnvar* FindEqnVar_pz(const char* name, const eqncontext* context) {
 
 eqnvar* SetEqnVar_pz(eqncontext* context, const char* name, double value, int32_t mode,
                      const Variable* var) {
-    if (ASSERT_GIVES_UP_SY(context, SOURCE)) return nullptr;
-    if (ASSERT_GIVES_UP_SY(mode >= NEW_IF_UNKNOWN_EQNVAR && mode <= REUSE_ANY_EQNVAR, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(context)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(mode >= NEW_IF_UNKNOWN_EQNVAR && mode <= REUSE_ANY_EQNVAR)) return nullptr;
     eqnvar* found = mode == ALWAYS_NEW_EQNVAR ? nullptr : FindEqnVar_pz(name, context);
     if (mode == NEW_IF_UNKNOWN_EQNVAR && found) return nullptr;
     if (mode == REUSE_OWN_EQNVAR && found && found->context != context) found = nullptr;
@@ -203,7 +202,7 @@ eqncontext* RootEqnContext_pz() { return rootcontext; }
 
 eqnfcn* NewEqnFcn_pz(char* name, int32_t numargs, eqncontext* context) {
     if (numargs < -1) {
-        ASSERT_SY(numargs >= -1, SOURCE);
+        ASSERT_SY(numargs >= -1);
         numargs = -1;
     }
     eqnfcn* fcn = new (newmem_ut(sizeof(eqnfcn))) eqnfcn{};
@@ -262,7 +261,7 @@ void FreeEqnFcn_pz(eqnfcn* fcn) {
 
 void InitEquationLib_pz(bool start) {
     if (start) {
-        if (ASSERT_GIVES_UP_SY(!rootcontext, SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(!rootcontext)) return;
         rootcontext = NewEqnContext_pz(nullptr);
         RegisterBuiltins_pz();
         DefineEqnConstants_pz();

@@ -17,7 +17,6 @@
 #include "Bn/model/Units.h"
 
 namespace {
-const char* const SOURCE = "Misc/EqnEval";
 
 // Argument values of an application are kept on the stack up to this count.
 constexpr int32_t STACK_ARGS = 10;
@@ -113,7 +112,7 @@ void argumentstext(const double* vals, const bool* evaluated, int32_t n, char* b
 double evalapplication(const funcexprn* app, eqncontext* context, const double* args) {
     const eqnfcn* fcn = app->fcn;
     const int32_t n = app->args.num();
-    if (ASSERT_GIVES_UP_SY(fcn->numargs < 0 || n == fcn->numargs, SOURCE)) return ERROR_DBL;
+    if (ASSERT_GIVES_UP_SY(fcn->numargs < 0 || n == fcn->numargs)) return ERROR_DBL;
 
     double stackvals[STACK_ARGS];
     bool stackevaluated[STACK_ARGS];
@@ -245,7 +244,7 @@ void printtree(const exprn* e, const eqnargdesc* vars, const eqnfcn* parent, boo
     case NUM_EXPRN: printnumber(e->getNum(), out); return;
     case CONST_EXPRN: out.put(e->getConst()->entry->name()); return;
     case VAR_EXPRN:
-        if (ASSERT_GIVES_UP_SY(vars, SOURCE) || !vars) return;
+        if (ASSERT_GIVES_UP_SY(vars) || !vars) return;
         out.put(vars[e->getVar()->index].name ? vars[e->getVar()->index].name : "");
         return;
     case FUNC_EXPRN: {
@@ -274,8 +273,8 @@ int64_t printwriter(void* tree, void* context, char* buf, size_t len) {
 // ---------------------------------------------------------------------------------------
 
 void EvalExprn_pz(const exprn* e, eqncontext* context, const double* args, double* result) {
-    if (ASSERT_GIVES_UP_SY(result, SOURCE) || !result) return;
-    if (ASSERT_GIVES_UP_SY(e && e != UNDEF_PTR, SOURCE) || !e || e == UNDEF_PTR) {
+    if (ASSERT_GIVES_UP_SY(result) || !result) return;
+    if (ASSERT_GIVES_UP_SY(e && e != UNDEF_PTR) || !e || e == UNDEF_PTR) {
         *result = ERROR_DBL;
         return;
     }
@@ -283,7 +282,7 @@ void EvalExprn_pz(const exprn* e, eqncontext* context, const double* args, doubl
     case NUM_EXPRN: *result = e->getNum()->value; return;
     case CONST_EXPRN: *result = evalconstant(e->getConst()->entry); return;
     case VAR_EXPRN:
-        if (ASSERT_GIVES_UP_SY(args, SOURCE) || !args) {
+        if (ASSERT_GIVES_UP_SY(args) || !args) {
             *result = ERROR_DBL;
             return;
         }
@@ -291,7 +290,7 @@ void EvalExprn_pz(const exprn* e, eqncontext* context, const double* args, doubl
         return;
     case FUNC_EXPRN: *result = evalapplication(e->getFunc(), context, args); return;
     default:
-        ASSERT_SY(false, SOURCE);
+        ASSERT_SY(false);
         *result = ERROR_DBL;
         return;
     }
@@ -300,7 +299,7 @@ void EvalExprn_pz(const exprn* e, eqncontext* context, const double* args, doubl
 int64_t PrintExprnTree_pz(const exprn* e, const eqnargdesc* vars, const eqncontext* context,
                           const eqnfcn* parent, char* buf, size_t len) {
     (void)context;  // names come from the entries and records themselves
-    if (ASSERT_GIVES_UP_SY(buf || len == 0, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(buf || len == 0)) return -1;
     textbuf out(buf, len);
     if (!e) {
         out.put("");
@@ -311,8 +310,8 @@ int64_t PrintExprnTree_pz(const exprn* e, const eqnargdesc* vars, const eqnconte
 }
 
 int64_t PrintEqnFcnDefn_pz(const eqnfcn* fcn, const eqncontext* context, char* buf, size_t len) {
-    if (ASSERT_GIVES_UP_SY(fcn, SOURCE) || !fcn) return -1;
-    if (ASSERT_GIVES_UP_SY(buf || len == 0, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(fcn) || !fcn) return -1;
+    if (ASSERT_GIVES_UP_SY(buf || len == 0)) return -1;
     (void)context;
     textbuf out(buf, len);
     out.put(fcn->name ? fcn->name : "");

@@ -33,7 +33,6 @@ bool outputallowed_mt = true;
 bool declareunknown_mt = false;
 
 namespace {
-const char* const SOURCE = "Misc/EqnParse";
 
 // Depth of operand reading under way.
 int32_t nesting = 0;
@@ -354,7 +353,7 @@ void varinfolist::clear() {
 
 Variable* InputVarInfo_pz(int32_t index) {
     if (index == NO_CURVAR) return nullptr;
-    if (ASSERT_GIVES_UP_SY(0 <= index && index < numvars1_mt, SOURCE) || index < 0 ||
+    if (ASSERT_GIVES_UP_SY(0 <= index && index < numvars1_mt) || index < 0 ||
         index >= numvars1_mt)
         return nullptr;
     return varinfonamed(varnames_mt[index]);
@@ -376,7 +375,7 @@ void FreeEqnVarNames_pz() {
 
 eqnscanscope::eqnscanscope(const char* text)
     : cursor_(scancur_sy), punct_(punctchars_sy), comment_(commentchar_sy) {
-    ASSERT_SY(defaultpunct_sy, SOURCE);
+    ASSERT_SY(defaultpunct_sy);
     scancur_sy = text ? text : "";
     if (defaultpunct_sy) punctchars_sy = defaultpunct_sy;
     // '/' is division here: "x/#2" and "a/*b" are no comments.
@@ -711,8 +710,8 @@ eqnfcn* readdefinition(eqncontext* context, eqnfcn** made) {
 rept* ParseEquation_pz(const char* text, eqncontext* context, eqnfcn** fcn, const char** end) {
     if (fcn) *fcn = nullptr;
     if (end) *end = text;
-    if (ASSERT_GIVES_UP_SY(context, SOURCE) || !context) return genfailure_sy;
-    if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0, SOURCE)) return genfailure_sy;
+    if (ASSERT_GIVES_UP_SY(context) || !context) return genfailure_sy;
+    if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0)) return genfailure_sy;
     flagsguard flags;
     eqnscanscope scope(text);
     eqnfcn* made = nullptr;

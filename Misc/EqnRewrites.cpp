@@ -17,7 +17,6 @@
 #include "Misc/EqnParser.h"
 
 namespace {
-const char* const SOURCE = "Misc/EqnParse";
 
 struct exprnfree {
     void operator()(exprn* e) const { FreeExprn_pz(e); }
@@ -48,7 +47,7 @@ bool hasstatenumber(const funcexprn* app) {
 // Boolean conversion
 
 rept* AsBoolean_pz(exprn** slot, int32_t curvar, const eqnfcn* fcn) {
-    if (ASSERT_GIVES_UP_SY(slot && *slot && ((*slot)->isNum() || (*slot)->repsVar()), SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(slot && *slot && ((*slot)->isNum() || (*slot)->repsVar()))) return nullptr;
     if (isapplicationof(*slot, _levels_eqnfunc_pz)) UnwrapLevels_pz(slot);
     // A discretised variable keeps its wrapper: its interval number is the state read.
     const exprn* arg = *slot;

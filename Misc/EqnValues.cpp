@@ -12,7 +12,6 @@
 #include "Misc/Equation.h"
 
 namespace {
-const char* const SOURCE = "Misc/Equation";
 
 const char* const TYPE_NAMES[] = {"none", "boolean", "state", "integer", "real", "numeric", "any"};
 
@@ -44,7 +43,7 @@ bool isapplicationof(const exprn* e, const eqnfcn* fcn) {
 // A new application of fcn to `first` followed by n number nodes.
 template <typename Num>
 funcexprn* wrapwithnumbers(eqnfcn* fcn, exprn* first, const Num* numbers, int32_t n) {
-    ASSERT_SY(fcn, SOURCE);
+    ASSERT_SY(fcn);
     funcexprn* app = NewFuncExprn_pz(fcn, n + 1);
     app->args.append(first);
     for (int32_t i = 0; i < n; ++i) app->args.append(NewNumExprn_pz(static_cast<double>(numbers[i])));
@@ -173,7 +172,7 @@ exprn* DupExprn_pz(const exprn* e) {
         for (int32_t i = 0; i < app->args.num(); ++i) copy->args.append(DupExprn_pz(app->args[i]));
         return copy;
     }
-    default: ASSERT_SY(false, SOURCE); return nullptr;
+    default: ASSERT_SY(false); return nullptr;
     }
 }
 
@@ -247,19 +246,19 @@ int32_t FlattenExprn_pz(exprn* e) {
 // Wrappers
 
 funcexprn* NotOf_pz(exprn* e) {
-    ASSERT_SY(_not_eqnfunc_pz, SOURCE);
+    ASSERT_SY(_not_eqnfunc_pz);
     funcexprn* app = NewFuncExprn_pz(_not_eqnfunc_pz, 1);
     app->args.append(e);
     return app;
 }
 
 funcexprn* LevelsOf_pz(exprn* eqn, const double* levels, int32_t n) {
-    ASSERT_SY(eqn && eqn->isVar(), SOURCE);
+    ASSERT_SY(eqn && eqn->isVar());
     return wrapwithnumbers(_levels_eqnfunc_pz, eqn, levels, n);
 }
 
 funcexprn* DiscretizeOf_pz(exprn* eqn, const double* thresholds, int32_t n) {
-    ASSERT_SY(eqn && eqn->isVar(), SOURCE);
+    ASSERT_SY(eqn && eqn->isVar());
     return wrapwithnumbers(_discretize_eqnfunc_pz, eqn, thresholds, n);
 }
 

@@ -20,7 +20,6 @@
 #include "Misc/ProbFunc.h"
 
 namespace {
-const char* const SOURCE = "Misc/NoisyEqnText";
 
 // Width of one probability column of a NoisyMaxTable row, and the most blanks one pad
 // adds.
@@ -70,7 +69,7 @@ int32_t slotofargument(const bnode* node, int32_t arg) {
 int32_t conditionargument(const exprn* e) {
     if (e && e->isFunc() && e->getFunc()->fcn == _not_eqnfunc_pz) {
         const funcexprn* app = e->getFunc();
-        if (ASSERT_GIVES_UP_SY(app->args.num() == 1, SOURCE) || app->args.num() != 1) return -1;
+        if (ASSERT_GIVES_UP_SY(app->args.num() == 1) || app->args.num() != 1) return -1;
         e = app->args[0];
     }
     return e && e->isVar() ? e->getVar()->index : -1;
@@ -91,18 +90,18 @@ rept* setequation(bnode* node, CharBuf* buf) {
 }  // namespace
 
 void FormatNoisyOrEqn_pz(const bnode* node, const double* params, CharBuf* buf) {
-    if (ASSERT_GIVES_UP_SY(node && params && buf, SOURCE) || !node || !params || !buf) return;
+    if (ASSERT_GIVES_UP_SY(node && params && buf) || !node || !params || !buf) return;
     WriteEqnHeader_pz(node, 'P', buf);
     buf->append(" = \n");
     buf->appendf("NoisyOrDist (%s, %g,\n", nameof(node), params[0]);
     for (int32_t i = 0; i < node->preds.num(); ++i) buf->appendf("   %s, %g,\n", PredName_bn(i, node), params[i + 1]);
-    if (ASSERT_GIVES_UP_SY(buf->size() >= 2 && buf->end[-2] == ',', SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(buf->size() >= 2 && buf->end[-2] == ',')) return;
     if (buf->size() >= 2) buf->end[-2] = ')';
 }
 
 void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* buf, bool withhead,
                                bool skipdefaults) {
-    if (ASSERT_GIVES_UP_SY(node && table && buf, SOURCE) || !node || !table || !buf) return;
+    if (ASSERT_GIVES_UP_SY(node && table && buf) || !node || !table || !buf) return;
     const size_t numstates = statecount(node);
     if (withhead) {
         WriteEqnHeader_pz(node, 'P', buf);
@@ -124,12 +123,12 @@ void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* 
     writerow(table, numstates, buf);
     buf->append("     true,\n");
     trimright(buf);
-    if (ASSERT_GIVES_UP_SY(!buf->empty() && buf->end[-1] == ',', SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(!buf->empty() && buf->end[-1] == ',')) return;
     if (!buf->empty()) buf->end[-1] = ')';
 }
 
 rept* SetNoisyOrEqn_pz(bnode* node, const double* params) {
-    if (ASSERT_GIVES_UP_SY(node && params, SOURCE) || !node || !params) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node && params) || !node || !params) return intfailure_sy;
     CharBuf buf;
     buf.reserve(static_cast<size_t>(node->preds_self.num()) * 99 + 16);
     FormatNoisyOrEqn_pz(node, params, &buf);
@@ -137,7 +136,7 @@ rept* SetNoisyOrEqn_pz(bnode* node, const double* params) {
 }
 
 rept* SetNoisyMaxTableEqn_pz(bnode* node, const double* table, bool skipdefaults) {
-    if (ASSERT_GIVES_UP_SY(node && table, SOURCE) || !node || !table) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node && table) || !node || !table) return intfailure_sy;
     CharBuf buf;
     buf.reserve(NoisyMaxTextSize_pz(node) + 1);
     FormatNoisyMaxTableEqn_pz(node, table, &buf, true, skipdefaults);
@@ -145,28 +144,28 @@ rept* SetNoisyMaxTableEqn_pz(bnode* node, const double* table, bool skipdefaults
 }
 
 size_t NoisyMaxTextSize_pz(const bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return 0;
+    if (ASSERT_GIVES_UP_SY(node) || !node) return 0;
     const size_t numstates = statecount(node);
     const size_t rows = numstates > 0 ? NumCIParams_pz(node) / numstates : 0;
     return rows * (numstates * 31 + 74) + static_cast<size_t>(node->preds.num()) * 32 + 100;
 }
 
 size_t NumCIParams_pz(const bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return 0;
+    if (ASSERT_GIVES_UP_SY(node) || !node) return 0;
     size_t rows = 1;
     for (int32_t i = 0; i < node->preds.num(); ++i) rows += statecount(node->preds[i]);
     return rows * statecount(node);
 }
 
 void SetDefaultCIParams_pz(const bnode* node, double* table) {
-    if (ASSERT_GIVES_UP_SY(node && table, SOURCE) || !node || !table) return;
+    if (ASSERT_GIVES_UP_SY(node && table) || !node || !table) return;
     const size_t numstates = statecount(node);
     const size_t count = NumCIParams_pz(node);
     for (size_t j = 0; j < count; ++j) table[j] = j % numstates == 0 ? 1.0 : 0.0;
 }
 
 bool ExtractNoisyOrParams_pz(const bnode* node, double* params) {
-    if (ASSERT_GIVES_UP_SY(node && params, SOURCE) || !node || !params) return false;
+    if (ASSERT_GIVES_UP_SY(node && params) || !node || !params) return false;
     const pfunc* pf = node->rel.pfunc;
     if (!pf || pf->determin || !pf->fcn || !pf->fcn->defn || !NoisyOrDist_eqnfunc_pz) return false;
     const exprn* body = pf->fcn->defn;
@@ -193,7 +192,7 @@ bool ExtractNoisyOrParams_pz(const bnode* node, double* params) {
         }
         if (slot == ownslot) return false;
         const int32_t pn = slot + 1;
-        if (ASSERT_GIVES_UP_SY(pn < numslots, SOURCE) || pn >= numslots) return false;
+        if (ASSERT_GIVES_UP_SY(pn < numslots) || pn >= numslots) return false;
         params[pn] = 1 - (1 - params[pn]) * (1 - p);
     }
     return true;

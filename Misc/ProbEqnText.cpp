@@ -21,7 +21,6 @@
 #include "Misc/ProbFunc.h"
 
 namespace {
-const char* const SOURCE = "Misc/ProbEqnText";
 
 pfunc* newpfunc() {
     pfunc* pf = new (newmem_ut(sizeof(pfunc))) pfunc{};
@@ -156,8 +155,8 @@ void setposition(rept* report, const char* text, const char* end) {
 rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed, const char** end) {
     if (parsed) *parsed = nullptr;
     if (end) *end = text;
-    if (ASSERT_GIVES_UP_SY(context, SOURCE) || !context) return genfailure_sy;
-    if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0, SOURCE)) return genfailure_sy;
+    if (ASSERT_GIVES_UP_SY(context) || !context) return genfailure_sy;
+    if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0)) return genfailure_sy;
     if (!text) text = "";
 
     pfunc* pf = newpfunc();
@@ -203,14 +202,14 @@ rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed
 }
 
 int64_t PrintProbEquation_pz(const pfunc* pf, const eqncontext* context, char* buf, size_t len) {
-    if (ASSERT_GIVES_UP_SY(buf || len == 0, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(buf || len == 0)) return -1;
     if (!pf) {
         if (len == 0) return -1;
         buf[0] = '\0';
         return 0;
     }
     const eqnfcn* fcn = pf->fcn;
-    if (ASSERT_GIVES_UP_SY(fcn, SOURCE) || !fcn) return -1;
+    if (ASSERT_GIVES_UP_SY(fcn) || !fcn) return -1;
     if (pf->determin) return PrintEqnFcnDefn_pz(fcn, context, buf, len);
 
     CharBuf head;
@@ -235,7 +234,7 @@ int64_t PrintProbEquation_pz(const pfunc* pf, const eqncontext* context, char* b
 }
 
 void WriteEqnHeader_pz(const bnode* node, char letter, CharBuf* buf) {
-    if (ASSERT_GIVES_UP_SY(node && buf, SOURCE) || !node || !buf) return;
+    if (ASSERT_GIVES_UP_SY(node && buf) || !node || !buf) return;
     const char* name = node->var.name ? node->var.name : "";
     const bool probability = letter == 'P' || letter == 'p';
     if (probability) {

@@ -17,7 +17,6 @@
 #include "Misc/Distributions.h"
 
 namespace {
-const char* const SOURCE = "Misc/ProbFunc";
 
 // How far a group's probabilities may sum past 1 before it is an internal error.
 constexpr double TOL_PROB = 2e-6;
@@ -83,7 +82,7 @@ eqnfcn* RegisterDiscreteDist_pz(const char* name, int32_t numargs, eqnroutine va
 }
 
 void SetArgKind_pz(eqnfcn* fcn, int32_t index, int32_t kind) {
-    if (ASSERT_GIVES_UP_SY(fcn && 0 <= index && index < fcn->numdescs(), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(fcn && 0 <= index && index < fcn->numdescs())) return;
     fcn->args[index].type = kind;
 }
 
@@ -152,8 +151,8 @@ void RegisterDistributions_pz() {
 
 void EvalProbEqnRow_pz(const struct pfunc* pfunc, eqncontext* context, const double* inputs, double* result) {
     if (!pfunc || !pfunc->fcn) {
-        ASSERT_SY(pfunc, SOURCE);
-        if (pfunc) ASSERT_SY(pfunc->fcn, SOURCE);
+        ASSERT_SY(pfunc);
+        if (pfunc) ASSERT_SY(pfunc->fcn);
         *result = UNDEFINED;
         return;
     }
@@ -205,9 +204,9 @@ void showcallerror(const eqnfcn* fcn, int32_t n, const double* args) {
 void CallDistribution_pz(const struct pfunc* pfunc, eqncontext* context, const double* inputs, double low, double high,
                          double* result) {
     if (!pfunc || !pfunc->fcn || !pfunc->fcn->defn || !pfunc->fcn->defn->isFunc()) {
-        ASSERT_SY(pfunc, SOURCE);
-        if (pfunc) ASSERT_SY(pfunc->fcn, SOURCE);
-        if (pfunc && pfunc->fcn) ASSERT_SY(pfunc->fcn->defn && pfunc->fcn->defn->isFunc(), SOURCE);
+        ASSERT_SY(pfunc);
+        if (pfunc) ASSERT_SY(pfunc->fcn);
+        if (pfunc && pfunc->fcn) ASSERT_SY(pfunc->fcn->defn && pfunc->fcn->defn->isFunc());
         *result = UNDEFINED;
         return;
     }
@@ -217,7 +216,7 @@ void CallDistribution_pz(const struct pfunc* pfunc, eqncontext* context, const d
     const bool noisysum = dist == NoisySumTableDist_eqnfunc_pz;
     if (!noisysum && !hascumulative(dist, n)) {
         // Callers only ask this of distributions with a cumulative routine.
-        ASSERT_SY(hascumulative(dist, n), SOURCE);
+        ASSERT_SY(hascumulative(dist, n));
         *result = UNDEFINED;
         return;
     }
@@ -273,7 +272,7 @@ bool readsumgroups(int32_t n, const double* args, sumgroups* groups) {
                 groups->values.push_back(args[pos + 3 + 2 * j]);
                 sumprob += args[pos + 2 + 2 * j];
             }
-            ASSERT_SY(sumprob <= 1 + TOL_PROB, SOURCE);
+            ASSERT_SY(sumprob <= 1 + TOL_PROB);
             if (sumprob < GROUP_SUM_COMPLETE) {
                 groups->probs.push_back(1 - sumprob);
                 groups->values.push_back(0);
@@ -288,7 +287,7 @@ bool readsumgroups(int32_t n, const double* args, sumgroups* groups) {
 
 void EvalNoisySumTable_pz(const funcexprn* call, const double* args, double low, double high, double* result) {
     if (!call || call->fcn != NoisySumTableDist_eqnfunc_pz) {
-        ASSERT_SY(call && call->fcn == NoisySumTableDist_eqnfunc_pz, SOURCE);
+        ASSERT_SY(call && call->fcn == NoisySumTableDist_eqnfunc_pz);
         *result = UNDEFINED;
         return;
     }
@@ -319,7 +318,7 @@ void EvalNoisySumTable_pz(const funcexprn* call, const double* args, double low,
 }
 
 exprn* MakeBernoulliEqn_pz(exprn* probability, bool negate) {
-    if (ASSERT_GIVES_UP_SY(_BernoulliDist_eqnfunc_pz, SOURCE) || !_BernoulliDist_eqnfunc_pz) {
+    if (ASSERT_GIVES_UP_SY(_BernoulliDist_eqnfunc_pz) || !_BernoulliDist_eqnfunc_pz) {
         FreeExprn_pz(probability);
         return nullptr;
     }

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const SOURCE = "Tarvek/CaseChecks";
-
 const char* nodename(const bnode* node) {
     return node && node->var.name ? node->var.name : "";
 }
@@ -128,8 +126,8 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
             continue;
         }
         // The entries index their nodes' states and levels: one outside them fails.
-        if (ASSERT_GIVES_UP_SY(st >= 0, SOURCE) || st < 0) return false;
-        if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates, SOURCE) || st >= bnd->var.numstates)
+        if (ASSERT_GIVES_UP_SY(st >= 0) || st < 0) return false;
+        if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates) || st >= bnd->var.numstates)
             return false;
     }
     return true;

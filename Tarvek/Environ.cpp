@@ -20,7 +20,6 @@
 #include "Tarvek/EnvironStages.h"
 
 namespace {
-const char* const SOURCE = "Tarvek/Environ";
 
 const char* const BANNER_NOTICE = "workbench for belief and decision networks";
 
@@ -82,7 +81,7 @@ void setusername(environ_pz& env) {
 }
 
 void assertnotcut(const MesgPos_pz& mesg) {
-    if (mesg.Cut()) assertfail_sy("mesgp - mesg < MESG_LEN_pz", SOURCE, __LINE__);
+    if (mesg.Cut()) ASSERT_FAILED_SY("mesgp - mesg < MESG_LEN_pz");
 }
 }  // namespace
 
@@ -177,7 +176,7 @@ int32_t CloseTarvek_bn(environ_pz* env, char* buffer) {
     }
     if (env->isappl) return CloseLinkEnviron_pz(env);
     if (linkenv_pz) return CloseLinkEnviron_pz(linkenv_pz);
-    ASSERT_SY(env == env_sy, SOURCE);
+    ASSERT_SY(env == env_sy);
     if (!IsEnvironStage_pz(env->startstage)) {
         mesg.Printf("Attempt to close %s with an ill formed environ_pz", PRODUCT_NAME_pz);
         return -1;

@@ -15,7 +15,6 @@
 #include "Tarvek/NetChecks.h"
 
 namespace {
-const char* const SOURCE = "Tarvek/ListChecks";
 
 bool isnoderecord(const bnode* node) {
     return TYPEOF(node) == BNODE_TYPE || TYPEOF(node) == STUB_TYPE;
@@ -115,7 +114,7 @@ struct StateVectorReports {
 bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowed,
                       bool duplicatesallowed) {
     if (level < RegularCheck) return true;
-    if (ASSERT_GIVES_UP_SY(list, SOURCE) || !list) return false;
+    if (ASSERT_GIVES_UP_SY(list) || !list) return false;
     if (list->count < 0)
         return failslist(-5119, "node list passed has a negative number of nodes (%d)", list->count);
     const int64_t label = NewUniqueLabel_bn();
@@ -149,10 +148,10 @@ bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowe
 
 bool CheckStateVector_bn(const intstate* states, const bndlist& nodes, bool undefallowed,
                          bool impossallowed, bool everyallowed, const bnode* child) {
-    if (ASSERT_GIVES_UP_SY(states || nodes.count <= 0, SOURCE)) return false;
+    if (ASSERT_GIVES_UP_SY(states || nodes.count <= 0)) return false;
     for (int32_t i = 0; i < nodes.count; ++i) {
         const bnode* node = nodes.items[i];
-        if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return false;
+        if (ASSERT_GIVES_UP_SY(node) || !node) return false;
         char ordinal[BUF_ordinal_to_str];
         const StateVectorReports reports{child, node, ordinalof_sy(i, ordinal)};
         const intstate entry = states[i];
@@ -190,7 +189,7 @@ bool CheckParentIndexPassed_pz(int32_t index, const bnode* node) {
 
 bool CheckParentStatesPassed_pz(const intstate* states, const bnode* node, bool undefallowed,
                                 bool impossallowed, bool everyallowed) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return false;
+    if (ASSERT_GIVES_UP_SY(node) || !node) return false;
     if (!states && node->preds.count > 0)
         return refuseargument_pz(-5112, "NULL passed for the vector of parent states for node '%s'",
                                  nodename(node));

@@ -20,8 +20,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNFindingApi";
-
 // Below QuickCheck the entry itself refuses a state out of range, with its own report.
 bool checkstate(const bnode* node, intstate state) {
     return !checkingat_pz(QuickCheck) || CheckStatePassed_pz(state, node);
@@ -80,7 +78,7 @@ void ClearNodeFindings_bn(bnode* node) {
 void RetractListFindings_bn(const bndlist& list) {
     if (list.empty()) return;
     bnet* net = list[0]->innet;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(net)) return;
     undorec* compound = BeginCompoundUndo_bn(net, REMOVE_FINDINGS_CMD_bn);
     EndCompoundUndoGuard_bn endcompound(&compound);
     if (compound) {
@@ -120,14 +118,14 @@ void EnterNegativeFinding_bn(bnode* node, intstate state) {
 }
 
 intstate CalcState_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node->var.ActsDiscrete(), SOURCE)) return UNDEF_STATE;
+    if (ASSERT_GIVES_UP_SY(node->var.ActsDiscrete())) return UNDEF_STATE;
     FillEqnContext_bn(node->innet);
     CalcNodeValue_bn(node);
     return node->calcval.state;
 }
 
 double CalcValue_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node->var.ProvidesRealVal(), SOURCE)) return UNDEF_DBL;
+    if (ASSERT_GIVES_UP_SY(node->var.ProvidesRealVal())) return UNDEF_DBL;
     FillEqnContext_bn(node->innet);
     CalcNodeValue_bn(node);
     return node->calcval.value;

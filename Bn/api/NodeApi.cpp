@@ -19,7 +19,6 @@
 #include "Tarvek/NetChecks.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNApi";
 
 bnode* protodiscrete = nullptr;
 bnode* protocontinuous = nullptr;
@@ -86,7 +85,7 @@ rept* AddNodeToNet_bn(bnode* node, bnet* net, int32_t x, int32_t y, bool linked)
 }
 
 bnode* NewNodeInNet_bn(const char* name, int32_t numstates, bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net && numstates >= 0, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(net && numstates >= 0)) return nullptr;
     char* nodename = name ? newstr_ut(name) : UniqueNodeName_bn("N", net, 2);
     bnode* node = NewBNode_bn(ProtoDiscreteNode_bn(), nodename);
     node->var.discrete = numstates != 0 ? DISCRETE : CONTINUOUS;
@@ -95,7 +94,7 @@ bnode* NewNodeInNet_bn(const char* name, int32_t numstates, bnet* net) {
 }
 
 bnode* NewNodeLike_bn(bnet* net, const bnode* prototype, const char* base, int32_t x, int32_t y) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     char* nodename = UniqueNodeName_bn(base ? base : "Node", net, 0);
     bnode* node = NewBNode_bn(prototype, nodename);
     if (!prototype) {

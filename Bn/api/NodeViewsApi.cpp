@@ -27,7 +27,6 @@
 #include "Tarvek/NetChecks.h"
 
 namespace {
-const char* const SOURCE = "Bn/NodeViewsApi";
 
 // Display forms that draw a node's beliefs.
 constexpr int32_t BELIEFBARS = 7;
@@ -73,7 +72,7 @@ class copytarget {
             SetNetNumDimns_bn(net, source->numdimensions);
         // No view can be made yet, so no copy ever reaches one.
         if (firstview(net) && firstview(source))
-            assertfail_sy("no views to copy into", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("no views to copy into");
     }
     bool DimensionsFit(const bnet* source) const {
         return net_->numdimensions >= source->numdimensions;
@@ -260,7 +259,7 @@ bool NodeShowsBeliefs_vn(const bnode* node) {
 
 void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_t* y) {
     // Visual nodes can't tell their centre yet; none exists to ask.
-    ASSERT_SY(!VNodeInView_vn(node, view), SOURCE);
+    ASSERT_SY(!VNodeInView_vn(node, view));
     if (x) *x = 0;
     if (y) *y = 0;
 }
@@ -277,10 +276,10 @@ bndlist CopyNodesWithViews_bn(const bndlist& nodes, const bndlist* others, bnet*
                               int32_t namemode, bool relink, int32_t dx, int32_t dy, bool replace) {
     (void)dx, (void)dy; // offsets move visual nodes, which no view has yet
     const bnet* source = sourcenet(nodes, others);
-    if (!source || ASSERT_GIVES_UP_SY(net && net->auxnodes.empty(), SOURCE)) return bndlist();
+    if (!source || ASSERT_GIVES_UP_SY(net && net->auxnodes.empty())) return bndlist();
 
     copytarget target(net, source);
-    if (ASSERT_GIVES_UP_SY(target.DimensionsFit(source), SOURCE)) {
+    if (ASSERT_GIVES_UP_SY(target.DimensionsFit(source))) {
         target.Restore();
         return bndlist();
     }

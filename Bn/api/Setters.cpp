@@ -29,7 +29,6 @@
 #include "Tarvek/NetChecks.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNSet";
 const char* const PROGRAM_NAME = "Tarvek";
 
 constexpr int32_t MAX_USER_FIELD_LENGTH = INT32_MAX - 2;

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNCase";
-
 // Entries a setting argument may hold besides states, as most functions take it.
 bool checksetting(const setting_bn* setting) {
     return CheckSettingPassed_pz(setting, true, false, true);
@@ -123,8 +121,7 @@ void ZeroSetting_bn(setting_bn* setting) {
                 if (!node) continue;
                 const Variable& var = node->var;
                 const intstate st = 0;
-                if (ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates),
-                                       SOURCE))
+                if (ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates)))
                     return;
                 if (var.numstates <= 0) continue;
                 icase.SetEntryState(i, st);

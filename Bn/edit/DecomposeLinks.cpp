@@ -33,7 +33,6 @@
 #include "Misc/Equation.h"
 
 namespace {
-const char* const SOURCE = "Bn/DecomposeLinks";
 // Node names are made unique in the net by keeping the model when free, else numbering it
 // (after the model's trailing digits).
 constexpr int32_t FREE_OR_NUMBERED_NAME = 6;
@@ -41,7 +40,7 @@ constexpr int32_t NUMBERED_NAME = 5;
 
 // A failed assertion refuses the whole operation, whatever the answer to it.
 bool holds(bool condition, const char* expr, int line) {
-    if (!condition) assertfail_sy(expr, SOURCE, line);
+    if (!condition) assertfail_sy(expr, __FILE__, line);
     return condition;
 }
 

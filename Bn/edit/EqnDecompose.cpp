@@ -21,7 +21,6 @@
 #include "Misc/NoisyEqnText.h"
 
 namespace {
-const char* const SOURCE = "Bn/EqnDecompose";
 
 // How much of the node's name goes into the names of the chain's nodes.
 constexpr size_t NAME_PREFIX_LEN = 19;
@@ -88,7 +87,7 @@ rept* buildchain(bnode* node, const bndlist& parents, const double* params) {
 
 rept* DecomposeNode_bn(bnode* node) {
     if (!node || !node->innet) {
-        ASSERT_SY(node && node->innet, SOURCE);
+        ASSERT_SY(node && node->innet);
         return intfailure_sy;
     }
     if (node->preds.num() <= 2) return noaction_sy;

@@ -21,7 +21,6 @@
 #include "Bn/edit/Undo.h"
 
 namespace {
-const char* const SOURCE = "Bn/NetEdits";
 
 enum NetEditCode : int32_t {
     NET_NAME_UNDO = 4700,
@@ -73,7 +72,7 @@ int changenettext(bnet* net, char*& field, char* text, int32_t code) {
 }  // namespace
 
 int ChangeNetName_bn(bnet* net, char* name) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
     if (streql(name, net->name)) {
         freemem_ut(name);
         return 1;
@@ -94,7 +93,7 @@ int ChangeNetName_bn(bnet* net, char* name) {
 }
 
 int ChangeNetAutoUpdate_bn(bnet* net, bool autoupdate) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
     if (net->autoupdate == autoupdate) return 1;
     undorec* step = NewUndoRecord_bn(NET_AUTOUPDATE_UNDO, net);
     step->weight = UNDO_STEP_WEIGHT_bn;
@@ -113,7 +112,7 @@ void RenewNetBeliefs_bn(bnet* net) {
 }
 
 int ChangeNetMPEMode_bn(bnet* net, bool mpemode) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
     if (net->mpemode == mpemode) return 1;
     if (mpemode && HasDecisionNodes_bn(net)) {
         showerror_sy(-3051,
@@ -132,7 +131,7 @@ int ChangeNetMPEMode_bn(bnet* net, bool mpemode) {
 }
 
 int ChangeNetElimOrder_bn(bnet* net, bndlist* order, bool countaschange) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
     if (order == &net->elimorder) return 1;
     bndlist none;
     none.count = -1;
@@ -172,20 +171,20 @@ int ChangeNetElimOrder_bn(bnet* net, bndlist* order, bool countaschange) {
 }
 
 int ChangeNetTitle_bn(bnet* net, char* title) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
     return changenettext(net, net->title, title, NET_TITLE_UNDO);
 }
 
 int ChangeNetComment_bn(bnet* net, char* comment) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
     return changenettext(net, net->comment, comment, NET_COMMENT_UNDO);
 }
 
 int ChangeNetUserField_bn(bnet* net, const char* name, const char* data, int32_t length) {
-    if (ASSERT_GIVES_UP_SY(net && name, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(net && name)) return -1;
     // The store keeps two zero bytes after the value, counted in a 32-bit length.
     if (data && !(length >= 0 && length <= INT32_MAX - 2)) {
-        ASSERT_SY(length >= 0 && length <= INT32_MAX - 2, SOURCE);
+        ASSERT_SY(length >= 0 && length <= INT32_MAX - 2);
         return -1;
     }
 

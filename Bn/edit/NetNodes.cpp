@@ -22,7 +22,6 @@
 #include "Bn/edit/Undo.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNEdit";
 
 constexpr int32_t NAME_TABLE_SLOTS = 64;
 constexpr double NAME_TABLE_FILL = 0.5;
@@ -55,7 +54,7 @@ void appendall(bndlist& to, const bndlist& from) {
 
 void entername(bnet* net, bnode* node) {
     const int32_t nn = insertsym_sy(net->nametable, node->var.name, node, false);
-    ASSERT_SY(nn != -1, SOURCE);
+    ASSERT_SY(nn != -1);
 }
 
 // The table is made with the first addition and then names every node, placeholder and
@@ -143,7 +142,7 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
                        int32_t y, bool linked, undorec* step) {
     // New visual nodes are placed by the views; no net has any yet.
     (void)placement, (void)x, (void)y;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     const bool replaying = step != nullptr;
     if (!replaying) {
         step = NewStructureStep_bn(ADD_NODES_UNDO, net, nullptr);
@@ -187,7 +186,7 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
 // ---- Removing ----
 
 rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* step) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     const bool replaying = step != nullptr;
     const bndlist none;
     const bndlist& gonenodes = replaying ? step->list : (nodes ? *nodes : none);
@@ -252,7 +251,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
 
 void ApplyNodesStep_bn(undorec* step) {
     bnet* net = step->net;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(net)) return;
     if (step->code == ADD_NODES_UNDO) {
         ReplayViewSteps_bn(step);
         RemoveNodesFromNet_bn(nullptr, nullptr, net, step);
@@ -260,7 +259,7 @@ void ApplyNodesStep_bn(undorec* step) {
         step->code = REMOVE_NODES_UNDO;
     } else {
         rept* err = AddNodesToNet_bn(nullptr, nullptr, net, 0, 0, 0, false, step);
-        ASSERT_SY(!err, SOURCE);
+        ASSERT_SY(!err);
         SwapElimOrderWithStep_bn(step, net);
         ReplayViewSteps_bn(step);
         step->code = ADD_NODES_UNDO;

@@ -28,7 +28,6 @@
 #include "Bn/model/Validators.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNEdit2";
 
 constexpr int32_t NAME_STEP_WEIGHT = UNDO_STEP_WEIGHT_bn + 30;
 constexpr int32_t LINK_NAME_WEIGHT = 34;
@@ -86,7 +85,7 @@ bool othernamed(char* const* names, int32_t count, int32_t position) {
 // ---- Name ----
 
 rept* ChangeNodeName_bn(bnode* node, char* name) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (streql(name, node->var.name)) {
         freemem_ut(name);
         return noaction_sy;
@@ -124,7 +123,7 @@ void ClearSampleBounds_bn(bnode* node) {
 // ---- Kind ----
 
 int ChangeNodeKind_bn(bnode* node, int32_t kind) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     if (node->kind == kind) return 1;
     if (kind == DISCONNECT_NODE) {
         showerror_sy(-3056,
@@ -167,17 +166,17 @@ int ChangeNodeKind_bn(bnode* node, int32_t kind) {
 // ---- Texts ----
 
 int ChangeNodeTitle_bn(bnode* node, char* title) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     return changenodetext(node, node->title, title, NODE_TITLE_UNDO, true);
 }
 
 int ChangeNodeComment_bn(bnode* node, char* comment) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     return changenodetext(node, node->comment, comment, NODE_COMMENT_UNDO, false);
 }
 
 int ChangeNodeAuthor_bn(bnode* node, char* author) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     const char* interned = internstr_ut(author);
     if (interned == node->author) return 1;
     undorec* step = openstep(node, NODE_AUTHOR_UNDO);
@@ -192,10 +191,10 @@ int ChangeNodeAuthor_bn(bnode* node, char* author) {
 // ---- User fields ----
 
 int ChangeNodeUserField_bn(bnode* node, const char* name, const char* data, int32_t length) {
-    if (ASSERT_GIVES_UP_SY(node && name, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node && name)) return -1;
     // The store keeps two zero bytes after the value, counted in a 32-bit length.
     if (data && !(length >= 0 && length <= INT32_MAX - 2)) {
-        ASSERT_SY(length >= 0 && length <= INT32_MAX - 2, SOURCE);
+        ASSERT_SY(length >= 0 && length <= INT32_MAX - 2);
         return -1;
     }
     undorec* step = openstep(node, NODE_USERFIELD_UNDO);
@@ -215,7 +214,7 @@ int ChangeNodeUserField_bn(bnode* node, const char* name, const char* data, int3
 }
 
 int ChangeNodeUserFields_bn(bnode* node, userfields* fields) {
-    if (ASSERT_GIVES_UP_SY(node && fields, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node && fields)) return -1;
     undorec* step = openstep(node, NODE_USERFIELDS_UNDO);
     step->weight = UNDO_STEP_WEIGHT_bn;
     userfields* old = new (newmem_ut(sizeof(userfields))) userfields();
@@ -231,7 +230,7 @@ int ChangeNodeUserFields_bn(bnode* node, userfields* fields) {
 // ---- Link names ----
 
 int ChangeLinkNames_bn(bnode* node, char** names) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     const int32_t count = numparents(node);
     if (equivstrs_ut(names, node->rel.inputs, count, true)) {
         FreeNameArray_bn(names, count);
@@ -260,10 +259,10 @@ int ChangeLinkNames_bn(bnode* node, char** names) {
 }
 
 int ChangeLinkName_bn(bnode* node, int32_t position, char* name, int32_t skip) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     const int32_t count = numparents(node);
     if (!(position >= 0 && position < count)) {
-        ASSERT_SY(position >= 0 && position < count, SOURCE);
+        ASSERT_SY(position >= 0 && position < count);
         return -1;
     }
     char** inputs = node->rel.inputs;

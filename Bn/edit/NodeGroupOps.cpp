@@ -20,7 +20,6 @@
 #include "Misc/Equation.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNApi";
 
 // Every edit of parents here warns of cycles and double links and makes them anyway.
 int32_t changeparents(bnode* child, bndlist* newparents, int32_t* map) {
@@ -53,15 +52,15 @@ const Link* groupedprefixend(const LinkList& links) {
     const Link* linkp = links.items;
     while (linkp < linkd) {
         bnode* bnd = linkp->node;
-        if (ASSERT_GIVES_UP_SY(bnd, SOURCE)) return linkp;
+        if (ASSERT_GIVES_UP_SY(bnd)) return linkp;
         if (bnd->label == seen) {
-            assertfail_sy("linkp == linkd || linkp->node != bnd", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("linkp == linkd || linkp->node != bnd");
             return linkp;
         }
         const Link* group = linkp;
         for (int32_t previous = -1; linkp < linkd && linkp->node == bnd; ++linkp) {
             if (linkp->parent <= previous || linkp->parent >= bnd->preds.count) {
-                assertfail_sy("link slots ascending within the parents", SOURCE, __LINE__);
+                ASSERT_FAILED_SY("link slots ascending within the parents");
                 return group;
             }
             previous = linkp->parent;
@@ -170,7 +169,7 @@ void DeleteSingleNode_bn(bnode* node) {
 }
 
 void DeleteChildlessNode_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node->succs.empty(), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node->succs.empty())) return;
     bndlist one;
     one.alloc(1);
     one.items[one.count++] = node;
@@ -192,7 +191,7 @@ void DeleteNodeAndLinks_bn(bnode* node) {
 void AddParents_bn(const bndlist& parents, bnode* child) {
     if (parents.count <= 0) return;
     for (int32_t i = 0; i < parents.count; ++i)
-        if (ASSERT_GIVES_UP_SY(parents.items[i], SOURCE) || !SameNetForLink_bn(parents.items[i], child))
+        if (ASSERT_GIVES_UP_SY(parents.items[i]) || !SameNetForLink_bn(parents.items[i], child))
             return;
     bndlist newparents;
     newparents.alloc(child->preds.count + parents.count + 1);
@@ -225,7 +224,7 @@ void AddChildren_bn(bnode* parent, bndlist* list) {
 // ---- Deleting links ----
 
 void DeleteLinkAt_bn(int32_t index, bnode* child) {
-    if (ASSERT_GIVES_UP_SY(0 <= index && index < child->preds.num(), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(0 <= index && index < child->preds.num())) return;
     shorterparents shorter(child, &index, 1);
     shorter.Apply(child);
 }
@@ -301,7 +300,7 @@ void DisconnectNodesParents_bn(const bndlist& nodes) {
 }
 
 void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vlink* drawing) {
-    if (ASSERT_GIVES_UP_SY(0 <= index && index < child->preds.num(), SOURCE) ||
+    if (ASSERT_GIVES_UP_SY(0 <= index && index < child->preds.num()) ||
         (newparent && !SameNetForLink_bn(newparent, child))) {
         if (drawing) FreeVLink_vn(drawing);
         return;
@@ -321,7 +320,7 @@ void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vlink* drawi
 
 void SetLinksDelay_bn(const exprn* equation, const LinkList& links, int32_t dimension, bnet* net) {
     // Links have one time dimension.
-    if (ASSERT_GIVES_UP_SY(dimension == 0 && net, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(dimension == 0 && net)) return;
     undorec* compound = BeginCompoundUndo_bn(net, LINK_DELAYS_COMPOUND);
     EndCompoundUndoGuard_bn guard(&compound);
     const int32_t dims = std::max(net->numdimensions, dimension + 1);

@@ -32,7 +32,6 @@
 #include "Misc/EquationServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNEdit";
 
 // Weights of a switching step.
 constexpr int32_t SWITCH_WEIGHT_PER_PARENT = 34;
@@ -119,7 +118,7 @@ bool validmode(int32_t mode) {
 
 // A check mode other than none, warn or refuse; true when the edit is to stop, else the
 // check is left out.
-bool modefails() { return assertfail_sy("0", SOURCE, __LINE__) != 0; }
+bool modefails() { return ASSERT_FAILED_SY("0") != 0; }
 
 // Labels with a fresh label the node and every node below it along undelayed links.
 int64_t labeldescendants(bnode* node) {
@@ -285,7 +284,7 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
     const bndlist oldparents = node->preds;
 
     for (int32_t j = 0; j < newlist.count; ++j) {
-        if (ASSERT_GIVES_UP_SY(newlist.items[j], SOURCE)) return -1;
+        if (ASSERT_GIVES_UP_SY(newlist.items[j])) return -1;
         if (!newlist.items[j]->var.ActsDiscrete()) droptables = true;
     }
     if (sameparents(oldparents, newlist)) return 1;
@@ -295,7 +294,7 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
     int32_t* newtoold = newarray_ut<int32_t>(static_cast<size_t>(newlist.count + 1));
     FreeHeldBuffer_bn<int32_t> oldtonewguard(&oldtonew), newtooldguard(&newtoold);
     if (!makemaps(oldparents, newlist, map, oldtonew, newtoold)) {
-        ASSERT_SY(!"position map", SOURCE);
+        ASSERT_SY(!"position map");
         return -1;
     }
     bool removed = false, added = false;
@@ -342,7 +341,7 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
 
 void ApplyLinksStep_bn(undorec* step) {
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node && step->savedrel, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node && step->savedrel)) return;
     clearsampling(node);
     std::swap(step->map, step->map2);
     ReplayViewSteps_bn(step);
@@ -570,7 +569,7 @@ int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, i
     const bndlist& oldparents = node->preds;
     if (oldparents.count != count) {
         // A count that does not match can't be switched position by position.
-        assertfail_sy("bnd->preds.num() == newpreds->num()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->preds.num() == newpreds->num()");
         return -1;
     }
     if (count == 0) return 1;
@@ -620,7 +619,7 @@ int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, i
 
 void ApplySwitchStep_bn(undorec* step) {
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     clearsampling(node);
     ReplayViewSteps_bn(step);
     swapfamily(node, step->list);
@@ -663,7 +662,7 @@ void SetNetNumDimns_bn(bnet* net, int32_t count) {
         net->numdimensions = 1;
         return;
     }
-    assertfail_sy("0", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("0");
 }
 
 namespace {
@@ -699,16 +698,16 @@ void takebackkept(bnode* node, undorec* step, int32_t count) {
 }  // namespace
 
 int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     const int32_t numparents = node->preds.count;
     const int32_t numeqns = numparents * numdimns;
     // Count-guarding checks: going on would read past the array, whatever the answer.
     if (!(numdimns == 1 || (numdimns == 0 && !delayeqns))) {
-        assertfail_sy("numdimns == 1 || numdimns == 0 && !newdelayeqns", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("numdimns == 1 || numdimns == 0 && !newdelayeqns");
         return -1;
     }
     if (!(!delayeqns || blocksize_ut(delayeqns) >= static_cast<size_t>(numeqns) * sizeof(exprn*))) {
-        assertfail_sy("!newdelayeqns || xsizeofd (newdelayeqns) >= numeqns * sizeof (exprn *)", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("!newdelayeqns || xsizeofd (newdelayeqns) >= numeqns * sizeof (exprn *)");
         return -1;
     }
 
@@ -763,11 +762,11 @@ int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
 
 void ApplyDelaysStep_bn(undorec* step) {
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     // The saved arrays hold one entry per parent the node had: with another count they
     // can't be exchanged, whatever the answer.
     if (step->num2 != node->preds.count) {
-        assertfail_sy("undo->num2 == bnd->preds.num()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("undo->num2 == bnd->preds.num()");
         return;
     }
     bnet* net = node->innet;

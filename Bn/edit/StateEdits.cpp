@@ -31,7 +31,6 @@
 #include "Misc/DetermNode.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNEdit4";
 
 enum StateEditCode : int32_t {
     NODE_DISCRETE_UNDO = 4108,
@@ -218,7 +217,7 @@ bool thresholdsfromlevels(bnode* node, statesundo_bn* saved) {
 }  // namespace
 
 int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     discrete = discrete == CONTINUOUS ? CONTINUOUS : DISCRETE;
     if (var.discrete == discrete) return STATE_EDIT_UNCHANGED_bn;
@@ -391,7 +390,7 @@ int ChangeNodeStates_bn(bnode* node, int32_t numstates, char** names, double* le
     arrays.functable = functable;
     arrays.statemap = statemap;
     arrays.numstates = numstates;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     if (numstates >= 0) setasideundefined(arrays, node);
     if (refusenewstates(node, arrays)) return STATE_EDIT_REFUSED_bn;
 
@@ -472,11 +471,11 @@ bool entriesbetween(const int32_t* map, int32_t count, int32_t high) {
 bool mapsfit(const bnode* node, const int32_t* oldtonew, const int32_t* newtoold, int32_t newcount) {
     const int32_t oldcount = node->var.numstates;
     if (mapcount(oldtonew) < static_cast<size_t>(oldcount) || mapcount(newtoold) < static_cast<size_t>(newcount)) {
-        assertfail_sy("map sizes match the state counts", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("map sizes match the state counts");
         return false;
     }
     if (!entriesbetween(oldtonew, oldcount, newcount) || !entriesbetween(newtoold, newcount, oldcount)) {
-        assertfail_sy("map entries are states", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("map entries are states");
         return false;
     }
     for (int32_t j = 0; j < newcount; ++j) {
@@ -485,7 +484,7 @@ bool mapsfit(const bnode* node, const int32_t* oldtonew, const int32_t* newtoold
         for (int32_t i = 0; i < oldcount && !any; ++i)
             any = oldtonew[i] == j;
         if (!any) {
-            assertfail_sy("num != 0", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("num != 0");
             return false;
         }
     }
@@ -495,7 +494,7 @@ bool mapsfit(const bnode* node, const int32_t* oldtonew, const int32_t* newtoold
             const int32_t ol = newtoold[j];
             if (ol < 0) continue;
             if (ol <= lastkept || oldtonew[ol] != j) {
-                assertfail_sy("reorder[ol] == inn", SOURCE, __LINE__);
+                ASSERT_FAILED_SY("reorder[ol] == inn");
                 return false;
             }
             lastkept = ol;
@@ -598,7 +597,7 @@ rept* refusereorder(int32_t* oldtonew, int32_t* newtoold, rept* report) {
 }  // namespace
 
 rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_t newcount) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return refusereorder(oldtonew, newtoold, intfailure_sy);
+    if (ASSERT_GIVES_UP_SY(node)) return refusereorder(oldtonew, newtoold, intfailure_sy);
     Variable& var = node->var;
     const bool discrete = var.discrete == DISCRETE;
     if (newcount < (discrete ? 1 : 0)) {
@@ -611,19 +610,19 @@ rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_
     }
     const int32_t oldcount = var.numstates;
     if (mapcount(oldtonew) < static_cast<size_t>(oldcount)) {
-        assertfail_sy("map sizes match the state counts", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("map sizes match the state counts");
         return refusereorder(oldtonew, newtoold, intfailure_sy);
     }
     if (!newtoold) {
         if (!entriesbetween(oldtonew, oldcount, newcount)) {
-            assertfail_sy("map entries are states", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("map entries are states");
             return refusereorder(oldtonew, newtoold, intfailure_sy);
         }
         newtoold = InvertStateMap_bn(oldtonew, oldcount, newcount);
     }
     if (!mapsfit(node, oldtonew, newtoold, newcount)) return refusereorder(oldtonew, newtoold, intfailure_sy);
     const reorderkinds kinds = classify(oldtonew, oldcount, newtoold, newcount);
-    if (kinds.split && assertfail_sy("!splitting", SOURCE, __LINE__) != 0)
+    if (kinds.split && ASSERT_FAILED_SY("!splitting") != 0)
         return refusereorder(oldtonew, newtoold, intfailure_sy);
     if (!kinds.dropped && !kinds.split && !kinds.added && !kinds.merged && !kinds.moved)
         return refusereorder(oldtonew, newtoold, nullptr);
@@ -721,7 +720,7 @@ void dropemptytext(char*& text) {
 }  // namespace
 
 int ChangeStateNames_bn(bnode* node, char** names) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     const int32_t count = var.numstates;
     if (names && fixnullstrs_ut(names, count, 3) == 4) {
@@ -751,7 +750,7 @@ int ChangeStateNames_bn(bnode* node, char** names) {
 }
 
 int ChangeStateName_bn(bnode* node, intstate state, char* name, int32_t skip) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     if (state < 0 || state >= var.numstates) {
         showerror_sy(-3091,
@@ -794,7 +793,7 @@ int ChangeStateName_bn(bnode* node, intstate state, char* name, int32_t skip) {
 }
 
 int ChangeStateTitles_bn(bnode* node, char** titles) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     const int32_t count = var.numstates;
     if (titles && fixnullstrs_ut(titles, count, 3) == 4) {
@@ -817,7 +816,7 @@ int ChangeStateTitles_bn(bnode* node, char** titles) {
 }
 
 int ChangeStateTitle_bn(bnode* node, intstate state, char* title) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     if (state < 0 || state >= var.numstates) {
         showerror_sy(-3092,
@@ -958,7 +957,7 @@ bool refuseend(const bnode* node, double value, int32_t index) {
 }  // namespace
 
 int ChangeNodeLevels_bn(bnode* node, double* levels) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     const int32_t count = var.NumLevels();
     if (levels && levels != var.levels && allequal(levels, static_cast<size_t>(count), UNDEF_DBL)) {
@@ -995,7 +994,7 @@ int ChangeNodeLevels_bn(bnode* node, double* levels) {
 }
 
 int ChangeNodeLevel_bn(bnode* node, double value, int32_t index) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return STATE_EDIT_REFUSED_bn;
+    if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     const int32_t count = var.NumLevels();
     if (!var.HasReadableLevels()) {

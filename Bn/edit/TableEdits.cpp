@@ -32,7 +32,6 @@
 #include "Misc/EquationServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNEdit3";
 
 const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
@@ -120,7 +119,7 @@ bool validstates(const bndlist& list, const intstate* states,
         const intstate s = states[i];
         valid = (s >= 0 && s < list.nth(i)->var.numstates) || (wildcards && s == WILDCARD_STATE);
     }
-    if (!valid) ASSERT_SY(valid, SOURCE);
+    if (!valid) ASSERT_SY(valid);
     return valid;
 }
 
@@ -193,7 +192,7 @@ template <typename T, typename CopyFn, typename SetWhole>
 rept* setentry(bnode* node, T* table, const intstate* states, T value, int32_t code,
                CopyFn copytable, SetWhole setwhole) {
     if (!heldtable(table)) {
-        ASSERT_SY(heldtable(table), SOURCE);
+        ASSERT_SY(heldtable(table));
         return intfailure_sy;
     }
     rel& relation = node->rel;
@@ -252,7 +251,7 @@ void EndTableChange_bn(bnode* node, bool reshape, bool note) {
 // ---- Whole tables ----
 
 rept* SetNodeCPT_bn(bnode* node, Potential* pot, bool current, bool check) {
-    if (ASSERT_GIVES_UP_SY(node && pot, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node && pot)) return intfailure_sy;
     // The cells must be laid out over the node's family.
     const bndlist& family = node->preds_self;
     bool fits = pot->nodes.num() == family.num();
@@ -260,7 +259,7 @@ rept* SetNodeCPT_bn(bnode* node, Potential* pot, bool current, bool check) {
         fits = pot->nodes.nth(i)->var.numstates == family.nth(i)->var.numstates;
     const bool given = pot->IsAllocated();
     if (given && !fits) {
-        ASSERT_SY(fits, SOURCE);
+        ASSERT_SY(fits);
         pot->FreePot();
         return intfailure_sy;
     }
@@ -283,7 +282,7 @@ rept* SetNodeCPT_bn(bnode* node, Potential* pot, bool current, bool check) {
 }
 
 rept* SetNodeCPTArray_bn(bnode* node, float* table, bool current, bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (check && table) {
         rept* fault = checkdiscrete(node, true);
         if (!fault)
@@ -301,13 +300,13 @@ rept* SetNodeCPTArray_bn(bnode* node, float* table, bool current, bool check) {
 }
 
 rept* DeleteNodeTables_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     return replacetables(node, CPT_ARRAY_UNDO, false, false, true,
                          [&](rel* saved) { node->rel.DeleteTables(saved); });
 }
 
 rept* SetNodeFuncStates_bn(bnode* node, intstate* table, bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (check && table) {
         rept* fault = checkdiscrete(node, true);
         if (!fault) fault = reworded(CheckFuncStates_bn(table, node, true, false), node, false);
@@ -321,7 +320,7 @@ rept* SetNodeFuncStates_bn(bnode* node, intstate* table, bool check) {
 }
 
 rept* SetNodeFuncReals_bn(bnode* node, float* table, bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (check && table) {
         rept* fault = checkdiscrete(node, false);
         if (!fault) fault = reworded(CheckFuncReals_bn(table, node, true, false), node, false);
@@ -335,7 +334,7 @@ rept* SetNodeFuncReals_bn(bnode* node, float* table, bool check) {
 }
 
 rept* SetNodeExperienceTable_bn(bnode* node, float* table, bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (check && table) {
         if (rept* fault = checkdiscrete(node, true)) {
             freemem_ut(table);
@@ -421,7 +420,7 @@ rept* setsinglerow(bnode* node, const intstate* states, const float* row) {
 
 rept* SetNodeCPTRow_bn(bnode* node, const intstate* parentstates, const float* row,
                        bool current, bool check) {
-    if (ASSERT_GIVES_UP_SY(node && row, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node && row)) return intfailure_sy;
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     const int32_t numstates = node->var.numstates;
@@ -439,11 +438,11 @@ rept* SetNodeCPTRow_bn(bnode* node, const intstate* parentstates, const float* r
         }
     }
     if (!relation.probs.IsAllocated()) {
-        ASSERT_SY(relation.probs.IsAllocated(), SOURCE);
+        ASSERT_SY(relation.probs.IsAllocated());
         return intfailure_sy;
     }
     if (!(relation.probs.nodes.num() >= 1)) {
-        ASSERT_SY(relation.probs.nodes.num() >= 1, SOURCE);
+        ASSERT_SY(relation.probs.nodes.num() >= 1);
         return intfailure_sy;
     }
     if (current)
@@ -456,7 +455,7 @@ rept* SetNodeCPTRow_bn(bnode* node, const intstate* parentstates, const float* r
 
 rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double value,
                              bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     if (check) {
@@ -479,7 +478,7 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
 
 rept* SetNodeFuncStateAt_bn(bnode* node, const intstate* parentstates, intstate state,
                             bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     if (check) {
@@ -516,7 +515,7 @@ rept* SetNodeFuncStateAt_bn(bnode* node, const intstate* parentstates, intstate 
 
 rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double value,
                            bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     if (check) {
@@ -550,7 +549,7 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
 // ---- Learning and revising ----
 
 int LearnCaseIntoCPT_bn(bnode* node, const intstate* familystates, double degree) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return -1;
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
     if (!validstates(node->preds_self, familystates, false)) return -1;
     rel& relation = node->rel;
     const bool hadtable = relation.probs.IsAllocated();
@@ -579,7 +578,7 @@ int LearnCaseIntoCPT_bn(bnode* node, const intstate* familystates, double degree
 
 rept* PrepareCPTForRevising_bn(bnode* node, bool ask) {
     (void)ask;  // the relation asks for a missing confidence itself
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     rel& relation = node->rel;
     // The step keeps the CPT, experience and function table exactly as they were: the
     // preparation turns them into counts in place and drops the function table.
@@ -658,7 +657,7 @@ void NotifyTablesChanged_bn(const bndlist& nodes) {
 // ---- Equation ----
 
 rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool wording) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) {
+    if (ASSERT_GIVES_UP_SY(node)) {
         freemem_ut(text);
         return intfailure_sy;
     }
@@ -688,7 +687,7 @@ rept* ChangeNodeEquation_bn(bnode* node, char* text, eqncontext* context, bool w
 }
 
 rept* ChangeNodeEquationParsed_bn(bnode* node, char* text, pfunc* parsed) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) {
+    if (ASSERT_GIVES_UP_SY(node)) {
         FreePFunc(parsed);
         freemem_ut(text);
         return intfailure_sy;

@@ -31,7 +31,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Bn/TableOps";
 const char* const LIKELIHOOD_NODE_NAME = "likelihood_finding";
 // Where the likelihood node goes from its parent's centre in the first view.
 constexpr int32_t LIKELIHOOD_NODE_OFFSET = 60;
@@ -58,7 +57,7 @@ template <typename Revise> int32_t revisecounts(const bndlist& nodes, Revise rev
     PrepareCPTsForRevising_bn(&work.list, true);
     for (int32_t i = 0; i < work.list.num(); ++i) {
         bnode* bnd = work.list[i];
-        if (ASSERT_GIVES_UP_SY(bnd->rel.probs.IsAllocated(), SOURCE)) continue;
+        if (ASSERT_GIVES_UP_SY(bnd->rel.probs.IsAllocated())) continue;
         revise(bnd->rel.probs, DefaultExperience_bn(bnd->var.numstates));
         EndTableChange_bn(bnd, false, true);
     }
@@ -70,7 +69,7 @@ template <typename Revise> int32_t revisecounts(const bndlist& nodes, Revise rev
 
 bool LinkHasNoEffect_bn(bnode* node, int32_t slot) {
     if (!(0 <= slot && slot < node->preds.num()) &&
-        assertfail_sy("0 <= predn && predn < bnd->preds.num()", SOURCE, __LINE__))
+        ASSERT_FAILED_SY("0 <= predn && predn < bnd->preds.num()"))
         return false;
     rel& relation = node->rel;
     if (!relation.probs.IsAllocated()) return false;
@@ -216,9 +215,9 @@ void AdjustProbsCommand_bn(bndlist* nodes, int32_t kind) {
     if (!nodes) return;
     FreeHeldBuffer_bn<bnode*> nodesguard(&nodes->items);
     if ((!env_sy || env_sy->HasUserInteraction != 1) &&
-        assertfail_sy("env_sy->HasUserInteraction == TRU", SOURCE, __LINE__))
+        ASSERT_FAILED_SY("env_sy->HasUserInteraction == TRU"))
         return;
-    if (ASSERT_GIVES_UP_SY(FADE_PROBS <= kind && kind <= HARDEN_PROBS, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(FADE_PROBS <= kind && kind <= HARDEN_PROBS)) return;
     if (nodes->empty()) return;
     undorec* compound = BeginCompoundUndo_bn(nodes->nth(0)->innet, REVISE_CPTS_COMPOUND);
     AdjustEnd end = AdjustEnd::Cancelled;
@@ -249,7 +248,7 @@ void RandomizeTables_bn(const bndlist& nodes) {
 }
 
 void RandomizeCPT_bn(bnode* node) {
-    if (!node->var.ActsDiscrete() && assertfail_sy("bnd->var.ActsDiscrete()", SOURCE, __LINE__)) return;
+    if (!node->var.ActsDiscrete() && ASSERT_FAILED_SY("bnd->var.ActsDiscrete()")) return;
     Potential pot;
     pot.InitPotOverNodes(node->preds_self);
     if (pot.MakeFullTable()) return;
@@ -258,7 +257,7 @@ void RandomizeCPT_bn(bnode* node) {
 }
 
 void RandomizeFuncTable_bn(bnode* node) {
-    if (!node->var.ActsDiscrete() && assertfail_sy("bnd->var.ActsDiscrete()", SOURCE, __LINE__)) return;
+    if (!node->var.ActsDiscrete() && ASSERT_FAILED_SY("bnd->var.ActsDiscrete()")) return;
     intstate* table = NewFullFuncTable_bn(&node->rel, NO_FILL_bn);
     if (!table) return;
     const int32_t configs = node->rel.NumParentConfigs();
@@ -324,7 +323,7 @@ rept* checklikelihood(const bnode* node, const float* v, double* scale) {
 }  // namespace
 
 rept* AddLikelihoodNode_bn(bnode* node, const float* v, bnode** out) {
-    if (ASSERT_GIVES_UP_SY(node && v && node->innet && node->var.numstates > 0, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node && v && node->innet && node->var.numstates > 0)) return intfailure_sy;
     double scale = 1;
     if (rept* refusal = checklikelihood(node, v, &scale)) return refusal;
     bnet* net = node->innet;

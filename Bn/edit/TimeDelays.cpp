@@ -19,7 +19,6 @@
 #include "Misc/EquationServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNTime";
 
 int32_t dimsof(const bnet* net) { return net && net->numdimensions > 0 ? net->numdimensions : 1; }
 
@@ -72,7 +71,7 @@ bool evallink(bnode* node, int32_t slot, int32_t dimension) {
 // Evaluation needs the constants' values in the context; going on without them only
 // gives stale delays, so the user may proceed.
 bool contextgivesup(const bnet* net) {
-    return !net->conxvalid && assertfail_sy("bnn->conxvalid", SOURCE, __LINE__) != 0;
+    return !net->conxvalid && ASSERT_FAILED_SY("bnn->conxvalid") != 0;
 }
 
 void evalpersistence(bnode* node, int32_t dims) {
@@ -124,7 +123,7 @@ void clearequation(exprn*& eqn) {
 
 bool dimensionfails(int32_t dimension, int32_t dims) {
     if (0 <= dimension && dimension < dims) return false;
-    assertfail_sy("0 <= dimension && dimension < numdimensions", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("0 <= dimension && dimension < numdimensions");
     return true;
 }
 
@@ -142,7 +141,7 @@ void PrepareTimeLinks_bn(bnet* net) {
 // ---- Link delays ----
 
 bool EvalNetDelays_bn(bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return false;
+    if (ASSERT_GIVES_UP_SY(net)) return false;
     bool changed = false;
     for (int32_t i = 0; i < net->nodes.count; ++i)
         if (EvalNodeDelays_bn(net->nodes.items[i])) changed = true;
@@ -150,7 +149,7 @@ bool EvalNetDelays_bn(bnet* net) {
 }
 
 bool EvalNodeDelays_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return false;
+    if (ASSERT_GIVES_UP_SY(node)) return false;
     bnet* net = node->innet;
     bool changed = false;
     if (!node->delayeqns) {
@@ -158,7 +157,7 @@ bool EvalNodeDelays_bn(bnode* node) {
         droparray(node->delays);
     } else {
         // Delay equations are evaluated in a net's context; a node outside any has none.
-        if (ASSERT_GIVES_UP_SY(net, SOURCE) || contextgivesup(net)) return false;
+        if (ASSERT_GIVES_UP_SY(net) || contextgivesup(net)) return false;
         const int32_t dims = dimsof(net);
         const int32_t numparents = node->preds.count;
         if (!held(node->delays))
@@ -180,20 +179,20 @@ bool EvalNodeDelays_bn(bnode* node) {
 }
 
 bool EvalLinkDelay_bn(bnode* node, int32_t slot, int32_t dimension) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return false;
+    if (ASSERT_GIVES_UP_SY(node)) return false;
     bnet* net = node->innet;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE) || contextgivesup(net)) return false;
+    if (ASSERT_GIVES_UP_SY(net) || contextgivesup(net)) return false;
     // Without the arrays, or outside them, there is no cell to evaluate whatever the answer.
     if (!held(node->delays)) {
-        assertfail_sy("bnd->delays", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->delays");
         return false;
     }
     if (!node->delayeqns) {
-        assertfail_sy("bnd->delayeqns", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->delayeqns");
         return false;
     }
     if (!(0 <= slot && slot < node->preds.count)) {
-        assertfail_sy("0 <= slot && slot < bnd->preds.num()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= slot && slot < bnd->preds.num()");
         return false;
     }
     if (dimensionfails(dimension, dimsof(net))) return false;
@@ -203,7 +202,7 @@ bool EvalLinkDelay_bn(bnode* node, int32_t slot, int32_t dimension) {
 // ---- Persistence ----
 
 void ComputePersistences_bn(bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(net)) return;
     const int32_t dims = dimsof(net);
     const bndlist& nodes = net->nodes;
     // Derived entries of an earlier computation would pass for a node's own: start afresh.
@@ -226,7 +225,7 @@ void ComputePersistences_bn(bnet* net) {
 }
 
 void SpreadPersistence_bn(bnode* node, double value, int32_t dimension) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     const int32_t dims = dimsof(node->innet);
     if (dimensionfails(dimension, dims)) return;
     // Each entry only rises to `value`, so every node is entered at most once.
@@ -248,7 +247,7 @@ void SpreadPersistence_bn(bnode* node, double value, int32_t dimension) {
 // ---- Copies made by time expansion ----
 
 void ClearCopyDelays_bn(bnode* node, int32_t dimension) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     const int32_t dims = dimsof(node->innet);
     if (dimensionfails(dimension, dims)) return;
     const int32_t count = node->preds.count * dims;
@@ -268,7 +267,7 @@ void ClearCopyDelays_bn(bnode* node, int32_t dimension) {
 }
 
 void ClearCopyPersistence_bn(bnode* node, int32_t dimension) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     const int32_t dims = dimsof(node->innet);
     if (dimensionfails(dimension, dims)) return;
     if (held(node->persist)) {

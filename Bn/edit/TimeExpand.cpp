@@ -36,7 +36,6 @@
 #include "Face/FaceServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNTime";
 
 // The expanded dimension.
 constexpr int32_t TIME_DIMENSION = 0;
@@ -200,7 +199,7 @@ bool Expansion::giveparents(int32_t index, bnode* copy, double t) {
         bnode* found = SliceAt_bn(slices_[static_cast<size_t>(at)], t - delayof(node, slot));
         if (found == NADDR) {
             parents.freearray();
-            assertfail_sy("newpred != NADDR", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("newpred != NADDR");
             return false;
         }
         parents.items[slot] = found ? found : MakeParentStub_bn(copy, slot, true);
@@ -293,10 +292,10 @@ char* ExpandedFileName_bn(const char* filename) {
 bnet* ExpandTime_bn(bnet* net, double totaltime, vnet* view, int32_t gapx, int32_t gapy, bool vertical) {
     // The layout of the new view: no views exist yet.
     (void)view, (void)gapx, (void)gapy, (void)vertical;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     // A total time that is NaN or infinite would never end the loop.
     if (!(0 <= totaltime && totaltime < INFINITY_DBL)) {
-        assertfail_sy("0 <= totaltime && totaltime < INFINITY_DBL", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= totaltime && totaltime < INFINITY_DBL");
         return nullptr;
     }
     WaitGuard wait;

@@ -18,7 +18,6 @@
 #include "Face/Messages.h"
 
 namespace {
-const char* const SOURCE = "Bn/Undo";
 
 // The code of the link-reversal step, whose handlers come with arc reversal.
 constexpr int32_t REVERSE_LINK_CODE = 1455;
@@ -133,7 +132,7 @@ void applyplain(undorec* step) {
         ApplyReverseLinkUndo_bn(step);
         answered = true;
     }
-    ASSERT_SY(answered, SOURCE);
+    ASSERT_SY(answered);
 
     bnet* net = step->net;
     if (!net) return;
@@ -164,7 +163,7 @@ void InitUndo_bn(bool start) {
 void RegisterUndoHandlers_bn(UndoApply_bn apply, UndoFree_bn free) {
     for (int32_t i = 0; i < numhandlers; ++i)
         if (handlers[i].apply == apply && handlers[i].free == free) return;
-    if (ASSERT_GIVES_UP_SY(numhandlers < MAX_HANDLERS, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(numhandlers < MAX_HANDLERS)) return;
     handlers[numhandlers++] = handlerpair{apply, free};
 }
 
@@ -212,7 +211,7 @@ undorec* BeginCompoundUndo_bn(bnet* net, int32_t code) {
 undorec* EndCompoundUndo_bn(undorec* step) {
     if (!step || NumUndos_bn == 0) return step;
     bnet* bnn = step->net;
-    if (ASSERT_GIVES_UP_SY(bnn, SOURCE)) return step;
+    if (ASSERT_GIVES_UP_SY(bnn)) return step;
 
     // The steps above the compound one, newest first, end where it stands.
     undorec* unstart = step;
@@ -223,7 +222,7 @@ undorec* EndCompoundUndo_bn(undorec* step) {
         un = un->next;
     }
     if (un != unstart) {
-        ASSERT_SY(un == unstart, SOURCE);
+        ASSERT_SY(un == unstart);
         return step;
     }
     if (lastchild) {
@@ -234,7 +233,7 @@ undorec* EndCompoundUndo_bn(undorec* step) {
     if (bnn->sublevel > 0)
         --bnn->sublevel;
     else
-        ASSERT_SY(bnn->sublevel > 0, SOURCE);
+        ASSERT_SY(bnn->sublevel > 0);
     return step;
 }
 
@@ -245,7 +244,7 @@ EndCompoundUndoGuard_bn::~EndCompoundUndoGuard_bn() {
 
 void DiscardUndoRecord_bn(undorec* step) {
     if (!step || !step->net || NumUndos_bn == 0 || step == &sharedstep) return;
-    if (ASSERT_GIVES_UP_SY(unlink(&step->net->undos, step), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(unlink(&step->net->undos, step))) return;
     freeviewsteps(step->viewsteps);
     freeblock(step);
 }

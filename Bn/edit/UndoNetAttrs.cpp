@@ -15,7 +15,6 @@
 #include "Bn/ViewServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/Undo";
 
 enum OpsCode : int32_t {
     NODE_MEASURE_UNDO = 4110,
@@ -50,7 +49,7 @@ bool isnodeop(int32_t code) {
 
 void applynodeop(undorec* step) {
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     switch (step->code) {
     case NODE_MEASURE_UNDO:
         swapnumber(node->var.measure, step->number);
@@ -84,7 +83,7 @@ bool isnetop(int32_t code) {
 
 void applynetop(undorec* step) {
     bnet* net = step->net;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(net)) return;
     switch (step->code) {
     case NET_NAME_UNDO:
         std::swap(net->name, step->text);

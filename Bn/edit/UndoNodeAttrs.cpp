@@ -22,7 +22,6 @@
 #include "Misc/EquationServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/Undo";
 
 bool heldtable(const void* table) { return table && table != NADDR && table != UNDEF_PTR; }
 
@@ -65,7 +64,7 @@ bool applyattribute(bnode* node, undorec* step) {
     case LINK_NAME_UNDO: {
         // The slot exists: the names are private since the edit, and the parents are those
         // of the edit when the history reaches this step again.
-        if (ASSERT_GIVES_UP_SY(node->rel.inputs && step->index < node->preds.num(), SOURCE))
+        if (ASSERT_GIVES_UP_SY(node->rel.inputs && step->index < node->preds.num()))
             return true;
         std::swap(node->rel.inputs[step->index], step->text);
         ClearSampleBounds_bn(node);
@@ -123,11 +122,11 @@ bool applyattribute(bnode* node, undorec* step) {
 void swapcptrow(bnode* node, undorec* step) {
     Potential& probs = node->rel.probs;
     if (!probs.IsAllocated()) {
-        ASSERT_SY(probs.IsAllocated(), SOURCE);
+        ASSERT_SY(probs.IsAllocated());
         return;
     }
     if (!(probs.nodes.num() >= 1)) {
-        ASSERT_SY(probs.nodes.num() >= 1, SOURCE);
+        ASSERT_SY(probs.nodes.num() >= 1);
         return;
     }
     probs.ResetPotFactor();
@@ -143,11 +142,11 @@ void swapcptrow(bnode* node, undorec* step) {
 // The entry at step->index exchanged with the saved value, when the table holds it.
 template <typename T> T* entryof(T* table, const bnode* node, int32_t index) {
     if (!heldtable(table)) {
-        ASSERT_SY(heldtable(table), SOURCE);
+        ASSERT_SY(heldtable(table));
         return nullptr;
     }
     if (!(index >= 0 && index < node->rel.NumParentConfigs())) {
-        ASSERT_SY(index >= 0 && index < node->rel.NumParentConfigs(), SOURCE);
+        ASSERT_SY(index >= 0 && index < node->rel.NumParentConfigs());
         return nullptr;
     }
     return table + index;
@@ -162,7 +161,7 @@ void applylearncase(bnode* node, undorec* step) {
     if (restored) relation.SwapCPTTables(*saved);
     if (!relation.probs.IsAllocated() ||
         !(step->index >= 0 && step->index < relation.probs.size)) {
-        ASSERT_SY(relation.probs.IsAllocated() && step->index < relation.probs.size, SOURCE);
+        ASSERT_SY(relation.probs.IsAllocated() && step->index < relation.probs.size);
         return;
     }
     relation.MakeProbsCounts();
@@ -292,7 +291,7 @@ void RegisterNodeAttrsUndo_bn() { RegisterUndoHandlers_bn(UndoNodeAttrs_bn, Free
 bool UndoNodeAttrs_bn(undorec* step) {
     if (!step || !isnodecode(step->code)) return false;
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return true;
+    if (ASSERT_GIVES_UP_SY(node)) return true;
     if (applyattribute(node, step)) return true;
     if (step->code == REVISE_CPT_UNDO)
         applyrevision(node, step);

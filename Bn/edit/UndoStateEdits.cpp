@@ -20,7 +20,6 @@
 #include "Bn/ViewServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/Undo";
 
 enum StateUndoCode : int32_t {
     NODE_DISCRETE_UNDO = 4108,
@@ -110,7 +109,7 @@ void freerecord(undorec* step) {
 bool childrenfit(const bnode* node, const statesundo_bn* saved, const undorec* step) {
     if (!(saved->parts & HOLDS_CHILDREN)) return true;
     if (step->num == node->succs.num() && saved->numchildren == step->num) return true;
-    assertfail_sy("undo->num == bnd->succs.num()", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("undo->num == bnd->succs.num()");
     return false;
 }
 
@@ -167,13 +166,13 @@ bool ownscode(int32_t code) {
 
 // One entry of the names or titles; the array was made private by the edit.
 void exchangeentry(char** array, const bnode* node, undorec* step, char*& text) {
-    if (ASSERT_GIVES_UP_SY(array && step->index < node->var.numstates, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(array && step->index < node->var.numstates)) return;
     std::swap(array[step->index], text);
 }
 
 void applystep(undorec* step) {
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     auto* saved = static_cast<statesundo_bn*>(step->data);
     if (step->code == STATE_NAME_UNDO) {
         exchangeentry(node->var.states, node, step, step->text);
@@ -185,7 +184,7 @@ void applystep(undorec* step) {
         ReplayViewSteps_bn(step);
         return;
     }
-    if (ASSERT_GIVES_UP_SY(saved, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(saved)) return;
     if (!childrenfit(node, saved, step)) return;
     switch (step->code) {
     case NODE_DISCRETE_UNDO:
@@ -204,7 +203,7 @@ void applystep(undorec* step) {
         return;
     case NODE_LEVEL_UNDO:
         clearsampling(node);
-        if (ASSERT_GIVES_UP_SY(node->var.HasReadableLevels(), SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(node->var.HasReadableLevels())) return;
         std::swap(node->var.levels[step->index], step->real);
         ExchangeStatesUndo_bn(node, saved);
         ReplayViewSteps_bn(step);
@@ -286,7 +285,7 @@ void TakeNodeTables_bn(bnode* node, savedtables_bn* saved, bool withreal) {
 
 void TakeChildrenTables_bn(bnode* node, statesundo_bn* saved, undorec* step) {
     const int32_t count = node->succs.num();
-    if (ASSERT_GIVES_UP_SY(count == 0 || saved->children, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(count == 0 || saved->children)) return;
     for (int32_t i = 0; i < count; ++i)
         TakeNodeTables_bn(node->succs[i], &saved->children[i], true);
     saved->numchildren = count;

@@ -17,7 +17,6 @@
 #include "Misc/EquationServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNBelief";
 
 // The node's finding decides its beliefs on its own.
 bool holdsownfinding(const bnode* node) {
@@ -74,7 +73,7 @@ bndlist singlelist(bnode*& node) {
 } // namespace
 
 void InvalidateNodeBelief_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node && node->innet, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node && node->innet)) return;
     node->beliefvalid = false;
     node->innet->beliefvalid = 0;
 }

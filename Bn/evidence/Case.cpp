@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNCase";
-
 Value* newentries(int32_t count) {
     if (count <= 0) return nullptr;
     Value* entries = newarray_ut<Value>(static_cast<size_t>(count));
@@ -37,7 +35,7 @@ void freeentries(Value* entries, int32_t count) {
 // A scene vector must hold an entry per node; only a missing one can be told.
 bool vectorgivesup(const intstate* sts, const bndlist& bnds) {
     if (bnds.count <= 0 || sts) return false;
-    assertfail_sy("xsizeofd (sts) >= bnds.num() * sizeof (intstate)", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("xsizeofd (sts) >= bnds.num() * sizeof (intstate)");
     return true;
 }
 
@@ -80,7 +78,7 @@ double LevelOfState_bn(const Variable& var, intstate st) {
 bool CheckEntryState_bn(intstate st, const Variable& var, bool* giveup) {
     *giveup = false;
     if (st == UNDEF_STATE || (0 <= st && st < var.numstates)) return true;
-    *giveup = ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates), SOURCE);
+    *giveup = ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates));
     return false;
 }
 

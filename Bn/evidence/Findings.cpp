@@ -25,8 +25,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNFinding";
-
 // Values the user may give that agree with an earlier value.
 constexpr double VALUE_AGREES = 1e-5;
 
@@ -415,7 +413,7 @@ rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add) {
 
 rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood) {
     bnet* bnn = node->innet;
-    if (ASSERT_GIVES_UP_SY(bnn, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(bnn)) return nullptr;
     if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
     const Value& finding = node->finding;
     if (!islikelihoodonly(finding)) {
@@ -439,7 +437,7 @@ rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlike
 // Exchanges a finding step's saved finding and count with the node's.
 void SwapFindingStep_bn(undorec* step) {
     bnode* node = step->bndmodf;
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     Value& finding = node->finding;
     std::swap(finding.value, step->real);
     intstate state = finding.state;

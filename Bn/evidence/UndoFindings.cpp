@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/Undo";
-
 bool isfindingstep(int32_t code) {
     return code == STATE_FINDING_UNDO_bn || code == VALUE_FINDING_UNDO_bn || code == LIKELIHOOD_FINDING_UNDO_bn;
 }
@@ -24,7 +22,7 @@ bool UndoBasicOps3_bn(undorec* step) {
     }
     switch (step->code) {
     case REMOVE_FINDINGS_CMD_bn:
-        if (!step->compound && !ASSERT_GIVES_UP_SY(step->net, SOURCE)) {
+        if (!step->compound && !ASSERT_GIVES_UP_SY(step->net)) {
             const int64_t saved = step->number;
             step->number = step->net->caseposn;
             step->net->caseposn = static_cast<int32_t>(saved);

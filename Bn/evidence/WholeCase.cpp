@@ -26,8 +26,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNCase";
-
 // A level agrees with a value within this relative fraction.
 constexpr double LEVEL_AGREES = 1e-5;
 
@@ -70,7 +68,7 @@ bnet* netoflist(const bndlist& list) {
     bnode* first = firstnode(list);
     if (!first) return nullptr;
     bnet* bnn = first->innet;
-    if (ASSERT_GIVES_UP_SY(bnn, SOURCE) || !bnn) return nullptr;
+    if (ASSERT_GIVES_UP_SY(bnn) || !bnn) return nullptr;
     return bnn;
 }
 

@@ -17,7 +17,6 @@
 #include "Misc/DetermNode.h"
 
 namespace {
-const char* const SOURCE = "Bn/CliqueTables";
 
 // What a clique does with its kept CPT product during a refill (see cptproduct).
 enum : int8_t { NONE_CP = 0, KEEP_CP = 1, TAKE_CP = 2 };
@@ -242,7 +241,7 @@ const Potential* usablecpt(bnode* node, Potential& filled, rept** error) {
 
 clique* homeof(bnode* node, rept** error) {
     clique* cliq = node->homecliq;
-    if (ASSERT_GIVES_UP_SY(cliq, SOURCE) || !cliq) *error = intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(cliq) || !cliq) *error = intfailure_sy;
     return cliq;
 }
 

@@ -25,7 +25,6 @@
 #include "Tarvek/NetChecks.h"
 
 namespace {
-const char* const SOURCE = "Bn/Compile";
 
 const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
 const char* nameof(const bnet* net) { return net->name ? net->name : ""; }
@@ -288,7 +287,7 @@ rept* CheckNetForCompile_bn(const bndlist& nodes, int32_t mode) {
 }
 
 rept* CompileJunctionTree_bn(bnet* net, bool optimize, bool strict, bool report) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(net)) return intfailure_sy;
     if (optimize) FreeJunctionTree_bn(net);
     if (net->JuncStep > NOT_COMPILED_JS) return nullptr;
     rept* fault = compile(net, optimize, strict, report);

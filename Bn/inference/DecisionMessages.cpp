@@ -18,7 +18,6 @@
 #include "Bn/model/NodeQueries.h"
 
 namespace {
-const char* const SOURCE = "Bn/Decision";
 
 // Relative difference below which a utility message cell counts as unchanged.
 constexpr double UTILITY_TOL = 1e-6;
@@ -75,7 +74,7 @@ rept* MarginalizeToSepset_bn(bnet* net, clique* cliq, const Potential& source, c
         target.CopyFromPot(source, nullptr);
         return nullptr;
     }
-    if (ASSERT_GIVES_UP_SY(free.count > sepset->probs.nodes.count, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(free.count > sepset->probs.nodes.count)) return intfailure_sy;
     Potential* work[2] = {&net->workpots[PING], &net->workpots[PONG]};
     if (!fitwork(*work[0], free) || !fitwork(*work[1], free)) return nomemory(-2367, cliq->membs);
 
@@ -104,7 +103,7 @@ rept* MarginalizeToSepset_bn(bnet* net, clique* cliq, const Potential& source, c
             numconfigs *= member->var.numstates > 0 ? member->var.numstates : 1;
             --remaining;
         }
-        if (ASSERT_GIVES_UP_SY(remaining >= sepset->probs.nodes.count, SOURCE)) return intfailure_sy;
+        if (ASSERT_GIVES_UP_SY(remaining >= sepset->probs.nodes.count)) return intfailure_sy;
         Potential* into = work[next];
         if (remaining == sepset->probs.nodes.count) {
             into = &target;
@@ -200,7 +199,7 @@ bool parentsfollow(const clique* home, const bnode* decision) {
 // its policy table when the layouts agree.
 void writepolicy(bnet* net, eustreams& s, clique* home, bnode* decision) {
     const Potential& pu = s.PU();
-    if (ASSERT_GIVES_UP_SY(pu.nodes.count > 0 && pu.nodes.items[0] == decision, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(pu.nodes.count > 0 && pu.nodes.items[0] == decision)) return;
     bndlist after;
     after.items = pu.nodes.items + 1;
     after.count = after.capacity = pu.nodes.count - 1;
@@ -269,14 +268,14 @@ rept* ExpectedUtilsFromClique_bn(bnet* net, clique* home, bnode* decision) {
     const Potential& p = s.P();
     const Potential& pu = s.PU();
     if (IsInstantiated_bn(decision)) {
-        if (ASSERT_GIVES_UP_SY(p.nodes.count == 0 && pu.nodes.count == 0, SOURCE)) return intfailure_sy;
+        if (ASSERT_GIVES_UP_SY(p.nodes.count == 0 && pu.nodes.count == 0)) return intfailure_sy;
         fillvector(decision->exputils, n, 0);
         const double prob = p.table[0] * p.factor;
         decision->exputils[decision->calcval.state] =
             prob != 0 ? static_cast<float>(pu.table[0] * pu.factor / prob) : 0.0f;
         return nullptr;
     }
-    if (ASSERT_GIVES_UP_SY(pu.nodes.count == 1 && pu.nodes.items[0] == decision, SOURCE))
+    if (ASSERT_GIVES_UP_SY(pu.nodes.count == 1 && pu.nodes.items[0] == decision))
         return intfailure_sy;
     for (int32_t i = 0; i < n; ++i) {
         const double prob = p.table[i] * p.factor;

@@ -24,7 +24,6 @@
 #include "Face/Messages.h"
 
 namespace {
-const char* const SOURCE = "Bn/ElimOrder";
 
 bool abortstatebreak() { return abortstate_ut == USER_ABORT; }
 bool (*userbreakcheck)() = abortstatebreak;
@@ -280,7 +279,7 @@ rept* GreedyElimOrder_bn(const bndlist& nodes, bndlist* order, double* cost, boo
         }
         double wincost = 0.0;
         const int32_t at = run.pickwinner(&wincost);
-        if (ASSERT_GIVES_UP_SY(at >= 0, SOURCE)) {
+        if (ASSERT_GIVES_UP_SY(at >= 0)) {
             fault = intfailure_sy;
             break;
         }
@@ -301,7 +300,7 @@ rept* GreedyElimOrder_bn(const bndlist& nodes, bndlist* order, double* cost, boo
                            static_cast<int>(placed));
         for (int32_t i = 0; i < run.remaining.count; ++i) run.order.add(run.remaining.items[i]);
         if (run.order.count != n) {
-            assertfail_sy("elims.num() + leftbnds.num() == bnds.num()", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("elims.num() + leftbnds.num() == bnds.num()");
             fault = intfailure_sy;
         } else {
             total = OrderTableSize_bn(run.order);
@@ -438,9 +437,9 @@ double ScoreElimOrder_bn(const bndlist& order, bool jointree, bool overhead) {
 
 void MoveNodeSegment_bn(bndlist* order, int32_t segstart, int32_t seglen, int32_t segdest,
                         bndlist* scratch) {
-    if (ASSERT_GIVES_UP_SY(segstart >= 0 && segdest >= 0 && seglen >= 0, SOURCE)) return;
-    if (ASSERT_GIVES_UP_SY(segstart + seglen <= order->num(), SOURCE)) return;
-    if (ASSERT_GIVES_UP_SY(segdest + seglen <= order->num(), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(segstart >= 0 && segdest >= 0 && seglen >= 0)) return;
+    if (ASSERT_GIVES_UP_SY(segstart + seglen <= order->num())) return;
+    if (ASSERT_GIVES_UP_SY(segdest + seglen <= order->num())) return;
     const int32_t n = order->count;
     scratch->clear();
     scratch->reserve(n);

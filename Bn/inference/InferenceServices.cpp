@@ -9,10 +9,6 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 
-namespace {
-const char* const SOURCE = "Bn/InferenceServices";
-}  // namespace
-
 void FreeJunctionTree_bn(bnet* net) {
     // Home cliques would point into freed records. Only a tree's nodes have them, so a net
     // without one (every structure change of an uncompiled net comes here) walks nothing.
@@ -41,5 +37,5 @@ void InvalidatePropagation_bn(bnet* net) {
     if (net && net->JuncStep > FINDINGS_ENTERED_JS) net->JuncStep = FINDINGS_ENTERED_JS;
 }
 
-void ApplyReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step, SOURCE); }
-void FreeReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step, SOURCE); }
+void ApplyReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step); }
+void FreeReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step); }

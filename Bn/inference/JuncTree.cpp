@@ -23,7 +23,6 @@
 #include "Bn/edit/Parents.h"
 
 namespace {
-const char* const SOURCE = "Bn/JuncTree";
 
 // ---- The clique-number pool ----
 
@@ -92,7 +91,7 @@ void cliquelist::add(clique* cliq) {
 }
 
 void cliquelist::reserve(int32_t room) {
-    if (ASSERT_GIVES_UP_SY(room >= 0, SOURCE) || room <= capacity) return;
+    if (ASSERT_GIVES_UP_SY(room >= 0) || room <= capacity) return;
     items = static_cast<clique**>(resizemem_ut(items, sizeof(clique*) * static_cast<size_t>(capacity),
                                                sizeof(clique*) * static_cast<size_t>(room)));
     capacity = room;
@@ -148,7 +147,7 @@ cliquelist* NetCliques_bn(const bnet* net) {
 }
 
 void SetNetCliques_bn(bnet* net, cliquelist* list) {
-    ASSERT_SY(!net->cliques, SOURCE);
+    ASSERT_SY(!net->cliques);
     if (!list || list->empty()) {
         DeleteCliqueList_bn(list);
         net->cliques = nullptr;
@@ -165,7 +164,7 @@ void FreeCliqueList_bn(cliquelist* list) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i) {
             clique* neigh = cliq->neighs.items[i];
             if (neigh == cliq) {
-                assertfail_sy("neigh != cliq", SOURCE, __LINE__);
+                ASSERT_FAILED_SY("neigh != cliq");
                 continue;
             }
             if (cliq->number < neigh->number) deleteclique(cliq->sepsets[i]);
@@ -184,7 +183,7 @@ void DeleteCliqueList_bn(cliquelist* list) {
 void FreeCliques_bn(clique* first) {
     if (!first) return;
     cliquelist* list = first->tree;
-    if (ASSERT_GIVES_UP_SY(list, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(list)) return;
     DeleteCliqueList_bn(list);
 }
 
@@ -311,7 +310,7 @@ cliquelist* BuildCliques_bn(const bndlist& ordered) {
     for (int32_t k = ordered.count - 1; k >= 0; --k) {
         bnode* p = ordered.items[k];
         if (p->index67 != k) {
-            assertfail_sy("bnd->FIELD == bndp - bnds->begin()", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("bnd->FIELD == bndp - bnds->begin()");
             break;
         }
         madj.clear();
@@ -421,7 +420,7 @@ void BuildJoinTree_bn(cliquelist* cliques) {
                 if (holdsall(cliques->items[e], mark, separator.count)) cliqn = e;
         }
         if (cliqn == -1) {
-            assertfail_sy("cliqn != -1 || cliq->index == 0", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("cliqn != -1 || cliq->index == 0");
             break;
         }
         LinkCliques(cliq, cliques->items[cliqn], separator);

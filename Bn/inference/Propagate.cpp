@@ -28,7 +28,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Bn/Propagate";
 
 // Clique states during a propagation.
 enum : int32_t {
@@ -92,7 +91,7 @@ void push(workqueue* queue, clique* cliq) {
     if (cliq->onlist) return;
     const int32_t next = nextslot(queue, queue->write);
     if (next == queue->read) {
-        assertfail_sy("end != next", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("end != next");
         return;
     }
     queue->ring()[queue->write] = cliq;
@@ -102,12 +101,12 @@ void push(workqueue* queue, clique* cliq) {
 
 clique* pop(workqueue* queue) {
     if (queue->read == queue->write) {
-        assertfail_sy("!empty()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("!empty()");
         return nullptr;
     }
     clique* cliq = queue->ring()[queue->read];
     queue->read = nextslot(queue, queue->read);
-    ASSERT_SY(cliq->onlist, SOURCE);
+    ASSERT_SY(cliq->onlist);
     cliq->onlist = false;
     return cliq;
 }
@@ -297,9 +296,9 @@ void MultiplyIntoClique(clique* cliq, const Potential* pot) {
 }
 
 void EnterFindingInClique_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE, SOURCE)) return;
-    if (ASSERT_GIVES_UP_SY(node->homecliq, SOURCE) || !node->homecliq) return;
-    if (ASSERT_GIVES_UP_SY(node->innet && node->innet->JuncStep >= TABLES_ALLOC_JS, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE)) return;
+    if (ASSERT_GIVES_UP_SY(node->homecliq) || !node->homecliq) return;
+    if (ASSERT_GIVES_UP_SY(node->innet && node->innet->JuncStep >= TABLES_ALLOC_JS)) return;
     // The update copies all findings only below FINDINGS_ENTERED_JS; a finding entered
     // above that must bring its own working copy.
     copyfinding(node);
@@ -496,7 +495,7 @@ void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
 
 int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
     const int32_t at = neighbourindex(source, dest);
-    if (ASSERT_GIVES_UP_SY(at >= 0, SOURCE)) return -2;
+    if (ASSERT_GIVES_UP_SY(at >= 0)) return -2;
     if (source->sent[at]) return 1;
     clique* sepset = source->SepsetWith(at);
     const bool decisions = HasDecisionNodes_bn(net);
@@ -682,7 +681,7 @@ bool beliefsfromsums(bnode* node, double* total) {
 
 rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
     clique* home = node->homecliq;
-    if (ASSERT_GIVES_UP_SY(home, SOURCE) || !home) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(home) || !home) return intfailure_sy;
     if (node->kind == DECISION_NODE && !net->mpemode) {
         rept* report = ExpectedUtilsFromClique_bn(net, home, node);
         if (!iserror(report)) SetBeliefValid_bn(node);

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNCase";
-
 // Room made before each number, as the texts grow by it.
 constexpr size_t NUMBER_ROOM = 29;
 // Significant digits that always read back exactly: a float, a double.
@@ -142,7 +140,7 @@ bool appendfinding(const bnode* node, CharBuf* out, TextUse use) {
     }
     if (st >= 0) {
         if (st >= node->var.numstates) {
-            ASSERT_SY(st < node->var.numstates, SOURCE);
+            ASSERT_SY(st < node->var.numstates);
             return true;
         }
         appendstate(out, node, st, use);

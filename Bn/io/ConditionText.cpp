@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/ProbPrint";
-
 void appendnumber(CharBuf* out, double x) {
     char text[40];
     formatc_sy(text, sizeof text, "%g", x);
@@ -95,7 +93,7 @@ void PrintVarCondition_bn(const bnode* node, const char* name, intstate state, C
     }
     const Variable& var = node->var;
     if (state >= var.numstates) {
-        assertfail_sy("st < bnd->var.numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("st < bnd->var.numstates");
         return;
     }
     if (hasstatenames(var) && var.states[state]) {

@@ -4,12 +4,8 @@
 
 #include "Basic/Error.h"
 
-namespace {
-const char* const SOURCE = "Bn/NetFileServices";
-}  // namespace
-
 void InitVisualParseModule_bn(bool) {}
 void InitVisualFieldNames_vn() {}
 void InitVisualPrintModule_vn() {}
 
-void FreeCaseFileIndex_bn(casefileindex* index) { ASSERT_SY(!index, SOURCE); }
+void FreeCaseFileIndex_bn(casefileindex* index) { ASSERT_SY(!index); }

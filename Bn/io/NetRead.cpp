@@ -30,7 +30,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNParse";
 
 constexpr int32_t WORD_LEN = 1024;
 constexpr int32_t ACCEPTED_VERSION = 1;
@@ -263,7 +262,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
                               nodename(node), ParseLine_bn());
             int32_t* status = NodeFieldStatus_bn(node);
             if (status[f] == INHERITED) {
-                ASSERT_SY(Parse_bn->InheritFirst || Parse_bn->SinglePass, SOURCE);
+                ASSERT_SY(Parse_bn->InheritFirst || Parse_bn->SinglePass);
                 status[f] = FIELD_IGNORED;
                 if (Parse_bn->InheritFirst)
                     ParseError_bn(-1017,
@@ -337,7 +336,7 @@ bnode* readnodeblock(bool isparam, bool* created) {
         return nullptr;
     }
     if (node) {
-        ASSERT_SY(node->IsStub() == isparam, SOURCE);
+        ASSERT_SY(node->IsStub() == isparam);
     } else {
         char* copy = newstr_ut(name);
         node = isparam ? NewStubNode_bn(copy) : NewBNode_bn(nullptr, copy);
@@ -475,7 +474,7 @@ void completenet(bnet* net) {
 }
 
 void endpass(std::vector<inposn_sy>& passlist, size_t& prevcount) {
-    ASSERT_SY(!Parse_bn->SinglePass, SOURCE);
+    ASSERT_SY(!Parse_bn->SinglePass);
     std::reverse(PendingBlocks.begin(), PendingBlocks.end());
     passlist.swap(PendingBlocks);
     PendingBlocks.clear();
@@ -811,7 +810,7 @@ int32_t InheritNodeField_bn(bnode* node, int field) {
 
 int NeedNodeField_bn(bnode* node, int field) {
     int32_t* status = NodeFieldStatus_bn(node);
-    if (ASSERT_GIVES_UP_SY(status, SOURCE)) return 2;
+    if (ASSERT_GIVES_UP_SY(status)) return 2;
     const int32_t s = st().inheritondemand ? InheritNodeField_bn(node, field) : status[field];
     switch (s) {
         case FIELD_UNREAD: break;

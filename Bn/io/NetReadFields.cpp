@@ -31,7 +31,6 @@
 #include "Misc/Equation.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNParse2";
 
 constexpr int32_t WORD_LEN = 1024;
 
@@ -670,7 +669,7 @@ void readpersist() {
     const statementline line;
     const std::string text = statementtext();
     bnode* self = node();
-    if (ASSERT_GIVES_UP_SY(self->persisteqns == nullptr, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(self->persisteqns == nullptr)) return;
     declareguard declaring;
     const char* cur = skipblanks(text.c_str());
     if (*cur != '(')

@@ -37,8 +37,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNParse3";
-
 // Longest word of a table entry, and of an escape word inside a probability vector.
 constexpr int32_t ENTRY_WORD_LEN = 1024;
 constexpr int32_t ESCAPE_WORD_LEN = 30;
@@ -842,7 +840,7 @@ bool tablereader::readentries() {
 }
 
 void* tablereader::read() {
-    if (ASSERT_GIVES_UP_SY(istabletype(dtype_), SOURCE) || !node_) return nullptr;
+    if (ASSERT_GIVES_UP_SY(istabletype(dtype_)) || !node_) return nullptr;
     if (!prerequisites() || !allocate() || !readentries()) return nullptr;
     if (src_.peek() == ')') {
         fail(-1052);
@@ -957,7 +955,7 @@ int32_t ParseProbVector_bn(parser* source, float* row, const bnode* node, char t
 
 void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* first,
                          const bndlist* second, const bndlist* third) {
-    if (ASSERT_GIVES_UP_SY(list, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(list)) return;
     list->clear();
     if (!opened) {
         if (abortstate_ut < 0 && abortstate_ut > USER_ABORT) ReportParseContext_bn();

@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/BNPrint2";
-
 // Labels of states and parents in table comments are cut to this many characters.
 constexpr int32_t TABLE_LABEL_LIMIT = 16;
 // Padding runs are capped so that one odd entry can't push a line out without bound.
@@ -61,7 +59,7 @@ bool isplusinfinity(double x) {
 // The label text of a state with the given interval words; buffer holds STATE_LABEL_BUF_bn.
 const char* label(intstate state, const bnode* node, const IntervalWords_bn& words, char* buffer) {
     if (node && state >= node->var.numstates) {
-        assertfail_sy("!bnd || st < bnd->var.numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("!bnd || st < bnd->var.numstates");
         return "error";
     }
     if (state < 0) {
@@ -163,7 +161,7 @@ void entrytext(const tablesetup& t, int64_t i, bool filemode, CharBuf* out) {
         const Variable& var = t.node->var;
         if (state >= var.numstates) {
             // Kept as the number it was read as, so that the file reads back whole.
-            assertfail_sy("idatum < bnd->var.numstates", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("idatum < bnd->var.numstates");
             out->append(StateNumText_bn(state, nullptr, buffer));
         } else if (filemode) {
             out->append(StateNumText_bn(state, var.states, buffer));
@@ -492,7 +490,7 @@ int32_t MaxStateLabelLen_bn(const bnode* node) {
 }
 
 int32_t MaxStateLabelCleanLen_bn(const bnode* node, int32_t limit) {
-    if (ASSERT_GIVES_UP_SY(limit <= 80, SOURCE)) limit = 80;
+    if (ASSERT_GIVES_UP_SY(limit <= 80)) limit = 80;
     char buffer[81];
     size_t longest = 0;
     for (intstate s = 0; node && s < node->var.numstates; ++s)
@@ -549,7 +547,7 @@ char* PrintNodeTitle_bn(const bnode* node, char* buffer, int32_t count) {
 
 char* PrintNodeListNames_bn(const bndlist& list, char* buffer, const char* separator,
                             int32_t maxlen) {
-    if (ASSERT_GIVES_UP_SY(maxlen >= 0, SOURCE)) maxlen = 0;
+    if (ASSERT_GIVES_UP_SY(maxlen >= 0)) maxlen = 0;
     char* out = buffer;
     *out = '\0';
     if (list.count <= 0) return out;
@@ -595,8 +593,7 @@ void PrintNodeTable_bn(const void* table, TypeCode dtype, bool vectors, const bn
                        int32_t width, bool flat, bool comments, bool filemode, bool tabs,
                        bool compact, const char* indent) {
     if (ASSERT_GIVES_UP_SY(dtype == INT_TYPE || dtype == SHORT_TYPE || dtype == FLOAT_TYPE ||
-                               dtype == DOUBLE_TYPE,
-                           SOURCE))
+                               dtype == DOUBLE_TYPE))
         return;
     if (!table || !node) return;
     const int64_t numconfigs = NumConfigs_bn(node->preds);

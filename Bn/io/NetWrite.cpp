@@ -18,7 +18,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNPrint";
 
 constexpr int32_t MANY_NODES = 500;
 constexpr int32_t MANY_TABLE_ENTRIES = 130000;
@@ -181,20 +180,20 @@ void writenetblock(bnet* net, NetWriteState_bn& state) {
     if (state.options.inheritance || state.options.definitions) {
         for (int32_t i = 0; i < net->definenodes.count; ++i) {
             bnode* def = net->definenodes[i];
-            if (ASSERT_GIVES_UP_SY(def->isdef, SOURCE)) return;
+            if (ASSERT_GIVES_UP_SY(def->isdef)) return;
             outstr_sy("\n");
             writenodeblock(def, "define node", masks.node, inner, state);
         }
     }
     for (int32_t i = 0; i < net->stubs.count; ++i) {
         bnode* stub = net->stubs[i];
-        if (ASSERT_GIVES_UP_SY(!stub->isdef, SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(!stub->isdef)) return;
         outstr_sy("\n");
         writenodeblock(stub, "param", masks.param, inner, state);
     }
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         bnode* node = net->nodes[i];
-        if (ASSERT_GIVES_UP_SY(!node->isdef, SOURCE)) return;
+        if (ASSERT_GIVES_UP_SY(!node->isdef)) return;
         outstr_sy("\n");
         writenodeblock(node, "node", masks.node, inner, state);
     }
@@ -245,7 +244,7 @@ rept* WriteNetText_bn(bnet* net, filespec* file) {
     const bool reused = file->filenum >= 0;
     outchanrec_sy* chan = reused ? reopenoutchan_sy(file->filenum, path) : openoutchan_sy(TO_FILE, path);
     if (!chan) return lasterror_sy(env_sy);
-    if (ASSERT_GIVES_UP_SY(outchan_sy->destkind == TO_FILE, SOURCE)) {
+    if (ASSERT_GIVES_UP_SY(outchan_sy->destkind == TO_FILE)) {
         closeoutchan_sy(&chan);
         return intfailure_sy;
     }

@@ -19,7 +19,6 @@
 #include "Misc/Equation.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNPrint";
 
 constexpr int32_t STATE_COLUMN_WIDTH = 15;
 constexpr int32_t TABLE_DIGITS = 7;
@@ -242,7 +241,7 @@ void writenodeuserdata(const bnode* node, const NetWriteState_bn&) {
 
 void writeevidence(const bnode* node, const NetWriteState_bn&) {
     const intstate state = node->finding.GetState();
-    if (ASSERT_GIVES_UP_SY(state < node->var.numstates, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(state < node->var.numstates)) return;
     char buffer[STATE_NUM_BUF_bn];
     outstr_sy(StateNumText_bn(state, node->var.states, buffer));
 }

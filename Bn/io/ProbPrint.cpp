@@ -10,7 +10,6 @@
 #include "Bn/model/Node.h"
 
 namespace {
-const char* const SOURCE = "Bn/ProbPrint";
 
 // What is shown for a percentage that is positive but too small for the field.
 const char* const TOO_SMALL_TEXT = " 0 +";
@@ -53,7 +52,7 @@ void InitProbFormats_bn() {
 const char* ProbPercentText_bn(double p, const bnode* node, int digits, char* buf, size_t bufsize) {
     if (!node || !node->belief) return CopyBounded("", buf, bufsize);
     double pr = 100 * p;
-    if (ASSERT_GIVES_UP_SY(pr < 101, SOURCE)) return CopyBounded("high", buf, bufsize);
+    if (ASSERT_GIVES_UP_SY(pr < 101)) return CopyBounded("high", buf, bufsize);
     numformat_sy format = probpercentformat_bn;
     // Fewer than one significant digit cannot be written; the smallest shown keep one.
     auto sigdigits = [](int d) { return static_cast<int16_t>(std::max(d, 1)); };

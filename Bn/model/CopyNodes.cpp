@@ -19,7 +19,6 @@
 #include "Misc/EquationServices.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNCopy";
 
 // Time dimensions an array of delays or persistence is laid out over; at least one.
 int32_t dimsof(const bnet* net) { return net && net->numdimensions > 0 ? net->numdimensions : 1; }
@@ -77,7 +76,7 @@ bnode* CopyNodeToNet_bn(const bnode* node, bnet* net, int32_t namemode, bool bel
     if (!node) return nullptr;
     if (node->IsStub()) beliefs = relation = parents = children = equations = views = false;
     if (relation && !parents) {
-        ASSERT_SY(!"predstoo", SOURCE);
+        ASSERT_SY(!"predstoo");
         relation = false;
     }
     bnode* copy = NewBNode_bn(nullptr, nullptr);
@@ -128,7 +127,7 @@ bnode* CopyNodeToNet_bn(const bnode* node, bnet* net, int32_t namemode, bool bel
 
 bndlist* CopyNodesIntoNet_bn(bndlist* result, const bndlist& nodes, bnet* net, int32_t namemode) {
     result->count = 0;
-    if (ASSERT_GIVES_UP_SY(net && net->auxnodes.empty(), SOURCE)) return result;
+    if (ASSERT_GIVES_UP_SY(net && net->auxnodes.empty())) return result;
     const bool views = net->visnet && net->visnet->count > 0;
     ptrmap* copies = newptrmap_ut(nodes.count);
     for (int32_t i = 0; i < nodes.count; ++i) {
@@ -155,7 +154,7 @@ bndlist* CopyNodesIntoNet_bn(bndlist* result, const bndlist& nodes, bnet* net, i
 bndlist* CopyNodesWithMap_bn(bndlist* result, const bndlist& nodes, bnet* net, int32_t namemode, ptrmap* map,
                              int32_t mode) {
     result->count = 0;
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return result;
+    if (ASSERT_GIVES_UP_SY(net)) return result;
     result->reserve(nodes.count);
     for (int32_t i = 0; i < nodes.count; ++i) {
         bnode* copy = CopyNodeToNet_bn(nodes.items[i], net, namemode, true, true, true, true, true, true, 0);
@@ -168,8 +167,8 @@ bndlist* CopyNodesWithMap_bn(bndlist* result, const bndlist& nodes, bnet* net, i
 }
 
 void CopyLinkDelays_bn(const bnode* src, bnode* dest, bool equations) {
-    if (ASSERT_GIVES_UP_SY(src->innet, SOURCE)) return;
-    if (ASSERT_GIVES_UP_SY(dest->preds.num() == src->preds.num(), SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(src->innet)) return;
+    if (ASSERT_GIVES_UP_SY(dest->preds.num() == src->preds.num())) return;
     const int32_t b = dimsof(src->innet);
     const int32_t c = dest->innet ? dimsof(dest->innet) : b;
     const int32_t d = std::min(b, c);
@@ -192,7 +191,7 @@ void CopyLinkDelays_bn(const bnode* src, bnode* dest, bool equations) {
 }
 
 void CopyPersistence_bn(const bnode* src, bnode* dest, bool equations) {
-    if (ASSERT_GIVES_UP_SY(src->innet, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(src->innet)) return;
     const int32_t b = dimsof(src->innet);
     const int32_t c = dest->innet ? dimsof(dest->innet) : b;
     const int32_t d = std::min(b, c);

@@ -16,7 +16,6 @@
 #include "Bn/model/NodeQueries.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNGraph";
 
 // ---- Undirected loops ----
 
@@ -62,7 +61,7 @@ enum class Collected { WHOLE_PART, AT_STOP_LABEL, OUT_OF_ROOM };
 // Appends without ever growing a list that may be a view into another list's array.
 bool appendwithinroom(bndlist& list, bnode* node, bool cangrow) {
     if (!cangrow && list.count >= list.capacity) {
-        ASSERT_SY(list.count < list.capacity, SOURCE);
+        ASSERT_SY(list.count < list.capacity);
         return false;
     }
     list.add(node);
@@ -80,7 +79,7 @@ Collected collectpart(bndlist& list, int32_t first, int64_t label, int64_t stopl
             list.count = i + 1;
             return Collected::AT_STOP_LABEL;
         }
-        if (ASSERT_GIVES_UP_SY(! bnd->IsStub(), SOURCE)) return Collected::WHOLE_PART;
+        if (ASSERT_GIVES_UP_SY(! bnd->IsStub())) return Collected::WHOLE_PART;
         bnd->label = label;
     }
     // Returns false when the walk is to end.
@@ -291,7 +290,7 @@ void FindConnectedParts_bn(const bndlist& nodes, int64_t label, bndlist* out, bn
                            int32_t* numparts) {
     *parts = nullptr;
     *numparts = 0;
-    if (ASSERT_GIVES_UP_SY(&nodes != out, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(&nodes != out)) return;
     out->count = 0;
     out->reserve(nodes.count);
     for (int32_t next = 0; next < nodes.count; ++next) {
@@ -328,7 +327,7 @@ void FindSubnets_bn(bnet* net) {
         replacenodearray(net, grouped.items, grouped.count, grouped.capacity);
     } else {
         // Links led to nodes outside the net's list: the net keeps its own list.
-        ASSERT_SY(grouped.count == net->nodes.count, SOURCE);
+        ASSERT_SY(grouped.count == net->nodes.count);
         grouped.freearray();
         freemem_ut(net->subnets);
         net->subnets = nullptr;
@@ -367,7 +366,7 @@ void OrderSubnets_bn(bnet* net) {
 int32_t OrderNodesDAG_bn(const bndlist& bnds, bndlist* newbnds) {
     if (&bnds == newbnds) {
         // Writing the order over its own source would lose nodes, whatever the answer.
-        ASSERT_SY(&bnds != newbnds, SOURCE);
+        ASSERT_SY(&bnds != newbnds);
         return 0;
     }
     DagOrderRules rules{NewUniqueLabel_bn(), newbnds};

@@ -42,7 +42,6 @@ UserDataDup_bn NetUserDataDup_bn = ShareUserData_bn;
 UserDataDup_bn NodeUserDataDup_bn = ShareUserData_bn;
 
 namespace {
-const char* const SOURCE = "Bn/BNFields";
 
 // ---- Arrays of a record ----
 
@@ -130,10 +129,10 @@ void missingnodedup(const bnode*, bnode*) { internalerror_sy(-720, "Missing 'dup
 
 // Fields no caller compares or copies this way.
 bool nevernetequal(const bnet*, const bnet*) {
-    assertfail_sy("0", SOURCE, __LINE__);
+    ASSERT_FAILED_SY("0");
     return false;
 }
-void nevernetdup(const bnet*, bnet*) { assertfail_sy("0", SOURCE, __LINE__); }
+void nevernetdup(const bnet*, bnet*) { ASSERT_FAILED_SY("0"); }
 
 // ---- Net fields ----
 

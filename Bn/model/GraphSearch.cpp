@@ -11,7 +11,6 @@
 #include "Bn/model/Node.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNSearch";
 
 // The fixed label that keeps a node from counting as one of its own ancestors.
 constexpr int64_t SELF_LABEL = 1;
@@ -113,7 +112,7 @@ bnode* RunSearchFrom_bn(SearchRoutine_bn search, bnode* start, int64_t visit, in
 }
 
 bool IsAncestorOf_bn(bnode* a, bnode* b) {
-    if (ASSERT_GIVES_UP_SY(a && b, SOURCE)) return false;
+    if (ASSERT_GIVES_UP_SY(a && b)) return false;
     const int64_t target = a->label = NewUniqueLabel_bn();
     return RunSearchFrom_bn(SearchUpParents_bn, b, NewUniqueLabel_bn(), target) != nullptr;
 }
@@ -169,7 +168,7 @@ bool PathBetween_bn(bnode* target, bnode* start, LinkList* links) {
 LinkList* FindCycleThroughLink_bn(LinkList* out, const Link& link) {
     out->clear();
     bnode* child = link.node;
-    if (ASSERT_GIVES_UP_SY(child && 0 <= link.parent && link.parent < child->preds.count, SOURCE))
+    if (ASSERT_GIVES_UP_SY(child && 0 <= link.parent && link.parent < child->preds.count))
         return out;
     out->reserve(32);
     out->add(child, link.parent);

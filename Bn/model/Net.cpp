@@ -31,14 +31,9 @@
 #include "Tarvek/NetChecks.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNet";
 
 void freenamingruns(const bnet* net);
 }  // namespace
-
-// A failed assertion refuses whatever the answer: going on would read through NULL or
-// past an array.
-#define CHECK_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
 // ---- Construction and destruction ----
 
@@ -357,9 +352,9 @@ int64_t UniqueNodeNumber_bn(char* buffer, int64_t start, const bnet* net) {
 }
 
 char* UniqueNodeName_bn(const char* model, const bnet* net, int32_t method) {
-    if (CHECK_FAILS(model)) return newstr_ut("error");
+    ASSERT_OR_RETURN_SY(model, newstr_ut("error"));
     const bnet* bnn = net;
-    if (CHECK_FAILS(bnn || method == 9)) return newstr_ut("error");
+    ASSERT_OR_RETURN_SY(bnn || method == 9, newstr_ut("error"));
 
     // Every answer is a legal length, the model's own included.
     char buffer[NAME_BUFFER_SIZE];
@@ -409,7 +404,7 @@ char lettertexts[2][6][2];
 char* letterarrays[2][6 + 1];
 
 void registerarray(char** names, int32_t length) {
-    if (CHECK_FAILS(numregistered < MAX_STATIC_ARRAYS)) return;
+    ASSERT_OR_RETURN_SY(numregistered < MAX_STATIC_ARRAYS);
     registry[numregistered++] = {names, length};
 }
 
@@ -517,7 +512,7 @@ bool FreeNameArray_bn(char** names, int32_t count) {
 }
 
 char** CopyOrShareArray_bn(char** names, int32_t count, int32_t mode) {
-    if (CHECK_FAILS(count >= 0)) return nullptr;
+    ASSERT_OR_RETURN_SY(count >= 0, nullptr);
     if (!names || ismarker(names)) {
         if (mode == 0) return names;
         return count > 0 ? static_cast<char**>(newzeromem_ut(static_cast<size_t>(count), sizeof(char*)))

@@ -57,7 +57,6 @@ bool recordcheck_bn::Passed() const {
 
 namespace {
 
-const char* const SOURCE = "Bn/BNCheck";
 const char* const BNET_WORD = "bnet";
 
 // Marks a report made by a repair; permanent standard reports are shared and never marked.

@@ -13,7 +13,6 @@
 #include "Bn/model/NodeQueries.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNStats";
 
 template <typename T> void setout(T* out, T value) {
     if (out) *out = value;
@@ -130,11 +129,11 @@ int32_t TotalTableSize_bn(const bndlist& nodes, double* natureentries, double* d
     double dd = std::floor(total);
     // Whatever the answer to a failed assertion, an int out of range is never made.
     if (!(dd >= INT_MIN)) {
-        ASSERT_SY(dd >= INT_MIN, SOURCE);
+        ASSERT_SY(dd >= INT_MIN);
         return INT_MIN;
     }
     if (!(dd <= INT_MAX)) {
-        ASSERT_SY(dd <= INT_MAX, SOURCE);
+        ASSERT_SY(dd <= INT_MAX);
         return INT_MAX;
     }
     return static_cast<int32_t>(dd);

@@ -7,12 +7,8 @@
 #include "Bn/model/NetCheck.h"
 #include "Bn/model/NetStats.h"
 
-namespace {
-const char* const SOURCE = "Bn/BNStats";
-}  // namespace
-
 void UpdateNetStats_bn(bnet* net, bool checkfirst) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(net)) return;
     if (checkfirst) CheckNetRecord_bn(net, true, true, false, true, false, true);
     FindSubnets_bn(net);
     OrderSubnets_bn(net);

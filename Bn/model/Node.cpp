@@ -23,14 +23,6 @@
 #include "Bn/ViewServices.h"
 #include "Misc/Equation.h"
 
-namespace {
-const char* const SOURCE = "Bn/BNode";
-}  // namespace
-
-// A failed assertion refuses whatever the answer: going on would read or free memory
-// that is not there.
-#define CHECK_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
-
 // ---- Serial numbers ----
 
 namespace {
@@ -123,7 +115,7 @@ int32_t numdimensions(const bnode* node) {
 
 void FreeBNode_bn(bnode* node) {
     const bnode* self = node;
-    if (CHECK_FAILS(TYPEOF(self) == BNODE_TYPE || TYPEOF(self) == STUB_TYPE)) return;
+    ASSERT_OR_RETURN_SY(TYPEOF(self) == BNODE_TYPE || TYPEOF(self) == STUB_TYPE);
 
     freeblock(node->belief);
     freeblock(node->exputils);
@@ -176,7 +168,7 @@ void DeleteBNode_bn(bnode* node) {
 
 bnode* NewStubNode_bn(char* name) {
     bnode* stub = NewBNode_bn(nullptr, name);
-    ASSERT_SY((stub) != NULL, SOURCE);
+    ASSERT_SY((stub) != NULL);
     stub->type = STUB_TYPE;
     stub->kind = DISCONNECT_NODE;
     return stub;
@@ -184,7 +176,7 @@ bnode* NewStubNode_bn(char* name) {
 
 bnode* NewParentStub_bn(const bnode* parent, bnet* net, bool registered) {
     const bnode* bnd = parent;
-    if (CHECK_FAILS(bnd && TYPEOF(bnd) == BNODE_TYPE)) return nullptr;
+    ASSERT_OR_RETURN_SY(bnd && TYPEOF(bnd) == BNODE_TYPE, nullptr);
     bnode* stub = NewStubNode_bn(nullptr);
     stub->innet = net;
     stub->var.AssignVariable(parent->var, UniqueNodeName_bn("Param", net, 2));
@@ -196,7 +188,7 @@ bnode* NewParentStub_bn(const bnode* parent, bnet* net, bool registered) {
 }
 
 bnode* MakeParentStub_bn(bnode* node, int32_t index, bool registered) {
-    if (CHECK_FAILS(0 <= index && index < node->preds.count)) return nullptr;
+    ASSERT_OR_RETURN_SY(0 <= index && index < node->preds.count, nullptr);
     rel& relation = node->rel;
     int32_t numparents = node->preds.count;
     if (!relation.inputs)
@@ -269,7 +261,7 @@ const char* argname(int32_t index, char* buffer) {
 }  // namespace
 
 char* DefaultInputName_bn(const bnode* node, int32_t index) {
-    if (CHECK_FAILS(0 <= index && index < node->preds.count)) return newstr_ut("error");
+    ASSERT_OR_RETURN_SY(0 <= index && index < node->preds.count, newstr_ut("error"));
     const bnode* parent = node->preds.items[index];
     char base[MAX_NAME_LEN_SY + 1];
     if (parent && parent->var.name)
@@ -298,7 +290,7 @@ const char* PrintInputName_bn(int32_t index, const bnode* node, char* buffer) {
     if (!node) return argname(index, buffer);
     const bnode* bnd = node;
     int32_t predn = index;
-    if (CHECK_FAILS(0 <= predn && predn < bnd->preds.num())) return "error";
+    ASSERT_OR_RETURN_SY(0 <= predn && predn < bnd->preds.num(), "error");
     if (node->rel.inputs && node->rel.inputs[index]) return node->rel.inputs[index];
     const bnode* parent = node->preds.items[index];
     if (!parent || parent->IsStub() || !parent->var.name) return argname(index, buffer);
@@ -348,7 +340,8 @@ template <typename T> void filltable(T* table, double configs, T fill) {
 }
 
 bool realnode(const bnode* bnd) {
-    return !CHECK_FAILS(bnd && bnd != (bnode*)NADDR && bnd != (bnode*)UNDEF_PTR);
+    ASSERT_OR_RETURN_SY(bnd && bnd != (bnode*)NADDR && bnd != (bnode*)UNDEF_PTR, false);
+    return true;
 }
 
 template <typename T>

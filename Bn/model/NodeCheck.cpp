@@ -22,7 +22,6 @@
 #include "Bn/model/Validators.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNCheck2";
 const char* const NODE_WORD = "node";
 
 bool isnoderecord(const bnode* node) {
@@ -629,7 +628,7 @@ bool CheckNodeRecord_bn(bnode* node, bool show, bool repair, bool quietrepair, c
 
 rept* CheckNodeProbs_bn(rel* relation, bool named, bool repair, bool quietrepair, bool ignorezerosums,
                         bool ignorenegatives, bool* hasundefs) {
-    if (ASSERT_GIVES_UP_SY(relation && relation->preds_self, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(relation && relation->preds_self)) return nullptr;
     return CheckProbTable_bn(relation->probs.table, *relation->preds_self, relation->probscurrent, named,
                              repair, quietrepair, ignorezerosums, ignorenegatives, hasundefs);
 }

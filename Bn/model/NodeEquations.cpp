@@ -23,7 +23,6 @@
 #include "Misc/ProbFunc.h"
 
 namespace {
-const char* const SOURCE = "Bn/NodeEquations";
 
 const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
@@ -135,12 +134,12 @@ void FillEqnContext_bn(bnet* net) {
 rept* ParseNodeEquation_bn(bnode* node, const char* text, eqncontext* context, pfunc** parsed) {
     if (parsed) *parsed = nullptr;
     if (!node || !text || !parsed) {
-        ASSERT_SY(node && text && parsed, SOURCE);
+        ASSERT_SY(node && text && parsed);
         return intfailure_sy;
     }
     if (!VarInfos_pz.empty()) {
         // Another parse holds the records: filling them would mix two nodes' inputs.
-        ASSERT_SY(VarInfos_pz.empty(), SOURCE);
+        ASSERT_SY(VarInfos_pz.empty());
         return intfailure_sy;
     }
     if (!context) context = contextof(node);
@@ -162,7 +161,7 @@ rept* ParseNodeEquation_bn(bnode* node, const char* text, eqncontext* context, p
 }
 
 rept* BindEquationArgs_bn(pfunc* parsed, bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node) || !node) return intfailure_sy;
     rel& relation = node->rel;
     if (!parsed || !parsed->fcn) {
         freemem_ut(relation.argmap);
@@ -204,7 +203,7 @@ const double* MapEqnArgs_bn(const double* values, const int32_t* map, int32_t le
         if (argn == -1) continue;
         if (!(-1 <= argn && argn < length)) {
             // Writing there would land outside the buffer.
-            ASSERT_SY(-1 <= argn && argn < length, SOURCE);
+            ASSERT_SY(-1 <= argn && argn < length);
             continue;
         }
         buffer[argn] = values[slot];
@@ -229,7 +228,7 @@ void RebindNodeEquation_bn(bnode* node) {
 
 rept* PrepareNodeEquation_bn(bnode* node) {
     if (!node || !node->innet) {
-        ASSERT_SY(node && node->innet, SOURCE);
+        ASSERT_SY(node && node->innet);
         return intfailure_sy;
     }
     FillEqnContext_bn(node->innet);
@@ -260,7 +259,7 @@ void ParseNetEquations_bn(bnet* net) {
 }
 
 rept* ReparseNodeEquation_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE) || !node) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node) || !node) return intfailure_sy;
     DropParsedEquation_bn(node);
     if (!node->rel.equation) return noaction_sy;
     rept* report = PrepareNodeEquation_bn(node);
@@ -281,7 +280,7 @@ rept* ReparseNodeEquations_bn(const bndlist& nodes) {
 int EvalNodeFunction_bn(bnode* node, eqncontext* context, const double* slotvalues, double* value) {
     const pfunc* parsed = node ? node->rel.pfunc : nullptr;
     if (!parsed || !parsed->fcn || !parsed->determin || stalemap(node)) {
-        ASSERT_SY(parsed && parsed->fcn && parsed->determin && !stalemap(node), SOURCE);
+        ASSERT_SY(parsed && parsed->fcn && parsed->determin && !stalemap(node));
         *value = UNDEF_DBL;
         return -11;
     }

@@ -16,7 +16,6 @@
 #include "Bn/model/NodeQueries.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNGroup";
 
 bool continuationbyte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -84,7 +83,7 @@ void grouplist_bn::freearray() {
 nodegroup::nodegroup(const char* name, bnet* net) : net(net) { copygroupname(this->name, name); }
 
 nodegroup* NewNodeGroup_bn(const char* name, bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     nodegroup* group = new (newmem_ut(sizeof(nodegroup))) nodegroup(name, net);
     net->groups.add(group);
     return group;
@@ -114,7 +113,7 @@ void LeaveNodeGroups_bn(bnode* node) {
 // ---- Membership ----
 
 void AddNodesToGroup_bn(nodegroup* group, const bndlist& nodes) {
-    if (ASSERT_GIVES_UP_SY(group, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(group)) return;
     const int64_t member = label_some(group->members, NewUniqueLabel_bn());
     for (int32_t i = 0; i < nodes.count; ++i) {
         bnode* node = nodes.items[i];
@@ -126,7 +125,7 @@ void AddNodesToGroup_bn(nodegroup* group, const bndlist& nodes) {
 }
 
 void RemoveNodesFromGroup_bn(nodegroup* group, const bndlist& nodes) {
-    if (ASSERT_GIVES_UP_SY(group, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(group)) return;
     const int64_t member = label_some(group->members, NewUniqueLabel_bn());
     const int64_t removed = NewUniqueLabel_bn();
     for (int32_t i = 0; i < nodes.count; ++i) {
@@ -147,7 +146,7 @@ nodegroup* FindGroupNamed_bn(const bnet* net, const char* name) {
 // ---- Text ----
 
 void GroupText_bn(const nodegroup* group, CharBuf* buffer, bool inlined, const char* separator) {
-    if (ASSERT_GIVES_UP_SY(buffer && separator, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(buffer && separator)) return;
     if (group) buffer->append(group->name);
     if (separator[0] == '\t')
         buffer->push(inlined ? '\t' : '\n');

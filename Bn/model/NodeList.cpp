@@ -15,7 +15,6 @@
 #include "Bn/model/Node.h"
 
 namespace {
-const char* const SOURCE = "Bn/NodeList";
 
 void setcapacityfromblock(bndlist& list) {
     const size_t room = blocksize_ut(list.items) / sizeof(bnode*);
@@ -32,13 +31,13 @@ void bndlist::add(bnode* node) {
 }
 
 void bndlist::reserve(int32_t room) {
-    if (ASSERT_GIVES_UP_SY(room >= 0, SOURCE) || room <= capacity) return;
+    if (ASSERT_GIVES_UP_SY(room >= 0) || room <= capacity) return;
     items = static_cast<bnode**>(growmem_ut(items, static_cast<size_t>(room) * sizeof(bnode*)));
     setcapacityfromblock(*this);
 }
 
 void bndlist::alloc(int32_t room) {
-    if (ASSERT_GIVES_UP_SY(room >= 0 && !items, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(room >= 0 && !items)) return;
     items = room > 0 ? newarray_ut<bnode*>(static_cast<size_t>(room)) : nullptr;
     capacity = room;
 }
@@ -78,7 +77,7 @@ int CompareNodeSerials_bn(const void* a, const void* b) {
 }
 
 void bndlist::copy(const bndlist& source) {
-    if (ASSERT_GIVES_UP_SY(this != &source, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(this != &source)) return;
     freearray();
     if (!source.items || source.count <= 0) return;
     items = newarray_ut<bnode*>(static_cast<size_t>(source.count));
@@ -87,7 +86,7 @@ void bndlist::copy(const bndlist& source) {
 }
 
 void bndlist::copy_sorted(const bndlist& source, compare_ut compare) {
-    if (ASSERT_GIVES_UP_SY(this != &source, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(this != &source)) return;
     freearray();
     if (source.count <= 0) return;
     items = newarray_ut<bnode*>(static_cast<size_t>(source.count));

@@ -18,7 +18,6 @@
 #include "Misc/DetermNode.h"
 
 namespace {
-const char* const SOURCE = "Bn/NodeQueries";
 
 // The fixed labels of the child-list bookkeeping and the repeat test.
 constexpr int64_t FIXED_LABEL_UNSEEN = 1;
@@ -48,7 +47,7 @@ bool CheckProbs(rel& relation, int32_t* firstundefined) {
             if (firstundefined) *firstundefined = -1;
             return true;
         }
-        if (ASSERT_GIVES_UP_SY(probs.IsAllocated(), SOURCE)) return false;
+        if (ASSERT_GIVES_UP_SY(probs.IsAllocated())) return false;
         relation.probsokay = -1;
     }
     if (!probs.IsAllocated() && relation.GetOutputVar().numstates == 1) {
@@ -178,7 +177,7 @@ const char* PredName_bn(int32_t slot, const bnode* node) {
     // Reading past either array is never right, whatever the answer to the report.
     const bool inrange = 0 <= slot && slot <= node->preds.num();
     if (!inrange) {
-        ASSERT_SY(0 <= slot && slot <= node->preds.num(), SOURCE);
+        ASSERT_SY(0 <= slot && slot <= node->preds.num());
         return nullptr;
     }
     char** const inputs = node->rel.inputs;
@@ -264,7 +263,7 @@ void savelabels(savedlabels& record, const bndlist& list, bool nullsallowed) {
     record.labels = record.count > 0 ? newarray_ut<int64_t>(static_cast<size_t>(record.count)) : nullptr;
     for (int32_t i = 0; i < record.count; ++i) {
         const bnode* node = list.items[i];
-        if (!nullsallowed) ASSERT_SY(node, SOURCE);
+        if (!nullsallowed) ASSERT_SY(node);
         record.labels[i] = node ? node->label : 0;
     }
     record.restored = false;
@@ -280,7 +279,7 @@ void SaveLabelsSome_bn(savedlabels& record, const bndlist& list) { savelabels(re
 void RestoreLabels_bn(savedlabels& record) {
     if (!record.nodes) return;
     const bndlist& nodes = *record.nodes;
-    if (ASSERT_GIVES_UP_SY(nodes.num() == record.count, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(nodes.num() == record.count)) return;
     for (int32_t i = 0; i < record.count && i < nodes.count; ++i)
         if (nodes.items[i]) nodes.items[i]->label = record.labels[i];
     record.restored = true;
@@ -334,7 +333,7 @@ bool OrderByIndex_bn(bndlist* out, const bndlist& list) {
         bnode* node = list.items[i];
         // Placing a node outside the list would write past it, whatever the answer.
         if (!(0 <= node->index67 && node->index67 < list.num())) {
-            ASSERT_SY(0 <= node->index67 && node->index67 < list.num(), SOURCE);
+            ASSERT_SY(0 <= node->index67 && node->index67 < list.num());
             return false;
         }
         out->items[node->index67] = node;
@@ -606,7 +605,7 @@ void UnionNodeLists2_bn(const bndlist& a, const bndlist& b, bndlist* out) {
 }
 
 void SubtractNodeLists_bn(const bndlist& a, const bndlist& b, bndlist* out) {
-    if (ASSERT_GIVES_UP_SY(out != &b || &a == &b, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(out != &b || &a == &b)) return;
     if (&a == &b) {
         out->count = 0;
         return;

@@ -16,11 +16,6 @@
 #include "Bn/model/Node.h"
 
 namespace {
-const char* const SOURCE = "Bn/Potential0";
-
-// A failed check after which going on would read or write through a missing table or out
-// of range: the caller returns its neutral value whatever the answer to the report.
-#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
 bool ismarker(float cell) {
     return cell == UNDEF_FLT || cell == IMPOSS_FLT;
@@ -225,10 +220,10 @@ void Potential::FreePotTable() {
 // ---- Node list ----
 
 void Potential::ReplaceLastNode(bnode* new_last) {
-    if (REFUSES(nodes.num() >= 1)) return;
+    ASSERT_OR_RETURN_SY(nodes.num() >= 1);
     bnode*& last = nodes[nodes.num() - 1];
     // The table is laid out over the old state count; another one would overrun it.
-    if (REFUSES(!IsAllocated() || new_last->var.numstates == last->var.numstates)) return;
+    ASSERT_OR_RETURN_SY(!IsAllocated() || new_last->var.numstates == last->var.numstates);
     last = new_last;
 }
 
@@ -293,7 +288,7 @@ int Potential::PotConfigIndex(const intstate* states) const {
 }
 
 int Potential::PotRowOffset(const intstate* states) const {
-    if (REFUSES(nodes.num() >= 1)) return 0;
+    ASSERT_OR_RETURN_SY(nodes.num() >= 1, 0);
     const int last = nodes.num() - 1;
     bndlist parents;  // a view of all nodes but the last
     parents.items = nodes.items;
@@ -303,9 +298,10 @@ int Potential::PotRowOffset(const intstate* states) const {
 }
 
 void Potential::SetPotRow(const intstate* states, const float* row) {
-    if (REFUSES(IsAllocated()) || REFUSES(nodes.num() >= 1)) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(nodes.num() >= 1);
     for (int i = 0; i + 1 < nodes.num(); ++i)
-        if (REFUSES(0 <= states[i] && states[i] < nodes[i]->var.numstates)) return;
+        ASSERT_OR_RETURN_SY(0 <= states[i] && states[i] < nodes[i]->var.numstates);
     const int rowlength = nodes[nodes.num() - 1]->var.numstates;
     float* cells = table + PotRowOffset(states);
     std::memcpy(cells, row, tablebytes(rowlength));
@@ -313,8 +309,8 @@ void Potential::SetPotRow(const intstate* states, const float* row) {
 }
 
 void Potential::SwapPotCells(int a, int b) {
-    if (REFUSES(IsAllocated())) return;
-    if (REFUSES(0 <= a && a < size && 0 <= b && b < size)) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(0 <= a && a < size && 0 <= b && b < size);
     std::swap(table[a], table[b]);
 }
 
@@ -323,7 +319,7 @@ void Potential::SwapPotCells(int a, int b) {
 void Potential::SetPotFactor(double new_factor) {
     if (!table || new_factor == factor) return;
     // Zero would divide every cell by zero and a negative factor negate every value.
-    if (REFUSES(new_factor > 0 && new_factor < INFINITY_DBL)) return;
+    ASSERT_OR_RETURN_SY(new_factor > 0 && new_factor < INFINITY_DBL);
     scaleordinarycells(table, size, factor / new_factor);
     factor = new_factor;
 }
@@ -339,7 +335,7 @@ void MatchPotFactors(Potential& a, Potential& b) {
 }
 
 void Potential::ScalePot(double x) {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     if (x == 1) return;
     if (x == 0)
         std::memset(table, 0, tablebytes(size));
@@ -357,7 +353,7 @@ void Potential::RescaleSmallPot() {
 }
 
 void Potential::RescaleLargePot() {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     double total = 0;
     for (int i = 0; i < size; ++i)
         if (!ismarker(table[i])) total += table[i];

@@ -15,13 +15,7 @@
 #include "Bn/model/Potential.h"
 
 namespace {
-const char* const SOURCE = "Bn/Potential0";
 // Row normalising shares its complaint about stray negative entries with the vector routines.
-const char* const PROB_SOURCE = "Bn/ProbUtils";
-
-// A failed check after which going on would write through a missing table or out of range:
-// the caller returns its neutral value whatever the answer to the report.
-#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
 // Counts and added numbers closer to 0 than this are taken as 0.
 constexpr double COUNT_TOLERANCE = 2e-6;
@@ -63,7 +57,7 @@ bool anycell(const Potential& pot, F test) {
 // ---- Fills and totals ----
 
 void Potential::FillPot(float v) {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     factor = 1.0;
     const double total = std::fabs(static_cast<double>(v) * size);
     if (!ismarker(v) && total < SMALL_POT_TOTAL && total != 0) {
@@ -94,7 +88,7 @@ void Potential::FillFromFuncStates(const intstate* states) {
 }
 
 double Potential::PotTotal() const {
-    if (REFUSES(IsAllocated())) return 0;
+    ASSERT_OR_RETURN_SY(IsAllocated(), 0);
     return sumfloats_ut(table, size) * factor;
 }
 
@@ -105,7 +99,7 @@ float Potential::MinPotCell() const {
 // ---- Adding and changing values ----
 
 void Potential::AddToPot(double x) {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     const double d = x / factor;
     for (int i = 0; i < size; ++i) {
         if (table[i] < 0) continue;
@@ -115,7 +109,7 @@ void Potential::AddToPot(double x) {
 }
 
 void Potential::AddToDefinedCells(double x) {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     const double d = x / factor;
     const double cancelled = 1e-5 * std::fabs(d);
     for (int i = 0; i < size; ++i) {
@@ -126,21 +120,22 @@ void Potential::AddToDefinedCells(double x) {
 }
 
 void Potential::LinearPot(double a, double b) {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     const double offset = b / factor;
     for (int i = 0; i < size; ++i)
         if (table[i] >= 0) table[i] = static_cast<float>(a * table[i] + offset);
 }
 
 int Potential::AddCount(const intstate* states, double amount, float* oldout, float** cellout) {
-    if (REFUSES(IsAllocated())) return 0;
+    ASSERT_OR_RETURN_SY(IsAllocated(), 0);
     for (int i = 0; i < nodes.num(); ++i)
-        if (REFUSES(0 <= states[i] && states[i] < nodes[i]->var.numstates)) return 0;
+        ASSERT_OR_RETURN_SY(0 <= states[i] && states[i] < nodes[i]->var.numstates, 0);
     return AddCountAt(PotConfigIndex(states), amount, oldout, cellout);
 }
 
 int Potential::AddCountAt(int index, double amount, float* oldout, float** cellout) {
-    if (REFUSES(IsAllocated()) || REFUSES(0 <= index && index < size)) return 0;
+    ASSERT_OR_RETURN_SY(IsAllocated(), 0);
+    ASSERT_OR_RETURN_SY(0 <= index && index < size, 0);
     float& cell = table[index];
     const float old = cell;
     if (oldout) {
@@ -161,18 +156,18 @@ int Potential::AddCountAt(int index, double amount, float* oldout, float** cello
 }
 
 void Potential::ScalePotInto(double ncases, Potential& out) const {
-    if (REFUSES(ncases != UNDEF_DBL) || REFUSES(IsAllocated()) ||
-        REFUSES(out.IsAllocated() && out.size == size))
-        return;
+    ASSERT_OR_RETURN_SY(ncases != UNDEF_DBL);
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(out.IsAllocated() && out.size == size);
     for (int i = 0; i < size; ++i)
         if (table[i] >= 0) out.table[i] = static_cast<float>(ncases * table[i]);
     out.factor = factor;
 }
 
 void Potential::MultiplyRowsInto(const float* vector, Potential& out, int m) const {
-    if (REFUSES(IsAllocated()) || REFUSES(m >= 1) ||
-        REFUSES(out.IsAllocated() && out.size == size))
-        return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(m >= 1);
+    ASSERT_OR_RETURN_SY(out.IsAllocated() && out.size == size);
     for (int i = 0; i < size; ++i)
         if (table[i] >= 0) out.table[i] = static_cast<float>(static_cast<double>(vector[i / m]) * table[i]);
     out.factor = factor;
@@ -192,7 +187,7 @@ void Potential::CompletePotRows() {
 }
 
 void Potential::RandomizePotRows() {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     factor = 1.0;  // every cell is replaced, so nothing to rescale
     const int m = rowlength(*this);
     forEachRow(*this, m, [m](int, float* row) { RandomProbVector_bn(row, m); });
@@ -210,7 +205,7 @@ void Potential::NormalizeRowsWithSums(float* sums, int m) {
             }
             sums[r] = 1.0f;
             if (ismarker(row[i])) return;  // an undefined or impossible row stays as it is
-            if (assertfail_sy("0", PROB_SOURCE, __LINE__)) return;
+            if (ASSERT_FAILED_SY("0")) return;
         }
         sums[r] = static_cast<float>(sum);
         if (sum != 0)

@@ -17,11 +17,6 @@
 #include "Bn/model/Potential.h"
 
 namespace {
-const char* const SOURCE = "Bn/Potential0";
-
-// A failed check after which going on would read or write through a missing table or out
-// of range: the caller returns its neutral value whatever the answer to the report.
-#define REFUSES(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
 // Same count, and the same array or the same node at every position.
 bool samelist(const bndlist& a, const bndlist& b) {
@@ -66,8 +61,9 @@ void reorderinto(Potential& to, const Potential& from) {
 }  // namespace
 
 void Potential::CopyFromPot(const Potential& pot, const int* reorder) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
-    if (REFUSES(&pot != this || !reorder)) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot.IsAllocated());
+    ASSERT_OR_RETURN_SY(&pot != this || !reorder);
     if (samelist(nodes, pot.nodes) && !reorder) {
         if (table != pot.table)
             std::memcpy(table, pot.table, static_cast<size_t>(cellcount(*this)) * sizeof(float));
@@ -79,28 +75,31 @@ void Potential::CopyFromPot(const Potential& pot, const int* reorder) {
 
 void Potential::FillPotSubTable(const bndlist& listA, const float* row, int m,
                                 const bndlist& listB) {
-    if (REFUSES(IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
     ResetPotFactor();
     FillSubTable_bn(table, listA, listB, row, static_cast<size_t>(m) * sizeof(float));
 }
 
 void Potential::AddPot(const Potential& pot) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot.IsAllocated());
     if (factor != pot.factor) SetPotFactor(pot.factor);
     const float* addend = setupalignedwalk(*this, pot);
     addouter_ar(table, addend, tablemapwork_bn->numinner);
 }
 
 void Potential::SubtractPot(const Potential& pot2, double reltol) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot2.IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot2.IsAllocated());
     if (factor != pot2.factor) SetPotFactor(pot2.factor);
     // Only tables over the same list are subtracted; others are a caller's mistake.
-    if (REFUSES(samelist(nodes, pot2.nodes))) return;
+    ASSERT_OR_RETURN_SY(samelist(nodes, pot2.nodes));
     subtractfloats_ut(table, pot2.table, table, cellcount(*this), reltol);
 }
 
 void Potential::MultiplyPot(const Potential& pot) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot.IsAllocated());
     if (pot.nodes.num() == 0) {
         const float cell = pot.table[0];
         // A marker times the factor is no number at all: the product is undefined.
@@ -120,7 +119,8 @@ void Potential::MultiplyPot(const Potential& pot) {
 }
 
 void Potential::DividePot(const Potential& pot) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot.IsAllocated());
     if (pot.nodes.num() == 0) {
         const float cell = pot.table[0];
         if (ismarker(cell)) {
@@ -154,8 +154,9 @@ void Potential::DividePot(const Potential& pot) {
 }
 
 void Potential::PotProduct(const Potential& pot1, const Potential& pot2) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot1.IsAllocated()) || REFUSES(pot2.IsAllocated()))
-        return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot1.IsAllocated());
+    ASSERT_OR_RETURN_SY(pot2.IsAllocated());
     if (samelist(nodes, pot1.nodes)) {
         if (samelist(nodes, pot2.nodes)) {
             multiplyfloats_ut(pot1.table, pot2.table, table, cellcount(*this));
@@ -175,8 +176,9 @@ void Potential::PotProduct(const Potential& pot1, const Potential& pot2) {
 }
 
 void Potential::PotQuotient(const Potential& pot1, const Potential& pot2) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot1.IsAllocated()) || REFUSES(pot2.IsAllocated()))
-        return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot1.IsAllocated());
+    ASSERT_OR_RETURN_SY(pot2.IsAllocated());
     if (samelist(nodes, pot1.nodes) && samelist(nodes, pot2.nodes)) {
         dividefloats_ut(pot1.table, pot2.table, table, cellcount(*this));
         factor = pot1.factor / pot2.factor;
@@ -192,8 +194,9 @@ void Potential::PotQuotient(const Potential& pot1, const Potential& pot2) {
 }
 
 void Potential::PotDifference(Potential& pot1, Potential& pot2, double reltol) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot1.IsAllocated()) || REFUSES(pot2.IsAllocated()))
-        return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot1.IsAllocated());
+    ASSERT_OR_RETURN_SY(pot2.IsAllocated());
     MatchPotFactors(pot1, pot2);
     if (samelist(nodes, pot1.nodes) && samelist(nodes, pot2.nodes)) {
         subtractfloats_ut(pot1.table, pot2.table, table, cellcount(*this), reltol);
@@ -208,7 +211,8 @@ void Potential::PotDifference(Potential& pot1, Potential& pot2, double reltol) {
 }
 
 void Potential::SumOutPot(const Potential& pot, int* map) {
-    if (REFUSES(IsAllocated()) || REFUSES(pot.IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(IsAllocated());
+    ASSERT_OR_RETURN_SY(pot.IsAllocated());
     const ptrdiff_t offset = SetupTableMap_bn(tablemapwork_bn, pot.nodes, nodes, map, sizeof(float));
     suminner_ar(pot.table, shifted(table, offset), tablemapwork_bn->numinner);
     factor = pot.factor;
@@ -217,24 +221,24 @@ void Potential::SumOutPot(const Potential& pot, int* map) {
 }
 
 void Potential::MaxOutPot(const Potential& pot, indextype* maxsettings) {
-    if (REFUSES(pot.IsAllocated())) return;
+    ASSERT_OR_RETURN_SY(pot.IsAllocated());
     if (!table && !maxsettings) return;
     MaxOutTable_bn(pot.table, pot.nodes, table, nodes, maxsettings);
     factor = pot.factor;
 }
 
 int Potential::SamplePotConfig(const bndlist& list, double x, int* tableindex) const {
-    if (REFUSES(IsAllocated())) return -1;
+    ASSERT_OR_RETURN_SY(IsAllocated(), -1);
     const ptrdiff_t offset = SetupSubTableStrides_bn(nodes, list, nullptr, sizeof(float));
     const float* cell = nullptr;
     const ptrdiff_t index = cumsearch_ar(shifted(table, offset), x / factor, &cell);
-    if (REFUSES(index >= 0)) return -1;
+    ASSERT_OR_RETURN_SY(index >= 0, -1);
     if (tableindex) *tableindex = static_cast<int>(cell - table);
     return static_cast<int>(index);
 }
 
 int Potential::RemoveNodesWithoutEffect(bndlist* listout, bool keeplast, bool oddsratio) {
-    if (REFUSES(IsAllocated())) return 0;
+    ASSERT_OR_RETURN_SY(IsAllocated(), 0);
     bndlist unwanted;  // stands in when the caller wants no list
     bndlist& remaining = listout ? *listout : unwanted;
     int numremoved = 0;

@@ -15,12 +15,7 @@
 #include "Bn/model/Value.h"
 #include "Tarvek/ApiChecks.h"
 
-// Reports a failed assertion and is true when it failed, whatever the answer: callers use
-// it where going on would write out of range, so they return their neutral value.
-#define PROB_ASSERT_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
-
 namespace {
-const char* const SOURCE = "Bn/ProbUtils";
 
 constexpr float CERTAIN_PROB = 1.0f - 1.0f / (1 << 20);
 constexpr int32_t SAMPLE_LINEAR_SCAN_MAX = 20;
@@ -126,9 +121,12 @@ float* NewUniformVector_bn(int32_t n) {
 }
 
 const float* UnitVector_bn(int32_t st1, int32_t nstates) {
-    if (PROB_ASSERT_FAILS(0 <= st1)) return zerofloats_bn(nstates);
+    ASSERT_OR_RETURN_SY(0 <= st1, zerofloats_bn(nstates));
     // The vector must reach its 1 whatever the answer, so a short count is lengthened.
-    if (PROB_ASSERT_FAILS(st1 < nstates)) nstates = st1 + 1;
+    if (!(st1 < nstates)) {
+        ASSERT_FAILED_SY("st1 < nstates");
+        nstates = st1 + 1;
+    }
     // The newest array serves any n up to H: index st of the result is its middle entry
     // and indices 0..n-1 stay within its 2H entries.
     if (nstates > unitpool.size) {
@@ -159,19 +157,19 @@ const float* zerofloats_bn(int32_t n) {
 // ---- Fills ----
 
 void SetUnitVector_bn(float* vec, int32_t st1, int32_t nstates) {
-    if (PROB_ASSERT_FAILS(0 <= st1 && st1 < nstates)) return;
+    ASSERT_OR_RETURN_SY(0 <= st1 && st1 < nstates);
     FillFloats(vec, nstates, 0.0f);
     vec[st1] = 1.0f;
 }
 
 void AllButOneVector_bn(float* vec, int32_t st1, int32_t nstates) {
-    if (PROB_ASSERT_FAILS(0 <= st1 && st1 < nstates)) return;
+    ASSERT_OR_RETURN_SY(0 <= st1 && st1 < nstates);
     FillFloats(vec, nstates, 1.0f);
     vec[st1] = 0.0f;
 }
 
 void RandomProbVector_bn(float* vec, int32_t nstates) {
-    if (PROB_ASSERT_FAILS(nstates >= 1)) return;
+    ASSERT_OR_RETURN_SY(nstates >= 1);
     float sum;
     do {
         sum = 0;
@@ -185,7 +183,7 @@ void RandomProbVector_bn(float* vec, int32_t nstates) {
 }
 
 void FillUndefProbs_bn(float* vec, int32_t nstates) {
-    if (PROB_ASSERT_FAILS(nstates >= 1)) return;
+    ASSERT_OR_RETURN_SY(nstates >= 1);
     int32_t numundef = 0;
     for (int32_t i = 0; i < nstates; ++i)
         if (vec[i] == UNDEF_FLT) ++numundef;
@@ -209,7 +207,7 @@ int32_t FillMissingProb_bn(float* vec, int32_t n) {
             ++nummissing;
         } else if (v == IMPOSS_FLT) {
             return -16;
-        } else if (ASSERT_GIVES_UP_SY(0, SOURCE)) {
+        } else if (ASSERT_GIVES_UP_SY(0)) {
             return -1;
         }
     }
@@ -236,7 +234,7 @@ int32_t NormalizeProbsChecked_bn(float* vec, int32_t n, double* sum) {
             continue;
         }
         int32_t code = v == UNDEF_FLT ? -17 : v == IMPOSS_FLT ? -16 : 0;
-        if (code == 0 && ASSERT_GIVES_UP_SY(0, SOURCE)) code = -1;
+        if (code == 0 && ASSERT_GIVES_UP_SY(0)) code = -1;
         if (code != 0) {
             if (sum) *sum = 1;
             return code;
@@ -304,7 +302,7 @@ bool SupportsDisjoint_bn(const float* a, const float* b, int32_t n) {
 int32_t FirstNonzero_bn(const float* vec, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         if (vec[i] != 0) return i;
-    ASSERT_SY(0, SOURCE);
+    ASSERT_SY(0);
     return 0;
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/Relation";
-
 // A table that can be read: present and not a marker.
 bool Held(const void* table) {
     return table && table != NADDR && table != UNDEF_PTR;
@@ -58,7 +56,7 @@ bool MixedCells(const Potential& probs) {
 void CopyCPTOver(const Potential& from, const bndlist& list, Potential& probs) {
     probs.InitPotOverNodes(list);
     if (!from.IsAllocated()) return;
-    if (ASSERT_GIVES_UP_SY(probs.size == from.size, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(probs.size == from.size)) return;
     if (probs.MakeFullTable()) return;  // reported; the copy goes on without a table
     std::memcpy(probs.table, from.table, static_cast<size_t>(from.size) * sizeof(float));
     probs.factor = from.factor;
@@ -493,7 +491,7 @@ rept* rel::ChangeParents(const bndlist& oldparents, bndlist* newpreds_self, bndl
                          const int* map, const int* oldindex, bool droptables, rel* save) {
     // Without a save area the old tables would have nowhere to go.
     if (!save) {
-        assertfail_sy("saved", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("saved");
         return intfailure_sy;
     }
     save->experience = std::exchange(experience, nullptr);

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/SliceVector";
-
 // The largest index whose growth 2 x index + 10 still fits in 32 bits.
 constexpr double MAX_SLICE_INDEX = (INT32_MAX - 10) / 2;
 
@@ -34,7 +32,7 @@ slicevector* NewSliceVector_bn(bnode* node, double step) {
 }
 
 bnode* SliceAt_bn(const slicevector* vs, double t) {
-    if (ASSERT_GIVES_UP_SY(vs, SOURCE) || !vs) return nullptr;
+    if (ASSERT_GIVES_UP_SY(vs) || !vs) return nullptr;
     const double index = SliceIndex(vs, t);
     if (index < 0) return nullptr;
     if (index < vs->count) return vs->slices()[static_cast<int32_t>(index)];
@@ -42,15 +40,15 @@ bnode* SliceAt_bn(const slicevector* vs, double t) {
 }
 
 void SetSliceAt_bn(slicevector* vs, double t, bnode* copy) {
-    if (ASSERT_GIVES_UP_SY(vs, SOURCE) || !vs) return;
+    if (ASSERT_GIVES_UP_SY(vs) || !vs) return;
     const double where = SliceIndex(vs, t);
     // A negative index (or a NaN time) would write before the array: refused either way.
     if (!(where >= 0)) {
-        assertfail_sy("index >= 0", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("index >= 0");
         return;
     }
     if (where > MAX_SLICE_INDEX) {
-        assertfail_sy("index <= MAX_SLICE_INDEX", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("index <= MAX_SLICE_INDEX");
         return;
     }
     const int32_t index = static_cast<int32_t>(where);

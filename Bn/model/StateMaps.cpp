@@ -17,7 +17,6 @@
 #include "Bn/model/Potential.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNEdit5";
 
 constexpr int32_t REMOVE_TABLES_COMMAND = 3100;
 constexpr int32_t UNIFORM_TABLES_COMMAND = 3140;
@@ -33,7 +32,7 @@ int32_t* newmap(int32_t n) { return static_cast<int32_t*>(newmem_ut(static_cast<
 
 void InsertStateMap_bn(int32_t index, int32_t* map, int32_t n) {
     if (!(0 <= index && index <= n)) {
-        assertfail_sy("0 <= statenum && statenum <= numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= statenum && statenum <= numstates");
         return;
     }
     for (int32_t i = 0; i < n; ++i)
@@ -42,7 +41,7 @@ void InsertStateMap_bn(int32_t index, int32_t* map, int32_t n) {
 
 void DeleteStateMap_bn(int32_t index, int32_t* map, int32_t n) {
     if (!(0 <= index && index < n)) {
-        assertfail_sy("0 <= statenum && statenum < numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= statenum && statenum < numstates");
         return;
     }
     for (int32_t i = 0; i < n; ++i)
@@ -57,7 +56,7 @@ int32_t* InvertStateMap_bn(const int32_t* map, int32_t n, int32_t m) {
         const int32_t j = map[i];
         if (j < 0) continue;
         if (j >= m) {
-            assertfail_sy("*rep < numinv", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("*rep < numinv");
             break;
         }
         inverse[j] = inverse[j] == -1 ? i : -2;
@@ -69,11 +68,11 @@ void ComposeStateMaps_bn(const int32_t* first, int32_t n, const int32_t* firstin
                          const int32_t* second, const int32_t* secondinverse, int32_t k, int32_t* composed,
                          int32_t* composedinverse) {
     if (mapcount(composed) < static_cast<size_t>(n)) {
-        assertfail_sy("xsizeofd (reorderc) >= numre1 * sizeof (intstate)", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("xsizeofd (reorderc) >= numre1 * sizeof (intstate)");
         return;
     }
     if (mapcount(composedinverse) < static_cast<size_t>(k)) {
-        assertfail_sy("xsizeofd (invorderc) >= numinv2 * sizeof (intstate)", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("xsizeofd (invorderc) >= numinv2 * sizeof (intstate)");
         return;
     }
     int32_t* madefirst = firstinverse ? nullptr : InvertStateMap_bn(first, n, m);
@@ -86,24 +85,24 @@ void ComposeStateMaps_bn(const int32_t* first, int32_t n, const int32_t* firstin
     for (int32_t i = 0; i < n; ++i) {
         const int32_t e = first[i];
         if (!(-2 <= e && e < m)) {
-            assertfail_sy("-2 <= newst && newst < numinv1", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("-2 <= newst && newst < numinv1");
             return;
         }
         composed[i] = e >= 0 ? second[e] : e;
         if (!(-2 <= composed[i] && composed[i] < k)) {
-            assertfail_sy("-2 <= reorderc[st] && reorderc[st] < numinv2", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("-2 <= reorderc[st] && reorderc[st] < numinv2");
             return;
         }
     }
     for (int32_t j = 0; j < k; ++j) {
         const int32_t e = secondinverse[j];
         if (!(-2 <= e && e < m)) {
-            assertfail_sy("-2 <= newst && newst < numinv1", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("-2 <= newst && newst < numinv1");
             return;
         }
         composedinverse[j] = e >= 0 ? firstinverse[e] : e;
         if (!(-2 <= composedinverse[j] && composedinverse[j] < n)) {
-            assertfail_sy("-2 <= invorderc[st] && invorderc[st] < numre1", SOURCE, __LINE__);
+            ASSERT_FAILED_SY("-2 <= invorderc[st] && invorderc[st] < numre1");
             return;
         }
     }
@@ -112,13 +111,13 @@ void ComposeStateMaps_bn(const int32_t* first, int32_t n, const int32_t* firstin
 // ---- Inserting and deleting a state ----
 
 rept* InsertState_bn(bnode* node, intstate index, char* name, double value) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) {
+    if (ASSERT_GIVES_UP_SY(node)) {
         freemem_ut(name);
         return intfailure_sy;
     }
     const int32_t count = node->var.numstates;
     if (!(0 <= index && index <= count)) {
-        assertfail_sy("0 <= statenum && statenum <= bnd->var.numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= statenum && statenum <= bnd->var.numstates");
         freemem_ut(name);
         return intfailure_sy;
     }
@@ -137,10 +136,10 @@ rept* InsertState_bn(bnode* node, intstate index, char* name, double value) {
 }
 
 rept* DeleteState_bn(bnode* node, intstate index) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     const int32_t count = node->var.numstates;
     if (!(0 <= index && index < count)) {
-        assertfail_sy("0 <= statenum && statenum < bnd->var.numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= statenum && statenum < bnd->var.numstates");
         return intfailure_sy;
     }
     int32_t* map = newmap(count);
@@ -151,11 +150,11 @@ rept* DeleteState_bn(bnode* node, intstate index) {
 // ---- Range extension ----
 
 void ExtendNodeRange_bn(bnode* node, double value, bool warn) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(node)) return;
     const Variable& var = node->var;
     // Only thresholds bound a range; a discrete node's values are points.
     if (!var.IsContinuous()) {
-        assertfail_sy("bnd->var.IsContinuous()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->var.IsContinuous()");
         return;
     }
     if (!var.HasReadableLevels()) {
@@ -215,7 +214,7 @@ void SetUniformTables_bn(const bndlist& nodes) {
 }
 
 rept* SetUniformTable_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node && node->var.numstates > 0, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node && node->var.numstates > 0)) return intfailure_sy;
     Potential pot;
     rept* report = fullfamilytable(node, pot, static_cast<float>(1.0 / node->var.numstates));
     if (report) return report;
@@ -224,7 +223,7 @@ rept* SetUniformTable_bn(bnode* node) {
 
 rept* SetNodeProbsRow_bn(bnode* node, const intstate* parentstates, const float* probs, bool probabilities,
                          bool check) {
-    if (ASSERT_GIVES_UP_SY(node, SOURCE)) return intfailure_sy;
+    if (ASSERT_GIVES_UP_SY(node)) return intfailure_sy;
     if (!node->rel.probs.IsAllocated()) {
         rept* report = nullptr;
         const rel& relation = node->rel;

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/StateNames";
-
 // The lists hold literals; variables see them as char** and never write through them.
 const char* s_names[] = {"s0",  "s1",  "s2",  "s3",  "s4",  "s5",  "s6",  "s7",  "s8",  "s9", "s10",
                          "s11", "s12", "s13", "s14", "s15", "s16", "s17", "s18", "s19", "s20"};
@@ -122,7 +120,7 @@ bool IsStandardNames_bn(char* const* names) {
 }
 
 char** CopyStateNames_bn(char** names, int32_t numstates, int mode) {
-    if (ASSERT_GIVES_UP_SY(numstates >= 0, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(numstates >= 0)) return nullptr;
     if (!names || static_cast<void*>(names) == UNDEF_PTR) {
         if (mode == 0 || numstates == 0) return mode == 0 ? names : nullptr;
         return static_cast<char**>(newzeromem_ut(static_cast<size_t>(numstates), sizeof(char*)));

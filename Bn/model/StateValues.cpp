@@ -27,8 +27,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/StateValues";
-
 constexpr double LEVEL_AGREES = 1e-5;                  // a value stands for a discrete level
 constexpr double LEVELS_MATCH = 2.220446049250313e-14;  // 100 double epsilons
 
@@ -98,7 +96,7 @@ bool BeliefsCurrent(const bnode* node) {
 
 intstate StateOfName_bn(const char* name, const bnode* node) {
     if (!name) {
-        assertfail_sy("statename", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("statename");
         return NO_SUCH_STATE;
     }
     return StateOfText(name, node->var);
@@ -106,7 +104,7 @@ intstate StateOfName_bn(const char* name, const bnode* node) {
 
 intstate CaseValueToState_bn(const char* name, const bnode* node) {
     if (!name) {
-        assertfail_sy("statename", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("statename");
         return UNDEF_STATE;
     }
     const Variable& var = node->var;
@@ -165,7 +163,7 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
     }
     // Without thresholds there is nothing to place the value in.
     if (!var.HasReadableLevels()) {
-        assertfail_sy("bnd->var.HasLevels()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->var.HasLevels()");
         return NO_SUCH_STATE;
     }
     const intstate state = IntervalState(value, var);
@@ -277,10 +275,10 @@ bool CheckNodeVarsMatch_bn(const bnode* node, const bnode* required, char* messa
 
 double ExpectedValue_bn(const bnode* node, double* deviation) {
     if (!node) {
-        assertfail_sy("bnd", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd");
         return UNDEF_DBL;
     }
-    if (node->kind != NATURE_NODE && assertfail_sy("bnd->kind == NATURE_NODE", SOURCE, __LINE__))
+    if (node->kind != NATURE_NODE && ASSERT_FAILED_SY("bnd->kind == NATURE_NODE"))
         return UNDEF_DBL;
     if (node->finding.value != UNDEF_DBL) {
         if (deviation) *deviation = 0;
@@ -290,7 +288,7 @@ double ExpectedValue_bn(const bnode* node, double* deviation) {
     if (!node->innet || node->innet->mpemode || !BeliefsCurrent(node) || !var.HasReadableLevels())
         return UNDEF_DBL;
     if (!node->belief) {
-        assertfail_sy("bnd->belief", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("bnd->belief");
         return UNDEF_DBL;
     }
     const double* x = var.levels;

@@ -11,11 +11,6 @@
 #include "Bn/model/Node.h"
 
 namespace {
-const char* const SOURCE = "Bn/BNMultiArray1";
-
-// A failed check after which going on would read or write outside a list or table: the
-// caller returns its neutral value whatever the answer to the report.
-#define CHECK_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
 // The list of the nodes after position `from`, sharing the array.
 bndlist tailof(const bndlist& bnds, int from) {
@@ -82,7 +77,7 @@ int NumProduct(const bndlist& bnds) {
         const bnode* bnd = bnds.items[i];
         if (bnd->var.numstates <= 0) return 0;
         // Past the cap there is no table; going on would overflow.
-        if (CHECK_FAILS(bnd->var.numstates == 0 || num < INT_MAX / bnd->var.numstates)) return -1;
+        ASSERT_OR_RETURN_SY(bnd->var.numstates == 0 || num < INT_MAX / bnd->var.numstates, -1);
         num *= bnd->var.numstates;
     }
     return num;
@@ -100,7 +95,7 @@ double NumConfigsReal_bn(const bndlist& bnds) {
 }
 
 int NumProductAfter_bn(int ofbndn, const bndlist& bnds) {
-    if (CHECK_FAILS(0 <= ofbndn && ofbndn < bnds.num())) return 1;
+    ASSERT_OR_RETURN_SY(0 <= ofbndn && ofbndn < bnds.num(), 1);
     return NumProduct(tailof(bnds, ofbndn + 1));
 }
 
@@ -127,7 +122,8 @@ int CurrentConfigIndex_bn(const bndlist& bnds) {
     return configindexchecked(
         bnds, [](const bnode* bnd) { return bnd->state39; },
         [](const bnode* bnd) {
-            return !CHECK_FAILS(0 <= bnd->state39 && bnd->state39 < bnd->var.numstates);
+            ASSERT_OR_RETURN_SY(0 <= bnd->state39 && bnd->state39 < bnd->var.numstates, false);
+            return true;
         });
 }
 
@@ -135,8 +131,9 @@ int CalcValConfigIndex_bn(const bndlist& bnds) {
     return configindexchecked(
         bnds, [](const bnode* bnd) { return bnd->calcval.GetState(); },
         [](const bnode* bnd) {
-            return !CHECK_FAILS(0 <= bnd->calcval.GetState() &&
-                               bnd->calcval.GetState() < bnd->var.numstates);
+            ASSERT_OR_RETURN_SY(0 <= bnd->calcval.GetState() && bnd->calcval.GetState() < bnd->var.numstates,
+                                false);
+            return true;
         });
 }
 

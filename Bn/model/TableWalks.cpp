@@ -16,11 +16,6 @@
 TableMapWork* tablemapwork_bn = nullptr;
 
 namespace {
-const char* const SOURCE = "Bn/BNMultiArray2";
-
-// A failed check after which going on would read or write outside a list or table: the
-// caller returns its neutral value whatever the answer to the report.
-#define CHECK_FAILS(expr) (!(expr) && (assertfail_sy(#expr, SOURCE, __LINE__), true))
 
 // Maps of longer lists are not kept between setups.
 constexpr int MAX_KEPT_MAP = 256;
@@ -87,7 +82,7 @@ bool shared(const int* map, const int* rev, int i, int numb) {
 // `resetstate` then also writes 0 into the node.
 bool fixedoffset(bnode* bnd, ptrdiff_t stride, bool resetstate, ptrdiff_t& offset) {
     if (!(0 <= bnd->state39 && bnd->state39 < bnd->var.numstates)) {
-        if (ASSERT_GIVES_UP_SY(0 <= bnd->state39 && bnd->state39 < bnd->var.numstates, SOURCE))
+        if (ASSERT_GIVES_UP_SY(0 <= bnd->state39 && bnd->state39 < bnd->var.numstates))
             return false;
         if (resetstate) bnd->state39 = 0;
         return true;
@@ -229,7 +224,7 @@ ptrdiff_t SetupTableMap_bn(TableMapWork* work, const bndlist& A, const bndlist& 
 void CopySubTable_bn(const void* probs1, const bndlist& A, void* probs2, const bndlist& B,
                      const int* map, size_t elsize) {
     // Copying a table onto itself in another layout would overwrite cells not yet read.
-    if (CHECK_FAILS(probs1 != probs2)) return;
+    ASSERT_OR_RETURN_SY(probs1 != probs2);
     const ptrdiff_t offset = SetupSubTableStrides_bn(A, B, map, elsize);
     copy_ar(bytesat(probs1, offset), probs2, elsize);
 }
@@ -403,7 +398,7 @@ bool TableMarginals_bn(const float* table, const bndlist& A, double* sums) {
 
 void MultiplexTable_bn(const bndlist& bnds, const bndlist& addrs, indextype* functable) {
     // With a wrong count the selector would pick dimensions that are not data nodes.
-    if (CHECK_FAILS(NumProduct (addrs) + addrs.num() == bnds.num())) return;
+    ASSERT_OR_RETURN_SY(NumProduct (addrs) + addrs.num() == bnds.num());
     TableMapWork* work = thework();
     SetupTableMap_bn(work, bnds, addrs, nullptr, sizeof(indextype), true);
     selectinner_ar(functable, work->numinner);

@@ -16,7 +16,6 @@
 #include "Basic/Words.h"
 
 namespace {
-const char* const SOURCE = "Bn/UserFields";
 
 // The two zero bytes after every value.
 constexpr int32_t VALUE_TAIL = 2;
@@ -94,7 +93,7 @@ void userfields::SetUserField_bn(const char* name, const char* data, int32_t len
     }
     // A caller's length is refused before any block is sized by it.
     if (!valuelengthfits(length)) {
-        ASSERT_SY(valuelengthfits(length), SOURCE);
+        ASSERT_SY(valuelengthfits(length));
         return;
     }
     char* block = newvalueblock(data, length);  // before the old block goes: data may be it
@@ -175,9 +174,9 @@ void userfields::FreeUserFields_bn() {
 
 bool userfields::SwapUserFieldData_bn(char** data, int32_t* length, const char* name) {
     const userfield* field = UserFieldNamed_bn(name);
-    if (ASSERT_GIVES_UP_SY(field, SOURCE) || !field) return false;
+    if (ASSERT_GIVES_UP_SY(field) || !field) return false;
     if (*data && !valuelengthfits(*length)) {
-        ASSERT_SY(valuelengthfits(*length), SOURCE);
+        ASSERT_SY(valuelengthfits(*length));
         return false;
     }
     const int32_t oldlength = field->length - VALUE_TAIL;

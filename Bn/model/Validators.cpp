@@ -26,8 +26,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/Validators";
-
 // Room for the text of one parent configuration: 63 characters a parent and the NUL.
 constexpr size_t CONDITION_ROOM_PER_PARENT = 63;
 
@@ -356,7 +354,7 @@ rept* CheckStateNamesField_bn(char*** namesslot, int32_t count, bnode* node, boo
 }
 
 rept* CheckLinkNamesField_bn(rel* relation, int32_t count, bnode* bnd, bool fix) {
-    if (ASSERT_GIVES_UP_SY(bnd || !fix, SOURCE)) return nullptr;
+    if (ASSERT_GIVES_UP_SY(bnd || !fix)) return nullptr;
     if (!bnd) fix = false;
     char reason[NAME_REASON_LEN_bn];
     if (CheckLinkNames_bn(relation->inputs, count, reason, fix) == 0) return nullptr;
@@ -379,7 +377,7 @@ int32_t CheckStateName_bn(char* name, const bnode* bnd, intstate state, int32_t 
                           char* buffer) {
     if (buffer) buffer[0] = '\0';
     if (!bnd || !(0 <= state && state < bnd->var.numstates)) {
-        assertfail_sy("0 <= state && state < bnd->var.numstates", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= state && state < bnd->var.numstates");
         return -1;
     }
     int32_t bits = checkname(name, SINGLE_NAME_BITS & ~skip, buffer, false);
@@ -394,7 +392,7 @@ int32_t CheckLinkName_bn(char* name, const bnode* bnd, int32_t predn, int32_t sk
                          char* buffer) {
     if (buffer) buffer[0] = '\0';
     if (!bnd || !(0 <= predn && predn < bnd->preds.num())) {
-        assertfail_sy("0 <= predn && predn < bnd->preds.num()", SOURCE, __LINE__);
+        ASSERT_FAILED_SY("0 <= predn && predn < bnd->preds.num()");
         return -1;
     }
     int32_t bits = checkname(name, SINGLE_NAME_BITS & ~skip, buffer, false);
@@ -414,7 +412,7 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
                         bool repair, bool quietrepair, bool ignorezerosums,
                         bool ignorenegatives, bool* hasundefs) {
     if (hasundefs) *hasundefs = false;
-    if (ASSERT_GIVES_UP_SY(family.num() >= 1, SOURCE) || family.num() < 1) return nullptr;
+    if (ASSERT_GIVES_UP_SY(family.num() >= 1) || family.num() < 1) return nullptr;
     const bnode* node = family.items[family.count - 1];
     if (!IsRealPointer(table)) {
         if (named)
@@ -556,7 +554,7 @@ rept* CheckLevels_bn(const double* levels, int32_t count, int32_t numstates, int
                      int32_t measure) {
     if (numstates < 0) {
         // Going on would take a negative length for the levels.
-        ASSERT_SY(numstates >= 0, SOURCE);
+        ASSERT_SY(numstates >= 0);
         return intfailure_sy;
     }
     if (!IsRealPointer(levels)) return makeerror_sy(-1467, "is missing");

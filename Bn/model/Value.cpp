@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const SOURCE = "Bn/Value";
-
 constexpr double VALUE_AGREES = 0.00002;  // a new value agrees with the one held
 constexpr double LEVEL_AGREES = 0.00001;  // a value stands for a discrete level
 
@@ -54,7 +52,7 @@ int Value::MergeStateAndValue(intstate st, double x, const Variable& var) {
     if (st != UNDEF_STATE) {
         // A state beyond the variable's would index its likelihood and levels.
         if (!(0 <= st && st < var.numstates)) {
-            ASSERT_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates), SOURCE);
+            ASSERT_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates));
             return 2;
         }
         if (state == UNDEF_STATE) {

@@ -11,7 +11,6 @@
 #include "Bn/model/Potential.h"
 
 namespace {
-const char* const SOURCE = "Bn/ZeroRows";
 
 bool zerorow(const float* row, int n) {
     return std::all_of(row, row + n, [](float cell) { return cell == 0.0f; });
@@ -19,7 +18,7 @@ bool zerorow(const float* row, int n) {
 
 // The row length of a potential and its row count; false when the layout holds no rows.
 bool rowsof(const Potential& pot, int* n, int* numrows) {
-    if (ASSERT_GIVES_UP_SY(pot.nodes.num() >= 1, SOURCE)) return false;
+    if (ASSERT_GIVES_UP_SY(pot.nodes.num() >= 1)) return false;
     if (!pot.IsAllocated() || pot.size <= 0) return false;
     *n = pot.nodes[pot.nodes.num() - 1]->var.numstates;
     if (*n <= 0) return false;
@@ -73,7 +72,7 @@ void ImpossToZero_bn(float* table, int32_t numstates, int64_t numrows) {
 
 void MarkZeroRowsImposs_bn(float* table, int32_t numstates, int64_t numrows) {
     if (!table) return;
-    if (ASSERT_GIVES_UP_SY(numstates >= 1, SOURCE)) return;
+    if (ASSERT_GIVES_UP_SY(numstates >= 1)) return;
     for (int64_t r = 0; r < numrows; ++r) {
         float* row = table + r * numstates;
         if (zerorow(row, numstates)) std::fill(row, row + numstates, IMPOSS_FLT);
