@@ -231,7 +231,7 @@ void initfiles_ut(bool start, environ_pz* env) {
 
 int32_t filetype_ut(const char* path, int32_t* type, FILE** fileout) {
     if (fileout) *fileout = nullptr;
-    if (ASSERT_GIVES_UP_SY(path && type) || !path || !type) return -1;
+    ASSERT_OR_RETURN_SY(path && type, -1);
     inchanrec_sy* savedchan = inchan_sy;
     filevers_ut = 0;
     *type = typebyextension(path);
@@ -256,7 +256,7 @@ int32_t filetype_ut(const char* path, int32_t* type, FILE** fileout) {
 }
 
 void filetypebycontent_ut(int32_t* type, int32_t* version) {
-    if (ASSERT_GIVES_UP_SY(type && version) || !type || !version) return;
+    ASSERT_OR_RETURN_SY(type && version);
     if (!inchanreadable_sy()) return;
     inposn_sy start = getinposn_sy(nullptr);
     char text[CLASSIFY_LENGTH + 1];
@@ -266,8 +266,7 @@ void filetypebycontent_ut(int32_t* type, int32_t* version) {
 }
 
 void classifytext_ut(const char* text, int32_t* type, int32_t* version, const char* filename) {
-    if (ASSERT_GIVES_UP_SY(text && type && version) || !text || !type || !version)
-        return;
+    ASSERT_OR_RETURN_SY(text && type && version);
     if (!filename) filename = "";
     if (classifybymarker(text, type, version, filename)) return;
     if (std::strstr(text, "<?xml version")) {
@@ -332,7 +331,7 @@ void freefilespec_ut(filespec* fs) {
 }
 
 int32_t filespecexists_ut(const filespec* fs, bool trycreate) {
-    if (ASSERT_GIVES_UP_SY(fs) || !fs) return FILE_OPEN_FAILED;
+    ASSERT_OR_RETURN_SY(fs, FILE_OPEN_FAILED);
     if (fs->filenum >= 0 || fs->chan) return FILE_READABLE;
     if (!fs->name || !fs->name[0]) return FOLDER_MISSING;
     return fileexists_ut(fs->name, trycreate);
@@ -359,7 +358,7 @@ int32_t fileexists_ut(const char* path, bool trycreate) {
 }
 
 int32_t replacefile_ut(const char* newpath, const char* path) {
-    if (ASSERT_GIVES_UP_SY(newpath && path) || !newpath || !path) return -1;
+    ASSERT_OR_RETURN_SY(newpath && path, -1);
     // One rename replaces the old file or leaves it as it was; never is there no file.
     if (std::rename(newpath, path) == 0) return 0;
     showerror_sy(-2018, "couldn't update file '%s', new version saved as '%s'", path, newpath);
@@ -401,7 +400,7 @@ int32_t readfileinto_ut(const char* path, char* buf, int64_t numchars) {
         ASSERT_SY(numchars >= 0);
         return -1;
     }
-    if (ASSERT_GIVES_UP_SY(path && buf) || !path || !buf) return -1;
+    ASSERT_OR_RETURN_SY(path && buf, -1);
     buf[0] = '\0';
     FILE* file = std::fopen(path, "rb");
     if (!file) {

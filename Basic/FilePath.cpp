@@ -60,7 +60,7 @@ char* cutext_ut(char* path) {
 }
 
 char* addext_ut(char* path, size_t pathsize, const char* ext, const char* altext) {
-    if (ASSERT_GIVES_UP_SY(path && ext) || !path || !ext) return nullptr;
+    ASSERT_OR_RETURN_SY(path && ext, nullptr);
     if (issuffix_ut(ext, path) || (altext && issuffix_ut(altext, path))) return path;
     size_t length = std::strlen(path);
     size_t extlength = std::strlen(ext);

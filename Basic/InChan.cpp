@@ -551,7 +551,7 @@ bool atinend_sy() {
 }
 
 int32_t readblock_sy(char* buf, int32_t n) {
-    if (ASSERT_GIVES_UP_SY(buf && n >= 0) || !buf || n < 0) return 0;
+    ASSERT_OR_RETURN_SY(buf && n >= 0, 0);
     buf[0] = '\0';
     if (!inchanreadable_sy()) return 0;
     inchanrec_sy* chan = inchan_sy;
@@ -572,7 +572,7 @@ int32_t readblock_sy(char* buf, int32_t n) {
 // ---- String cursor ----
 
 void scanspace_sy() {
-    if (ASSERT_GIVES_UP_SY(scancur_sy) || !scancur_sy) return;
+    ASSERT_OR_RETURN_SY(scancur_sy);
     textsource_sy src{true};
     skipblanks_sy(src);
 }

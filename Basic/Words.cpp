@@ -260,7 +260,8 @@ int parseworddelim_sy(char* buf, int32_t maxchars) {
 
 char* parsenewstring_sy(scratchrec_sy* scratch) {
     if (!scratch) scratch = parsescratch_sy;
-    if (ASSERT_GIVES_UP_SY(scratch) || !scratch || !inchanreadable_sy()) return nullptr;
+    ASSERT_OR_RETURN_SY(scratch, nullptr);
+    if (!inchanreadable_sy()) return nullptr;
     textsource_sy src{false};
     bool fromfile = src.fromfile();
     skipblanks_sy(src);
@@ -382,7 +383,7 @@ void skipstatement_sy() {
 }
 
 int skippast_sy(const char* str) {
-    if (ASSERT_GIVES_UP_SY(str) || !str) return 0;
+    ASSERT_OR_RETURN_SY(str, 0);
     if (!*str) return 0;
     if (ASSERT_GIVES_UP_SY(!cisspace_ut(str[0]))) return 0;
     if (ASSERT_GIVES_UP_SY(str[0] != '/' || (str[1] != '/' && str[1] != '*' && str[1] != '#')))

@@ -244,7 +244,7 @@ void printtree(const exprn* e, const eqnargdesc* vars, const eqnfcn* parent, boo
     case NUM_EXPRN: printnumber(e->getNum(), out); return;
     case CONST_EXPRN: out.put(e->getConst()->entry->name()); return;
     case VAR_EXPRN:
-        if (ASSERT_GIVES_UP_SY(vars) || !vars) return;
+        ASSERT_OR_RETURN_SY(vars);
         out.put(vars[e->getVar()->index].name ? vars[e->getVar()->index].name : "");
         return;
     case FUNC_EXPRN: {
@@ -273,8 +273,9 @@ int64_t printwriter(void* tree, void* context, char* buf, size_t len) {
 // ---------------------------------------------------------------------------------------
 
 void EvalExprn_pz(const exprn* e, eqncontext* context, const double* args, double* result) {
-    if (ASSERT_GIVES_UP_SY(result) || !result) return;
-    if (ASSERT_GIVES_UP_SY(e && e != UNDEF_PTR) || !e || e == UNDEF_PTR) {
+    ASSERT_OR_RETURN_SY(result);
+    if (!(e && e != UNDEF_PTR)) {
+        ASSERT_FAILED_SY("e && e != UNDEF_PTR");
         *result = ERROR_DBL;
         return;
     }
@@ -282,7 +283,8 @@ void EvalExprn_pz(const exprn* e, eqncontext* context, const double* args, doubl
     case NUM_EXPRN: *result = e->getNum()->value; return;
     case CONST_EXPRN: *result = evalconstant(e->getConst()->entry); return;
     case VAR_EXPRN:
-        if (ASSERT_GIVES_UP_SY(args) || !args) {
+        if (!args) {
+            ASSERT_FAILED_SY("args");
             *result = ERROR_DBL;
             return;
         }
@@ -310,7 +312,7 @@ int64_t PrintExprnTree_pz(const exprn* e, const eqnargdesc* vars, const eqnconte
 }
 
 int64_t PrintEqnFcnDefn_pz(const eqnfcn* fcn, const eqncontext* context, char* buf, size_t len) {
-    if (ASSERT_GIVES_UP_SY(fcn) || !fcn) return -1;
+    ASSERT_OR_RETURN_SY(fcn, -1);
     if (ASSERT_GIVES_UP_SY(buf || len == 0)) return -1;
     (void)context;
     textbuf out(buf, len);

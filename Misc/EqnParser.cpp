@@ -353,9 +353,7 @@ void varinfolist::clear() {
 
 Variable* InputVarInfo_pz(int32_t index) {
     if (index == NO_CURVAR) return nullptr;
-    if (ASSERT_GIVES_UP_SY(0 <= index && index < numvars1_mt) || index < 0 ||
-        index >= numvars1_mt)
-        return nullptr;
+    ASSERT_OR_RETURN_SY(0 <= index && index < numvars1_mt, nullptr);
     return varinfonamed(varnames_mt[index]);
 }
 
@@ -710,7 +708,7 @@ eqnfcn* readdefinition(eqncontext* context, eqnfcn** made) {
 rept* ParseEquation_pz(const char* text, eqncontext* context, eqnfcn** fcn, const char** end) {
     if (fcn) *fcn = nullptr;
     if (end) *end = text;
-    if (ASSERT_GIVES_UP_SY(context) || !context) return genfailure_sy;
+    ASSERT_OR_RETURN_SY(context, genfailure_sy);
     if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0)) return genfailure_sy;
     flagsguard flags;
     eqnscanscope scope(text);

@@ -69,7 +69,7 @@ int32_t slotofargument(const bnode* node, int32_t arg) {
 int32_t conditionargument(const exprn* e) {
     if (e && e->isFunc() && e->getFunc()->fcn == _not_eqnfunc_pz) {
         const funcexprn* app = e->getFunc();
-        if (ASSERT_GIVES_UP_SY(app->args.num() == 1) || app->args.num() != 1) return -1;
+        ASSERT_OR_RETURN_SY(app->args.num() == 1, -1);
         e = app->args[0];
     }
     return e && e->isVar() ? e->getVar()->index : -1;
@@ -90,7 +90,7 @@ rept* setequation(bnode* node, CharBuf* buf) {
 }  // namespace
 
 void FormatNoisyOrEqn_pz(const bnode* node, const double* params, CharBuf* buf) {
-    if (ASSERT_GIVES_UP_SY(node && params && buf) || !node || !params || !buf) return;
+    ASSERT_OR_RETURN_SY(node && params && buf);
     WriteEqnHeader_pz(node, 'P', buf);
     buf->append(" = \n");
     buf->appendf("NoisyOrDist (%s, %g,\n", nameof(node), params[0]);
@@ -101,7 +101,7 @@ void FormatNoisyOrEqn_pz(const bnode* node, const double* params, CharBuf* buf) 
 
 void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* buf, bool withhead,
                                bool skipdefaults) {
-    if (ASSERT_GIVES_UP_SY(node && table && buf) || !node || !table || !buf) return;
+    ASSERT_OR_RETURN_SY(node && table && buf);
     const size_t numstates = statecount(node);
     if (withhead) {
         WriteEqnHeader_pz(node, 'P', buf);
@@ -128,7 +128,7 @@ void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* 
 }
 
 rept* SetNoisyOrEqn_pz(bnode* node, const double* params) {
-    if (ASSERT_GIVES_UP_SY(node && params) || !node || !params) return intfailure_sy;
+    ASSERT_OR_RETURN_SY(node && params, intfailure_sy);
     CharBuf buf;
     buf.reserve(static_cast<size_t>(node->preds_self.num()) * 99 + 16);
     FormatNoisyOrEqn_pz(node, params, &buf);
@@ -136,7 +136,7 @@ rept* SetNoisyOrEqn_pz(bnode* node, const double* params) {
 }
 
 rept* SetNoisyMaxTableEqn_pz(bnode* node, const double* table, bool skipdefaults) {
-    if (ASSERT_GIVES_UP_SY(node && table) || !node || !table) return intfailure_sy;
+    ASSERT_OR_RETURN_SY(node && table, intfailure_sy);
     CharBuf buf;
     buf.reserve(NoisyMaxTextSize_pz(node) + 1);
     FormatNoisyMaxTableEqn_pz(node, table, &buf, true, skipdefaults);
@@ -144,28 +144,28 @@ rept* SetNoisyMaxTableEqn_pz(bnode* node, const double* table, bool skipdefaults
 }
 
 size_t NoisyMaxTextSize_pz(const bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node) || !node) return 0;
+    ASSERT_OR_RETURN_SY(node, 0);
     const size_t numstates = statecount(node);
     const size_t rows = numstates > 0 ? NumCIParams_pz(node) / numstates : 0;
     return rows * (numstates * 31 + 74) + static_cast<size_t>(node->preds.num()) * 32 + 100;
 }
 
 size_t NumCIParams_pz(const bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node) || !node) return 0;
+    ASSERT_OR_RETURN_SY(node, 0);
     size_t rows = 1;
     for (int32_t i = 0; i < node->preds.num(); ++i) rows += statecount(node->preds[i]);
     return rows * statecount(node);
 }
 
 void SetDefaultCIParams_pz(const bnode* node, double* table) {
-    if (ASSERT_GIVES_UP_SY(node && table) || !node || !table) return;
+    ASSERT_OR_RETURN_SY(node && table);
     const size_t numstates = statecount(node);
     const size_t count = NumCIParams_pz(node);
     for (size_t j = 0; j < count; ++j) table[j] = j % numstates == 0 ? 1.0 : 0.0;
 }
 
 bool ExtractNoisyOrParams_pz(const bnode* node, double* params) {
-    if (ASSERT_GIVES_UP_SY(node && params) || !node || !params) return false;
+    ASSERT_OR_RETURN_SY(node && params, false);
     const pfunc* pf = node->rel.pfunc;
     if (!pf || pf->determin || !pf->fcn || !pf->fcn->defn || !NoisyOrDist_eqnfunc_pz) return false;
     const exprn* body = pf->fcn->defn;
@@ -192,7 +192,7 @@ bool ExtractNoisyOrParams_pz(const bnode* node, double* params) {
         }
         if (slot == ownslot) return false;
         const int32_t pn = slot + 1;
-        if (ASSERT_GIVES_UP_SY(pn < numslots) || pn >= numslots) return false;
+        ASSERT_OR_RETURN_SY(pn < numslots, false);
         params[pn] = 1 - (1 - params[pn]) * (1 - p);
     }
     return true;

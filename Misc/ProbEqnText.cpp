@@ -155,7 +155,7 @@ void setposition(rept* report, const char* text, const char* end) {
 rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed, const char** end) {
     if (parsed) *parsed = nullptr;
     if (end) *end = text;
-    if (ASSERT_GIVES_UP_SY(context) || !context) return genfailure_sy;
+    ASSERT_OR_RETURN_SY(context, genfailure_sy);
     if (ASSERT_GIVES_UP_SY(varnames_mt == NULL && numvars1_mt == 0)) return genfailure_sy;
     if (!text) text = "";
 
@@ -209,7 +209,7 @@ int64_t PrintProbEquation_pz(const pfunc* pf, const eqncontext* context, char* b
         return 0;
     }
     const eqnfcn* fcn = pf->fcn;
-    if (ASSERT_GIVES_UP_SY(fcn) || !fcn) return -1;
+    ASSERT_OR_RETURN_SY(fcn, -1);
     if (pf->determin) return PrintEqnFcnDefn_pz(fcn, context, buf, len);
 
     CharBuf head;
@@ -234,7 +234,7 @@ int64_t PrintProbEquation_pz(const pfunc* pf, const eqncontext* context, char* b
 }
 
 void WriteEqnHeader_pz(const bnode* node, char letter, CharBuf* buf) {
-    if (ASSERT_GIVES_UP_SY(node && buf) || !node || !buf) return;
+    ASSERT_OR_RETURN_SY(node && buf);
     const char* name = node->var.name ? node->var.name : "";
     const bool probability = letter == 'P' || letter == 'p';
     if (probability) {

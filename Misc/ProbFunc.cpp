@@ -318,7 +318,8 @@ void EvalNoisySumTable_pz(const funcexprn* call, const double* args, double low,
 }
 
 exprn* MakeBernoulliEqn_pz(exprn* probability, bool negate) {
-    if (ASSERT_GIVES_UP_SY(_BernoulliDist_eqnfunc_pz) || !_BernoulliDist_eqnfunc_pz) {
+    if (!_BernoulliDist_eqnfunc_pz) {
+        ASSERT_FAILED_SY("_BernoulliDist_eqnfunc_pz");
         FreeExprn_pz(probability);
         return nullptr;
     }

@@ -126,9 +126,8 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
             continue;
         }
         // The entries index their nodes' states and levels: one outside them fails.
-        if (ASSERT_GIVES_UP_SY(st >= 0) || st < 0) return false;
-        if (ASSERT_GIVES_UP_SY(st < bnd->var.numstates) || st >= bnd->var.numstates)
-            return false;
+        ASSERT_OR_RETURN_SY(st >= 0, false);
+        ASSERT_OR_RETURN_SY(st < bnd->var.numstates, false);
     }
     return true;
 }

@@ -114,7 +114,7 @@ struct StateVectorReports {
 bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowed,
                       bool duplicatesallowed) {
     if (level < RegularCheck) return true;
-    if (ASSERT_GIVES_UP_SY(list) || !list) return false;
+    ASSERT_OR_RETURN_SY(list, false);
     if (list->count < 0)
         return failslist(-5119, "node list passed has a negative number of nodes (%d)", list->count);
     const int64_t label = NewUniqueLabel_bn();
@@ -151,7 +151,7 @@ bool CheckStateVector_bn(const intstate* states, const bndlist& nodes, bool unde
     if (ASSERT_GIVES_UP_SY(states || nodes.count <= 0)) return false;
     for (int32_t i = 0; i < nodes.count; ++i) {
         const bnode* node = nodes.items[i];
-        if (ASSERT_GIVES_UP_SY(node) || !node) return false;
+        ASSERT_OR_RETURN_SY(node, false);
         char ordinal[BUF_ordinal_to_str];
         const StateVectorReports reports{child, node, ordinalof_sy(i, ordinal)};
         const intstate entry = states[i];
@@ -189,7 +189,7 @@ bool CheckParentIndexPassed_pz(int32_t index, const bnode* node) {
 
 bool CheckParentStatesPassed_pz(const intstate* states, const bnode* node, bool undefallowed,
                                 bool impossallowed, bool everyallowed) {
-    if (ASSERT_GIVES_UP_SY(node) || !node) return false;
+    ASSERT_OR_RETURN_SY(node, false);
     if (!states && node->preds.count > 0)
         return refuseargument_pz(-5112, "NULL passed for the vector of parent states for node '%s'",
                                  nodename(node));

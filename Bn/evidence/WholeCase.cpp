@@ -68,7 +68,7 @@ bnet* netoflist(const bndlist& list) {
     bnode* first = firstnode(list);
     if (!first) return nullptr;
     bnet* bnn = first->innet;
-    if (ASSERT_GIVES_UP_SY(bnn) || !bnn) return nullptr;
+    ASSERT_OR_RETURN_SY(bnn, nullptr);
     return bnn;
 }
 

@@ -241,7 +241,10 @@ const Potential* usablecpt(bnode* node, Potential& filled, rept** error) {
 
 clique* homeof(bnode* node, rept** error) {
     clique* cliq = node->homecliq;
-    if (ASSERT_GIVES_UP_SY(cliq) || !cliq) *error = intfailure_sy;
+    if (!cliq) {
+        ASSERT_FAILED_SY("cliq");
+        *error = intfailure_sy;
+    }
     return cliq;
 }
 

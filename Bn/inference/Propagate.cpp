@@ -297,7 +297,7 @@ void MultiplyIntoClique(clique* cliq, const Potential* pot) {
 
 void EnterFindingInClique_bn(bnode* node) {
     if (ASSERT_GIVES_UP_SY(node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE)) return;
-    if (ASSERT_GIVES_UP_SY(node->homecliq) || !node->homecliq) return;
+    ASSERT_OR_RETURN_SY(node->homecliq);
     if (ASSERT_GIVES_UP_SY(node->innet && node->innet->JuncStep >= TABLES_ALLOC_JS)) return;
     // The update copies all findings only below FINDINGS_ENTERED_JS; a finding entered
     // above that must bring its own working copy.
@@ -681,7 +681,7 @@ bool beliefsfromsums(bnode* node, double* total) {
 
 rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
     clique* home = node->homecliq;
-    if (ASSERT_GIVES_UP_SY(home) || !home) return intfailure_sy;
+    ASSERT_OR_RETURN_SY(home, intfailure_sy);
     if (node->kind == DECISION_NODE && !net->mpemode) {
         rept* report = ExpectedUtilsFromClique_bn(net, home, node);
         if (!iserror(report)) SetBeliefValid_bn(node);

@@ -161,7 +161,7 @@ rept* ParseNodeEquation_bn(bnode* node, const char* text, eqncontext* context, p
 }
 
 rept* BindEquationArgs_bn(pfunc* parsed, bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node) || !node) return intfailure_sy;
+    ASSERT_OR_RETURN_SY(node, intfailure_sy);
     rel& relation = node->rel;
     if (!parsed || !parsed->fcn) {
         freemem_ut(relation.argmap);
@@ -259,7 +259,7 @@ void ParseNetEquations_bn(bnet* net) {
 }
 
 rept* ReparseNodeEquation_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node) || !node) return intfailure_sy;
+    ASSERT_OR_RETURN_SY(node, intfailure_sy);
     DropParsedEquation_bn(node);
     if (!node->rel.equation) return noaction_sy;
     rept* report = PrepareNodeEquation_bn(node);

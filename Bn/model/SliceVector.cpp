@@ -32,7 +32,7 @@ slicevector* NewSliceVector_bn(bnode* node, double step) {
 }
 
 bnode* SliceAt_bn(const slicevector* vs, double t) {
-    if (ASSERT_GIVES_UP_SY(vs) || !vs) return nullptr;
+    ASSERT_OR_RETURN_SY(vs, nullptr);
     const double index = SliceIndex(vs, t);
     if (index < 0) return nullptr;
     if (index < vs->count) return vs->slices()[static_cast<int32_t>(index)];
@@ -40,7 +40,7 @@ bnode* SliceAt_bn(const slicevector* vs, double t) {
 }
 
 void SetSliceAt_bn(slicevector* vs, double t, bnode* copy) {
-    if (ASSERT_GIVES_UP_SY(vs) || !vs) return;
+    ASSERT_OR_RETURN_SY(vs);
     const double where = SliceIndex(vs, t);
     // A negative index (or a NaN time) would write before the array: refused either way.
     if (!(where >= 0)) {

@@ -174,7 +174,7 @@ void userfields::FreeUserFields_bn() {
 
 bool userfields::SwapUserFieldData_bn(char** data, int32_t* length, const char* name) {
     const userfield* field = UserFieldNamed_bn(name);
-    if (ASSERT_GIVES_UP_SY(field) || !field) return false;
+    ASSERT_OR_RETURN_SY(field, false);
     if (*data && !valuelengthfits(*length)) {
         ASSERT_SY(valuelengthfits(*length));
         return false;

@@ -412,7 +412,7 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
                         bool repair, bool quietrepair, bool ignorezerosums,
                         bool ignorenegatives, bool* hasundefs) {
     if (hasundefs) *hasundefs = false;
-    if (ASSERT_GIVES_UP_SY(family.num() >= 1) || family.num() < 1) return nullptr;
+    ASSERT_OR_RETURN_SY(family.num() >= 1, nullptr);
     const bnode* node = family.items[family.count - 1];
     if (!IsRealPointer(table)) {
         if (named)
