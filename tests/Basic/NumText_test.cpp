@@ -297,7 +297,7 @@ class NumTextChecks : public EnvFixture {
 TEST_F(NumTextChecks, NotANumberIsAnInternalError) {
     ExpectInternalErrors(2);
     EXPECT_EQ(format(std::nan(""), record(12)), "@error");
-    EXPECT_NE(lasterrortext().find("Print-"), std::string::npos);
+    EXPECT_NE(lasterrortext().find("NumText-"), std::string::npos);
     EXPECT_NE(lasterrortext().find("strncmpi_ut (wstr, \"NAN\", 3)"), std::string::npos);
     // A true infinity has no exponent to scan (the markers stand for infinities).
     EXPECT_EQ(format(HUGE_VAL, record(12)), "@error");

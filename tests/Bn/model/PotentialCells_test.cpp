@@ -300,7 +300,7 @@ TEST_F(PotentialCells, NormalizeRowsWithSumsOnAStrayNegative) {
     pot.NormalizeRowsWithSums(&sum, 2);  // skipped: 3 is the sum
     EXPECT_EQ(CellsOf(pot), (std::vector<float>{-1.0f / 3, 1.0f}));
     EXPECT_EQ(sum, 3.0f);
-    EXPECT_NE(lasterrortext().find("ProbUtils"), std::string::npos);
+    EXPECT_NE(lasterrortext().find("PotentialCells-"), std::string::npos);
 
     FillCells(pot, list, {-1.0f, 3.0f});
     pot.NormalizeRowsWithSums(&sum, 2);  // bailed out: the row stays
