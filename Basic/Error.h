@@ -131,12 +131,11 @@ void initmessages_sy(bool start, environ_pz* env);
 int assertfail_sy(const char* expr, const char* file, int line);
 void logmessage_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 
-// The assertion forms name the file and line of the check itself. (A second argument, the
-// module name that the checks once carried, is ignored until every caller drops it.)
+// The assertion forms name the file and line of the check itself.
 // True when the assertion failed and the caller is to give up (return a neutral value).
-#define ASSERT_GIVES_UP_SY(expr, ...) (!(expr) && assertfail_sy(#expr, __FILE__, __LINE__) != 0)
+#define ASSERT_GIVES_UP_SY(expr) (!(expr) && assertfail_sy(#expr, __FILE__, __LINE__) != 0)
 // Reports a failed assertion and goes on whatever the answer.
-#define ASSERT_SY(expr, ...) ((void)(!(expr) && assertfail_sy(#expr, __FILE__, __LINE__)))
+#define ASSERT_SY(expr) ((void)(!(expr) && assertfail_sy(#expr, __FILE__, __LINE__)))
 // For a check the code after it cannot survive: a failed assertion is reported and the
 // calling function returns (with the value given, if any) whatever the answer.
 #define ASSERT_OR_RETURN_SY(expr, ...)                      \

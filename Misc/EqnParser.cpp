@@ -353,7 +353,10 @@ void varinfolist::clear() {
 
 Variable* InputVarInfo_pz(int32_t index) {
     if (index == NO_CURVAR) return nullptr;
-    ASSERT_OR_RETURN_SY(0 <= index && index < numvars1_mt, nullptr);
+    if (index < 0 || index >= numvars1_mt) {
+        ASSERT_FAILED_SY("0 <= curvar && curvar < numvars1_mt");
+        return nullptr;
+    }
     return varinfonamed(varnames_mt[index]);
 }
 

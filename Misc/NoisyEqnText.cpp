@@ -69,7 +69,10 @@ int32_t slotofargument(const bnode* node, int32_t arg) {
 int32_t conditionargument(const exprn* e) {
     if (e && e->isFunc() && e->getFunc()->fcn == _not_eqnfunc_pz) {
         const funcexprn* app = e->getFunc();
-        ASSERT_OR_RETURN_SY(app->args.num() == 1, -1);
+        if (app->args.num() != 1) {
+            ASSERT_FAILED_SY("eqnf->args.num() == 1");
+            return -1;
+        }
         e = app->args[0];
     }
     return e && e->isVar() ? e->getVar()->index : -1;
@@ -95,8 +98,11 @@ void FormatNoisyOrEqn_pz(const bnode* node, const double* params, CharBuf* buf) 
     buf->append(" = \n");
     buf->appendf("NoisyOrDist (%s, %g,\n", nameof(node), params[0]);
     for (int32_t i = 0; i < node->preds.num(); ++i) buf->appendf("   %s, %g,\n", PredName_bn(i, node), params[i + 1]);
-    if (ASSERT_GIVES_UP_SY(buf->size() >= 2 && buf->end[-2] == ',')) return;
-    if (buf->size() >= 2) buf->end[-2] = ')';
+    if (buf->size() < 2 || buf->end[-2] != ',') {
+        ASSERT_FAILED_SY("bp[-2] == ','");
+        return;
+    }
+    buf->end[-2] = ')';
 }
 
 void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* buf, bool withhead,
@@ -123,8 +129,11 @@ void FormatNoisyMaxTableEqn_pz(const bnode* node, const double* table, CharBuf* 
     writerow(table, numstates, buf);
     buf->append("     true,\n");
     trimright(buf);
-    if (ASSERT_GIVES_UP_SY(!buf->empty() && buf->end[-1] == ',')) return;
-    if (!buf->empty()) buf->end[-1] = ')';
+    if (buf->empty() || buf->end[-1] != ',') {
+        ASSERT_FAILED_SY("bp[-1] == ','");
+        return;
+    }
+    buf->end[-1] = ')';
 }
 
 rept* SetNoisyOrEqn_pz(bnode* node, const double* params) {
@@ -192,7 +201,10 @@ bool ExtractNoisyOrParams_pz(const bnode* node, double* params) {
         }
         if (slot == ownslot) return false;
         const int32_t pn = slot + 1;
-        ASSERT_OR_RETURN_SY(pn < numslots, false);
+        if (pn >= numslots) {
+            ASSERT_FAILED_SY("pn < bnd.preds_self.num()");
+            return false;
+        }
         params[pn] = 1 - (1 - params[pn]) * (1 - p);
     }
     return true;

@@ -438,11 +438,11 @@ rept* SetNodeCPTRow_bn(bnode* node, const intstate* parentstates, const float* r
         }
     }
     if (!relation.probs.IsAllocated()) {
-        ASSERT_SY(relation.probs.IsAllocated());
+        ASSERT_FAILED_SY("IsAllocated()");
         return intfailure_sy;
     }
     if (!(relation.probs.nodes.num() >= 1)) {
-        ASSERT_SY(relation.probs.nodes.num() >= 1);
+        ASSERT_FAILED_SY("nodes.num() >= 1");
         return intfailure_sy;
     }
     if (current)

@@ -93,7 +93,10 @@ void Potential::SubtractPot(const Potential& pot2, double reltol) {
     ASSERT_OR_RETURN_SY(pot2.IsAllocated());
     if (factor != pot2.factor) SetPotFactor(pot2.factor);
     // Only tables over the same list are subtracted; others are a caller's mistake.
-    ASSERT_OR_RETURN_SY(samelist(nodes, pot2.nodes));
+    if (!samelist(nodes, pot2.nodes)) {
+        ASSERT_FAILED_SY("0");
+        return;
+    }
     subtractfloats_ut(table, pot2.table, table, cellcount(*this), reltol);
 }
 

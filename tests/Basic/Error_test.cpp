@@ -271,6 +271,24 @@ TEST_F(ErrorTest, FailedAssertionIsAnInternalErrorNamedBySourceBaseName) {
     }
 }
 
+TEST_F(ErrorTest, AssertionFormsNameTheFileAndLineOfTheCheck) {
+    ExpectInternalErrors(2);
+    const int checkline = __LINE__ + 1;
+    ASSERT_SY(1 + 1 == 3);
+    const std::string expected = "Error_test-" + std::to_string(checkline) + " (1 + 1 == 3).";
+    EXPECT_STREQ(env->rootgroup->members[env->rootgroup->nummembers - 1]->text, expected.c_str());
+
+    const auto guarded = [] {
+        ASSERT_OR_RETURN_SY(false, -7);
+        return 0;
+    };
+    const int guardline = __LINE__ - 3;
+    ScriptAnswers({Answer::Proceed});
+    EXPECT_EQ(guarded(), -7) << "the guard returns even when the user proceeds";
+    const std::string guardtext = "Error_test-" + std::to_string(guardline) + " (false).";
+    EXPECT_STREQ(env->rootgroup->members[env->rootgroup->nummembers - 1]->text, guardtext.c_str());
+}
+
 TEST_F(ErrorTest, ProceedLetsTheAssertingCodeGoOn) {
     ExpectInternalErrors(1);
     ScriptAnswers({Answer::Proceed});

@@ -130,7 +130,7 @@ TEST_F(GroupsTest, RemessageLeavesStandardTextsAndAssertsOnNull) {
     EXPECT_EQ(remessage_sy(nullptr, DIALOG_BOX, "x"), nullptr);
     std::vector<DisplayCall_fc> internal = CallsOf(Kind::InternalError);
     ASSERT_EQ(internal.size(), 1u);
-    EXPECT_NE(internal[0].text.find(": Error-"), std::string::npos);
+    EXPECT_NE(internal[0].text.find(": Groups-"), std::string::npos);
     EXPECT_NE(internal[0].text.find(" (this)."), std::string::npos);
 }
 

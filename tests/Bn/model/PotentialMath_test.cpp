@@ -433,7 +433,7 @@ TEST_F(PotentialMath, RefusalsChangeNothing) {
 
     ExpectInternalErrors(3);
     self.SubtractPot(other, 0);  // only the same list is supported
-    EXPECT_NE(lasterrortext().find("samelist"), std::string::npos);
+    EXPECT_NE(lasterrortext().find("(0)"), std::string::npos);
     self.CopyFromPot(notable, nullptr);
     notable.SumOutPot(self, nullptr);
     EXPECT_EQ(std::vector<float>(self.table, self.table + self.size), before);
