@@ -9,13 +9,12 @@
 #include <cstring>
 #include <new>
 
+#include "Basic/EnvironRecord.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Face/Messages.h"
-#include "Face/Sound.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 // Longest base name of a source file that an assertion text carries.
@@ -270,7 +269,7 @@ int internalerror_sy(int32_t num, const char* fmt, ...) {
     va_start(args, fmt);
     va_list forreport;
     va_copy(forreport, args);
-    int answer = InternalErrorDialog_fc(num, fmt, args);
+    int answer = currentfacehooks_sy().internalerrordialog(num, fmt, args);
     vmessage_sy(false, DIALOG_BOX, INTERNAL_ERROR_SEV, env_sy, num, fmt, forreport);
     va_end(forreport);
     va_end(args);
@@ -285,15 +284,19 @@ int assertfail_sy(const char* expr, const char* file, int line) {
 }
 
 void logmessage_sy(int32_t num, const char* fmt, ...) {
-    Beep_fc();
     va_list args;
     va_start(args, fmt);
+    vlogmessage_sy(num, fmt, args);
+    va_end(args);
+}
+
+void vlogmessage_sy(int32_t num, const char* fmt, va_list args) {
+    currentfacehooks_sy().beep();
     std::fputs("\n*********\n", stderr);
     std::vfprintf(stderr, fmt, args);
     std::fprintf(stderr, " (error %ld)\n", static_cast<long>(-static_cast<int64_t>(num)));
     std::fputs("*********\n", stderr);
     std::fflush(stderr);
-    va_end(args);
 }
 
 [[noreturn]] void throwrept_sy(rept* report) {

@@ -129,7 +129,10 @@ void initmessages_sy(bool start, environ_pz* env);
 
 // Failed assertion: non-zero when the asserting code is to give up.
 int assertfail_sy(const char* expr, const char* file, int line);
+// A report written straight to the standard error stream, with the error sound: the path
+// of reports made before messages are up.
 void logmessage_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+void vlogmessage_sy(int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(2, 0);
 
 // The assertion forms name the file and line of the check itself.
 // True when the assertion failed and the caller is to give up (return a neutral value).

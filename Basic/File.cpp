@@ -13,14 +13,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Face/Files.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 
@@ -297,7 +297,7 @@ filespec* newfilespec_ut(char* filename, environ_pz* env) {
     }
     filespec* fs = static_cast<filespec*>(newmem_ut(sizeof(filespec)));
     fs->type = FILESPEC_TYPE;
-    fs->name = filename ? filename : newstr_ut(LastFolder_fc());
+    fs->name = filename ? filename : newstr_ut(currentfacehooks_sy().lastfolder());
     fs->namepart = namepart_ut(fs->name);
     fs->filenum = -1;
     fs->chan = nullptr;
@@ -365,6 +365,26 @@ int32_t replacefile_ut(const char* newpath, const char* path) {
     return -1;
 }
 
+// Opened without blocking and checked to be a regular file before it is measured, so a
+// FIFO or a device never stalls the caller and a directory is "not a file" (-1).
+int64_t filelength_ut(const char* path) {
+    if (!path) return -1;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    int64_t length = lseek(fd, 0, SEEK_END);
+    if (length < 0) {
+        showerror_sy(-2475, "disk error trying to read from file '%s'", path);
+        length = -2;
+    }
+    if (close(fd) != 0 && length >= 0) showwarning_sy(-2476, "couldn't close file '%s'", path);
+    return length;
+}
+
 int64_t filesize_ut(FILE* file) {
     if (!file) return -1;
     off_t posn = ftello(file);
@@ -375,7 +395,7 @@ int64_t filesize_ut(FILE* file) {
 }
 
 char* readfile_ut(const char* path, int64_t maxlen) {
-    int64_t length = FileLength_fc(path);
+    int64_t length = filelength_ut(path);
     if (length < 0) return nullptr;
     if (maxlen != 0 && length >= maxlen) return nullptr;
     char* text = static_cast<char*>(trynewmem_ut(static_cast<size_t>(length) + 1));

@@ -97,6 +97,9 @@ int32_t fileexists_ut(const char* path, bool trycreate);
 int32_t replacefile_ut(const char* newpath, const char* path);
 // Size in bytes of the stream, which keeps its position; -1 when it can't be told.
 int64_t filesize_ut(FILE* file);
+// Length in bytes of the file at `path`; -1 when it can't be opened (or is not a regular
+// file), -2 on a read error.
+int64_t filelength_ut(const char* path);
 // A new NUL-terminated block (free with freemem_ut) with the whole file; NULL when its
 // length can't be had, when maxlen is not 0 and the length is maxlen or more, when memory
 // is short, or when reading fails.

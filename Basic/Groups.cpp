@@ -8,11 +8,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "Basic/EnvironRecord.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 
@@ -209,15 +209,15 @@ void rept::show(int32_t level) {
     strcpyend_ut(shown, sizeof shown, text ? text : "");
     shown[0] = ctoupper_ut(shown[0]);
     if (form == Form::Full && apiname)
-        ReportMessage_fc(number, severity, level, "%s: %s", apiname, shown);
+        facereportmessage_sy(number, severity, level, "%s: %s", apiname, shown);
     else if (form == Form::Full)
-        ReportMessage_fc(number, severity, level, "%s", shown);
+        facereportmessage_sy(number, severity, level, "%s", shown);
     else if (apiname)
-        ReportMessage_fc(number, severity, level, "%s: More %ss of the form: %s", apiname,
-                         severityname(severity), shown);
+        facereportmessage_sy(number, severity, level, "%s: More %ss of the form: %s", apiname,
+                             severityname(severity), shown);
     else
-        ReportMessage_fc(number, severity, level, "More %ss of the form: %s",
-                         severityname(severity), shown);
+        facereportmessage_sy(number, severity, level, "More %ss of the form: %s",
+                             severityname(severity), shown);
     displayed = std::max(displayed, level);
 }
 
@@ -252,8 +252,8 @@ void flushmessages_sy(environ_pz* env) {
         if (!pending(report)) continue;
         if (shown == MAX_PENDING_SHOWN) {
             if (interactive)
-                ReportMessage_fc(-2202, report->severity, DIALOG_BOX, "%s",
-                                 "There are more errors, but they won't be displayed");
+                facereportmessage_sy(-2202, report->severity, DIALOG_BOX, "%s",
+                                     "There are more errors, but they won't be displayed");
             break;
         }
         report->show(DIALOG_BOX);
@@ -261,10 +261,11 @@ void flushmessages_sy(environ_pz* env) {
         ++shown;
     }
     if (interactive && env->numgenerated > env->numconsidered)
-        ReportMessage_fc(-2457, WARNING_SEV, DIALOG_BOX,
-                         "There were %d messages (errors, warnings or notices) generated "
-                         "internally, but to save time only %d were considered for display",
-                         static_cast<int>(env->numgenerated), static_cast<int>(env->numconsidered));
+        facereportmessage_sy(-2457, WARNING_SEV, DIALOG_BOX,
+                             "There were %d messages (errors, warnings or notices) generated "
+                             "internally, but to save time only %d were considered for display",
+                             static_cast<int>(env->numgenerated),
+                             static_cast<int>(env->numconsidered));
     root->discard(ERROR_SEV);
     env->numconsidered = 0;
     env->numgenerated = 0;

@@ -14,11 +14,11 @@
 #include <cstring>
 
 #include "Basic/Error.h"
+#include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Face/Files.h"
 
 inchanrec_sy* inchan_sy = nullptr;
 char* punctchars_sy = nullptr;
@@ -75,7 +75,7 @@ bool filemissing(const char* path) {
 }
 
 bool openfile(inchanrec_sy* chan, const char* path, const char* mode) {
-    int64_t length = FileLength_fc(path);
+    int64_t length = filelength_ut(path);
     if (length == -2) return false;  // the disk error is already shown
     if (length == -1) {
         if (!iswritemode(mode)) {

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Basic/EnvironRecord.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 outchanrec_sy* outchan_sy = nullptr;
 outchanrec_sy* initialchan_sy = nullptr;
@@ -144,7 +144,7 @@ int consolewrite(const char* fmt, ...) PRINTF_LIKE_SY(1, 2);
 int consolewrite(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    int written = ConsoleWriteV_fc(fmt, args);
+    int written = currentfacehooks_sy().consolewritev(fmt, args);
     va_end(args);
     return written;
 }
@@ -199,7 +199,7 @@ int printtofile(outchanrec_sy* chan, const char* fmt, va_list args) {
 
 int printtoconsole(const char* fmt, va_list args) {
     CLocaleScope clocale;
-    return ConsoleWriteV_fc(fmt, args);
+    return currentfacehooks_sy().consolewritev(fmt, args);
 }
 
 // ---- fmtlen_sy ----

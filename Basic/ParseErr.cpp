@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/Words.h"
-#include "Tarvek/Environ.h"
 
 parseerrvals_sy parseerrpending_sy{};
 bool immediateparseerr_sy = false;

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Basic/File.h"
 #include "Basic/Strings.h"
-#include "Face/Files.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ filesource::filesource(const char* path, const char* mode)
     : insource(path), stream(nullptr), borrowed(false) {
     if (!mode) mode = "r";
     bool writing = writingmode(mode);
-    int64_t length = FileLength_fc(getname());
+    int64_t length = filelength_ut(getname());
     if (length == -2) return;  // the disk error was shown while measuring
     if (length < 0) {
         if (!writing) {
@@ -148,7 +148,7 @@ int64_t filesource::size() {
     if (stream && fstat(fileno(stream), &info) == 0)
         knownsize = static_cast<int64_t>(info.st_size);
     else if (!stream)
-        knownsize = std::max<int64_t>(FileLength_fc(getname()), -1);
+        knownsize = std::max<int64_t>(filelength_ut(getname()), -1);
     return knownsize;
 }
 

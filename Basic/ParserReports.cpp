@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Parser.h"
 #include "Basic/Strings.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "Basic/EnvironRecord.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ bool isspacec(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 void initspecialvals_ut(bool start, int32_t stage) {
     if (start || stage != MESSAGES_UP_STAGE) return;
     freeinternedstrs_ut();
-    freemem_ut(MessageLogName_fc);
-    MessageLogName_fc = nullptr;
+    currentfacehooks_sy().freeprocessnames();
 }
 
 float dbltoflt_ut(double dbl) {

@@ -4,11 +4,13 @@
 
 #include "Basic/Ticks.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
 #include "Basic/Error.h"
-#include "Face/Events.h"
+#include "Basic/FaceHooks.h"
 
 namespace {
 
@@ -25,10 +27,10 @@ double measuresteptime() {
     constexpr int64_t MEASURE_MS = 100;
     constexpr int64_t STEPS_PER_ROUND = 100;
     volatile int64_t count = 0;
-    int64_t start = TickCount_fc();
+    int64_t start = currentfacehooks_sy().tickcount();
     do {
         count = count + STEPS_PER_ROUND;
-    } while (TickCount_fc() < start + MEASURE_MS);
+    } while (currentfacehooks_sy().tickcount() < start + MEASURE_MS);
     return MEASURE_MS / 1000.0 / static_cast<double>(count);
 }
 
@@ -48,9 +50,9 @@ void newtik_ut(tik* out) {
 void waitseconds_ut(double seconds) {
     if (!(seconds > 0)) return;
     double waitms = seconds * 1000;
-    int64_t start = TickCount_fc();
+    int64_t start = currentfacehooks_sy().tickcount();
     for (;;) {
-        double remaining = waitms - static_cast<double>(TickCount_fc() - start);
+        double remaining = waitms - static_cast<double>(currentfacehooks_sy().tickcount() - start);
         if (!(remaining > 0)) return;
         std::this_thread::sleep_for(std::chrono::microseconds(remaining < 1 ? 100 : 1000));
     }
@@ -59,6 +61,12 @@ void waitseconds_ut(double seconds) {
 double secondsperstep_ut() {
     if (steptime == 0) steptime = measuresteptime();
     return steptime;
+}
+
+int64_t monotonicmillis_ut() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void settikcounter_ut(tik next) { tikcounter = next; }

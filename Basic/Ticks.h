@@ -14,6 +14,9 @@ void newtik_ut(tik* out);
 void waitseconds_ut(double seconds);
 double secondsperstep_ut();
 
+// Milliseconds of the system's monotonic clock, from some fixed time on.
+int64_t monotonicmillis_ut();
+
 // Test hooks: the counter's next value, and forgetting the measured step time.
 void settikcounter_ut(tik next);
 void resetsecondsperstep_ut();

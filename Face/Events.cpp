@@ -4,10 +4,9 @@
 
 #include "Face/Events.h"
 
-#include <time.h>
-
 #include <cstdio>
 
+#include "Basic/Ticks.h"
 #include "Face/Display.h"
 
 namespace {
@@ -15,10 +14,7 @@ int64_t (*testclock)() = nullptr;
 } // namespace
 
 int64_t TickCount_fc() {
-    if (testclock) return testclock();
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return testclock ? testclock() : monotonicmillis_ut();
 }
 
 void SetTickClock_fc(int64_t (*clock)()) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
@@ -16,7 +17,6 @@
 #include "Basic/Strings.h"
 #include "Face/Display.h"
 #include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 constexpr size_t MAX_WAIT_MESSAGE = 1028;

@@ -1,14 +1,21 @@
-// The face's start enters the names (and the sizes of the records that exist) of its own
-// types and of the program's types in the type registry; without windows there is nothing
-// else to start or stop, and the system is always sufficient.
+// The face's start gives the foundation the face's services and enters the names (and the
+// sizes of the records that exist) of its own types and of the program's types in the type
+// registry; without windows there is nothing else to start or stop, and the system is
+// always sufficient.
 
 #include "Face/FaceStart.h"
 
 #include <iterator>
 
+#include "Basic/EnvironRecord.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/File.h"
+#include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Tarvek/Environ.h"
+#include "Face/Events.h"
+#include "Face/Files.h"
+#include "Face/Messages.h"
+#include "Face/Sound.h"
 
 namespace {
 struct TypeEntry {
@@ -42,13 +49,25 @@ const TypeSize PROGRAM_TYPE_SIZES[] = {
     {ENVIRON_TYPE, static_cast<int32_t>(sizeof(environ_pz))},
 };
 
+void freemessagelogname() {
+    freemem_ut(MessageLogName_fc);
+    MessageLogName_fc = nullptr;
+}
+
+const facehooks_sy FACE_HOOKS = {ConsoleWriteV_fc, ReportMessageV_fc, InternalErrorDialog_fc,
+                                 Beep_fc,          TickCount_fc,      LastFolder_fc,
+                                 freemessagelogname};
+
 void entertypes(const TypeEntry* entries, size_t count) {
     for (size_t i = 0; i < count; ++i) typenames_sy[entries[i].code] = entries[i].name;
 }
 }  // namespace
 
+void ConnectFaceHooks_fc() { setfacehooks_sy(&FACE_HOOKS); }
+
 int32_t InitFace_fc(bool start, int32_t part, environ_pz*, char*) {
     if (start && part == 1) {
+        ConnectFaceHooks_fc();
         entertypes(FACE_TYPES, std::size(FACE_TYPES));
         typesizes_sy[FILESPEC_TYPE] = static_cast<int32_t>(sizeof(filespec));
     }

@@ -5,8 +5,9 @@
 
 #include <ctime>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/OutChan.h"
-#include "Tarvek/Environ.h"
+#include "Basic/Product.h"
 
 namespace {
 

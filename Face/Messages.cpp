@@ -10,11 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Memory.h"
+#include "Basic/Product.h"
 #include "Face/Display.h"
 #include "Face/Events.h"
 #include "Face/Sound.h"
-#include "Tarvek/Environ.h"
 
 bool MessageLogOn_fc = false;
 char* MessageLogName_fc = nullptr;

@@ -10,9 +10,9 @@
 
 #include "Basic/Error.h"
 #include "Basic/OutChan.h"
+#include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 const int32_t NO_REPLY_STATE = -3;

@@ -4,14 +4,14 @@
 // value, UNDEF_FLT or IMPOSS_FLT.
 #include "Misc/DetermNode.h"
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Relation.h"
+#include "Bn/model/TableLayout.h"
 #include "Bn/model/Variable.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "Basic/Check.h"
+#include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/Types.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "Tarvek/ApiFrame.h"
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 CheckingLevel checkinglevel = RegularCheck;

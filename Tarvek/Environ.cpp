@@ -1,6 +1,6 @@
-// The single environment record, its staged start and close, and the process globals that
-// point into it. The start runs the stage table in order and records each stage reached;
-// the close stops exactly those stages and leaves the record at stage 0, not started.
+// The environment's staged start and close, and the link environment. The start runs the
+// stage table in order and records each stage reached; the close stops exactly those
+// stages and leaves the record at stage 0, not started.
 
 #include "Tarvek/Environ.h"
 
@@ -8,12 +8,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Basic/Strings.h"
+#include "Basic/Product.h"
 #include "Basic/Types.h"
 #include "Face/Messages.h"
 #include "Face/Remote.h"
@@ -22,9 +19,6 @@
 namespace {
 
 const char* const BANNER_NOTICE = "workbench for belief and decision networks";
-
-environ_pz theenviron;
-bool everinitialised = false;
 
 // Text for a caller who gave no buffer.
 char scratchmesg[MESG_LEN_pz];
@@ -71,55 +65,14 @@ const rept* firststarterror(const environ_pz* env) {
     return env->rootgroup->findnext(nullptr, -1, -1, ERROR_SEV, NOT_SHOWN, 4);
 }
 
-void setusername(environ_pz& env) {
-    env.username[0] = '\0';
-    passwd entry{};
-    passwd* found = nullptr;
-    char strings[4096];
-    if (getpwuid_r(geteuid(), &entry, strings, sizeof strings, &found) == 0 && found && found->pw_name)
-        strcpyend_ut(env.username, sizeof env.username, found->pw_name);
-}
-
 void assertnotcut(const MesgPos_pz& mesg) {
     if (mesg.Cut()) ASSERT_FAILED_SY("mesgp - mesg < MESG_LEN_pz");
 }
 }  // namespace
 
-environ_pz* env_sy = nullptr;
 environ_pz* linkenv_pz = nullptr;
-const char* apiname_pz = nullptr;
-const char* const PRODUCT_NAME_pz = "Tarvek";
-const char* const TARVEK_VERSION_TEXT_pz = "2.06";
-const char* const PLATFORM_WORD_pz = "Win";
-const char* const BUILD_CODE_pz = "CoGB";
 char CaseFileDelimChar_pz = '\t';
 char MissingDataChar_pz = '*';
-
-environ_pz* NewTarvekEnviron_bn() {
-    if (env_sy) return env_sy;
-    environ_pz& env = theenviron;
-    env.type = ENVIRON_TYPE;
-    env.isappl = false;
-    env.startstage = 0;
-    env.HasUserInteraction = -1;
-    env.ConsoleOutput = -1;
-    env.UserInteraction = -1;
-    env.rootgroup = nullptr;
-    env.curgroup = nullptr;
-    env.repeatmode = 2;
-    env.mesgcontext = nullptr;
-    env.maxmessages = 1000;
-    env.numconsidered = 0;
-    env.numgenerated = 0;
-    setusername(env);
-    if (!everinitialised) {
-        env.filespecs = nullptr;
-        env.numfilespecs = 0;
-        env.capfilespecs = 0;
-        everinitialised = true;
-    }
-    return &env;
-}
 
 // ---- Start and close
 
@@ -220,12 +173,6 @@ int32_t UserInteraction_pz(int32_t setting, environ_pz* env) {
     env->UserInteraction = setting != 0 ? 1 : 0;
     if (setting != 0) env->HasUserInteraction = 1;
     return env->UserInteraction;
-}
-
-bool CheckEnviron_pz(const environ_pz* env, const char* funcname) {
-    if (isenviron(env)) return true;
-    logmessage_sy(-5527, "%s: NULL or damaged environ_pz passed", funcname ? funcname : "");
-    return false;
 }
 
 int32_t GetTarvekVersion_bn(environ_pz* env, const char** version) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/Functions.h"
 #include "Basic/InChan.h"
@@ -20,23 +21,22 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/ViewServices.h"
 #include "Bn/api/NodeApi.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/FieldTables.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateNames.h"
-#include "Bn/edit/Undo.h"
+#include "Bn/model/TableWalks.h"
 #include "Bn/model/Units.h"
-#include "Bn/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/FaceServices.h"
 #include "Face/FaceStart.h"
 #include "Face/Files.h"
 #include "Misc/EquationServices.h"
-#include "Tarvek/Environ.h"
 
 // ---- The message position
 

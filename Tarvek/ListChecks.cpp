@@ -5,13 +5,13 @@
 
 #include <cstdarg>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Tarvek/ApiChecks.h"
-#include "Tarvek/Environ.h"
 #include "Tarvek/NetChecks.h"
 
 namespace {

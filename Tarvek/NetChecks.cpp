@@ -3,13 +3,13 @@
 
 #include "Tarvek/NetChecks.h"
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetCheck.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeCheck.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "Bn/model/Net.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
-#include "Tarvek/Environ.h"
 #include "bench/BenchEnv.h"
 
 namespace {

@@ -19,17 +19,17 @@
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/api/Setters.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/api/FindingsApi.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
-#include "Bn/model/Net.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/api/Setters.h"
 #include "Tarvek/Environ.h"
 
 namespace {

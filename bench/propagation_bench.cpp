@@ -21,7 +21,6 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/inference/Propagate.h"
-#include "Tarvek/Environ.h"
 #include "bench/BenchEnv.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
@@ -22,7 +23,6 @@
 #include "Face/Remote.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
-#include "Tarvek/Environ.h"
 #include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
 

@@ -10,25 +10,25 @@
 #include <cstring>
 
 #include "Basic/CharBuf.h"
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/TableLayout.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/io/ConditionText.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/api/NodeApi.h"
-#include "Bn/edit/NodeEdits.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/api/NodeViewsApi.h"
-#include "Bn/edit/TableEdits.h"
 #include "Bn/model/TableFuncs.h"
-#include "Bn/edit/Undo.h"
+#include "Bn/model/TableLayout.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 const char* const LIKELIHOOD_NODE_NAME = "likelihood_finding";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
@@ -25,7 +26,6 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
 #include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/model/Net.h"
-#include "Bn/io/NetFileServices.h"
 #include "Bn/edit/NetNodes.h"
+#include "Bn/edit/TimeDelays.h"
+#include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetTables.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/edit/TimeDelays.h"
 #include "Bn/model/UserFields.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/OutChan.h"
-#include "Bn/model/Net.h"
 #include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/NetStats.h"
 #include "Bn/model/Node.h"
 #include "Face/FileHeader.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <initializer_list>
 
 #include "Basic/ArrayStrings.h"
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/TableLayout.h"
 #include "Bn/model/CopyNodes.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateNames.h"
+#include "Bn/model/TableLayout.h"
 #include "Bn/model/Units.h"
 #include "Misc/Equation.h"
-#include "Tarvek/Environ.h"
 
 const char* NetFieldNames_bn[NUM_NET_FIELDS_bn];
 const char* NodeFieldNames_bn[NUM_NODE_FIELDS_bn];

@@ -14,20 +14,20 @@
 #include <unordered_map>
 
 #include "Basic/Check.h"
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
+#include "Bn/ViewServices.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/edit/Undo.h"
-#include "Bn/ViewServices.h"
 #include "Face/Remote.h"
 #include "Misc/Equation.h"
-#include "Tarvek/Environ.h"
 #include "Tarvek/NetChecks.h"
 
 namespace {

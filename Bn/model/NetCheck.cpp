@@ -7,19 +7,19 @@
 #include <cstdarg>
 #include <vector>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
 #include "Basic/Types.h"
+#include "Bn/ViewServices.h"
 #include "Bn/inference/ElimOrderCheck.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeCheck.h"
 #include "Bn/model/Validators.h"
-#include "Bn/ViewServices.h"
-#include "Tarvek/Environ.h"
 
 // ---- The running of a record check ----
 

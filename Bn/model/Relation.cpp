@@ -7,18 +7,18 @@
 #include <cstring>
 #include <utility>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/TableWalks.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Bn/model/TableLayout.h"
+#include "Bn/model/TableWalks.h"
 #include "Bn/model/Variable.h"
 #include "Face/FaceServices.h"
 #include "Misc/EquationServices.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

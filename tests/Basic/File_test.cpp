@@ -16,7 +16,6 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Face/Files.h"
-#include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
 

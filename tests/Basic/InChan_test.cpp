@@ -13,7 +13,6 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
-#include "Tarvek/Environ.h"
 #include "support/StringChannel.h"
 #include "support/TempDir.h"
 

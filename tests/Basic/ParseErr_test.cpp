@@ -12,7 +12,6 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Words.h"
-#include "Tarvek/Environ.h"
 #include "support/StringChannel.h"
 
 namespace {

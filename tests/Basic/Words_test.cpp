@@ -8,7 +8,6 @@
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/ParseErr.h"
-#include "Tarvek/Environ.h"
 #include "support/StringChannel.h"
 #include "support/TempDir.h"
 

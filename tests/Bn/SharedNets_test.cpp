@@ -21,7 +21,7 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "Basic/SpecialVals.h"
 #include "Misc/Equation.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Misc/Equation.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 
 namespace {
 

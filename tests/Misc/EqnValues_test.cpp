@@ -8,7 +8,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Units.h"
 #include "Misc/Equation.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 
 namespace {
 

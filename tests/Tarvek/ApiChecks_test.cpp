@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Basic/Check.h"
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/Types.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 
 namespace {

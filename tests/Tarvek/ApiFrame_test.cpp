@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include "Basic/Types.h"
 #include "Face/CommandNames.h"
 #include "Face/Display.h"
+#include "Face/FaceStart.h"
 #include "Tarvek/Environ.h"
 #include "Tarvek/EnvironStages.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ const std::vector<std::string> ALL_STOPS = {
 class EnvironTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The stand-in stages skip the face's start, which gives the foundation its services.
+        ConnectFaceHooks_fc();
         TheNoDisplay_fc().Reset();
         calls.clear();
         failingstep = nullptr;

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 
 namespace {

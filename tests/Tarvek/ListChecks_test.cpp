@@ -13,7 +13,6 @@
 #include "Basic/Error.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
 

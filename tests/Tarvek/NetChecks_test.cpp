@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Tarvek/ApiFrame.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 
 class ApiFixture : public StartedEnvFixture {
   protected:

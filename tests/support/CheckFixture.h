@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TestNets.h"
 
 struct MadeReport {

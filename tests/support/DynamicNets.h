@@ -9,13 +9,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Parents.h"
 #include "Misc/Equation.h"
-#include "Tarvek/Environ.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TestNets.h"
 
 class DynamicNet {

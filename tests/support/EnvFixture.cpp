@@ -7,6 +7,7 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Face/Events.h"
+#include "Face/FaceStart.h"
 #include "Face/Files.h"
 #include "Face/Messages.h"
 
@@ -59,25 +60,6 @@ void EnvFixture::ResetProcessState() {
     memsystemfails_ut = nullptr;
 }
 
-void StartedEnvFixture::SetUp() {
-    ResetFace();
-    ResetProcessState();
-    env = NewTarvekEnviron_bn();
-    char mesg[MESG_LEN_pz];
-    ASSERT_EQ(InitTarvek_bn(env, mesg), 0) << mesg;
-    env->HasUserInteraction = 0;
-    env->ConsoleOutput = 0;
-    env->UserInteraction = 0;
-}
-
-void StartedEnvFixture::TearDown() {
-    CheckInternalErrors();
-    ResetFace();
-    char mesg[MESG_LEN_pz];
-    if (env_sy) CloseTarvek_bn(env_sy, mesg);
-    ResetProcessState();
-}
-
 void EnvFixture::ShowMessages(bool windows) {
     env->HasUserInteraction = 1;
     env->ConsoleOutput = 1;
@@ -91,6 +73,7 @@ void EnvFixture::LogMessagesTo(const char* path) {
 }
 
 void EnvFixture::ResetFace() {
+    ConnectFaceHooks_fc();
     SetDisplay_fc(nullptr);
     display.Reset();
     display.keysfromterminal = false;

@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Basic/EnvironRecord.h"
 #include "Face/Display.h"
-#include "Tarvek/Environ.h"
 
 // Asks the internal-error question with a variable argument list made on the spot.
 int CallInternalErrorDialog(int32_t num, const char* fmt, ...)
@@ -51,12 +51,4 @@ class EnvFixture : public ::testing::Test {
 
   private:
     int expectedinternalerrors_ = 0;
-};
-
-// The whole system started (stage 40) through InitTarvek_bn for each test, with the same
-// quiet face, and closed through CloseTarvek_bn after.
-class StartedEnvFixture : public EnvFixture {
-  protected:
-    void SetUp() override;
-    void TearDown() override;
 };

@@ -19,7 +19,6 @@
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
 #include "support/EnvFixture.h"
-#include "Tarvek/Environ.h"
 
 class EqnParseFixture : public EnvFixture {
   protected:

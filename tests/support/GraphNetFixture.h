@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
 
 template <typename Base> class GraphNetOn : public Base {

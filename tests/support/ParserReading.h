@@ -12,7 +12,6 @@
 #include "Basic/Parser.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
-#include "Tarvek/Environ.h"
 
 enum class ParserKind { Mem, File };
 

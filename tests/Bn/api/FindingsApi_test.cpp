@@ -19,7 +19,6 @@
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
 #include "Misc/CalcValue.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"

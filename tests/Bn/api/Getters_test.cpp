@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/inference/Compile.h"
 #include "Bn/api/FindingsApi.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
-#include "Tarvek/Environ.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "support/ApiNets.h"
 #include "support/JuncTreeNets.h"
 

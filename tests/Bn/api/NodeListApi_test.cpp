@@ -14,7 +14,6 @@
 #include "Basic/Memory.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
 

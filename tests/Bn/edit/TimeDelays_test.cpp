@@ -23,7 +23,6 @@
 #include "Bn/edit/Parents.h"
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
-#include "Tarvek/Environ.h"
 #include "support/DynamicNets.h"
 
 namespace {

@@ -23,7 +23,6 @@
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/TimeDelays.h"
 #include "Face/FaceServices.h"
-#include "Tarvek/Environ.h"
 #include "support/DynamicNets.h"
 #include "support/GraphNets.h"
 

@@ -12,7 +12,7 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
 #include "support/TableNodes.h"

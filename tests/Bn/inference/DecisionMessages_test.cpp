@@ -15,7 +15,7 @@
 #include "Bn/inference/Propagate.h"
 #include "Bn/edit/Undo.h"
 #include "support/BruteForce.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
 

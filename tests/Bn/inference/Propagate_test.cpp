@@ -17,9 +17,8 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Tarvek/Environ.h"
 #include "support/BruteForce.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
 

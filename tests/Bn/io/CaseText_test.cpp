@@ -13,7 +13,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Node.h"
 #include "Tarvek/Environ.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
 
 namespace {

@@ -15,9 +15,8 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateNames.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TempDir.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

@@ -17,8 +17,7 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
-#include "support/EnvFixture.h"
-#include "Tarvek/Environ.h"
+#include "support/StartedEnvFixture.h"
 
 namespace {
 

@@ -29,8 +29,7 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Node.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
 
 namespace {

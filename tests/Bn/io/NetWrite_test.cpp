@@ -32,9 +32,8 @@
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/api/Setters.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TempDir.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

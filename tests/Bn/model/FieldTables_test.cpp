@@ -15,7 +15,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Units.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TestNets.h"
 
 namespace {

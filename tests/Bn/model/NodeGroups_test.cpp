@@ -13,7 +13,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/NodeLists.h"
 #include "support/TestNets.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Basic/ArrayStrings.h"
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

@@ -15,7 +15,6 @@
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/Words.h"
-#include "Tarvek/Environ.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
 
