@@ -1,0 +1,40 @@
+# The layer check: fails, naming each offending line, when a source file includes a header
+# of a higher layer than its own (cmake/Layers.cmake). Only quoted includes of files that
+# belong to a layer are weighed; system headers and files of no layer pass.
+#   cmake -DTARVEK_ROOT=<top of the checkout> [-DSTAMP=<file touched on success>] -P CheckLayers.cmake
+
+if(NOT TARVEK_ROOT)
+  message(FATAL_ERROR "CheckLayers.cmake needs -DTARVEK_ROOT=<top of the checkout>")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/LayerTable.cmake)
+
+set(offences)
+foreach(layer IN LISTS TARVEK_LAYERS)
+  tarvek_layer_files(${TARVEK_ROOT} ${layer} files *.h *.cpp)
+  list(FIND TARVEK_LAYERS ${layer} ownindex)
+  foreach(file IN LISTS files)
+    file(READ ${TARVEK_ROOT}/${file} content)
+    string(REGEX MATCHALL "#[ \t]*include[ \t]*\"[^\"]+\"" includes "${content}")
+    foreach(include IN LISTS includes)
+      string(REGEX REPLACE ".*\"([^\"]+)\"" "\\1" included "${include}")
+      tarvek_layer_of(${included} index name)
+      if(index GREATER ownindex)
+        string(FIND "${content}" "${include}" at)
+        string(SUBSTRING "${content}" 0 ${at} before)
+        string(REGEX MATCHALL "\n" newlines "${before}")
+        list(LENGTH newlines lineno)
+        math(EXPR lineno "${lineno} + 1")
+        list(APPEND offences "  ${file}:${lineno}: includes ${included}: the ${layer} layer "
+                             "may not include from the ${name} layer above it\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(offences)
+  string(JOIN "" text ${offences})
+  message(FATAL_ERROR "Upward includes:\n${text}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()
