@@ -1,6 +1,7 @@
 // The display seam and the no-display. The no-display keeps every call it was given in
-// `calls` and the console text in `messages`; it never blocks: a spent script gives the
-// default answer and a spent key script reads as the end of input.
+// `calls` (file dialogs also in `files`) and the console text in `messages`; it never
+// blocks: a spent script gives the default answer and a spent key script reads as the end
+// of input.
 
 #include "Face/Display.h"
 
@@ -81,18 +82,59 @@ bool NoDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
     return dflt;
 }
 
-bool NoDisplay_fc::AskText(const char* prompt, char* buffer, size_t size) {
-    calls.push_back({DisplayKind_fc::Text, 0, 0, 0, prompt, buffer});
-    if (texts_.empty()) return false;
-    std::optional<std::string> text = std::move(texts_.front());
+DisplayAnswer_fc NoDisplay_fc::Changes(int32_t dialog, const char* text) {
+    calls.push_back({DisplayKind_fc::Changes, dialog, 0, 0, text, ""});
+    const DisplayAnswer_fc first =
+        dialog == APPLY_CHANGES_DIALOG ? DisplayAnswer_fc::Apply : DisplayAnswer_fc::Save;
+    DisplayAnswer_fc answer;
+    if (!TakeAnswer(&answer)) return first;
+    if (answer == DisplayAnswer_fc::Discard || answer == DisplayAnswer_fc::Cancel) return answer;
+    return first;
+}
+
+std::optional<std::string> NoDisplay_fc::TakeText(const char* entry) {
+    if (texts_.empty()) return std::nullopt;
+    TextAnswer answer = std::move(texts_.front());
     texts_.pop_front();
+    if (answer.revert) return std::string(entry ? entry : "");
+    return answer.text;
+}
+
+bool NoDisplay_fc::AskText(const char* prompt, const char* entry, std::string* answer) {
+    calls.push_back({DisplayKind_fc::Text, 0, 0, 0, prompt, entry});
+    std::optional<std::string> text = TakeText(entry);
     if (!text) return false;
-    if (size > 0) {
-        const size_t n = std::min(text->size(), size - 1);
-        text->copy(buffer, n);
-        buffer[n] = '\0';
-    }
+    *answer = std::move(*text);
     return true;
+}
+
+FileAnswer_fc NoDisplay_fc::AskFile(const FileQuestion_fc& question) {
+    calls.push_back({DisplayKind_fc::File, 0, 0, 0, question.title, question.name});
+    files.push_back(question);
+    FileAnswer_fc answer;
+    std::optional<std::string> text = TakeText(question.name.c_str());
+    if (text) {
+        answer.chosen = true;
+        answer.path = std::move(*text);
+    }
+    return answer;
+}
+
+bool NoDisplay_fc::ChooseFont(FontChoice_fc* font) {
+    calls.push_back({DisplayKind_fc::Font, 0, 0, 0, font->family, ""});
+    if (fonts_.empty()) return false;
+    *font = fonts_.front();
+    fonts_.pop_front();
+    return true;
+}
+
+bool NoDisplay_fc::UserBreak() {
+    if (pollsbeforehalt_ <= 0) return false;
+    return --pollsbeforehalt_ == 0;
+}
+
+void NoDisplay_fc::WaitCursor(bool on) {
+    waitcursor = on;
 }
 
 void NoDisplay_fc::Sound(bool warning) {
@@ -115,8 +157,12 @@ void NoDisplay_fc::Reset() {
     messages.clear();
     answers_.clear();
     texts_.clear();
+    fonts_.clear();
+    files.clear();
     keys_.clear();
     nextkey_ = 0;
+    pollsbeforehalt_ = 0;
+    waitcursor = false;
 }
 
 void NoDisplay_fc::ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers) {
@@ -125,7 +171,23 @@ void NoDisplay_fc::ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers
 
 void NoDisplay_fc::ScriptTexts(std::initializer_list<const char*> texts) {
     for (const char* text : texts)
-        texts_.push_back(text ? std::optional<std::string>(text) : std::nullopt);
+        texts_.push_back({text ? std::optional<std::string>(text) : std::nullopt, false});
+}
+
+void NoDisplay_fc::ScriptRevert() {
+    texts_.push_back({std::nullopt, true});
+}
+
+void NoDisplay_fc::ScriptFont(const FontChoice_fc& font) {
+    fonts_.push_back(font);
+}
+
+void NoDisplay_fc::ScriptHalt(int32_t polls) {
+    pollsbeforehalt_ = polls > 0 ? polls : 0;
+}
+
+void ScriptHalt_fc(int32_t polls) {
+    TheNoDisplay_fc().ScriptHalt(polls);
 }
 
 void NoDisplay_fc::ScriptKeys(const char* keys) {

@@ -1,7 +1,9 @@
-// The display seam: message boxes, the internal-error question, the yes/no box, the two
-// sounds, the Messages text and text-mode keys all pass through the one current display.
-// Without windows that is the no-display, which records every call and answers from a
-// script (or the default); a windowed display can be put in its place with SetDisplay_fc.
+// The display seam: message boxes, the internal-error question, the yes/no box, the
+// three-button change questions, the text box, file and font dialogs, the halt poll, the
+// wait cursor, the two sounds, the Messages text and text-mode keys all pass through the
+// one current display. Without windows that is the no-display, which records every call
+// and answers from a script (or the default); a windowed display can be put in its place
+// with SetDisplay_fc.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +14,59 @@
 #include <string>
 #include <vector>
 
-enum class DisplayKind_fc { MessageBox, InternalError, YesNo, Beep, WarningBeep, Text };
+enum class DisplayKind_fc {
+    MessageBox,
+    InternalError,
+    YesNo,
+    Beep,
+    WarningBeep,
+    Text,
+    Changes,
+    File,
+    Font,
+};
 
-enum class DisplayAnswer_fc { Ok, Cancel, Yes, No, Skip, Proceed, Exit };
+enum class DisplayAnswer_fc { Ok, Cancel, Yes, No, Skip, Proceed, Exit, Save, Apply, Discard };
+
+// The three-button change questions: dialog 152 (Save, Discard, Cancel) and dialog 154
+// (Apply, Discard, Cancel).
+constexpr int32_t SAVE_CHANGES_DIALOG = 152;
+constexpr int32_t APPLY_CHANGES_DIALOG = 154;
+
+// One filter of a file dialog: its text and its patterns ("*.dne;*.dnet").
+struct FileFilter_fc {
+    std::string text;
+    std::string patterns;
+};
+
+// What a file dialog is given. The default extension has its dot (".dne") or is empty; an
+// empty title leaves the dialog's own; an empty folder starts where the dialog likes.
+struct FileQuestion_fc {
+    bool save = false;
+    std::vector<FileFilter_fc> filters;
+    std::string defaultext;
+    std::string title;
+    std::string folder;
+    std::string name;              // the proposed name
+    bool confirmoverwrite = false; // save: ask before replacing an existing file
+    bool offercreate = false;      // open: offer to create a file that does not exist
+};
+
+// A file dialog's answer: the chosen path, or none with the dialog's error code (0 when
+// the user cancelled).
+struct FileAnswer_fc {
+    bool chosen = false;
+    std::string path;
+    int32_t error = 0;
+};
+
+// A font as the font dialog shows it: family, size in tenths of a point, bold, italic.
+struct FontChoice_fc {
+    std::string family;
+    int32_t tenths = 0;
+    bool bold = false;
+    bool italic = false;
+};
 
 // One call made to the display, as the no-display records it.
 struct DisplayCall_fc {
@@ -38,12 +90,35 @@ class Display_fc {
     virtual DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) = 0;
     // A question box with Yes and No, `dflt` on the default button: true for Yes.
     virtual bool YesNo(const char* question, const char* caption, bool dflt) = 0;
-    // A text box holding the default text in `buffer` (`size` bytes): true with the
-    // answer there, false for Cancel. A display that has no text box cancels.
-    virtual bool AskText(const char* prompt, char* buffer, size_t size) {
-        (void)prompt, (void)buffer, (void)size;
+    // Dialog 152 or 154 with `text`: answers Save (or Apply), Discard or Cancel. A display
+    // that has no such dialog cancels.
+    virtual DisplayAnswer_fc Changes(int32_t dialog, const char* text) {
+        (void)dialog, (void)text;
+        return DisplayAnswer_fc::Cancel;
+    }
+    // Dialog 159: the prompt (shown with ':' appended), an edit field starting with
+    // `entry` (Revert puts it back), Okay and Cancel. True for Okay with the edit text in `answer`; false for Cancel. A
+    // display that has no text box cancels.
+    virtual bool AskText(const char* prompt, const char* entry, std::string* answer) {
+        (void)prompt, (void)entry, (void)answer;
         return false;
     }
+    // The save or open dialog. A display that has none cancels.
+    virtual FileAnswer_fc AskFile(const FileQuestion_fc& question) {
+        (void)question;
+        return FileAnswer_fc();
+    }
+    // The font dialog (screen fonts, no vertical ones), starting from `font`: true with the
+    // choice there, false for Cancel. A display that has none cancels.
+    virtual bool ChooseFont(FontChoice_fc* font) {
+        (void)font;
+        return false;
+    }
+    // The halt poll of a long operation: true when the user asked to halt it (and, where
+    // the display asks, confirmed). Never blocks.
+    virtual bool UserBreak() { return false; }
+    // The wait cursor goes on while any wait runs; a display without a mouse ignores it.
+    virtual void WaitCursor(bool on) { (void)on; }
     virtual void Sound(bool warning) = 0;
     // Appends console text to the Messages text.
     virtual void MessagesText(const char* text) = 0;
@@ -71,9 +146,19 @@ class NoDisplay_fc : public Display_fc {
                                 const char* caption, bool withcancel) override;
     DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) override;
     bool YesNo(const char* question, const char* caption, bool dflt) override;
+    // Takes the next answer of the script (Save, Apply, Discard or Cancel); with the script
+    // spent, the default button (Save or Apply).
+    DisplayAnswer_fc Changes(int32_t dialog, const char* text) override;
     // Takes the next scripted text (NULL in the script is Cancel); with the text script
     // spent nobody types, so the box is cancelled.
-    bool AskText(const char* prompt, char* buffer, size_t size) override;
+    bool AskText(const char* prompt, const char* entry, std::string* answer) override;
+    // The file dialogs answer from the text script as the text box does.
+    FileAnswer_fc AskFile(const FileQuestion_fc& question) override;
+    // Takes the next scripted font; with none scripted, Cancel.
+    bool ChooseFont(FontChoice_fc* font) override;
+    // True at the poll a halt was scripted for.
+    bool UserBreak() override;
+    void WaitCursor(bool on) override;
     void Sound(bool warning) override;
     void MessagesText(const char* text) override;
     int TextKey() override;
@@ -82,8 +167,15 @@ class NoDisplay_fc : public Display_fc {
     void Reset();
     void ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers);
     void ScriptKeys(const char* keys);
-    // Answers of the text boxes, in order; NULL stands for Cancel.
+    // Answers of the text boxes and file dialogs, in order; NULL stands for Cancel.
     void ScriptTexts(std::initializer_list<const char*> texts);
+    // The text box's next answer: after some typing Revert and Okay are pressed, which
+    // answers the entry text.
+    void ScriptRevert();
+    // The font dialog's next answer.
+    void ScriptFont(const FontChoice_fc& font);
+    // The `polls`-th halt poll from now answers that the user halted (once); 0 clears it.
+    void ScriptHalt(int32_t polls);
 
     // Recorded calls of one kind, in order.
     std::vector<DisplayCall_fc> CallsOf(DisplayKind_fc kind) const;
@@ -92,15 +184,29 @@ class NoDisplay_fc : public Display_fc {
     std::vector<DisplayCall_fc> calls;
     std::string messages; // console text as the Messages window would show it
     bool keysfromterminal;
+    std::vector<FileQuestion_fc> files; // every file dialog asked, in order
+    bool waitcursor = false;
 
   private:
     bool TakeAnswer(DisplayAnswer_fc* answer);
 
     std::deque<DisplayAnswer_fc> answers_;
-    std::deque<std::optional<std::string>> texts_;
+    // A scripted text answer: Okay with the text, Cancel, or Revert then Okay.
+    struct TextAnswer {
+        std::optional<std::string> text;
+        bool revert = false;
+    };
+    std::optional<std::string> TakeText(const char* entry);
+
+    std::deque<TextAnswer> texts_;
+    std::deque<FontChoice_fc> fonts_;
+    int32_t pollsbeforehalt_ = 0; // 0: no halt scripted
     std::string keys_;
     size_t nextkey_ = 0;
 };
 
 // The one no-display of the process.
 NoDisplay_fc& TheNoDisplay_fc();
+
+// The no-display's scripted halt: the `polls`-th halt poll from now halts; 0 clears it.
+void ScriptHalt_fc(int32_t polls);

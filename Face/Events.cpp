@@ -1,11 +1,13 @@
-// Time and keys of the face. The clock is the system's monotonic clock unless a test has
-// put its own in place; keys are read through the display, and the end of input reads
-// as Enter so that a run without a terminal never waits.
+// Time, keys and the halt poll of the face. The clock is the system's monotonic clock
+// unless a test has put its own in place; keys are read through the display, and the end
+// of input reads as Enter so that a run without a terminal never waits.
 
 #include "Face/Events.h"
 
 #include <cstdio>
 
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Basic/Ticks.h"
 #include "Face/Display.h"
 
@@ -24,4 +26,11 @@ void SetTickClock_fc(int64_t (*clock)()) {
 int WaitForKey_fc() {
     int key = CurrentDisplay_fc().TextKey();
     return key == EOF ? '\n' : key;
+}
+
+bool CheckUserBreak_fc() {
+    if (abortstate_ut == USER_ABORT) return true;
+    if (!CurrentDisplay_fc().UserBreak()) return false;
+    abortstate_ut = USER_ABORT;
+    return true;
 }

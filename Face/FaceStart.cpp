@@ -1,7 +1,7 @@
 // The face's start gives the foundation the face's services and enters the names (and the
 // sizes of the records that exist) of its own types and of the program's types in the type
-// registry; without windows there is nothing else to start or stop, and the system is
-// always sufficient.
+// registry; its stop ends the waits still running and the message log. Without windows there is nothing else to start or stop,
+// and the system is always sufficient.
 
 #include "Face/FaceStart.h"
 
@@ -14,8 +14,10 @@
 #include "Basic/Types.h"
 #include "Face/Events.h"
 #include "Face/Files.h"
+#include "Face/MessageLog.h"
 #include "Face/Messages.h"
 #include "Face/Sound.h"
+#include "Face/Waits.h"
 
 namespace {
 struct TypeEntry {
@@ -70,6 +72,10 @@ int32_t InitFace_fc(bool start, int32_t part, environ_pz*, char*) {
         ConnectFaceHooks_fc();
         entertypes(FACE_TYPES, std::size(FACE_TYPES));
         typesizes_sy[FILESPEC_TYPE] = static_cast<int32_t>(sizeof(filespec));
+    }
+    if (!start && part == 2) {
+        FreeAllWaits_fc();
+        CloseLogFile_fc(false);
     }
     return 0;
 }

@@ -15,60 +15,25 @@
 #include "Basic/Product.h"
 #include "Face/Display.h"
 #include "Face/Events.h"
+#include "Face/MessageLog.h"
+#include "Face/Questions.h"
 #include "Face/Sound.h"
+#include "Face/TextFormat.h"
 
-bool MessageLogOn_fc = false;
-char* MessageLogName_fc = nullptr;
 int32_t MessageBeepCount_fc = 0;
 
 namespace {
 
 // Before messages are up, console texts of this length or more are not shown.
 constexpr size_t SHORT_TEXT_LEN = 512;
-// Only the first few level-2 messages of a command sound.
-constexpr int32_t SOUNDED_PER_COMMAND = 3;
-
-std::string formatv(const char* fmt, va_list args) {
-    char small[SHORT_TEXT_LEN];
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(small, sizeof small, fmt, copy);
-    va_end(copy);
-    if (length < 0) return std::string();
-    if (static_cast<size_t>(length) < sizeof small) return std::string(small, length);
-    std::string text(static_cast<size_t>(length), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, fmt, args);
-    return text;
-}
-
-std::string format(const char* fmt, ...) PRINTF_LIKE_SY(1, 2);
-std::string format(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::string text = formatv(fmt, args);
-    va_end(args);
-    return text;
-}
 
 // Only ASCII letters are raised: a first byte of a UTF-8 sequence stays as it is.
 void raisefirstletter(std::string& text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = text[0] - 'a' + 'A';
 }
 
-void appendtolog(const std::string& text) {
-    if (!MessageLogName_fc) return;
-    FILE* log = std::fopen(MessageLogName_fc, "a");
-    if (!log) return;
-    std::fwrite(text.data(), 1, text.size(), log);
-    std::fclose(log);
-}
-
 bool consoleshown() {
     return !env_sy || (env_sy->HasUserInteraction != 0 && env_sy->ConsoleOutput != 0);
-}
-
-bool isinteractive() {
-    return env_sy && env_sy->UserInteraction == 1 && env_sy->HasUserInteraction == 1;
 }
 
 const char* severityname(int32_t severity) {
@@ -83,30 +48,36 @@ long positive(int32_t num) {
     return static_cast<long>(-static_cast<int64_t>(num));
 }
 
-void showmessagebox(int32_t num, int32_t severity, int32_t level, const std::string& text) {
-    std::string caption =
-        num ? format("%s %s #%ld", PRODUCT_NAME_pz, severityname(severity), positive(num))
-            : format("%s %s", PRODUCT_NAME_pz, severityname(severity));
-    raisefirstletter(caption);
+DisplayAnswer_fc showbox(int32_t num, int32_t severity, int32_t level, const char* text,
+                         const char* caption, bool withcancel) {
     DisplayAnswer_fc answer =
-        CurrentDisplay_fc().MessageBox(num, severity, level, text.c_str(), caption.c_str(), true);
+        CurrentDisplay_fc().MessageBox(num, severity, level, text, caption, withcancel);
     if (answer == DisplayAnswer_fc::Cancel) abortstate_ut = USER_ABORT;
+    return answer;
 }
 
-// Text mode: keys up to one that answers; Enter (or the end of input) gives the default.
+void showmessagebox(int32_t num, int32_t severity, int32_t level, const std::string& text) {
+    std::string caption =
+        num ? FormatText_fc("%s %s #%ld", PRODUCT_NAME_pz, severityname(severity), positive(num))
+            : FormatText_fc("%s %s", PRODUCT_NAME_pz, severityname(severity));
+    raisefirstletter(caption);
+    showbox(num, severity, level, text.c_str(), caption.c_str(), true);
+}
+
+// Text mode: keys up to one that answers; Enter, Escape or the end of input give the
+// default.
 bool readyesno(bool dflt) {
-    int key = WaitForKey_fc();
-    while (key == '\0' || !std::strchr("yYoOtT1nNfF0\r\n", key))
-        key = WaitForKey_fc();
-    if (key == '\r' || key == '\n') return dflt;
-    return dflt ? !std::strchr("nNfF0", key) : std::strchr("yYoOtT1", key) != nullptr;
+    char typed[80]; // keys that answer nothing beep only past this many
+    int key = ReadConsoleLine_fc(typed, "yYoOtT1nNfF0\r\n", sizeof typed, 0);
+    if (dflt) return !std::strchr("nNfF0", key);
+    return std::strchr("yYoOtT1", key) != nullptr;
 }
 
 // The internal-error question and its answer are also written to the standard error
 // stream: without windows the Messages text is out of the user's sight.
 void printinternalerror(const char* fmt, const char* text) PRINTF_LIKE_SY(1, 0);
 void printinternalerror(const char* fmt, const char* text) {
-    ConsolePrintForced_fc("%s", format(fmt, text).c_str());
+    ConsolePrintForced_fc("%s", FormatText_fc(fmt, text).c_str());
     std::fprintf(stderr, fmt, text);
     std::fflush(stderr);
 }
@@ -124,9 +95,9 @@ int exitcodeof(int32_t num) {
 
 int ConsoleWriteV_fc(const char* fmt, va_list args) {
     bool longallowed = env_sy && env_sy->startstage >= MESSAGES_UP_STAGE;
-    std::string text = formatv(fmt, args);
+    std::string text = VFormatText_fc(fmt, args);
     if (text.size() >= SHORT_TEXT_LEN && !longallowed) return 0;
-    if (MessageLogOn_fc) appendtolog(text);
+    if (MessageLogOn_fc) AppendToMessageLog_fc(text.data(), text.size());
     if (!consoleshown()) return 0;
     CurrentDisplay_fc().MessagesText(text.c_str());
     return static_cast<int>(text.size());
@@ -164,7 +135,7 @@ int ConsolePrintForced_fc(const char* fmt, ...) {
 int ReportMessageV_fc(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
     if (abortstate_ut == USER_ABORT) return USER_ABORT;
     std::string numtext = num ? std::to_string(positive(num)) : std::string();
-    std::string message = formatv(fmt, args);
+    std::string message = VFormatText_fc(fmt, args);
     if (severity >= WARNING_SEV) {
         if (env_sy && env_sy->mesgcontext) message.insert(0, env_sy->mesgcontext);
         raisefirstletter(message);
@@ -176,10 +147,10 @@ int ReportMessageV_fc(int32_t num, int32_t severity, int32_t level, const char* 
         ConsolePrintf_fc("[%s]  %s.\n", numtext.c_str(), message.c_str());
     if (level == PRINTED) return 0;
     if (level == WARNING_SOUND) {
-        if (MessageBeepCount_fc++ < SOUNDED_PER_COMMAND) WarningBeep_fc();
+        if (MessageBeepCount_fc++ < SOUNDED_ONE_BY_ONE_fc) WarningBeep_fc();
         return abortstate_ut;
     }
-    if (isinteractive())
+    if (QuestionsInDialogs_fc())
         showmessagebox(num, severity, level, message);
     else if (AskYesNo_fc(false, "Abort?"))
         abortstate_ut = USER_ABORT;
@@ -201,13 +172,38 @@ void AlertUser_fc(const char* fmt, ...) {
     va_end(args);
 }
 
+DisplayAnswer_fc MessageBoxLevel_fc(const char* text, const char* caption, int32_t severity,
+                                    bool withcancel) {
+    return showbox(0, severity, DIALOG_BOX, text, caption, withcancel);
+}
+
+int NotYetAvailable_fc() {
+    int result = 0;
+    if (QuestionsAsked_fc()) {
+        result = ReportMessage_fc(0, NOTICE_SEV, DIALOG_BOX, "%s", "That feature is not yet available.");
+    } else {
+        const rept* error = showerror_sy(-2195, "that is not yet implemented");
+        result = error ? error->number : 0;
+    }
+    abortstate_ut = USER_ABORT;
+    return result;
+}
+
 // ---- Questions
 
+bool QuestionsAsked_fc() {
+    return env_sy && env_sy->HasUserInteraction == 1;
+}
+
+bool QuestionsInDialogs_fc() {
+    return QuestionsAsked_fc() && env_sy->UserInteraction == 1;
+}
+
 int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) {
-    std::string detail = formatv(fmt, args);
+    std::string detail = VFormatText_fc(fmt, args);
     std::string text =
-        num ? format("%s internal error (%ld): %s", PRODUCT_NAME_pz, positive(num), detail.c_str())
-            : format("%s internal error: %s", PRODUCT_NAME_pz, detail.c_str());
+        num ? FormatText_fc("%s internal error (%ld): %s", PRODUCT_NAME_pz, positive(num), detail.c_str())
+            : FormatText_fc("%s internal error: %s", PRODUCT_NAME_pz, detail.c_str());
     printinternalerror("\n%s\n", text.c_str());
     bool textmode =
         env_sy && env_sy->startstage >= FULLY_STARTED_STAGE && env_sy->UserInteraction != 1;
@@ -228,13 +224,13 @@ int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) {
 }
 
 bool AskYesNo_fc(bool dflt, const char* fmt, ...) {
-    if (!env_sy || env_sy->HasUserInteraction != 1) return dflt;
+    if (!QuestionsAsked_fc()) return dflt;
     va_list args;
     va_start(args, fmt);
-    std::string question = formatv(fmt, args);
+    std::string question = VFormatText_fc(fmt, args);
     va_end(args);
     ConsolePrintf_fc("%s (%s) ", question.c_str(), dflt ? "YES/no" : "yes/NO");
-    if (env_sy->UserInteraction != 1) return readyesno(dflt);
+    if (!QuestionsInDialogs_fc()) return readyesno(dflt);
     bool yes = CurrentDisplay_fc().YesNo(question.c_str(), PRODUCT_NAME_pz, dflt);
     ConsolePrintf_fc("%s\n", yes ? "YES" : "NO");
     return yes;

@@ -26,8 +26,10 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/TableFuncs.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/model/TableLayout.h"
 #include "Face/FaceServices.h"
+#include "Face/Questions.h"
 #include "Face/Messages.h"
 
 namespace {

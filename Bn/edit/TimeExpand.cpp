@@ -33,7 +33,7 @@
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/ViewServices.h"
-#include "Face/FaceServices.h"
+#include "Face/Waits.h"
 
 namespace {
 

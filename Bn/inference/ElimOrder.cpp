@@ -20,13 +20,13 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
-#include "Face/FaceServices.h"
+#include "Face/Events.h"
 #include "Face/Messages.h"
+#include "Face/Waits.h"
 
 namespace {
 
-bool abortstatebreak() { return abortstate_ut == USER_ABORT; }
-bool (*userbreakcheck)() = abortstatebreak;
+bool (*userbreakcheck)() = CheckUserBreak_fc;
 
 bndlist copyoflist(const bndlist& nodes) {
     bndlist copy;
@@ -240,7 +240,7 @@ bool reserveslot(bndlist& order, int32_t n) {
 
 }  // namespace
 
-void SetUserBreakCheck_bn(bool (*check)()) { userbreakcheck = check ? check : abortstatebreak; }
+void SetUserBreakCheck_bn(bool (*check)()) { userbreakcheck = check ? check : CheckUserBreak_fc; }
 bool UserBreak_bn() { return userbreakcheck(); }
 
 bndlist FindElimOrder_bn(const bndlist& nodes, bool optimize) {
@@ -264,7 +264,7 @@ bndlist FindElimOrder_bn(const bndlist& nodes, bool optimize) {
 }
 
 rept* GreedyElimOrder_bn(const bndlist& nodes, bndlist* order, double* cost, bool showprogress) {
-    wait_fc wait{nullptr};
+    wait_fc wait;
     wait_fc* progress = showprogress ? WaitF_fc(&wait, "Finding Elimination Order") : nullptr;
     greedyrun run(nodes);
     run.start(NewUniqueLabel_bn());

@@ -36,7 +36,8 @@ void MoveNodeSegment_bn(bndlist* order, int32_t segstart, int32_t seglen, int32_
 // Prints the memory and time that an order of this cost needs.
 void ReportOrderCost_bn(double cost, double secondsperstep = secondsperstep_ut());
 
-// Whether the user asked to halt. The face has no keyboard here, so only an abort state
-// already at USER_ABORT counts; tests put their own check in its place (NULL restores it).
+// Whether the user asked to halt: the face's halt poll (CheckUserBreak_fc), which also
+// answers true while the abort state stops the command; tests put their own check in its
+// place (NULL restores it).
 void SetUserBreakCheck_bn(bool (*check)());
 bool UserBreak_bn();

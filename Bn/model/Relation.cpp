@@ -17,7 +17,7 @@
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/TableWalks.h"
 #include "Bn/model/Variable.h"
-#include "Face/FaceServices.h"
+#include "Face/Questions.h"
 #include "Misc/EquationServices.h"
 
 namespace {

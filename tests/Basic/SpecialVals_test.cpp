@@ -19,7 +19,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Face/Messages.h"
+#include "Face/MessageLog.h"
 #include "support/CommaLocale.h"
 #include "support/EnvFixture.h"
 

@@ -8,6 +8,7 @@
 
 #include "Basic/Memory.h"
 #include "Face/Events.h"
+#include "Face/MessageLog.h"
 #include "support/EnvFixture.h"
 #include "support/TempDir.h"
 
@@ -137,6 +138,36 @@ TEST_F(MessagesTest, WithoutUserInteractionNothingIsShownOrAsked) {
     EXPECT_EQ(display.messages, "");
     EXPECT_TRUE(display.calls.empty());
     EXPECT_EQ(abortstate_ut, 0);
+}
+
+TEST_F(MessagesTest, MessageBoxLevelCancelStopsTheCommand) {
+    ShowMessages(true);
+    ScriptAnswers({Answer::Cancel, Answer::Cancel});
+    EXPECT_EQ(MessageBoxLevel_fc("Keep going?", "Tarvek", WARNING_SEV, false), Answer::Ok);
+    EXPECT_EQ(abortstate_ut, 0);
+    EXPECT_EQ(MessageBoxLevel_fc("Keep going?", "Tarvek", WARNING_SEV, true), Answer::Cancel);
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    std::vector<DisplayCall_fc> boxes = CallsOf(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].severity, WARNING_SEV);
+    EXPECT_EQ(boxes[1].caption, "Tarvek");
+}
+
+TEST_F(MessagesTest, NotYetAvailableStopsTheCommandEitherWay) {
+    ShowMessages(true);
+    NotYetAvailable_fc();
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    ASSERT_EQ(CallsOf(Kind::MessageBox).size(), 1u);
+    EXPECT_EQ(CallsOf(Kind::MessageBox)[0].text, "That feature is not yet available.");
+    display.Reset();
+    abortstate_ut = 0;
+    env->HasUserInteraction = 0;
+    EXPECT_EQ(NotYetAvailable_fc(), -2195);
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    rept* error = lasterror_sy(env);
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->text, "that is not yet implemented");
+    EXPECT_TRUE(display.calls.empty());
 }
 
 // ---- Console and message log

@@ -9,7 +9,10 @@
 #include "Face/Events.h"
 #include "Face/FaceStart.h"
 #include "Face/Files.h"
+#include "Face/CommandLevel.h"
+#include "Face/MessageLog.h"
 #include "Face/Messages.h"
+#include "Face/Waits.h"
 
 int CallInternalErrorDialog(int32_t num, const char* fmt, ...) {
     va_list args;
@@ -84,4 +87,12 @@ void EnvFixture::ResetFace() {
     if (env) env->mesgcontext = nullptr;
     SetTickClock_fc(nullptr);
     SetLastFolder_fc("");
+    FreeAllWaits_fc();
+    SetWaitClock_fc(SteppingWaitClock);
+    UserCommandLevel_pz = 0;
+}
+
+double SteppingWaitClock() {
+    static double seconds = 0;
+    return seconds += 1;
 }

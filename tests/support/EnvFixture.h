@@ -1,6 +1,7 @@
 // A fresh environment brought to stage 25 (messages up) for each test, and closed after.
 // The face starts each test quiet and clean: the no-display with no calls, no scripts and
-// keys only from its script; beep count 0; no message log, context or remembered folder.
+// keys only from its script; beep count 0 and no command running; no message log,
+// context, remembered folder or running wait; the waits read the stepping clock.
 // An internal error the test did not announce with ExpectInternalErrors fails it.
 #pragma once
 
@@ -16,6 +17,10 @@
 // Asks the internal-error question with a variable argument list made on the spot.
 int CallInternalErrorDialog(int32_t num, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));
+
+// The waits' clock in tests: each reading is one second after the one before, so every
+// progress report polls the halt and a scripted halt falls on the poll it was scripted for.
+double SteppingWaitClock();
 
 class EnvFixture : public ::testing::Test {
   protected:

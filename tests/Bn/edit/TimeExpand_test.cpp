@@ -22,7 +22,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/TimeDelays.h"
-#include "Face/FaceServices.h"
+#include "Face/Display.h"
 #include "support/DynamicNets.h"
 #include "support/GraphNets.h"
 
