@@ -114,6 +114,7 @@ NumberRead checknumber(const char* answer, double lowest, double highest, bool a
 // ---- Console lines
 
 int ReadConsoleLine_fc(char* buffer, const char* stops, size_t length, int32_t mode) {
+    if (ASSERT_GIVES_UP_SY(stops)) return 0;
     if (!QuestionsAsked_fc()) return stops[0];
     if (!printlineprompt(buffer, length, mode)) return 0;
     std::string line;
