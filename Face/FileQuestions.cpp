@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/FilePath.h"
 #include "Basic/Memory.h"
@@ -18,7 +19,6 @@
 #include "Face/Messages.h"
 #include "Face/Questions.h"
 #include "Face/TextFormat.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

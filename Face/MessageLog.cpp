@@ -9,12 +9,12 @@
 
 #include <cerrno>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 bool MessageLogOn_fc = false;
 char* MessageLogName_fc = nullptr;

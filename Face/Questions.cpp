@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Numbers.h"
@@ -16,7 +17,6 @@
 #include "Face/Messages.h"
 #include "Face/Sound.h"
 #include "Face/TextFormat.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 
