@@ -9,6 +9,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Potential.h"
+#include "Bn/model/TableLayout.h"
 
 namespace {
 
@@ -18,12 +19,34 @@ bool zerorow(const float* row, int n) {
 
 // The row length of a potential and its row count; false when the layout holds no rows.
 bool rowsof(const Potential& pot, int* n, int* numrows) {
-    if (ASSERT_GIVES_UP_SY(pot.nodes.num() >= 1)) return false;
+    // Proceed past the assertion gives up too: there is no last node to read.
+    ASSERT_OR_RETURN_SY(pot.nodes.num() >= 1, false);
     if (!pot.IsAllocated() || pot.size <= 0) return false;
     *n = pot.nodes[pot.nodes.num() - 1]->var.numstates;
     if (*n <= 0) return false;
     *numrows = pot.size / *n;
     return true;
+}
+
+// All nodes but the last: the list a row's configuration runs over.
+bndlist rownodes(const Potential& pot) {
+    bndlist parents;
+    parents.items = pot.nodes.items;
+    parents.count = parents.capacity = pot.nodes.num() - 1;
+    return parents;
+}
+
+bool inrange(const intstate* config, const bndlist& parents) {
+    for (int32_t i = 0; i < parents.count; ++i)
+        if (config[i] < 0 || config[i] >= parents.items[i]->var.numstates) return false;
+    return true;
+}
+
+// The first cell of the configuration's row, or NULL (after an assertion for a
+// configuration outside the potential).
+float* rowat(const Potential& pot, const intstate* config) {
+    ASSERT_OR_RETURN_SY(inrange(config, rownodes(pot)), nullptr);
+    return pot.table + pot.PotRowOffset(config);
 }
 }  // namespace
 
@@ -52,6 +75,24 @@ int FillZeroRowsUniform_bn(float* table, int n, int numrows, double x) {
         ++changed;
     }
     return changed;
+}
+
+bool FindZeroRowFrom(const Potential& pot, intstate* config) {
+    int n = 0, numrows = 0;
+    if (!rowsof(pot, &n, &numrows)) return false;
+    const bndlist parents = rownodes(pot);
+    for (;;) {
+        const float* row = rowat(pot, config);
+        if (!row) return false;
+        if (zerorow(row, n)) return true;
+        if (NextConfig_bn(config, parents)) return false;
+    }
+}
+
+void ZeroRowAt(Potential& pot, const intstate* config) {
+    int n = 0, numrows = 0;
+    if (!rowsof(pot, &n, &numrows)) return;
+    if (float* row = rowat(pot, config)) std::fill(row, row + n, 0.0f);
 }
 
 namespace {

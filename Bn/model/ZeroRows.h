@@ -2,10 +2,13 @@
 // one configuration of the others): finding them and making them uniform. A row holding
 // any other cell, a marker included, is never touched. Also the conversions between the
 // impossible marker, the tiny real that stands for it in real function tables, all-zero
-// rows and zeros. Every converter takes a NULL table and then does nothing.
+// rows and zeros. Every converter takes a NULL table and then does nothing. A row is
+// named by its configuration: one state for each node but the last.
 #pragma once
 
 #include <cstdint>
+
+#include "Bn/model/Value.h"
 
 struct Potential;
 
@@ -18,6 +21,14 @@ int MakeZeroRowsUniform(Potential& pot);
 // Every all-zero row of `numrows` rows of n floats gets x / n in each cell; the number of
 // rows changed. A NULL table changes nothing.
 int FillZeroRowsUniform_bn(float* table, int n, int numrows, double x);
+// From the configuration given on (rows in table order), the first whose row is all zero:
+// `config` is left at it and the answer is true. False when the search would wrap round
+// past the last configuration (`config` is then back at all zeros), without a table, or
+// for a configuration outside the potential.
+bool FindZeroRowFrom(const Potential& pot, intstate* config);
+// Sets every cell of the configuration's row to 0; nothing without a table or for a
+// configuration outside the potential.
+void ZeroRowAt(Potential& pot, const intstate* config);
 
 // The real that an impossible result is held as in a real function table: arithmetic on it
 // stays finite, and it reads back as the marker.

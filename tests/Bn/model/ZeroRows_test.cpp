@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Basic/SpecialVals.h"
@@ -82,6 +83,63 @@ TEST_F(ZeroRowsTest, MarkerConversionsTouchOnlyTheirCells) {
     std::vector<float> rows = {0, 0, 0, IMPOSS_FLT, 0, 0, 0.25f, 0.75f};
     MarkZeroRowsImposs_bn(rows.data(), 2, 4);
     EXPECT_EQ(rows, (std::vector<float>{IMPOSS_FLT, IMPOSS_FLT, 0, IMPOSS_FLT, IMPOSS_FLT, IMPOSS_FLT, 0.25f, 0.75f}));
+}
+
+// Rows by configuration: the search from a row on, its wrap past the last row, zeroing a
+// row, and rows a search passes over (a marker, one nonzero cell).
+TEST_F(ZeroRowsTest, ZeroRowsAreFoundFromAConfigurationOnAndZeroedByConfiguration) {
+    struct Search {
+        const char* what;
+        std::vector<float> cells;  // 4 rows of 3
+        intstate from;
+        bool found;
+        intstate at;  // where the search stops (back at 0 on a wrap)
+    };
+    const float x = IMPOSS_FLT;
+    const std::vector<Search> cases = {
+        {"a zero row where the search starts", {0, 0, 0, 1, 0, 0, 0, x, 0, 0, 0, 0}, 0, true, 0},
+        {"from the middle, past a marker row", {0, 0, 0, 1, 0, 0, 0, x, 0, 0, 0, 0}, 1, true, 3},
+        {"the last row", {1, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0, 0, 0}, 3, true, 3},
+        {"zero rows only before the start: wraps", {0, 0, 0, 1, 0, 0, 0, x, 0, 1, 1, 1}, 1, false, 0},
+        {"no zero row", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1}, 0, false, 0},
+    };
+    for (const Search& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(c.cells, 1.0);
+        intstate config = c.from;
+        EXPECT_EQ(FindZeroRowFrom(pot, &config), c.found);
+        EXPECT_EQ(config, c.at);
+    }
+
+    Fill({0, 0, 0, 1, 0, 0, 0, x, 0, 0.2f, 0.3f, 0.5f}, 2.0);
+    intstate row = 2;
+    ZeroRowAt(pot, &row);
+    EXPECT_EQ(std::vector<float>(pot.table, pot.table + pot.size),
+              (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 0, 0, 0.2f, 0.3f, 0.5f}));
+    intstate from = 1;
+    EXPECT_TRUE(FindZeroRowFrom(pot, &from));
+    EXPECT_EQ(from, 2);
+}
+
+// A root's only row, a table not made, and a configuration outside the potential (an
+// internal error; nothing read or written).
+TEST_F(ZeroRowsTest, RowsByConfigurationOfRootsMissingTablesAndBadConfigurations) {
+    pot.InitPotOverNodes(nodes.List({nodes.Discrete(3)}));
+    intstate none = 0;
+    EXPECT_FALSE(FindZeroRowFrom(pot, &none));
+    ZeroRowAt(pot, &none);
+    ASSERT_EQ(pot.MakeFullTable(), nullptr);
+    std::fill(pot.table, pot.table + pot.size, 0.5f);
+    EXPECT_FALSE(FindZeroRowFrom(pot, &none));
+    ZeroRowAt(pot, &none);
+    EXPECT_TRUE(FindZeroRowFrom(pot, &none));
+
+    Fill({1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}, 1.0);
+    ExpectInternalErrors(2);
+    intstate outside = 4;
+    EXPECT_FALSE(FindZeroRowFrom(pot, &outside));
+    ZeroRowAt(pot, &outside);
+    EXPECT_FALSE(HasZeroRow(pot));
 }
 
 TEST_F(ZeroRowsTest, FillGivesTheValueOverTheRowLength) {
