@@ -118,3 +118,42 @@ std::vector<double> BruteExpectedUtils(const bnet* net, const bnode* decision) {
     for (size_t d = 0; d < n; ++d) utilities[d] = weights[d] != 0 ? utilities[d] / weights[d] : 0;
     return utilities;
 }
+
+double BruteJointProb(const bnet* net, const std::vector<bnode*>& nodes, const std::vector<int>& states) {
+    const auto where = positions(net);
+    double total = 0, agreeing = 0;
+    ForEachWeightedConfig(net, [&](const std::vector<int>& config, double weight) {
+        total += weight;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (config[static_cast<size_t>(where.at(nodes[i]))] != states[i]) return;
+        agreeing += weight;
+    });
+    return total > 0 ? agreeing / total : 0;
+}
+
+MostProbableAnswer BruteMostProbable(const bnet* net) {
+    std::vector<std::pair<double, std::vector<int>>> all;
+    ForEachWeightedConfig(net, [&](const std::vector<int>& config, double weight) { all.emplace_back(weight, config); });
+    MostProbableAnswer answer;
+    for (const auto& [weight, config] : all) answer.best = std::max(answer.best, weight);
+    for (const auto& [weight, config] : all) {
+        if (weight >= answer.best * (1 - 1e-9))
+            answer.bestconfigs.push_back(config);
+        else
+            answer.runnerup = std::max(answer.runnerup, weight);
+    }
+    return answer;
+}
+
+double BruteConfigWeight(const bnet* net, const std::vector<int>& states) {
+    double found = 0;
+    ForEachWeightedConfig(net, [&](const std::vector<int>& config, double weight) {
+        bool same = true;
+        for (int i = 0; i < net->nodes.count && same; ++i) {
+            const int kind = net->nodes.items[i]->kind;
+            if (kind == NATURE_NODE || kind == DECISION_NODE) same = config[static_cast<size_t>(i)] == states[static_cast<size_t>(i)];
+        }
+        if (same) found = weight;
+    });
+    return found;
+}

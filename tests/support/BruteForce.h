@@ -30,3 +30,18 @@ double UtilityOf(const bnet* net, const std::vector<int>& states);
 // Expected utility of each state of the decision: sum of weight x utility over sum of
 // weights, over the configurations with the decision at that state (0 when that weight is 0).
 std::vector<double> BruteExpectedUtils(const bnet* net, const bnode* decision);
+
+// P(nodes = states | findings): the weight of the configurations that agree over the total
+// weight (a node may stand twice). 0 when the total is 0.
+double BruteJointProb(const bnet* net, const std::vector<bnode*>& nodes, const std::vector<int>& states);
+
+// The largest weight of a configuration, the configurations within a relative 1e-9 of it
+// (indexed like net->nodes) and the largest weight of the others.
+struct MostProbableAnswer {
+    double best = 0;
+    std::vector<std::vector<int>> bestconfigs;
+    double runnerup = 0;
+};
+MostProbableAnswer BruteMostProbable(const bnet* net);
+// The weight of one configuration (indexed like net->nodes): CPT products times findings.
+double BruteConfigWeight(const bnet* net, const std::vector<int>& states);

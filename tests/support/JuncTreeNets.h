@@ -9,6 +9,8 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 
+class GraphNet;
+
 // Gives the node a CPT over its family with random rows (entries in [0.05, 1), normalised).
 void GiveRandomCPT(bnode* node, std::mt19937& random);
 // Gives the node a CPT over its family holding `cells` in table order.
@@ -26,3 +28,10 @@ void ClearFinding(bnode* node);
 // Builds the junction tree of the net along `order` (nature and decision nodes; empty: the
 // net's order backwards) and sets level HAS_JUNC_TREE_JS.
 void MakeJunctionTree(bnet* net, const std::vector<bnode*>& order = {});
+
+// A random DAG of `numnodes` nodes of 2 or 3 states with parents among earlier nodes (at
+// most 3 each) and random CPTs.
+void BuildRandomNet(GraphNet& graph, std::mt19937& random, int numnodes);
+// Random findings of each kind (state, negative, likelihood) on about a third of the nodes,
+// in the records only; returns the nodes.
+std::vector<bnode*> EnterRandomFindings(bnet* net, std::mt19937& random);

@@ -45,50 +45,6 @@ class PropagateTest : public StartedEnvFixture {
         }
     }
 
-    // A random DAG of `numnodes` nodes of 2 or 3 states, parents among earlier nodes.
-    static void BuildRandomNet(GraphNet& graph, std::mt19937& random, int numnodes) {
-        std::uniform_int_distribution<int> states(2, 3);
-        std::uniform_real_distribution<double> chance(0, 1);
-        std::vector<bnode*> nodes;
-        for (int i = 0; i < numnodes; ++i) {
-            bnode* node = graph.Node(("N" + std::to_string(i)).c_str(), NATURE_NODE, states(random));
-            int numparents = 0;
-            for (int j = i - 1; j >= 0 && numparents < 3; --j)
-                if (chance(random) < 0.35) {
-                    graph.Link(nodes[static_cast<size_t>(j)], node);
-                    ++numparents;
-                }
-            nodes.push_back(node);
-        }
-        for (bnode* node : nodes) GiveRandomCPT(node, random);
-    }
-
-    // Random findings of each kind on about a third of the nodes; returns the nodes.
-    static std::vector<bnode*> EnterRandomFindings(bnet* net, std::mt19937& random) {
-        std::vector<bnode*> found;
-        std::uniform_real_distribution<double> chance(0, 1);
-        std::uniform_real_distribution<float> weight(0.1f, 1.0f);
-        for (int i = 0; i < net->nodes.count; ++i) {
-            bnode* node = net->nodes.items[i];
-            const double kind = chance(random);
-            const int n = node->var.numstates;
-            const int state = std::uniform_int_distribution<int>(0, n - 1)(random);
-            if (kind < 0.15) {
-                SetStateFinding(node, state);
-            } else if (kind < 0.25) {
-                SetNegativeFinding(node, state);
-            } else if (kind < 0.35) {
-                std::vector<float> likelihood(static_cast<size_t>(n));
-                for (float& l : likelihood) l = weight(random);
-                SetLikelihoodFinding(node, likelihood);
-            } else {
-                continue;
-            }
-            found.push_back(node);
-        }
-        return found;
-    }
-
     // A random net of `numnodes` nodes, changed by `alter` (when given), with random
     // findings and its junction tree; false when the findings are impossible.
     static bool BuildNetWithFindings(GraphNet& graph, std::mt19937& random, int numnodes,
