@@ -94,6 +94,8 @@ bool CheckVNode_vn(vnode*, bool, bool, bool, bool) {
     return true;
 }
 
+void OpenProbEditAtRow_vn(bnode*, const intstate*) {}
+
 void VNodesBounds_vn(const vnodelist*, rect* bounds) {
     if (bounds) *bounds = rect{0, 0, 0, 0};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Basic/Coord.h"
+#include "Bn/model/Value.h"
 
 struct bndlist;
 struct bnet;
@@ -86,6 +87,10 @@ void ReshapeVNodesLinks_vn(bnode* node);
 void FreeVLink_vn(vlink* link);
 bool CheckVNet_vn(vnet* view, bool show, bool repair, bool quietrepair, bool further);
 bool CheckVNode_vn(vnode* vnd, bool flag, bool show, bool repair, bool quietrepair);
+
+// The node's table editor, opened or raised at the row of the parent configuration (one
+// state per parent): no editor exists yet, so nothing opens.
+void OpenProbEditAtRow_vn(bnode* node, const intstate* parentstates);
 
 // Operations on visual nodes of views.
 void VNodesBounds_vn(const vnodelist* vnodes, rect* bounds);

@@ -166,7 +166,7 @@ bool CheckStateVector_bn(const intstate* states, const bndlist& nodes, bool unde
     return true;
 }
 
-bool CheckNodeListPassed_pz(const bndlist* list) {
+bool CheckNodeListPassed_pz(const bndlist* list, bool nullsallowed, bool duplicatesallowed) {
     if (!list) return refuseargument_pz(-5110, "NULL passed for the >-bnodes");
     if (!checkingat_pz(QuickCheck)) return true;
     const bnode* first = list->count > 0 && list->items ? list->items[0] : nullptr;
@@ -175,7 +175,7 @@ bool CheckNodeListPassed_pz(const bndlist* list) {
         return refuseargument_pz(-5151,
                                  "this function doesn't support remote use, but the >-bnodes "
                                  "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
-    return CheckNodeList_bn(list, CheckingLevel_pz(), true, true);
+    return CheckNodeList_bn(list, CheckingLevel_pz(), nullsallowed, duplicatesallowed);
 }
 
 bool CheckParentIndexPassed_pz(int32_t index, const bnode* node) {

@@ -27,8 +27,8 @@ bool CheckStateVector_bn(const intstate* states, const bndlist& nodes, bool unde
 
 // A node-list argument: NULL -5110 and a list of a link environment's nodes -5151 (from
 // QuickCheck; NULL refused at every level), then from RegularCheck CheckNodeList_bn with
-// NULL entries and repeats allowed.
-bool CheckNodeListPassed_pz(const bndlist* list);
+// NULL entries and repeats allowed unless the caller refuses them.
+bool CheckNodeListPassed_pz(const bndlist* list, bool nullsallowed = true, bool duplicatesallowed = true);
 
 // A parent index of `node` (an input or a link into it): outside its parents -5109, refused
 // at every level, as using it reaches outside the parent list (silently below QuickCheck).

@@ -1,11 +1,12 @@
 // Lowering the compile level and freeing the junction tree. Each lowering leaves the net
 // with exactly what its new level promises: the tree from level 1, allocated clique tables
-// from level 2.
+// from level 2; the joint-probability cache, read from propagated tables, goes with any fall.
 #include "Bn/inference/InferenceServices.h"
 
 #include "Basic/Error.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/JointProb.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 
@@ -17,6 +18,7 @@ void FreeJunctionTree_bn(bnet* net) {
     FreeCliques_bn(net->cliques);
     net->cliques = nullptr;
     net->JuncStep = NOT_COMPILED_JS;
+    DropJointProbCache_bn(net);
 }
 
 void UncompileNet_bn(bnet* net) {
@@ -27,14 +29,19 @@ void FreeCliqueTables_bn(bnet* net) {
     if (!net || net->JuncStep <= HAS_JUNC_TREE_JS) return;
     if (cliquelist* cliques = NetCliques_bn(net)) FreeCliquePots_bn(cliques);
     net->JuncStep = HAS_JUNC_TREE_JS;
+    DropJointProbCache_bn(net);
 }
 
 void InvalidateCliqueTables_bn(bnet* net) {
-    if (net && net->JuncStep > TABLES_ALLOC_JS) net->JuncStep = TABLES_ALLOC_JS;
+    if (!net || net->JuncStep <= TABLES_ALLOC_JS) return;
+    net->JuncStep = TABLES_ALLOC_JS;
+    DropJointProbCache_bn(net);
 }
 
 void InvalidatePropagation_bn(bnet* net) {
-    if (net && net->JuncStep > FINDINGS_ENTERED_JS) net->JuncStep = FINDINGS_ENTERED_JS;
+    if (!net || net->JuncStep <= FINDINGS_ENTERED_JS) return;
+    net->JuncStep = FINDINGS_ENTERED_JS;
+    DropJointProbCache_bn(net);
 }
 
 void ApplyReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step); }

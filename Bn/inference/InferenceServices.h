@@ -26,6 +26,8 @@ enum JuncStep_bn : int32_t {
 
 // Updating beliefs, and reading a node's beliefs or expected utilities through an update.
 rept* AutoUpdateBeliefs_bn(bnet* net, bool update);
+// An update that finds no findings with a probability short of 1 (0 included) goes on to
+// hunt for conditions declared impossible that are not.
 rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
 const float* ComputeNodeBeliefs_bn(bnode* node);
 const float* ComputeNodeExpectedUtils_bn(bnode* node);

@@ -19,6 +19,9 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/DecisionMessages.h"
+#include "Bn/inference/ImpossHunt.h"
+#include "Bn/inference/JointProb.h"
+#include "Bn/inference/MostProbable.h"
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetFileServices.h"
@@ -262,7 +265,10 @@ void propagate(bnet* net, cliquelist* cliques) {
 }
 
 void printfindingsprob(bnet* net, double oldprob) {
-    if (net->mpemode) return;  // the most probable configuration is reported instead
+    if (net->mpemode) {
+        ReportMostProbableConfig_bn(net);  // max-marginals tell no probability of findings
+        return;
+    }
     // Float tables bring a net without findings only to 1 within the sum tolerance.
     const bool certain = std::fabs(net->findingsprob - 1.0) <= PROB_SUM_TOLERANCE;
     if (certain && !NetHasFindings_bn(net)) return;
@@ -745,6 +751,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
             net->findingsprob = 0;
             throwrept_sy(inconsistentfindings(-2378));
         }
+        DropJointProbCache_bn(net);
         if (printprob) printfindingsprob(net, oldprob);
     } catch (rept* report) {
         return updateresult(net, report, complain);
@@ -755,10 +762,26 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
 // ---- Entry points of the net model and the programming interface ----
 
 
+bool NetBeliefsCurrent_bn(bnet* net) {
+    return beliefscurrent(net);
+}
+
+namespace {
+// Without findings a probability of findings short of 1 (0 included) can only come from a
+// condition declared impossible that isn't. Max-marginals (MPE mode) tell no probability.
+bool callsforhunt(bnet* net, const rept* report) {
+    if (net->findingsprob == UNDEF_DBL || net->findingsprob >= FULL_PROB) return false;
+    if (net->mpemode || net->JuncStep < FINDINGS_ENTERED_JS) return false;
+    if (iserror(report) && !rept::hasflags(report, INCONSISTENT_FINDINGS_MASK)) return false;
+    return !NetHasFindings_bn(net);
+}
+}  // namespace
+
 rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain) {
-    // A probability of findings short of 1 without findings would start the hunt for
-    // wrongly impossible conditions, which does not exist yet.
-    return AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+    const bool current = net->JuncStep == PROPAGATED_JS && beliefscurrent(net);
+    rept* report = AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+    if (!current && callsforhunt(net, report)) FindImpossErrorsInNet_bn(net);
+    return report;
 }
 
 rept* AutoUpdateBeliefs_bn(bnet* net, bool refreshviews) {

@@ -15,6 +15,9 @@ struct Potential;
 // Result of a propagation whose findings have probability 0.
 constexpr int ZERO_FINDINGS_PROB_bn = -11;
 
+// With decision nodes the net is propagated; otherwise every nature and decision node's
+// beliefs are current.
+bool NetBeliefsCurrent_bn(bnet* net);
 // Brings the net to PROPAGATED_JS and computes its beliefs; NULL when done or already
 // current, else the report (the level stays where the failing step left it).
 rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool complain);

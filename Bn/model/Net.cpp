@@ -68,6 +68,8 @@ void freeviewarray(bnet* net) {
 void freeinference(bnet* net) {
     for (Potential& pot : net->workpots)
         pot.FreePot();
+    net->jointprobs.FreePot();
+    net->jointnodes.freearray();
     FreeCliques_bn(net->cliques);
     net->cliques = nullptr;
     freemem_ut(net->inferblock);

@@ -100,6 +100,11 @@ struct bnet {
     int32_t dagstate = DAG_TO_COMPUTE;
     int32_t JuncStep = 0;
     double findingsprob = UNDEF_DBL;  // probability of the findings, kept by updating
+    // The joint-probability cache: the joint of the last node list asked for (normalised,
+    // over the list in the caller's order) and a copy of that list. Every completed update
+    // frees the table, so a table here always answers for the current beliefs.
+    Potential jointprobs;
+    bndlist jointnodes;
     Potential workpots[NUM_WORK_POTS_bn];
     int32_t* workints = nullptr;
     void* inferblock = nullptr;  // owned

@@ -168,6 +168,11 @@ void positionsbysorting(const bndlist& list, const bndlist& other, int* position
 }
 }  // namespace
 
+bool SameNodes_bn(const bndlist& a, const bndlist& b) {
+    return a.count == b.count &&
+           (a.count <= 0 || std::memcmp(a.items, b.items, sizeof(bnode*) * static_cast<size_t>(a.count)) == 0);
+}
+
 void PositionsInList_bn(const bndlist& list, const bndlist& other, int* positions, int* reverse) {
     if (static_cast<long>(list.count) * other.count <= SCAN_LIMIT)
         positionsbyscan(list, other, positions);

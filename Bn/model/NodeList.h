@@ -61,6 +61,9 @@ struct bndlist {
     void append_names(CharBuf* buffer, const char* separator) const;
 };
 
+// The same nodes in the same order.
+bool SameNodes_bn(const bndlist& a, const bndlist& b);
+
 // For each node of `list`, its position in `other` or -1. A node that stands several times
 // in `other` takes its positions in ascending order at its successive occurrences in `list`
 // and -1 once they run out; a node that stands once gives that position every time.
