@@ -13,6 +13,7 @@
 #include "Basic/Types.h"
 #include "Bn/api/SettingsApi.h"
 #include "Bn/evidence/Case.h"
+#include "Bn/inference/ElimOrder.h"
 #include "Bn/inference/InferenceServices.h"
 #include "support/ApiNets.h"
 #include "support/BruteForce.h"
@@ -130,6 +131,17 @@ TEST_F(ProbQueriesApiTest, MostProbableSettingChangesOnlyOnSuccess) {
     MostProbableSetting_bn(setting, 0);
     EXPECT_EQ(statesof(), (std::vector<intstate>{2, 1}));
     EXPECT_FALSE(graph->net->mpemode);
+
+    // A halt in the tie-break (A's first two states and B's states tie).
+    GiveCPT(a, {0.4f, 0.4f, 0.2f});
+    GiveCPT(b, {0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.1f});
+    FreeCliqueTables_bn(graph->net);
+    SetUserBreakCheck_bn([] { return true; });
+    MostProbableSetting_bn(setting, 0);
+    SetUserBreakCheck_bn(nullptr);
+    EXPECT_EQ(statesof(), (std::vector<intstate>{2, 1}));
+    MostProbableSetting_bn(setting, 0);
+    EXPECT_EQ(statesof(), (std::vector<intstate>{0, 0}));
 
     // A net with a decision node refuses the mode.
     graph->Node("D", DECISION_NODE, 2);
