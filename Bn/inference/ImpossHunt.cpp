@@ -202,7 +202,8 @@ void hunt(const bndlist& allowed, bnet* net) {
 }  // namespace
 
 void FindImpossErrors_bn(const bndlist& nodes, bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net) || !net || hunting) return;
+    ASSERT_OR_RETURN_SY(net);
+    if (hunting) return;
     HuntRuns running;
     try {
         hunt(nodes, net);
@@ -212,7 +213,7 @@ void FindImpossErrors_bn(const bndlist& nodes, bnet* net) {
 }
 
 void FindImpossErrorsInNet_bn(bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net) || !net) return;
+    ASSERT_OR_RETURN_SY(net);
     FindImpossErrors_bn(net->nodes, net);
 }
 

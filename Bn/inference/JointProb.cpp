@@ -131,7 +131,7 @@ double chainrule(bnet* net, const bndlist& nodes, const intstate* states, double
 double GetJointProbCore_bn(const bndlist& nodes, const intstate* states) {
     if (nodes.count == 0) return 1.0;
     bnet* net = nodes.items[0]->innet;
-    if (ASSERT_GIVES_UP_SY(net) || !net) return UNDEF_DBL;
+    ASSERT_OR_RETURN_SY(net, UNDEF_DBL);
     if (cachehit(net, nodes)) return cachedanswer(net, states);
     if (net->JuncStep == NOT_COMPILED_JS) {
         showerror_sy(-2337, "can't find joint probability, because network '%s' hasn't been recently compiled",
@@ -146,7 +146,7 @@ double GetJointProbCore_bn(const bndlist& nodes, const intstate* states) {
 double GetJointProbByFindings_bn(const bndlist& nodes, const intstate* states) {
     if (nodes.count == 0) return 1.0;
     bnet* net = nodes.items[0]->innet;
-    if (ASSERT_GIVES_UP_SY(net) || !net) return UNDEF_DBL;
+    ASSERT_OR_RETURN_SY(net, UNDEF_DBL);
     AutoUpdateOff_bn autoupdate(net);
     MPEModeAs_bn mode(net, false);
     rept* report = UpdateBeliefs_bn(net, false, false, true);

@@ -19,7 +19,6 @@ bool zerorow(const float* row, int n) {
 
 // The row length of a potential and its row count; false when the layout holds no rows.
 bool rowsof(const Potential& pot, int* n, int* numrows) {
-    // Proceed past the assertion gives up too: there is no last node to read.
     ASSERT_OR_RETURN_SY(pot.nodes.num() >= 1, false);
     if (!pot.IsAllocated() || pot.size <= 0) return false;
     *n = pot.nodes[pot.nodes.num() - 1]->var.numstates;
