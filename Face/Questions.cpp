@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Basic/EnvironRecord.h"
+#include "Basic/Product.h"
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Numbers.h"

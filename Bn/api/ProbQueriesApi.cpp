@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/evidence/Case.h"

@@ -4,6 +4,7 @@
 #include "Bn/inference/MostProbable.h"
 
 #include "Basic/Error.h"
+#include "Basic/Product.h"
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/TableOps.h"

@@ -16,7 +16,7 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "support/BruteForce.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
 #include "support/NetFindings.h"
