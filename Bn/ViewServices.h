@@ -78,7 +78,8 @@ void UndoStepParentsBegin_vn(vnode* vnd, const int32_t* changes, vnundorec** ste
 void UndoStepParentsEnd_vn(vnode* vnd, const int32_t* changes, vnundorec** step,
                            vlink** paths);
 
-// Notices and redrawing.
+// Notices and redrawing. The kinds of change node dialogs are told of:
+enum NodeDialogNotice_vn : int32_t { DIALOG_STATES_CHANGE = 1, DIALOG_TABLE_CONVERSION = 2 };
 bool NotifyNodeDialogs_vn(int32_t kind, vnode* vnd, bool begin, bool ask);
 void RefreshVNodes_vn(bnode* node);
 void ReshapeVNodes_vn(bnode* node, bool flag);

@@ -13,6 +13,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Misc/CalcValue.h"
 #include "Misc/EquationServices.h"
 #include "Tarvek/ApiFrame.h"

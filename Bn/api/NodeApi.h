@@ -18,16 +18,6 @@ struct LinkList;
 
 using nodelist_bn = bndlist;
 
-// Compound undo codes of the group operations.
-enum NodeGroupUndoCode_bn : int32_t {
-    DELETE_NODES_COMPOUND = 5010,
-    ADD_CHILDREN_COMPOUND = 5610,
-    DELETE_LINKS_COMPOUND = 5630,
-    DISCONNECT_LINKS_COMPOUND = 5710,
-    DISCONNECT_PARENTS_COMPOUND = 5720,
-    LINK_DELAYS_COMPOUND = 1460,
-};
-
 // Refusal of a link whose parent and child are in different nets (or none).
 constexpr int32_t LINK_ACROSS_NETS_ERROR_bn = -5190;
 

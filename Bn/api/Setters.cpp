@@ -23,6 +23,7 @@
 #include "Bn/model/StateMaps.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"

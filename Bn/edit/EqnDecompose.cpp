@@ -18,6 +18,7 @@
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Misc/NoisyEqnText.h"
 
 namespace {

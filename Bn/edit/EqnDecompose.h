@@ -9,9 +9,6 @@ struct bndlist;
 struct bnode;
 struct rept;
 
-// The command that decomposes the equations of the chosen nodes, as one undo group.
-constexpr int32_t DECOMPOSE_EQUATIONS_CMD_bn = 3122;
-
 // Decomposes each node in order until one fails (above severity 4) or the user asks to
 // halt; returns the last report. An empty list is "No action required".
 rept* DecomposeNodes_bn(const bndlist& nodes);

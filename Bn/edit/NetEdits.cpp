@@ -19,18 +19,9 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 
 namespace {
-
-enum NetEditCode : int32_t {
-    NET_NAME_UNDO = 4700,
-    NET_AUTOUPDATE_UNDO = 4710,
-    NET_MPE_UNDO = 4715,
-    NET_ELIMORDER_UNDO = 4720,
-    NET_TITLE_UNDO = 4800,
-    NET_COMMENT_UNDO = 4810,
-    NET_USERFIELD_UNDO = 4860,
-};
 
 // Change kinds of the change notices.
 constexpr int32_t ATTRIBUTE_CHANGE = 1;

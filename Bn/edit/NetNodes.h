@@ -41,14 +41,6 @@ void RegisterBasicOps2_bn();
 
 // ---- Shared by the structural edits and the dispatchers ----
 
-enum StructureUndoCode_bn : int32_t {
-    LINK_DELAYS_UNDO = 4260,
-    ADD_NODES_UNDO = 5000,
-    REMOVE_NODES_UNDO = 5020,
-    CHANGE_LINKS_UNDO = 5600,
-    SWITCH_PARENTS_UNDO = 5700,
-};
-
 // Opens a structural step for the net (the shared step when undo is off or no net), its
 // saved-content slots empty whatever an earlier edit left in the shared step.
 undorec* NewStructureStep_bn(int32_t code, bnet* net, bnode* node);

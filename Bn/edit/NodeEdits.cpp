@@ -24,6 +24,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/SliceVector.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
 #include "Bn/model/Validators.h"
 

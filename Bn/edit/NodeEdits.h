@@ -45,32 +45,6 @@ void RenameInNameTable_bn(bnode* node, const char* oldname);
 // Frees the node's probability sampling structure, which is rebuilt from its relation.
 void ClearSampleBounds_bn(bnode* node);
 
-// Undo codes of these edits and of the table edits.
-enum NodeAttrUndoCode_bn : int32_t {
-    NODE_NAME_UNDO = 4100,
-    NODE_KIND_UNDO = 4105,
-    LINK_NAME_UNDO = 4150,
-    LINK_NAMES_UNDO = 4155,
-    CPT_ROW_UNDO = 4210,
-    EXPERIENCE_AT_UNDO = 4212,
-    FUNC_STATE_AT_UNDO = 4214,
-    FUNC_REAL_AT_UNDO = 4216,
-    LEARN_CASE_UNDO = 4217,
-    CPT_UNDO = 4220,
-    CPT_ARRAY_UNDO = 4221,
-    REVISE_CPT_UNDO = 4222,
-    REVISE_CPTS_COMPOUND = 4223,
-    EXPERIENCE_UNDO = 4230,
-    FUNC_STATES_UNDO = 4232,
-    FUNC_REALS_UNDO = 4235,
-    NODE_TITLE_UNDO = 4300,
-    NODE_COMMENT_UNDO = 4310,
-    NODE_AUTHOR_UNDO = 4320,
-    NODE_USERFIELD_UNDO = 4360,
-    NODE_USERFIELDS_UNDO = 4361,
-    NODE_EQUATION_UNDO = 4430,
-};
-
 // The apply and release dispatchers of the node attribute and table codes; false for any
 // other code. Every edit of this module and of the table edits registers them before it
 // opens a step.

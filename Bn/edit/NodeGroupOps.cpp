@@ -16,6 +16,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/ViewServices.h"
 #include "Misc/Equation.h"
 

@@ -28,6 +28,7 @@
 #include "Bn/model/StateValues.h"
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/ViewServices.h"
 #include "Misc/EquationServices.h"
 

@@ -26,6 +26,7 @@
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Validators.h"
 #include "Bn/ViewServices.h"
 #include "Face/Messages.h"

@@ -28,6 +28,7 @@
 #include "Bn/model/TableFuncs.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/TableLayout.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Face/FaceServices.h"
 #include "Face/Questions.h"
 #include "Face/Messages.h"

@@ -14,12 +14,6 @@ struct LinkList;
 struct bnode;
 struct rept;
 
-// Command numbers of the compound steps.
-enum TableOpsUndoCode_bn : int32_t {
-    RANDOMIZE_TABLES_COMPOUND = 3150,
-    REMOVE_NULL_LINKS_COMPOUND = 8000,
-};
-
 // The three revisions of AdjustProbsCommand_bn.
 enum AdjustProbsKind_bn : int32_t { FADE_PROBS = 0, SOFTEN_PROBS = 1, HARDEN_PROBS = 2 };
 

@@ -4,6 +4,7 @@
 // top level within NumUndos_bn levels of weight and empties the redo list.
 
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 
 #include <algorithm>
 #include <new>
@@ -18,9 +19,6 @@
 #include "Face/Messages.h"
 
 namespace {
-
-// The code of the link-reversal step, whose handlers come with arc reversal.
-constexpr int32_t REVERSE_LINK_CODE = 1455;
 
 constexpr int32_t MAX_HANDLERS = 16;
 
@@ -128,7 +126,7 @@ void applyplain(undorec* step) {
         static_cast<polyundo*>(step)->Apply();
         answered = true;
     }
-    if (!answered && step->code == REVERSE_LINK_CODE) {
+    if (!answered && step->code == REVERSE_LINK_UNDO) {
         ApplyReverseLinkUndo_bn(step);
         answered = true;
     }
@@ -356,7 +354,7 @@ void FreeUndoRecord_bn(undorec* step) {
     bool answered = false;
     for (int32_t i = 0; i < numhandlers && !answered; ++i)
         answered = handlers[i].free(step);
-    if (!answered && step->code == REVERSE_LINK_CODE && !step->compound)
+    if (!answered && step->code == REVERSE_LINK_UNDO && !step->compound)
         FreeReverseLinkUndo_bn(step);
     freeblock(step);
 }

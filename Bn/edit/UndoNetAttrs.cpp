@@ -12,25 +12,10 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/ViewServices.h"
 
 namespace {
-
-enum OpsCode : int32_t {
-    NODE_MEASURE_UNDO = 4110,
-    NODE_LOCKED_UNDO = 4350,
-    NODE_USER_POINTER_UNDO = 4365,
-    NET_NAME_UNDO = 4700,
-    NET_AUTOUPDATE_UNDO = 4710,
-    NET_MPE_UNDO = 4715,
-    NET_ELIMORDER_UNDO = 4720,
-    NET_TITLE_UNDO = 4800,
-    NET_COMMENT_UNDO = 4810,
-    NET_AUTHOR_UNDO = 4820,
-    NET_LOCKED_UNDO = 4850,
-    NET_USERFIELD_UNDO = 4860,
-    NET_USER_POINTER_UNDO = 4865,
-};
 
 template <typename T> void swapnumber(T& field, int64_t& saved) {
     int64_t current = static_cast<int64_t>(field);

@@ -18,6 +18,7 @@
 #include "Bn/model/NodeEquations.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
 #include "Misc/EquationServices.h"
 

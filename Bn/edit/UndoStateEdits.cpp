@@ -17,24 +17,11 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/model/StateNames.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/ViewServices.h"
 
 namespace {
 
-enum StateUndoCode : int32_t {
-    NODE_DISCRETE_UNDO = 4108,
-    NODE_NUMSTATES_UNDO = 4112,
-    STATE_NAMES_UNDO = 4125,
-    STATE_NAME_UNDO = 4127,
-    STATE_TITLES_UNDO = 4130,
-    STATE_TITLE_UNDO = 4132,
-    NODE_LEVEL_UNDO = 4135,
-    NODE_LEVELS_UNDO = 4140,
-    REORDER_STATES_UNDO = 5300,
-};
-
-constexpr int32_t DIALOG_STATES_CHANGE = 1;
-constexpr int32_t DIALOG_TABLE_CONVERSION = 2;
 constexpr int32_t TABLE_PARTS = HOLDS_RELATION | HOLDS_STATETABLE | HOLDS_REALTABLE;
 
 bool held(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }

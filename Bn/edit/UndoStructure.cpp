@@ -10,6 +10,7 @@
 #include "Bn/edit/NetNodes.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 
 void RegisterBasicOps2_bn() { RegisterUndoHandlers_bn(UndoBasicOps2_bn, FreeBasicOps2Undo_bn); }
 

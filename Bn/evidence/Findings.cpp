@@ -20,6 +20,7 @@
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateValues.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Units.h"
 #include "Bn/ViewServices.h"
 

@@ -12,13 +12,6 @@ struct bnode;
 struct rept;
 struct undorec;
 
-// Undo codes of finding steps.
-constexpr int32_t STATE_FINDING_UNDO_bn = 4410;
-constexpr int32_t VALUE_FINDING_UNDO_bn = 4415;
-constexpr int32_t LIKELIHOOD_FINDING_UNDO_bn = 4417;
-constexpr int32_t REMOVE_FINDINGS_CMD_bn = 620;
-constexpr int32_t CASE_ENTRY_UNDO_bn = 5730;
-
 // Each entry returns none on success, noaction_sy when nothing had to change, or an error
 // report (re-worded with the node's name). `add` set: the new finding must agree with the
 // node's present one; clear: it replaces it.

@@ -6,6 +6,7 @@
 #include "Bn/evidence/Findings.h"
 #include "Bn/model/Net.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 
 namespace {
 

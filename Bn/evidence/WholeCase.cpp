@@ -22,6 +22,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/ViewServices.h"
 
 namespace {

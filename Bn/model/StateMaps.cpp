@@ -14,12 +14,10 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Potential.h"
 
 namespace {
-
-constexpr int32_t REMOVE_TABLES_COMMAND = 3100;
-constexpr int32_t UNIFORM_TABLES_COMMAND = 3140;
 
 size_t mapcount(const int32_t* map) { return map ? blocksize_ut(map) / sizeof(int32_t) : 0; }
 
@@ -206,11 +204,11 @@ rept* fullfamilytable(bnode* node, Potential& pot, float fill) {
 }  // namespace
 
 void DeleteNodeListTables_bn(const bndlist& nodes) {
-    foreachnode(nodes, REMOVE_TABLES_COMMAND, [](bnode* node) { DeleteNodeTables_bn(node); });
+    foreachnode(nodes, REMOVE_TABLES_COMPOUND, [](bnode* node) { DeleteNodeTables_bn(node); });
 }
 
 void SetUniformTables_bn(const bndlist& nodes) {
-    foreachnode(nodes, UNIFORM_TABLES_COMMAND, [](bnode* node) { SetUniformTable_bn(node); });
+    foreachnode(nodes, UNIFORM_TABLES_COMPOUND, [](bnode* node) { SetUniformTable_bn(node); });
 }
 
 rept* SetUniformTable_bn(bnode* node) {

@@ -16,6 +16,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Misc/Equation.h"
 #include "support/ApiNets.h"
 

@@ -24,6 +24,7 @@
 #include "Bn/api/Setters.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Misc/ProbFunc.h"
 #include "support/ApiFixture.h"
 #include "support/StateSnapshot.h"

@@ -20,6 +20,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "support/GraphNetFixture.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
 #include "Misc/Equation.h"
 #include "support/EnvFixture.h"

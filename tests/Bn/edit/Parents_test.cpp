@@ -23,6 +23,7 @@
 #include "Bn/edit/NetNodes.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Misc/Equation.h"
 #include "support/GraphNetFixture.h"
 #include "support/UndoSteps.h"

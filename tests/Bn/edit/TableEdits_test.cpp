@@ -21,6 +21,7 @@
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 #include "support/UndoSteps.h"

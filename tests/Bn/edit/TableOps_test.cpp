@@ -27,6 +27,7 @@
 #include "Bn/edit/TableEdits.h"
 #include "Bn/api/TableOpsApi.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "support/ApiFixture.h"
 #include "support/NodeLists.h"
 #include "support/UndoSteps.h"

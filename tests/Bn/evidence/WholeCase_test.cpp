@@ -19,6 +19,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Variable.h"
 #include "support/BruteForce.h"
 #include "support/FindingValues.h"
