@@ -173,24 +173,28 @@ int ChangeNetComment_bn(bnet* net, char* comment) {
 
 int ChangeNetUserField_bn(bnet* net, const char* name, const char* data, int32_t length) {
     if (ASSERT_GIVES_UP_SY(net && name)) return -1;
-    // The store keeps two zero bytes after the value, counted in a 32-bit length.
-    if (data && !(length >= 0 && length <= INT32_MAX - 2)) {
-        ASSERT_SY(length >= 0 && length <= INT32_MAX - 2);
+    if (ChangeUserField_bn(net->fields, net, nullptr, NET_USERFIELD_UNDO, name, data, length) < 0)
         return -1;
-    }
+    notechange(net, ATTRIBUTE_CHANGE);
+    return 0;
+}
 
-    undorec* step = NewUndoRecord_bn(NET_USERFIELD_UNDO, net);
+int ChangeUserField_bn(userfields& fields, bnet* net, bnode* node, int32_t code, const char* name,
+                       const char* data, int32_t length) {
+    // The store keeps two zero bytes after the value, counted in a 32-bit length.
+    if (data) ASSERT_OR_RETURN_SY(length >= 0 && length <= INT32_MAX - 2, -1);
+    undorec* step = NewUndoRecord_bn(code, net);
+    step->bndmodf = node;
     int64_t weight = UNDO_STEP_WEIGHT_bn;
     step->text = newstr_ut(name);
-    step->index = net->fields.UserFieldIndex_bn(name);  // where undoing a removal puts it back
-    if (const userfield* old = net->fields.UserFieldNamed_bn(name)) {
+    step->index = fields.UserFieldIndex_bn(name);
+    if (const userfield* old = fields.UserFieldNamed_bn(name)) {
         step->data = dupblock_ut(old->data, static_cast<size_t>(old->length));
         step->number = old->length - 2;
         weight += step->number;
     }
     step->weight = static_cast<int32_t>(weight < INT32_MAX ? weight : INT32_MAX);
-    net->fields.SetUserField_bn(name, data, length);
+    fields.SetUserField_bn(name, data, length);
     FinishUndoRecord_bn(step);
-    notechange(net, ATTRIBUTE_CHANGE);
     return 0;
 }

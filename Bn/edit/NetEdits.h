@@ -8,6 +8,8 @@
 
 struct bndlist;
 struct bnet;
+struct bnode;
+struct userfields;
 
 // The name is taken over (freed when unchanged); a refused name stays the caller's.
 int ChangeNetName_bn(bnet* net, char* name);
@@ -24,6 +26,13 @@ int ChangeNetComment_bn(bnet* net, char* comment);
 // Stores a copy of `length` bytes of data under the name (NULL data removes the field).
 // Always a change; -1 for a length the user-field store refuses.
 int ChangeNetUserField_bn(bnet* net, const char* name, const char* data, int32_t length);
+
+// The user-field change of nets and nodes alike: the field's old value and its place (where
+// undoing a removal puts it back) go into a step of `code` opened on `net` for `node` (none
+// for the net's own fields), and `fields` takes a copy of the data. -1 with no step for a
+// length the user-field store refuses, else 0; the caller notes the change.
+int ChangeUserField_bn(userfields& fields, bnet* net, bnode* node, int32_t code, const char* name,
+                       const char* data, int32_t length);
 
 // What a change of the mode, and its undo, does to the net's beliefs.
 void RenewNetBeliefs_bn(bnet* net);

@@ -18,6 +18,7 @@
 #include "Basic/Symbol.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
+#include "Bn/edit/NetEdits.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetFileServices.h"
@@ -193,23 +194,10 @@ int ChangeNodeAuthor_bn(bnode* node, char* author) {
 
 int ChangeNodeUserField_bn(bnode* node, const char* name, const char* data, int32_t length) {
     if (ASSERT_GIVES_UP_SY(node && name)) return -1;
-    // The store keeps two zero bytes after the value, counted in a 32-bit length.
-    if (data && !(length >= 0 && length <= INT32_MAX - 2)) {
-        ASSERT_SY(length >= 0 && length <= INT32_MAX - 2);
-        return -1;
-    }
-    undorec* step = openstep(node, NODE_USERFIELD_UNDO);
-    int64_t weight = UNDO_STEP_WEIGHT_bn;
-    step->text = newstr_ut(name);
-    step->index = node->fields.UserFieldIndex_bn(name);  // where undoing a removal puts it back
-    if (const userfield* old = node->fields.UserFieldNamed_bn(name)) {
-        step->data = dupblock_ut(old->data, static_cast<size_t>(old->length));
-        step->number = old->length - 2;
-        weight += step->number;
-    }
-    step->weight = cappedweight(weight);
-    node->fields.SetUserField_bn(name, data, length);
-    FinishUndoRecord_bn(step);
+    RegisterNodeAttrsUndo_bn();
+    int result =
+        ChangeUserField_bn(node->fields, node->innet, node, NODE_USERFIELD_UNDO, name, data, length);
+    if (result < 0) return -1;
     NoteNodeChanged_bn(node, NOTE_ATTRIBUTE, 0);
     return 0;
 }
