@@ -23,6 +23,15 @@ extern char undefptrmarker_ut;
 #define NADDR (static_cast<void*>(&naddrmarker_ut))
 #define UNDEF_PTR (static_cast<void*>(&undefptrmarker_ut))
 
+// Whether the pointer is one of the two markers.
+inline bool isblockmarker_ut(const void* block) { return block == NADDR || block == UNDEF_PTR; }
+// Whether the pointer holds a real block: neither NULL nor a marker.
+inline bool realblock_ut(const void* block) { return block && !isblockmarker_ut(block); }
+// The count of dimensions an array is laid out over: the count given, and at least one.
+constexpr int32_t layoutdims_ut(int32_t numdimensions) {
+    return numdimensions > 0 ? numdimensions : 1;
+}
+
 // The resizing calls take NADDR (and, after reporting it, UNDEF_PTR) as no block at all.
 // Sizes are in bytes; a count x element size that overflows is refused, never shortened.
 

@@ -21,8 +21,6 @@ namespace {
 // Calculated and entered values agree within this fraction.
 constexpr double CALC_VALUE_AGREES = 0.00002;
 
-bool ismarker(const void* block) { return block == NADDR || block == UNDEF_PTR; }
-
 bool known(const bnode* node) {
     return node->calcval.state >= 0 || node->calcval.value != UNDEF_DBL;
 }
@@ -34,7 +32,7 @@ void copyfinding(bnode* node) {
     calc.value = finding.value;
     calc.state = finding.state;
     calc.likelihood = finding.likelihood;
-    if (finding.likelihood && !ismarker(finding.likelihood)) {
+    if (finding.likelihood && !isblockmarker_ut(finding.likelihood)) {
         const size_t bytes = static_cast<size_t>(node->var.numstates) * sizeof(float);
         calc.likelihood = newarray_ut<float>(static_cast<size_t>(node->var.numstates));
         std::memcpy(calc.likelihood, finding.likelihood, bytes);
@@ -47,10 +45,10 @@ void readtables(const bnode* node, intstate* state, double* value) {
     const int row = CalcValConfigIndex_bn(node->preds);
     if (row < 0 || row >= node->rel.NumParentConfigs()) return;
     const float* reals = node->rel.realfunctable;
-    if (reals && !ismarker(reals) && reals[row] != UNDEF_FLT && reals[row] != IMPOSS_FLT)
+    if (reals && !isblockmarker_ut(reals) && reals[row] != UNDEF_FLT && reals[row] != IMPOSS_FLT)
         *value = reals[row];
     const intstate* states = node->rel.functable;
-    if (states && !ismarker(states) && states[row] >= 0 && states[row] < node->var.numstates)
+    if (states && !isblockmarker_ut(states) && states[row] >= 0 && states[row] < node->var.numstates)
         *state = states[row];
 }
 

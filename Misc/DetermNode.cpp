@@ -16,7 +16,7 @@
 namespace {
 
 bool Held(const void* table) {
-    return table && table != NADDR && table != UNDEF_PTR;
+    return realblock_ut(table);
 }
 
 const char* NodeName(const rel& relation) {

@@ -95,8 +95,7 @@ Variable* varinfonamed(const char* name) {
 }
 
 bool hasstatenames(const Variable* v) {
-    return v && v->numstates > 0 && v->states && static_cast<void*>(v->states) != UNDEF_PTR &&
-           static_cast<void*>(v->states) != NADDR;
+    return v && v->numstates > 0 && realblock_ut(v->states);
 }
 
 numexprn* statenumber(double state) { return NewNumExprn_pz(state, NO_DIGITS_EXPRN, DefaultUnits_bn()); }

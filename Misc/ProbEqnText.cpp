@@ -35,7 +35,7 @@ bool declared(const char* name) {
 }
 
 bool readablenames(char* const* names) {
-    return names && static_cast<const void*>(names) != NADDR && static_cast<const void*>(names) != UNDEF_PTR;
+    return realblock_ut(names);
 }
 
 // Keeps the output-use flag as it was on every way out.

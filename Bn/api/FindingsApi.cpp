@@ -39,8 +39,7 @@ bool hasstates(const bnode* node) { return node->var.numstates > 0; }
 bool hasrealvalue(const bnode* node) { return node->var.ProvidesRealVal(); }
 
 bool islikelihoodonly(const Value& finding) {
-    return finding.likelihood && finding.state == UNDEF_STATE && finding.likelihood != NADDR &&
-           finding.likelihood != UNDEF_PTR;
+    return finding.state == UNDEF_STATE && realblock_ut(finding.likelihood);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/model/TableLayout.h"
@@ -39,12 +40,9 @@ const char* textor(const char* text) { return text ? text : EMPTY_TEXT; }
 
 bool failed(const rept* report) { return report && report->severity >= ERROR_SEV; }
 
-bool held(const void* table) { return table && table != NADDR && table != UNDEF_PTR; }
-
 bool isnoderecord(const bnode* node) {
     return node && (TYPEOF(node) == BNODE_TYPE || TYPEOF(node) == STUB_TYPE);
 }
-
 
 // The list getters' failure: empty for good, and lent, so nothing may add to it or free it.
 const nodelist_bn* emptylist() {
@@ -133,7 +131,7 @@ const float* probsrow(bnode* node, const intstate* states, const float* failure)
     rel& relation = node->rel;
     if (!relation.probs.IsAllocated()) {
         const bool fromfunction =
-            held(relation.functable) || (held(relation.realfunctable) && node->var.HasReadableLevels());
+            realblock_ut(relation.functable) || (realblock_ut(relation.realfunctable) && node->var.HasReadableLevels());
         if (!fromfunction) return nullptr;
         if (failed(relation.MakeProbsFromFunction()) || !relation.probs.IsAllocated()) return failure;
     }
@@ -144,7 +142,7 @@ const float* probsrow(bnode* node, const intstate* states, const float* failure)
 double experience(bnode* node, const intstate* states) {
     rel& relation = node->rel;
     relation.MakeProbsCurrent();
-    if (!held(relation.experience)) return UNDEF_DBL;
+    if (!realblock_ut(relation.experience)) return UNDEF_DBL;
     const float entry = relation.experience[ConfigIndex_bn(node->preds, states)];
     return entry == -1.0f ? UNDEF_DBL : cellvalue(entry);
 }
@@ -152,8 +150,8 @@ double experience(bnode* node, const intstate* states) {
 intstate funcstate(bnode* node, const intstate* states) {
     const rel& relation = node->rel;
     const int index = ConfigIndex_bn(node->preds, states);
-    if (held(relation.functable) && relation.functable[index] != UNDEF_STATE) return relation.functable[index];
-    if (held(relation.realfunctable)) {
+    if (realblock_ut(relation.functable) && relation.functable[index] != UNDEF_STATE) return relation.functable[index];
+    if (realblock_ut(relation.realfunctable)) {
         const intstate state = node->var.StateOfValueChecked(cellvalue(relation.realfunctable[index]));
         if (state >= 0 || state == IMPOSS_STATE) return state;
     }
@@ -164,9 +162,9 @@ double funcreal(bnode* node, const intstate* states) {
     const rel& relation = node->rel;
     const Variable& var = node->var;
     const int index = ConfigIndex_bn(node->preds, states);
-    double value = held(relation.realfunctable) ? cellvalue(relation.realfunctable[index]) : UNDEF_DBL;
+    double value = realblock_ut(relation.realfunctable) ? cellvalue(relation.realfunctable[index]) : UNDEF_DBL;
     if (value != UNDEF_DBL || var.discrete != DISCRETE || !var.HasReadableLevels()) return value;
-    if (held(relation.functable)) {
+    if (realblock_ut(relation.functable)) {
         const intstate state = relation.functable[index];
         if (0 <= state && state < var.numstates) value = var.levels[state];
     }
@@ -375,7 +373,7 @@ bool HasRelation_bn(const bnode* node) {
         "HasRelation_bn", LIGHT_FRAME, false, [&] { return CheckNodePassed_pz(node); },
         [&] {
             const rel& relation = node->rel;
-            return held(relation.functable) || held(relation.realfunctable) || relation.probs.IsAllocated();
+            return realblock_ut(relation.functable) || realblock_ut(relation.realfunctable) || relation.probs.IsAllocated();
         });
 }
 

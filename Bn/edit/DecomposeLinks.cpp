@@ -67,8 +67,6 @@ bool validrequest(const bnode* decomp, const int32_t* bypredns, int32_t numbys) 
     return true;
 }
 
-bool heldblock(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
-
 // The chosen parents B and the remaining ones R (with their slots in X), in slot order;
 // B's current states are put back when this goes.
 struct Split {
@@ -147,9 +145,9 @@ void takerestlinks(const bnode* decomp, const Split& split, bnode* part) {
         }
     }
     const bnet* net = decomp->innet;
-    const int32_t dims = net->numdimensions > 0 ? net->numdimensions : 1;
+    const int32_t dims = NetLayoutDims_bn(net);
     const size_t entries = static_cast<size_t>(numrest) * static_cast<size_t>(dims);
-    if (heldblock(decomp->delays)) {
+    if (realblock_ut(decomp->delays)) {
         part->delays = newarray_ut<double>(entries);
         for (int32_t i = 0; i < numrest; ++i)
             for (int32_t j = 0; j < dims; ++j)

@@ -72,14 +72,8 @@ void swapfamily(bnode* node, bndlist& saved) {
     saved = current;
 }
 
-// Delay arrays are laid out over at least one time dimension.
-int32_t delaydims(const bnet* net) { return net && net->numdimensions > 0 ? net->numdimensions : 1; }
-int32_t delaydims(int32_t numdimensions) { return numdimensions > 0 ? numdimensions : 1; }
-
-bool holdsarray(const void* array) { return array && array != NADDR && array != UNDEF_PTR; }
-
 void freedelays(void* delays) {
-    if (holdsarray(delays)) freemem_ut(delays);
+    if (realblock_ut(delays)) freemem_ut(delays);
 }
 
 void clearsampling(bnode* node) {
@@ -214,12 +208,12 @@ int32_t checknewlinks(bnode* node, const bndlist& newparents, const bndlist& old
 // New delay arrays over the new parents: a kept link keeps its delays and (copied)
 // equations, a new one has delay 0 and no equation. The old arrays stay in the step.
 void carrydelays(bnode* node, const undorec* step, const int32_t* newtoold) {
-    const int32_t dims = delaydims(node->innet);
+    const int32_t dims = NetLayoutDims_bn(node->innet);
     const int32_t count = node->preds.count;
     const double* olddelays = static_cast<const double*>(step->data);
     exprn* const* oldeqns = static_cast<exprn* const*>(step->data2);
     node->delays = static_cast<double*>(step->data);  // none, or a marker shared as it is
-    if (holdsarray(olddelays)) {
+    if (realblock_ut(olddelays)) {
         double* delays = static_cast<double*>(newzeromem_ut(static_cast<size_t>(count > 0 ? count * dims : 1), sizeof(double)));
         for (int32_t j = 0; j < count; ++j)
             if (newtoold[j] >= 0)
@@ -377,7 +371,7 @@ void FreeLinksStep_bn(undorec* step) {
     freesavedrelation(step->savedrel, numparents);
     freedelays(std::exchange(step->data, nullptr));
     exprn** eqns = static_cast<exprn**>(std::exchange(step->data2, nullptr));
-    FreeDelayEqns_pz(eqns, numparents * delaydims(step->net));
+    FreeDelayEqns_pz(eqns, numparents * NetLayoutDims_bn(step->net));
     step->list.freearray();
     step->list = bndlist();
     freemem_ut(std::exchange(step->map, nullptr));
@@ -687,12 +681,12 @@ void takebackkept(bnode* node, undorec* step, int32_t count) {
     exprn** eqns = node->delayeqns;
     if (!eqns) return;
     exprn** saved = static_cast<exprn**>(step->data2);
-    const double* saveddelays = holdsarray(step->data) ? static_cast<const double*>(step->data) : nullptr;
+    const double* saveddelays = realblock_ut(step->data) ? static_cast<const double*>(step->data) : nullptr;
     for (int32_t k = 0; k < count; ++k) {
         if (eqns[k] != UNDEF_PTR) continue;
         eqns[k] = saved ? std::exchange(saved[k], static_cast<exprn*>(UNDEF_PTR)) : nullptr;
         if (eqns[k] == UNDEF_PTR) eqns[k] = nullptr;
-        if (holdsarray(node->delays)) node->delays[k] = saveddelays ? saveddelays[k] : 0.0;
+        if (realblock_ut(node->delays)) node->delays[k] = saveddelays ? saveddelays[k] : 0.0;
     }
 }
 
@@ -719,7 +713,7 @@ int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
     }
     bnet* net = node->innet;
     const int32_t netdims = net ? net->numdimensions : 0;
-    const bool nothingheld = !delayeqns && !node->delayeqns && !holdsarray(node->delays);
+    const bool nothingheld = !delayeqns && !node->delayeqns && !realblock_ut(node->delays);
     if (nothingheld || (delayeqns && numdimns == netdims && EqualDelayEqns_pz(delayeqns, node->delayeqns, numeqns))) {
         FreeDelayEqns_pz(delayeqns, numeqns);
         return 1;
@@ -738,7 +732,7 @@ int32_t ChangeLinkDelays_bn(bnode* node, exprn** delayeqns, int32_t numdimns) {
         node->delays = static_cast<double*>(newzeromem_ut(static_cast<size_t>(numeqns > 0 ? numeqns : 1), sizeof(double)));
         // A delay refused by its evaluation keeps the value it had before the edit.
         const void* before = step->data;
-        if (holdsarray(before) && step->index == numdimns &&
+        if (realblock_ut(before) && step->index == numdimns &&
             blocksize_ut(before) >= static_cast<size_t>(numeqns) * sizeof(double))
             std::memcpy(node->delays, before, static_cast<size_t>(numeqns) * sizeof(double));
         if (net) FillEqnContext_bn(net);
@@ -778,7 +772,7 @@ void ApplyDelaysStep_bn(undorec* step) {
     void* delays = node->delays;
     node->delays = static_cast<double*>(step->data);
     step->data = delays;
-    takebackkept(node, step, step->num2 * delaydims(net));
+    takebackkept(node, step, step->num2 * NetLayoutDims_bn(net));
     if (net) {
         net->statsvalid = false;
         net->dagstate = DAG_TO_COMPUTE;
@@ -787,7 +781,7 @@ void ApplyDelaysStep_bn(undorec* step) {
 }
 
 void FreeDelaysStep_bn(undorec* step) {
-    FreeDelayEqns_pz(static_cast<exprn**>(std::exchange(step->data2, nullptr)), step->num2 * delaydims(step->index));
+    FreeDelayEqns_pz(static_cast<exprn**>(std::exchange(step->data2, nullptr)), step->num2 * layoutdims_ut(step->index));
     freedelays(std::exchange(step->data, nullptr));
     step->num2 = 0;
     step->index = 0;

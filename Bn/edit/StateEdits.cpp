@@ -41,10 +41,8 @@ constexpr int32_t STATE_DEPENDENTS = HOLDS_NAMES | HOLDS_TITLES | HOLDS_LIKELIHO
 
 const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
-bool held(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
-
 void freeheld(void* block) {
-    if (held(block)) freemem_ut(block);
+    if (realblock_ut(block)) freemem_ut(block);
 }
 
 void clearsampling(bnode* node) {
@@ -84,7 +82,7 @@ void finishstep(bnode* node, undorec* step, int32_t changes) {
 // The lowest and highest defined value of a real function table.
 bool realtablerange(const bnode* node, double* lowest, double* highest) {
     const float* reals = node->rel.realfunctable;
-    if (!held(reals)) return false;
+    if (!realblock_ut(reals)) return false;
     bool any = false;
     for (int32_t i = 0; i < numconfigs(node); ++i) {
         if (reals[i] == UNDEF_FLT || reals[i] == IMPOSS_FLT) continue;
@@ -176,7 +174,7 @@ bool discretizerealtable(bnode* node, undorec* step, statesundo_bn* saved) {
 // thresholds, the last repeating the old last value. False (step given back) on failure.
 bool thresholdsfromlevels(bnode* node, statesundo_bn* saved) {
     Variable& var = node->var;
-    if (held(node->rel.functable)) {
+    if (realblock_ut(node->rel.functable)) {
         const int32_t configs = numconfigs(node);
         float* reals = static_cast<float*>(trynewmem_ut(static_cast<size_t>(configs > 0 ? configs : 1) * sizeof(float)));
         if (!reals) {
@@ -215,8 +213,8 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
                      nameof(node), "DISCRETE", "UTILITY");
         return STATE_EDIT_REFUSED_bn;
     }
-    const bool conversion = todiscrete ? held(node->rel.realfunctable)
-                                       : var.HasReadableLevels() && held(node->rel.functable);
+    const bool conversion = todiscrete ? realblock_ut(node->rel.realfunctable)
+                                       : var.HasReadableLevels() && realblock_ut(node->rel.functable);
     if (conversion) telldialogs(DIALOG_TABLE_CONVERSION, true);
 
     undorec* step = nullptr;
@@ -232,7 +230,7 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
 
     bool ok = true;
     if (todiscrete) {
-        if (held(node->rel.realfunctable)) ok = discretizerealtable(node, step, saved);
+        if (realblock_ut(node->rel.realfunctable)) ok = discretizerealtable(node, step, saved);
         if (ok && var.numstates == 0) {
             if (!(saved->parts & HOLDS_RELATION)) takestatedependents(node, step, saved);
             var.numstates = 1;
@@ -358,7 +356,7 @@ intstate carriedstate(intstate old, const statesundo_bn* saved, const newstates&
         const int32_t mapped = arrays.statemap[old];
         return 0 <= mapped && mapped < n ? mapped : UNDEF_STATE;
     }
-    if (held(saved->states) && node->var.states) {
+    if (realblock_ut(saved->states) && node->var.states) {
         const int found = findstr_ut(saved->states[old], node->var.states, n, old < n ? old : n);
         return found >= 0 ? found : UNDEF_STATE;
     }
@@ -445,7 +443,7 @@ reorderkinds classify(const int32_t* oldtonew, int32_t oldcount, const int32_t* 
     return kinds;
 }
 
-size_t mapcount(const int32_t* map) { return held(map) ? blocksize_ut(map) / sizeof(int32_t) : 0; }
+size_t mapcount(const int32_t* map) { return realblock_ut(map) ? blocksize_ut(map) / sizeof(int32_t) : 0; }
 
 bool entriesbetween(const int32_t* map, int32_t count, int32_t high) {
     for (int32_t i = 0; i < count; ++i)
@@ -640,11 +638,11 @@ rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_
         char** names = reorderednames(saved->states, oldcount, oldtonew, newtoold, newcount);
         var.states = node->innet ? UseStandardNames_bn(names, newcount) : names;
     }
-    if (held(saved->levels))
+    if (realblock_ut(saved->levels))
         var.levels = discrete ? reorderedvalues(saved->levels, oldcount, oldtonew, newtoold, newcount)
                               : reorderedthresholds(saved->levels, oldcount, oldtonew, newtoold, newcount);
     else
-        var.levels = saved->levels == NADDR || saved->levels == UNDEF_PTR ? saved->levels : nullptr;
+        var.levels = isblockmarker_ut(saved->levels) ? saved->levels : nullptr;
 
     finishstep(node, step, NUM_STATES_CHANGE);
     telldialogs(DIALOG_STATES_CHANGE, false);
@@ -873,7 +871,7 @@ void savefinding(bnode* node, statesundo_bn* saved) {
 }
 
 int32_t levelschangekind(const bnode* node) {
-    const bool tables = node->rel.probs.IsAllocated() || held(node->rel.functable) || held(node->rel.realfunctable);
+    const bool tables = node->rel.probs.IsAllocated() || realblock_ut(node->rel.functable) || realblock_ut(node->rel.realfunctable);
     return tables ? NOTE_DISCRETE : NOTE_REMOVAL;
 }
 

@@ -36,8 +36,6 @@ namespace {
 
 const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
-bool heldtable(const void* table) { return table && table != NADDR && table != UNDEF_PTR; }
-
 bool undoing(const bnode* node) { return NumUndos_bn != 0 && node->innet; }
 
 undorec* openstep(bnode* node, int32_t code) {
@@ -58,7 +56,7 @@ double savedbytes(const rel& saved, int configs) {
     for (const void* table : {static_cast<const void*>(saved.experience),
                               static_cast<const void*>(saved.functable),
                               static_cast<const void*>(saved.realfunctable)})
-        if (heldtable(table)) bytes += double(configs) * sizeof(float);
+        if (realblock_ut(table)) bytes += double(configs) * sizeof(float);
     return bytes;
 }
 
@@ -67,7 +65,7 @@ double savedbytes(const rel& saved, int configs) {
 bool deterministicnow(const rel& relation, int32_t numstates) {
     if (relation.chance != UNKNOWN_CHANCE)
         return relation.chance == DETERMIN || relation.chance == INVERTABLE;
-    if (heldtable(relation.functable) || heldtable(relation.realfunctable)) return true;
+    if (realblock_ut(relation.functable) || realblock_ut(relation.realfunctable)) return true;
     const Potential& probs = relation.probs;
     if (probs.IsAllocated() && numstates > 0) {
         for (int row = 0; row + numstates <= probs.size; row += numstates) {
@@ -154,9 +152,9 @@ rept* replacetables(bnode* node, int32_t code, bool given, bool experienceonly, 
     rel& relation = node->rel;
     if (!given) {
         const bool holds = experienceonly
-                               ? heldtable(relation.experience)
-                               : relation.probs.IsAllocated() || heldtable(relation.functable) ||
-                                     heldtable(relation.realfunctable);
+                               ? realblock_ut(relation.experience)
+                               : relation.probs.IsAllocated() || realblock_ut(relation.functable) ||
+                                     realblock_ut(relation.realfunctable);
         if (!holds) return noaction_sy;
     }
     const int32_t numstates = node->var.numstates;
@@ -172,7 +170,7 @@ rept* replacetables(bnode* node, int32_t code, bool given, bool experienceonly, 
 }
 
 template <typename T> void freetable(T* table) {
-    if (heldtable(table)) freemem_ut(table);
+    if (realblock_ut(table)) freemem_ut(table);
 }
 
 // The experience given back after a wildcard row: the CPT stays in the form it was given
@@ -192,8 +190,8 @@ rept* restoreexperience(bnode* node, float* table) {
 template <typename T, typename CopyFn, typename SetWhole>
 rept* setentry(bnode* node, T* table, const intstate* states, T value, int32_t code,
                CopyFn copytable, SetWhole setwhole) {
-    if (!heldtable(table)) {
-        ASSERT_SY(heldtable(table));
+    if (!realblock_ut(table)) {
+        ASSERT_SY(realblock_ut(table));
         return intfailure_sy;
     }
     rel& relation = node->rel;
@@ -380,7 +378,7 @@ rept* setwildcardrow(bnode* node, const intstate* states, const float* row, bool
             // Two steps: the CPT in the vector's own form (its step keeps the experience
             // with the old tables), then a copy of the experience given back.
             float* experience = CopyExperienceTable_bn(node);
-            if (heldtable(relation.experience) && !experience) {
+            if (realblock_ut(relation.experience) && !experience) {
                 result = outofmem_sy;
             } else {
                 result = SetNodeCPT_bn(node, &copy, current, false);
@@ -460,7 +458,7 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     if (check) {
-        if (!heldtable(relation.experience))
+        if (!realblock_ut(relation.experience))
             return showerror_sy(-3074,
                                 "couldn't change an experience quantity of node '%s', because it "
                                 "doesn't have an experience table",
@@ -483,7 +481,7 @@ rept* SetNodeFuncStateAt_bn(bnode* node, const intstate* parentstates, intstate 
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     if (check) {
-        if (!heldtable(relation.functable))
+        if (!realblock_ut(relation.functable))
             return showerror_sy(-3075,
                                 "couldn't change an entry of the deterministic relation table of "
                                 "node '%s', because it doesn't have a deterministic table",
@@ -520,7 +518,7 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
     if (!validstates(node->preds, parentstates, true)) return intfailure_sy;
     rel& relation = node->rel;
     if (check) {
-        if (!heldtable(relation.realfunctable))
+        if (!realblock_ut(relation.realfunctable))
             return showerror_sy(-3076,
                                 "couldn't change an entry of the deterministic relation table of "
                                 "node '%s', because it doesn't have a deterministic table",
@@ -590,8 +588,8 @@ rept* PrepareCPTForRevising_bn(bnode* node, bool ask) {
     }
     float* experience = CopyExperienceTable_bn(node);
     intstate* functable = CopyFuncStateTable_bn(node);
-    if ((heldtable(relation.experience) && !experience) ||
-        (heldtable(relation.functable) && !functable)) {
+    if ((realblock_ut(relation.experience) && !experience) ||
+        (realblock_ut(relation.functable) && !functable)) {
         freetable(experience);
         freetable(functable);
         return outofmem_sy;

@@ -20,29 +20,25 @@
 
 namespace {
 
-int32_t dimsof(const bnet* net) { return net && net->numdimensions > 0 ? net->numdimensions : 1; }
-
-bool held(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
-
 bool hasequation(const exprn* eqn) { return eqn && eqn != UNDEF_PTR; }
 
 const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
 
 // An array of `dims` entries, each NEG_INFINITY_DBL: no persistence known yet.
 void resetpersistence(bnode* node, int32_t dims) {
-    if (!held(node->persist)) node->persist = newarray_ut<double>(static_cast<size_t>(dims));
+    if (!realblock_ut(node->persist)) node->persist = newarray_ut<double>(static_cast<size_t>(dims));
     for (int32_t d = 0; d < dims; ++d) node->persist[d] = NEG_INFINITY_DBL;
 }
 
 void droparray(double*& array) {
-    if (held(array)) freemem_ut(array);
+    if (realblock_ut(array)) freemem_ut(array);
     array = nullptr;
 }
 
 // The stored delay of the cell from its equation; the checks are the caller's.
 bool evallink(bnode* node, int32_t slot, int32_t dimension) {
     bnet* net = node->innet;
-    const int32_t cell = slot * dimsof(net) + dimension;
+    const int32_t cell = slot * NetLayoutDims_bn(net) + dimension;
     double& stored = node->delays[cell];
     const exprn* eqn = node->delayeqns[cell];
     if (eqn == UNDEF_PTR) return false;  // an edit in progress holds the old one
@@ -94,11 +90,11 @@ void evalpersistence(bnode* node, int32_t dims) {
 // A node with its own persistence pushes it down; one without pushes the delay of each of
 // its self-loops, which bounds how long its value can last.
 void pushfrom(bnode* node, int32_t dimension, int32_t dims) {
-    if (held(node->persist) && node->persist[dimension] > 0) {
+    if (realblock_ut(node->persist) && node->persist[dimension] > 0) {
         SpreadPersistence_bn(node, -node->persist[dimension], dimension);
         return;
     }
-    if (!held(node->delays)) return;
+    if (!realblock_ut(node->delays)) return;
     for (int32_t slot = 0; slot < node->preds.count; ++slot)
         if (node->preds.items[slot] == node)
             SpreadPersistence_bn(node, -node->delays[slot * dims + dimension], dimension);
@@ -158,9 +154,9 @@ bool EvalNodeDelays_bn(bnode* node) {
     } else {
         // Delay equations are evaluated in a net's context; a node outside any has none.
         if (ASSERT_GIVES_UP_SY(net) || contextgivesup(net)) return false;
-        const int32_t dims = dimsof(net);
+        const int32_t dims = NetLayoutDims_bn(net);
         const int32_t numparents = node->preds.count;
-        if (!held(node->delays))
+        if (!realblock_ut(node->delays))
             node->delays = static_cast<double*>(
                 newzeromem_ut(static_cast<size_t>(numparents > 0 ? numparents * dims : 1), sizeof(double)));
         for (int32_t d = 0; d < dims; ++d)
@@ -183,7 +179,7 @@ bool EvalLinkDelay_bn(bnode* node, int32_t slot, int32_t dimension) {
     bnet* net = node->innet;
     if (ASSERT_GIVES_UP_SY(net) || contextgivesup(net)) return false;
     // Without the arrays, or outside them, there is no cell to evaluate whatever the answer.
-    if (!held(node->delays)) {
+    if (!realblock_ut(node->delays)) {
         ASSERT_FAILED_SY("bnd->delays");
         return false;
     }
@@ -195,7 +191,7 @@ bool EvalLinkDelay_bn(bnode* node, int32_t slot, int32_t dimension) {
         ASSERT_FAILED_SY("0 <= slot && slot < bnd->preds.num()");
         return false;
     }
-    if (dimensionfails(dimension, dimsof(net))) return false;
+    if (dimensionfails(dimension, NetLayoutDims_bn(net))) return false;
     return evallink(node, slot, dimension);
 }
 
@@ -203,7 +199,7 @@ bool EvalLinkDelay_bn(bnode* node, int32_t slot, int32_t dimension) {
 
 void ComputePersistences_bn(bnet* net) {
     if (ASSERT_GIVES_UP_SY(net)) return;
-    const int32_t dims = dimsof(net);
+    const int32_t dims = NetLayoutDims_bn(net);
     const bndlist& nodes = net->nodes;
     // Derived entries of an earlier computation would pass for a node's own: start afresh.
     for (int32_t i = 0; i < nodes.count; ++i) {
@@ -218,7 +214,7 @@ void ComputePersistences_bn(bnet* net) {
             pushfrom(nodes.items[i], d, dims);
     for (int32_t i = 0; i < nodes.count; ++i) {
         double* persist = nodes.items[i]->persist;
-        if (!held(persist)) continue;
+        if (!realblock_ut(persist)) continue;
         for (int32_t d = 0; d < dims; ++d)
             if (std::signbit(persist[d])) persist[d] = -persist[d];
     }
@@ -226,7 +222,7 @@ void ComputePersistences_bn(bnet* net) {
 
 void SpreadPersistence_bn(bnode* node, double value, int32_t dimension) {
     if (ASSERT_GIVES_UP_SY(node)) return;
-    const int32_t dims = dimsof(node->innet);
+    const int32_t dims = NetLayoutDims_bn(node->innet);
     if (dimensionfails(dimension, dims)) return;
     // Each entry only rises to `value`, so every node is entered at most once.
     std::vector<bnode*> pending{node};
@@ -235,7 +231,7 @@ void SpreadPersistence_bn(bnode* node, double value, int32_t dimension) {
         pending.pop_back();
         for (int32_t c = 0; c < from->succs.count; ++c) {
             bnode* child = from->succs.items[c];
-            if (!held(child->persist)) resetpersistence(child, dims);
+            if (!realblock_ut(child->persist)) resetpersistence(child, dims);
             double& entry = child->persist[dimension];
             if (entry > 0 || !(value > entry)) continue;
             entry = value;
@@ -248,10 +244,10 @@ void SpreadPersistence_bn(bnode* node, double value, int32_t dimension) {
 
 void ClearCopyDelays_bn(bnode* node, int32_t dimension) {
     if (ASSERT_GIVES_UP_SY(node)) return;
-    const int32_t dims = dimsof(node->innet);
+    const int32_t dims = NetLayoutDims_bn(node->innet);
     if (dimensionfails(dimension, dims)) return;
     const int32_t count = node->preds.count * dims;
-    if (held(node->delays)) {
+    if (realblock_ut(node->delays)) {
         for (int32_t slot = 0; slot < node->preds.count; ++slot)
             node->delays[slot * dims + dimension] = 0;
         if (allequal(node->delays, count, 0)) droparray(node->delays);
@@ -268,9 +264,9 @@ void ClearCopyDelays_bn(bnode* node, int32_t dimension) {
 
 void ClearCopyPersistence_bn(bnode* node, int32_t dimension) {
     if (ASSERT_GIVES_UP_SY(node)) return;
-    const int32_t dims = dimsof(node->innet);
+    const int32_t dims = NetLayoutDims_bn(node->innet);
     if (dimensionfails(dimension, dims)) return;
-    if (held(node->persist)) {
+    if (realblock_ut(node->persist)) {
         node->persist[dimension] = INFINITY_DBL;
         if (allequal(node->persist, dims, INFINITY_DBL)) droparray(node->persist);
     }

@@ -40,18 +40,14 @@ namespace {
 // The expanded dimension.
 constexpr int32_t TIME_DIMENSION = 0;
 
-bool held(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
-
-int32_t dimsof(const bnet* net) { return net && net->numdimensions > 0 ? net->numdimensions : 1; }
-
 // INFINITY_DBL for a node that never changes.
 double persistenceof(const bnode* node) {
-    return held(node->persist) ? node->persist[TIME_DIMENSION] : INFINITY_DBL;
+    return realblock_ut(node->persist) ? node->persist[TIME_DIMENSION] : INFINITY_DBL;
 }
 
 double delayof(const bnode* node, int32_t slot) {
-    if (!held(node->delays)) return 0;
-    return node->delays[slot * dimsof(node->innet) + TIME_DIMENSION];
+    if (!realblock_ut(node->delays)) return 0;
+    return node->delays[slot * NetLayoutDims_bn(node->innet) + TIME_DIMENSION];
 }
 
 int comparepersistence(const void* a, const void* b) {
@@ -147,8 +143,8 @@ bnode* Expansion::makecopy(const bnode* node, double t) {
     pending_ = copy;
     linked_ = false;
     net_->auxnodes.add(copy);  // its name is taken while it is made
-    const int32_t dims = dimsof(net_);
-    if (held(copy->position)) freemem_ut(copy->position);
+    const int32_t dims = NetLayoutDims_bn(net_);
+    if (realblock_ut(copy->position)) freemem_ut(copy->position);
     copy->position = newarray_ut<double>(static_cast<size_t>(dims));
     for (int32_t d = 0; d < dims; ++d) copy->position[d] = UNDEF_DBL;
     copy->position[TIME_DIMENSION] = t;
@@ -260,7 +256,7 @@ bool ExpansionTimeStep_bn(const bnet* net, double totaltime, double* step, int32
     bndlist changing;
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         bnode* node = net->nodes.items[i];
-        if (held(node->persist) && node->persist[TIME_DIMENSION] < totaltime) changing.add(node);
+        if (realblock_ut(node->persist) && node->persist[TIME_DIMENSION] < totaltime) changing.add(node);
     }
     if (changing.empty()) return true;
     sortptrs_ut(changing.items, changing.count, comparepersistence);

@@ -24,8 +24,6 @@
 
 namespace {
 
-bool heldtable(const void* table) { return table && table != NADDR && table != UNDEF_PTR; }
-
 template <typename T> void swapnumber(T& field, int64_t& saved) {
     int64_t current = static_cast<int64_t>(field);
     field = static_cast<T>(saved);
@@ -142,8 +140,8 @@ void swapcptrow(bnode* node, undorec* step) {
 
 // The entry at step->index exchanged with the saved value, when the table holds it.
 template <typename T> T* entryof(T* table, const bnode* node, int32_t index) {
-    if (!heldtable(table)) {
-        ASSERT_SY(heldtable(table));
+    if (!realblock_ut(table)) {
+        ASSERT_SY(realblock_ut(table));
         return nullptr;
     }
     if (!(index >= 0 && index < node->rel.NumParentConfigs())) {
@@ -331,7 +329,7 @@ bool FreeNodeAttrsUndo_bn(undorec* step) {
         freetext(step->text);
         FreePFunc(static_cast<pfunc*>(step->data));
         step->data = nullptr;
-        if (heldtable(step->map)) freemem_ut(step->map);
+        if (realblock_ut(step->map)) freemem_ut(step->map);
         step->map = nullptr;
         break;
     case CPT_ROW_UNDO:

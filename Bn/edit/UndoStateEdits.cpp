@@ -24,10 +24,8 @@ namespace {
 
 constexpr int32_t TABLE_PARTS = HOLDS_RELATION | HOLDS_STATETABLE | HOLDS_REALTABLE;
 
-bool held(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
-
 void freeheld(void* block) {
-    if (held(block)) freemem_ut(block);
+    if (realblock_ut(block)) freemem_ut(block);
 }
 
 void clearsampling(bnode* node) {
@@ -60,7 +58,7 @@ void freetables(savedtables_bn& saved) {
 
 void freecontents(statesundo_bn* saved) {
     const int32_t parts = saved->parts;
-    if ((parts & HOLDS_NAMES) && held(saved->states)) FreeStateNames_bn(saved->states, saved->numstates);
+    if ((parts & HOLDS_NAMES) && realblock_ut(saved->states)) FreeStateNames_bn(saved->states, saved->numstates);
     if (parts & HOLDS_TITLES) freestrs_ut(saved->titles, saved->numstates);
     if (parts & HOLDS_LEVELS) freeheld(saved->levels);
     if (parts & HOLDS_LIKELIHOOD) freeheld(saved->likelihood);

@@ -40,7 +40,7 @@ bool UndoBasicOps3_bn(undorec* step) {
 void FreeFindingUndo_bn(undorec* step) {
     void* likelihood = step->data;
     step->data = nullptr;
-    if (likelihood && likelihood != NADDR && likelihood != UNDEF_PTR) freemem_ut(likelihood);
+    if (realblock_ut(likelihood)) freemem_ut(likelihood);
 }
 
 bool FreeBasicOps3Undo_bn(undorec* step) {

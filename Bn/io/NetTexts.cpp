@@ -12,6 +12,7 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Check.h"
 #include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr int32_t TABLE_LABEL_LIMIT = 16;
 // Padding runs are capped so that one odd entry can't push a line out without bound.
 constexpr int32_t MAX_PAD = 80;
-
-bool usable(const void* array) {
-    return array && array != NADDR && array != UNDEF_PTR;
-}
 
 // ---- Numbers ----
 
@@ -69,8 +66,8 @@ const char* label(intstate state, const bnode* node, const IntervalWords_bn& wor
     }
     if (node) {
         const Variable& var = node->var;
-        if (usable(var.statetitles) && var.statetitles[state]) return var.statetitles[state];
-        if (usable(var.states) && var.states[state]) return var.states[state];
+        if (realblock_ut(var.statetitles) && var.statetitles[state]) return var.statetitles[state];
+        if (realblock_ut(var.states) && var.states[state]) return var.states[state];
         if (const char* level = StateLevelText_bn(state, node, words, buffer)) return level;
     }
     if (state < 10) {
@@ -112,7 +109,7 @@ char* cleancopy(const char* text, bool underscoreisspace, char* buffer, int32_t 
 }
 
 bool hastitles(const bnode* node) {
-    return node && usable(node->var.statetitles);
+    return node && realblock_ut(node->var.statetitles);
 }
 
 // ---- Table printing ----
@@ -415,7 +412,7 @@ const char* StateNumText_bn(intstate state, char* const* names, char* buffer) {
         internalerror_sy(-1, "0");
         return "@error";
     }
-    if (usable(names) && PrintOptions_bn.statenames && names[state]) return names[state];
+    if (realblock_ut(names) && PrintOptions_bn.statenames && names[state]) return names[state];
     formatc_sy(buffer, STATE_NUM_BUF_bn, "#%d", state);
     return buffer;
 }
@@ -475,7 +472,7 @@ char* StateLabelClean_bn(intstate state, const bnode* node, char* buffer, int32_
 char* StateNameOrLabel_bn(intstate state, const bnode* node, char* buffer, int32_t limit,
                           bool prefername) {
     if (prefername && node && state >= 0 && state < node->var.numstates &&
-        usable(node->var.states) && hastitles(node) && node->var.states[state]) {
+        realblock_ut(node->var.states) && hastitles(node) && node->var.states[state]) {
         return cleancopy(node->var.states[state], false, buffer, limit);
     }
     return StateLabelClean_bn(state, node, buffer, limit);

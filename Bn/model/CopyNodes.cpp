@@ -20,13 +20,8 @@
 
 namespace {
 
-// Time dimensions an array of delays or persistence is laid out over; at least one.
-int32_t dimsof(const bnet* net) { return net && net->numdimensions > 0 ? net->numdimensions : 1; }
-
-bool held(const void* block) { return block && block != NADDR && block != UNDEF_PTR; }
-
 template <typename T> T* copyarray(const T* array, int32_t count) {
-    if (!held(array)) return const_cast<T*>(array);  // none, or a marker kept as it is
+    if (!realblock_ut(array)) return const_cast<T*>(array);  // none, or a marker kept as it is
     if (count <= 0) return nullptr;
     return static_cast<T*>(dupblock_ut(array, static_cast<size_t>(count) * sizeof(T)));
 }
@@ -98,7 +93,7 @@ bnode* CopyNodeToNet_bn(const bnode* node, bnet* net, int32_t namemode, bool bel
         copy->rel.InitRelation(&copy->preds, &copy->preds_self);
 
     if (node->innet) CopyPersistence_bn(node, copy, equations);
-    copy->position = copyarray(node->position, dimsof(node->innet));
+    copy->position = copyarray(node->position, NetLayoutDims_bn(node->innet));
 
     copy->userdata = node->userdata;
     copy->fields.CopyUserFields_bn(node->fields);
@@ -169,12 +164,12 @@ bndlist* CopyNodesWithMap_bn(bndlist* result, const bndlist& nodes, bnet* net, i
 void CopyLinkDelays_bn(const bnode* src, bnode* dest, bool equations) {
     if (ASSERT_GIVES_UP_SY(src->innet)) return;
     if (ASSERT_GIVES_UP_SY(dest->preds.num() == src->preds.num())) return;
-    const int32_t b = dimsof(src->innet);
-    const int32_t c = dest->innet ? dimsof(dest->innet) : b;
+    const int32_t b = NetLayoutDims_bn(src->innet);
+    const int32_t c = dest->innet ? NetLayoutDims_bn(dest->innet) : b;
     const int32_t d = std::min(b, c);
     const int32_t numparents = src->preds.count;
     const size_t entries = static_cast<size_t>(numparents > 0 ? numparents * c : 1);
-    if (held(src->delays)) {
+    if (realblock_ut(src->delays)) {
         dest->delays = static_cast<double*>(newzeromem_ut(entries, sizeof(double)));
         for (int32_t i = 0; i < numparents; ++i)
             for (int32_t j = 0; j < d; ++j)
@@ -192,10 +187,10 @@ void CopyLinkDelays_bn(const bnode* src, bnode* dest, bool equations) {
 
 void CopyPersistence_bn(const bnode* src, bnode* dest, bool equations) {
     if (ASSERT_GIVES_UP_SY(src->innet)) return;
-    const int32_t b = dimsof(src->innet);
-    const int32_t c = dest->innet ? dimsof(dest->innet) : b;
+    const int32_t b = NetLayoutDims_bn(src->innet);
+    const int32_t c = dest->innet ? NetLayoutDims_bn(dest->innet) : b;
     const int32_t d = std::min(b, c);
-    if (held(src->persist)) {
+    if (realblock_ut(src->persist)) {
         dest->persist = newarray_ut<double>(static_cast<size_t>(c));
         for (int32_t j = 0; j < c; ++j)
             dest->persist[j] = j < d ? src->persist[j] : INFINITY_DBL;

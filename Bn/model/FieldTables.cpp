@@ -45,11 +45,9 @@ namespace {
 
 // ---- Arrays of a record ----
 
-bool ismarker(const void* p) { return p == NADDR || p == UNDEF_PTR; }
-
 // A block of the allocator that holds at least `bytes` bytes.
 bool holds(const void* block, size_t bytes) {
-    return block && !ismarker(block) && blocksize_ut(block) >= bytes;
+    return block && !isblockmarker_ut(block) && blocksize_ut(block) >= bytes;
 }
 
 // Equal as bytes over `count` elements; a block too short for them is unequal.
@@ -62,7 +60,7 @@ template <typename T> bool samearray(const T* a, const T* b, int64_t count) {
 
 // A fresh copy of `count` elements; NULL and the markers as they are.
 template <typename T> T* copyarray(const T* src, int64_t count) {
-    if (!src || ismarker(src)) return const_cast<T*>(src);
+    if (!src || isblockmarker_ut(src)) return const_cast<T*>(src);
     size_t bytes = static_cast<size_t>(count > 0 ? count : 0) * sizeof(T);
     T* copy = static_cast<T*>(newmem_ut(bytes ? bytes : sizeof(T)));
     if (bytes) std::memcpy(copy, src, bytes);
@@ -80,7 +78,7 @@ bool nameshold(char* const* names, int32_t count) {
 // standing for "".
 bool samenames(char* const* a, char* const* b, int32_t count) {
     if (a == b) return true;
-    if (!a || !b || ismarker(a) || ismarker(b) || count < 0) return false;
+    if (!a || !b || isblockmarker_ut(a) || isblockmarker_ut(b) || count < 0) return false;
     if (!nameshold(a, count) || !nameshold(b, count)) return false;
     return equivstrs_ut(a, b, count, true);
 }
@@ -109,7 +107,7 @@ char* copytext(const char* text) { return text ? newstr_ut(text) : nullptr; }
 int64_t timedimensions(const bnode* a, const bnode* b) {
     const bnet* net = a->innet ? a->innet : b ? b->innet : nullptr;
     if (!net) return 0;
-    return net->numdimensions > 0 ? net->numdimensions : 1;
+    return NetLayoutDims_bn(net);
 }
 
 int64_t parentconfigs(const bnode* node) { return node->preds.count < 0 ? -1 : NumProduct(node->preds); }
@@ -210,7 +208,7 @@ bool levelsequal(const bnode* a, const bnode* b) {
 // A damaged source shorter than its variable needs gives a copy of the same length.
 void levelsdup(const bnode* s, bnode* d) {
     const double* levels = s->var.levels;
-    if (levels && !ismarker(levels) && !holds(levels, s->var.NumLevels() * sizeof(double)))
+    if (levels && !isblockmarker_ut(levels) && !holds(levels, s->var.NumLevels() * sizeof(double)))
         d->var.levels = copyarray(levels, static_cast<int64_t>(blocksize_ut(levels) / sizeof(double)));
     else
         d->var.levels = CopyLevels_bn(s->var);
@@ -352,7 +350,7 @@ bool beliefequal(const bnode* a, const bnode* b) {
     int32_t n = a->var.numstates;
     if (n != b->var.numstates || !a->belief || !b->belief) return false;
     size_t bytes = static_cast<size_t>(n > 0 ? n : 0) * sizeof(float);
-    if (ismarker(a->belief) || ismarker(b->belief) || !holds(a->belief, bytes) || !holds(b->belief, bytes))
+    if (isblockmarker_ut(a->belief) || isblockmarker_ut(b->belief) || !holds(a->belief, bytes) || !holds(b->belief, bytes))
         return false;
     return SameProbVector_bn(a->belief, b->belief, n);
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr int64_t SELF_LABEL = 1;
 
 bool hasdelaytable(const bnode* node) {
-    return node->delays && node->delays != NADDR && node->delays != UNDEF_PTR;
+    return realblock_ut(node->delays);
 }
 
 // A child with delays is entered only through an undelayed slot holding the parent; one

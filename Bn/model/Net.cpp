@@ -437,7 +437,7 @@ const staticnames* findregistered(char* const* names) {
 }
 
 bool ismarker(char* const* names) {
-    return static_cast<const void*>(names) == UNDEF_PTR || static_cast<const void*>(names) == NADDR;
+    return isblockmarker_ut(names);
 }
 
 // A private copy of `count` names; entries past a registered array's end are NULL.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Basic/Memory.h"
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
 #include "Bn/model/NodeGroups.h"
@@ -148,6 +149,12 @@ bnet* NewBNet_bn(const bnet* model, char* name, environ_pz* env);
 
 // Programming interface: frees the net (light frame; -5143 for a deleted one).
 void FreeNet_bn(bnet* net);
+
+// The time dimensions the delay, persistence and position arrays of a node are laid out
+// over: its net's, at least one (one without a net).
+inline int32_t NetLayoutDims_bn(const bnet* net) {
+    return layoutdims_ut(net ? net->numdimensions : 0);
+}
 // Frees every node of the list and its array (views of the nodes unlinked when asked).
 void FreeBNodes_bn(bndlist* list, bool unlinkviews);
 // Frees the placeholders no node or defining node of the net has as a parent.

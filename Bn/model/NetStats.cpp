@@ -25,8 +25,7 @@ bool hasstatefinding(const Value& finding) {
 }
 
 bool haslikelihood(const Value& finding) {
-    const void* like = finding.likelihood;
-    return like && like != NADDR && like != UNDEF_PTR;
+    return realblock_ut(finding.likelihood);
 }
 
 bool hastable(const void* table) { return table && table != NADDR; }

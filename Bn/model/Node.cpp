@@ -106,11 +106,6 @@ void freelistarray(bndlist& list) {
     list.count = list.capacity = 0;
 }
 
-// The time dimensions the node's delay arrays are laid out over; at least one.
-int32_t numdimensions(const bnode* node) {
-    return node->innet && node->innet->numdimensions > 0 ? node->innet->numdimensions : 1;
-}
-
 }  // namespace
 
 void FreeBNode_bn(bnode* node) {
@@ -126,7 +121,7 @@ void FreeBNode_bn(bnode* node) {
 
     // A placeholder holds none of these; they are freed alike so that none can leak.
     freelistarray(node->succs);
-    int32_t dims = numdimensions(node);
+    int32_t dims = NetLayoutDims_bn(node->innet);
     freeunlessmarker(node->delays);
     FreeDelayEqns_pz(node->delayeqns, node->preds.count * dims);
     node->delayeqns = nullptr;
@@ -228,7 +223,7 @@ bool parentrepeats(const bnode* node, int32_t index) {
 // One digit per time dimension: the link's delay order in it.
 void delayorders(const bnode* node, int32_t index, char* digits, size_t size) {
     size_t n = 0;
-    for (int32_t dim = 0; dim < numdimensions(node) && n + 1 < size; ++dim)
+    for (int32_t dim = 0; dim < NetLayoutDims_bn(node->innet) && n + 1 < size; ++dim)
         digits[n++] = digitchar_sy(DelayOrder_bn(node, index, dim));
     digits[n] = '\0';
 }

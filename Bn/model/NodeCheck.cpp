@@ -28,11 +28,9 @@ bool isnoderecord(const bnode* node) {
     return node && (TYPEOF(node) == BNODE_TYPE || TYPEOF(node) == STUB_TYPE);
 }
 
-bool ismarker(const void* p) { return p == NADDR || p == UNDEF_PTR; }
-
 // A block of the allocator holding at least `count` elements of T.
 template <typename T> bool holds(const T* block, int64_t count) {
-    return block && !ismarker(block) && count >= 0 &&
+    return block && !isblockmarker_ut(block) && count >= 0 &&
            blocksize_ut(block) >= static_cast<size_t>(count) * sizeof(T);
 }
 
@@ -187,7 +185,7 @@ class NodeChecker {
         if (count < 0) return;  // reported above; names can't be counted
         char** names = var().states;
         // A private list shorter than the states is grown (with repair) before it is judged.
-        if (names && !ismarker(names) && !IsStandardNames_bn(names) && !holds(names, count)) {
+        if (names && !isblockmarker_ut(names) && !IsStandardNames_bn(names) && !holds(names, count)) {
             size_t have = blocksize_ut(names) / sizeof(char*);
             rept* report = error(-1451, "`%s` of %s '%s' is bad, because it has room for %ld names, not %ld",
                                  field(STATES_FIELD), NODE_WORD, name(), static_cast<long>(have),
@@ -223,7 +221,7 @@ class NodeChecker {
                          report->text ? report->text : "");
             check_.Count(report);
             if (!repair_) return;
-            if (!ismarker(var().levels)) freemem_ut(var().levels);
+            if (!isblockmarker_ut(var().levels)) freemem_ut(var().levels);
             var().levels = nullptr;
             if (needslevels()) zerolevels();
             setfix(report, WAS_COVERED_UP);
@@ -412,7 +410,7 @@ class NodeChecker {
                              NODE_WORD, name(), field(fieldindex),
                              parent->var.name ? parent->var.name : "<nameless>");
         if (!repair_) return;
-        if (!ismarker(table)) freemem_ut(table);
+        if (!isblockmarker_ut(table)) freemem_ut(table);
         table = nullptr;
         setfix(report, WAS_COVERED_UP);
     }
@@ -456,9 +454,9 @@ class NodeChecker {
     void checkfunctables() {
         if (!present(FUNCTABLE_FIELD) || !readablefamily(node_->preds_self)) return;
         rel& relation = node_->rel;
-        if (relation.functable && !ismarker(relation.functable))
+        if (relation.functable && !isblockmarker_ut(relation.functable))
             shown(CheckFuncStates_bn(relation.functable, node_, true, repair_));
-        if (going() && relation.realfunctable && !ismarker(relation.realfunctable))
+        if (going() && relation.realfunctable && !isblockmarker_ut(relation.realfunctable))
             shown(CheckFuncReals_bn(relation.realfunctable, node_, true, repair_));
     }
 

@@ -23,8 +23,6 @@ namespace {
 constexpr int64_t FIXED_LABEL_UNSEEN = 1;
 constexpr int64_t FIXED_LABEL_SEEN = 6;
 
-bool readablearray(const void* array) { return array && array != NADDR && array != UNDEF_PTR; }
-
 const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
 
 }  // namespace
@@ -87,32 +85,29 @@ void NodesLackingTables_bn(const bndlist& nodes, bndlist* out) {
 }
 
 namespace {
-int32_t numdimensions(const bnode* node) {
-    return node->innet && node->innet->numdimensions > 0 ? node->innet->numdimensions : 1;
-}
 double delayof(const bnode* node, int32_t slot, int32_t dimension) {
-    return node->delays[static_cast<size_t>(slot) * static_cast<size_t>(numdimensions(node)) +
+    return node->delays[static_cast<size_t>(slot) * static_cast<size_t>(NetLayoutDims_bn(node->innet)) +
                         static_cast<size_t>(dimension)];
 }
 }  // namespace
 
 bool HasLinkDelays_bn(const bnode* node) {
-    if (!readablearray(node->delays) && !node->delayeqns) return false;
+    if (!realblock_ut(node->delays) && !node->delayeqns) return false;
     for (int32_t slot = 0; slot < node->preds.count; ++slot)
         if (LinkHasDelay_bn(node, slot)) return true;
     return false;
 }
 
 bool LinkHasDelay_bn(const bnode* node, int32_t slot) {
-    if (!readablearray(node->delays) || slot < 0 || slot >= node->preds.count) return false;
-    for (int32_t d = 0; d < numdimensions(node); ++d)
+    if (!realblock_ut(node->delays) || slot < 0 || slot >= node->preds.count) return false;
+    for (int32_t d = 0; d < NetLayoutDims_bn(node->innet); ++d)
         if (delayof(node, slot, d) != 0) return true;
     return false;
 }
 
 int32_t DelayOrder_bn(const bnode* node, int32_t slot, int32_t dimension) {
-    if (!readablearray(node->delays) || slot < 0 || slot >= node->preds.count || dimension < 0 ||
-        dimension >= numdimensions(node))
+    if (!realblock_ut(node->delays) || slot < 0 || slot >= node->preds.count || dimension < 0 ||
+        dimension >= NetLayoutDims_bn(node->innet))
         return 0;
     const double delay = delayof(node, slot, dimension);
     if (delay == 0) return 0;
@@ -181,7 +176,7 @@ const char* PredName_bn(int32_t slot, const bnode* node) {
         return nullptr;
     }
     char** const inputs = node->rel.inputs;
-    if (slot < node->preds.count && readablearray(inputs) && inputs[slot]) return inputs[slot];
+    if (slot < node->preds.count && realblock_ut(inputs) && inputs[slot]) return inputs[slot];
     return nameof(node->preds_self.items[slot]);
 }
 

@@ -22,17 +22,12 @@
 
 namespace {
 
-// A table that can be read: present and not a marker.
-bool Held(const void* table) {
-    return table && table != NADDR && table != UNDEF_PTR;
-}
-
 void FreeTable(void* table) {
-    if (Held(table)) freemem_ut(table);
+    if (realblock_ut(table)) freemem_ut(table);
 }
 
 template <typename T> T* CopyTable(const T* table, int count, int32_t num, const char* nodename) {
-    if (!Held(table)) return const_cast<T*>(table);
+    if (!realblock_ut(table)) return const_cast<T*>(table);
     const double bytes = static_cast<double>(count) * sizeof(T);
     T* copy = count > 0 ? static_cast<T*>(trydupblock_ut(table, static_cast<size_t>(count) * sizeof(T))) : nullptr;
     if (!copy) {
@@ -118,7 +113,7 @@ void rel::CopyRelation(const rel& from, bndlist* newpreds, bndlist* newpreds_sel
     const bool sameslots = from.preds_self && preds_self && from.preds_self->num() == preds_self->num();
     pfunc = withpfunc && sameslots ? DupPFunc(from.pfunc) : nullptr;
     argmap = sameslots ? from.argmap : nullptr;
-    if (sameslots && Held(from.argmap))
+    if (sameslots && realblock_ut(from.argmap))
         argmap = static_cast<int32_t*>(
             dupblock_ut(from.argmap, static_cast<size_t>(from.preds_self->num()) * sizeof(int32_t)));
     CopyCPTOver(from.probs, *preds_self, probs);
@@ -324,7 +319,7 @@ void rel::FreeSavedCPT() {
 
 bool rel::MakeProbsCurrent() {
     if (probscurrent || !probs.IsAllocated()) return probscurrent;
-    if (!Held(experience)) {
+    if (!realblock_ut(experience)) {
         float* made = NewFullExperienceTable_bn(this, NO_FILL_bn);
         if (!made) return false;
         experience = made;
@@ -337,7 +332,7 @@ bool rel::MakeProbsCurrent() {
 void rel::MakeProbsCounts() {
     if (!probscurrent || !probs.IsAllocated()) return;
     const int32_t numstates = OwnNumStates(*this);
-    if (!Held(experience)) {
+    if (!realblock_ut(experience)) {
         const float fill = static_cast<float>(DefaultExperience_bn(numstates) * numstates);
         float* made = NewFullExperienceTable_bn(this, fill);
         if (!made) return;
@@ -350,7 +345,7 @@ void rel::MakeProbsCounts() {
 // ---- Kind ----
 
 int rel::SettleKind() {
-    const bool hasfunction = Held(functable) || Held(realfunctable);
+    const bool hasfunction = realblock_ut(functable) || realblock_ut(realfunctable);
     if (!probs.IsAllocated() && !hasfunction) return -1;
     if (chance == UNKNOWN_CHANCE) {
         if (hasfunction) {
@@ -381,7 +376,7 @@ bool rel::IsDeterministic() {
 }
 
 bool rel::ActsFunctional() const {
-    if (Held(functable)) return true;
+    if (realblock_ut(functable)) return true;
     if (probs.IsAllocated()) return false;
     return chance == DETERMIN || chance == INVERTABLE;
 }
@@ -416,7 +411,7 @@ rept* rel::BeginRevision(bool tocounts, bool zerostart, rel* save) {
         save->probs.SetPotNodes(*preds_self);
         save->probscurrent = probscurrent;
     }
-    if (Held(functable)) {
+    if (realblock_ut(functable)) {
         if (!probs.IsAllocated()) {
             rept* report = MakeProbsFromFunction();
             if (report && report->severity >= ERROR_SEV) return report;
@@ -432,7 +427,7 @@ rept* rel::BeginRevision(bool tocounts, bool zerostart, rel* save) {
         probscurrent = false;
     } else if (MixedCells(probs)) {
         return makeerror_sy(-2473, "can't learn revised CPT, because some probabilities in CPT are already present, and some aren't");
-    } else if (!Held(experience) && probscurrent) {
+    } else if (!realblock_ut(experience) && probscurrent) {
         if (apiname_pz)
             return makeerror_sy(-2474, "can't learn revised CPT, because node already has a CPT but not its confidence (experience).  Provide experience values or remove existing CPT before doing this operation");
         double confidence = DefaultExperience_bn(numstates) * numstates;
@@ -477,7 +472,7 @@ template <typename T>
 bool CarryTable(const T* old, T* (*make)(const rel*, T), T nofill, const rel& relation,
                 const bndlist& oldparents, const int* map, T** out) {
     *out = nullptr;
-    if (!Held(old)) return true;
+    if (!realblock_ut(old)) return true;
     T* table = make(&relation, nofill);
     if (!table) return false;
     ReorderTable_bn(old, oldparents, table, *relation.preds, map, sizeof(T));

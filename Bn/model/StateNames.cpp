@@ -80,7 +80,7 @@ char** AsNames(const char* const* list) {
 }
 
 bool IsMarker(char* const* names) {
-    return static_cast<const void*>(names) == NADDR || static_cast<const void*>(names) == UNDEF_PTR;
+    return isblockmarker_ut(names);
 }
 
 bool HeadEquals(const standardlist& list, char* const* names, int32_t count) {

@@ -31,8 +31,7 @@ constexpr double LEVEL_AGREES = 1e-5;                  // a value stands for a d
 constexpr double LEVELS_MATCH = 2.220446049250313e-14;  // 100 double epsilons
 
 bool HasNames(const Variable& var) {
-    return var.states && static_cast<void*>(var.states) != NADDR &&
-           static_cast<void*>(var.states) != UNDEF_PTR;
+    return realblock_ut(var.states);
 }
 
 // The whole text as a base-10 integer that is a state of the variable; the range is

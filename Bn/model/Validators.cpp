@@ -32,10 +32,6 @@ constexpr size_t CONDITION_ROOM_PER_PARENT = 63;
 // Process-wide number of the next "FixNet" name.
 int64_t fixnetcounter = 1;
 
-bool IsRealPointer(const void* p) {
-    return p && p != NADDR && p != UNDEF_PTR;
-}
-
 void SetFixState(rept* report, int32_t fixstate) {
     if (report && !report->IsPermanent()) report->fixstate = fixstate;
 }
@@ -60,7 +56,7 @@ const char* DiscreteWord(int32_t discrete) {
 }
 
 const char* NodeNameText(const bnode* node) {
-    return node && IsRealPointer(node->var.name) ? node->var.name : "";
+    return node && realblock_ut(node->var.name) ? node->var.name : "";
 }
 
 // ---- Condition texts ----
@@ -80,8 +76,8 @@ std::vector<char> ConfigurationText(const bndlist& list, const intstate* states,
         const char* name = nameof(i, scratch);
         const intstate st = states[i];
         const char* const* statenames = node ? node->var.states : nullptr;
-        const bool named = IsRealPointer(statenames) && st >= 0 && st < node->var.numstates &&
-                           IsRealPointer(statenames[st]);
+        const bool named = realblock_ut(statenames) && st >= 0 && st < node->var.numstates &&
+                           realblock_ut(statenames[st]);
         int written = named ? std::snprintf(out, static_cast<size_t>(end - out), "%s%s=%s",
                                             i ? "," : "", name, statenames[st])
                             : std::snprintf(out, static_cast<size_t>(end - out), "%s%s=%ld",
@@ -126,17 +122,17 @@ bool UserAborted() {
 
 // Replaces the text in the slot by `fresh`, freeing an old text of its own.
 void ReplaceText(char** slot, char* fresh) {
-    if (IsRealPointer(*slot)) freemem_ut(*slot);
+    if (realblock_ut(*slot)) freemem_ut(*slot);
     *slot = fresh;
 }
 
 bool IsMissingOrEmpty(const char* name) {
-    return !IsRealPointer(name) || name[0] == '\0';
+    return !realblock_ut(name) || name[0] == '\0';
 }
 
 // An array of `count` names in place of a missing one; NULL for no names.
 char** EnsureNameArray(char** names, int32_t count) {
-    if (IsRealPointer(names)) return names;
+    if (realblock_ut(names)) return names;
     if (count <= 0) return nullptr;
     return static_cast<char**>(newzeromem_ut(static_cast<size_t>(count), sizeof(char*)));
 }
@@ -166,7 +162,7 @@ char* DefaultLinkName(const bnode* bnd, int32_t predn) {
 bool NameUsedElsewhere(const char* name, const char* const* names, int32_t count,
                        int32_t self) {
     for (int32_t i = 0; i < count; ++i)
-        if (i != self && IsRealPointer(names[i]) && std::strcmp(names[i], name) == 0)
+        if (i != self && realblock_ut(names[i]) && std::strcmp(names[i], name) == 0)
             return true;
     return false;
 }
@@ -300,7 +296,7 @@ rept* CheckNetName_bn(char** nameslot, const bnet* net, bool repair) {
 
 int32_t CheckNodeName_bn(char* name, const bnode* node, char* buffer, bool repair) {
     int32_t bits = checkname(name, SINGLE_NAME_BITS, buffer, repair);
-    if (!IsRealPointer(name) || !node) return bits;
+    if (!realblock_ut(name) || !node) return bits;
     const bnode* other = FindNodeNamed_bn(name, node->innet);
     if (other && other != node) {
         if (buffer)
@@ -382,7 +378,7 @@ int32_t CheckStateName_bn(char* name, const bnode* bnd, intstate state, int32_t 
     }
     int32_t bits = checkname(name, SINGLE_NAME_BITS & ~skip, buffer, false);
     char* const* states = bnd->var.states;
-    if (IsRealPointer(name) && IsRealPointer(states) && !(skip & NAMES_REPEATED))
+    if (realblock_ut(name) && realblock_ut(states) && !(skip & NAMES_REPEATED))
         bits |= UniquenessBits(NameUsedElsewhere(name, states, bnd->var.numstates, state),
                                buffer);
     return bits;
@@ -396,12 +392,12 @@ int32_t CheckLinkName_bn(char* name, const bnode* bnd, int32_t predn, int32_t sk
         return -1;
     }
     int32_t bits = checkname(name, SINGLE_NAME_BITS & ~skip, buffer, false);
-    if (!IsRealPointer(name) || !IsRealPointer(bnd->rel.inputs) || (skip & NAMES_REPEATED))
+    if (!realblock_ut(name) || !realblock_ut(bnd->rel.inputs) || (skip & NAMES_REPEATED))
         return bits;
     bool clash = false;
     for (int32_t i = 0; i < bnd->preds.num() && !clash; ++i) {
         const char* other = i == predn ? nullptr : PredName_bn(i, bnd);
-        clash = IsRealPointer(other) && std::strcmp(other, name) == 0;
+        clash = realblock_ut(other) && std::strcmp(other, name) == 0;
     }
     return bits | UniquenessBits(clash, buffer);
 }
@@ -414,7 +410,7 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
     if (hasundefs) *hasundefs = false;
     ASSERT_OR_RETURN_SY(family.num() >= 1, nullptr);
     const bnode* node = family.items[family.count - 1];
-    if (!IsRealPointer(table)) {
+    if (!realblock_ut(table)) {
         if (named)
             return makeerror_sy(-1460, "`%s` of %s '%s' are missing", "probs", "node",
                                 NodeNameText(node));
@@ -461,7 +457,7 @@ rept* CheckPotProbs(Potential& pot, bool current, bool named, bool repair, bool 
 }
 
 rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool repair) {
-    if (!IsRealPointer(table)) {
+    if (!realblock_ut(table)) {
         if (named)
             return makeerror_sy(-1462, "discrete `%s` of %s '%s' is missing", "functable", "node",
                                 NodeNameText(node));
@@ -507,7 +503,7 @@ rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool re
 }
 
 rept* CheckFuncReals_bn(float* table, bnode* node, bool named, bool repair) {
-    if (!IsRealPointer(table)) {
+    if (!realblock_ut(table)) {
         if (named)
             return makeerror_sy(-1462, "continuous `%s` of %s '%s' is missing", "functable",
                                 "node", NodeNameText(node));
@@ -557,7 +553,7 @@ rept* CheckLevels_bn(const double* levels, int32_t count, int32_t numstates, int
         ASSERT_SY(numstates >= 0);
         return intfailure_sy;
     }
-    if (!IsRealPointer(levels)) return makeerror_sy(-1467, "is missing");
+    if (!realblock_ut(levels)) return makeerror_sy(-1467, "is missing");
     const int32_t required = RequiredLevels(numstates, discrete);
     const int64_t length = LevelsLength(levels, count);
     if (length != required)

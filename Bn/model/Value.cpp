@@ -39,12 +39,12 @@ void Value::init() {
 }
 
 void Value::freelikelihood() {
-    if (likelihood != NADDR && likelihood != UNDEF_PTR) freemem_ut(likelihood);
+    if (!isblockmarker_ut(likelihood)) freemem_ut(likelihood);
     likelihood = nullptr;
 }
 
 bool Value::ExcludesState(intstate st) const {
-    return likelihood && likelihood != NADDR && likelihood != UNDEF_PTR && st >= 0 &&
+    return realblock_ut(likelihood) && st >= 0 &&
            likelihood[st] == 0;
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 void FreeLevels(double* levels) {
-    if (levels != NADDR && levels != UNDEF_PTR) freemem_ut(levels);
+    if (!isblockmarker_ut(levels)) freemem_ut(levels);
 }
 
 }  // namespace

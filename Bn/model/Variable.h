@@ -44,7 +44,7 @@ struct Variable {
     bool ProvidesRealVal() const { return IsContinuous() || HasLevels(); }
     // Levels that can be read: present and not a marker.
     bool HasReadableLevels() const {
-        return levels && static_cast<void*>(levels) != NADDR && static_cast<void*>(levels) != UNDEF_PTR;
+        return realblock_ut(levels);
     }
     int32_t NumLevels() const {
         if (discrete == DISCRETE) return numstates;
