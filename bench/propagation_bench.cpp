@@ -22,34 +22,21 @@
 #include "Bn/model/Node.h"
 #include "Bn/inference/Propagate.h"
 #include "bench/BenchEnv.h"
+#include "tests/support/TestNets.h"
 
 namespace {
 
+// Builds through the tests' net builder, so that benchmarks and tests make nets alike.
 class NetMaker {
   public:
-    explicit NetMaker(unsigned seed) : random(seed), net(NewBNet_bn(nullptr, newstr_ut("Bench"), startedenv())) {}
+    explicit NetMaker(unsigned seed) : random(seed), builder(startedenv(), "Bench"), net(builder.net) {}
 
     bnode* Node(int numstates) {
         const std::string name = "N" + std::to_string(net->nodes.count);
-        bnode* node = NewBNode_bn(nullptr, newstr_ut(name.c_str()));
-        node->kind = NATURE_NODE;
-        node->var.discrete = DISCRETE;
-        node->var.numstates = numstates;
-        node->innet = net;
-        net->nodes.add(node);
-        return node;
+        return builder.Node(name.c_str(), numstates);
     }
 
-    static void Link(bnode* parent, bnode* child) {
-        bndlist& family = child->preds_self;
-        family.items[family.count - 1] = parent;
-        family.add(child);
-        child->preds.items = family.items;
-        child->preds.count = family.count - 1;
-        child->preds.capacity = child->preds.count;
-        child->rel.SetRelationLists(&child->preds, &child->preds_self);
-        parent->succs.add(child);
-    }
+    static void Link(bnode* parent, bnode* child) { TestNet::Link(parent, child); }
 
     void RandomCPTs() {
         std::uniform_real_distribution<float> cell(0.05f, 1.0f);
@@ -84,6 +71,7 @@ class NetMaker {
     }
 
     std::mt19937 random;
+    TestNet builder;
     bnet* net;
 };
 
@@ -108,7 +96,7 @@ bnet* LayeredNet(int numnodes) {
     }
     maker.RandomCPTs();
     maker.Findings();
-    return maker.net;
+    return maker.builder.Release();
 }
 
 // A grid 6 wide: each node's parents are the nodes above and to the left.
@@ -124,7 +112,7 @@ bnet* GridNet(int numnodes) {
     }
     maker.RandomCPTs();
     maker.Findings();
-    return maker.net;
+    return maker.builder.Release();
 }
 
 // One pass reading every cell of every clique and sepset table.

@@ -159,6 +159,18 @@ void DeleteBNode_bn(bnode* node) {
     freemem_ut(node);
 }
 
+// ---- The parent list ----
+
+void AppendParent_bn(bnode* node, bnode* parent) {
+    bndlist& family = node->preds_self;
+    family.items[family.count - 1] = parent;
+    family.add(node);
+    node->preds.items = family.items;
+    node->preds.count = family.count - 1;
+    node->preds.capacity = node->preds.count;
+    node->rel.SetRelationLists(&node->preds, &node->preds_self);
+}
+
 // ---- Parent placeholders ----
 
 bnode* NewStubNode_bn(char* name) {

@@ -137,6 +137,14 @@ void ReleaseNodeSerial_bn(int32_t serial);
 // Environment close: the counter starts again at 0 and the free list is emptied.
 void ResetNodeSerials_bn();
 
+// ---- The parent list ----
+
+// Appends `parent` to the node's parents as a change of the record alone (no undo step, no
+// notice, no table resized): `preds_self` gets the parent before the node itself, `preds`
+// stays its view without the node, and the relation's table is over the new family. The
+// parent's child list is the caller's to keep.
+void AppendParent_bn(bnode* node, bnode* parent);
+
 // ---- Parent placeholders ----
 
 // A placeholder without net (kind DISCONNECT_NODE); the name is taken over.

@@ -1,9 +1,11 @@
-// Small nets for tests of the net and node records: a net owned by the test, nodes made
-// with a kind and a state count, links that keep preds a view of preds_self and the CPT's
-// list in step, and parent placeholders. Everything is freed with the net.
+// Small nets for tests and benchmarks: a net owned by the builder, nodes made with a kind and
+// a state count, links made through the node record's own parent-list call (with the
+// parent's child list kept in step), and parent placeholders. Everything is freed with the
+// net, unless it is released to the caller.
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 
 #include "Basic/Strings.h"
 #include "Bn/model/Net.h"
@@ -17,6 +19,8 @@ class TestNet {
     ~TestNet() {
         if (net) FreeNetWithViews_bn(net);
     }
+    // The net passes to the caller, who frees it.
+    bnet* Release() { return std::exchange(net, nullptr); }
     TestNet(const TestNet&) = delete;
     TestNet& operator=(const TestNet&) = delete;
 
@@ -43,13 +47,7 @@ class TestNet {
 
     // Appends `parent` to the child's parents.
     static void Link(bnode* parent, bnode* child) {
-        bndlist& family = child->preds_self;
-        family.items[family.count - 1] = parent;
-        family.add(child);
-        child->preds.items = family.items;
-        child->preds.count = family.count - 1;
-        child->preds.capacity = child->preds.count;
-        child->rel.SetRelationLists(&child->preds, &child->preds_self);
+        AppendParent_bn(child, parent);
         if (!parent->IsStub()) parent->succs.add(child);
     }
     static void Links(std::initializer_list<bnode*> parents, bnode* child) {

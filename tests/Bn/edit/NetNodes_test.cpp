@@ -70,14 +70,7 @@ class NetNodesTest : public GraphNetFixture {
         node->kind = NATURE_NODE;
         node->var.discrete = DISCRETE;
         node->var.numstates = 2;
-        for (bnode* parent : parents) {
-            bndlist& family = node->preds_self;
-            family.items[family.count - 1] = parent;
-            family.add(node);
-            node->preds.items = family.items;
-            node->preds.count = node->preds.capacity = family.count - 1;
-            node->rel.SetRelationLists(&node->preds, &node->preds_self);
-        }
+        for (bnode* parent : parents) AppendParent_bn(node, parent);
         known.push_back(node);
         return node;
     }
