@@ -21,7 +21,7 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/SliceVector.h"
 #include "Bn/edit/Undo.h"
@@ -131,12 +131,12 @@ int ChangeNodeKind_bn(bnode* node, int32_t kind) {
         showerror_sy(-3056,
                      "can't change the kind of node '%s' to '%s', because that can only be done "
                      "by disconnecting links",
-                     nameof(node), NodeKindWords_bn[DISCONNECT_NODE]);
+                     nameof(node), NodeKindNames_bn[DISCONNECT_NODE]);
         return -1;
     }
     if (kind == UTILITY_NODE && node->var.discrete == DISCRETE) {
         showerror_sy(-3083, "can't change node '%s' to a %s node, because it isn't a %s node",
-                     nameof(node), NodeKindWords_bn[UTILITY_NODE], DiscreteWords_bn[CONTINUOUS]);
+                     nameof(node), NodeKindNames_bn[UTILITY_NODE], DiscretenessNames_bn[CONTINUOUS]);
         return -1;
     }
     bnet* net = node->innet;

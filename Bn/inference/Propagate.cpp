@@ -24,7 +24,7 @@
 #include "Bn/inference/MostProbable.h"
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
@@ -793,8 +793,8 @@ rept* AutoUpdateBeliefs_bn(bnet* net, bool refreshviews) {
 
 namespace {
 const char* kindword(const bnode* node) {
-    const bool known = node->kind >= 0 && node->kind < NUM_NODE_KIND_WORDS_bn;
-    return known ? NodeKindWords_bn[node->kind] : "UNKNOWN_KIND";
+    const bool known = node->kind >= 0 && node->kind < NUM_NODE_KIND_NAMES_bn;
+    return known ? NodeKindNames_bn[node->kind] : "UNKNOWN_KIND";
 }
 }  // namespace
 

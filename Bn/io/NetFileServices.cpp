@@ -1,4 +1,5 @@
-// Stand-ins of the net file services: empty starts and the writer's keyword tables.
+// The views' parts of the net file start and stop with nothing to do while nets have no
+// views; a net never holds a case-file index yet, so none is freed.
 
 #include "Bn/io/NetFileServices.h"
 

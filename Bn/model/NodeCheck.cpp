@@ -15,7 +15,7 @@
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetCheck.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateNames.h"
@@ -41,7 +41,7 @@ void setfix(rept* report, int32_t state) {
 const char* field(int index) { return NodeFieldNames_bn[index]; }
 
 const char* discreteword(int32_t discrete) {
-    return discrete >= 0 && discrete < NUM_DISCRETE_WORDS_bn ? DiscreteWords_bn[discrete] : "?";
+    return discrete >= 0 && discrete < NUM_DISCRETENESS_NAMES_bn ? DiscretenessNames_bn[discrete] : "?";
 }
 
 // A family list that can be read: its array holds its count, and it ends somewhere.
@@ -151,7 +151,7 @@ class NodeChecker {
         if (!going() || !present(DISCRETE_FIELD) || var().discrete != CONTINUOUS) return;
         if (var().measure != NOMINAL && var().measure != LOCAL) return;
         rept* report = error(-1447, "%s '%s' is %s, but its `%s` is not at least %s", NODE_WORD, name(),
-                             DiscreteWords_bn[CONTINUOUS], field(MEASURE_FIELD), MeasureWords_bn[ORDINAL]);
+                             DiscretenessNames_bn[CONTINUOUS], field(MEASURE_FIELD), MeasureNames_bn[ORDINAL]);
         if (!repair_) return;
         var().measure = ORDINAL;
         setfix(report, WAS_FIXED);

@@ -19,7 +19,7 @@
 #include "Basic/Strings.h"
 #include "Bn/evidence/BeliefFlags.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/StateMaps.h"
 #include "Bn/model/Units.h"
@@ -237,14 +237,14 @@ bool CheckNodeVarsMatch_bn(const bnode* node, const bnode* required, char* messa
     const size_t room = VARS_MATCH_MESG_LEN;
     if (var.discrete != req.discrete) {
         std::snprintf(text, room, "%%s is a %s variable, but %%s must be a %s variable",
-                      Word(DiscreteWords_bn, NUM_DISCRETE_WORDS_bn, var.discrete),
-                      Word(DiscreteWords_bn, NUM_DISCRETE_WORDS_bn, req.discrete));
+                      Word(DiscretenessNames_bn, NUM_DISCRETENESS_NAMES_bn, var.discrete),
+                      Word(DiscretenessNames_bn, NUM_DISCRETENESS_NAMES_bn, req.discrete));
         return false;
     }
     if (var.measure < req.measure) {
         std::snprintf(text, room, "%%s is a %s variable, but %%s must be at least a %s variable",
-                      Word(MeasureWords_bn, NUM_MEASURE_WORDS_bn, var.measure),
-                      Word(MeasureWords_bn, NUM_MEASURE_WORDS_bn, req.measure));
+                      Word(MeasureNames_bn, NUM_MEASURE_NAMES_bn, var.measure),
+                      Word(MeasureNames_bn, NUM_MEASURE_NAMES_bn, req.measure));
         return false;
     }
     if (var.numstates != req.numstates) {

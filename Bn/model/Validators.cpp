@@ -17,7 +17,7 @@
 #include "Basic/Strings.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
@@ -51,8 +51,8 @@ class WorstReport {
 };
 
 const char* DiscreteWord(int32_t discrete) {
-    if (discrete < 0 || discrete >= NUM_DISCRETE_WORDS_bn) discrete = UNKNOWN_DISCRETE;
-    return DiscreteWords_bn[discrete];
+    if (discrete < 0 || discrete >= NUM_DISCRETENESS_NAMES_bn) discrete = UNKNOWN_DISCRETE;
+    return DiscretenessNames_bn[discrete];
 }
 
 const char* NodeNameText(const bnode* node) {
