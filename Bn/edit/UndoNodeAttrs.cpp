@@ -329,8 +329,6 @@ bool FreeNodeAttrsUndo_bn(undorec* step) {
         freetext(step->text);
         FreePFunc(static_cast<pfunc*>(step->data));
         step->data = nullptr;
-        if (realblock_ut(step->map)) freemem_ut(step->map);
-        step->map = nullptr;
         break;
     case CPT_ROW_UNDO:
         freemem_ut(step->map);
