@@ -201,7 +201,8 @@ void defaultnodereader() {
 bool readinheritance(bnode* node, const char* word) {
     const long line = ParseLine_bn();
     bnet* net = st().netparsing;
-    ReadNodeNameList_bn(&node->definenodes, '(', 3, &net->definenodes, &net->nodes, &net->stubs);
+    ReadNodeNameList_bn(&node->definenodes, '(', 3, &net->definenodes, &net->nodes, &net->stubs,
+                        net);
     if (abortstate_ut == PE_UNDEFINED_NODE) {
         clearparseerr_sy();
         ParseError_bn(-1047,

@@ -187,7 +187,8 @@ void refuseelimorder() {
 void readelimorder() {
     bnet* home = net();
     home->elimorder.freearray();
-    ReadNodeNameList_bn(&home->elimorder, 0, 2, &home->nodes, &home->stubs, &home->definenodes);
+    ReadNodeNameList_bn(&home->elimorder, 0, 2, &home->nodes, &home->stubs, &home->definenodes,
+                        home);
     if (parsefailed()) {
         ReportParseContext_bn();
         return refuseelimorder();
@@ -402,7 +403,7 @@ void readparents() {
     bnode* self = node();
     bnet* home = net();
     bndlist& all = self->preds_self;
-    ReadNodeNameList_bn(&all, 0, 2, &home->nodes, &home->stubs, &home->definenodes);
+    ReadNodeNameList_bn(&all, 0, 2, &home->nodes, &home->stubs, &home->definenodes, home);
     all.add(self);
     self->preds.items = all.items;
     self->preds.count = all.count - 1;

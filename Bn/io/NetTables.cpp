@@ -875,22 +875,8 @@ bnode* findnode(const char* name, const bndlist* list) {
     return nullptr;
 }
 
-// The net whose nodes, placeholders and defining nodes are the three lists, in any order,
-// found through the net its records name; NULL for any other lists.
-const bnet* netoflists(const bndlist* first, const bndlist* second, const bndlist* third) {
-    const bndlist* const lists[] = {first, second, third};
-    const bnet* net = nullptr;
-    for (const bndlist* list : lists)
-        for (int32_t i = 0; list && !net && i < list->count; ++i)
-            if (list->items[i]) net = list->items[i]->innet;
-    if (!net) return nullptr;
-    for (const bndlist* own : {&net->nodes, &net->stubs, &net->definenodes})
-        if (std::count(std::begin(lists), std::end(lists), own) != 1) return nullptr;
-    return net;
-}
-
-// The first node of that name in the lists, in their order. When they are a net's three
-// lists its name table gives the same answer without a search.
+// The first node of that name in the lists, in their order. When they are the owner's
+// three lists its name table gives the same answer without a search.
 bnode* findnodein(const char* name, const bnet* owner, const bndlist* first,
                   const bndlist* second, const bndlist* third) {
     bnode* node = nullptr;
@@ -954,7 +940,7 @@ int32_t ParseProbVector_bn(parser* source, float* row, const bnode* node, char t
 // ---- Node-name lists ----
 
 void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* first,
-                         const bndlist* second, const bndlist* third) {
+                         const bndlist* second, const bndlist* third, const bnet* owner) {
     if (ASSERT_GIVES_UP_SY(list)) return;
     list->clear();
     if (!opened) {
@@ -967,7 +953,6 @@ void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* fi
         }
     }
     const inposn_sy start = getinposn_sy(nullptr);
-    const bnet* owner = netoflists(first, second, third);
     bool unknownseen = false;
     char word[ENTRY_WORD_LEN + 1];
     for (;;) {

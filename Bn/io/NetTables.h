@@ -11,6 +11,7 @@
 
 class parser;
 struct bndlist;
+struct bnet;
 struct bnode;
 
 // Flags of a probability vector that was not read whole.
@@ -44,9 +45,12 @@ int32_t ParseProbVector_bn(parser* source, float* row, const bnode* node, char t
 // when the caller has consumed it, else 0. Names are looked up in first, second, then
 // third (any may be NULL). Unknown names: mode 0 skips them, 1 keeps a NULL, 2 stores
 // NULL from the first one on and records parse error -183 at the end, 3 records -183 at
-// once and stops. Errors are recorded on the channel, as parse errors.
+// once and stops. Errors are recorded on the channel, as parse errors. `owner`, when given, is
+// the net whose nodes, placeholders and definition nodes the three lists are (in any order):
+// its name table then finds the names.
 void ReadNodeNameList_bn(bndlist* list, char opened, int mode, const bndlist* first,
-                         const bndlist* second, const bndlist* third);
+                         const bndlist* second, const bndlist* third,
+                         const bnet* owner = nullptr);
 // The last unknown name ReadNodeNameList_bn met (at most 40 characters), for messages; the
 // next list read replaces it.
 const char* LastUnknownNodeName_bn();
