@@ -36,6 +36,14 @@ bool refuseargument_pz(int32_t num, const char* fmt, ...) {
     return false;
 }
 
+bool refusecontents_pz(int32_t num, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    vshowerror_sy(num, fmt, args);
+    va_end(args);
+    return false;
+}
+
 bool TrivialFullCheck_bn(const void*) { return true; }
 
 // ---- Environment ----

@@ -16,6 +16,9 @@ struct filespec;
 
 // A refused argument: shows the error (from QuickCheck up) and answers false.
 bool refuseargument_pz(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+// The same at every checking level, for the contents checks, which run only from a level
+// whose refusals are shown.
+bool refusecontents_pz(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 
 // The complete check of records that have no deeper one (environment, file spec, a new
 // node list); always true.

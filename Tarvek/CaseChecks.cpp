@@ -3,8 +3,6 @@
 // stray internal error; the reports name entries by their ordinal ("first" for index 0).
 #include "Tarvek/CaseChecks.h"
 
-#include <cstdarg>
-
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
@@ -18,15 +16,6 @@ const char* nodename(const bnode* node) {
     return node && node->var.name ? node->var.name : "";
 }
 
-bool fails(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
-bool fails(int32_t num, const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    vshowerror_sy(num, fmt, args);
-    va_end(args);
-    return false;
-}
-
 // The two wordings of each entry report: for the parents of `child`, or for the setting.
 struct EntryReports {
     const bnode* child;
@@ -35,22 +24,22 @@ struct EntryReports {
 
     bool othernode(const bnode* wanted) const {
         if (child)
-            return fails(
+            return refusecontents_pz(
                 -5162,
                 "passed >-icase is supposed to be for the parents of '%s', but its %s node "
                 "is '%s', while the corresponding parent is '%s'",
                 nodename(child), ordinal, nodename(node), nodename(wanted));
-        return fails(-5163,
+        return refusecontents_pz(-5163,
                      "the %s node of the passed $>icase is supposed to be '%s', but it is '%s'",
                      ordinal, nodename(wanted), nodename(node));
     }
     bool notdiscrete() const {
         if (child)
-            return fails(-5164,
+            return refusecontents_pz(-5164,
                          "can't use a >-icase of states for parents of '%s', because they contain "
                          "node '%s' which is not discrete or discretized",
                          nodename(child), nodename(node));
-        return fails(
+        return refusecontents_pz(
             -5165,
             "can't use a >-icase of states for these nodes, because they contain node '%s' "
             "which is not discrete or discretized",
@@ -58,21 +47,21 @@ struct EntryReports {
     }
     bool undefined() const {
         if (child)
-            return fails(-5166,
+            return refusecontents_pz(-5166,
                          "the passed >-icase for the parents of '%s' does not have a state value "
                          "defined for its %s node '%s'",
                          nodename(child), ordinal, nodename(node));
-        return fails(-5167,
+        return refusecontents_pz(-5167,
                      "the passed >-icase does not have a state value defined for its %s node '%s'",
                      ordinal, nodename(node));
     }
     bool impossible(intstate st) const {
         if (child)
-            return fails(-5168,
+            return refusecontents_pz(-5168,
                          "the passed >-icase for the parents of '%s' contains an \"impossible "
                          "condition\" indicator (%d) for the %s node '%s'",
                          nodename(child), st, ordinal, nodename(node));
-        return fails(
+        return refusecontents_pz(
             -5169,
             "the passed >-icase contains an \"impossible condition\" indicator (%d) for the "
             "%s node '%s'",
@@ -80,11 +69,11 @@ struct EntryReports {
     }
     bool wildcard(intstate st) const {
         if (child)
-            return fails(-5170,
+            return refusecontents_pz(-5170,
                          "the passed >-icase for the parents of '%s' contains a \"wildcard\" "
                          "indicator (%d) for the %s node '%s'",
                          nodename(child), st, ordinal, nodename(node));
-        return fails(
+        return refusecontents_pz(
             -5171, "the passed >-icase contains a \"wildcard\" indicator (%d) for the %s node '%s'",
             st, ordinal, nodename(node));
     }
@@ -94,15 +83,15 @@ struct EntryReports {
 
 bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallowed,
                    bool impossallowed, bool wildcardallowed, const bnode* child) {
-    if (!contents) return fails(-5159, "passed >-icase is NULL");
+    if (!contents) return refusecontents_pz(-5159, "passed >-icase is NULL");
     const int32_t count = contents->num();
     if (expected && expected->count != count) {
         if (child)
-            return fails(-5160,
+            return refusecontents_pz(-5160,
                          "passed >-icase is supposed to be for the parents of '%s', but it has %d "
                          "nodes, while there are %d parents",
                          nodename(child), count, expected->count);
-        return fails(-5161, "passed >-icase is supposed to contain %d nodes, but it has %d",
+        return refusecontents_pz(-5161, "passed >-icase is supposed to contain %d nodes, but it has %d",
                      expected->count, count);
     }
     for (int32_t i = 0; i < count; ++i) {

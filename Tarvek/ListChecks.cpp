@@ -23,15 +23,6 @@ bool isnoderecord(const bnode* node) {
 const char* netname(const bnet* net) { return net && net->name ? net->name : ""; }
 const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
-bool failslist(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
-bool failslist(int32_t num, const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    vshowerror_sy(num, fmt, args);
-    va_end(args);
-    return false;
-}
-
 // ---- One entry of a vector of states ----
 
 // The two wordings of each report: for the parents of `child`, or for the nodes passed.
@@ -42,67 +33,67 @@ struct StateVectorReports {
 
     bool notdiscrete() const {
         if (child)
-            return failslist(-5123,
+            return refusecontents_pz(-5123,
                              "can't use a vector of states for parents of '%s', because they "
                              "contain node '%s' which is not discrete or discretized",
                              nodename(child), nodename(node));
-        return failslist(-5124,
+        return refusecontents_pz(-5124,
                          "can't use a vector of states for these nodes, because they contain "
                          "node '%s' which is not discrete or discretized",
                          nodename(node));
     }
     bool undefined(intstate entry) const {
         if (child)
-            return failslist(-5125,
+            return refusecontents_pz(-5125,
                              "vector of states (for parents of '%s') contains an "
                              ">-undef_state_indicator (%d) for node '%s' as the %s entry",
                              nodename(child), entry, nodename(node), ordinal);
-        return failslist(-5126,
+        return refusecontents_pz(-5126,
                          "vector of states passed contains an >-undef_state_indicator (%d) for "
                          "node '%s' as the %s entry",
                          entry, nodename(node), ordinal);
     }
     bool impossible(intstate entry) const {
         if (child)
-            return failslist(-5127,
+            return refusecontents_pz(-5127,
                              "vector of states (for parents of '%s') contains an "
                              ">-imposs_cond_indicator (%d or x) for node '%s' as the %s entry",
                              nodename(child), entry, nodename(node), ordinal);
-        return failslist(-5128,
+        return refusecontents_pz(-5128,
                          "vector of states passed contains an >-imposs_cond_indicator (%d or x) "
                          "for node '%s' as the %s entry",
                          entry, nodename(node), ordinal);
     }
     bool everystate(intstate entry) const {
         if (child)
-            return failslist(-5136,
+            return refusecontents_pz(-5136,
                              "vector of states (for parents of '%s') contains an "
                              ">-every_state_indicator (%d or *) for node '%s' as the %s entry",
                              nodename(child), entry, nodename(node), ordinal);
-        return failslist(-5137,
+        return refusecontents_pz(-5137,
                          "vector of states passed contains an >-every_state_indicator (%d or *) "
                          "for node '%s' as the %s entry",
                          entry, nodename(node), ordinal);
     }
     bool negative(intstate entry) const {
         if (child)
-            return failslist(-5129,
+            return refusecontents_pz(-5129,
                              "vector of states (for parents of '%s') contains a negative entry "
                              "(%d) for node '%s' as the %s entry",
                              nodename(child), entry, nodename(node), ordinal);
-        return failslist(-5130,
+        return refusecontents_pz(-5130,
                          "vector of states passed contains a negative entry (%d) for node '%s' "
                          "at as the %s entry",
                          entry, nodename(node), ordinal);
     }
     bool toolarge(intstate entry, int32_t index) const {
         if (child)
-            return failslist(-5131,
+            return refusecontents_pz(-5131,
                              "vector of states (for parents of '%s') contains entry %d (at index "
                              "%d), which is too large (node '%s' has only %d states, and first "
                              "state is 0)",
                              nodename(child), entry, index, nodename(node), node->var.numstates);
-        return failslist(-5132,
+        return refusecontents_pz(-5132,
                          "vector of states passed contains entry %d (at index %d), which is too "
                          "large (node '%s' has only %d states, and first state is 0)",
                          entry, index, nodename(node), node->var.numstates);
@@ -116,25 +107,25 @@ bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowe
     if (level < RegularCheck) return true;
     ASSERT_OR_RETURN_SY(list, false);
     if (list->count < 0)
-        return failslist(-5119, "node list passed has a negative number of nodes (%d)", list->count);
+        return refusecontents_pz(-5119, "node list passed has a negative number of nodes (%d)", list->count);
     const int64_t label = NewUniqueLabel_bn();
     const bnode* previous = nullptr;
     for (int32_t i = 0; i < list->count; ++i) {
         bnode* node = list->items[i];
         if (!node) {
             if (nullsallowed) continue;
-            return failslist(-5120, "node list passed contains a NULL (entry %d)", i);
+            return refusecontents_pz(-5120, "node list passed contains a NULL (entry %d)", i);
         }
         if (!isnoderecord(node)) {
             char ordinal[BUF_ordinal_to_str];
-            return failslist(-5145, "node list passed contains a damaged or deleted node (the %s one)",
+            return refusecontents_pz(-5145, "node list passed contains a damaged or deleted node (the %s one)",
                              ordinalof_sy(i, ordinal));
         }
         if (previous && previous->innet != node->innet)
-            return failslist(-5121, "node list passed contains nodes from 2 different nets ('%s' and '%s')",
+            return refusecontents_pz(-5121, "node list passed contains nodes from 2 different nets ('%s' and '%s')",
                              netname(previous->innet), netname(node->innet));
         if (node->label == label && !duplicatesallowed)
-            return failslist(-5122, "node list passed contains duplicate '%s'", nodename(node));
+            return refusecontents_pz(-5122, "node list passed contains duplicate '%s'", nodename(node));
         node->label = label;
         previous = node;
     }
