@@ -81,6 +81,18 @@ TEST_F(EqnParserTest, MinusSignsAndPrefixOperators) {
     EXPECT_STREQ(FcnName(App(notnot)->args[0]), "not");
 }
 
+TEST_F(EqnParserTest, NestedPrefixOperatorsReadBackAsPrinted) {
+    // A prefix operator prints directly before its operand, so nested ones print as one run
+    // of punctuation ("!!c1"), which names no operator: the text the printer writes reads
+    // back only because shorter leading parts of the run are tried.
+    for (const char* text : {"!(!c1)", "!(!(!c1))", "c1 && !(!c2)"}) {
+        exprn* tree = Tree(text);
+        const std::string printed = Print(tree);
+        EXPECT_TRUE(EqualExprn_pz(Tree(printed.c_str()), tree)) << text << " printed " << printed;
+    }
+    EXPECT_EQ(Print(Tree("!(!c1)")), "!!c1");
+}
+
 TEST_F(EqnParserTest, OperatorsNeedNoSpaces) {
     // An operator run that names no operator gives back what follows the operator, and
     // '/' starts no comment.
