@@ -77,15 +77,26 @@ struct cliquelist {
     void freearray();
 };
 
-// Propagation states of a clique; VISITED_CS also marks cliques while home cliques of
-// decision nodes are assigned.
-enum CliqueState_bn : int32_t { FRESH_CS = 1, VISITED_CS = 5 };
+// What a clique is doing in belief propagation. A built junction tree leaves its cliques
+// UNCHANGED_CS; reset tables and entered findings make them CHANGED_CS, and so does a message
+// received while collecting; a walk moves them on through COLLECTED_CS and DISTRIBUTING_CS to
+// FINISHED_CS. A decision net's root is ROOT_WAITS_CS until all its neighbours have collected.
+// VISITED_CS marks cliques during the junction tree's own walks, which end UNCHANGED_CS.
+enum CliqueState_bn : int32_t {
+    ROOT_WAITS_CS = 0,
+    UNCHANGED_CS = 1,
+    CHANGED_CS = 2,
+    COLLECTED_CS = 3,
+    DISTRIBUTING_CS = 4,
+    FINISHED_CS = 5,
+    VISITED_CS = 6,
+};
 
 struct clique {
     // The fields every message reads come first, so that a message touches few cache lines
     // of each clique and sepset.
     int32_t index = -1;  // position in the net's clique list; -1 for a sepset
-    int32_t state = FRESH_CS;
+    CliqueState_bn state = UNCHANGED_CS;
     bool onlist = false;      // in the propagation work queue
     // The probability table stands for 1 in every cell (factor 1) without its cells being
     // written: the first message into it writes them all. WriteOnes_bn makes it real.

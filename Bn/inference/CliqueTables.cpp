@@ -412,7 +412,7 @@ rept* resetclique(clique* cliq, bool reset, bool utility, bool markones, bool kn
     if (reset && !iserror(first)) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i)
             cliq->sent[i] = 0;
-        cliq->state = 2;
+        cliq->state = CHANGED_CS;
         cliq->ones = false;
         if (cliq->awaitscpt)
             DropCliqueInstantiated_bn(cliq, cliq->probs);

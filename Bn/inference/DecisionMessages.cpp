@@ -118,7 +118,7 @@ rept* MarginalizeToSepset_bn(bnet* net, clique* cliq, const Potential& source, c
     return nullptr;
 }
 
-int SendUtilityMessage(bnet* net, clique* cliq, clique* neighbour, clique* sepset) {
+rept* SendUtilityMessage(bnet* net, clique* cliq, clique* neighbour, clique* sepset) {
     Potential& neighbourutils = neighbour->utils;
     Potential& message = sepset->utils;
     Potential& difference = sepset->scratchutils;
@@ -131,18 +131,18 @@ int SendUtilityMessage(bnet* net, clique* cliq, clique* neighbour, clique* sepse
     Potential& product = net->workpots[PRODUCT];
     if (!neighbourutils.IsAllocated() || !message.IsAllocated() || !difference.IsAllocated() ||
         !fitwork(product, cliq->probs.nodes))
-        return -2;
+        return outofmem_sy;
     if (DropInstantiatedNodes(message) == -2 || DropInstantiatedNodes(difference) == -2 ||
         DropInstantiatedNodes(neighbourutils) == -2 || DropInstantiatedNodes(cliq->utils) == -2)
-        return -2;
+        return outofmem_sy;
     product.PotProduct(cliq->probs, cliq->utils);
-    if (MarginalizeToSepset_bn(net, cliq, product, sepset, difference, true)) return -2;
+    if (MarginalizeToSepset_bn(net, cliq, product, sepset, difference, true)) return outofmem_sy;
     // Expected utility per sepset configuration; a configuration of probability 0 gets 0.
     difference.DividePot(sepset->scratch);
     difference.SubtractPot(message, UTILITY_TOL);
     message.AddPot(difference);
     neighbourutils.AddPot(difference);
-    return 0;
+    return nullptr;
 }
 
 namespace {

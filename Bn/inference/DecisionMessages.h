@@ -15,8 +15,9 @@ struct rept;
 rept* MarginalizeToSepset_bn(bnet* net, clique* cliq, const Potential& source, clique* sepset,
                              Potential& target, bool utilitymode);
 // Passes the clique's utility message across the sepset to the neighbour, leaving the
-// difference in the sepset's scratch utility table: 0, or -2 when a table can't be had.
-int SendUtilityMessage(bnet* net, clique* cliq, clique* neighbour, clique* sepset);
+// difference in the sepset's scratch utility table: NULL, or the report (out of memory) when
+// a table can't be had.
+rept* SendUtilityMessage(bnet* net, clique* cliq, clique* neighbour, clique* sepset);
 // Fills the decision node's expected-utility vector from its home clique and writes its
 // optimal policy when its parents are exactly the members after it; -2368 without memory.
 rept* ExpectedUtilsFromClique_bn(bnet* net, clique* home, bnode* decision);

@@ -446,7 +446,7 @@ void offerhome(bnode* node, clique* cliq) {
 // Depth first from the first clique: each decision member without a home takes the first
 // clique that reaches it.
 void assigndecisionhomes(cliquelist* cliques) {
-    for (int32_t c = 0; c < cliques->count; ++c) cliques->items[c]->state = FRESH_CS;
+    for (int32_t c = 0; c < cliques->count; ++c) cliques->items[c]->state = UNCHANGED_CS;
     cliquelist stack;
     stack.add(cliques->items[0]);
     cliques->items[0]->state = VISITED_CS;
@@ -494,7 +494,7 @@ void AssignHomeCliques_bn(const bndlist& nodes, const bndlist& utilnodes, clique
             if (familymarked(utilnodes.items[i], mark)) offerhome(utilnodes.items[i], cliq);
     }
     assigndecisionhomes(cliques);
-    for (int32_t c = 0; c < cliques->count; ++c) cliques->items[c]->state = FRESH_CS;
+    for (int32_t c = 0; c < cliques->count; ++c) cliques->items[c]->state = UNCHANGED_CS;
     for (int32_t i = 0; i < nodes.count; ++i)
         if (nodes.items[i]->kind == DECISION_NODE) informdecision(nodes.items[i]);
 }

@@ -32,16 +32,6 @@
 
 namespace {
 
-// Clique states during a propagation.
-enum : int32_t {
-    ROOT_WAITS = 0,
-    UNCHANGED = 1,
-    CHANGED = 2,
-    COLLECTED = 3,
-    DISTRIBUTING = 4,
-    FINISHED = 5,
-};
-
 // A message whose ratio stays this close to 1 changes nothing.
 constexpr double NO_CHANGE_TOL = 5e-6;
 // Relative difference below which a utility message counts as unchanged.
@@ -49,8 +39,6 @@ constexpr double UTILITY_CHANGE_TOL = 1e-6;
 // Without findings, a probability of all findings below this calls for the hunt of wrongly
 // impossible conditions.
 constexpr double FULL_PROB = 0.999998;
-
-rept* lastsenderror = nullptr;
 
 const char* nodename(const bnode* node) {
     return node->var.name ? node->var.name : "";
@@ -65,32 +53,34 @@ bool iserror(const rept* report) {
 }
 
 // ---- Work queue: a ring of n + 1 slots in the net's inference block ----
+}  // namespace
 
-struct alignas(clique*) workqueue {
+struct alignas(clique*) cliquequeue {
     int32_t slots;  // n + 1 for n cliques
     int32_t read;
     int32_t write;
     clique** ring() { return reinterpret_cast<clique**>(this + 1); }
 };
 
-workqueue* queueof(bnet* net, int32_t numcliques) {
-    const size_t bytes = sizeof(workqueue) + sizeof(clique*) * static_cast<size_t>(numcliques + 1);
+namespace {
+cliquequeue* queueof(bnet* net, int32_t numcliques) {
+    const size_t bytes = sizeof(cliquequeue) + sizeof(clique*) * static_cast<size_t>(numcliques + 1);
     if (!net->inferblock || blocksize_ut(net->inferblock) < bytes) {
         freemem_ut(net->inferblock);
         net->inferblock = newmem_ut(bytes);
     }
-    workqueue* queue = static_cast<workqueue*>(net->inferblock);
+    cliquequeue* queue = static_cast<cliquequeue*>(net->inferblock);
     queue->slots = numcliques + 1;
     queue->read = queue->write = 0;
     return queue;
 }
 
 // The slot after `slot` in the ring.
-int32_t nextslot(const workqueue* queue, int32_t slot) {
+int32_t nextslot(const cliquequeue* queue, int32_t slot) {
     return slot + 1 == queue->slots ? 0 : slot + 1;
 }
 
-void push(workqueue* queue, clique* cliq) {
+void push(cliquequeue* queue, clique* cliq) {
     if (cliq->onlist) return;
     const int32_t next = nextslot(queue, queue->write);
     if (next == queue->read) {
@@ -102,7 +92,7 @@ void push(workqueue* queue, clique* cliq) {
     cliq->onlist = true;
 }
 
-clique* pop(workqueue* queue) {
+clique* pop(cliquequeue* queue) {
     if (queue->read == queue->write) {
         ASSERT_FAILED_SY("!empty()");
         return nullptr;
@@ -114,24 +104,28 @@ clique* pop(workqueue* queue) {
     return cliq;
 }
 
-bool isempty(const workqueue* queue) {
+bool isempty(const cliquequeue* queue) {
     return queue->read == queue->write;
 }
 
-void pushall(workqueue* queue, const cliquelist& cliques) {
+void pushall(cliquequeue* queue, const cliquelist& cliques) {
     for (int32_t i = 0; i < cliques.count; ++i)
         push(queue, cliques.items[i]);
 }
 
-// The queue of the running propagation.
-workqueue* runqueue = nullptr;
-
 // Sets the state and queues the clique and its neighbours.
-void mark(clique* cliq, int32_t state) {
+void mark(propagation& walk, clique* cliq, CliqueState_bn state) {
     cliq->state = state;
-    push(runqueue, cliq);
+    push(walk.queue, cliq);
     for (int32_t i = 0; i < cliq->neighs.count; ++i)
-        push(runqueue, cliq->neighs[i]);
+        push(walk.queue, cliq->neighs[i]);
+}
+
+// Stops the walk with the report (out of memory when none is more precise).
+void fail(propagation& walk, rept* report) {
+    if (walk.failed) return;
+    walk.failed = true;
+    walk.error = report ? report : outofmem_sy;
 }
 
 int32_t neighbourindex(const clique* cliq, const clique* neighbour) {
@@ -257,8 +251,9 @@ void filltables(bnet* net, cliquelist* cliques) {
 // belief is ever normalised by a zero total.
 void propagate(bnet* net, cliquelist* cliques) {
     clique* root = HasDecisionNodes_bn(net) && cliques->count > 0 ? cliques->items[0] : nullptr;
-    const int result = PropagateJuncTree_bn(net, root);
-    if (result == -2) throwrept_sy(lastsenderror ? lastsenderror : outofmem_sy);
+    rept* error = nullptr;
+    const int result = PropagateJuncTree_bn(net, root, &error);
+    if (result == PROPAGATION_FAILED_bn) throwrept_sy(error);
     if (result == ZERO_FINDINGS_PROB_bn) net->findingsprob = 0;
     if (net->findingsprob == 0) throwrept_sy(inconsistentfindings(-2078));
     net->JuncStep = PROPAGATED_JS;
@@ -297,7 +292,7 @@ void MultiplyIntoClique(clique* cliq, const Potential* pot) {
             placeobserved(pot->nodes.items[i]);
         cliq->probs.MultiplyPot(*pot);
     }
-    cliq->state = CHANGED;
+    cliq->state = CHANGED_CS;
     clearsent(cliq, nullptr);
 }
 
@@ -320,10 +315,6 @@ void EnterAllFindings_bn(const bndlist& nodes) {
 }
 
 // ---- Propagation ----
-
-rept* LastSendError_bn() {
-    return lastsenderror;
-}
 
 double NormalizeRootClique(clique* root) {
     WriteOnes_bn(root);
@@ -499,18 +490,22 @@ void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
 }
 }  // namespace
 
-int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
+bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
     const int32_t at = neighbourindex(source, dest);
-    if (ASSERT_GIVES_UP_SY(at >= 0)) return -2;
-    if (source->sent[at]) return 1;
+    if (ASSERT_GIVES_UP_SY(at >= 0)) {
+        fail(walk, nullptr);
+        return false;
+    }
+    if (source->sent[at]) return false;
+    bnet* net = walk.net;
     clique* sepset = source->SepsetWith(at);
     const bool decisions = HasDecisionNodes_bn(net);
     const bool keptnodes = DropCliqueInstantiated_bn(sepset, sepset->probs) == 1;
     if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2 ||
         DropCliqueInstantiated_bn(source, source->probs) == -2 ||
         DropCliqueInstantiated_bn(dest, dest->probs) == -2) {
-        lastsenderror = nomemory_sy(-2367, 0, "for clique updating");
-        return -2;
+        fail(walk, nomemory_sy(-2367, 0, "for clique updating"));
+        return false;
     }
     WriteOnes_bn(source);
     Potential& marginal = sepset->scratch;
@@ -522,8 +517,8 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
         const bool wanted = sepset->ones && source->probs.factor < 1.0;
         sumontosepset(source, sepset, marginal, wanted ? &total : nullptr);
     } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
-        lastsenderror = error;
-        return -2;
+        fail(walk, error);
+        return false;
     }
     bool unchanged = false;
     const bool first = sepset->ones && ratioofones(sepset->probs, marginal, total, &unchanged);
@@ -532,101 +527,119 @@ int SendCliqueMessage(bnet* net, clique* source, clique* dest) {
     Potential& ratio = first ? marginal : sepset->probs;
     if (!first) unchanged = ratiointo(ratio, marginal);
     multiplybysepset(dest, sepset, ratio);
-    if (decisions && source->utils.IsAllocated() && SendUtilityMessage(net, source, dest, sepset) == -2)
-        return -2;
+    if (decisions && source->utils.IsAllocated()) {
+        if (rept* error = SendUtilityMessage(net, source, dest, sepset)) {
+            fail(walk, error);
+            return false;
+        }
+    }
     SwapPotTables(sepset->probs, sepset->scratch);  // current = new marginal, scratch = ratio
     source->sent[at] = 1;
     if (keptnodes) {
         if (unchanged && decisions && sepset->scratchutils.IsAllocated())
             unchanged = sepset->scratchutils.AllCellsZero();
-        if (unchanged) return 1;
+        if (unchanged) return false;
     }
     clearsent(dest, source);
-    return 0;
+    return true;
 }
 
-int ProcessClique_bn(bnet* net, clique* cliq, int phase) {
-    const int32_t state = cliq->state;
-    if (state == COLLECTED || state == FINISHED) return 0;
-    if (state == DISTRIBUTING) {
+bool ProcessClique_bn(propagation& walk, clique* cliq) {
+    const CliqueState_bn state = cliq->state;
+    if (state == COLLECTED_CS || state == FINISHED_CS) return true;
+    if (state == DISTRIBUTING_CS) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i) {
             clique* neighbour = cliq->neighs[i];
-            if (neighbour->state != COLLECTED) continue;
-            const int result = SendCliqueMessage(net, cliq, neighbour);
-            if (result < 0) return result;
-            mark(neighbour, DISTRIBUTING);
+            if (neighbour->state != COLLECTED_CS) continue;
+            SendCliqueMessage(walk, cliq, neighbour);
+            if (walk.failed) return false;
+            mark(walk, neighbour, DISTRIBUTING_CS);
         }
-        mark(cliq, FINISHED);
-        return 0;
+        mark(walk, cliq, FINISHED_CS);
+        return true;
     }
-    if (phase == 1 && state != UNCHANGED) return 0;
+    if (walk.phase == 1 && state != UNCHANGED_CS) return true;
     clique* open = nullptr;
     int32_t numopen = 0;
     for (int32_t i = 0; i < cliq->neighs.count; ++i) {
-        if (cliq->neighs[i]->state == COLLECTED) continue;
+        if (cliq->neighs[i]->state == COLLECTED_CS) continue;
         open = cliq->neighs[i];
         ++numopen;
     }
-    if (numopen >= 2 || (state == ROOT_WAITS && numopen > 0)) return 0;
+    if (numopen >= 2 || (state == ROOT_WAITS_CS && numopen > 0)) return true;
     if (numopen == 1) {
-        if (state == CHANGED) {
-            const int result = SendCliqueMessage(net, cliq, open);
-            if (result < 0) return result;
-            if (open->state != ROOT_WAITS) mark(open, CHANGED);
+        if (state == CHANGED_CS) {
+            SendCliqueMessage(walk, cliq, open);
+            if (walk.failed) return false;
+            if (open->state != ROOT_WAITS_CS) mark(walk, open, CHANGED_CS);
         }
-        mark(cliq, COLLECTED);
-        return 0;
+        mark(walk, cliq, COLLECTED_CS);
+        return true;
     }
-    mark(cliq, DISTRIBUTING);
+    mark(walk, cliq, DISTRIBUTING_CS);
     const double sum = NormalizeRootClique(cliq);
-    net->findingsprob *= sum;
-    return sum == 0 ? ZERO_FINDINGS_PROB_bn : 0;
+    walk.net->findingsprob *= sum;
+    walk.zeroprob = sum == 0;
+    return !walk.zeroprob;
 }
 
 namespace {
-int propagatejunctree(bnet* net, cliquelist* cliques, clique* root) {
-    lastsenderror = nullptr;
+// Every clique not changed since the last walk counts as unchanged, the root as waiting;
+// false when no clique changed.
+bool startstates(cliquelist* cliques, clique* root) {
     bool changed = false;
     for (int32_t i = 0; i < cliques->count; ++i) {
         clique* cliq = cliques->items[i];
         cliq->onlist = false;
-        if (cliq->state == CHANGED)
+        if (cliq->state == CHANGED_CS)
             changed = true;
         else
-            cliq->state = UNCHANGED;
+            cliq->state = UNCHANGED_CS;
     }
-    if (root) root->state = ROOT_WAITS;
-    if (!changed) return 1;
-    TableScope_bn scope;
-    runqueue = queueof(net, cliques->count);
-    pushall(runqueue, *cliques);
-    int phase = root ? 2 : 1;
+    if (root) root->state = ROOT_WAITS_CS;
+    return changed;
+}
+
+// Runs the walk's steps until the queue is empty in phase 2 or a step stops it.
+void walkjunctree(propagation& walk, cliquelist* cliques) {
+    pushall(walk.queue, *cliques);
     for (;;) {
-        if (isempty(runqueue)) {
-            if (phase == 2) break;
-            phase = 2;
-            pushall(runqueue, *cliques);
+        if (isempty(walk.queue)) {
+            if (walk.phase == 2) return;
+            walk.phase = 2;
+            pushall(walk.queue, *cliques);
             continue;
         }
-        clique* cliq = pop(runqueue);
-        if (!cliq) break;
-        const int result = ProcessClique_bn(net, cliq, phase);
-        if (result < 0) {
-            while (!isempty(runqueue)) pop(runqueue);
-            return result;
+        clique* cliq = pop(walk.queue);
+        if (!cliq) return;
+        if (!ProcessClique_bn(walk, cliq)) {
+            while (!isempty(walk.queue)) pop(walk.queue);
+            return;
         }
     }
-    return 0;
 }
 }  // namespace
 
-int PropagateJuncTree_bn(bnet* net, clique* root) {
+int PropagateJuncTree_bn(bnet* net, clique* root, rept** error) {
+    *error = nullptr;
     cliquelist* cliques = NetCliques_bn(net);
-    if (!cliques) return 1;
-    const int result = propagatejunctree(net, cliques, root);
-    // Tables no message reached (the propagation stopped early) hold their 1s for others.
+    if (!cliques || !startstates(cliques, root)) {
+        WriteAllOnes_bn(cliques);
+        return 1;
+    }
+    propagation walk;
+    walk.net = net;
+    walk.phase = root ? 2 : 1;
+    {
+        TableScope_bn scope;
+        walk.queue = queueof(net, cliques->count);
+        walkjunctree(walk, cliques);
+    }
+    // Tables no message reached (the walk stopped early) hold their 1s for others.
     WriteAllOnes_bn(cliques);
-    return result;
+    *error = walk.error;
+    if (walk.failed) return PROPAGATION_FAILED_bn;
+    return walk.zeroprob ? ZERO_FINDINGS_PROB_bn : 0;
 }
 
 // ---- Beliefs and expected utilities ----

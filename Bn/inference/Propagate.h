@@ -12,8 +12,25 @@ struct clique;
 struct cliquelist;
 struct Potential;
 
-// Result of a propagation whose findings have probability 0.
+// Results of a propagation whose findings have probability 0, and of one that could not
+// send a message.
 constexpr int ZERO_FINDINGS_PROB_bn = -11;
+constexpr int PROPAGATION_FAILED_bn = -2;
+
+struct cliquequeue;
+
+// One propagation walk over a net's junction tree: all that collect and distribute keep
+// besides the cliques themselves. The work queue lives in the net's inference block and is
+// reused by every walk. A step that fails sets `failed` with its report in `error`, the
+// walk's only error channel, and the walk stops there.
+struct propagation {
+    bnet* net = nullptr;
+    cliquequeue* queue = nullptr;
+    int phase = 1;  // 1: unchanged cliques collect; 2: all
+    bool zeroprob = false;  // a collection ended at a table of total 0
+    bool failed = false;
+    rept* error = nullptr;  // the first failure's report
+};
 
 // With decision nodes the net is propagated; otherwise every nature and decision node's
 // beliefs are current.
@@ -28,19 +45,19 @@ void EnterAllFindings_bn(const bndlist& nodes);
 // instantiated nodes; the clique counts as changed.
 void MultiplyIntoClique(clique* cliq, const Potential* pot);
 // 1 when no clique changed, ZERO_FINDINGS_PROB_bn when the findings have probability 0,
-// -2 when a message could not be sent (see LastSendError_bn), 0 otherwise. The root (decision
-// nets) waits for all its neighbours before it distributes.
-int PropagateJuncTree_bn(bnet* net, clique* root);
-// One step of a clique in the given phase (1: unchanged cliques collect; 2: all).
-int ProcessClique_bn(bnet* net, clique* cliq, int phase);
-// Sends the source clique's message to its neighbour: 1 nothing sent or nothing changed,
-// 0 the neighbour changed, -2 a table could not be had.
-int SendCliqueMessage(bnet* net, clique* source, clique* dest);
+// 0 otherwise; PROPAGATION_FAILED_bn when a message could not be sent, with `*error` the
+// report that says why. The root (decision nets) waits for all its neighbours before it
+// distributes.
+int PropagateJuncTree_bn(bnet* net, clique* root, rept** error);
+// One step of a clique in the walk's phase; false when the walk is to stop (the findings
+// have probability 0, or the walk failed).
+bool ProcessClique_bn(propagation& walk, clique* cliq);
+// Sends the source clique's message to its neighbour: true when the neighbour changed;
+// false when nothing was sent or nothing changed, or the walk failed.
+bool SendCliqueMessage(propagation& walk, clique* source, clique* dest);
 // Scales the clique's table to total 1 (decisions counted as chosen uniformly) and returns
 // the total it had.
 double NormalizeRootClique(clique* root);
-// The report that made the last send fail (NULL when none).
-rept* LastSendError_bn();
 // Beliefs of every nature node and expected utilities of every decision node; `total`
 // gets the probability of the findings seen from the last home clique (0 stops).
 rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total);
