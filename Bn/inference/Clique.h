@@ -161,5 +161,6 @@ void DeleteCliqueList_bn(cliquelist* list);
 // nothing for NULL.
 void FreeCliques_bn(clique* first);
 // Start/stop routine of the clique-number pool: at stop the released numbers are dropped
-// and numbering starts again at 0.
+// and numbering starts again at 0; the table threads stop and the messages' kept work
+// memory is freed with them.
 void FreeCliqueIds_bn(bool start);

@@ -17,6 +17,8 @@
 #include "Basic/Memory.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/RunKernels.h"
+#include "Bn/inference/TableThreads.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -189,6 +191,9 @@ void FreeCliques_bn(clique* first) {
 
 void FreeCliqueIds_bn(bool start) {
     if (start) return;
+    // The environment closes: the propagation's threads and kept work go with the numbers.
+    StopTableThreads_bn();
+    FreeRunKernelWork_bn();
     freemem_ut(releasednumbers);
     releasednumbers = nullptr;
     numreleased = capreleased = 0;

@@ -22,6 +22,7 @@
 #include "Bn/inference/ImpossHunt.h"
 #include "Bn/inference/JointProb.h"
 #include "Bn/inference/MostProbable.h"
+#include "Bn/inference/RunKernels.h"
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
@@ -401,7 +402,7 @@ void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* 
     const Potential& table = source->probs;
     const sepsetruns* runs = runsof(source, sepset);
     if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
-        sumruns_ar(table.table, marginal.table, runs->numruns, runs->sizes, runs->shared, total)) {
+        SumByRuns_bn(table.table, marginal.table, *runs, total)) {
         marginal.factor = table.factor;
         return;
     }
@@ -480,10 +481,10 @@ void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
     }
     if (dest->ones) {
         dest->ones = false;
-        setruns_ar(table.table, ratio.table, runs->numruns, runs->sizes, runs->shared);
+        SetByRuns_bn(table.table, ratio.table, *runs);
         table.factor = ratio.factor;
     } else {
-        multruns_ar(table.table, ratio.table, runs->numruns, runs->sizes, runs->shared);
+        MultiplyByRuns_bn(table.table, ratio.table, *runs);
         table.factor *= ratio.factor;
     }
     table.RescaleSmallPot();

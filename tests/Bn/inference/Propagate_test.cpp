@@ -17,6 +17,7 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/TableThreads.h"
 #include "support/BruteForce.h"
 #include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
@@ -494,6 +495,65 @@ TEST_F(PropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
         ASSERT_EQ(report, nullptr);
         EXPECT_EQ(numallocations, 0u) << "from level " << level;
         ExpectMatchesJoint(graph.net, "level " + std::to_string(level));
+    }
+}
+
+// ---- Threads ----
+
+// A band of nodes of eight states, each a child of the five before it: cliques of six
+// nodes, 262144 cells each, large enough to be cut into chunks for the table threads.
+// Likelihoods on every node keep the tables whole; a state finding at the end shrinks one.
+void BuildBandNet(GraphNet& graph, std::mt19937& random, int numnodes) {
+    std::vector<bnode*> nodes;
+    std::uniform_real_distribution<float> weight(0.05f, 1.0f);
+    for (int i = 0; i < numnodes; ++i) {
+        bnode* node = graph.Node(("B" + std::to_string(i)).c_str(), NATURE_NODE, 8);
+        for (int j = std::max(0, i - 5); j < i; ++j) graph.Link(nodes[static_cast<size_t>(j)], node);
+        nodes.push_back(node);
+    }
+    for (bnode* node : nodes) GiveRandomCPT(node, random);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        std::vector<float> likelihood(8);
+        for (float& l : likelihood) l = weight(random);
+        SetLikelihoodFinding(nodes[i], likelihood);
+    }
+    SetStateFinding(nodes.back(), 3);
+}
+
+// The beliefs of every node and P(e), as bits.
+std::vector<float> BeliefBits(const bnet* net) {
+    std::vector<float> bits;
+    const double prob = net->findingsprob;
+    float halves[2];
+    std::memcpy(halves, &prob, sizeof prob);
+    bits.assign(halves, halves + 2);
+    for (int i = 0; i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        bits.insert(bits.end(), node->belief, node->belief + node->var.numstates);
+    }
+    return bits;
+}
+
+TEST_F(PropagateTest, ThreadCountsGiveTheSameBeliefsBitForBit) {
+    std::vector<std::vector<float>> results;
+    for (const int threads : {1, 8, 2}) {
+        SetTableThreads_bn(threads);
+        std::mt19937 random(11);
+        GraphNet graph(env);
+        BuildBandNet(graph, random, 9);
+        MakeJunctionTree(graph.net);
+        ASSERT_EQ(Update(graph.net), nullptr) << threads << " threads";
+        // A refill and a propagation over tables already made, as every later update.
+        graph.net->JuncStep = TABLES_ALLOC_JS;
+        InvalidateBeliefs_bn(graph.net->nodes);
+        ASSERT_EQ(Update(graph.net), nullptr) << threads << " threads";
+        results.push_back(BeliefBits(graph.net));
+    }
+    SetTableThreads_bn(0);
+    for (size_t i = 1; i < results.size(); ++i) {
+        ASSERT_EQ(results[i].size(), results[0].size());
+        EXPECT_EQ(std::memcmp(results[i].data(), results[0].data(), results[0].size() * sizeof(float)), 0)
+            << "run " << i;
     }
 }
 

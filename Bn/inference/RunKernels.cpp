@@ -1,0 +1,313 @@
+// Message kernels by runs. A chunk is a box of the clique table: some runs fixed at one
+// index, one run cut to a range, the others whole; its cells are walked in memory order, a
+// row (the last run's cells in the box) at a time. Multiplying may cut any run; summing
+// cuts shared runs only, so that each sepset cell takes all its cells within one chunk,
+// in the order of the whole walk.
+#include "Bn/inference/RunKernels.h"
+
+#include <cstring>
+
+#include "Basic/Memory.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/TableThreads.h"
+
+namespace {
+
+// Cells a chunk aims at: a few hundred kilobytes, so that a chunk's rows stay in cache.
+constexpr int64_t CHUNK_CELLS = int64_t{1} << 16;
+
+// The runs with the strides of both tables (a run not shared has sepset stride 0).
+struct runlayout {
+    int32_t numruns = 0;
+    int64_t cells = 1, sepsetcells = 1;
+    int64_t size[MAX_SEPSET_RUNS];
+    int64_t stride[MAX_SEPSET_RUNS];
+    int64_t sepstride[MAX_SEPSET_RUNS];
+    bool shared[MAX_SEPSET_RUNS];
+};
+
+runlayout layoutof(const sepsetruns& runs) {
+    runlayout layout;
+    layout.numruns = runs.numruns;
+    for (int32_t i = runs.numruns - 1; i >= 0; --i) {
+        layout.size[i] = runs.sizes[i];
+        layout.shared[i] = runs.shared[i];
+        layout.stride[i] = layout.cells;
+        layout.sepstride[i] = runs.shared[i] ? layout.sepsetcells : 0;
+        layout.cells *= runs.sizes[i];
+        if (runs.shared[i]) layout.sepsetcells *= runs.sizes[i];
+    }
+    return layout;
+}
+
+// A box: run i walks [lo[i], hi[i]).
+struct runbox {
+    int64_t lo[MAX_SEPSET_RUNS];
+    int64_t hi[MAX_SEPSET_RUNS];
+};
+
+// How a table is cut: runs before `cut` that may be cut are fixed, run `cut` is taken
+// `per` indices at a time, the rest whole. One chunk when `cut` is -1.
+struct chunking {
+    int32_t cut = -1;
+    int64_t per = 1;
+    int64_t pieces = 1;  // ranges of the cut run
+    int64_t numchunks = 1;
+};
+
+// Cuts the runs marked in `cuttable` (all runs, or the shared ones) so that a chunk holds
+// about CHUNK_CELLS cells: the first such run whose single index holds no more than that,
+// else the last such run, one index a chunk.
+chunking chunkingof(const runlayout& layout, bool sharedonly) {
+    chunking plan;
+    if (layout.cells < LARGE_TABLE_CELLS) return plan;
+    int64_t fixed = 1;  // configurations of the cuttable runs before the candidate
+    int64_t unit = layout.cells;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        if (sharedonly && !layout.shared[i]) continue;
+        unit /= layout.size[i];
+        plan.cut = i;
+        plan.per = unit > 0 && unit <= CHUNK_CELLS ? CHUNK_CELLS / unit : 1;
+        if (plan.per > layout.size[i]) plan.per = layout.size[i];
+        plan.pieces = (layout.size[i] + plan.per - 1) / plan.per;
+        plan.numchunks = fixed * plan.pieces;
+        if (unit <= CHUNK_CELLS) break;
+        fixed *= layout.size[i];
+    }
+    return plan;
+}
+
+// The box of a chunk.
+runbox boxof(const runlayout& layout, const chunking& plan, bool sharedonly, int64_t chunk) {
+    runbox box;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        box.lo[i] = 0;
+        box.hi[i] = layout.size[i];
+    }
+    if (plan.cut < 0) return box;
+    int64_t outer = chunk / plan.pieces;
+    const int64_t piece = chunk % plan.pieces;
+    box.lo[plan.cut] = piece * plan.per;
+    box.hi[plan.cut] = box.lo[plan.cut] + plan.per < layout.size[plan.cut] ? box.lo[plan.cut] + plan.per
+                                                                            : layout.size[plan.cut];
+    for (int32_t i = plan.cut - 1; i >= 0; --i) {
+        if (sharedonly && !layout.shared[i]) continue;
+        box.lo[i] = outer % layout.size[i];
+        box.hi[i] = box.lo[i] + 1;
+        outer /= layout.size[i];
+    }
+    return box;
+}
+
+// Calls row(cell, sepsetcell, count) for every row of the box in memory order: `count`
+// cells of the clique table from `cell`, which take sepset cells from `sepsetcell` on when
+// the last run is shared, else that one sepset cell.
+template <typename Row> void walkbox(const runlayout& layout, const runbox& box, Row&& row) {
+    const int32_t m = layout.numruns;
+    if (m == 0) {
+        row(int64_t{0}, int64_t{0}, int64_t{1});
+        return;
+    }
+    int64_t index[MAX_SEPSET_RUNS];
+    int64_t cell = 0, sepsetcell = 0;
+    for (int32_t i = 0; i < m; ++i) {
+        if (box.lo[i] >= box.hi[i]) return;
+        index[i] = box.lo[i];
+        cell += box.lo[i] * layout.stride[i];
+        sepsetcell += box.lo[i] * layout.sepstride[i];
+    }
+    const int64_t count = box.hi[m - 1] - box.lo[m - 1];
+    for (;;) {
+        row(cell, sepsetcell, count);
+        int32_t i = m - 2;
+        for (; i >= 0; --i) {
+            cell += layout.stride[i];
+            sepsetcell += layout.sepstride[i];
+            if (++index[i] < box.hi[i]) break;
+            const int64_t span = box.hi[i] - box.lo[i];
+            cell -= span * layout.stride[i];
+            sepsetcell -= span * layout.sepstride[i];
+            index[i] = box.lo[i];
+        }
+        if (i < 0) return;
+    }
+}
+
+// ---- Multiplying and setting ----
+
+// A cell times x: x = 0 clears it, x = 1 and cells that are 0 leave it (as multcell).
+inline float multcell(float t, float x) {
+    if (x == 0) return 0.0f;
+    return x == 1 || t == 0 ? t : t * x;
+}
+
+// A row under one sepset cell.
+inline void multrow(float* t, int64_t n, float x) {
+    if (x == 1) return;
+    if (x == 0) {
+        std::memset(t, 0, static_cast<size_t>(n) * sizeof(float));
+        return;
+    }
+    for (int64_t c = 0; c < n; ++c) t[c] = t[c] == 0 ? t[c] : t[c] * x;
+}
+
+inline float setcell(float x) {
+    return x == 0 ? 0.0f : x;
+}
+
+// The sepset's cells are all in (0, infinity): every product is then plainly t * x.
+bool allpositivefinite(const float* cells, int64_t count) {
+    bool all = true;
+    for (int64_t i = 0; i < count; ++i) all &= cells[i] > 0 && cells[i] < __builtin_inff();
+    return all;
+}
+
+enum class cellop { MULTIPLY, POSITIVE_MULTIPLY, SET };
+
+template <cellop Op> void applybox(float* table, const float* sepset, const runlayout& layout, const runbox& box) {
+    const bool lastshared = layout.numruns == 0 || layout.shared[layout.numruns - 1];
+    walkbox(layout, box, [&](int64_t cell, int64_t sepsetcell, int64_t count) {
+        float* t = table + cell;
+        const float* x = sepset + sepsetcell;
+        if (lastshared) {
+            for (int64_t c = 0; c < count; ++c) {
+                if constexpr (Op == cellop::POSITIVE_MULTIPLY) t[c] *= x[c];
+                else if constexpr (Op == cellop::MULTIPLY) t[c] = multcell(t[c], x[c]);
+                else t[c] = setcell(x[c]);
+            }
+        } else if constexpr (Op == cellop::POSITIVE_MULTIPLY) {
+            if (x[0] != 1)
+                for (int64_t c = 0; c < count; ++c) t[c] *= x[0];
+        } else if constexpr (Op == cellop::MULTIPLY) {
+            multrow(t, count, x[0]);
+        } else {
+            const float v = setcell(x[0]);
+            for (int64_t c = 0; c < count; ++c) t[c] = v;
+        }
+    });
+}
+
+template <cellop Op> void applychunks(float* table, const float* sepset, const sepsetruns& runs) {
+    const runlayout layout = layoutof(runs);
+    const chunking plan = chunkingof(layout, false);
+    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
+        applybox<Op>(table, sepset, layout, boxof(layout, plan, false, chunk));
+    });
+}
+
+// ---- Summing ----
+
+using vdouble = double __attribute__((vector_size(16)));
+
+// A row of eight or more cells added into `sum` as the walks by runs add it: four
+// interleaved parts over its whole groups of four, joined as (p0 + p1) + (p2 + p3), then
+// its other cells one by one.
+inline double addrow(double sum, const float* t, int64_t n) {
+    int64_t c = 0;
+    vdouble a = {0, 0}, b = {0, 0};
+    for (; c + 4 <= n; c += 4) {
+        a += vdouble{t[c], t[c + 1]};
+        b += vdouble{t[c + 2], t[c + 3]};
+    }
+    sum += (a[0] + a[1]) + (b[0] + b[1]);
+    for (; c < n; ++c) sum += t[c];
+    return sum;
+}
+
+// The sums of one chunk into the accumulators of its sepset cells, which start at -0.0
+// (the exact additive identity, so each sum equals one started at its first cell).
+void sumbox(const float* table, double* sums, const runlayout& layout, const runbox& box) {
+    const bool lastshared = layout.numruns == 0 || layout.shared[layout.numruns - 1];
+    walkbox(layout, box, [&](int64_t cell, int64_t sepsetcell, int64_t count) {
+        const float* t = table + cell;
+        double* acc = sums + sepsetcell;
+        if (lastshared) {
+            for (int64_t c = 0; c < count; ++c) acc[c] += t[c];
+        } else if (count >= 8) {
+            acc[0] = addrow(acc[0], t, count);
+        } else {
+            double sum = acc[0];
+            for (int64_t c = 0; c < count; ++c) sum += t[c];
+            acc[0] = sum;
+        }
+    });
+}
+
+// The first and one past the last sepset cell of a box that cuts shared runs only.
+void sepsetspan(const runlayout& layout, const runbox& box, int64_t* first, int64_t* end) {
+    *first = *end = 0;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        *first += box.lo[i] * layout.sepstride[i];
+        *end += (box.hi[i] - 1) * layout.sepstride[i];
+    }
+    ++*end;
+}
+
+double* sumcells = nullptr;  // the accumulators, one per sepset cell, kept for the next sum
+
+bool ensuresums(int64_t count) {
+    const size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(double);
+    if (sumcells && blocksize_ut(sumcells) >= bytes) return true;
+    freemem_ut(sumcells);
+    sumcells = static_cast<double*>(trynewmem_ut(bytes));
+    return sumcells != nullptr;
+}
+
+// The sum of the sepset's cells in order, or -1 when one of them is negative or NaN.
+double celltotal(const float* cells, int64_t count) {
+    double sum = 0;
+    bool negative = false;
+    for (int64_t i = 0; i < count; ++i) {
+        negative |= !(cells[i] >= 0);
+        sum += cells[i];
+    }
+    return negative ? -1 : sum;
+}
+
+// Every run holds a cell (a node without states makes an empty table: nothing to walk).
+bool hascells(const sepsetruns& runs) {
+    for (int32_t i = 0; i < runs.numruns; ++i)
+        if (runs.sizes[i] <= 0) return false;
+    return true;
+}
+}  // namespace
+
+void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
+    if (!hascells(runs)) return;
+    int64_t count = 1;
+    for (int32_t i = 0; i < runs.numruns; ++i)
+        if (runs.shared[i]) count *= runs.sizes[i];
+    if (allpositivefinite(sepset, count))
+        applychunks<cellop::POSITIVE_MULTIPLY>(table, sepset, runs);
+    else
+        applychunks<cellop::MULTIPLY>(table, sepset, runs);
+}
+
+void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
+    if (!hascells(runs)) return;
+    applychunks<cellop::SET>(table, sepset, runs);
+}
+
+bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total) {
+    if (total) *total = -1;
+    if (!hascells(runs)) return true;
+    const runlayout layout = layoutof(runs);
+    if (!ensuresums(layout.sepsetcells)) return false;
+    double* sums = sumcells;
+    const chunking plan = chunkingof(layout, true);
+    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
+        const runbox box = boxof(layout, plan, true, chunk);
+        int64_t first = 0, end = 0;
+        sepsetspan(layout, box, &first, &end);
+        for (int64_t s = first; s < end; ++s) sums[s] = -0.0;
+        sumbox(table, sums, layout, box);
+        for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
+    });
+    if (total) *total = celltotal(sepset, layout.sepsetcells);
+    return true;
+}
+
+void FreeRunKernelWork_bn() {
+    freemem_ut(sumcells);
+    sumcells = nullptr;
+}

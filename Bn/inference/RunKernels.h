@@ -1,0 +1,26 @@
+// Message arithmetic between a clique's table and a sepset's, walked by runs (sepsetruns):
+// the clique table in memory order, a row of its last run at a time, with no walk set up
+// beyond the runs' strides. Tables of at least LARGE_TABLE_CELLS are cut into chunks fixed
+// by the runs alone and shared among the table threads; each sepset cell is written by one
+// chunk, which adds its cells in the order one walk would, so every result is the same
+// bit for bit whatever the number of threads, and the same as the walks by runs of the
+// multi-dimensional arrays give.
+#pragma once
+
+#include <cstdint>
+
+struct sepsetruns;
+
+// Clique tables of at least this many cells are cut into chunks.
+constexpr int64_t LARGE_TABLE_CELLS = int64_t{1} << 18;
+
+// Every clique cell times its sepset cell, as multruns_ar.
+void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
+// Every clique cell becomes its sepset cell, as setruns_ar.
+void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
+// The sepset table becomes the sums of the clique table over the runs not shared, as
+// sumruns_ar (with its `total`); false, with nothing written, when the accumulators can't
+// be had.
+bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total);
+// Frees the sums' accumulators kept from one sum to the next (at the environment's close).
+void FreeRunKernelWork_bn();

@@ -1,0 +1,116 @@
+#include "Bn/inference/RunKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Basic/MultiArray.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/TableThreads.h"
+#include "support/EnvFixture.h"
+
+namespace {
+
+// Run layouts: small and chunked tables, the last run shared or not, a leading run not
+// shared (sums then cut only shared runs), rows of eight or more cells (summed in four
+// parts), a sepset of one cell, and no runs at all.
+struct layoutcase {
+    const char* name;
+    std::vector<int64_t> sizes;
+    std::vector<bool> shared;
+};
+
+const std::vector<layoutcase> LAYOUTS = {
+    {"no runs", {}, {}},
+    {"one shared run", {7}, {true}},
+    {"one run not shared", {9}, {false}},
+    {"small, last shared", {3, 4, 5}, {false, true, false}},
+    {"small, last not shared", {3, 4, 5}, {true, false, true}},
+    {"chunked, leading shared", {64, 12, 3, 120}, {true, false, true, false}},
+    {"chunked, leading not shared", {6, 40, 9, 128}, {false, true, false, true}},
+    {"chunked, short rows", {50, 2, 700, 3}, {true, false, true, false}},
+    {"chunked, one sepset cell", {300000}, {false}},
+    {"chunked, sepset the size of the table", {2, 300000}, {true, true}},
+    {"chunked, long shared row", {5, 70000}, {false, true}},
+};
+
+sepsetruns runsof(const layoutcase& layout) {
+    sepsetruns runs;
+    runs.numruns = static_cast<int32_t>(layout.sizes.size());
+    runs.cells = runs.sepsetcells = 1;
+    for (size_t i = 0; i < layout.sizes.size(); ++i) {
+        runs.sizes[i] = layout.sizes[i];
+        runs.shared[i] = layout.shared[i];
+        runs.cells *= layout.sizes[i];
+        if (layout.shared[i]) runs.sepsetcells *= layout.sizes[i];
+    }
+    return runs;
+}
+
+// Cells in (0, 1] with some zeros and ones among them when `special`.
+std::vector<float> cells(std::mt19937& random, int64_t count, bool special) {
+    std::uniform_real_distribution<float> value(1e-6f, 1.0f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<float> out(static_cast<size_t>(count));
+    for (float& cell : out) {
+        const int kind = special ? pick(random) : 9;
+        cell = kind == 0 ? 0.0f : kind == 1 ? 1.0f : value(random);
+    }
+    return out;
+}
+
+bool samebits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+class RunKernelsTest : public StartedEnvFixture, public ::testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        StartedEnvFixture::SetUp();
+        SetTableThreads_bn(GetParam());
+    }
+    void TearDown() override {
+        SetTableThreads_bn(0);
+        StartedEnvFixture::TearDown();
+    }
+};
+
+// Each kernel gives, bit for bit, what the walk by runs of the multi-dimensional arrays
+// gives, whatever the number of threads.
+TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
+    std::mt19937 random(17);
+    for (const layoutcase& layout : LAYOUTS) {
+        const sepsetruns runs = runsof(layout);
+        const int n = runs.numruns;
+        for (const bool special : {false, true}) {
+            const std::string where = std::string(layout.name) + (special ? ", zeros and ones" : "");
+            const std::vector<float> table = cells(random, runs.cells, special);
+            const std::vector<float> sepset = cells(random, runs.sepsetcells, special);
+
+            std::vector<float> expected = table, got = table;
+            multruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
+            MultiplyByRuns_bn(got.data(), sepset.data(), runs);
+            EXPECT_TRUE(samebits(expected, got)) << "multiply, " << where;
+
+            expected = table;
+            got = table;
+            setruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
+            SetByRuns_bn(got.data(), sepset.data(), runs);
+            EXPECT_TRUE(samebits(expected, got)) << "set, " << where;
+
+            std::vector<float> expectedsums(sepset.size(), -1.0f), gotsums(sepset.size(), -2.0f);
+            double expectedtotal = 0, gottotal = 0;
+            ASSERT_TRUE(sumruns_ar(table.data(), expectedsums.data(), n, runs.sizes, runs.shared, &expectedtotal));
+            ASSERT_TRUE(SumByRuns_bn(table.data(), gotsums.data(), runs, &gottotal));
+            EXPECT_TRUE(samebits(expectedsums, gotsums)) << "sum, " << where;
+            EXPECT_EQ(expectedtotal, gottotal) << "sum total, " << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
+
+}  // namespace
