@@ -1,7 +1,9 @@
 // The benchmark driver: reads a text net file, compiles it, and times belief updating
 // with a set of state findings, so that other tools can be compared on the same nets.
-// Output, one item a line: "read S", "compile S", "update S", "cliques C entries E", and
-// with --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order.
+// Output, one item a line: "threads T", "read S", "compile S", "first update S", "update S"
+// (the median of all updates, the first included), "cliques C entries E", and with
+// --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order. TARVEK_THREADS sets
+// the number of threads the updates use.
 //
 // Findings are retracted and entered through the programming interface, with automatic
 // updating off, so each timed update refills the tables, enters the findings, propagates
@@ -25,6 +27,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
+#include "Bn/inference/TableThreads.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
@@ -164,6 +167,7 @@ void printbeliefs(bnet* net, const char* path) {
 int main(int argc, char** argv) {
     const arguments args = parsearguments(argc, argv);
     environ_pz* env = startenvironment();
+    std::printf("threads %d\n", TableThreads_bn());
 
     auto start = clock_type::now();
     bnet* net = readnet(args.netfile);
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
         start = clock_type::now();
         update(net, findings);
         times.push_back(seconds(clock_type::now() - start));
+        if (k == 0) std::printf("first update %.6f\n", times[0]);
     }
     std::sort(times.begin(), times.end());
     std::printf("update %.6f\n", times[times.size() / 2]);

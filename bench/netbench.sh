@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs the benchmark driver on a text net file, building it in Release first when needed:
 #   bench/netbench.sh FILE [FINDINGS] [--updates N] [--beliefs]
-# Prints "read S", "compile S", "update S", "cliques C entries E", then with --beliefs
-# "P(e) X" and one "NODE B1 B2 ..." line per node.
+# Prints "threads T", "read S", "compile S", "first update S", "update S" (the median),
+# "cliques C entries E", then with --beliefs "P(e) X" and one "NODE B1 B2 ..." line per
+# node. TARVEK_THREADS=N sets the threads the updates use; the large nets (munin1 among
+# the shared ones) run only when named, as any other file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"

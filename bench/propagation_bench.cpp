@@ -1,7 +1,9 @@
 // Compiling and one full belief update (tables refilled, findings entered, collect and
 // distribute) on generated nets of growing size: random layered DAGs and narrow grids.
 // Each propagation run reports the total clique-table size, the time per table cell and
-// the ratio of one update to one plain pass that sums every clique-table cell once.
+// the ratio of one update to one plain pass that sums every clique-table cell once, and the
+// number of table threads (TARVEK_THREADS); with more than one the update is timed by the
+// wall clock, else by the thread's own processor time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/inference/Propagate.h"
+#include "Bn/inference/TableThreads.h"
 #include "bench/BenchEnv.h"
 #include "tests/support/TestNets.h"
 
@@ -165,18 +168,23 @@ void Propagate(benchmark::State& state, bnet* (*make)(int)) {
         FreeNetWithViews_bn(net);
         return;
     }
-    using clock = threadclock;
-    clock::duration updating{};
+    // With table threads the update's work is not all on this thread: the wall clock then.
+    const bool onethread = TableThreads_bn() == 1;
+    std::chrono::nanoseconds updating{};
     int64_t updates = 0;
     for (auto _ : state) {
         net->JuncStep = TABLES_ALLOC_JS;
         InvalidateBeliefs(net);
-        const auto start = clock::now();
+        const auto start = threadclock::now();
+        const auto wallstart = std::chrono::steady_clock::now();
         rept* report = AdvanceJuncStep_bn(net, false, false, true);
-        updating += clock::now() - start;
+        updating += onethread ? threadclock::now() - start
+                              : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - wallstart);
         ++updates;
         benchmark::DoNotOptimize(report);
     }
+    using clock = threadclock;
     const cliquelist* cliques = NetCliques_bn(net);
     const auto start = clock::now();
     for (int64_t k = 0; k < updates; ++k) benchmark::DoNotOptimize(SumAllCells(cliques));
@@ -185,6 +193,7 @@ void Propagate(benchmark::State& state, bnet* (*make)(int)) {
     const double cells = SumCliqueSizes_bn(cliques, nullptr);
     const double seconds = std::chrono::duration<double>(updating).count() / static_cast<double>(updates);
     state.counters["cells"] = cells;
+    state.counters["threads"] = TableThreads_bn();
     state.counters["ns_per_cell"] = seconds * 1e9 / cells;
     state.counters["update_over_pass"] = std::chrono::duration<double>(updating).count() /
                                         std::chrono::duration<double>(plain).count();
