@@ -10,6 +10,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/Clique.h"
+#include "Bn/inference/RunKernels.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
@@ -262,7 +263,12 @@ rept* multiplycpt(bnode* node) {
                            nodename(node));
     setstatesfromfindings(cpt->nodes);
     if (home->awaitscpt) {
-        home->probs.CopyFromPot(*cpt, nullptr);
+        // Large cliques take their first CPT in chunks over the table threads.
+        if (home->probs.IsAllocated() && cpt->IsAllocated() &&
+            SpreadTable_bn(cpt->table, cpt->nodes, home->probs.table, home->probs.nodes))
+            home->probs.factor = cpt->factor;
+        else
+            home->probs.CopyFromPot(*cpt, nullptr);
         home->probs.RescaleSmallPot();
         home->awaitscpt = false;
     } else {

@@ -9,6 +9,7 @@
 
 #include "Basic/Memory.h"
 #include "Bn/inference/Clique.h"
+#include "Bn/model/Node.h"
 #include "Bn/inference/TableThreads.h"
 
 namespace {
@@ -310,4 +311,93 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 void FreeRunKernelWork_bn() {
     freemem_ut(sumcells);
     sumcells = nullptr;
+}
+
+// ---- Spreading a table over a clique's ----
+
+namespace {
+// More nodes than this in either list: the general copy.
+constexpr int32_t MAX_SPREAD_NODES = 64;
+
+// The runs of `nodes` (the clique table's) with, as sepset strides, the strides in the
+// table over `tablenodes`, adjacent nodes merged where both tables step alike; `*base`
+// gets the offset of the observed states of the nodes `nodes` lacks. False when the
+// layout can't be walked so.
+bool spreadlayout(const bndlist& tablenodes, const bndlist& nodes, runlayout& layout, int64_t* base) {
+    if (tablenodes.count > MAX_SPREAD_NODES || nodes.count > MAX_SPREAD_NODES) return false;
+    int64_t fromstride[MAX_SPREAD_NODES];
+    int64_t stride = 1;
+    for (int32_t i = tablenodes.count - 1; i >= 0; --i) {
+        fromstride[i] = stride;
+        if (tablenodes.items[i]->var.numstates <= 0) return false;
+        stride *= tablenodes.items[i]->var.numstates;
+    }
+    int64_t size[MAX_SPREAD_NODES], step[MAX_SPREAD_NODES];
+    bool found[MAX_SPREAD_NODES] = {};
+    for (int32_t j = 0; j < nodes.count; ++j) {
+        size[j] = nodes.items[j]->var.numstates;
+        if (size[j] <= 0) return false;
+        step[j] = 0;
+        for (int32_t i = 0; i < tablenodes.count; ++i) {
+            if (tablenodes.items[i] != nodes.items[j]) continue;
+            if (found[i]) return false;
+            found[i] = true;
+            step[j] = fromstride[i];
+        }
+    }
+    *base = 0;
+    for (int32_t i = 0; i < tablenodes.count; ++i) {
+        if (found[i]) continue;
+        const bnode* node = tablenodes.items[i];
+        if (!(0 <= node->state39 && node->state39 < node->var.numstates)) return false;
+        *base += node->state39 * fromstride[i];
+    }
+    // Runs from the last node: a node joins the run after it when it steps the other table
+    // by that run's whole extent.
+    int32_t numruns = 0;
+    int64_t runsize[MAX_SEPSET_RUNS], runstep[MAX_SEPSET_RUNS];
+    for (int32_t j = nodes.count - 1; j >= 0; --j) {
+        if (numruns > 0 && step[j] == runstep[numruns - 1] * runsize[numruns - 1]) {
+            runsize[numruns - 1] *= size[j];
+            continue;
+        }
+        if (numruns == MAX_SEPSET_RUNS) return false;
+        runsize[numruns] = size[j];
+        runstep[numruns++] = step[j];
+    }
+    layout.numruns = numruns;
+    layout.cells = layout.sepsetcells = 1;
+    for (int32_t i = 0; i < numruns; ++i) {
+        const int32_t r = numruns - 1 - i;  // outermost first
+        layout.size[r] = runsize[i];
+        layout.sepstride[r] = runstep[i];
+        layout.shared[r] = runstep[i] != 0;
+    }
+    for (int32_t i = numruns - 1; i >= 0; --i) {
+        layout.stride[i] = layout.cells;
+        layout.cells *= layout.size[i];
+    }
+    return true;
+}
+}  // namespace
+
+bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes) {
+    runlayout layout;
+    int64_t base = 0;
+    if (!spreadlayout(tablenodes, nodes, layout, &base)) return false;
+    const float* source = from + base;
+    const int64_t rowstep = layout.numruns > 0 ? layout.sepstride[layout.numruns - 1] : 1;
+    const chunking plan = chunkingof(layout, false);
+    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
+        walkbox(layout, boxof(layout, plan, false, chunk), [&](int64_t cell, int64_t fromcell, int64_t count) {
+            float* t = table + cell;
+            const float* f = source + fromcell;
+            if (rowstep == 1) {
+                std::memcpy(t, f, static_cast<size_t>(count) * sizeof(float));
+            } else {
+                for (int64_t c = 0; c < count; ++c) t[c] = f[c * rowstep];
+            }
+        });
+    });
+    return true;
 }

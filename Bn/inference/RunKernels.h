@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct bndlist;
 struct sepsetruns;
 
 // Clique tables of at least this many cells are cut into chunks.
@@ -22,5 +23,11 @@ void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
 // sumruns_ar (with its `total`); false, with nothing written, when the accumulators can't
 // be had.
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total);
+// The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
+// cell takes the cell at its states of the nodes both lists hold, and at their observed
+// states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,
+// with nothing written, when the layout is not one this walk takes (a node twice, a state
+// out of range, too many runs); the caller then copies the general way.
+bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
 // Frees the sums' accumulators kept from one sum to the next (at the environment's close).
 void FreeRunKernelWork_bn();

@@ -10,7 +10,10 @@
 #include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/TableThreads.h"
+#include "Bn/model/Potential.h"
+#include "Bn/model/TableWalks.h"
 #include "support/EnvFixture.h"
+#include "support/TableNodes.h"
 
 namespace {
 
@@ -109,6 +112,46 @@ TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
             EXPECT_EQ(expectedtotal, gottotal) << "sum total, " << where;
         }
     }
+}
+
+// A CPT spread over a clique's table is the general copy's result, bit for bit: its nodes
+// in another order, clique nodes it lacks, nodes cut out of the clique at their observed
+// states, and a clique large enough to be cut into chunks.
+TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
+    TableNodes made;
+    bnode* a = made.Discrete(3);
+    bnode* b = made.Discrete(4);
+    bnode* c = made.Discrete(2);
+    bnode* d = made.Discrete(64);
+    bnode* e = made.Discrete(400);
+    bnode* f = made.Discrete(12);
+    c->state39 = 1;
+    struct spreadcase {
+        const char* name;
+        bndlist& from;
+        bndlist& to;
+    };
+    const std::vector<spreadcase> cases = {
+        {"same nodes", made.List({a, b}), made.List({a, b})},
+        {"reordered", made.List({b, a}), made.List({a, b})},
+        {"spread over more nodes", made.List({b, a}), made.List({a, f, b})},
+        {"a node cut out", made.List({c, a, b}), made.List({a, b})},
+        {"chunked, reordered and spread", made.List({e, a, c, b}), made.List({a, d, b, e})},
+        {"chunked, the same nodes", made.List({d, e, f}), made.List({d, e, f})},
+    };
+    std::mt19937 random(5);
+    for (const spreadcase& test : cases) {
+        const std::vector<float> from = cells(random, PotTableSize(test.from), true);
+        std::vector<float> expected(static_cast<size_t>(PotTableSize(test.to)), -1.0f);
+        std::vector<float> got(expected.size(), -2.0f);
+        ReorderFloatTable_bn(from.data(), test.from, expected.data(), test.to);
+        ASSERT_TRUE(SpreadTable_bn(from.data(), test.from, got.data(), test.to)) << test.name;
+        EXPECT_TRUE(samebits(expected, got)) << test.name;
+    }
+    // A state out of range is the general copy's to report.
+    c->state39 = 7;
+    std::vector<float> from(24, 0.5f), to(12, 0.0f);
+    EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({c, a, b}), to.data(), made.List({a, b})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
