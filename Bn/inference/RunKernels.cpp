@@ -1,4 +1,6 @@
-// Message kernels by runs. A chunk is a box of the clique table: some runs fixed at one
+// Message kernels by runs. Tables below LARGE_TABLE_CELLS, and every table when there is
+// one thread, go to the walks by runs of the multi-dimensional arrays, which are tuned for
+// short rows. A chunk is a box of the clique table: some runs fixed at one
 // index, one run cut to a range, the others whole; its cells are walked in memory order, a
 // row (the last run's cells in the box) at a time. Multiplying may cut any run; summing
 // cuts shared runs only, so that each sepset cell takes all its cells within one chunk,
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include "Basic/Memory.h"
+#include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/model/Node.h"
 #include "Bn/inference/TableThreads.h"
@@ -265,6 +268,12 @@ double celltotal(const float* cells, int64_t count) {
     return negative ? -1 : sum;
 }
 
+// The table is walked here, in chunks: it is large and there are threads to share it.
+// With one thread every table takes the walks by runs of the multi-dimensional arrays.
+bool chunked(int64_t cells) {
+    return cells >= LARGE_TABLE_CELLS && TableThreads_bn() > 1;
+}
+
 // Every run holds a cell (a node without states makes an empty table: nothing to walk).
 bool hascells(const sepsetruns& runs) {
     for (int32_t i = 0; i < runs.numruns; ++i)
@@ -274,6 +283,10 @@ bool hascells(const sepsetruns& runs) {
 }  // namespace
 
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
+    if (!chunked(runs.cells)) {
+        multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
+        return;
+    }
     if (!hascells(runs)) return;
     int64_t count = 1;
     for (int32_t i = 0; i < runs.numruns; ++i)
@@ -285,11 +298,16 @@ void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs
 }
 
 void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
+    if (!chunked(runs.cells)) {
+        setruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
+        return;
+    }
     if (!hascells(runs)) return;
     applychunks<cellop::SET>(table, sepset, runs);
 }
 
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total) {
+    if (!chunked(runs.cells)) return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total);
     if (total) *total = -1;
     if (!hascells(runs)) return true;
     const runlayout layout = layoutof(runs);
@@ -384,7 +402,7 @@ bool spreadlayout(const bndlist& tablenodes, const bndlist& nodes, runlayout& la
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes) {
     runlayout layout;
     int64_t base = 0;
-    if (!spreadlayout(tablenodes, nodes, layout, &base)) return false;
+    if (!spreadlayout(tablenodes, nodes, layout, &base) || !chunked(layout.cells)) return false;
     const float* source = from + base;
     const int64_t rowstep = layout.numruns > 0 ? layout.sepstride[layout.numruns - 1] : 1;
     const chunking plan = chunkingof(layout, false);

@@ -1,10 +1,10 @@
 // Message arithmetic between a clique's table and a sepset's, walked by runs (sepsetruns):
 // the clique table in memory order, a row of its last run at a time, with no walk set up
-// beyond the runs' strides. Tables of at least LARGE_TABLE_CELLS are cut into chunks fixed
-// by the runs alone and shared among the table threads; each sepset cell is written by one
+// beyond the runs' strides. With more than one table thread, tables of at least
+// LARGE_TABLE_CELLS are cut into chunks fixed by the runs alone and shared among them; each sepset cell is written by one
 // chunk, which adds its cells in the order one walk would, so every result is the same
 // bit for bit whatever the number of threads, and the same as the walks by runs of the
-// multi-dimensional arrays give.
+// multi-dimensional arrays give, which smaller tables go to (they are tuned for short rows).
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,9 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 // The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
 // cell takes the cell at its states of the nodes both lists hold, and at their observed
 // states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,
-// with nothing written, when the layout is not one this walk takes (a node twice, a state
-// out of range, too many runs); the caller then copies the general way.
+// with nothing written, for a clique table below LARGE_TABLE_CELLS, with one thread, or
+// for a layout this walk does not take (a node twice, a state out of range, too many
+// runs); the caller then copies the general way.
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
 // Frees the sums' accumulators kept from one sum to the next (at the environment's close).
 void FreeRunKernelWork_bn();

@@ -38,7 +38,7 @@ workerpool pool;
 int wanted = 0;  // threads asked for through SetTableThreads_bn; 0: the environment's
 int threads = 0;  // threads of the running pool (0: none made)
 
-int threadsfromenvironment() {
+int readthreads() {
     if (const char* text = std::getenv("TARVEK_THREADS")) {
         char* end = nullptr;
         const long count = std::strtol(text, &end, 10);
@@ -46,6 +46,12 @@ int threadsfromenvironment() {
     }
     const unsigned machine = std::thread::hardware_concurrency();
     return machine > 0 ? static_cast<int>(machine < MAX_TABLE_THREADS ? machine : MAX_TABLE_THREADS) : 1;
+}
+
+// TARVEK_THREADS or the machine's count, read on the first call only.
+int threadsfromenvironment() {
+    static const int count = readthreads();
+    return count;
 }
 
 // Takes chunks of the job until none is left; true when this call did the last one.

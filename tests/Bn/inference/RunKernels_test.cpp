@@ -36,6 +36,7 @@ const std::vector<layoutcase> LAYOUTS = {
     {"chunked, leading not shared", {6, 40, 9, 128}, {false, true, false, true}},
     {"chunked, short rows", {50, 2, 700, 3}, {true, false, true, false}},
     {"chunked, one sepset cell", {300000}, {false}},
+    {"chunked, one long row not shared", {2, 200000}, {true, false}},
     {"chunked, sepset the size of the table", {2, 300000}, {true, true}},
     {"chunked, long shared row", {5, 70000}, {false, true}},
 };
@@ -114,9 +115,9 @@ TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
     }
 }
 
-// A CPT spread over a clique's table is the general copy's result, bit for bit: its nodes
-// in another order, clique nodes it lacks, nodes cut out of the clique at their observed
-// states, and a clique large enough to be cut into chunks.
+// A CPT spread over a large clique's table is the general copy's result, bit for bit: its
+// nodes in another order, clique nodes it lacks, nodes cut out of the clique at their
+// observed states. Small tables, and all with one thread, are left to the general copy.
 TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
     TableNodes made;
     bnode* a = made.Discrete(3);
@@ -132,10 +133,7 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
         bndlist& to;
     };
     const std::vector<spreadcase> cases = {
-        {"same nodes", made.List({a, b}), made.List({a, b})},
-        {"reordered", made.List({b, a}), made.List({a, b})},
-        {"spread over more nodes", made.List({b, a}), made.List({a, f, b})},
-        {"a node cut out", made.List({c, a, b}), made.List({a, b})},
+        {"a node cut out", made.List({c, d, a, b, e}), made.List({e, a, b, d})},
         {"chunked, reordered and spread", made.List({e, a, c, b}), made.List({a, d, b, e})},
         {"chunked, the same nodes", made.List({d, e, f}), made.List({d, e, f})},
     };
@@ -145,13 +143,19 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
         std::vector<float> expected(static_cast<size_t>(PotTableSize(test.to)), -1.0f);
         std::vector<float> got(expected.size(), -2.0f);
         ReorderFloatTable_bn(from.data(), test.from, expected.data(), test.to);
-        ASSERT_TRUE(SpreadTable_bn(from.data(), test.from, got.data(), test.to)) << test.name;
-        EXPECT_TRUE(samebits(expected, got)) << test.name;
+        // One thread leaves every table to the general copy.
+        const bool spread = SpreadTable_bn(from.data(), test.from, got.data(), test.to);
+        EXPECT_EQ(spread, GetParam() > 1) << test.name;
+        if (spread) {
+            EXPECT_TRUE(samebits(expected, got)) << test.name;
+        }
     }
+    std::vector<float> from(24, 0.5f), to(12, 0.0f);
+    EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({b, a}), to.data(), made.List({a, b})));
     // A state out of range is the general copy's to report.
     c->state39 = 7;
-    std::vector<float> from(24, 0.5f), to(12, 0.0f);
-    EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({c, a, b}), to.data(), made.List({a, b})));
+    std::vector<float> big(static_cast<size_t>(PotTableSize(made.List({a, d, b, e}))));
+    EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({c, a, b}), big.data(), made.List({a, d, b, e})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
