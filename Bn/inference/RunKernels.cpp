@@ -121,9 +121,15 @@ template <typename Row> void walkbox(const runlayout& layout, const runbox& box,
         sepsetcell += box.lo[i] * layout.sepstride[i];
     }
     const int64_t count = box.hi[m - 1] - box.lo[m - 1];
+    // The rows of the run before the last go in a plain loop: short rows then cost little
+    // beyond their cells.
+    const int32_t inner = m - 2;
+    const int64_t numrows = inner >= 0 ? box.hi[inner] - box.lo[inner] : 1;
+    const int64_t rowstride = inner >= 0 ? layout.stride[inner] : 0;
+    const int64_t rowsepstride = inner >= 0 ? layout.sepstride[inner] : 0;
     for (;;) {
-        row(cell, sepsetcell, count);
-        int32_t i = m - 2;
+        for (int64_t k = 0; k < numrows; ++k) row(cell + k * rowstride, sepsetcell + k * rowsepstride, count);
+        int32_t i = m - 3;
         for (; i >= 0; --i) {
             cell += layout.stride[i];
             sepsetcell += layout.sepstride[i];

@@ -1,10 +1,11 @@
 // Message arithmetic between a clique's table and a sepset's, walked by runs (sepsetruns):
-// the clique table in memory order, a row of its last run at a time, with no walk set up
-// beyond the runs' strides. With more than one table thread, tables of at least
-// LARGE_TABLE_CELLS are cut into chunks fixed by the runs alone and shared among them; each sepset cell is written by one
-// chunk, which adds its cells in the order one walk would, so every result is the same
-// bit for bit whatever the number of threads, and the same as the walks by runs of the
-// multi-dimensional arrays give, which smaller tables go to (they are tuned for short rows).
+// the clique table in memory order, rows of its last run, with no walk set up beyond the
+// runs' strides. With more than one table thread, tables of at least LARGE_TABLE_CELLS are
+// cut into chunks fixed by the runs alone and shared among the threads; each sepset cell
+// is written by one chunk, which adds its cells in the order one walk would, so every
+// result is the same bit for bit whatever the number of threads, and the same as the walks
+// by runs of the multi-dimensional arrays give, which smaller tables go to (they are tuned
+// for the short rows of small tables).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 struct bndlist;
 struct sepsetruns;
 
-// Clique tables of at least this many cells are cut into chunks.
-constexpr int64_t LARGE_TABLE_CELLS = int64_t{1} << 18;
+// Clique tables of at least this many cells (4 MB, well beyond the caches) are cut into
+// chunks.
+constexpr int64_t LARGE_TABLE_CELLS = int64_t{1} << 20;
 
 // Every clique cell times its sepset cell, as multruns_ar.
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);

@@ -500,20 +500,20 @@ TEST_F(PropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
 
 // ---- Threads ----
 
-// A band of nodes of eight states, each a child of the five before it: cliques of six
-// nodes, 262144 cells each, large enough to be cut into chunks for the table threads.
+// A band of nodes of eleven states, each a child of the five before it: cliques of six
+// nodes, 1771561 cells each, large enough to be cut into chunks for the table threads.
 // Likelihoods on every node keep the tables whole; a state finding at the end shrinks one.
 void BuildBandNet(GraphNet& graph, std::mt19937& random, int numnodes) {
     std::vector<bnode*> nodes;
     std::uniform_real_distribution<float> weight(0.05f, 1.0f);
     for (int i = 0; i < numnodes; ++i) {
-        bnode* node = graph.Node(("B" + std::to_string(i)).c_str(), NATURE_NODE, 8);
+        bnode* node = graph.Node(("B" + std::to_string(i)).c_str(), NATURE_NODE, 11);
         for (int j = std::max(0, i - 5); j < i; ++j) graph.Link(nodes[static_cast<size_t>(j)], node);
         nodes.push_back(node);
     }
     for (bnode* node : nodes) GiveRandomCPT(node, random);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        std::vector<float> likelihood(8);
+        std::vector<float> likelihood(11);
         for (float& l : likelihood) l = weight(random);
         SetLikelihoodFinding(nodes[i], likelihood);
     }
@@ -540,7 +540,7 @@ TEST_F(PropagateTest, ThreadCountsGiveTheSameBeliefsBitForBit) {
         SetTableThreads_bn(threads);
         std::mt19937 random(11);
         GraphNet graph(env);
-        BuildBandNet(graph, random, 9);
+        BuildBandNet(graph, random, 8);
         MakeJunctionTree(graph.net);
         ASSERT_EQ(Update(graph.net), nullptr) << threads << " threads";
         // A refill and a propagation over tables already made, as every later update.

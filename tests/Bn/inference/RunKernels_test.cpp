@@ -17,7 +17,7 @@
 
 namespace {
 
-// Run layouts: small and chunked tables, the last run shared or not, a leading run not
+// Run layouts: small tables and chunked ones (of LARGE_TABLE_CELLS or more), the last run shared or not, a leading run not
 // shared (sums then cut only shared runs), rows of eight or more cells (summed in four
 // parts), a sepset of one cell, and no runs at all.
 struct layoutcase {
@@ -32,13 +32,13 @@ const std::vector<layoutcase> LAYOUTS = {
     {"one run not shared", {9}, {false}},
     {"small, last shared", {3, 4, 5}, {false, true, false}},
     {"small, last not shared", {3, 4, 5}, {true, false, true}},
-    {"chunked, leading shared", {64, 12, 3, 120}, {true, false, true, false}},
-    {"chunked, leading not shared", {6, 40, 9, 128}, {false, true, false, true}},
-    {"chunked, short rows", {50, 2, 700, 3}, {true, false, true, false}},
-    {"chunked, one sepset cell", {300000}, {false}},
-    {"chunked, one long row not shared", {2, 200000}, {true, false}},
-    {"chunked, sepset the size of the table", {2, 300000}, {true, true}},
-    {"chunked, long shared row", {5, 70000}, {false, true}},
+    {"chunked, leading shared", {64, 12, 3, 480}, {true, false, true, false}},
+    {"chunked, leading not shared", {6, 40, 9, 512}, {false, true, false, true}},
+    {"chunked, short rows", {250, 2, 700, 3}, {true, false, true, false}},
+    {"chunked, one sepset cell", {1100000}, {false}},
+    {"chunked, one long row not shared", {2, 600000}, {true, false}},
+    {"chunked, sepset the size of the table", {2, 600000}, {true, true}},
+    {"chunked, long shared row", {5, 220000}, {false, true}},
 };
 
 sepsetruns runsof(const layoutcase& layout) {
@@ -124,7 +124,7 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
     bnode* b = made.Discrete(4);
     bnode* c = made.Discrete(2);
     bnode* d = made.Discrete(64);
-    bnode* e = made.Discrete(400);
+    bnode* e = made.Discrete(1400);
     bnode* f = made.Discrete(12);
     c->state39 = 1;
     struct spreadcase {
