@@ -12,7 +12,7 @@
 #include "Bn/inference/TableThreads.h"
 #include "Bn/model/Potential.h"
 #include "Bn/model/TableWalks.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TableNodes.h"
 
 namespace {
