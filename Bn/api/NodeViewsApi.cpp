@@ -32,9 +32,6 @@ namespace {
 constexpr int32_t BELIEFBARS = 7;
 constexpr int32_t BELIEFMETER = 9;
 
-// The largest drawing a view can have, opened while copies are placed.
-constexpr int32_t MAX_DRAWING_SIZE = 16383;
-
 vnet* firstview(const bnet* net) {
     return net && net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
 }

@@ -62,10 +62,11 @@ void removeentry(bndlist& list, int32_t index) {
 
 class NodeChecker {
   public:
-    NodeChecker(bnode* node, recordcheck_bn& check, const int32_t* flags, bool show, bool repair,
-                bool quiet, bool checkfindings, bool checkviews)
-        : node_(node), check_(check), flags_(flags), show_(show), repair_(repair), quiet_(quiet),
-          checkfindings_(checkfindings), checkviews_(checkviews) {}
+    // Showing reports is the record check's business.
+    NodeChecker(bnode* node, recordcheck_bn& check, const int32_t* flags, bool repair, bool quiet,
+                bool checkfindings)
+        : node_(node), check_(check), flags_(flags), repair_(repair), quiet_(quiet),
+          checkfindings_(checkfindings) {}
 
     void Run() {
         using Step = void (NodeChecker::*)();
@@ -576,7 +577,7 @@ class NodeChecker {
     bnode* node_;
     recordcheck_bn& check_;
     const int32_t* flags_;
-    bool show_, repair_, quiet_, checkfindings_, checkviews_;
+    bool repair_, quiet_, checkfindings_;
     bool stopped_ = false;
 };
 
@@ -607,7 +608,8 @@ bool CheckNodeFields_bn(bnode* node, bool show, bool repair, bool quietrepair, b
 }
 
 bool CheckNodeRecord_bn(bnode* node, bool show, bool repair, bool quietrepair, const int32_t* flags,
-                        bool checkfindings, bool checkviews) {
+                        bool checkfindings, [[maybe_unused]] bool checkviews) {
+    // No view of a node is checked: views are not built yet.
     const char* object = isnoderecord(node) && node->var.name ? node->var.name : "<nameless>";
     recordcheck_bn check(NodeFieldNames_bn, NODE_WORD, object, repair, show);
     if (!node) {
@@ -618,9 +620,7 @@ bool CheckNodeRecord_bn(bnode* node, bool show, bool repair, bool quietrepair, c
         check.Count(showerror_sy(-1414, "%s has bad type field (%d)", NODE_WORD, static_cast<int>(TYPEOF(node))));
         return false;
     }
-    NodeChecker(node, check, flags ? flags : NodeFieldFlags_bn, show, repair, quietrepair, checkfindings,
-                checkviews)
-        .Run();
+    NodeChecker(node, check, flags ? flags : NodeFieldFlags_bn, repair, quietrepair, checkfindings).Run();
     return check.Passed();
 }
 

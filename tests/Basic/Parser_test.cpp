@@ -40,17 +40,17 @@ TEST(SetCapacity, KeepsContentsAndCutsToTheNewSize) {
 TEST(CharClass, FreshTableAndSharedTables) {
     charclass_sy* table = newcharclass_sy();
     EXPECT_EQ(table[0], END_CLASS);
-    EXPECT_EQ(table['"'], QUOTE_CLASS);
+    EXPECT_EQ(table[int('"')], QUOTE_CLASS);
     for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) EXPECT_EQ(table[c], SPACE_CLASS) << int(c);
     for (int c : {int('a'), int('/'), int('('), 0x85, 0xA0, 0xFF}) EXPECT_EQ(table[c], 0) << c;
     setcharclass_sy("\"\xFF", PUNCT_CLASS, table);
-    EXPECT_EQ(table['"'], QUOTE_CLASS | PUNCT_CLASS);  // ORed, not replaced
+    EXPECT_EQ(table[int('"')], QUOTE_CLASS | PUNCT_CLASS);  // ORed, not replaced
     EXPECT_EQ(table[0xFF], PUNCT_CLASS);               // by the unsigned byte
     freemem_ut(table);
 
     initparser_sy(true);
     ASSERT_NE(defaultcharclass_sy, nullptr);
-    EXPECT_EQ(defaultcharclass_sy['('], 0);
+    EXPECT_EQ(defaultcharclass_sy[int('(')], 0);
     for (unsigned char c : {'(', ')', ','}) EXPECT_EQ(listcharclass_sy[c], PUNCT_CLASS);
     initparser_sy(false);
     EXPECT_EQ(defaultcharclass_sy, nullptr);

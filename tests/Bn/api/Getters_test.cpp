@@ -213,7 +213,8 @@ TEST_F(GettersTest, SpentReserveRefusesOnlyTheFullFrameGetters) {
         {"GetNodeBeliefs_bn", [&] { return IsZeros(GetNodeBeliefs_bn(b), 2); }},
         {"GetNodeExpectedUtils_bn", [&] { return IsZeros(GetNodeExpectedUtils_bn(b), 2); }},
     };
-    for (const auto& [function, givesfailure] : full) {
+    for (const auto& [function, check] : full) {
+        const auto& givesfailure = check;  // a structured binding is not captured by every compiler
         bool failure = false;
         EXPECT_EQ(ReportsOf([&] { failure = givesfailure(); }), (Numbers{-5134})) << function;
         EXPECT_TRUE(failure) << function;
@@ -292,7 +293,8 @@ TEST_F(GettersTest, ParentStatesOfTheTableGettersAreCheckedAtEachLevel) {
     };
     for (CheckingLevel level : {RegularCheck, QuickCheck, NoCheck}) {
         ArgumentChecking_pz(level, env);
-        for (const auto& [function, givesfailure] : getters) {
+        for (const auto& [function, check] : getters) {
+            const auto& givesfailure = check;  // a structured binding is not captured by every compiler
             for (const Case& c : cases) {
                 const intstate states[] = {c.entry};
                 bool failure = false;
@@ -493,7 +495,9 @@ TEST_F(GettersTest, UserFieldsNameFirstThenRecordThenKind) {
 TEST_F(GettersTest, NetNodesComePartByPartParentsFirstAndAreLent) {
     // Made children first, with a second part in between.
     GraphNet made(env, "Made");
-    auto [c, y, m, x, top] = made.Nodes("C", "Y", "M", "X", "Top");
+    // Plain variables, not a structured binding: lambdas capture them with every compiler.
+    const auto nodes5 = made.Nodes("C", "Y", "M", "X", "Top");
+    bnode *c = nodes5[0], *y = nodes5[1], *m = nodes5[2], *x = nodes5[3], *top = nodes5[4];
     made.Link(m, c);
     made.Link(top, m);
     made.Link(x, y);

@@ -171,7 +171,9 @@ TEST_F(NodeApiTest, DeletingALinkKeepsTheRowsOfTheParentsFinding) {
 }
 
 TEST_F(NodeApiTest, ParentIndexIsCheckedAtEveryLevelAndReportedFromQuickCheck) {
-    auto [a, b] = graph->Nodes("A", "B");
+    // Plain variables, not a structured binding: lambdas capture them with every compiler.
+    const auto ab = graph->Nodes("A", "B");
+    bnode *a = ab[0], *b = ab[1];
     graph->Link(a, b);
     GraphNet::GiveCPT(b, 0.5f);
     for (int32_t bad : {-1, 1}) {
