@@ -746,6 +746,12 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
                             net->name ? net->name : "");
     }
     cliquelist* cliques = NetCliques_bn(net);
+    if (!cliques && net->nodes.count == 0) {
+        // Nothing to believe: the net's findings (none) are certain.
+        net->findingsprob = 1;
+        net->JuncStep = PROPAGATED_JS;
+        return nullptr;
+    }
     try {
         if (!cliques) throwrept_sy(intfailure_sy);
         if (net->JuncStep < FINDINGS_ENTERED_JS) copyfindings(net->nodes);
