@@ -89,9 +89,14 @@ const char* unitsname(const bnode* node) {
     return u && u->name[0] ? u->name + 1 : "";
 }
 
+// A state's label for a message: StateLabel_bn answers with the state's own title or name
+// where it has one, and writes its buffer only for levels and intervals.
 struct label {
-    char text[STATE_LABEL_BUF_bn];
-    label(intstate state, const bnode* node) { StateLabel_bn(state, node, text); }
+    char buffer[STATE_LABEL_BUF_bn] = "";
+    const char* text;
+    label(intstate state, const bnode* node) : text(StateLabel_bn(state, node, buffer)) {
+        if (!text) text = "";
+    }
 };
 
 // The entry's reason, re-worded under the node's name and shown.

@@ -14,6 +14,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
@@ -134,6 +135,46 @@ TEST_F(FindingsTest, LikelihoodEntriesAgainstWhatTheNodeHolds) {
         EXPECT_EQ(a->finding.state, c.state);
         EXPECT_DOUBLE_EQ(net->findingsprob, c.prob);
     }
+}
+
+TEST_F(FindingsTest, RefusalsNameStatesByTitleElseName) {
+    SetNodeStateName_bn(a, 0, "yes");
+    SetNodeStateName_bn(a, 1, "no");
+    SetNodeStateName_bn(a, 2, "maybe");
+    SetNodeStateTitle_bn(a, 2, "Perhaps so");
+    bnode* w = graph->Node("W", NATURE_NODE, 2);  // current beliefs rule out state 1
+    SetNodeStateName_bn(w, 0, "up");
+    SetNodeStateName_bn(w, 1, "down");
+    w->belief = NewVector({1, 0});
+    w->beliefvalid = true;
+    ASSERT_EQ(EnterStateFinding_bn(a, 0, true), nullptr);
+    struct Case {
+        std::function<rept*()> enter;
+        int32_t number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { return EnterStateFinding_bn(a, 1, true); }, -3310,
+         "can't enter finding for node 'A', because new finding 'no' contradicts previous finding 'yes' for this node"},
+        {[&] { return EnterStateFinding_bn(a, 2, true); }, -3310,
+         "can't enter finding for node 'A', because new finding 'Perhaps so' contradicts previous finding 'yes' for "
+         "this node"},
+        {[&] { return EnterStateFinding_bn(w, 1, false); }, -3302,
+         "can't enter finding for node 'W', because new finding 'down' is inconsistent with findings for other "
+         "nodes, according to this model"},
+    };
+    for (const Case& c : cases) {
+        rept* report = c.enter();
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->number, c.number);
+        EXPECT_EQ(TextOf(report), c.text);
+    }
+    ASSERT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, false), nullptr);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 0, 1}), false), nullptr);
+    rept* excluded = EnterStateFinding_bn(a, 1, true);
+    ASSERT_NE(excluded, nullptr);
+    EXPECT_EQ(TextOf(excluded), "can't enter finding for node 'A', because new finding 'no' contradicts previous "
+                                "negative or likelihood findings for this node");
 }
 
 TEST_F(FindingsTest, ASingleNonZeroEntryBecomesAStateFinding) {
