@@ -151,6 +151,13 @@ double wordtoreal_sy(const char* word) {
     return x;
 }
 
+float wordtofloat_sy(const char* word) {
+    const double x = wordtoreal_sy(word);
+    if (fitsfloat_ut(x)) return dbltoflt_ut(x);
+    setparseerrtext_sy(PE_ILLEGAL_NUMBER, word);
+    return UNDEF_FLT;
+}
+
 int32_t wordtoint_sy(const char* word) {
     if (!word || !*word) return 0;
     if (isprefixi_ut("inf", word)) return INT32_MAX;
@@ -264,6 +271,14 @@ rept* strtoreal_sy(const char* text, double* num) {
     if (overflow || end == text || *end != '\0')
         return makeerror_sy(-4002, "'%.40s' is not a valid number", text);
     return nullptr;
+}
+
+rept* strtofloat_sy(const char* text, float* num) {
+    double x = UNDEF_DBL;
+    rept* bad = strtoreal_sy(text, &x);
+    if (!bad && !fitsfloat_ut(x)) bad = makeerror_sy(-4030, "number %g out of range", x);
+    *num = bad ? UNDEF_FLT : dbltoflt_ut(x);
+    return bad;
 }
 
 int strtonumdigits_sy(const char* text, double* num, int* digits, const char** end) {

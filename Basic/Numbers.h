@@ -35,6 +35,9 @@ double wordtoreal_sy(const char* word);
 // NULL or "" gives 0; words beginning "inf" or "-inf" (any case) give the int limits; else
 // the real rounded half up. Left-over characters or a value beyond int32 record -187.
 int32_t wordtoint_sy(const char* word);
+// wordtoreal_sy for a float: a number beyond the float range (not a special word) records
+// -187 as well and gives UNDEF_FLT.
+float wordtofloat_sy(const char* word);
 // wordtoint_sy; a value outside -32768..32767 records -185 and is returned unchanged.
 int32_t wordtoshort_sy(const char* word);
 
@@ -50,6 +53,8 @@ rept* strtoint_sy(const char* text, int32_t* num);
 // The whole text as a real or special word; NULL or "" gives UNDEF_DBL. Returns NULL or an
 // unshown report -4001 / -4002.
 rept* strtoreal_sy(const char* text, double* num);
+// strtoreal_sy for a float: a number beyond the float range is -4030, *num UNDEF_FLT.
+rept* strtofloat_sy(const char* text, float* num);
 // Reads a real and counts its significant digits (at most 15; 32767 for a special word; 1
 // for a number of only zeros). Without `end` only white space may follow. Returns 0 or -1.
 int strtonumdigits_sy(const char* text, double* num, int* digits, const char** end);

@@ -1,7 +1,8 @@
 // List readers of the input channel and the range-list reader of typed text. A list read
 // keeps the list punctuation current and puts the caller's set back on every exit; a
 // growing array is the caller's once returned, shrunk to its count (NULL when empty).
-// Floats are stored through dbltoflt_ut, so every special value keeps its float twin.
+// Floats are read through wordtofloat_sy: special values keep their float twins, and numbers
+// beyond the float range are illegal like malformed ones.
 #include "Basic/ParseList.h"
 
 #include <cmath>
@@ -256,7 +257,7 @@ void storereal(char* text, void** arr, int32_t* count, bool growing) {
 }
 
 void storefloat(char* text, void** arr, int32_t* count, bool growing) {
-    put<float>(arr, count, growing, !*text, dbltoflt_ut(wordtoreal_sy(text)));
+    put<float>(arr, count, growing, !*text, wordtofloat_sy(text));
 }
 
 void storestring(char* text, void** arr, int32_t* count, bool growing) {

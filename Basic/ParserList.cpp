@@ -5,7 +5,6 @@
 // caller's array holds exactly its count of stored elements (strings owned by the array).
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,12 +42,6 @@ int closingof(char listopen) {
         case ';': return ';';
         default: return 0;
     }
-}
-
-// The markers the special words give; each has a float twin.
-bool ismarker(double x) {
-    return x == INFINITY_DBL || x == NEG_INFINITY_DBL || x == UNDEF_DBL || x == ERROR_DBL ||
-           x == IMPOSS_DBL || x == EVERY_DBL;
 }
 
 // Puts the syntax's list classes in use for the life of the object. The caller's syntax
@@ -172,16 +165,7 @@ class elementarray {
     }
 
     // A number beyond the float range is an error of the element, not a float limit.
-    static rept* tofloat(const char* text, float* slot) {
-        double value = UNDEF_DBL;
-        rept* err = strtoreal_sy(text, &value);
-        if (!err && std::fabs(value) >= FLT_MAX && !ismarker(value)) {
-            err = makeerror_sy(-4030, "number %g out of range", value);
-            value = UNDEF_DBL;
-        }
-        *slot = err ? UNDEF_FLT : dbltoflt_ut(value);
-        return err;
-    }
+    static rept* tofloat(const char* text, float* slot) { return strtofloat_sy(text, slot); }
 
     void** arr_;
     int32_t* countp_;

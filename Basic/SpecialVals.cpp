@@ -60,6 +60,12 @@ float dbltoflt_ut(double dbl) {
     return static_cast<float>(dbl);
 }
 
+bool fitsfloat_ut(double dbl) {
+    for (const MarkerPair& pair : MARKER_TWINS)
+        if (dbl == pair.dbl) return true;
+    return !(dbl >= FLT_MAX || dbl <= -FLT_MAX);
+}
+
 int roundtoint_ut(double x) {
     if (x > 2147483647.0) return INT_MAX;
     if (!(x >= -2147483648.0)) return INT_MIN;  // NaN included

@@ -32,6 +32,9 @@ void initspecialvals_ut(bool start, int32_t stage);
 // A marker becomes its float twin; other values beyond the float range are an internal
 // error and give the float limit on their side; anything else is rounded to float.
 float dbltoflt_ut(double dbl);
+// Whether dbltoflt_ut takes the value without complaint: a marker, or a value within the
+// float range. Readers of floats refuse the others as illegal numbers.
+bool fitsfloat_ut(double dbl);
 
 // floor(x + 0.5), saturating at the int limits (NaN gives INT_MIN).
 int roundtoint_ut(double x);

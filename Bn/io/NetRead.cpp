@@ -133,13 +133,38 @@ void fillfromtemplate(bnode* node, int field) {
     if (Parse_bn->FillFromTemplate) copyfromtemplate(node, field);
 }
 
-// Arrays of one entry per state are taken only from a holder with the node's own state
-// count, when the node has one: a longer or shorter array would be read past its end.
-bool fitsstatecount(const bnode* node, const bnode* holder, int field) {
-    if (field != STATES_FIELD && field != STATETITLES_FIELD && field != LEVELS_FIELD) return true;
+bool sameparentstates(const bnode* a, const bnode* b) {
+    if (a->preds.count != b->preds.count) return false;
+    for (int32_t p = 0; p < a->preds.count; ++p) {
+        const bnode* x = a->preds.items[p];
+        const bnode* y = b->preds.items[p];
+        if (!x || !y || x->var.numstates != y->var.numstates) return false;
+    }
+    return true;
+}
+
+// Whether the holder's value fits the node as read so far; one that does not is not
+// inherited, since it would be read past its end or point past the node's states. Arrays
+// of one entry per state need the node's own state count (when it has one), a finding one
+// of the node's states, delays one vector per parent, and tables the node's parents' state
+// counts (and, for probabilities, its own).
+bool fitsnode(const bnode* node, const bnode* holder, int field) {
     const int32_t* status = NodeFieldStatus_bn(node);
-    return !status || !FieldKnown_bn(status[NUMSTATES_FIELD]) ||
-           holder->var.numstates == node->var.numstates;
+    const bool countknown = status && FieldKnown_bn(status[NUMSTATES_FIELD]);
+    const bool samecount = holder->var.numstates == node->var.numstates;
+    switch (field) {
+        case STATES_FIELD:
+        case STATETITLES_FIELD:
+        case LEVELS_FIELD:
+        case LIKELIHOOD_FIELD:
+        case BELIEF_FIELD: return !countknown || samecount;
+        case EVIDENCE_FIELD: return holder->finding.state < node->var.numstates;
+        case DELAYS_FIELD: return holder->preds.count == node->preds.count;
+        case PROBS_FIELD: return samecount && sameparentstates(holder, node);
+        case FUNCTABLE_FIELD:
+        case NUMCASES_FIELD: return sameparentstates(holder, node);
+        default: return true;
+    }
 }
 
 // Depth-first search of the inheritance lists; the holder of the value is left in *holder.
@@ -156,7 +181,7 @@ int32_t inherit(bnode* node, int field, bnode** holder) {
         bnode* from = node->definenodes.items[i];
         if (!from || from == node) continue;
         int32_t r = inherit(from, field, holder);
-        if (r == FIELD_UNREAD || (FieldKnown_bn(r) && !fitsstatecount(node, *holder, field)))
+        if (r == FIELD_UNREAD || (FieldKnown_bn(r) && !fitsnode(node, *holder, field)))
             continue;
         if (r == FIELD_READ || r == FIELD_IMPLIED) r = INHERITED;
         if (r == INHERITED && Parse_bn->CopyInherited) {
@@ -440,6 +465,19 @@ void readnetfield(const char* key, int punct) {
     }
 }
 
+// A node whose parents no `parents` statement named keeps no parent slots: those that
+// `inputs` made would stay empty, and the link names given for them go too.
+void dropparentslots(bnode* node) {
+    const int32_t slots = node->preds_self.count - 1;
+    if (slots > 0 && node->rel.inputs) FreeNameArray_bn(node->rel.inputs, slots);
+    node->rel.inputs = nullptr;
+    node->preds_self.clear();
+    node->preds_self.add(node);
+    node->preds.items = node->preds_self.items;
+    node->preds.count = 0;
+    node->preds.capacity = 0;
+}
+
 // Children lists, parent lists of nodes without a `parents` statement, and the freeing of
 // the status arrays that only the read needed.
 void completenet(bnet* net) {
@@ -460,9 +498,7 @@ void completenet(bnet* net) {
                 parent->succs.add(node);
             }
         } else {
-            node->preds.items = node->preds_self.items;
-            node->preds.count = node->preds_self.count - 1;
-            node->preds.capacity = node->preds.count;
+            dropparentslots(node);
         }
     }
     for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->succs.trim(2);

@@ -128,18 +128,17 @@ void illegalvalue(int32_t code, const char* word) {
                   fieldname(), BlockWord_bn(), nodename(), ParseLine_bn());
 }
 
-// A statement giving `count` entries where the node's state count may be implied by it.
-// True when kept; false after refusing with the message the caller gives.
+// A statement giving `count` entries where the node's state count may be implied by it:
+// KEPT, or CONFLICT for the caller to refuse with its message. A count no statement fixed
+// (none read, or a refused `numstates`) becomes the one implied, so that the names kept
+// always number the node's states.
 enum class CountCheck { KEPT, CONFLICT };
 CountCheck checknumstates(int32_t count) {
     if (count == node()->var.numstates) return CountCheck::KEPT;
-    const int32_t s = nodestatus(NUMSTATES_FIELD);
-    if (s == FIELD_UNREAD) {
-        node()->var.numstates = count;
-        setnodestatus(NUMSTATES_FIELD, FIELD_IMPLIED);
-        return CountCheck::KEPT;
-    }
-    return FieldKnown_bn(s) ? CountCheck::CONFLICT : CountCheck::KEPT;
+    if (FieldKnown_bn(nodestatus(NUMSTATES_FIELD))) return CountCheck::CONFLICT;
+    node()->var.numstates = count;
+    setnodestatus(NUMSTATES_FIELD, FIELD_IMPLIED);
+    return CountCheck::KEPT;
 }
 
 // Makes room for `count` parents (NULL until named), the node itself last.
@@ -613,7 +612,10 @@ void missingparen(int32_t code, const char* text, const statementline& line) {
     ParseError_bn(code, text, fieldname(), BlockWord_bn(), nodename(), line());
 }
 
+// One vector of delays per parent: the parents come first, so that the vectors are
+// counted against parents that exist (never against empty slots).
 void readdelays() {
+    if (!need(PARENTS_FIELD)) return;
     const statementline line;
     const std::string text = statementtext();
     bnode* self = node();
@@ -654,14 +656,10 @@ void readdelays() {
         return;
     }
     if (numvectors != self->preds.count) {
-        if (FieldKnown_bn(nodestatus(NUMPARENTS_FIELD))) {
-            ParseError_bn(-1084, "%d vectors in `%s` statement of %s '%s' but there should be %d (because thats how many parents it has), line %ld",
-                          static_cast<int>(numvectors), fieldname(), BlockWord_bn(), nodename(),
-                          static_cast<int>(self->preds.count), line());
-            return;
-        }
-        sizeparents(numvectors);
-        setnodestatus(NUMPARENTS_FIELD, FIELD_IMPLIED);
+        ParseError_bn(-1084, "%d vectors in `%s` statement of %s '%s' but there should be %d (because thats how many parents it has), line %ld",
+                      static_cast<int>(numvectors), fieldname(), BlockWord_bn(), nodename(),
+                      static_cast<int>(self->preds.count), line());
+        return;
     }
     self->delayeqns = list.release();
 }

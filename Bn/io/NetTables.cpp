@@ -75,6 +75,8 @@ class vectorsource {
     virtual int32_t strictness() = 0;
     // A real or special word; a malformed one is recorded as an error of the source.
     virtual double real(const char* word) = 0;
+    // The same for a float: beyond the float range it is as illegal as a malformed number.
+    virtual float realfloat(const char* word) = 0;
 };
 
 class channelvector : public virtual vectorsource {
@@ -93,6 +95,7 @@ class channelvector : public virtual vectorsource {
             setparseerr_sy(code, nullptr);
     }
     double real(const char* word) override { return wordtoreal_sy(word); }
+    float realfloat(const char* word) override { return wordtofloat_sy(word); }
     void escapeerror(const char* word) override {
         ParseError_bn(-1090, "unknown escape name '%s'", word);
     }
@@ -119,6 +122,14 @@ class parservector : public virtual vectorsource {
     double real(const char* word) override {
         double x = UNDEF_DBL;
         if (rept* bad = strtoreal_sy(word, &x)) {
+            errored_ = true;
+            p_->addcontext(bad);
+        }
+        return x;
+    }
+    float realfloat(const char* word) override {
+        float x = UNDEF_FLT;
+        if (rept* bad = strtofloat_sy(word, &x)) {
             errored_ = true;
             p_->addcontext(bad);
         }
@@ -368,7 +379,7 @@ void parsersource::message(int32_t code, const bnode* node, bool, const tablemsg
 float itemvalue(vectorsource& src, const char* text) {
     if (text[0] == '\0') return UNDEF_FLT;
     if (strcmp(text, "0") == 0) return 0.0f;
-    return dbltoflt_ut(src.real(text));
+    return src.realfloat(text);
 }
 
 bool endsat(int c, char terminator) {
@@ -711,7 +722,9 @@ bool tablereader::readscalar(entryvalue* value, bool states) {
         return true;
     }
     if (states) return readstate(word, &value->state);
-    value->real = src_.real(word);
+    // Vectors and float tables keep floats: a number beyond their range is refused here.
+    const bool floats = vectors_ || dtype_ == FLOAT_TYPE;
+    value->real = floats ? static_cast<double>(src_.realfloat(word)) : src_.real(word);
     if (src_.failed()) {
         src_.refuse();
         return false;
@@ -826,6 +839,12 @@ bool tablereader::readentries() {
         firstparents.items = node_->preds.items;
         firstparents.count = firstparents.capacity = leading;
         const int64_t at = ConfigIndex_bn(node_->preds, config_.data());
+        // A shallower entry covers whole blocks of the trailing parents: met in the middle
+        // of one, it would spill into the next or past the table's end.
+        if (at % fills != 0 || at + fills > numconfigs_) {
+            fail(-1089);
+            return false;
+        }
         store(at, fills, value, row.data());
         const bool last = at + fills >= numconfigs_;
         const int32_t carry = ConfigCarryLength_bn(config_.data(), firstparents);

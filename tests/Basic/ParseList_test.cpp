@@ -194,6 +194,20 @@ TEST_F(ParseListTest, FloatListsKeepTheFloatMarkers) {
     EXPECT_EQ(abortstate_ut, 0);
 }
 
+TEST_F(ParseListTest, FloatsBeyondTheFloatRangeAreIllegalNumbers) {
+    for (const char* text : {"(1e39, 0.5)", "(0.5, -1e39)", "(3.5e38)"}) {
+        Read(text);
+        int32_t count = 0;
+        freemem_ut(parsefloatlist_sy(&count));
+        EXPECT_EQ(abortstate_ut, PE_NOT_LEGAL_NUMBER) << text;  // as any illegal element
+    }
+    float four[1] = {};
+    Read("(1e300)");
+    parsefloatarray_sy(four, 1);
+    EXPECT_EQ(abortstate_ut, PE_NOT_LEGAL_NUMBER);
+    EXPECT_TRUE(samef(four[0], UNDEF_FLT));
+}
+
 TEST_F(ParseListTest, BareListsEndAtTheirMaximum) {
     listparens_sy = false;
     int32_t two[2] = {};
