@@ -1,0 +1,69 @@
+#include "fuzz/FuzzEnv.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/ParseErr.h"
+#include "Basic/Types.h"
+#include "Face/Display.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+// Larger blocks than this are refused as by a system out of memory.
+constexpr size_t FUZZ_BLOCK_LIMIT = size_t{256} << 20;
+
+// Nobody answers: boxes take their defaults, and an internal error ends the process.
+class CrashingDisplay : public Display_fc {
+  public:
+    DisplayAnswer_fc MessageBox(int32_t, int32_t, int32_t, const char*, const char*, bool) override {
+        return DisplayAnswer_fc::Ok;
+    }
+    DisplayAnswer_fc InternalError(int32_t number, const char* text, bool) override {
+        std::fprintf(stderr, "fuzz: internal error %ld: %s\n", static_cast<long>(number), text);
+        std::abort();
+    }
+    bool YesNo(const char*, const char*, bool dflt) override { return dflt; }
+    void Sound(bool) override {}
+    void MessagesText(const char*) override {}
+    int TextKey() override { return EOF; }
+};
+
+bool toolarge(size_t size) { return size > FUZZ_BLOCK_LIMIT; }
+
+environ_pz* start() {
+    static CrashingDisplay display;
+    SetDisplay_fc(&display);
+    memsystemfails_ut = toolarge;
+    environ_pz* env = NewTarvekEnviron_bn();
+    char mesg[MESG_LEN_pz];
+    if (InitTarvek_bn(env, mesg) < 0) {
+        std::fprintf(stderr, "fuzz: couldn't start: %s\n", mesg);
+        std::abort();
+    }
+    env->HasUserInteraction = 0;
+    env->ConsoleOutput = 0;
+    env->UserInteraction = 0;
+    return env;
+}
+
+}  // namespace
+
+environ_pz* FuzzEnviron() {
+    static environ_pz* env = start();
+    return env;
+}
+
+void ClearFuzzReports() {
+    environ_pz* env = FuzzEnviron();
+    if (env->rootgroup) env->rootgroup->clearmembers();
+    clearparseerr_sy();
+    abortstate_ut = 0;
+}
+
+std::string FuzzText(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    return text.substr(0, text.find('\0'));
+}

@@ -1,0 +1,18 @@
+// What every fuzz target shares: the system started once for the process, with a display
+// that turns an internal error into a crash (the fuzzer's finding), and the reports of
+// one input cleared before the next. Allocations beyond a fuzzing budget fail as a full
+// memory would, so that huge tables take the engine's out-of-memory road.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct environ_pz;
+
+// The started environment; the first call starts it.
+environ_pz* FuzzEnviron();
+// Forgets the reports recorded so far and any pending parse error or halt.
+void ClearFuzzReports();
+// The input as text: a copy ending at its first NUL.
+std::string FuzzText(const uint8_t* data, size_t size);
