@@ -8,8 +8,14 @@
 // Findings are retracted and entered through the programming interface, with automatic
 // updating off, so each timed update refills the tables, enters the findings, propagates
 // and reads every node's beliefs once.
+//
+// The engine's reports go to standard error as the Messages window would show them: the
+// read's warnings and errors always, and every report when reading, compiling, updating or
+// entering a finding fails. A finding the engine refuses ends the run (exit 1), so that no
+// result is compared on findings it did not take.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +57,35 @@ struct finding {
     intstate state;
 };
 
+const char* const USAGE =
+    "usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]\n"
+    "Reads the text net FILE, compiles it and times belief updating with the state findings\n"
+    "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"compile S\", \"update S\"\n"
+    "(the median of N updates, 5 by default) and \"cliques C entries E\"; with --beliefs\n"
+    "also \"P(e) X\" and one \"NODE B1 B2 ...\" line per node. The engine's reports go to\n"
+    "standard error; a failure or a refused finding ends the run with exit status 1.\n";
+
+environ_pz* environment = nullptr;
+int32_t reportsshown = 0;  // the engine's reports printed so far
+
+// Prints the reports recorded since the last call that are at least of `severity`.
+void printreports(int32_t severity) {
+    const rept* root = environment ? environment->rootgroup : nullptr;
+    if (!root) return;
+    for (int32_t i = reportsshown; i < root->nummembers; ++i) {
+        const rept* report = root->members[i];
+        if (report->severity < severity) continue;
+        const int sev = report->severity < 0 ? 0 : report->severity > 6 ? 6 : report->severity;
+        std::string name = severitynames_sy[sev];
+        if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        std::fprintf(stderr, "%s #%ld: %s\n", name.c_str(), -static_cast<long>(report->number),
+                     report->text ? report->text : "");
+    }
+    reportsshown = root->nummembers;
+}
+
 [[noreturn]] void fail(const std::string& message) {
+    printreports(0);
     std::fprintf(stderr, "netbench: %s\n", message.c_str());
     std::exit(1);
 }
@@ -60,7 +94,10 @@ arguments parsearguments(int argc, char** argv) {
     arguments args;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--beliefs") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (arg == "--beliefs") {
             args.beliefs = true;
         } else if (arg == "--updates") {
             if (++i >= argc) fail("--updates needs a count");
@@ -71,10 +108,14 @@ arguments parsearguments(int argc, char** argv) {
         } else if (!args.findingsfile) {
             args.findingsfile = argv[i];
         } else {
-            fail("usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]");
+            std::fputs(USAGE, stderr);
+            std::exit(2);
         }
     }
-    if (!args.netfile) fail("usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]");
+    if (!args.netfile) {
+        std::fputs(USAGE, stderr);
+        std::exit(2);
+    }
     return args;
 }
 
@@ -86,6 +127,7 @@ environ_pz* startenvironment() {
     if (InitTarvek_bn(env, mesg) < 0) fail(std::string("couldn't start: ") + mesg);
     env->HasUserInteraction = 0;
     env->UserInteraction = 0;
+    environment = env;
     return env;
 }
 
@@ -95,6 +137,7 @@ bnet* readnet(const char* path) {
     bnet* net = ReadNetText_bn(chan, path);
     closeinchan_sy(&chan);
     if (!net) fail(std::string("couldn't read ") + path);
+    printreports(WARNING_SEV);
     return net;
 }
 
@@ -123,7 +166,12 @@ std::vector<finding> readfindings(const char* path, const bnet* net) {
 // Retracts every finding, enters the given ones and brings every node's beliefs current.
 void update(bnet* net, const std::vector<finding>& findings) {
     RetractAllFindings_bn(net);
-    for (const finding& f : findings) EnterFinding_bn(f.node, f.state);
+    for (const finding& f : findings) {
+        EnterFinding_bn(f.node, f.state);
+        if (f.node->finding.state != f.state)
+            fail(std::string("the finding ") + f.node->var.name + " " + f.node->var.states[f.state] +
+                 " was refused");
+    }
     // Without findings to retract the net would stay propagated; every timed update refills.
     InvalidateCliqueTables_bn(net);
     if (rept* report = UpdateBeliefs_bn(net, false, false, true); report && report != noaction_sy)
@@ -176,8 +224,8 @@ int main(int argc, char** argv) {
     const std::vector<finding> findings = readfindings(args.findingsfile, net);
     SetNetAutoUpdate_bn(net, 0);
     start = clock_type::now();
-    if (rept* report = CompileJunctionTree_bn(net, false, true, false))
-        fail(std::string("the net did not compile: ") + report->text);
+    if (CompileJunctionTree_bn(net, false, true, false))
+        fail("the net did not compile");
     std::printf("compile %.6f\n", seconds(clock_type::now() - start));
 
     std::vector<double> times;
