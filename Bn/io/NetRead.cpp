@@ -28,6 +28,7 @@
 #include "Bn/model/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/UserFields.h"
+#include "Misc/Equation.h"
 
 namespace {
 
@@ -145,19 +146,17 @@ bool sameparentstates(const bnode* a, const bnode* b) {
 
 // Whether the holder's value fits the node as read so far; one that does not is not
 // inherited, since it would be read past its end or point past the node's states. Arrays
-// of one entry per state need the node's own state count (when it has one), a finding one
-// of the node's states, delays one vector per parent, and tables the node's parents' state
-// counts (and, for probabilities, its own).
+// of one entry per state need the node's own state count (inherited before them, where it
+// is), a finding one of the node's states, delays one vector per parent, and tables the
+// node's parents' state counts (and, for probabilities, its own).
 bool fitsnode(const bnode* node, const bnode* holder, int field) {
-    const int32_t* status = NodeFieldStatus_bn(node);
-    const bool countknown = status && FieldKnown_bn(status[NUMSTATES_FIELD]);
     const bool samecount = holder->var.numstates == node->var.numstates;
     switch (field) {
         case STATES_FIELD:
         case STATETITLES_FIELD:
         case LEVELS_FIELD:
         case LIKELIHOOD_FIELD:
-        case BELIEF_FIELD: return !countknown || samecount;
+        case BELIEF_FIELD: return samecount;
         case EVIDENCE_FIELD: return holder->finding.state < node->var.numstates;
         case DELAYS_FIELD: return holder->preds.count == node->preds.count;
         case PROBS_FIELD: return samecount && sameparentstates(holder, node);
@@ -466,10 +465,17 @@ void readnetfield(const char* key, int punct) {
 }
 
 // A node whose parents no `parents` statement named keeps no parent slots: those that
-// `inputs` made would stay empty, and the link names given for them go too.
+// `inputs` made would stay empty, and what was given per slot (link names, delays) goes too.
 void dropparentslots(bnode* node) {
     const int32_t slots = node->preds_self.count - 1;
-    if (slots > 0 && node->rel.inputs) FreeNameArray_bn(node->rel.inputs, slots);
+    if (slots > 0) {
+        if (node->rel.inputs) FreeNameArray_bn(node->rel.inputs, slots);
+        const int32_t dims = node->innet && node->innet->numdimensions > 0 ? node->innet->numdimensions : 1;
+        FreeDelayEqns_pz(node->delayeqns, slots * dims);
+        node->delayeqns = nullptr;
+        if (static_cast<void*>(node->delays) != NADDR) freemem_ut(node->delays);
+        node->delays = nullptr;
+    }
     node->rel.inputs = nullptr;
     node->preds_self.clear();
     node->preds_self.add(node);

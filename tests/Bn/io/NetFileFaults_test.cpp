@@ -66,6 +66,8 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"inherited-finding.dne", 0, ""},
         {"refused-numstates.dne", -1068, "illegal number '2x'"},
         {"delays-undefined-parent.dne", -1072, "Nowhere"},
+        {"refused-numstates-inherited-states.dne", -1026, "`numstates` stated to be 0"},
+        {"inherited-delays-broken-parents.dne", 0, ""},
         {"empty.dne", 0, ""},
     };
     for (const FaultCase& c : cases) {
