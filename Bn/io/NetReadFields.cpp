@@ -128,14 +128,21 @@ void illegalvalue(int32_t code, const char* word) {
                   fieldname(), BlockWord_bn(), nodename(), ParseLine_bn());
 }
 
+// Whether the node holds arrays of one entry per state, which number its present count.
+bool holdsstatearrays(const bnode* self) {
+    const Variable& var = self->var;
+    return var.states || var.statetitles || var.HasReadableLevels() || self->finding.likelihood ||
+           self->belief;
+}
+
 // A statement giving `count` entries where the node's state count may be implied by it:
 // KEPT, or CONFLICT for the caller to refuse with its message. A count no statement fixed
-// (none read, or a refused `numstates`) becomes the one implied, so that the names kept
-// always number the node's states.
+// (none read, or a refused `numstates`) becomes the one implied unless arrays already
+// number another, so that the node's count and its arrays always agree.
 enum class CountCheck { KEPT, CONFLICT };
 CountCheck checknumstates(int32_t count) {
     if (count == node()->var.numstates) return CountCheck::KEPT;
-    if (FieldKnown_bn(nodestatus(NUMSTATES_FIELD))) return CountCheck::CONFLICT;
+    if (FieldKnown_bn(nodestatus(NUMSTATES_FIELD)) || holdsstatearrays(node())) return CountCheck::CONFLICT;
     node()->var.numstates = count;
     setnodestatus(NUMSTATES_FIELD, FIELD_IMPLIED);
     return CountCheck::KEPT;

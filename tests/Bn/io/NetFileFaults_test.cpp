@@ -68,6 +68,7 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"delays-undefined-parent.dne", -1072, "Nowhere"},
         {"refused-numstates-inherited-states.dne", -1026, "`numstates` stated to be 0"},
         {"inherited-delays-broken-parents.dne", 0, ""},
+        {"refused-numstates-after-states.dne", -1029, "`levels` statement has"},
         {"empty.dne", 0, ""},
     };
     for (const FaultCase& c : cases) {
