@@ -174,9 +174,20 @@ bool checkdimensions(int32_t count) {
 
 // ---- Net readers ----
 
+// Every node keeps entries per dimension and the time links are walked dimension by
+// dimension: a count beyond this is no net anyone wrote, and would only exhaust the machine.
+constexpr int32_t MAX_TIME_DIMENSIONS = 64;
+
 void readnumdimensions() {
     const int32_t n = parseint_sy();
-    if (!parsefailed()) net()->numdimensions = n;
+    if (parsefailed()) return;
+    if (n < 0 || n > MAX_TIME_DIMENSIONS) {
+        ParseError_bn(-1164, "`%s` stated to be %ld, but it must be from 0 to %d, in %s '%s', line %ld",
+                      NetFieldNames_bn[NET_NUMDIMENSIONS_FIELD], static_cast<long>(n),
+                      static_cast<int>(MAX_TIME_DIMENSIONS), BnetWord_bn, netname(), ParseLine_bn());
+        return refusenet();
+    }
+    net()->numdimensions = n;
 }
 
 void readautoupdate() {

@@ -69,6 +69,7 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"refused-numstates-inherited-states.dne", -1026, "`numstates` stated to be 0"},
         {"inherited-delays-broken-parents.dne", 0, ""},
         {"refused-numstates-after-states.dne", -1029, "`levels` statement has"},
+        {"infinite-dimensions.dne", -1164, "`numdimensions` stated to be 2147483647, but it must be from 0 to 64, in bnet 'N', line 3"},
         {"empty.dne", 0, ""},
     };
     for (const FaultCase& c : cases) {
