@@ -13,6 +13,7 @@
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Numbers.h"
+#include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Face/Display.h"
 #include "Face/Messages.h"

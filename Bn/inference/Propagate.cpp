@@ -35,6 +35,9 @@ namespace {
 
 // A message whose ratio stays this close to 1 changes nothing.
 constexpr double NO_CHANGE_TOL = 5e-6;
+// Without findings, a probability of all findings below this calls for the hunt of wrongly
+// impossible conditions.
+constexpr double FULL_PROB = 0.999998;
 
 const char* nodename(const bnode* node) {
     return node->var.name ? node->var.name : "";
