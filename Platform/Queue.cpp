@@ -1,0 +1,320 @@
+// The queue, its timers and the raw-input translator. Translation happens when a backend
+// reports input, so the held-key state is current even while nobody pumps.
+#include "Platform/Queue.h"
+
+#include "Platform/Platform.h"
+#include "Platform/Window.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Timer {
+    WindowId window;
+    int32_t id;
+    int64_t period;
+    int64_t due;
+};
+
+struct LastPress {
+    WindowId window;
+    MouseButton button = MouseButton::Left;
+    int64_t time = 0;
+    Point point;
+    bool valid = false;
+};
+
+struct QueueState {
+    std::deque<Message> posted;
+    bool quitPending = false;
+    int32_t quitCode = 0;
+    std::vector<Timer> timers;
+    std::array<bool, 256> held{};
+    std::array<bool, 3> buttons{};
+    Point cursor;
+    WindowId capture;
+    LastPress lastPress;
+    int64_t lastPoll = -1000;
+};
+
+QueueState state;
+std::atomic<bool> quitFromThread{false};
+std::atomic<int32_t> quitFromThreadCode{0};
+
+int64_t now() { return platformStarted() ? backend().now() : 0; }
+
+Message made(WindowId window, Msg kind, Params params, const RawInput& input) {
+    Message m;
+    m.window = window;
+    m.kind = kind;
+    m.params = params;
+    m.time = now();
+    m.screen = input.screen;
+    return m;
+}
+
+void postInput(Message m) {
+    if (m.kind == Msg::MouseMove && !state.posted.empty()) {
+        Message& last = state.posted.back();
+        if (last.kind == Msg::MouseMove && last.window == m.window) {
+            last = m;
+            return;
+        }
+    }
+    state.posted.push_back(m);
+}
+
+bool isDouble(const RawInput& in, int64_t time) {
+    const LastPress& last = state.lastPress;
+    return last.valid && last.window == in.window && last.button == in.button &&
+           time - last.time <= doubleClickTime() && std::abs(in.point.x - last.point.x) <= 4 &&
+           std::abs(in.point.y - last.point.y) <= 4 && doubleClicksOf(in.window);
+}
+
+void translateButton(const RawInput& in) {
+    WindowId target = state.capture ? state.capture : in.window;
+    MouseP p{in.button, in.point, in.mods};
+    state.buttons[static_cast<size_t>(in.button)] = in.kind == RawKind::ButtonPress;
+    if (in.kind == RawKind::ButtonRelease) {
+        postInput(made(target, Msg::ButtonUp, p, in));
+        return;
+    }
+    int64_t time = now();
+    bool twice = isDouble(in, time);
+    state.lastPress = twice ? LastPress{} : LastPress{in.window, in.button, time, in.point, true};
+    postInput(made(target, twice ? Msg::ButtonDouble : Msg::ButtonDown, p, in));
+}
+
+void translateKey(const RawInput& in) {
+    bool press = in.kind == RawKind::KeyPress;
+    state.held[in.key] = press;
+    bool sys = (in.mods & AltMod) != 0 || in.key == key::Alt;
+    Msg kind = press ? (sys ? Msg::SysKeyDown : Msg::KeyDown) : (sys ? Msg::SysKeyUp : Msg::KeyUp);
+    postInput(made(in.window, kind, KeyP{in.key, in.mods, 1, press ? in.text : char(0)}, in));
+}
+
+Timer* nextTimer() {
+    Timer* next = nullptr;
+    for (Timer& t : state.timers)
+        if (isWindow(t.window) && (!next || t.due < next->due)) next = &t;
+    return next;
+}
+
+bool takeThreadQuit() {
+    if (!quitFromThread.exchange(false)) return false;
+    requestQuit(quitFromThreadCode.load());
+    return true;
+}
+
+void pollBackend() {
+    if (!platformStarted()) return;
+    int64_t t = now();
+    if (t - state.lastPoll < 10) return;
+    state.lastPoll = t;
+    backend().poll();
+}
+
+} // namespace
+
+void reportInput(const RawInput& in) {
+    state.cursor = in.screen;
+    switch (in.kind) {
+    case RawKind::KeyPress:
+    case RawKind::KeyRelease: translateKey(in); break;
+    case RawKind::ButtonPress:
+    case RawKind::ButtonRelease: translateButton(in); break;
+    case RawKind::MouseMove:
+        postInput(made(state.capture ? state.capture : in.window, Msg::MouseMove, MouseP{in.button, in.point, in.mods}, in));
+        break;
+    case RawKind::Resize:
+        setClientSize(in.window, in.size);
+        postInput(made(in.window, Msg::Resized, SizeP{in.size}, in));
+        break;
+    case RawKind::CloseBox: postInput(made(in.window, Msg::CloseAsked, {}, in)); break;
+    case RawKind::EndSession: postInput(made(in.window, Msg::EndSessionAsked, {}, in)); break;
+    case RawKind::MenuChoice:
+        postInput(made(in.window, Msg::Command, CommandP{in.command, 0, {}, Source::Menu}, in));
+        break;
+    case RawKind::Scroll: postInput(made(in.window, Msg::Scrolled, in.scroll, in)); break;
+    }
+}
+
+bool takeMessage(Message& message) {
+    for (;;) {
+        takeThreadQuit();
+        if (!state.posted.empty()) {
+            message = state.posted.front();
+            state.posted.pop_front();
+            return true;
+        }
+        if (state.quitPending) {
+            state.quitPending = false;
+            message = Message{};
+            message.kind = Msg::Quit;
+            message.params = QuitP{state.quitCode};
+            message.time = now();
+            return false;
+        }
+        if (WindowId dirty = firstDirtyWindow()) {
+            markUpToDate(dirty);
+            message = Message{dirty, Msg::Repaint, {}, now(), state.cursor};
+            return true;
+        }
+        Timer* timer = nextTimer();
+        int64_t t = now();
+        if (timer && timer->due <= t) {
+            message = Message{timer->window, Msg::TimerFired, TimerP{timer->id}, t, state.cursor};
+            timer->due = t + timer->period;
+            return true;
+        }
+        if (!platformStarted()) {
+            requestQuit(-1);
+            continue;
+        }
+        backend().idle();
+        if (!state.posted.empty() || state.quitPending) continue;
+        if (!backend().wait(timer ? timer->due - t : -1)) requestQuit(-1); // nothing can ever come
+    }
+}
+
+bool peekQueue(Message& message, WindowId window, Msg first, Msg last, bool remove) {
+    takeThreadQuit();
+    pollBackend();
+    for (auto it = state.posted.begin(); it != state.posted.end(); ++it) {
+        if ((window && it->window != window) || it->kind < first || it->kind > last) continue;
+        message = *it;
+        if (remove) state.posted.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void waitForMessage() {
+    Message m;
+    if (takeMessage(m))
+        state.posted.push_front(m);
+    else
+        requestQuit(m.as<QuitP>().code);
+}
+
+void addCharMessages(const Message& keyDown) {
+    const KeyP& k = keyDown.as<KeyP>();
+    if ((keyDown.kind != Msg::KeyDown && keyDown.kind != Msg::SysKeyDown) || k.text == 0) return;
+    Message c = keyDown;
+    c.kind = keyDown.kind == Msg::KeyDown ? Msg::Character : Msg::SysCharacter;
+    state.posted.push_front(c);
+}
+
+intptr_t deliver(Message& message) {
+    Procedure procedure = procedureOf(message.window);
+    return procedure ? procedure(message.window, message) : 0;
+}
+
+intptr_t sendTo(WindowId window, Message message) {
+    message.window = window;
+    if (message.time == 0) message.time = now();
+    return deliver(message);
+}
+
+bool postTo(WindowId window, Message message) {
+    if (window && !isWindow(window)) return false;
+    message.window = window;
+    if (message.time == 0) message.time = now();
+    state.posted.push_back(message);
+    if (platformStarted()) backend().wake();
+    return true;
+}
+
+void requestQuit(int32_t code) {
+    state.quitPending = true;
+    state.quitCode = code;
+}
+
+void requestQuitFromAnyThread(int32_t code) {
+    quitFromThreadCode = code;
+    quitFromThread = true;
+    if (platformStarted()) backend().wake();
+}
+
+bool quitRequested() { return state.quitPending || quitFromThread.load(); }
+
+void startTimer(WindowId window, int32_t id, int64_t ms) {
+    stopTimer(window, id);
+    ms = std::max<int64_t>(ms, 1);
+    state.timers.push_back({window, id, ms, now() + ms});
+}
+
+void stopTimer(WindowId window, int32_t id) {
+    std::erase_if(state.timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+}
+
+void forgetWindowTimers(WindowId window) {
+    std::erase_if(state.timers, [&](const Timer& t) { return t.window == window; });
+}
+
+int64_t tickCount() { return now(); }
+
+int64_t doubleClickTime() { return 500; }
+
+bool keyDownNow(KeyCode key) {
+    pollBackend();
+    return state.held[key];
+}
+
+bool buttonDownNow(MouseButton button) {
+    pollBackend();
+    return state.buttons[static_cast<size_t>(button)];
+}
+
+Point cursorNow() {
+    pollBackend();
+    return state.cursor;
+}
+
+void setCapture(WindowId window) { state.capture = window; }
+void releaseCapture() { state.capture = {}; }
+WindowId capture() { return state.capture; }
+
+ModalScope::ModalScope(WindowId disableOwner) : owner_(disableOwner) {
+    if (!isWindow(owner_)) return;
+    ownerWasEnabled_ = isEnabled(owner_);
+    enableWindow(owner_, false);
+}
+
+ModalScope::~ModalScope() {
+    if (isWindow(owner_) && ownerWasEnabled_) enableWindow(owner_, true);
+}
+
+void ModalScope::end(int32_t result) {
+    if (ended_) return;
+    ended_ = true;
+    result_ = result;
+}
+
+int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
+    while (!scope.ended()) {
+        Message m;
+        if (!takeMessage(m)) {
+            requestQuit(m.as<QuitP>().code);
+            scope.end(-1);
+            break;
+        }
+        if (preview && preview(m)) continue;
+        deliver(m);
+    }
+    return scope.result();
+}
+
+void resetQueue() {
+    state = QueueState{};
+    quitFromThread = false;
+}
+
+} // namespace platform

@@ -1,0 +1,77 @@
+// The one message queue: sent messages run at once; posted messages and translated input
+// are taken in arrival order (consecutive moves of a window merged), then Quit, then the
+// first window marked for repaint, then the timers that are due. The asynchronous key and
+// button state follows the raw input as it is translated, whether or not it was delivered.
+#pragma once
+
+#include "Platform/Basics.h"
+#include "Platform/Message.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// Waits for and removes the next message; false when it is Quit (`message` holds it).
+bool takeMessage(Message& message);
+// Removes (or only looks at) the next posted message of `window` (any when none) whose kind
+// lies in [first, last]; translates waiting input first but never waits.
+bool peekQueue(Message& message, WindowId window, Msg first, Msg last, bool remove);
+// Blocks until a message can be taken.
+void waitForMessage();
+// For a key press that types a character, queues its Character message next.
+void addCharMessages(const Message& keyDown);
+
+// Calls the window's procedure; 0 for a window that no longer exists.
+intptr_t deliver(Message& message);
+intptr_t sendTo(WindowId window, Message message);
+// False when the window does not exist (a message to no window goes to the thread).
+bool postTo(WindowId window, Message message);
+void requestQuit(int32_t code);
+void requestQuitFromAnyThread(int32_t code);
+bool quitRequested();
+
+void startTimer(WindowId window, int32_t id, int64_t ms);
+void stopTimer(WindowId window, int32_t id);
+int64_t tickCount();
+int64_t doubleClickTime();
+
+// Asynchronous state: translates the input waiting (polling the backend at most every
+// 10 ms) and answers from the keys and buttons held.
+bool keyDownNow(KeyCode key);
+bool buttonDownNow(MouseButton button);
+Point cursorNow();
+void setCapture(WindowId window);
+void releaseCapture();
+WindowId capture();
+
+// A modal scope disables its owner and ends with a result.
+class ModalScope {
+  public:
+    explicit ModalScope(WindowId disableOwner);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    void end(int32_t result);
+    bool ended() const { return ended_; }
+    int32_t result() const { return result_; }
+
+  private:
+    WindowId owner_;
+    bool ownerWasEnabled_ = false;
+    bool ended_ = false;
+    int32_t result_ = 0;
+};
+
+// Pumps until the scope ends, offering each message to `preview` first. A Quit inside ends
+// the scope with -1 and is posted again for the loop outside.
+int32_t runModal(ModalScope& scope, bool (*preview)(Message&) = nullptr);
+
+// Forgets every message, timer and held key (the platform's stop).
+void resetQueue();
+
+} // namespace platform
+
+namespace platform {
+// Stops the timers of a window being destroyed.
+void forgetWindowTimers(WindowId window);
+} // namespace platform

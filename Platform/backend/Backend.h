@@ -1,0 +1,62 @@
+// What a backend gives the core: a clock, waiting and waking, and the native side of
+// windows and menus. Backends only report raw input (`reportInput`); the core turns it into
+// messages in its pump, so procedures never run inside a native handler.
+#pragma once
+
+#include "Platform/Basics.h"
+#include "Platform/Message.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class RawKind : uint8_t { KeyPress, KeyRelease, ButtonPress, ButtonRelease, MouseMove, Resize, CloseBox,
+                               MenuChoice, Scroll, EndSession };
+
+// One piece of raw input as a native handler saw it.
+struct RawInput {
+    RawKind kind = RawKind::KeyPress;
+    WindowId window;
+    KeyCode key = 0;
+    uint8_t mods = NoMods;
+    char text = 0;
+    MouseButton button = MouseButton::Left;
+    Point point; // client coordinates
+    Point screen;
+    Size size;
+    int32_t command = 0; // of a menu choice
+    ScrollP scroll;
+};
+
+enum class ShowState : uint8_t { Hidden, Normal, Minimised, Maximised };
+enum class WindowKind : uint8_t { TopLevel, MdiClient, MdiChild, Child, Owned };
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Milliseconds on a monotonic clock.
+    virtual int64_t now() = 0;
+    // Waits at most `timeout` ms (negative: until input) for native events, reporting what
+    // arrives. False when nothing can ever arrive (a headless script is spent).
+    virtual bool wait(int64_t timeout) = 0;
+    // Reports the input already waiting, without blocking.
+    virtual void poll() = 0;
+    // Ends a wait from any thread.
+    virtual void wake() = 0;
+
+    virtual void windowCreated(WindowId, WindowKind, WindowId parent) { (void)parent; }
+    virtual void windowDestroyed(WindowId) {}
+    virtual void showWindow(WindowId, ShowState) {}
+    virtual void titleChanged(WindowId) {}
+    virtual void menuBarChanged(WindowId) {}
+    virtual void beep(bool warning) { (void)warning; }
+    virtual Point cursor() { return {}; }
+    // The program's first idle moment: nothing is waiting and no timer is due.
+    virtual void idle() {}
+};
+
+// Hands one piece of raw input to the core (GUI thread only).
+void reportInput(const RawInput& input);
+
+} // namespace platform
