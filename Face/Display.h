@@ -124,6 +124,12 @@ class Display_fc {
     virtual void MessagesText(const char* text) = 0;
     // One key typed in text mode, or EOF at the end of input.
     virtual int TextKey() = 0;
+    // The windowed face's own starts and stops of part 1 (stage 10) and part 2 (stage 30);
+    // without windows there is nothing to start.
+    virtual void FaceStarts(bool start, int32_t part) { (void)start, (void)part; }
+    // True while the user holds a halt key (Ctrl+Break, Pause, Ctrl with the left button);
+    // without a keyboard nobody does.
+    virtual bool HaltKeysHeld() { return false; }
 };
 
 // The display of the process; the no-display unless another was set.

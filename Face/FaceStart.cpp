@@ -12,6 +12,7 @@
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "Face/Display.h"
 #include "Face/Events.h"
 #include "Face/Files.h"
 #include "Face/MessageLog.h"
@@ -77,6 +78,7 @@ int32_t InitFace_fc(bool start, int32_t part, environ_pz*, char*) {
         FreeAllWaits_fc();
         CloseLogFile_fc(false);
     }
+    CurrentDisplay_fc().FaceStarts(start, part);
     return 0;
 }
 

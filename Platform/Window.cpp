@@ -25,6 +25,7 @@ struct WindowRec {
     bool dirty = false;
     MenuId menu;
     Size size;
+    ScrollRange bars[2];
     // of an MDI client
     std::vector<WindowId> children;
     WindowId active;
@@ -240,6 +241,13 @@ void setClientMenus(WindowId client, MenuId windowPopup) {
     c->listedItems = 0;
     c->windowPopup = windowPopup;
     relistChildren(client);
+}
+
+void setScrollRange(WindowId window, Bar bar, ScrollRange range) {
+    if (WindowRec* w = rec(window)) w->bars[static_cast<size_t>(bar)] = range;
+}
+ScrollRange scrollRange(WindowId window, Bar bar) {
+    return rec(window) ? rec(window)->bars[static_cast<size_t>(bar)] : ScrollRange{};
 }
 
 void markForRepaint(WindowId window) {

@@ -78,6 +78,13 @@ void activateChild(WindowId client, WindowId child);
 // Switches the Window popup the list is mirrored in.
 void setClientMenus(WindowId client, MenuId windowPopup);
 
+// The range of a window's own scroll bar.
+struct ScrollRange {
+    int32_t min = 0, max = 0;
+};
+void setScrollRange(WindowId window, Bar bar, ScrollRange range);
+ScrollRange scrollRange(WindowId window, Bar bar);
+
 // Repaint marks.
 void markForRepaint(WindowId window);
 void markUpToDate(WindowId window);
