@@ -1,0 +1,237 @@
+// The entry, the main routine and the command line.
+#include "Tarvek/app/AppMain.h"
+
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Bn/api/Getters.h"
+#include "Bn/io/NetRead.h"
+#include "Face/Display.h"
+#include "Face/FaceStart.h"
+#include "Face/Messages.h"
+#include "Platform/Menu.h"
+#include "Platform/Queue.h"
+#include "Platform/Resources.h"
+#include "Platform/Window.h"
+#include "Tarvek/Environ.h"
+#include "Tarvek/app/CommandRunner.h"
+#include "Tarvek/app/FrameProc.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceMenus.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/Servers.h"
+#include "resources/Embedded.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t MAX_WORD = 259;
+constexpr int32_t MAX_OPTION = 31;
+constexpr int32_t HELP_CONTEXT_ID = 100;
+int32_t FrameHelpId__fc = 0;
+
+void warningBox(const char* text, const char* title) {
+    CurrentDisplay_fc().MessageBox(0, 0, 0, text, title, false);
+}
+
+void NotYetAvailable_fc() { warningBox("That feature is not yet available.", "Tarvek"); }
+
+// The print stand-in: views are not kept yet, so the net's name stands for its first view.
+void PrintNetView_vn(const bnet* net) {
+    ConsolePrintf_fc("Printing net '%s' (no net view to print yet).\n", GetNetName_bn(net));
+}
+
+// Reads a net named on the command line; it stays in the environment.
+bnet* ReadNetWithWindows_fc(const std::string& path) {
+    inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+    if (!chan) {
+        showerror_sy(-2292, "couldn't open the net file '%s' named on the command line", path.c_str());
+        return nullptr;
+    }
+    bnet* net = ReadNetText_bn(chan, path.c_str());
+    closeinchan_sy(&chan);
+    if (net) ConsolePrintf_fc("Net '%s' read from '%s' (no net window yet).\n", GetNetName_bn(net), path.c_str());
+    return net;
+}
+
+// One option word's name (without its '/' or '-'); `next` is moved past a word it uses.
+void runOption(const std::string& name, const std::vector<std::string>& words, size_t& next) {
+    if (name == "print") {
+        if (next >= words.size()) {
+            showerror_sy(-2294, "the command line option 'print' has no net file after it");
+        } else if (bnet* net = ReadNetWithWindows_fc(words[next++])) {
+            PrintNetView_vn(net);
+        }
+        QuitRequested_fc = true;
+    } else if (name == "uninstall" || name == "printto") {
+        NotYetAvailable_fc();
+        QuitRequested_fc = true;
+    } else if (name != "Embedding") {
+        showerror_sy(-2278, "unrecognized command line argument '%s'", name.c_str());
+    }
+}
+
+bool loadMenuAndPopup(const char* name, MenuId& menu, MenuId& popup) {
+    menu = loadMenu(name);
+    if (!menu) return false;
+    popup = subMenu(menu, FindMenuItem_fc(menu, "&Window"));
+    return bool(popup);
+}
+
+bool registerClasses() {
+    bool frame = registerWindowClass({"MDIFrame", FrameWndProc_fc, false, 20});
+    ASSERT_SY(frame);
+    InitTextEditors_fc(true);
+    bool generic = registerWindowClass({"Generic", ChildWndProc_fc, true, 22});
+    ASSERT_SY(generic);
+    return frame && generic;
+}
+
+bool loadMenusAndTables() {
+    bool init = loadMenuAndPopup("InitMENU", hMenuInit__fc, hMenuInitWindow__fc);
+    ASSERT_SY(init);
+    bool bnet = loadMenuAndPopup("BNetMENU", hMenuBNet__fc, hMenuBNetWindow__fc);
+    ASSERT_SY(bnet);
+    bool text = loadMenuAndPopup("TextEditorMENU", hMenuTextEditor__fc, hMenuTextEditorWindow__fc);
+    ASSERT_SY(text);
+    hAccelInit__fc = loadAccelerators("InitACCL");
+    ASSERT_SY(hAccelInit__fc);
+    hAccelBNet__fc = loadAccelerators("BNetACCL");
+    ASSERT_SY(hAccelBNet__fc);
+    hAccelTextEditor__fc = loadAccelerators("TextEditorACCL");
+    ASSERT_SY(hAccelTextEditor__fc);
+    CurrentAccel_fc = hAccelInit__fc;
+    return init && bnet && text && hAccelInit__fc && hAccelBNet__fc && hAccelTextEditor__fc;
+}
+
+// The frame and its client, shown; false when either could not be made.
+bool makeFrame() {
+    WindowId frame = createWindow({WindowKind::TopLevel, "MDIFrame", "Tarvek", {}, 0, hMenuInit__fc, 0});
+    ASSERT_SY(frame == hwndFrame__fc);
+    if (!frame || !hwndClient__fc) return false;
+    FrameHelpId__fc = HELP_CONTEXT_ID;
+    bool minimised = StartedByCom_fc || program().requestedShow == ShowState::Minimised;
+    showWindow(frame, minimised ? ShowState::Minimised : ShowState::Normal);
+    return true;
+}
+
+void destroyMenusNotTheFrames() {
+    for (MenuId menu : {hMenuInit__fc, hMenuBNet__fc, hMenuTextEditor__fc})
+        if (menu != FrameMenuAtDestroy__fc) destroyMenu(menu);
+    for (AccelId table : {hAccelInit__fc, hAccelBNet__fc, hAccelTextEditor__fc}) destroyAccelerators(table);
+}
+
+// Sets the program's own folder; the registry set-up itself comes with the boxes it shows.
+void RegisterProgram_fc() { ProgramFolder_fc = program().folder; }
+
+} // namespace
+
+bool UseProgramResources_fc() {
+    std::map<std::string, std::string> files;
+    for (size_t i = 0; i < EmbeddedResourceFileCount; ++i) {
+        const EmbeddedFile& f = EmbeddedResourceFiles[i];
+        files[f.name] = std::string(reinterpret_cast<const char*>(f.data), f.size);
+    }
+    ErrorList errors;
+    Resources resources = Resources::parse(EmbeddedResourceText, errors, files);
+    for (const std::string& e : errors) std::fprintf(stderr, "resources: %s\n", e.c_str());
+    useResources(std::move(resources));
+    return errors.empty();
+}
+
+const char* NextCommandWord_fc(char* buffer, const char* text, int32_t length) {
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    bool quoted = *text == '"';
+    if (quoted) ++text;
+    int32_t n = 0;
+    for (; *text; ++text) {
+        if (quoted ? *text == '"' : std::isspace(static_cast<unsigned char>(*text)) != 0) break;
+        if (n < length) buffer[n++] = *text;
+    }
+    if (quoted && *text == '"') ++text;
+    buffer[n] = '\0';
+    return text;
+}
+
+namespace {
+
+// An option begins with '-', or with '/' when no other '/' follows (an absolute path is a
+// file name, not an option).
+bool isOption(const std::string& word) {
+    if (word.size() < 2) return false;
+    return word[0] == '-' || (word[0] == '/' && word.find('/', 1) == std::string::npos);
+}
+
+} // namespace
+
+void RunCommandLine_fc(environ_pz*, const std::vector<std::string>& words) {
+    for (size_t next = 0; next < words.size();) {
+        const std::string& word = words[next++];
+        if (isOption(word))
+            runOption(word.substr(1, MAX_OPTION), words, next);
+        else
+            ReadNetWithWindows_fc(word);
+    }
+}
+
+int32_t AppMain_fc() {
+    DdeServerEnabled__fc = true;
+    environ_pz* env = NewTarvekEnviron_bn();
+    UserInteraction_pz(1, env);
+    char mesg[MESG_LEN_pz];
+    int32_t started = InitTarvek_bn(env, mesg);
+    ConsolePrintf_fc("%s\n", mesg);
+    if (started < 0) std::exit(-1);
+    QuitRequested_fc = false;
+    const Program& prog = program();
+    if (!prog.arguments.empty()) {
+        ConsolePrintf_fc("Command Line:  %s\n", prog.commandLine.c_str());
+        RunCommandLine_fc(env, prog.arguments);
+    }
+    while (!QuitRequested_fc) {
+        flushmessages_sy(env);
+        if (event_fc* ev = NextEvent_fc()) DoUserCommand_fc(ev);
+    }
+    freemem_ut(nullptr);
+    int32_t result = CloseTarvek_bn(env, mesg);
+    ConsolePrintf_fc("%s\n", mesg);
+    return result;
+}
+
+bool IsFrameIconic_fc() { return showStateOf(hwndFrame__fc) == ShowState::Minimised; }
+
+void SetFrameIconic_fc(bool iconic) { showWindow(hwndFrame__fc, iconic ? ShowState::Minimised : ShowState::Normal); }
+
+int TarvekMain() {
+    if (CheckWindowsVersion_fc(nullptr) < 0) {
+        warningBox("This program requires at least Windows 95 or Windows NT 4.0", "Tarvek Error");
+        return -1;
+    }
+    OnWindowsNT__fc = true;
+    std::string why;
+    switch (StartComServer_fc(program().arguments, &why)) {
+    case ComStart_fc::GoOn: break;
+    case ComStart_fc::Registered: StopComServer_fc(false); return 0;
+    case ComStart_fc::Failed:
+        std::fprintf(stderr, "Tarvek: the automation server could not start: %s\n", why.c_str());
+        StopComServer_fc(false);
+        return 1;
+    }
+    RegisterProgram_fc();
+    if (!UseProgramResources_fc() || !registerClasses() || !loadMenusAndTables()) return -1;
+    if (!makeFrame()) {
+        warningBox("Can't start Tarvek because Windows\nsystem resources are already consumed.", "Tarvek");
+        return -1;
+    }
+    int32_t result = AppMain_fc();
+    if (hwndFrame__fc) destroyWindow(hwndFrame__fc); // a quit that did not come from the frame
+    destroyMenusNotTheFrames();
+    StopComServer_fc(true);
+    return result;
+}

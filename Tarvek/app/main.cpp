@@ -1,0 +1,16 @@
+// The program: the Qt backend, the windowed display, then the entry.
+#include "Face/Display.h"
+#include "Platform/Platform.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/app/AppMain.h"
+#include "Win_Face/WinDisplay.h"
+
+int main(int argc, char** argv) {
+    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
+    static WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    int code = TarvekMain();
+    SetDisplay_fc(nullptr);
+    platform::stopPlatform();
+    return code;
+}
