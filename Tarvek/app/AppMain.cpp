@@ -6,6 +6,7 @@
 #include "Basic/Memory.h"
 #include "Bn/api/Getters.h"
 #include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
 #include "Face/Display.h"
 #include "Face/FaceStart.h"
 #include "Face/Messages.h"
@@ -35,6 +36,8 @@ constexpr int32_t MAX_WORD = 259;
 constexpr int32_t MAX_OPTION = 31;
 constexpr int32_t HELP_CONTEXT_ID = 100;
 int32_t FrameHelpId__fc = 0;
+// The nets read from the command line; until net windows own them, the program does.
+std::vector<bnet*> netsread;
 
 void warningBox(const char* text, const char* title) {
     CurrentDisplay_fc().MessageBox(0, 0, 0, text, title, false);
@@ -56,6 +59,7 @@ bnet* ReadNetWithWindows_fc(const std::string& path) {
     }
     bnet* net = ReadNetText_bn(chan, path.c_str());
     closeinchan_sy(&chan);
+    if (net) netsread.push_back(net);
     if (net) ConsolePrintf_fc("Net '%s' read from '%s' (no net window yet).\n", GetNetName_bn(net), path.c_str());
     return net;
 }
@@ -198,10 +202,19 @@ int32_t AppMain_fc() {
         flushmessages_sy(env);
         if (event_fc* ev = NextEvent_fc()) DoUserCommand_fc(ev);
     }
+    FreeCommandLineNets_fc();
     freemem_ut(nullptr);
     int32_t result = CloseTarvek_bn(env, mesg);
     ConsolePrintf_fc("%s\n", mesg);
     return result;
+}
+
+void FreeCommandLineNets_fc() {
+    for (bnet* net : netsread) {
+        FreeBNet_bn(net);
+        freemem_ut(net);
+    }
+    netsread.clear();
 }
 
 bool IsFrameIconic_fc() { return showStateOf(hwndFrame__fc) == ShowState::Minimised; }

@@ -18,6 +18,8 @@ int TarvekMain();
 int32_t AppMain_fc();
 // Reads the nets and runs the options of `words`, in order.
 void RunCommandLine_fc(environ_pz* env, const std::vector<std::string>& words);
+// Frees the nets the command line read.
+void FreeCommandLineNets_fc();
 // Copies the next word of `text` into `buffer` (at most `length` characters, always
 // terminated) and returns the rest of the text.
 const char* NextCommandWord_fc(char* buffer, const char* text, int32_t length);
