@@ -1,0 +1,137 @@
+// The program's frame on the Qt backend (offscreen): menu choices reach the frame as their
+// commands' events, MenuOpening comes before the popup shows, and the close box and Exit
+// end the program with 0.
+#include "Face/Display.h"
+#include "Platform/Menu.h"
+#include "Platform/Platform.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/app/AppMain.h"
+#include "Tarvek/app/FrameProc.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/WinDisplay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+std::string journal;
+bool popupVisibleAtOpening = true;
+QMenu* watchedMenu = nullptr;
+
+// Wraps the frame's procedure to note what reaches it.
+intptr_t watchingFrameProc(WindowId hwnd, Message& msg) {
+    if (msg.kind == Msg::MenuOpening) {
+        journal += "opening:" + itemText(msg.as<MenuP>().menu, 0) + " ";
+        if (watchedMenu) popupVisibleAtOpening = watchedMenu->isVisible();
+    }
+    if (msg.kind == Msg::Command) {
+        event_fc ev;
+        FillEventMessage_fc(&ev, msg);
+        EventFromMessage_fc(&ev, nullptr);
+        journal += "event:" + std::to_string(ev.kind) + " ";
+    }
+    return FrameWndProc_fc(hwnd, msg);
+}
+
+QMainWindow* frameWidget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return frame;
+    return nullptr;
+}
+
+QMenu* menuTitled(QMainWindow* frame, const QString& title) {
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->menu() && a->text() == title) return a->menu();
+    return nullptr;
+}
+
+QAction* actionOf(QMenu* menu, int command) {
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == command) return a;
+    return nullptr;
+}
+
+// Runs the program in this process; `act` runs once the frame is up and pumping.
+int runProgram(std::function<void(QMainWindow*)> act) {
+    static char name[] = "Tarvek";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    journal.clear();
+    ResetFaceState_fc();
+    startPlatform(makeQtBackend(argc, argv), argc, argv);
+    WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    QTimer::singleShot(0, [act] {
+        replaceProcedure(hwndFrame__fc, watchingFrameProc);
+        QMainWindow* frame = frameWidget();
+        if (!frame) {
+            ADD_FAILURE() << "no frame shown";
+            requestQuit(9);
+            return;
+        }
+        act(frame);
+    });
+    QTimer giveUp; // a failed step above must not leave the program running
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the program did not quit";
+        requestQuit(9);
+    });
+    giveUp.start(20000);
+    int code = TarvekMain();
+    SetDisplay_fc(nullptr);
+    stopPlatform();
+    return code;
+}
+
+TEST(FrameGuiTest, ExitFromTheMenuReachesTheFrameAsItsEventAndEndsWithZero) {
+    int code = runProgram([](QMainWindow* frame) {
+        QMenu* file = menuTitled(frame, "&File");
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(actionOf(file, 210), nullptr);
+        EXPECT_EQ(actionOf(file, 210)->text(), "&Open...\tCtrl+O");
+        EXPECT_TRUE(actionOf(file, 210)->shortcut().isEmpty()); // keys go to our tables
+        actionOf(file, 210)->trigger();
+        actionOf(file, 295)->trigger();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(journal, "event:210 event:295 ");
+    EXPECT_FALSE(isWindow(hwndFrame__fc));
+}
+
+TEST(FrameGuiTest, TheCloseBoxEndsTheProgramWithZero) {
+    int code = runProgram([](QMainWindow* frame) { frame->close(); });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(FrameGuiTest, MenuOpeningComesBeforeThePopupShows) {
+    int code = runProgram([](QMainWindow* frame) {
+        watchedMenu = menuTitled(frame, "&Window");
+        ASSERT_NE(watchedMenu, nullptr);
+        watchedMenu->popup(frame->mapToGlobal(QPoint(10, 10)));
+        EXPECT_TRUE(watchedMenu->isVisible());
+        watchedMenu->hide();
+        watchedMenu = nullptr;
+        frame->close();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(journal, "opening:&Messages ");
+    EXPECT_FALSE(popupVisibleAtOpening);
+}
+
+} // namespace
