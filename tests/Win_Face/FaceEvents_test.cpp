@@ -3,7 +3,9 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "Platform/Menu.h"
 #include "Platform/Queue.h"
+#include "Platform/Resources.h"
 #include "Platform/Window.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceState.h"
@@ -267,6 +269,46 @@ TEST(FaceKeysTest, KeyboardCharReadsTheHeldKeys) {
     headless::holdKey({}, key::Pause, true);
     EXPECT_TRUE(FaceKeyDown_fc(18));
     EXPECT_FALSE(FaceKeyDown_fc(2));
+}
+
+} // namespace
+
+namespace {
+
+std::string pumped;
+intptr_t notingProc(WindowId, Message& m) {
+    if (m.kind == Msg::Command) pumped += "C" + std::to_string(m.as<CommandP>().id) + " ";
+    if (m.kind == Msg::KeyDown) pumped += "K ";
+    if (m.kind == Msg::Character) pumped += std::string("'") + m.as<KeyP>().text + "' ";
+    return 0;
+}
+
+TEST(PumpMessageTest, AcceleratorsGoToTheFrameOtherKeysTypeAndQuitIsKept) {
+    ScopedPlatform scope;
+    ResetFaceState_fc();
+    ErrorList errors;
+    useResources(Resources::parse("accelerators T\n  Ctrl+N 201\nend\n", errors));
+    registerWindowClass({"Frame", notingProc, false, 0});
+    hwndFrame__fc = createWindow({WindowKind::TopLevel, "Frame", "Tarvek", {}, 0, {}, 0});
+    CurrentAccel_fc = loadAccelerators("T");
+    pumped.clear();
+
+    headless::key(hwndFrame__fc, 'N', NoMods, 'n'); // no Ctrl: typed
+    RawInput ctrlN;
+    ctrlN.kind = RawKind::KeyPress;
+    ctrlN.window = hwndFrame__fc;
+    ctrlN.key = 'N';
+    ctrlN.mods = CtrlMod;
+    headless::report(ctrlN);
+    requestQuit(0);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(PumpMessage_fc()); // down, its character, up
+    EXPECT_FALSE(UserActed_fc);
+    PumpMessage_fc(); // Ctrl+N
+    EXPECT_TRUE(UserActed_fc);
+    EXPECT_FALSE(QuitRequested_fc);
+    EXPECT_EQ(NextEvent_fc(), nullptr);
+    EXPECT_TRUE(QuitRequested_fc);
+    EXPECT_EQ(pumped, "K 'n' C201 ");
 }
 
 } // namespace
