@@ -127,9 +127,6 @@ class Display_fc {
     // The windowed face's own starts and stops of part 1 (stage 10) and part 2 (stage 30);
     // without windows there is nothing to start.
     virtual void FaceStarts(bool start, int32_t part) { (void)start, (void)part; }
-    // True while the user holds a halt key (Ctrl+Break, Pause, Ctrl with the left button);
-    // without a keyboard nobody does.
-    virtual bool HaltKeysHeld() { return false; }
 };
 
 // The display of the process; the no-display unless another was set.

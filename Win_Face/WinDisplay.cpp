@@ -55,7 +55,8 @@ void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
     }
 }
 
-bool WinDisplay_fc::HaltKeysHeld() {
+bool WinDisplay_fc::UserBreak() {
     bool ctrlClick = keyDownNow(key::Ctrl) && buttonDownNow(MouseButton::Left);
-    return ctrlClick || FaceKeyDown_fc(2) || FaceKeyDown_fc(18);
+    if (!ctrlClick && !FaceKeyDown_fc(2) && !FaceKeyDown_fc(18)) return false;
+    return YesNo("Halt current operation?", "Tarvek", false);
 }

@@ -2,7 +2,7 @@
 #include "Tarvek/app/AppMain.h"
 
 #include "Win_Face/FaceState.h"
-#include "support/EnvFixture.h"
+#include "support/StartedEnvFixture.h"
 #include "support/TempDir.h"
 
 #include <cstring>
