@@ -92,7 +92,7 @@ filespec* cancel(filespec* fs, int32_t error) {
     return nullptr;
 }
 
-// The spec now names the chosen file; its folder is remembered.
+// The file record now names the chosen file; its folder is remembered.
 filespec* renamespec(filespec* fs, const std::string& chosen) {
     freemem_ut(fs->name);
     fs->name = newstr_ut(chosen.c_str());
@@ -152,8 +152,8 @@ bool typeopenname(const char* proposal, std::string* name) {
     }
 }
 
-// Without a file spec, or with nobody to ask, the question cannot be asked: the spec (if
-// any) is freed as on Cancel.
+// Without a file record, or with nobody to ask, the question cannot be asked: the record
+// (if any) is freed as on Cancel.
 bool cannotask(filespec* fs) {
     if (ASSERT_GIVES_UP_SY(fs)) return true;
     if (QuestionsAsked_fc()) return false;

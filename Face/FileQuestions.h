@@ -1,6 +1,6 @@
-// File questions: a file to write or to read, asked of the user on a file spec whose name
-// is the proposal. On success the spec names the chosen file and its folder is remembered
-// for the next empty file spec; on Cancel the spec is freed and the answer is NULL.
+// File questions: a file to write or to read, asked of the user on a file record whose
+// name is the proposal. On success the record names the chosen file and its folder is
+// remembered for the next empty record; on Cancel the record is freed and the answer is NULL.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The font question: the specification goes to the display's font dialog as family,
-// tenths of a point, bold and italic, and comes back cut to the family's 31 characters.
+// The font question: the font record goes to the display's font dialog as family, tenths
+// of a point, bold and italic, and comes back cut to the family's 31 characters.
 
 #include "Face/Fonts.h"
 
@@ -19,7 +19,7 @@ bool ChooseFont_fc(fontspec_fc* spec) {
     if (!CurrentDisplay_fc().ChooseFont(&choice)) return false;
     std::snprintf(spec->family, sizeof spec->family, "%s", choice.family.c_str());
     spec->size = choice.tenths / 10;
-    // The dialog shows no underline, so the spec keeps its own.
+    // The dialog shows no underline, so the record keeps its own.
     spec->style = (spec->style & UNDERLINE_STYLE) | (choice.bold ? BOLD_STYLE : 0) |
                   (choice.italic ? ITALIC_STYLE : 0);
     return true;

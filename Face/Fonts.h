@@ -1,5 +1,5 @@
-// Font specifications and the font question. A specification's family is at most 31
-// characters and always terminated; its style bits are 1 bold, 2 italic, 4 underline.
+// Font records and the font question. A record's family is at most 31 characters and
+// always terminated; its style bits are 1 bold, 2 italic, 4 underline.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,6 @@ struct fontspec_fc {
     bool permanent;  // a font made from it is permanent
 };
 
-// The font dialog, started from `spec`: true when a font was chosen, which the spec then
-// holds (family, size in whole points, bold and italic; underline stays as it was).
+// The font dialog, started from the record given: true when a font was chosen, which the
+// record then holds (family, size in whole points, bold and italic; underline stays as it was).
 bool ChooseFont_fc(fontspec_fc* spec);

@@ -18,7 +18,7 @@ namespace {
 class FileQuestionsTest : public EnvFixture {
   protected:
     filespec* Spec(const std::string& name) { return newfilespec_ut(newstr_ut(name.c_str()), env); }
-    // Answers the question: the spec back (freed here), or "" when it was cancelled.
+    // Answers the question: the file record back (freed here), or "" when it was cancelled.
     static std::string Chosen(filespec* fs) {
         if (!fs) return "";
         std::string name = fs->name;
