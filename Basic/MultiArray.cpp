@@ -1099,16 +1099,6 @@ bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes
     return true;
 }
 
-// The sum of array 2's cells in order, or -1 when one of them is negative or NaN.
-double celltotal(const float* cells, int64_t count) {
-    double sum = 0;
-    bool negative = false;
-    for (int64_t i = 0; i < count; ++i) {
-        negative |= !(cells[i] >= 0);
-        sum += cells[i];
-    }
-    return negative ? -1 : sum;
-}
 
 bool hascells(int numruns, const int64_t* sizes) {
     for (int i = 0; i < numruns; ++i)
@@ -1151,7 +1141,7 @@ bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* size
         int64_t count = 1;
         for (int i = 0; i < numruns; ++i)
             if (shared[i]) count *= sizes[i];
-        *total = celltotal(arr2, count);
+        *total = celltotal_ar(arr2, count);
     }
     return true;
 }
@@ -1201,4 +1191,14 @@ bool ratiocells_ar(float* old, const float* fresh, int64_t count, float marker, 
                    double* total) {
     return total ? ratiocells<true>(old, fresh, count, marker, lo, hi, total)
                  : ratiocells<false>(old, fresh, count, marker, lo, hi, nullptr);
+}
+
+double celltotal_ar(const float* cells, int64_t count) {
+    double sum = 0;
+    bool negative = false;
+    for (int64_t i = 0; i < count; ++i) {
+        negative |= !(cells[i] >= 0);
+        sum += cells[i];
+    }
+    return negative ? -1 : sum;
 }

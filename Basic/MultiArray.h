@@ -43,6 +43,8 @@ void fill_ar(void* arr1, const void* value, size_t elsize);
 
 // arr2 cell = sum (in double) of the inner cells of arr1.
 void suminner_ar(const float* arr1, float* arr2, int numinner);
+// The sum of `count` cells in order, or -1 when one of them is negative or NaN.
+double celltotal_ar(const float* cells, int64_t count);
 // Every inner cell of arr1 += the arr2 cell (a block under 0 is skipped).
 void addouter_ar(float* arr1, const float* arr2, int numinner);
 // Every inner cell of arr1 *= the arr2 cell: 0 clears the block, 1 leaves it, zero cells stay.

@@ -263,17 +263,6 @@ bool ensuresums(int64_t count) {
     return sumcells != nullptr;
 }
 
-// The sum of the sepset's cells in order, or -1 when one of them is negative or NaN.
-double celltotal(const float* cells, int64_t count) {
-    double sum = 0;
-    bool negative = false;
-    for (int64_t i = 0; i < count; ++i) {
-        negative |= !(cells[i] >= 0);
-        sum += cells[i];
-    }
-    return negative ? -1 : sum;
-}
-
 // The table is walked here, in chunks: it is large and there are threads to share it.
 // With one thread every table takes the walks by runs of the multi-dimensional arrays.
 bool chunked(int64_t cells) {
@@ -328,7 +317,7 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
         sumbox(table, sums, layout, box);
         for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
     });
-    if (total) *total = celltotal(sepset, layout.sepsetcells);
+    if (total) *total = celltotal_ar(sepset, layout.sepsetcells);
     return true;
 }
 

@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "NodeSets.h"
 #include "ViewerModelFixture.h"
 #include "viewer/model/DSeparation.h"
 #include "viewer/model/SmallestSeparatingSets.h"
 
 namespace {
-
-NodeSet Of(const std::vector<int>& items) {
-    NodeSet S;
-    for (int v : items)
-        AddNode(v, S);
-    return S;
-}
-
-std::vector<int> Items(const NodeSet& S) {
-    return std::vector<int>(S.Items.begin(), S.Items.begin() + S.Count);
-}
 
 class DSeparationTest : public ViewerModelTest {
   protected:

@@ -1,20 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "NodeSets.h"
 #include "ViewerModelFixture.h"
 #include "viewer/model/NetGraph.h"
 
 namespace {
-
-std::vector<int> Items(const NodeSet& S) {
-    return std::vector<int>(S.Items.begin(), S.Items.begin() + S.Count);
-}
-
-NodeSet Of(std::vector<int> items) {
-    NodeSet S;
-    for (int v : items)
-        AddNode(v, S);
-    return S;
-}
 
 // The ancestral search without visited marks, so that a node is visited once
 // for each way up to it. It ends only on acyclic nets.

@@ -2,20 +2,10 @@
 
 #include <vector>
 
+#include "NodeSets.h"
 #include "viewer/model/NodeSet.h"
 
 namespace {
-
-NodeSet Of(std::vector<int> items) {
-    NodeSet S;
-    for (int v : items)
-        AddNode(v, S);
-    return S;
-}
-
-std::vector<int> Items(const NodeSet& S) {
-    return std::vector<int>(S.Items.begin(), S.Items.begin() + S.Count);
-}
 
 TEST(NodeSetTest, OperationsKeepOrderAndNeverDuplicate) {
     struct Case {
