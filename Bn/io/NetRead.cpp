@@ -468,8 +468,8 @@ void readnetfield(const char* key, int punct) {
 // `inputs` made would stay empty, and what was given per slot (link names, delays) goes too.
 void dropparentslots(bnode* node) {
     const int32_t slots = node->preds_self.count - 1;
+    FreeNameArray_bn(node->rel.inputs, slots > 0 ? slots : 0);
     if (slots > 0) {
-        if (node->rel.inputs) FreeNameArray_bn(node->rel.inputs, slots);
         const int32_t dims = node->innet && node->innet->numdimensions > 0 ? node->innet->numdimensions : 1;
         FreeDelayEqns_pz(node->delayeqns, slots * dims);
         node->delayeqns = nullptr;

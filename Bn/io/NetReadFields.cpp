@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Basic/ArrayStrings.h"
@@ -152,6 +153,9 @@ CountCheck checknumstates(int32_t count) {
 void sizeparents(int32_t count) {
     bnode* self = node();
     bndlist& all = self->preds_self;
+    // Names given per slot belong to the old slots: the relation frees its names by the
+    // slot count, so names left over a different count would leak or be read past their end.
+    FreeNameArray_bn(std::exchange(self->rel.inputs, nullptr), self->preds.count);
     all.clear();
     all.reserve(count + 1);
     for (int32_t i = 0; i < count; ++i) all.add(nullptr);
@@ -416,9 +420,13 @@ void resetparents() {
     setnodestatus(PARENTS_FIELD, FIELD_IGNORED);
 }
 
+// The names an `inputs` statement gave are kept through the `parents` statement while the slot
+// count stays what it was; they always number as many as the node's slots.
 void readparents() {
     bnode* self = node();
     bnet* home = net();
+    const int32_t oldslots = self->preds.count;
+    char** names = std::exchange(self->rel.inputs, nullptr);
     bndlist& all = self->preds_self;
     ReadNodeNameList_bn(&all, 0, 2, &home->nodes, &home->stubs, &home->definenodes, home);
     all.add(self);
@@ -426,12 +434,18 @@ void readparents() {
     self->preds.count = all.count - 1;
     self->preds.capacity = self->preds.count;
     if (abortstate_ut == PE_UNDEFINED_NODE && !st().LastPass) {
-        // The parent may be declared further down: the block is read again.
+        // The parent may be declared further down: the block is read again, over the slots
+        // it had before.
         clearparseerr_sy();
-        sizeparents(0);
+        sizeparents(oldslots);
+        self->rel.inputs = names;
         DeferNodeStatement_bn();
         return;
     }
+    if (self->preds.count == oldslots)
+        self->rel.inputs = names;
+    else
+        FreeNameArray_bn(names, oldslots);
     if (parsefailed()) {
         ReportParseContext_bn();
         return resetparents();

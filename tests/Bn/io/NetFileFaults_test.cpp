@@ -71,6 +71,9 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"refused-numstates-after-states.dne", -1029, "`levels` statement has"},
         {"infinite-dimensions.dne", -1164, "`numdimensions` stated to be 2147483647, but it must be from 0 to 64, in bnet 'N', line 3"},
         {"empty.dne", 0, ""},
+        {"inputs-failed-parents.dne", 0, ""},
+        {"inputs-other-parent-count.dne", 0, ""},
+        {"inputs-before-later-parents.dne", 0, ""},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -113,6 +116,20 @@ TEST_F(NetFileFaultsTest, RefusedOrUnfittingFieldsLeaveTheNodeConsistent) {
     ASSERT_NE(Read("delays-undefined-parent.dne"), nullptr);
     EXPECT_EQ(Node("T")->preds.count, 0);
     EXPECT_EQ(Node("T")->delayeqns, nullptr);
+    FreeNetWithViews_bn(net_);
+
+    // Input names go with a parent list of another length, and stay when the parents
+    // are declared further down and read in a later pass.
+    ASSERT_NE(Read("inputs-other-parent-count.dne"), nullptr);
+    EXPECT_EQ(Node("B")->preds.count, 1);
+    EXPECT_EQ(Node("B")->rel.inputs, nullptr);
+    FreeNetWithViews_bn(net_);
+
+    ASSERT_NE(Read("inputs-before-later-parents.dne"), nullptr);
+    ASSERT_EQ(Node("B")->preds.count, 2);
+    ASSERT_NE(Node("B")->rel.inputs, nullptr);
+    EXPECT_STREQ(Node("B")->rel.inputs[0], "first");
+    EXPECT_STREQ(Node("B")->rel.inputs[1], "second");
 }
 
 TEST_F(NetFileFaultsTest, AnEmptyNetUpdatesToCertainty) {
