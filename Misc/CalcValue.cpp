@@ -4,15 +4,19 @@
 #include "Misc/CalcValue.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/CharBuf.h"
 #include "Basic/Memory.h"
+#include "Basic/NumText.h"
 #include "Basic/Sort.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
+#include "Bn/inference/ElimOrder.h"
 #include "Bn/model/NodeEquations.h"
 #include "Misc/ProbFunc.h"
 
@@ -52,6 +56,29 @@ void readtables(const bnode* node, intstate* state, double* value) {
         *state = states[row];
 }
 
+const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
+// A continuous node's equation value outside the interval of the state its state table
+// gives for the same parents: the table is stale. The equation's value stands.
+void checktableagrees(const bnode* node, double value, const double* parents) {
+    const intstate* states = node->rel.functable;
+    const Variable& var = node->var;
+    if (!realblock_ut(states) || !var.HasReadableLevels()) return;
+    const int row = CalcValConfigIndex_bn(node->preds);
+    if (row < 0 || row >= node->rel.NumParentConfigs()) return;
+    const intstate s = states[row];
+    if (s < 0 || s >= var.numstates || var.ValueInState(s, value)) return;
+    char low[40], high[40];
+    CharBuf input;
+    PrintParentConditions_bn(parents, node, &input);
+    showwarning_sy(-2436,
+                   "inconsistency between the table (gives range [%s-%s]) and the equation (gives %g) of node %s, "
+                   "for input %s.  Perhaps the table needs to be rebuilt from the equation",
+                   formatnum_sy(var.levels[s], low, sizeof low, numformat6_sy),
+                   formatnum_sy(var.levels[s + 1], high, sizeof high, numformat6_sy), value, nodename(node),
+                   input.c_str());
+}
+
 // The value the node's deterministic equation gives for its parents' calculated values;
 // nothing while a parent's is unknown or the equation fails (it has reported why).
 void evalequation(bnode* node, intstate* state, double* value) {
@@ -61,15 +88,15 @@ void evalequation(bnode* node, intstate* state, double* value) {
     double result = UNDEF_DBL;
     if (GatherParentCalcValues_bn(node, &parents) &&
         EvalNodeFunction_bn(node, node->innet->eqncontext, parents, &result) == 0) {
-        if (node->var.IsContinuous())
+        if (node->var.IsContinuous()) {
             *value = result;
-        else
+            checktableagrees(node, result, parents);
+        } else {
             *state = static_cast<intstate>(result);
+        }
     }
     freemem_ut(parents);
 }
-
-const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
 
 // Merges a calculated state and value into calcval; true when calcval gained a state.
 bool merge(bnode* node, intstate state, double value, bool* valuechanged) {
@@ -126,12 +153,65 @@ void CheckNodeCalcValue_bn(bnode* node, bool reparse) {
     }
 }
 
-bool CalcNodeValue_bn(bnode* node) {
-    copyfinding(node);
+void CalcNetDeterministic_bn(bnet* net) {
+    if (ASSERT_GIVES_UP_SY(net)) return;
+    FillEqnContext_bn(net);
+    for (int32_t i = 0; i < net->nodes.num(); ++i) {
+        if (UserBreak_bn()) return;
+        bnode* node = net->nodes[i];
+        if (node->kind != DECISION_NODE) CheckNodeCalcValue_bn(node, true);
+    }
+}
+
+namespace {
+
+bool valueknown(const bnode* node) {
     const bool discrete = node->var.ActsDiscrete() && !node->var.IsContinuous();
-    if (discrete ? node->calcval.state >= 0 : node->calcval.value != UNDEF_DBL) return true;
-    for (int32_t i = 0; i < node->preds.num(); ++i)
-        if (!CalcNodeValue_bn(node->preds[i])) return known(node);
-    CheckNodeCalcValue_bn(node, true);
+    return discrete ? node->calcval.state >= 0 : node->calcval.value != UNDEF_DBL;
+}
+
+// A node waiting for its parents' values: the next parent to ask.
+struct pending {
+    bnode* node;
+    int32_t next;
+};
+
+}  // namespace
+
+// Walks up the parents with a stack of its own, so a long chain cannot exhaust the call
+// stack; a node already waiting on the path (a directed cycle) counts as unknown.
+bool CalcNodeValue_bn(bnode* node) {
+    if (ASSERT_GIVES_UP_SY(node)) return false;
+    copyfinding(node);
+    if (valueknown(node)) return true;
+    const int64_t onpath = NewUniqueLabel_bn();
+    const int64_t left = NewUniqueLabel_bn();
+    std::vector<pending> path;
+    node->label2 = onpath;
+    path.push_back({node, 0});
+    bool last = true;  // the answer for the parent asked last
+    while (!path.empty()) {
+        pending& top = path.back();
+        bnode* current = top.node;
+        const bool parentfailed = top.next > 0 && !last;
+        if (parentfailed || top.next >= current->preds.num()) {
+            if (!parentfailed) CheckNodeCalcValue_bn(current, true);
+            last = known(current);
+            current->label2 = left;
+            path.pop_back();
+            continue;
+        }
+        bnode* parent = current->preds[top.next++];
+        if (parent->label2 == onpath) {
+            last = false;
+            continue;
+        }
+        copyfinding(parent);
+        last = valueknown(parent);
+        if (!last) {
+            parent->label2 = onpath;
+            path.push_back({parent, 0});
+        }
+    }
     return known(node);
 }

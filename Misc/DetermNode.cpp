@@ -9,9 +9,12 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Node.h"
+#include "Bn/model/NodeEquations.h"
 #include "Bn/model/Relation.h"
+#include "Bn/model/TableFuncs.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/Variable.h"
+#include "Misc/ProbFunc.h"
 
 namespace {
 
@@ -121,4 +124,31 @@ int RealsFromFuncStates_bn(const intstate* states, const bnode* node, float* rea
             reals[i] = UNDEF_FLT;
     }
     return 0;
+}
+
+int FuncTableFromCPT_bn(bnode* node, bool force) {
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
+    rel& relation = node->rel;
+    if (Held(relation.functable)) return 0;
+    if (!relation.probs.IsAllocated()) return -1;
+    if (!force && relation.SettleKind() != 1) return -1;
+    intstate* table = NewFullFuncTable_bn(&relation, NO_FILL_bn);
+    if (!table) return -2;
+    if (!relation.probscurrent) relation.MakeProbsCurrent();
+    relation.probs.ResetPotFactor();
+    if (!CPTToFuncTable_bn(relation.probs.table, node->preds_self, table, force) && !force) {
+        freemem_ut(table);
+        return -1;
+    }
+    relation.functable = table;
+    return 0;
+}
+
+bool HasDeterministicRelation_bn(bnode* node) {
+    if (ASSERT_GIVES_UP_SY(node)) return false;
+    const rel& relation = node->rel;
+    if (Held(relation.functable) || Held(relation.realfunctable)) return true;
+    if (!relation.equation) return false;
+    if (ReparseNodeEquation_bn(node)) return false;
+    return relation.pfunc && relation.pfunc->determin;
 }

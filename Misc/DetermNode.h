@@ -11,6 +11,14 @@
 
 struct bnode;
 
+// Gives the node a state function table made from its CPT (the CPT stays): 0 when it has
+// one already or now; -1 without a CPT, or (without force) when the relation is not
+// deterministic or a row is not 0/1; -2 when the table can't be made. With force a row
+// that is not 0/1 takes its most probable state; an all-zero row gives -4.
+int FuncTableFromCPT_bn(bnode* node, bool force);
+// A function table of either kind, else a parsed (again) deterministic equation.
+bool HasDeterministicRelation_bn(bnode* node);
+
 // True when the node has a real function table and no cell is UNDEF_FLT.
 bool IsFuncRealsComplete_bn(const bnode* node);
 // Each state becomes the float of its level (IMPOSS_FLT for -4, UNDEF_FLT for -3). 0, or

@@ -30,6 +30,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
 #include "Face/Messages.h"
+#include "Misc/CalcValue.h"
 
 namespace {
 
@@ -757,7 +758,12 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
     }
     try {
         if (!cliques) throwrept_sy(intfailure_sy);
-        if (net->JuncStep < FINDINGS_ENTERED_JS) copyfindings(net->nodes);
+        if (net->JuncStep < FINDINGS_ENTERED_JS) {
+            copyfindings(net->nodes);
+            // Deterministic nodes whose parents are known take their calculated values as
+            // working findings, before any table is filled from them.
+            CalcNetDeterministic_bn(net);
+        }
         // From here on the working findings stay as they are.
         TableScope_bn scope;
         if (net->JuncStep < PROPAGATED_JS) filltables(net, cliques);

@@ -14,7 +14,13 @@
 #include "Basic/Strings.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Relation.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeEqnApi.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Net.h"
+#include "support/ApiFixture.h"
 #include "support/EnvFixture.h"
+#include "support/JuncTreeNets.h"
 #include "support/TableNodes.h"
 
 namespace {
@@ -100,6 +106,57 @@ TEST_F(DetermNodeTest, RealsFromStatesAndCompleteness) {
     bnode* bare = Child(nodes.Discrete(2), 4);
     ExpectInternalErrors(1);
     EXPECT_EQ(RealsFromFuncStates_bn(states, bare, reals), -1);
+}
+
+TEST_F(DetermNodeTest, FuncTableFromCPT) {
+    struct Case {
+        std::vector<float> cpt;  // parent of 3 states, child of 2
+        bool force;
+        int result;
+        std::vector<intstate> states;  // empty: no table made
+    };
+    const Case cases[] = {
+        {{0, 1, 1, 0, 0, 0}, false, 0, {1, 0, IMPOSS_STATE}},
+        {{1, 0, 0.5f, 0.5f, 0, 0}, false, -1, {}},
+        {{1, 0, 0.5f, 0.5f, 0, 0}, true, 0, {0, 0, IMPOSS_STATE}},
+        {{0, 1, 0.3f, 0.7f, 1, 0}, true, 0, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        bnode* x = Child(nodes.Discrete(2), 3);
+        GiveCPT(x, c.cpt);
+        EXPECT_EQ(FuncTableFromCPT_bn(x, c.force), c.result);
+        if (c.states.empty()) {
+            EXPECT_EQ(x->rel.functable, nullptr);
+        } else {
+            ASSERT_NE(x->rel.functable, nullptr);
+            EXPECT_EQ(std::vector<intstate>(x->rel.functable, x->rel.functable + 3), c.states);
+            EXPECT_TRUE(x->rel.probs.IsAllocated());  // the CPT stays
+            EXPECT_EQ(FuncTableFromCPT_bn(x, false), 0);  // it has one now
+        }
+    }
+    EXPECT_EQ(FuncTableFromCPT_bn(Child(nodes.Discrete(2), 3), true), -1);  // no CPT
+}
+
+class DeterministicRelationTest : public ApiFixture {};
+
+TEST_F(DeterministicRelationTest, ByKindOfRelation) {
+    bnet* net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
+    bnode* a = NewNodeInNet_bn("a", 2, net);
+    bnode* x = NewNodeInNet_bn("x", 2, net);
+    AddParent_bn(a, x);
+    EXPECT_FALSE(HasDeterministicRelation_bn(x));  // nothing at all
+    SetNodeEquation_bn(x, "P (x | a) = 0.5");
+    EXPECT_FALSE(HasDeterministicRelation_bn(x));
+    SetNodeEquation_bn(x, "x (a) = a");
+    EXPECT_TRUE(HasDeterministicRelation_bn(x));
+    SetNodeEquation_bn(x, nullptr);
+    x->rel.realfunctable = newarray_ut<float>(2);
+    EXPECT_TRUE(HasDeterministicRelation_bn(x));
+    freemem_ut(x->rel.realfunctable);
+    x->rel.realfunctable = nullptr;
+    x->rel.functable = newarray_ut<intstate>(2);
+    EXPECT_TRUE(HasDeterministicRelation_bn(x));
+    FreeNetWithViews_bn(net);
 }
 
 struct DocRecord {
