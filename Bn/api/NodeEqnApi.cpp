@@ -1,5 +1,6 @@
 // The interface's equation functions: the node checks in the full frame, then the
-// undoable edit, which takes over the copy of the text made here.
+// undoable edit, which takes over the copy of the text made here. A sample count below 1
+// is refused at every level (silently below QuickCheck): nothing could be averaged.
 
 #include "Bn/api/NodeEqnApi.h"
 
@@ -9,6 +10,8 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/TableEdits.h"
+#include "Misc/EqnToTable.h"
+#include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/NetChecks.h"
 
@@ -29,4 +32,18 @@ const char* GetNodeEquation_bn(const bnode* node) {
     return ApiCall_bn<const char*>(
         "GetNodeEquation_bn", FULL_FRAME, "error", [&] { return CheckNodePassed_pz(node); },
         [&] { return node->rel.equation ? node->rel.equation : ""; });
+}
+
+void EquationToTable_bn(bnode* node, int32_t num_samples, int32_t samp_unc, int32_t add_exist) {
+    ApiCallVoid_bn(
+        "EquationToTable_bn", FULL_FRAME,
+        [&] {
+            if (!CheckNodePassed_pz(node)) return false;
+            if (num_samples < 1)
+                return refuseargument_pz(-5572, "argument 'num_samples' must be one or more (it is %d)", num_samples);
+            if (samp_unc != 0 && samp_unc != 1 && checkingat_pz(QuickCheck))
+                return refuseargument_pz(-5573, "argument 'samp_unc' must be 0 or 1 (it is %d)", samp_unc);
+            return true;
+        },
+        [&] { EquationToTableNode_bn(node, num_samples, samp_unc != 0, add_exist != 0); });
 }
