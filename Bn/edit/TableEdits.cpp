@@ -233,6 +233,8 @@ rept* setentry(bnode* node, T* table, const intstate* states, T value, int32_t c
 // ---- Common ending ----
 
 void EndTableChange_bn(bnode* node, bool reshape, bool note) {
+    // The sampling bounds were made for the relation the tables replaced.
+    ClearSampleBounds_bn(node);
     bnet* net = node->innet;
     if (net) {
         FreeCliqueTables_bn(net);

@@ -75,7 +75,7 @@ struct rel;
 rel* NewSavedRelation_bn();
 void FreeSavedRelation_bn(rel* saved);
 
-// What every table change and its undo end with: clique tables freed, beliefs invalidated,
-// views redrawn (reshaped with `reshape`), prior beliefs of a nature node recomputed, views
-// told, and (with `note`) the change noted.
+// What every table change and its undo end with: sampling bounds dropped, clique tables
+// freed, beliefs invalidated, views redrawn (reshaped with `reshape`), prior beliefs of a
+// nature node recomputed, views told, and (with `note`) the change noted.
 void EndTableChange_bn(bnode* node, bool reshape, bool note);
