@@ -16,7 +16,6 @@
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
-#include "Bn/inference/ElimOrder.h"
 #include "Bn/model/NodeEquations.h"
 #include "Misc/ProbFunc.h"
 
@@ -156,8 +155,10 @@ void CheckNodeCalcValue_bn(bnode* node, bool reparse) {
 void CalcNetDeterministic_bn(bnet* net) {
     if (ASSERT_GIVES_UP_SY(net)) return;
     FillEqnContext_bn(net);
+    // A halt already asked for stops it; polling here would take polls meant for the
+    // operation the update serves.
     for (int32_t i = 0; i < net->nodes.num(); ++i) {
-        if (UserBreak_bn()) return;
+        if (abortstate_ut == USER_ABORT) return;
         bnode* node = net->nodes[i];
         if (node->kind != DECISION_NODE) CheckNodeCalcValue_bn(node, true);
     }

@@ -16,5 +16,6 @@ bool CalcNodeValue_bn(bnode* node);
 // -2436 when a continuous node's equation value lies outside the state its table gives.
 void CheckNodeCalcValue_bn(bnode* node, bool reparse);
 // Every node of the net but the decision nodes calculated from its parents' calculated
-// values (CheckNodeCalcValue_bn, equations parsed again), in net order, until a halt.
+// values (CheckNodeCalcValue_bn, equations parsed again), in net order, until the user
+// has halted.
 void CalcNetDeterministic_bn(bnet* net);
