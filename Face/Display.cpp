@@ -1,21 +1,69 @@
 // The display seam and the no-display. The no-display keeps every call it was given in
 // `calls` (file dialogs also in `files`) and the console text in `messages`; it never
 // blocks: a spent script gives the default answer and a spent key script reads as the end
-// of input.
+// of input. The seam's own bodies measure text by the fixed no-display metric and keep the
+// clipboard's text in memory, one text for the process.
 
 #include "Face/Display.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
 #include "Face/Events.h"
+#include "Face/Fonts.h"
+#include "Face/TextFormat.h"
 
 namespace {
 Display_fc* currentdisplay = nullptr;
+
+// The process's clipboard while no display has one of its own.
+std::optional<std::string>& memoryclipboard() {
+    static std::optional<std::string> text;
+    return text;
+}
+
+int64_t metricpoints(int32_t points) { return std::clamp(points, 0, MAX_METRIC_POINTS_FC); }
+
+const char* const CLIPBOARD_BUSY_TEXT = "the clipboard is open in another program";
 } // namespace
+
+TextMetrics_fc NoDisplayMetrics_fc(int32_t points) {
+    const auto s = static_cast<int32_t>(metricpoints(points));
+    return TextMetrics_fc{s, s / 4, 0, s};
+}
+
+int32_t NoDisplayTextWidth_fc(int32_t points, const char* text, size_t length) {
+    if (!text) return 0;
+    const int64_t characters =
+        std::count_if(text, text + length, [](char c) { return !ContinuesUtf8_fc(c); });
+    const int64_t width = characters * (3 * metricpoints(points) / 5);
+    return static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
+}
+
+TextMetrics_fc Display_fc::FontMetrics(const fontspec_fc& font) {
+    return NoDisplayMetrics_fc(font.size);
+}
+
+int32_t Display_fc::TextWidth(const fontspec_fc& font, const char* text, size_t length) {
+    return NoDisplayTextWidth_fc(font.size, text, length);
+}
+
+ClipboardStatus_fc Display_fc::PutClipboardText(const char* text, size_t length, std::string*) {
+    memoryclipboard().emplace(text ? text : "", text ? length : 0);
+    return ClipboardStatus_fc::Ok;
+}
+
+ClipboardStatus_fc Display_fc::GetClipboardText(std::string* text, std::string*) {
+    if (!memoryclipboard()) return ClipboardStatus_fc::NoText;
+    *text = *memoryclipboard();
+    return ClipboardStatus_fc::Ok;
+}
+
+bool Display_fc::ClipboardHasText() { return memoryclipboard().has_value(); }
 
 NoDisplay_fc& TheNoDisplay_fc() {
     static NoDisplay_fc display;
@@ -137,6 +185,19 @@ void NoDisplay_fc::WaitCursor(bool on) {
     waitcursor = on;
 }
 
+ClipboardStatus_fc NoDisplay_fc::PutClipboardText(const char* text, size_t length,
+                                                   std::string* why) {
+    if (!clipboardbusy) return Display_fc::PutClipboardText(text, length, why);
+    if (why) *why = CLIPBOARD_BUSY_TEXT;
+    return ClipboardStatus_fc::Busy;
+}
+
+ClipboardStatus_fc NoDisplay_fc::GetClipboardText(std::string* text, std::string* why) {
+    if (!clipboardbusy) return Display_fc::GetClipboardText(text, why);
+    if (why) *why = CLIPBOARD_BUSY_TEXT;
+    return ClipboardStatus_fc::Busy;
+}
+
 void NoDisplay_fc::Sound(bool warning) {
     calls.push_back(
         {warning ? DisplayKind_fc::WarningBeep : DisplayKind_fc::Beep, 0, 0, 0, "", ""});
@@ -163,6 +224,8 @@ void NoDisplay_fc::Reset() {
     nextkey_ = 0;
     pollsbeforehalt_ = 0;
     waitcursor = false;
+    clipboardbusy = false;
+    memoryclipboard().reset();
 }
 
 void NoDisplay_fc::ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers) {

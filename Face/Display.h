@@ -1,7 +1,7 @@
 // The display seam: message boxes, the internal-error question, the yes/no box, the
 // three-button change questions, the text box, file and font dialogs, the halt poll, the
-// wait cursor, the two sounds, the Messages text and text-mode keys all pass through the
-// one current display. Without windows that is the no-display, which records every call
+// wait cursor, the two sounds, the Messages text, text-mode keys, text measures and the
+// clipboard's text all pass through the one current display. Without windows that is the no-display, which records every call
 // and answers from a script (or the default); a windowed display can be put in its place
 // with SetDisplay_fc.
 #pragma once
@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+struct fontspec_fc;
 
 enum class DisplayKind_fc {
     MessageBox,
@@ -67,6 +69,26 @@ struct FontChoice_fc {
     bool bold = false;
     bool italic = false;
 };
+
+// A font's measures on the display, in whole units: ascent, descent and leading of a line,
+// and the width of the widest character.
+struct TextMetrics_fc {
+    int32_t ascent = 0;
+    int32_t descent = 0;
+    int32_t leading = 0;
+    int32_t widest = 0;
+};
+
+// The text metric of a display that cannot measure: at s points (s taken in 0..32767),
+// ascent s, descent s div 4, leading 0, widest character s, and every character 3s div 5
+// wide, characters being counted in UTF-8 (a byte that continues a character adds
+// nothing). At 72 dots an inch a point is a unit, so measures can be worked out by hand.
+constexpr int32_t MAX_METRIC_POINTS_FC = 32767;
+TextMetrics_fc NoDisplayMetrics_fc(int32_t points);
+int32_t NoDisplayTextWidth_fc(int32_t points, const char* text, size_t length);
+
+// What became of a clipboard request. NoText: the clipboard holds no text.
+enum class ClipboardStatus_fc { Ok, Busy, Failed, NoText };
 
 // One call made to the display, as the no-display records it.
 struct DisplayCall_fc {
@@ -127,6 +149,18 @@ class Display_fc {
     // The windowed face's own starts and stops of part 1 (stage 10) and part 2 (stage 30);
     // without windows there is nothing to start.
     virtual void FaceStarts(bool start, int32_t part) { (void)start, (void)part; }
+    // Measures of a font, and the width of `length` bytes of text in it. A display that
+    // cannot measure uses the no-display metric.
+    virtual TextMetrics_fc FontMetrics(const fontspec_fc& font);
+    virtual int32_t TextWidth(const fontspec_fc& font, const char* text, size_t length);
+    // The clipboard's text, taken and given exactly as it stands (the face adds carriage
+    // returns itself). A display without a clipboard of its own keeps one text for the
+    // process in memory. `why` gets the system's reason for Busy or Failed.
+    virtual ClipboardStatus_fc PutClipboardText(const char* text, size_t length,
+                                                std::string* why);
+    // Ok with the text, Busy, or NoText.
+    virtual ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why);
+    virtual bool ClipboardHasText();
 };
 
 // The display of the process; the no-display unless another was set.
@@ -162,11 +196,15 @@ class NoDisplay_fc : public Display_fc {
     // True at the poll a halt was scripted for.
     bool UserBreak() override;
     void WaitCursor(bool on) override;
+    // The memory clipboard, refusing every request while `clipboardbusy` is set.
+    ClipboardStatus_fc PutClipboardText(const char* text, size_t length,
+                                        std::string* why) override;
+    ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why) override;
     void Sound(bool warning) override;
     void MessagesText(const char* text) override;
     int TextKey() override;
 
-    // Forgets the calls, the Messages text and both scripts.
+    // Forgets the calls, the Messages text, the scripts and the clipboard's text.
     void Reset();
     void ScriptAnswers(std::initializer_list<DisplayAnswer_fc> answers);
     void ScriptKeys(const char* keys);
@@ -189,6 +227,7 @@ class NoDisplay_fc : public Display_fc {
     bool keysfromterminal;
     std::vector<FileQuestion_fc> files; // every file dialog asked, in order
     bool waitcursor = false;
+    bool clipboardbusy = false; // another program holds the clipboard open
 
   private:
     bool TakeAnswer(DisplayAnswer_fc* answer);

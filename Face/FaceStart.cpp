@@ -1,7 +1,8 @@
 // The face's start gives the foundation the face's services and enters the names (and the
 // sizes of the records that exist) of its own types and of the program's types in the type
-// registry; its stop ends the waits still running and the message log. Without windows there is nothing else to start or stop,
-// and the system is always sufficient.
+// registry, and its second part starts the colours and fonts; its stop ends the waits
+// still running, the message log and the graphics. Without windows there is nothing else
+// to start or stop, and the system is always sufficient.
 
 #include "Face/FaceStart.h"
 
@@ -12,9 +13,11 @@
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "Face/Colors.h"
 #include "Face/Display.h"
 #include "Face/Events.h"
 #include "Face/Files.h"
+#include "Face/Fonts.h"
 #include "Face/MessageLog.h"
 #include "Face/Messages.h"
 #include "Face/Sound.h"
@@ -68,15 +71,29 @@ void entertypes(const TypeEntry* entries, size_t count) {
 
 void ConnectFaceHooks_fc() { setfacehooks_sy(&FACE_HOOKS); }
 
+void InitGraphics_fc(bool start) {
+    if (start) {
+        typesizes_sy[BRUSH_TYPE] = static_cast<int32_t>(sizeof(brush));
+        typesizes_sy[FONT_TYPE] = static_cast<int32_t>(sizeof(font));
+        InitColors_fc(true);
+        InitFonts_fc(true);
+        return;
+    }
+    InitFonts_fc(false);
+    InitColors_fc(false);
+}
+
 int32_t InitFace_fc(bool start, int32_t part, environ_pz*, char*) {
     if (start && part == 1) {
         ConnectFaceHooks_fc();
         entertypes(FACE_TYPES, std::size(FACE_TYPES));
         typesizes_sy[FILESPEC_TYPE] = static_cast<int32_t>(sizeof(filespec));
     }
+    if (start && part == 2) InitGraphics_fc(true);
     if (!start && part == 2) {
         FreeAllWaits_fc();
         CloseLogFile_fc(false);
+        InitGraphics_fc(false);
     }
     CurrentDisplay_fc().FaceStarts(start, part);
     return 0;

@@ -12,6 +12,11 @@ struct environ_pz;
 // (with the reason at `mesg` when given) when the face could not start.
 int32_t InitFace_fc(bool start, int32_t part, environ_pz* env, char* mesg);
 
+// The graphics start (true): the record sizes of colours and fonts, the standard and
+// special colours, the default font specification and font; the stop (false) destroys them.
+// Part 2 of the face's start and stop runs it.
+void InitGraphics_fc(bool start);
+
 // Fills the foundation's face hooks with the face's services, which then stay filled: they
 // need no start. The face's start does it; so may a program or test that uses the face's
 // services without starting the environment.

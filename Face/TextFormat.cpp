@@ -1,5 +1,6 @@
 // Formatting into new text: short texts through a buffer on the stack, longer ones into
-// text of their exact length. A format error gives empty text.
+// text of their exact length (a format error gives empty text); cutting UTF-8 text to a
+// room of bytes on a character boundary.
 
 #include "Face/TextFormat.h"
 
@@ -28,4 +29,11 @@ std::string FormatText_fc(const char* fmt, ...) {
     std::string text = VFormatText_fc(fmt, args);
     va_end(args);
     return text;
+}
+
+size_t Utf8CutLength_fc(const char* text, size_t length, size_t room) {
+    if (length <= room) return length;
+    size_t cut = room;
+    while (cut > 0 && ContinuesUtf8_fc(text[cut])) --cut;
+    return cut;
 }
