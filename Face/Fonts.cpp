@@ -92,7 +92,7 @@ font* NewFont_fc(const char* family, int32_t size, const fontspec_fc* spec) {
 
 font* CopyFont_fc(font* fo) {
     if (!fo) return nullptr;
-    if (ASSERT_GIVES_UP_SY(isfont(fo))) return nullptr;
+    ASSERT_OR_RETURN_SY(isfont(fo), nullptr);
     if (ispermanent(fo)) return fo;
     font* copy = makefont(fo->spec, false);
     copy->spec.color = CopyColor_fc(fo->spec.color);
@@ -101,15 +101,16 @@ font* CopyFont_fc(font* fo) {
 
 void FreeFont_fc(font* fo) {
     if (!fo) return;
-    if (ASSERT_GIVES_UP_SY(!fo || TYPEOF(fo) == FONT_TYPE)) return;
+    // A wrong record or a font still selected is never freed, whatever the user answers.
+    ASSERT_OR_RETURN_SY(!fo || TYPEOF(fo) == FONT_TYPE);
     if (ispermanent(fo)) return;
-    if (ASSERT_GIVES_UP_SY(fo->refcount == 0)) return;
+    ASSERT_OR_RETURN_SY(fo->refcount == 0);
     freefont(fo);
 }
 
 void DestroyFont_fc(font* fo) {
     if (!fo) return;
-    if (ASSERT_GIVES_UP_SY(!fo || TYPEOF(fo) == FONT_TYPE)) return;
+    ASSERT_OR_RETURN_SY(!fo || TYPEOF(fo) == FONT_TYPE);
     freefont(fo);
 }
 

@@ -110,10 +110,11 @@ TEST_F(FontsTest, PermanentFontIsSharedAndNeverFreed) {
 
 TEST_F(FontsTest, FreeingASelectedFontIsRefused) {
     ExpectInternalErrors();
+    ScriptAnswers({DisplayAnswer_fc::Proceed});
     font* fo = NewFont_fc("Arial", 10, nullptr);
     fo->refcount = 1;
     FreeFont_fc(fo);
-    EXPECT_STREQ(fo->spec.family, "Arial"); // still there
+    EXPECT_STREQ(fo->spec.family, "Arial"); // still there, though the user said Proceed
     fo->refcount = 0;
     FreeFont_fc(fo);
 }
