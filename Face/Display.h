@@ -1,9 +1,9 @@
 // The display seam: message boxes, the internal-error question, the yes/no box, the
 // three-button change questions, the text box, file and font dialogs, the halt poll, the
 // wait cursor, the two sounds, the Messages text, text-mode keys, text measures and the
-// clipboard's text all pass through the one current display. Without windows that is the no-display, which records every call
-// and answers from a script (or the default); a windowed display can be put in its place
-// with SetDisplay_fc.
+// clipboard's text all pass through the one current display. Without windows that is the
+// no-display, which records every call and answers from a script (or the default); a
+// windowed display can be put in its place with SetDisplay_fc.
 #pragma once
 
 #include <cstddef>
