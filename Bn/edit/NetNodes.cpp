@@ -73,10 +73,13 @@ void dropname(bnet* net, const bnode* node) {
         removesym_sy(net->nametable, node->var.name);
 }
 
+// The net's cases no longer describe its nodes: the index goes, and its findings no longer
+// come from a case of the file.
 void freecaseindex(bnet* net) {
     FreeCaseFileIndex_bn(net->caseindex);
     freemem_ut(net->caseindex);
     net->caseindex = nullptr;
+    net->caseposn = -2;
 }
 
 // What adding and removing do to what the net keeps of its structure.

@@ -73,6 +73,7 @@ enum UndoCode_bn : int32_t {
     REVERSE_LINK_UNDO = 1455,
 
     // ---- Command numbers of compound steps ----
+    READ_CASE_CMD_bn = 270,        // a case read into a net; also the code of its position step
     REMOVE_FINDINGS_CMD_bn = 620,  // also the code of its position step
     LINK_DELAYS_COMPOUND = 1460,
     REMOVE_TABLES_COMPOUND = 3100,

@@ -1,6 +1,7 @@
 // Undo and redo of finding steps: a step holds the node's previous finding (its likelihood
 // owned by the step) and the net's count, and applying it exchanges both with the current
-// ones. The plain step 620 inside a "Remove Findings" command holds the case-file position.
+// ones. The plain steps 620 and 270 inside a "Remove Findings" command and a case read
+// into the net hold the net's current case number.
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/Findings.h"
@@ -23,6 +24,7 @@ bool UndoBasicOps3_bn(undorec* step) {
     }
     switch (step->code) {
     case REMOVE_FINDINGS_CMD_bn:
+    case READ_CASE_CMD_bn:
         if (!step->compound && !ASSERT_GIVES_UP_SY(step->net)) {
             const int64_t saved = step->number;
             step->number = step->net->caseposn;
@@ -48,8 +50,9 @@ bool FreeBasicOps3Undo_bn(undorec* step) {
         FreeFindingUndo_bn(step);
         return true;
     }
-    // 620 holds nothing; a whole-case step is released by its destructor.
-    return step->code == REMOVE_FINDINGS_CMD_bn || step->code == CASE_ENTRY_UNDO_bn;
+    // 620 and 270 hold nothing; a whole-case step is released by its destructor.
+    return step->code == REMOVE_FINDINGS_CMD_bn || step->code == READ_CASE_CMD_bn ||
+           step->code == CASE_ENTRY_UNDO_bn;
 }
 
 void RegisterFindingUndo_bn() { RegisterUndoHandlers_bn(UndoBasicOps3_bn, FreeBasicOps3Undo_bn); }

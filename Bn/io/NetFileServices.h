@@ -13,5 +13,6 @@ void InitVisualPrintModule_vn();
 
 // Frees the net: it comes with the net records.
 void FreeNetWithViews_bn(bnet* net);
-// No case-file index exists yet.
+// Frees what a net's case-file index holds (Bn/io/CaseFileIndex); the holder frees the
+// block. NULL is ignored.
 void FreeCaseFileIndex_bn(casefileindex* index);

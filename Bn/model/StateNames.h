@@ -7,6 +7,10 @@
 
 constexpr int NUM_STANDARD_NAME_LISTS = 34;
 
+// Most states a reader of outside files (case files, foreign nets) gives a node: a "#n"
+// beyond it asks for a node no table could hold.
+constexpr int32_t MAX_READ_STATES_bn = 10000;
+
 // Four lists other modules name directly (NULL outside module start and stop).
 extern char** StateNumNames_bn;   // "state0" .. "state20"
 extern char** SNumNames_bn;       // "s0" .. "s20"
