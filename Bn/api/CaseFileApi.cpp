@@ -73,6 +73,8 @@ bool checkcaselist(const bndlist* nodes) { return CheckNodeListPassed_pz(nodes);
 
 bool checkwritecase(const bndlist* nodes, filespec* fs, int64_t id, double count) {
     if (!checkcaselist(nodes) || !CheckFileSpecPassed_pz(fs)) return false;
+    // Below QuickCheck a bad ID or count is taken as none.
+    if (!checkingat_pz(QuickCheck)) return true;
     if (id < -1) return refuseargument_pz(-5522, "argument 'ID_num' is less than -1 (it is %ld)", static_cast<long>(id));
     if (count < 0 && count != -1)
         return refuseargument_pz(-5523, "argument 'freq' is less than 0 (it is %g)", count);

@@ -33,12 +33,27 @@ void appendmissing(CharBuf* line) {
     if (MissingDataChar_pz) line->push(MissingDataChar_pz);
 }
 
+// A state text the reader would split or take for something else goes in double quotes.
+bool needsquotes(const char* text) {
+    if (!text[0] || std::strchr("(<>~/", text[0])) return true;
+    for (const char* p = text; *p; ++p)
+        if (*p == ' ' || *p == '\t' || *p == ',' || *p == '\n' || *p == '\r') return true;
+    return false;
+}
+
+void appendstate(CharBuf* line, const char* text) {
+    const bool quoted = needsquotes(text) && !std::strchr(text, '"');
+    if (quoted) line->push('"');
+    line->append(text);
+    if (quoted) line->push('"');
+}
+
 void appendfield(CharBuf* line, const bnode* node, Field kind, intstate state, double value) {
     if (kind == Field::REAL) {
         AppendCaseReal_bn(line, node, value);
     } else if (kind == Field::STATE) {
         char buffer[STATE_NUM_BUF_bn];
-        line->append(StateNumText_bn(state, node->var.states, buffer));
+        appendstate(line, StateNumText_bn(state, node->var.states, buffer));
     } else {
         appendmissing(line);
     }
