@@ -541,9 +541,9 @@ int32_t ReadCaseLine_bn(Case* icase, inchanrec_sy* chan, const bndlist& columns,
     if (ASSERT_GIVES_UP_SY(icase && chan && id && (countcolumn < 0 || count))) return -1;
     currentchannel current(chan);
     *id = -1;
+    // Blank lines and comments hold no case: they are passed over.
+    SkipCaseBlanks_bn();
     textsource_sy src{false};
-    skipinline(src);
-    clearparseerr_sy();
     const int first = src.peek();
     if (first == -1) return NO_MORE_CASES;
     linereader line{chan};
@@ -554,11 +554,6 @@ int32_t ReadCaseLine_bn(Case* icase, inchanrec_sy* chan, const bndlist& columns,
     bool failed = false;
     bool ended = false;
     int32_t i = 0;
-    if (islineend(first)) {
-        src.get();
-        finishlineend(src, first);
-        ended = true;
-    }
     std::string field;
     for (; i < columns.count && !ended; ++i) {
         ended = ReadCaseField_bn(chan, &field);

@@ -66,8 +66,9 @@ void ReadCaseFileHeader_bn(inchanrec_sy* chan, bnet* net, bndlist* columns, int3
 // Reads one field of the current channel into `field`; true when the line ended with it.
 bool ReadCaseField_bn(inchanrec_sy* chan, std::string* field);
 
-// Reads one case line of `chan` into `icase` (made over `columns`). `id` receives the ID
-// (-1 when none), `count` the count (needed when there is a NumCases column). Returns 0,
+// Reads the next case line of `chan` (blank lines and comments before it are passed over)
+// into `icase` (made over `columns`). `id` receives the ID (-1 when none), `count` the
+// count (needed when there is a NumCases column). Returns 0,
 // CASE_VALUES_SKIPPED_bn, NO_MORE_CASES, -1 (the line is bad; it is passed over) or
 // USER_ABORT.
 int32_t ReadCaseLine_bn(Case* icase, inchanrec_sy* chan, const bndlist& columns, int32_t idcolumn,

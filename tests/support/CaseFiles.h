@@ -41,6 +41,11 @@ class CaseFileFixture : public ApiFixture {
   protected:
     void SetUp() override {
         ApiFixture::SetUp();
+        ReloadNet();
+    }
+    // The net afresh, as the file gives it.
+    void ReloadNet() {
+        if (net) FreeNetWithViews_bn(net);
         inchanrec_sy* chan = openinchan_sy(CASE_NET_TEXT, nullptr, FROM_STRING);
         net = ReadNetText_bn(chan, nullptr);
         closeinchan_sy(&chan);
