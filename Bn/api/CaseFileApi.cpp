@@ -185,6 +185,7 @@ int64_t writecase(const bndlist& nodes, filespec* fs, int64_t id, double count) 
         w.file = OpenCaseFileForWriting_bn(fs, nodes, w.id >= 0, w.count >= 0);
         if (!w.file) {
             if (!w.wasopen) fs->close();
+            if (exists == FILE_MISSING && !w.wasopen) std::remove(fs->name);
             return -1;
         }
     }
@@ -197,6 +198,8 @@ int64_t writecase(const bndlist& nodes, filespec* fs, int64_t id, double count) 
     }
     if (CloseCaseFileForWriting_bn(fs, w.file) != 0) failed = true;
     if (!w.wasopen) fs->close();
+    // A file made for this case and not written whole would read as damaged: it goes.
+    if (failed && exists == FILE_MISSING && !w.wasopen) std::remove(fs->name);
     if (failed) return -1;
     if (w.net) SetNetCaseIndex_bn(w.net, NewCaseFileIndex_bn(fs->name));
     return position;

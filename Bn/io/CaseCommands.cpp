@@ -133,7 +133,10 @@ casefileindex* indexfor(bnet* net, const std::string& path, inchanrec_sy* chan) 
     if (index->numcolumns < 0 || index->positions.empty())
         ReadIndexHeader_bn(index, chan, net, DONT_ADD_NEW, &index->unknownnames);
     if (!index->indexed() && !IndexCases_bn(index, chan)) {
-        if (index != net->caseindex) SetNetCaseIndex_bn(net, index);  // the net keeps what was learnt
+        if (index != net->caseindex) {
+            FreeCaseFileIndex_bn(index);
+            freemem_ut(index);
+        }
         return nullptr;
     }
     return index;
