@@ -207,8 +207,13 @@ int64_t writecase(const bndlist& nodes, filespec* fs, int64_t id, double count) 
 
 // ---- Reading ----
 
-// Moves to the case the position names; false after the report of why not.
-bool gotocase(int64_t* caseposn, filespec* fs) {
+// Moves to the case the position names; false after the report of why not. The channel
+// stands at `headerend`, just after the header.
+bool gotocase(int64_t* caseposn, filespec* fs, inposn_sy headerend) {
+    // A spec that has read no case of this file yet remembers a place in its header: its
+    // next case is the first.
+    if (caseposn && *caseposn == NEXT_CASE && fs->nextcaseposn >= 0 && fs->nextcaseposn < headerend)
+        *caseposn = FIRST_CASE;
     if (!caseposn || *caseposn == FIRST_CASE) {
         SkipCaseBlanks_bn();
         const int64_t here = getinposn_sy(nullptr);
@@ -258,7 +263,7 @@ void readcase(int64_t* caseposn, filespec* fs, const bndlist& nodes, int64_t* id
         int32_t idcolumn = -1, countcolumn = -1;
         ReadCaseFileHeader_bn(chan, net, &columns, &idcolumn, &countcolumn, DONT_ADD_NEW, nullptr);
         inchan_sy = chan;
-        if (gotocase(caseposn, fs)) {
+        if (gotocase(caseposn, fs, getinposn_sy(nullptr))) {
             blankothers(&columns, nodes);
             InitCase_bn(&icase, &columns, false);
             const int32_t result = ReadCaseLine_bn(&icase, chan, columns, idcolumn, countcolumn, &id, &count, 1);
