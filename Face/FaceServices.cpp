@@ -3,5 +3,6 @@
 #include "Face/FaceServices.h"
 
 texteditor_fc* NewTextEditor_fc(bool, bool, const void*) { return nullptr; }
+void ShowMessagesWindow_fc() {}
 void SetMenuBar_fc(int32_t) {}
 void AfterCommandHook_fc() {}

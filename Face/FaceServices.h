@@ -9,6 +9,8 @@ struct texteditor_fc;
 
 // The Messages window or a text editor: none can be made yet, so NULL.
 texteditor_fc* NewTextEditor_fc(bool messages, bool minimised, const void* rect);
+// Brings the Messages window forward: there is none, console text goes to the Messages text.
+void ShowMessagesWindow_fc();
 // Switches the menu bar by window kind: there is none.
 void SetMenuBar_fc(int32_t kind);
 // Runs after the environment has started and after each top-level command.

@@ -7,6 +7,7 @@
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
 #include "Bn/evidence/Case.h"
+#include "Bn/inference/Sensitivity.h"
 #include "Bn/model/Node.h"
 #include "Tarvek/ApiChecks.h"
 
@@ -136,3 +137,9 @@ bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool im
                          nullptr);
 }
 
+
+bool CheckSensvPassed_pz(const sensv* sv) {
+    if (!sv) return refuseargument_pz(-5155, "NULL passed for the sensv_bn");
+    if (TYPEOF(sv) != SENSV_TYPE) return refuseargument_pz(-5156, "damaged or deleted sensv_bn passed");
+    return true;
+}

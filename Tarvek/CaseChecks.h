@@ -1,6 +1,7 @@
 // Argument checks of settings, and of a state passed with its node: the contents check of
 // a setting (its nodes against an expected list, each entry's state against what the
-// caller allows) and the common check of a setting argument by checking level.
+// caller allows) and the common check of a setting argument by checking level. Also the
+// check of a sensitivity measurer passed.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 struct Case;
 struct bndlist;
 struct bnode;
+struct sensv;
 struct setting_bn;
 
 // NULL contents -5159; with `expected`, another count (-5160 for the parents of `child`,
@@ -27,3 +29,7 @@ bool CheckSettingRecordPassed_pz(const setting_bn* setting);
 // entries allowed.
 bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool impossallowed,
                            bool wildcardallowed);
+
+// A sensitivity measurer: NULL -5155 and not a measurer -5156, refused at every level,
+// silently below QuickCheck.
+bool CheckSensvPassed_pz(const sensv* sv);

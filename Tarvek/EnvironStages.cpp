@@ -27,6 +27,7 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetFileServices.h"
+#include "Bn/inference/Sensitivity.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
@@ -141,6 +142,8 @@ int32_t startparse(environ_pz*, MesgPos_pz*) {
 int32_t starttypenames(environ_pz*, MesgPos_pz*) {
     InitTypeNames_fc();
     InitTypeSizes_fc();
+    // The engine's records the face's table cannot know.
+    typesizes_sy[SENSV_TYPE] = static_cast<int32_t>(sizeof(sensv));
     return 0;
 }
 int32_t startvisualfieldnames(environ_pz*, MesgPos_pz*) {

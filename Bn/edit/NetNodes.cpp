@@ -226,6 +226,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
     }
     const bndlist& removed = step->list;
     const bndlist& removedstubs = step->list2;
+    DetachSensitivitiesOf_bn(net, nodelabel);
 
     for (const bndlist* list : {&removed, &removedstubs})
         for (int32_t i = 0; i < list->count; ++i)

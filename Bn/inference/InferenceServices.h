@@ -46,6 +46,12 @@ void InvalidatePropagation_bn(bnet* net);
 // Multiplies a node's new finding into its home clique (level 4 and up).
 void EnterFindingInClique_bn(bnode* node);
 
+// Sensitivity measurers (Bn/inference/Sensitivity): those of the net whose query node or
+// one of whose finding nodes carries `label` (nodes about to leave the net) are detached;
+// at the net's destruction all of them are, and the net's list is freed.
+void DetachSensitivitiesOf_bn(bnet* net, int64_t label);
+void DetachAllSensitivities_bn(bnet* net);
+
 // The steps of code 1455 come only from arc reversal, not built yet: an internal error if
 // reached.
 void ApplyReverseLinkUndo_bn(undorec* step);

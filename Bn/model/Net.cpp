@@ -102,6 +102,7 @@ void freestring(char*& text) {
 }  // namespace
 
 void FreeBNet_bn(bnet* net) {
+    DetachAllSensitivities_bn(net);
     freeviewarray(net);
     FreeUndoHistory_bn(net);
     freeinference(net);

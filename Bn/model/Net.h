@@ -24,6 +24,7 @@ struct eqncontext;
 struct filespec;
 struct namingruns_bn;
 struct readstate_bn;
+struct sensv;
 struct symtab_sy;
 struct undorec;
 struct vnet;
@@ -31,6 +32,13 @@ struct vnet;
 // The views of a net; the views themselves belong to their windows.
 struct vnetlist {
     vnet** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+// The sensitivity measurers attached to a net; the measurers belong to their makers.
+struct sensvlist_bn {
+    sensv** items = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
 };
@@ -73,6 +81,7 @@ struct bnet {
     bool mpemode = false;
     bndlist definenodes;
     grouplist_bn groups;  // owned, in creation order
+    sensvlist_bn sensitivities;  // the array is owned, the measurers are not
     vnetlist* visnet = nullptr;
     environ_pz* env = nullptr;
     bool caseundo = true;  // a whole case entered with undo mode -1 records a step
