@@ -678,6 +678,8 @@ void ComputeSens_bn(sensv* sv) {
     if (sv->stamp == net->secondstamp) return;
     checkquery(sv->query, sv->flags & ~REAL_SENSV);
     checkshape(sv);
+    // Results cut short by an error are never taken for current ones.
+    sv->stamp = 0;
     rept* result = nullptr;
     {
         NetStateKept netkept(net);
@@ -689,7 +691,6 @@ void ComputeSens_bn(sensv* sv) {
         EndCompoundUndo_bn(step);
         if (step) DropLastUndo_bn(net);
     }
-    // Results cut short by an error are never taken for current ones.
     if (iserror(result)) throwrept_sy(result);
     sv->stamp = net->secondstamp;
 }

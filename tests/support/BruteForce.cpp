@@ -131,6 +131,22 @@ double BruteJointProb(const bnet* net, const std::vector<bnode*>& nodes, const s
     return total > 0 ? agreeing / total : 0;
 }
 
+std::vector<std::vector<double>> BrutePairJoint(const bnet* net, const bnode* a, const bnode* b) {
+    const auto where = positions(net);
+    const size_t at = static_cast<size_t>(where.at(a)), bt = static_cast<size_t>(where.at(b));
+    std::vector<std::vector<double>> joint(static_cast<size_t>(a->var.numstates),
+                                           std::vector<double>(static_cast<size_t>(b->var.numstates), 0.0));
+    double total = 0;
+    ForEachWeightedConfig(net, [&](const std::vector<int>& config, double weight) {
+        total += weight;
+        joint[static_cast<size_t>(config[at])][static_cast<size_t>(config[bt])] += weight;
+    });
+    if (total > 0)
+        for (auto& row : joint)
+            for (double& cell : row) cell /= total;
+    return joint;
+}
+
 MostProbableAnswer BruteMostProbable(const bnet* net) {
     std::vector<std::pair<double, std::vector<int>>> all;
     ForEachWeightedConfig(net, [&](const std::vector<int>& config, double weight) { all.emplace_back(weight, config); });

@@ -35,6 +35,10 @@ std::vector<double> BruteExpectedUtils(const bnet* net, const bnode* decision);
 // weight (a node may stand twice). 0 when the total is 0.
 double BruteJointProb(const bnet* net, const std::vector<bnode*>& nodes, const std::vector<int>& states);
 
+// P(a = i, b = k | findings) as [i][k] (a and b may be the same node); all 0 when the
+// findings have no weight.
+std::vector<std::vector<double>> BrutePairJoint(const bnet* net, const bnode* a, const bnode* b);
+
 // The largest weight of a configuration, the configurations within a relative 1e-9 of it
 // (indexed like net->nodes) and the largest weight of the others.
 struct MostProbableAnswer {
