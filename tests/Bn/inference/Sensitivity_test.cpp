@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/FindingsApi.h"
@@ -23,7 +22,6 @@
 #include "Bn/api/Setters.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -33,6 +31,7 @@
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
 #include "support/NetFindings.h"
+#include "support/SensitivityNets.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {
@@ -263,41 +262,22 @@ TEST_F(SensitivityTest, EveryMeasureAgreesWithTheEnumeratedJointOnRandomNets) {
 
 // ---- A hand-worked net ----
 
-// Q -> F, G apart, Q and G parents of H (no finding), K a constant.
-constexpr const char* HAND_NET = R"(// ~->[DNET-1]->~
-
-bnet Hand {
-autoupdate = TRUE;
-node Q {kind = NATURE; discrete = TRUE; states = (low, high); levels = (0, 10); parents = (); probs = (0.3, 0.7);};
-node F {kind = NATURE; discrete = TRUE; states = (no, yes); parents = (Q); probs = ((0.9, 0.1), (0.2, 0.8));};
-node G {kind = NATURE; discrete = TRUE; states = (g0, g1); parents = (); probs = (0.4, 0.6);};
-node H {kind = NATURE; discrete = TRUE; states = (h0, h1); parents = (Q, G);
-        probs = (((0.1, 0.9), (0.7, 0.3)), ((0.5, 0.5), (0.8, 0.2)));};
-node K {kind = CONSTANT; discrete = TRUE; states = (k0, k1); parents = ();};
-node U {kind = NATURE; discrete = FALSE; states = (s0, s1, s2); levels = (-INFINITY, 1, 3, INFINITY);
-        parents = (F); probs = ((0.2, 0.5, 0.3), (0.6, 0.3, 0.1));};
-};
-)";
-
 class HandNetTest : public SensitivityTest {
   protected:
     void SetUp() override {
         SensitivityTest::SetUp();
-        inchanrec_sy* chan = openinchan_sy(HAND_NET, nullptr, FROM_STRING);
-        net = ReadNetText_bn(chan, nullptr);
-        closeinchan_sy(&chan);
+        hand = std::make_unique<SensitivityNet>();
+        net = hand->net;
         ASSERT_NE(net, nullptr);
         q = Named("Q"), f = Named("F"), g = Named("G"), h = Named("H"), k = Named("K"), u = Named("U");
     }
     void TearDown() override {
-        if (net) {
-            FreeBNet_bn(net);
-            freemem_ut(net);
-        }
+        hand.reset();
         SensitivityTest::TearDown();
     }
-    bnode* Named(const char* name) const { return FindNodeNamed_bn(name, net); }
+    bnode* Named(const char* name) const { return (*hand)[name]; }
 
+    std::unique_ptr<SensitivityNet> hand;
     bnet* net = nullptr;
     bnode *q = nullptr, *f = nullptr, *g = nullptr, *h = nullptr, *k = nullptr, *u = nullptr;
 };
@@ -565,9 +545,7 @@ TEST_F(HandNetTest, AMeasurerWhoseNodesOrNetGoAwayAnswersWithAnError) {
     EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(byquery.get()); }), -2377);
     EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(untouched.get()); }), -2377);
     SensvPtr lasting = Make(f, {g}, ENTROPY_SENSV);
-    FreeBNet_bn(net);
-    freemem_ut(net);
-    net = nullptr;
+    hand->Free();
     EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(lasting.get()); }), -2377);
     // Each is still freed (by its holder) without touching the net.
 }
