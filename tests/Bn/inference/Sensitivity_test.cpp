@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -530,6 +531,27 @@ TEST_F(HandNetTest, EveryComputationLeavesTheNetAsItFoundIt) {
     EXPECT_NE(ThrownBy([&] { GetMutualInfoSens_bn(sv.get(), h); }), 0);
     NetSnapshot(net).ExpectSameAs(withf, "after a failure");
     EXPECT_EQ(sv->stamp, 0);
+}
+
+// Each kind of finding on the query itself is entered over by the query states and comes
+// back exactly: a likelihood, a negative finding, and a real value (which also puts the
+// query in a state, so that nothing is entered over it).
+TEST_F(HandNetTest, EachKindOfFindingOnTheQueryComesBackExactly) {
+    const float likelihood[] = {0.2f, 0.5f, 1.0f};
+    const std::vector<std::function<void()>> entries = {
+        [&] { EnterNodeLikelihood_bn(u, likelihood); },
+        [&] { EnterFindingNot_bn(u, 1); },
+        [&] { EnterNodeValue_bn(u, 2.5); },
+    };
+    for (size_t e = 0; e < entries.size(); ++e) {
+        RetractNodeFindings_bn(u);
+        entries[e]();
+        const NetSnapshot before(net);
+        SensvPtr sv = Make(u, {f, h}, ENTROPY_SENSV | BELIEF_SENSV | RANGE_SENSV);
+        EXPECT_NEAR(GetMutualInfoSens_bn(sv.get(), f), TruthOfNode(net, u, f).mutualinfo, TOL) << e;
+        NetSnapshot(net).ExpectSameAs(before, std::to_string(e).c_str());
+        EXPECT_EQ(u->finding.value, e == 2 ? 2.5 : UNDEF_DBL) << e;
+    }
 }
 
 // ---- Measurers whose nodes or net go away ----
