@@ -597,8 +597,8 @@ double measureforsort(sensv* sv, const bnode* node, int32_t flags) {
 // ---- Construction and destruction ----
 
 void InitSensv_bn(sensv* sv, bnode* query, const bndlist& nodes, int32_t flags) {
-    ASSERT_OR_RETURN_SY(query && query->innet);
     new (sv) sensv();
+    if (ASSERT_GIVES_UP_SY(query && query->innet)) throwrept_sy(intfailure_sy);
     sv->query = query;
     sv->numquery = query->var.numstates;
     sv->flags = flags;

@@ -146,6 +146,15 @@ TEST_F(SensitivityReportTest, InfiniteEndsTakeBoundsThatLastOnlyForTheReport) {
     EXPECT_NE(ReportText().find("  Mean of Real Value:   0.48        0.984       2.16        |  "), std::string::npos)
         << ReportText();
     EXPECT_TRUE(SameBits(LevelsOf("U"), levels));
+
+    // An end answered as infinite leaves no real results: their cells read "undef" and the
+    // variance reduction goes unprinted.
+    display.messages.clear();
+    display.ScriptTexts({"-INFINITY", "9"});
+    EXPECT_EQ(Report("U", {"Q", "G", "H"}), nullptr);
+    EXPECT_NE(ReportText().find("Q                   undef       0.0081168   \n"), std::string::npos) << ReportText();
+    EXPECT_EQ(ReportText().find("Variance reduction"), std::string::npos);
+    EXPECT_TRUE(SameBits(LevelsOf("U"), levels));
 }
 
 // Each way the report ends early leaves the levels, the findings and no measurer behind.
