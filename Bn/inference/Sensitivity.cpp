@@ -94,7 +94,7 @@ void detach(sensv* sv) {
 }
 
 [[noreturn]] void unusable(const sensv* sv, const char* reason) {
-    throwrept_sy(showerror_sy(-2377, "can't calculate sensitivity for node '%s', because %s after the sensitivity "
+    throwrept_sy(showerror_sy(-2575, "can't calculate sensitivity for node '%s', because %s after the sensitivity "
                               "measurer was made",
                               sv->queryname ? sv->queryname : "", reason));
 }

@@ -93,7 +93,7 @@ TEST_F(SensitivityApiTest, AMeasurerOfAFreedNetAnswersMinusOneAndIsStillDeleted)
     sensv* sv = CreateSensToFinding_bn(q, &list, ENTROPY_SENSV);
     bnode* survivor = other()["F"];
     hand().Free();
-    EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(MutualInfo_bn(sv, survivor), -1); }), (std::vector<int32_t>{-2377, -5580}));
+    EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(MutualInfo_bn(sv, survivor), -1); }), (std::vector<int32_t>{-2575, -5580}));
     DeleteSensToFinding_bn(sv);
 }
 

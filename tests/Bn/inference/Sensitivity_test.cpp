@@ -561,14 +561,14 @@ TEST_F(HandNetTest, AMeasurerWhoseNodesOrNetGoAwayAnswersWithAnError) {
     SensvPtr byfinding = Make(f, {g, h}, ENTROPY_SENSV);
     SensvPtr untouched = Make(f, {q}, ENTROPY_SENSV);
     DeleteNode_bn(h);
-    EXPECT_EQ(ThrownBy([&] { GetMutualInfoSens_bn(byfinding.get(), g); }), -2377);
+    EXPECT_EQ(ThrownBy([&] { GetMutualInfoSens_bn(byfinding.get(), g); }), -2575);
     EXPECT_NEAR(GetMutualInfoSens_bn(untouched.get(), q), TruthOfNode(net, f, q).mutualinfo, TOL);
     DeleteNode_bn(q);
-    EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(byquery.get()); }), -2377);
-    EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(untouched.get()); }), -2377);
+    EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(byquery.get()); }), -2575);
+    EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(untouched.get()); }), -2575);
     SensvPtr lasting = Make(f, {g}, ENTROPY_SENSV);
     hand->Free();
-    EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(lasting.get()); }), -2377);
+    EXPECT_EQ(ThrownBy([&] { GetEntropy_bn(lasting.get()); }), -2575);
     // Each is still freed (by its holder) without touching the net.
 }
 
