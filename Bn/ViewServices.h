@@ -79,7 +79,11 @@ void UndoStepParentsEnd_vn(vnode* vnd, const int32_t* changes, vnundorec** step,
                            vlink** paths);
 
 // Notices and redrawing. The kinds of change node dialogs are told of:
-enum NodeDialogNotice_vn : int32_t { DIALOG_STATES_CHANGE = 1, DIALOG_TABLE_CONVERSION = 2 };
+enum NodeDialogNotice_vn : int32_t {
+    DIALOG_STATES_CHANGE = 1,
+    DIALOG_TABLE_CONVERSION = 2,
+    DIALOG_LINKS_CHANGE = 3,
+};
 bool NotifyNodeDialogs_vn(int32_t kind, vnode* vnd, bool begin, bool ask);
 void RefreshVNodes_vn(bnode* node);
 void ReshapeVNodes_vn(bnode* node, bool flag);

@@ -11,6 +11,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
+#include "Bn/edit/ArcReversal.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -284,6 +285,14 @@ void TrimUndoList_bn(bnet* net, tik stamp) {
 
     for (int32_t i = 0; i < numviews(net); ++i)
         TrimViewUndo_vn(nthview(net, i), stamp);
+}
+
+void DropFirstRedo_bn(bnet* net) {
+    if (!net || !net->redos) return;
+    undorec* step = net->redos;
+    net->redos = step->next;
+    step->next = nullptr;
+    FreeUndoRecord_bn(step);
 }
 
 void FreeUndoHistory_bn(bnet* net) {

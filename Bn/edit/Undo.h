@@ -138,6 +138,9 @@ bool ClearUndoHistory_bn(int32_t ask, bnet* net);
 // Frees the newest undo step whose stamp is not newer than `stamp` and every older one,
 // and the whole redo list.
 void TrimUndoList_bn(bnet* net, tik stamp);
+// Frees the first redo step without applying it: an operation that undid its own step
+// leaves no trace of it in the history.
+void DropFirstRedo_bn(bnet* net);
 // The net's destruction: both lists freed, sublevel 0.
 void FreeUndoHistory_bn(bnet* net);
 
@@ -174,6 +177,14 @@ enum NodeChangeBits_bn : int32_t {
 void TellNodeViews_bn(bnode* node, undorec* step, int32_t changes);
 // Replays the step's view steps: newest first at one apply, oldest first at the next.
 void ReplayViewSteps_bn(undorec* step);
+// Tells each visual node of the node that its links are about to change (begin) or have
+// changed (end), with the maps between its old and new parent slots. The view link steps
+// stand in the step's chain from *at on, one per visual node in order, and *at moves past
+// them: beginning appends a new one where the chain ends there, else starts that one again.
+void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
+                           const int32_t* newtoold, int32_t* at);
+void EndNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
+                         const int32_t* newtoold, int32_t* at);
 
 // Frees *holder (when set) on leaving the scope, so a working array is not lost to a
 // thrown report; an operation that hands the array on clears *holder.

@@ -187,6 +187,24 @@ void TellNodeViews_bn(bnode* node, undorec* step, int32_t changes) {
     }
 }
 
+void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
+                           const int32_t* newtoold, int32_t* at) {
+    for (int32_t i = 0; i < numvnodes(node); ++i, ++*at) {
+        vnundorec* viewstep = *at < step->viewsteps.count ? step->viewsteps.items[*at] : nullptr;
+        UndoStepLinksBegin_vn(nthvnode(node, i), oldtonew, newtoold, &viewstep);
+        if (*at < step->viewsteps.count)
+            step->viewsteps.items[*at] = viewstep;
+        else
+            addviewstep(step->viewsteps, viewstep);
+    }
+}
+
+void EndNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
+                         const int32_t* newtoold, int32_t* at) {
+    for (int32_t i = 0; i < numvnodes(node) && *at < step->viewsteps.count; ++i, ++*at)
+        UndoStepLinksEnd_vn(nthvnode(node, i), oldtonew, newtoold, &step->viewsteps.items[*at]);
+}
+
 void ReplayViewSteps_bn(undorec* step) {
     if (!step) return;
     reverseviewsteps(step->viewsteps);

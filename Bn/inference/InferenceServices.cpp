@@ -43,6 +43,3 @@ void InvalidatePropagation_bn(bnet* net) {
     net->JuncStep = FINDINGS_ENTERED_JS;
     DropJointProbCache_bn(net);
 }
-
-void ApplyReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step); }
-void FreeReverseLinkUndo_bn(undorec* step) { ASSERT_SY(!step); }

@@ -12,7 +12,6 @@ struct bnet;
 struct bnode;
 struct clique;
 struct rept;
-struct undorec;
 
 // Compile levels of a net.
 enum JuncStep_bn : int32_t {
@@ -52,7 +51,3 @@ void EnterFindingInClique_bn(bnode* node);
 void DetachSensitivitiesOf_bn(bnet* net, int64_t label);
 void DetachAllSensitivities_bn(bnet* net);
 
-// The steps of code 1455 come only from arc reversal, not built yet: an internal error if
-// reached.
-void ApplyReverseLinkUndo_bn(undorec* step);
-void FreeReverseLinkUndo_bn(undorec* step);

@@ -1,0 +1,13 @@
+// Programming-interface functions that reverse links and absorb nodes, each in the frame
+// with its argument checks. A link the verdict refuses is refused at every checking level,
+// as reversing it would break the nodes' lists and tables.
+#pragma once
+
+#include "Bn/model/NodeList.h"
+
+struct bnode;
+
+using nodelist_bn = bndlist;
+
+// Reverses the link parent -> child (-5543 with the reason when it can't be reversed).
+void ReverseLink_bn(bnode* parent, bnode* child);
