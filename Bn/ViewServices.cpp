@@ -95,6 +95,8 @@ bool CheckVNode_vn(vnode*, bool, bool, bool, bool) {
 }
 
 void OpenProbEditAtRow_vn(bnode*, const intstate*) {}
+bool NetHasProbEdit_vn(const bnet*) { return false; }
+void OpenProbEdit_vn(bnode*) {}
 
 void VNodesBounds_vn(const vnodelist*, rect* bounds) {
     if (bounds) *bounds = rect{0, 0, 0, 0};

@@ -96,6 +96,10 @@ bool CheckVNode_vn(vnode* vnd, bool flag, bool show, bool repair, bool quietrepa
 // The node's table editor, opened or raised at the row of the parent configuration (one
 // state per parent): no editor exists yet, so nothing opens.
 void OpenProbEditAtRow_vn(bnode* node, const intstate* parentstates);
+// Whether some view of the net has a table editor open (none exists yet), and opening one
+// on the node's table (opens nothing).
+bool NetHasProbEdit_vn(const bnet* net);
+void OpenProbEdit_vn(bnode* node);
 
 // Operations on visual nodes of views.
 void VNodesBounds_vn(const vnodelist* vnodes, rect* bounds);

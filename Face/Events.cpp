@@ -34,3 +34,5 @@ bool CheckUserBreak_fc() {
     abortstate_ut = USER_ABORT;
     return true;
 }
+
+void StepPause_fc() {}

@@ -12,5 +12,9 @@ int WaitForKey_fc();
 // else true when the display says the user halted, which sets the abort state.
 bool CheckUserBreak_fc();
 
+// The single-step pause point of long loops: nothing switches single stepping on, so it
+// returns at once.
+void StepPause_fc();
+
 // Test hook: a clock that replaces the system's, or NULL for the system's.
 void SetTickClock_fc(int64_t (*clock)());

@@ -22,6 +22,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/ViewServices.h"
+#include "Bn/inference/Absorb.h"
 #include "Bn/model/TableWalks.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/inference/InferenceServices.h"
@@ -245,6 +246,7 @@ const StopStep_pz STOP_STEPS[] = {
     {40, "walk arrays", stopwalkarrays},
     {40, "view face to the net model", stopmodule<InitNetFaceModule_vn>},
     {40, "prototype nodes", stopmodule<InitNodePrototypes_bn>},
+    {40, "dropped decision parents", stopmodule<InitAbsorbModule_bn>},
     {40, "undo", stopmodule<InitUndo_bn>},
     {40, "table walk work object", stopmodule<InitMultiArray2_bn>},
     {40, "net file reader", stopmodule<InitParseModule_bn>},

@@ -247,5 +247,3 @@ const toolbutton_fc* ToolButtonOfCommand_fc(int32_t command) {
 }
 
 void SetToolButtonLookup_fc(const toolbutton_fc* (*lookup)(int32_t)) { toolbuttonlookup = lookup; }
-
-void StepPause_fc() {}

@@ -3,6 +3,7 @@
 // command-name table; -1 is a message with no event, 0 a null event.
 #pragma once
 
+#include "Face/Events.h"
 #include "Platform/Message.h"
 
 #include <cstdint>
@@ -68,5 +69,5 @@ bool MouseUpPending_fc(window_fc* window, bool* up, platform::Point* point);
 const toolbutton_fc* ToolButtonOfCommand_fc(int32_t command);
 void SetToolButtonLookup_fc(const toolbutton_fc* (*lookup)(int32_t command));
 
-// The single-step pause point of long loops: nothing switches single stepping on.
-void StepPause_fc();
+// The single-step pause point of long loops (StepPause_fc) is the portable face's, in
+// Face/Events.h, so that the engine's loops reach it.
