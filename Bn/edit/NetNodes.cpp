@@ -5,7 +5,9 @@
 
 #include "Bn/edit/NetNodes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,48 @@ void appendall(bndlist& to, const bndlist& from) {
     if (needed > to.capacity) to.reserve(2 * needed);
     std::memcpy(to.items + to.count, from.items, sizeof(bnode*) * static_cast<size_t>(from.count));
     to.count = needed;
+}
+
+// Each removed node's place in the net's list, kept in the step (map, one per node of its
+// list) so that putting the nodes back restores the net's order.
+void recordplaces(undorec* step, const bndlist& netnodes, int64_t nodelabel) {
+    freemem_ut(step->map);
+    step->map = nullptr;
+    const bndlist& removed = step->list;
+    if (removed.count <= 0) return;
+    std::unordered_map<const bnode*, int32_t> slot;
+    for (int32_t i = 0; i < removed.count; ++i) slot[removed.items[i]] = i;
+    step->map = newarray_ut<int32_t>(static_cast<size_t>(removed.count));
+    for (int32_t i = 0; i < removed.count; ++i) step->map[i] = -1;
+    for (int32_t place = 0; place < netnodes.count; ++place) {
+        const bnode* node = netnodes.items[place];
+        if (node->label == nodelabel) step->map[slot[node]] = place;
+    }
+}
+
+// The nodes go back to the places the map holds (ascending places fill the list in
+// order), else to the end.
+void putback(bndlist& netnodes, const bndlist& added, const int32_t* places) {
+    const int32_t total = netnodes.count + added.count;
+    bool usable = places != nullptr;
+    for (int32_t i = 0; usable && i < added.count; ++i) usable = places[i] >= 0 && places[i] < total;
+    if (!usable) {
+        appendall(netnodes, added);
+        return;
+    }
+    bnode** merged = newarray_ut<bnode*>(static_cast<size_t>(total));
+    std::fill(merged, merged + total, nullptr);
+    for (int32_t i = 0; i < added.count; ++i) merged[places[i]] = added.items[i];
+    int32_t from = 0;
+    for (int32_t place = 0; place < total; ++place)
+        if (!merged[place]) merged[place] = from < netnodes.count ? netnodes.items[from++] : nullptr;
+    if (from != netnodes.count || std::find(merged, merged + total, nullptr) != merged + total) {
+        freemem_ut(merged);  // places that collide: the order can't be had, the nodes go last
+        appendall(netnodes, added);
+        return;
+    }
+    netnodes.freearray();
+    netnodes.set(merged, total, total);
 }
 
 void entername(bnet* net, bnode* node) {
@@ -161,7 +205,7 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
     const bndlist& addedstubs = step->list2;
 
     ensurenametable(net);
-    appendall(net->nodes, added);
+    putback(net->nodes, added, replaying && step->code == REMOVE_NODES_UNDO ? step->map : nullptr);
     appendall(net->stubs, addedstubs);
     if (!linked) AddToParentsChildren_bn(added);
 
@@ -231,6 +275,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
     for (const bndlist* list : {&removed, &removedstubs})
         for (int32_t i = 0; i < list->count; ++i)
             dropname(net, list->items[i]);
+    recordplaces(step, net->nodes, nodelabel);
     RemoveLabelled_bn(nodelabel, &net->nodes);
     RemoveLabelled_bn(stublabel, &net->stubs);
 
@@ -290,6 +335,8 @@ void FreeNodesStep_bn(undorec* step) {
     }
     step->list.freearray();
     step->list2.freearray();
+    freemem_ut(step->map);
+    step->map = nullptr;
     step->list = bndlist();
     step->list2 = bndlist();
     FreeStepElimOrder_bn(step);

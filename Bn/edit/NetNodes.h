@@ -1,7 +1,7 @@
 // Nodes and parent placeholders enter and leave a net only through these two edits, each
 // one undo step: 5000 "add node(s)" and 5020 "remove node(s)". A step flips between the
 // two codes at each apply; a removal step owns the node records while they are out of the
-// net, and frees them only then.
+// net, and frees them only then, and puts them back at the places they held in the net.
 #pragma once
 
 #include <cstdint>

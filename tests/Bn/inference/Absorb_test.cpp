@@ -173,8 +173,7 @@ TEST_F(AbsorbTest, InconsistentEvidenceStopsWithTheReasonAndKeepsWhatWasDone) {
         EXPECT_EQ(NamesOf(g.net->nodes), std::vector<std::string>{"A"});
         ASSERT_EQ(CountSteps(g.net->undos), 1);
         ASSERT_TRUE(UndoLast_bn(g.net, 0, false));
-        EXPECT_EQ(g.net->nodes.count, 2);
-        EXPECT_EQ(x->innet, g.net);
+        EXPECT_EQ(NamesOf(g.net->nodes), (std::vector<std::string>{"X", "A"}));
     }
 }
 
