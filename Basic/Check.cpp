@@ -36,18 +36,18 @@ checkscope_sy::~checkscope_sy() {
     checkrepair_sy = repair_;
 }
 
-namespace {
-
-// ---- Field checks ----
-
-const char* fieldname(int fieldindex) {
+const char* CheckFieldName_sy(int fieldindex) {
     if (!checkfields_sy || fieldindex < 0) return "?";
     const char* name = checkfields_sy[fieldindex];
     return name ? name : "?";
 }
 
-const char* kindword() { return checkkind_sy ? checkkind_sy : ""; }
-const char* objectname() { return checkobject_sy ? checkobject_sy : ""; }
+const char* CheckKindWord_sy() { return checkkind_sy ? checkkind_sy : ""; }
+const char* CheckObjectName_sy() { return checkobject_sy ? checkobject_sy : ""; }
+
+namespace {
+
+// ---- Field checks ----
 
 // Standard messages of a value outside its range; each takes the field name, the kind,
 // the object name, the value and the bound.
@@ -84,12 +84,12 @@ template <typename T>
 rept* outofrange(const RangeTexts& texts, T value, T min, T max, int32_t num, int fieldindex,
                  const char* fmt, va_list args) {
     if (fmt) return vshowerror_sy(num, fmt, args);
-    const char* field = fieldname(fieldindex);
+    const char* field = CheckFieldName_sy(fieldindex);
     if (min == max)
-        return showerror_sy(num, texts.shouldbe, field, kindword(), objectname(), value, min);
+        return showerror_sy(num, texts.shouldbe, field, CheckKindWord_sy(), CheckObjectName_sy(), value, min);
     if (!(value >= min))
-        return showerror_sy(num, texts.toosmall, field, kindword(), objectname(), value, min);
-    return showerror_sy(num, texts.toolarge, field, kindword(), objectname(), value, max);
+        return showerror_sy(num, texts.toosmall, field, CheckKindWord_sy(), CheckObjectName_sy(), value, min);
+    return showerror_sy(num, texts.toolarge, field, CheckKindWord_sy(), CheckObjectName_sy(), value, max);
 }
 
 // In repair mode, stores the default and marks the report patched. Permanent standard
@@ -183,8 +183,8 @@ rept* checkbool(uint8_t* flag, uint8_t def, int32_t num, int fieldindex, const c
         report = vshowerror_sy(num, fmt, args);
         va_end(args);
     } else {
-        report = showerror_sy(num, "%s '%s' has illegal `%s` (= %d)", kindword(), objectname(),
-                              fieldname(fieldindex), static_cast<int>(*flag));
+        report = showerror_sy(num, "%s '%s' has illegal `%s` (= %d)", CheckKindWord_sy(), CheckObjectName_sy(),
+                              CheckFieldName_sy(fieldindex), static_cast<int>(*flag));
     }
     return repair(report, flag, def);
 }

@@ -20,6 +20,12 @@ extern const char* checkobject_sy;
 // Repair what is wrong; on when the program starts.
 extern bool checkrepair_sy;
 
+// The context as messages name it: the field's name ("?" when unknown), the kind word and
+// the record's name ("" when unset).
+const char* CheckFieldName_sy(int fieldindex);
+const char* CheckKindWord_sy();
+const char* CheckObjectName_sy();
+
 // Sets the check context for its lifetime and restores the one before it, so that checks
 // nest and a thrown report leaves the context as it was.
 class checkscope_sy {

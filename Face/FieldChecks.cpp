@@ -14,23 +14,14 @@
 
 namespace {
 
-const char* fieldname(int fieldindex) {
-    if (!checkfields_sy || fieldindex < 0) return "?";
-    const char* name = checkfields_sy[fieldindex];
-    return name ? name : "?";
-}
-
-const char* kindword() { return checkkind_sy ? checkkind_sy : ""; }
-const char* objectname() { return checkobject_sy ? checkobject_sy : ""; }
-
 // The report of an unsound field: from the caller's format when given, else the missing
 // text (NULL field) or the wrong-type text, which may show the type code found.
 rept* badfield(const void* value, int typecode, const char* missing, const char* wrongtype,
                int32_t errnum, int fieldindex, const char* fmt, va_list args) {
     if (fmt) return vshowerror_sy(errnum, fmt, args);
     if (!value)
-        return showerror_sy(errnum, missing, fieldname(fieldindex), kindword(), objectname());
-    return showerror_sy(errnum, wrongtype, fieldname(fieldindex), kindword(), objectname(),
+        return showerror_sy(errnum, missing, CheckFieldName_sy(fieldindex), CheckKindWord_sy(), CheckObjectName_sy());
+    return showerror_sy(errnum, wrongtype, CheckFieldName_sy(fieldindex), CheckKindWord_sy(), CheckObjectName_sy(),
                         typecode);
 }
 

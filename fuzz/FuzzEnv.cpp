@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
@@ -66,4 +68,16 @@ void ClearFuzzReports() {
 std::string FuzzText(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     return text.substr(0, text.find('\0'));
+}
+
+FuzzInputFile::FuzzInputFile(const char* target, const char* suffix)
+    : path_(std::string("/tmp/tarvek-") + target + "-fuzz-" + std::to_string(getpid()) + suffix) {}
+
+FuzzInputFile::~FuzzInputFile() { std::remove(path_.c_str()); }
+
+bool FuzzInputFile::write(const uint8_t* data, size_t size) const {
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    if (!file) return false;
+    const bool whole = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && whole;
 }

@@ -16,3 +16,20 @@ environ_pz* FuzzEnviron();
 void ClearFuzzReports();
 // The input as text: a copy ending at its first NUL.
 std::string FuzzText(const uint8_t* data, size_t size);
+
+// The input as a file, for the readers that take a path: one file per process, named for
+// the target, rewritten for each input and removed when the process ends.
+class FuzzInputFile {
+  public:
+    FuzzInputFile(const char* target, const char* suffix);
+    ~FuzzInputFile();
+    FuzzInputFile(const FuzzInputFile&) = delete;
+    FuzzInputFile& operator=(const FuzzInputFile&) = delete;
+
+    const char* path() const { return path_.c_str(); }
+    // False when the file could not be written whole.
+    bool write(const uint8_t* data, size_t size) const;
+
+  private:
+    std::string path_;
+};

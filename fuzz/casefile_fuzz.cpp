@@ -2,8 +2,6 @@
 // a file of this process) against a small net of every kind of node: the header in the
 // adding mode and the case lines in the value mode the first byte chooses, then the index.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,21 +39,7 @@ constexpr int32_t MODES[] = {DONT_ADD_NEW, 1, QUERY_ADD_NEW, ALWAYS_ADD_NEW};
 // Lines read at most, so that one input stays quick.
 constexpr int MAX_LINES = 2000;
 
-const std::string& inputpath() {
-    static const std::string path = "/tmp/tarvek-casefile-fuzz-" + std::to_string(getpid()) + ".cas";
-    return path;
-}
-
-void removeinput() { std::remove(inputpath().c_str()); }
-
-bool writeinput(const uint8_t* data, size_t size) {
-    static const bool removed = std::atexit(removeinput) == 0;
-    (void)removed;
-    std::FILE* file = std::fopen(inputpath().c_str(), "wb");
-    if (!file) return false;
-    const bool whole = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && whole;
-}
+const FuzzInputFile input("casefile", ".cas");
 
 bnet* newnet() {
     inchanrec_sy* chan = openinchan_sy(NET_TEXT, nullptr, FROM_STRING);
@@ -82,7 +66,7 @@ void readcases(inchanrec_sy* chan, bnet* net, int32_t mode) {
 }
 
 void indexcases(inchanrec_sy* chan, bnet* net) {
-    casefileindex* index = NewCaseFileIndex_bn(inputpath().c_str());
+    casefileindex* index = NewCaseFileIndex_bn(input.path());
     ReadIndexHeader_bn(index, chan, net, DONT_ADD_NEW, nullptr);
     IndexCases_bn(index, chan);
     SetNetCaseIndex_bn(net, index);
@@ -93,10 +77,10 @@ void indexcases(inchanrec_sy* chan, bnet* net) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     environ_pz* env = FuzzEnviron();
     ClearFuzzReports();
-    if (size == 0 || !writeinput(data + 1, size - 1)) return 0;
+    if (size == 0 || !input.write(data + 1, size - 1)) return 0;
     const int32_t mode = MODES[data[0] % std::size(MODES)];
     bnet* net = newnet();
-    filespec* fs = newfilespec_ut(newstr_ut(inputpath().c_str()), env);
+    filespec* fs = newfilespec_ut(newstr_ut(input.path()), env);
     if (net && OpenCaseFileForReading_bn(fs, false, nullptr)) {
         readcases(fs->chan, net, mode);
         indexcases(fs->chan, net);

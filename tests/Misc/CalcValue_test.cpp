@@ -21,40 +21,21 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "support/ApiFixture.h"
+#include "support/EquationNetFixture.h"
 #include "support/BruteForce.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
 
 namespace {
 
-class CalcValueTest : public ApiFixture {
+class CalcValueTest : public EquationNetFixture {
   protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
-        ShowMessages(false);
-    }
-    void TearDown() override {
-        if (net) FreeNetWithViews_bn(net);
-        ApiFixture::TearDown();
-    }
-    bnode* Node(const char* name, int32_t numstates) { return NewNodeInNet_bn(name, numstates, net); }
-    bnode* Continuous(const char* name, std::vector<double> thresholds) {
-        bnode* node = NewNodeInNet_bn(name, 0, net);
-        node->var.numstates = static_cast<int32_t>(thresholds.size()) - 1;
-        node->var.levels = newarray_ut<double>(thresholds.size());
-        for (size_t i = 0; i < thresholds.size(); ++i) node->var.levels[i] = thresholds[i];
-        return node;
-    }
     static void GiveStates(bnode* node, std::vector<intstate> states) {
         node->rel.functable = newarray_ut<intstate>(states.size());
         for (size_t i = 0; i < states.size(); ++i) node->rel.functable[i] = states[i];
     }
     const rept* Last() const { return env->rootgroup->nummembers ? env->rootgroup->members[env->rootgroup->nummembers - 1] : nullptr; }
     int32_t LastNumber() const { return Last() ? Last()->number : 0; }
-
-    bnet* net = nullptr;
 };
 
 TEST_F(CalcValueTest, EquationValueOutsideTheTablesStateWarnsAndStands) {

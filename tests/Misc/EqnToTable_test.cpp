@@ -26,39 +26,21 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Display.h"
-#include "support/ApiFixture.h"
+#include "support/EquationNetFixture.h"
 
 namespace {
 
-class EqnToTableTest : public ApiFixture {
+class EqnToTableTest : public EquationNetFixture {
   protected:
     void SetUp() override {
-        ApiFixture::SetUp();
+        EquationNetFixture::SetUp();
         rand01_ut();  // makes the generator
         seedrandgen_ut(11, globalrandgen_ut);
-        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
-        ShowMessages(false);
     }
     void TearDown() override {
-        FreeNetWithViews_bn(net);
         ScriptHalt_fc(0);
         abortstate_ut = 0;
-        ApiFixture::TearDown();
-    }
-    bnode* Node(const char* name, int32_t numstates) { return NewNodeInNet_bn(name, numstates, net); }
-    bnode* Continuous(const char* name, std::vector<double> thresholds) {
-        bnode* node = NewNodeInNet_bn(name, 0, net);
-        if (thresholds.empty()) return node;
-        node->var.numstates = static_cast<int32_t>(thresholds.size()) - 1;
-        node->var.levels = newarray_ut<double>(thresholds.size());
-        for (size_t i = 0; i < thresholds.size(); ++i) node->var.levels[i] = thresholds[i];
-        return node;
-    }
-    bnode* Child(bnode* node, std::vector<bnode*> parents, const char* equation) {
-        for (bnode* p : parents) AddParent_bn(p, node);
-        SetNodeEquation_bn(node, equation);
-        EXPECT_NE(node->rel.pfunc, nullptr) << equation;
-        return node;
+        EquationNetFixture::TearDown();
     }
     static std::vector<float> Cells(const bnode* node) {
         const Potential& cpt = node->rel.probs;
@@ -76,7 +58,6 @@ class EqnToTableTest : public ApiFixture {
     int32_t Count() const { return env->rootgroup->nummembers; }
     const char* LastText() const { return env->rootgroup->members[Count() - 1]->text; }
 
-    bnet* net = nullptr;
 };
 
 double Phi(double z) { return 0.5 * (1 + std::erf(z / std::sqrt(2.0))); }

@@ -25,41 +25,23 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "support/ApiFixture.h"
+#include "support/EquationNetFixture.h"
 
 namespace {
 
 double Phi(double z) { return 0.5 * (1 + std::erf(z / std::sqrt(2.0))); }
 
-class SampleNodeTest : public ApiFixture {
+class SampleNodeTest : public EquationNetFixture {
   protected:
     void SetUp() override {
-        ApiFixture::SetUp();
+        EquationNetFixture::SetUp();
         rand01_ut();  // makes the generator
         seedrandgen_ut(5, globalrandgen_ut);
-        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
-        ShowMessages(false);
     }
     void TearDown() override {
         freemem_ut(values);
-        FreeNetWithViews_bn(net);
         memsystemfails_ut = nullptr;
-        ApiFixture::TearDown();
-    }
-    bnode* Node(const char* name, int32_t numstates) { return NewNodeInNet_bn(name, numstates, net); }
-    bnode* Continuous(const char* name, std::vector<double> thresholds) {
-        bnode* node = NewNodeInNet_bn(name, 0, net);
-        if (thresholds.empty()) return node;
-        node->var.numstates = static_cast<int32_t>(thresholds.size()) - 1;
-        node->var.levels = newarray_ut<double>(thresholds.size());
-        for (size_t i = 0; i < thresholds.size(); ++i) node->var.levels[i] = thresholds[i];
-        return node;
-    }
-    bnode* Child(bnode* node, std::vector<bnode*> parents, const char* equation) {
-        for (bnode* p : parents) AddParent_bn(p, node);
-        SetNodeEquation_bn(node, equation);
-        EXPECT_NE(node->rel.pfunc, nullptr) << equation;
-        return node;
+        EquationNetFixture::TearDown();
     }
     // The slot vector of the node, parents' values as given.
     double* Slots(const bnode* node, std::vector<double> parents) {
@@ -103,7 +85,6 @@ class SampleNodeTest : public ApiFixture {
     }
     int32_t Count() const { return env->rootgroup->nummembers; }
 
-    bnet* net = nullptr;
     double* values = nullptr;
 };
 

@@ -36,7 +36,7 @@
 #include "Misc/Equation.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/ProbFunc.h"
-#include "support/ApiFixture.h"
+#include "support/EquationNetFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,30 +56,13 @@ std::string PrintedEquation(const bnode* node) {
     return text;
 }
 
-class NodeEquationsTest : public ApiFixture {
+class NodeEquationsTest : public EquationNetFixture {
   protected:
-    void SetUp() override {
-        ApiFixture::SetUp();
-        net = NewBNet_bn(nullptr, newstr_ut("Net"), env);
-        ShowMessages(false);
-    }
     void TearDown() override {
-        if (net) FreeNetWithViews_bn(net);
         abortstate_ut = 0;
-        ApiFixture::TearDown();
+        EquationNetFixture::TearDown();
     }
 
-    bnode* Node(const char* name, int32_t numstates = 2) { return NewNodeInNet_bn(name, numstates, net); }
-    // A continuous node, discretized when thresholds are given.
-    bnode* Continuous(const char* name, std::vector<double> thresholds = {}) {
-        bnode* node = NewNodeInNet_bn(name, 0, net);
-        if (!thresholds.empty()) {
-            node->var.numstates = static_cast<int32_t>(thresholds.size()) - 1;
-            node->var.levels = newarray_ut<double>(thresholds.size());
-            for (size_t i = 0; i < thresholds.size(); ++i) node->var.levels[i] = thresholds[i];
-        }
-        return node;
-    }
     static void Parents(std::vector<bnode*> parents, bnode* child) {
         for (bnode* p : parents) AddParent_bn(p, child);
     }
@@ -104,7 +87,6 @@ class NodeEquationsTest : public ApiFixture {
         SetNodeInputName_bn(x, 0, "in1");
     }
 
-    bnet* net = nullptr;
     bnode* a = nullptr;
     bnode* b = nullptr;
     bnode* x = nullptr;
