@@ -2,6 +2,7 @@
 // whole-file reading, replacement by rename and unique new files. A listed file spec's
 // index is its place in the list, so leaving the list is one move of the last entry.
 
+#include "Basic/FreeNotices.h"
 #include "Basic/File.h"
 
 #include <fcntl.h>
@@ -323,6 +324,7 @@ void freefilespec_ut(filespec* fs) {
         ASSERT_SY(TYPEOF (fs) == FILESPEC_TYPE);
         return;
     }
+    NoteRecordFreed_sy(fs);
     fs->close();
     freemem_ut(fs->name);
     unlistfilespec(fs);

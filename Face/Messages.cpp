@@ -13,6 +13,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Memory.h"
 #include "Basic/Product.h"
+#include "Face/ApiWords.h"
 #include "Face/Display.h"
 #include "Face/Events.h"
 #include "Face/MessageLog.h"
@@ -135,7 +136,8 @@ int ConsolePrintForced_fc(const char* fmt, ...) {
 int ReportMessageV_fc(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
     if (abortstate_ut == USER_ABORT) return USER_ABORT;
     std::string numtext = num ? std::to_string(positive(num)) : std::string();
-    std::string message = VFormatText_fc(fmt, args);
+    // Messages name types through markers; the user reads them in plain words.
+    std::string message = ExpandApiMarkers_fc(VFormatText_fc(fmt, args).c_str(), 2);
     if (severity >= WARNING_SEV) {
         if (env_sy && env_sy->mesgcontext) message.insert(0, env_sy->mesgcontext);
         raisefirstletter(message);

@@ -1,6 +1,6 @@
 // Remote calls without a transport: there is never a conversation, so sends report that
 // nothing could be sent and getters give their no-reply answers. The command texts and the
-// reply readers are whole, for the transport to use; the markers expand to plain words.
+// reply readers are whole, for the transport to use.
 
 #include "Face/Remote.h"
 
@@ -16,7 +16,6 @@
 
 namespace {
 const int32_t NO_REPLY_STATE = -3;
-const size_t MAX_MARKER_WORD = 30;
 
 // Nothing sent: the caller fails after this report.
 bool notsent() {
@@ -53,64 +52,6 @@ char* finish(CallText& call, char* buffer, const char* moreargs) {
     if (moreargs) call.Text(moreargs);
     call.Text(");");
     return call.Close() ? buffer : nullptr;
-}
-
-// Plain words of the markers; a word missing here is written as itself.
-struct PlainWord {
-    const char* marker;
-    const char* word;
-};
-const PlainWord PLAIN_WORDS[] = {
-    {"probtype", "probability"},
-    {"detvtype", "value"},
-    {"utiltype", "utility"},
-    {"intstate", "state"},
-    {"leveltype", "level"},
-    {"bool", "boolean"},
-    {"enviro", "internal environment"},
-    {"rept", "error report"},
-    {"filespec", "file"},
-    {"bnet", "net"},
-    {"bnode", "node"},
-    {"bndlist", "nodes"},
-    {"icase", "condition"},
-    {"nettest", "net tester"},
-    {"sensv", "sensitivity"},
-    {"ENerrcond", "condition resulting in an error"},
-    {"ENerrdanger", "severity of an error"},
-    {"ENcheckAPI", "degree of checking Tarvek API calls"},
-    {"ENnodekind", "kind of node"},
-    {"undef_state_int", "\"undefined state\" ID"},
-    {"every_state_int", "\"every state\" ID"},
-    {"imposs_cond_int", "\"impossible condition\" ID"},
-    {"nature_node_int", "nature node ID"},
-    {"constant_node_int", "constant node ID"},
-    {"decision_node_int", "decision node ID"},
-    {"utility_node_int", "utility node ID"},
-    {"disconnected_node_int", "disconnected node ID"},
-    {"net", "net"},
-    {"node", "node"},
-    {"nature_node", "nature node"},
-    {"constant_node", "constant node"},
-    {"decision_node", "decision node"},
-    {"utility_node", "utility node"},
-    {"undef_state_indicator", "\"undefined state\" indicator"},
-    {"every_state_indicator", "\"every state\" indicator"},
-    {"imposs_cond_indicator", "\"impossible condition\" indicator"},
-};
-
-const char* plainword(const char* marker) {
-    for (const PlainWord& pair : PLAIN_WORDS)
-        if (std::strcmp(pair.marker, marker) == 0) return pair.word;
-    return marker;
-}
-
-bool iswordchar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// Appends text to dest at *len, cut to fit; dest stays NUL-terminated.
-void append(char* dest, size_t size, size_t* len, const char* text) {
-    while (*text && *len + 1 < size) dest[(*len)++] = *text++;
-    dest[*len] = '\0';
 }
 
 bool isbeliefseparator(char c) { return c == ',' || std::isspace(static_cast<unsigned char>(c)); }
@@ -187,28 +128,4 @@ bool ReadRemoteBeliefs_fc(const char* reply, float* beliefs, int32_t numstates) 
         beliefs[i] = static_cast<float>(value);
         pos = end;
     }
-}
-
-void ExpandApiMarkers_fc(char* dest, size_t size, const char* text, int32_t) {
-    if (!dest || size == 0) return;
-    size_t len = 0;
-    dest[0] = '\0';
-    if (!text) return;
-    const char* pos = text;
-    while (*pos && len + 1 < size) {
-        if (pos[0] != '>' || pos[1] != '-') {
-            dest[len++] = *pos++;
-            continue;
-        }
-        pos += 2;
-        while (*pos && !iswordchar(*pos)) ++pos;
-        char word[MAX_MARKER_WORD + 1];
-        size_t wordlen = 0;
-        for (; iswordchar(*pos); ++pos)
-            if (wordlen < MAX_MARKER_WORD) word[wordlen++] = *pos;
-        word[wordlen] = '\0';
-        append(dest, size, &len, plainword(word));
-        if (*pos == '-') ++pos;
-    }
-    dest[len] = '\0';
 }

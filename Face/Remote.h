@@ -40,7 +40,5 @@ char* RemoteNetCall_fc(char* buffer, size_t size, const char* function, const ch
 // another length or with something that is not a number.
 bool ReadRemoteBeliefs_fc(const char* reply, float* beliefs, int32_t numstates);
 
-// Copies `text` into `dest` (`size` bytes, always NUL-terminated) with every type marker
-// ">-word" replaced by its word. Only the plain words exist yet, so every vocabulary
-// gives them.
-void ExpandApiMarkers_fc(char* dest, size_t size, const char* text, int32_t vocabulary);
+// The marker expansion lives with the vocabularies.
+#include "Face/ApiWords.h"

@@ -158,7 +158,7 @@ bool writeAll(int fd, const std::string& text) {
     return fsync(fd) == 0;
 }
 
-KeyStatus replaceFile(const std::string& file, const std::string& text) {
+KeyStatus replaceFileBody(const std::string& file, const std::string& text) {
     std::string temp = file + ".new" + std::to_string(getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return KeyStatus::IoError;
@@ -183,7 +183,7 @@ KeyStatus modify(KeyRoot root, Change change) {
     Store store;
     KeyStatus status = load(root, store);
     if (status == KeyStatus::Ok) status = change(store);
-    if (status == KeyStatus::Ok) status = replaceFile(file, format(store));
+    if (status == KeyStatus::Ok) status = replaceFileBody(file, format(store));
     flock(lock, LOCK_UN);
     ::close(lock);
     if (status != KeyStatus::Ok) setLastError({ErrorDomain::Keys, static_cast<int32_t>(status)});
@@ -264,6 +264,43 @@ KeyStatus deleteValue(const Key& key, const std::string& name) {
     return modify(key.root, [&](Store& store) {
         auto section = store.find(key.path);
         if (section == store.end() || section->second.erase(name) == 0) return KeyStatus::NotFound;
+        return KeyStatus::Ok;
+    });
+}
+
+KeyStatus replaceFile(const std::string& file, const std::string& text) {
+    makeFolders(file);
+    return replaceFileBody(file, text);
+}
+
+KeyStatus deleteKey(KeyRoot root, const std::string& path) {
+    return modify(root, [&](Store& store) {
+        size_t before = store.size();
+        std::erase_if(store, [&](const auto& section) {
+            const std::string& p = section.first;
+            return p == path || (p.size() > path.size() && p.compare(0, path.size(), path) == 0 && p[path.size()] == '\\');
+        });
+        return store.size() == before ? KeyStatus::NotFound : KeyStatus::Ok;
+    });
+}
+
+KeyStatus setTexts(KeyRoot root, const std::vector<KeyText>& values, bool* changed) {
+    if (changed) *changed = false;
+    Store current;
+    KeyStatus status = load(root, current);
+    if (status != KeyStatus::Ok) return status;
+    bool differs = false;
+    for (const KeyText& v : values) {
+        auto section = current.find(v.path);
+        auto found = section == current.end() ? Section::iterator() : section->second.find(v.name);
+        if (section == current.end() || found == section->second.end() || found->second.bytes ||
+            found->second.data != v.text)
+            differs = true;
+    }
+    if (!differs) return KeyStatus::Ok;
+    if (changed) *changed = true;
+    return modify(root, [&](Store& store) {
+        for (const KeyText& v : values) store[v.path][v.name] = Value{false, v.text};
         return KeyStatus::Ok;
     });
 }

@@ -27,6 +27,20 @@ KeyStatus setBytes(const Key& key, const std::string& name, const std::vector<ui
 KeyStatus getText(const Key& key, const std::string& name, std::string& text, size_t limit = SIZE_MAX);
 KeyStatus getBytes(const Key& key, const std::string& name, std::vector<uint8_t>& bytes);
 KeyStatus deleteValue(const Key& key, const std::string& name);
+// Replaces a file of the user's safely: a new file created exclusively (mode 0600) beside it,
+// synced, then renamed over it; the folders are made when missing.
+KeyStatus replaceFile(const std::string& file, const std::string& text);
+
+// Removes the key at `path` with every key below it ("path\\…"); NotFound when none was there.
+KeyStatus deleteKey(KeyRoot root, const std::string& path);
+
+// Sets many text values under one lock and one write; nothing is written when every value
+// already holds its text. `changed` tells whether anything was written.
+struct KeyText {
+    std::string path, name, text;
+};
+KeyStatus setTexts(KeyRoot root, const std::vector<KeyText>& values, bool* changed = nullptr);
+
 // Changes are written at once; this only checks that the file can be read.
 KeyStatus flush(KeyRoot root);
 

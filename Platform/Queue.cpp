@@ -212,7 +212,17 @@ void addCharMessages(const Message& keyDown) {
     state.posted.push_front(c);
 }
 
+namespace {
+void (*callRunner)(uint64_t) = nullptr;
+}
+
+void setCallRunner(void (*runner)(uint64_t ticket)) { callRunner = runner; }
+
 intptr_t deliver(Message& message) {
+    if (!message.window && message.kind == Msg::Call) {
+        if (callRunner) callRunner(message.as<CallP>().ticket);
+        return 0;
+    }
     Procedure procedure = procedureOf(message.window);
     return procedure ? procedure(message.window, message) : 0;
 }

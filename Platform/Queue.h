@@ -27,6 +27,9 @@ intptr_t sendTo(WindowId window, Message message);
 // False when the window does not exist (a message to no window goes to the thread).
 bool postTo(WindowId window, Message message);
 void requestQuit(int32_t code);
+// Runs a bus call posted to the thread (a Call with no window) when the pump delivers it,
+// so calls run only while the program pumps, nested loops included.
+void setCallRunner(void (*runner)(uint64_t ticket));
 void requestQuitFromAnyThread(int32_t code);
 bool quitRequested();
 

@@ -10,9 +10,9 @@ platform::AccelId CurrentAccel_fc;
 platform::MenuId FrameMenuAtDestroy__fc;
 
 bool QuitRequested_fc = false;
-bool UserActed_fc = false;
+std::atomic<bool> UserActed_fc = false;
 bool DdeServerEnabled__fc = false;
-bool StartedByCom_fc = false;
+std::atomic<bool> StartedByCom_fc = false;
 bool OnWindowsNT__fc = true;
 std::string ProgramFolder_fc;
 dialog_fc* ActiveDialog_fc = nullptr;

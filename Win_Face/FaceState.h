@@ -5,6 +5,7 @@
 
 #include "Platform/Basics.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,10 @@ extern platform::AccelId CurrentAccel_fc;
 extern platform::MenuId FrameMenuAtDestroy__fc;
 
 extern bool QuitRequested_fc;
-extern bool UserActed_fc;
+// Atomic: the automation idle monitor reads them from its own thread.
+extern std::atomic<bool> UserActed_fc;
 extern bool DdeServerEnabled__fc;
-extern bool StartedByCom_fc;
+extern std::atomic<bool> StartedByCom_fc;
 extern bool OnWindowsNT__fc;
 extern std::string ProgramFolder_fc;
 // The modeless dialog last activated; none until dialogs exist.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "Basic/FreeNotices.h"
 #include "Basic/Memory.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
@@ -204,6 +205,7 @@ void FreeNodeList_bn(nodelist_bn* nodes) {
             return true;
         },
         [&] {
+            NoteRecordFreed_sy(nodes);
             freemem_ut(nodes->items);
             nodes->~nodelist_bn();
             freemem_ut(nodes);

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "Basic/FreeNotices.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
@@ -48,6 +49,7 @@ setting_bn* newsetting(const bndlist& nodes, bool capture) {
 }
 
 void freesetting(setting_bn* setting) {
+    NoteRecordFreed_sy(setting);
     setting->type = DELETED_TYPE;
     FreeCaseValueArray_bn(&setting->icase);
     setting->nodes.freearray();

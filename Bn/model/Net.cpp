@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "Basic/FreeNotices.h"
 #include "Basic/Check.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
@@ -102,6 +103,7 @@ void freestring(char*& text) {
 }  // namespace
 
 void FreeBNet_bn(bnet* net) {
+    NoteRecordFreed_sy(net);
     DetachAllSensitivities_bn(net);
     freeviewarray(net);
     FreeUndoHistory_bn(net);

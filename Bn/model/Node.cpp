@@ -10,6 +10,7 @@
 #include <ctime>
 #include <new>
 
+#include "Basic/FreeNotices.h"
 #include "Basic/Check.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -111,6 +112,7 @@ void freelistarray(bndlist& list) {
 void FreeBNode_bn(bnode* node) {
     const bnode* self = node;
     ASSERT_OR_RETURN_SY(TYPEOF(self) == BNODE_TYPE || TYPEOF(self) == STUB_TYPE);
+    NoteRecordFreed_sy(node);
 
     freeblock(node->belief);
     freeblock(node->exputils);

@@ -17,6 +17,7 @@
 #include "Tarvek/Environ.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Tarvek/app/FrameProc.h"
+#include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
@@ -203,6 +204,7 @@ int32_t AppMain_fc() {
         if (event_fc* ev = NextEvent_fc()) DoUserCommand_fc(ev);
     }
     FreeCommandLineNets_fc();
+    FreeAutomationNets_fc();
     freemem_ut(nullptr);
     int32_t result = CloseTarvek_bn(env, mesg);
     ConsolePrintf_fc("%s\n", mesg);
@@ -229,10 +231,10 @@ int TarvekMain() {
     OnWindowsNT__fc = true;
     std::string why;
     switch (StartComServer_fc(program().arguments, &why)) {
-    case ComStart_fc::GoOn: break;
-    case ComStart_fc::Registered: StopComServer_fc(false); return 0;
-    case ComStart_fc::Failed:
-        std::fprintf(stderr, "Tarvek: the automation server could not start: %s\n", why.c_str());
+    case 1: break;
+    case 0: StopComServer_fc(false); return 0;
+    default:
+        std::fprintf(stderr, "Tarvek: the automation server could not be registered: %s\n", why.c_str());
         StopComServer_fc(false);
         return 1;
     }

@@ -94,7 +94,7 @@ TEST_F(RemoteTest, MarkersExpandToPlainWords) {
         EXPECT_STREQ(dest, c.expanded) << c.text;
     }
     char small[8];
-    ExpandApiMarkers_fc(small, sizeof small, "a >-enviro", 0);
+    ExpandApiMarkers_fc(small, sizeof small, "a >-enviro", 2);
     EXPECT_STREQ(small, "a inter");
 }
 

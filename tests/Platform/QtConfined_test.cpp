@@ -1,4 +1,5 @@
-// Qt stays inside the Qt backend: no other source of the program includes a Qt header.
+// Qt stays inside the Qt backend and the bus transport: no other source of the program
+// includes a Qt header.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,7 @@ TEST(QtConfinedTest, OnlyTheQtBackendIncludesQt) {
         for (const auto& entry : fs::recursive_directory_iterator(top / dir)) {
             fs::path p = entry.path();
             if (p.extension() != ".cpp" && p.extension() != ".h") continue;
-            if (p.parent_path().filename() == "qt" || p.filename() == "main.cpp") continue;
+            if (p.parent_path().filename() == "qt" || p.parent_path().filename() == "bus" || p.filename() == "main.cpp") continue;
             std::ifstream in(p);
             for (std::string line; std::getline(in, line);)
                 if (line.starts_with("#include <Q")) offenders += p.lexically_relative(top).string() + " ";

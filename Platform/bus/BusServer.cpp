@@ -1,0 +1,394 @@
+// The server's side of the bus: one virtual object under the root path takes every call,
+// keeps the message under a ticket and posts a `Call`; the call runs when the pump delivers
+// it and is answered exactly once. References are counted per client; a client that
+// leaves the bus loses its references at the next turn of the pump.
+#include "Platform/bus/Bus.h"
+#include "Platform/bus/BusValues.h"
+
+#include "Platform/Queue.h"
+#include "Platform/automation/Dispatch.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct Pending {
+    QDBusMessage message;
+    QString goneClient; // set for a client that left the bus
+};
+
+struct Exported {
+    ObjectRef object;
+    std::map<QString, uint32_t> counts; // per client
+    uint32_t total() const {
+        uint32_t n = 0;
+        for (const auto& [client, count] : counts) n += count;
+        return n;
+    }
+};
+
+class BusServer;
+BusServer* theServer = nullptr;
+
+class BusObject : public QDBusVirtualObject {
+  public:
+    explicit BusObject(BusServer* server) : server_(server) {}
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+  private:
+    BusServer* server_;
+};
+
+class BusServer : public ServerTransport {
+  public:
+    BusServer() : connection_(QDBusConnection::sessionBus()), object_(this) {
+        registerBusTypes();
+        theServer = this;
+        setCallRunner(&BusServer::runTicket);
+    }
+    ~BusServer() override {
+        stopServing(true);
+        setCallRunner(nullptr);
+        theServer = nullptr;
+    }
+
+    bool startServing(const std::string& busName, std::string* why) override;
+    void stopServing(bool drain) override;
+    void reloadConfig() override;
+
+    uint64_t keep(Pending pending) {
+        uint64_t ticket = ++lastTicket_;
+        pending_[ticket] = std::move(pending);
+        Message m;
+        m.kind = Msg::Call;
+        m.params = CallP{ticket};
+        postTo(WindowId{}, m);
+        return ticket;
+    }
+
+  private:
+    static void runTicket(uint64_t ticket) {
+        if (theServer) theServer->run(ticket);
+    }
+    void run(uint64_t ticket);
+    void answer(const QDBusMessage& call);
+    void dropClient(const QString& client);
+    bool admitted(const QDBusMessage& call);
+    void log(const QDBusMessage& call);
+    void replyError(const QDBusMessage& call, ResultCode code, const std::string& fallback = {});
+    QDBusObjectPath exportFor(const ObjectRef& object, const QString& client);
+    ObjectRef objectAt(const QString& path) const;
+    void answerObject(const QDBusMessage& call, Exported& entry, uint64_t serial);
+    void answerEnumerator(const QDBusMessage& call, ValueEnumerator& e);
+
+    QDBusConnection connection_;
+    BusObject object_;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    bool serving_ = false;
+    std::string busName_;
+    uint64_t lastTicket_ = 0;
+    std::map<uint64_t, Pending> pending_;
+    uint64_t lastSerial_ = 0;
+    std::map<uint64_t, Exported> objects_;
+    std::map<const Object*, uint64_t> serialOf_;
+    std::map<QString, bool> clients_; // admitted or refused, asked once per client
+};
+
+bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
+    server_->keep({message, {}});
+    return true; // answered later, from the pump
+}
+
+QString BusObject::introspect(const QString& path) const {
+    QString xml;
+    if (path.startsWith(QString(BUS_ROOT_PATH) + "/Class/")) {
+        xml += QString("<interface name=\"%1\"><method name=\"CreateInstance\"><arg name=\"iid\" type=\"s\" "
+                       "direction=\"in\"/><arg name=\"object\" type=\"o\" direction=\"out\"/></method></interface>")
+                   .arg(BUS_CLASS_INTERFACE);
+    } else if (path.startsWith(QString(BUS_ROOT_PATH) + "/Object/")) {
+        xml += QString("<interface name=\"%1\">"
+                       "<method name=\"Invoke\"><arg name=\"member\" type=\"s\" direction=\"in\"/><arg name=\"kind\" "
+                       "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
+                       "name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"byRefOut\" type=\"av\" "
+                       "direction=\"out\"/></method>"
+                       "<method name=\"InvokeId\"><arg name=\"id\" type=\"i\" direction=\"in\"/><arg name=\"kind\" "
+                       "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
+                       "name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"byRefOut\" type=\"av\" "
+                       "direction=\"out\"/></method>"
+                       "<method name=\"IdsOfNames\"><arg name=\"names\" type=\"as\" direction=\"in\"/><arg "
+                       "name=\"ids\" type=\"ai\" direction=\"out\"/></method>"
+                       "<method name=\"TypeInfo\"><arg name=\"text\" type=\"s\" direction=\"out\"/></method>"
+                       "<method name=\"Release\"><arg name=\"left\" type=\"u\" direction=\"out\"/></method>"
+                       "</interface>"
+                       "<interface name=\"%2\"><method name=\"Next\"><arg name=\"count\" type=\"u\" "
+                       "direction=\"in\"/><arg name=\"values\" type=\"av\" direction=\"out\"/></method>"
+                       "<method name=\"Skip\"><arg name=\"count\" type=\"u\" direction=\"in\"/><arg name=\"done\" "
+                       "type=\"b\" direction=\"out\"/></method><method name=\"Reset\"/>"
+                       "<method name=\"Clone\"><arg name=\"copy\" type=\"o\" direction=\"out\"/></method>"
+                       "</interface>")
+                   .arg(BUS_DISPATCH_INTERFACE, BUS_ENUMERATOR_INTERFACE);
+    }
+    return xml;
+}
+
+bool BusServer::startServing(const std::string& busName, std::string* why) {
+    if (serving_) return true;
+    if (!connection_.isConnected()) {
+        if (why) *why = "there is no session bus";
+        return false;
+    }
+    if (!connection_.registerVirtualObject(BUS_ROOT_PATH, &object_, QDBusConnection::SubPath)) {
+        if (why) *why = "the automation objects could not be exported";
+        return false;
+    }
+    watcher_ = new QDBusServiceWatcher();
+    watcher_->setConnection(connection_);
+    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(watcher_, &QDBusServiceWatcher::serviceUnregistered,
+                     [this](const QString& client) { keep({QDBusMessage(), client}); });
+    // The name comes last, so that an activating client waits until the classes are there.
+    QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection_.interface()->registerService(
+        QString::fromStdString(busName), QDBusConnectionInterface::QueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        if (why) *why = reply.error().message().toStdString();
+        connection_.unregisterObject(BUS_ROOT_PATH, QDBusConnection::UnregisterTree);
+        return false;
+    }
+    busName_ = busName;
+    serving_ = true;
+    return true;
+}
+
+void BusServer::stopServing(bool drain) {
+    if (!serving_) return;
+    serving_ = false;
+    connection_.interface()->unregisterService(QString::fromStdString(busName_));
+    connection_.unregisterObject(BUS_ROOT_PATH, QDBusConnection::UnregisterTree);
+    delete watcher_;
+    watcher_ = nullptr;
+    for (auto& [ticket, p] : pending_)
+        if (drain && p.message.type() == QDBusMessage::MethodCallMessage)
+            connection_.send(p.message.createErrorReply(BUS_ERROR_NAME, "the server is shutting down"));
+    pending_.clear();
+    objects_.clear();
+    serialOf_.clear();
+}
+
+void BusServer::reloadConfig() {
+    if (!connection_.isConnected()) return;
+    QDBusMessage m = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "ReloadConfig");
+    connection_.call(m, QDBus::Block, 10000);
+}
+
+void BusServer::run(uint64_t ticket) {
+    auto it = pending_.find(ticket);
+    if (it == pending_.end()) return;
+    Pending p = std::move(it->second);
+    pending_.erase(it);
+    if (!p.goneClient.isEmpty()) {
+        dropClient(p.goneClient);
+        return;
+    }
+    log(p.message);
+    if (!admitted(p.message)) {
+        connection_.send(p.message.createErrorReply("org.freedesktop.DBus.Error.AccessDenied",
+                                                    "calls are taken only from the user's own processes"));
+        return;
+    }
+    if (watcher_ && !watcher_->watchedServices().contains(p.message.service()))
+        watcher_->addWatchedService(p.message.service());
+    answer(p.message);
+}
+
+void BusServer::log(const QDBusMessage& call) {
+    uint pid = connection_.interface()->servicePid(call.service()).value();
+    std::string line = "bus call from " + call.service().toStdString() + " pid " + std::to_string(pid) + ": " +
+                       call.path().toStdString() + " " + call.member().toStdString();
+    if (call.member() == "Invoke" && !call.arguments().isEmpty()) line += " " + call.arguments()[0].toString().toStdString();
+    const char* file = std::getenv("TARVEK_BUS_LOG");
+    FILE* out = file && *file ? std::fopen(file, "a") : nullptr;
+    std::fprintf(out ? out : stderr, "%s\n", line.c_str());
+    if (out) std::fclose(out);
+}
+
+bool BusServer::admitted(const QDBusMessage& call) {
+    auto it = clients_.find(call.service());
+    if (it != clients_.end()) return it->second;
+    QDBusReply<uint> uid = connection_.interface()->serviceUid(call.service());
+    bool ok = uid.isValid() && uid.value() == static_cast<uint>(getuid());
+    clients_[call.service()] = ok;
+    return ok;
+}
+
+void BusServer::dropClient(const QString& client) {
+    clients_.erase(client);
+    if (watcher_) watcher_->removeWatchedService(client);
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        it->second.counts.erase(client);
+        if (it->second.total() == 0) {
+            serialOf_.erase(it->second.object.get());
+            it = objects_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void BusServer::replyError(const QDBusMessage& call, ResultCode code, const std::string& fallback) {
+    std::optional<ErrorRecord> record = takeErrorRecord();
+    std::string source = record ? record->source : "Tarvek";
+    std::string description = record ? record->description : fallback;
+    if (description.empty()) {
+        switch (code) {
+        case result::NotImplemented: description = "not implemented"; break;
+        case result::TypeMismatch: description = "type mismatch"; break;
+        case result::BadParamCount: description = "wrong number of arguments"; break;
+        case result::ParamNotOptional: description = "a required argument is missing"; break;
+        case result::MemberNotFound:
+        case result::UnknownName: description = "no such member"; break;
+        case result::ClassNotAvailable: description = "this class cannot be created"; break;
+        case result::NoInterface: description = "no such interface"; break;
+        case result::OutOfMemory: description = "out of memory"; break;
+        default: description = "the call failed"; break;
+        }
+    }
+    char head[16];
+    std::snprintf(head, sizeof head, "0x%08X", static_cast<uint32_t>(code));
+    connection_.send(call.createErrorReply(BUS_ERROR_NAME, QString::fromStdString(std::string(head) + " " + source +
+                                                                                   ": " + description)));
+}
+
+QDBusObjectPath BusServer::exportFor(const ObjectRef& object, const QString& client) {
+    if (!object) return QDBusObjectPath("/");
+    auto known = serialOf_.find(object.get());
+    uint64_t serial = known != serialOf_.end() ? known->second : ++lastSerial_;
+    Exported& entry = objects_[serial];
+    entry.object = object;
+    ++entry.counts[client];
+    serialOf_[object.get()] = serial;
+    return QDBusObjectPath(QString("%1/Object/%2").arg(BUS_ROOT_PATH).arg(serial));
+}
+
+ObjectRef BusServer::objectAt(const QString& path) const {
+    QString prefix = QString(BUS_ROOT_PATH) + "/Object/";
+    if (!path.startsWith(prefix)) return {}; // not ours: "some other object"
+    bool ok = false;
+    uint64_t serial = path.mid(prefix.size()).toULongLong(&ok);
+    auto it = ok ? objects_.find(serial) : objects_.end();
+    return it == objects_.end() ? ObjectRef() : it->second.object;
+}
+
+void BusServer::answer(const QDBusMessage& call) {
+    QString path = call.path();
+    QString classPrefix = QString(BUS_ROOT_PATH) + "/Class/";
+    QString objectPrefix = QString(BUS_ROOT_PATH) + "/Object/";
+    if (path.startsWith(classPrefix) && call.member() == "CreateInstance") {
+        std::string classId = classObjectIdNamed(path.mid(classPrefix.size()).toStdString());
+        std::string iid = call.arguments().value(0).toString().toStdString();
+        ObjectRef made;
+        ResultCode code = classId.empty() ? result::ClassNotAvailable : createLocal(classId, iid, made);
+        if (failed(code)) return replyError(call, code);
+        connection_.send(call.createReply(QVariant::fromValue(exportFor(made, call.service()))));
+        return;
+    }
+    bool ok = false;
+    uint64_t serial = path.startsWith(objectPrefix) ? path.mid(objectPrefix.size()).toULongLong(&ok) : 0;
+    auto it = ok ? objects_.find(serial) : objects_.end();
+    if (it == objects_.end()) {
+        connection_.send(call.createErrorReply("org.freedesktop.DBus.Error.UnknownObject", "no such object: " + path));
+        return;
+    }
+    answerObject(call, it->second, serial);
+}
+
+void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t serial) {
+    ObjectRef object = entry.object; // keeps it alive through the call
+    const QString member = call.member();
+    const QList<QVariant> args = call.arguments();
+    auto objectOf = [this](const QString& p) { return objectAt(p); };
+    auto pathOf = [this, &call](const ObjectRef& o) { return exportFor(o, call.service()); };
+    if (auto* e = dynamic_cast<ValueEnumerator*>(object.get()); e && call.interface() == BUS_ENUMERATOR_INTERFACE)
+        return answerEnumerator(call, *e);
+    if (member == "Release") {
+        uint32_t& count = entry.counts[call.service()];
+        if (count > 0) --count;
+        if (count == 0) entry.counts.erase(call.service());
+        uint32_t left = entry.total();
+        if (left == 0) {
+            serialOf_.erase(object.get());
+            objects_.erase(serial);
+        }
+        connection_.send(call.createReply(QVariant::fromValue(left)));
+        return;
+    }
+    if (member == "TypeInfo") {
+        connection_.send(call.createReply(QString::fromStdString(describeInterface(object->interfaceInfo()))));
+        return;
+    }
+    if (member == "IdsOfNames") {
+        QList<int> ids;
+        for (const QString& name : args.value(0).toStringList())
+            ids.append(idOfMember(object->interfaceInfo(), name.toStdString()).value_or(-1));
+        connection_.send(call.createReply(QVariant::fromValue(ids)));
+        return;
+    }
+    if ((member == "Invoke" || member == "InvokeId") && args.size() == 3) {
+        std::vector<Value> values;
+        ResultCode code = argumentsFromBus(args[2], objectOf, values);
+        Value resultValue;
+        uint8_t kind = args[1].value<uchar>();
+        clearErrorRecord();
+        if (!failed(code)) {
+            code = member == "Invoke"
+                       ? object->table().invokeNamed(*object.get(), args[0].toString().toStdString(), kind, values, resultValue)
+                       : object->table().invoke(*object.get(), args[0].toInt(), kind, values, resultValue);
+        }
+        if (failed(code)) return replyError(call, code);
+        QList<QVariant> reply{QVariant::fromValue(toBus(resultValue, pathOf)),
+                              QVariant::fromValue(QList<QDBusVariant>())};
+        connection_.send(call.createReply(reply));
+        return;
+    }
+    connection_.send(call.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod", "no such method: " + member));
+}
+
+void BusServer::answerEnumerator(const QDBusMessage& call, ValueEnumerator& e) {
+    auto pathOf = [this, &call](const ObjectRef& o) { return exportFor(o, call.service()); };
+    const QString member = call.member();
+    if (member == "Next") {
+        QList<QDBusVariant> out;
+        for (const Value& v : e.next(call.arguments().value(0).toUInt())) out.append(toBus(v, pathOf));
+        connection_.send(call.createReply(QVariant::fromValue(out)));
+    } else if (member == "Skip") {
+        connection_.send(call.createReply(QVariant::fromValue(e.skip(call.arguments().value(0).toUInt()))));
+    } else if (member == "Reset") {
+        e.reset();
+        connection_.send(call.createReply());
+    } else if (member == "Clone") {
+        connection_.send(call.createReply(QVariant::fromValue(exportFor(e.clone(), call.service()))));
+    } else {
+        connection_.send(call.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod", "no such method"));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<ServerTransport> makeBusTransport() { return std::make_unique<BusServer>(); }
+
+} // namespace platform

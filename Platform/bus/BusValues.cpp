@@ -1,0 +1,164 @@
+// Conversion of automation values to and from bus variants.
+#include "Platform/bus/BusValues.h"
+
+#include <QDBusMetaType>
+#include <QStringList>
+
+Q_DECLARE_METATYPE(QList<short>)
+
+namespace platform {
+
+namespace {
+
+QString qtext(const WideText& text) {
+    return QString::fromUtf16(text.text().data(), static_cast<qsizetype>(text.text().size()));
+}
+
+WideText wide(const QString& s) { return WideText(std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size())); }
+
+template <class T, class F>
+QVariant listOf(const std::vector<Value>& values, F f) {
+    QList<T> list;
+    for (const Value& v : values) list.append(f(v));
+    return QVariant::fromValue(list);
+}
+
+QVariant arrayToBus(const Value& v, const PathOfObject& pathOf) {
+    const std::vector<Value>& values = v.items ? v.items->values : std::vector<Value>();
+    switch (v.kind) {
+    case Kind::Int16: return listOf<short>(values, [](const Value& e) { return static_cast<short>(e.integer); });
+    case Kind::Int32: return listOf<int>(values, [](const Value& e) { return e.integer; });
+    case Kind::Float:
+    case Kind::Double: return listOf<double>(values, [](const Value& e) { return e.real; });
+    case Kind::Bool: return listOf<bool>(values, [](const Value& e) { return e.integer != 0; });
+    case Kind::Text: {
+        QStringList list;
+        for (const Value& e : values) list.append(qtext(e.text));
+        return list;
+    }
+    case Kind::Object: return listOf<QDBusObjectPath>(values, [&](const Value& e) { return pathOf(e.object); });
+    default: return listOf<QDBusVariant>(values, [&](const Value& e) { return toBus(e, pathOf); });
+    }
+}
+
+template <class T>
+ResultCode readList(const QDBusArgument& arg, Kind kind, Value& out, std::function<Value(const T&)> make) {
+    QList<T> list;
+    arg >> list;
+    std::vector<Value> values;
+    for (const T& x : list) values.push_back(make(x));
+    out = Value::arrayOf(kind, std::move(values));
+    return result::Ok;
+}
+
+ResultCode arrayFromBus(const QDBusArgument& arg, const ObjectOfPath& objectOf, Value& out) {
+    QString sig = arg.currentSignature();
+    if (sig == "an") return readList<short>(arg, Kind::Int16, out, [](const short& x) { return Value::int16(x); });
+    if (sig == "ai") return readList<int>(arg, Kind::Int32, out, [](const int& x) { return Value::int32(x); });
+    if (sig == "ad") return readList<double>(arg, Kind::Double, out, [](const double& x) { return Value::real8(x); });
+    if (sig == "ab") return readList<bool>(arg, Kind::Bool, out, [](const bool& x) { return Value::boolean(x); });
+    if (sig == "as")
+        return readList<QString>(arg, Kind::Text, out, [](const QString& x) { return Value::wide(wide(x)); });
+    if (sig == "ao")
+        return readList<QDBusObjectPath>(arg, Kind::Object, out,
+                                         [&](const QDBusObjectPath& x) { return Value::objectOf(objectOf(x.path())); });
+    if (sig == "av") {
+        std::vector<Value> values;
+        ResultCode code = argumentsFromBus(QVariant::fromValue(arg), objectOf, values);
+        if (failed(code)) return code;
+        out = Value::arrayOf(Kind::Any, std::move(values));
+        return result::Ok;
+    }
+    return result::TypeMismatch;
+}
+
+} // namespace
+
+void registerBusTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    qDBusRegisterMetaType<QList<short>>();
+    qDBusRegisterMetaType<QList<int>>();
+    qDBusRegisterMetaType<QList<double>>();
+    qDBusRegisterMetaType<QList<bool>>();
+    qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+    qDBusRegisterMetaType<QList<QDBusVariant>>();
+}
+
+QDBusVariant toBus(const Value& given, const PathOfObject& pathOf) {
+    const Value& v = given.deref();
+    if (v.array) return QDBusVariant(arrayToBus(v, pathOf));
+    switch (v.kind) {
+    case Kind::Empty: return QDBusVariant(QVariant::fromValue(uchar(0)));
+    case Kind::Null: return QDBusVariant(QVariant::fromValue(uchar(1)));
+    case Kind::Int16: return QDBusVariant(QVariant::fromValue(static_cast<short>(v.integer)));
+    case Kind::Int32:
+    case Kind::Error: return QDBusVariant(QVariant::fromValue(static_cast<int>(v.integer)));
+    case Kind::Float:
+    case Kind::Double: return QDBusVariant(QVariant::fromValue(v.real));
+    case Kind::Text: return QDBusVariant(QVariant::fromValue(qtext(v.text)));
+    case Kind::Bool: return QDBusVariant(QVariant::fromValue(v.integer != 0));
+    case Kind::Object: return QDBusVariant(QVariant::fromValue(pathOf(v.object)));
+    case Kind::Any: return QDBusVariant(QVariant::fromValue(uchar(0)));
+    }
+    return QDBusVariant(QVariant::fromValue(uchar(0)));
+}
+
+ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& out) {
+    QVariant v = given;
+    if (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument arg = v.value<QDBusArgument>();
+        if (arg.currentType() == QDBusArgument::VariantType) {
+            QDBusVariant inner;
+            arg >> inner;
+            return fromBus(inner.variant(), objectOf, out);
+        }
+        if (arg.currentType() != QDBusArgument::ArrayType) return result::TypeMismatch;
+        return arrayFromBus(arg, objectOf, out);
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::UChar: out = v.value<uchar>() == 1 ? Value::null() : Value(); return result::Ok;
+    case QMetaType::Short: out = Value::int16(v.value<short>()); return result::Ok;
+    case QMetaType::Int: out = Value::int32(v.toInt()); return result::Ok;
+    case QMetaType::Double: out = Value::real8(v.toDouble()); return result::Ok;
+    case QMetaType::Bool: out = Value::boolean(v.toBool()); return result::Ok;
+    case QMetaType::QString: out = Value::wide(wide(v.toString())); return result::Ok;
+    case QMetaType::QStringList: {
+        std::vector<Value> values;
+        for (const QString& s : v.toStringList()) values.push_back(Value::wide(wide(s)));
+        out = Value::arrayOf(Kind::Text, std::move(values));
+        return result::Ok;
+    }
+    default: break;
+    }
+    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>()) {
+        out = Value::objectOf(objectOf(v.value<QDBusObjectPath>().path()));
+        return result::Ok;
+    }
+    return result::TypeMismatch;
+}
+
+ResultCode argumentsFromBus(const QVariant& given, const ObjectOfPath& objectOf, std::vector<Value>& out) {
+    out.clear();
+    if (given.metaType() != QMetaType::fromType<QDBusArgument>()) return result::TypeMismatch;
+    const QDBusArgument arg = given.value<QDBusArgument>(); // const: read, never written
+    if (arg.currentSignature() != "av") return result::TypeMismatch;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QDBusVariant element;
+        arg >> element;
+        Value value;
+        ResultCode code = fromBus(element.variant(), objectOf, value);
+        if (failed(code)) {
+            arg.endArray();
+            return code;
+        }
+        out.push_back(std::move(value));
+    }
+    arg.endArray();
+    return result::Ok;
+}
+
+} // namespace platform

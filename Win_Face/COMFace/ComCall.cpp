@@ -1,0 +1,67 @@
+// The automation call frame and the error report of a call.
+#include "Win_Face/COMFace/ComCall.h"
+
+#include "Basic/EnvironRecord.h"
+#include "Basic/Error.h"
+#include "Face/ApiWords.h"
+#include "Face/Messages.h"
+#include "Win_Face/COMFace/TypeLib.h"
+
+#include <cctype>
+
+using namespace platform;
+
+namespace {
+constexpr int32_t AUTOMATION_WORDS = 0;
+
+// The first report of the group, in the order raised, of severity 5 or more.
+rept* firsterror(rept* group) {
+    for (int32_t i = 0; i < group->nummembers; ++i)
+        if (group->members[i]->severity >= ERROR_SEV) return group->members[i];
+    return nullptr;
+}
+
+std::string description(const char* tracename, const rept* report) {
+    // A report without a text of its own reads as the name of its severity.
+    const char* text = report->text ? report->text : severitynames_sy[report->severity >= INTERNAL_ERROR_SEV ? INTERNAL_ERROR_SEV : ERROR_SEV];
+    std::string message = ExpandApiMarkers_fc(text, AUTOMATION_WORDS);
+    if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    return std::string(tracename) + ": " + message;
+}
+} // namespace
+
+ComCallFrame_fc::ComCallFrame_fc(const char* tracename) : tracename_(tracename), saved_(0) {
+    if (env_sy) {
+        saved_ = env_sy->HasUserInteraction;
+        env_sy->HasUserInteraction = 0;
+    }
+    ConsolePrintf_fc("COM: %s\n", tracename);
+}
+
+ComCallFrame_fc::~ComCallFrame_fc() {
+    if (env_sy) env_sy->HasUserInteraction = saved_;
+}
+
+ResultCode ComResultOfReport_fc(int32_t number) {
+    int64_t n = -static_cast<int64_t>(number);
+    uint32_t code = static_cast<uint32_t>(n > 512 ? n : 10000 - static_cast<int64_t>(number));
+    return static_cast<ResultCode>(0x80040000u | (code & 0xFFFFu));
+}
+
+ResultCode ComCallResult_fc(const ComCallFrame_fc& frame, const char* classname, const char* iid) {
+    rept* group = env_sy ? env_sy->curgroup : nullptr;
+    if (!group || group->severity < ERROR_SEV) return result::Ok;
+    rept* first = firsterror(group);
+    if (!first) return result::Ok;
+    ResultCode code = ComResultOfReport_fc(first->number);
+    setErrorRecord({iid, ClassProgId_fc(classname), description(frame.tracename(), first)});
+    group->discard(ERROR_SEV);
+    return code;
+}
+
+void ComReportUncaught_fc() noexcept {
+    try {
+        showerror_sy(-5580, "uncaught exception");
+    } catch (...) {
+    }
+}

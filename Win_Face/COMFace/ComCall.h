@@ -1,0 +1,57 @@
+// The frame every automation member runs in: a trace line, the user's presence hidden from
+// the programming interface for the call (restored on every exit, nested frames included),
+// and at the end the first pending error of the call turned into the result code and the
+// error information the client reads. The boundary catches everything, so neither a
+// thrown report nor an exhausted allocator ever leaves a member.
+#pragma once
+
+#include "Platform/automation/Value.h"
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+struct rept;
+
+class ComCallFrame_fc {
+  public:
+    explicit ComCallFrame_fc(const char* tracename);
+    ~ComCallFrame_fc();
+    ComCallFrame_fc(const ComCallFrame_fc&) = delete;
+    ComCallFrame_fc& operator=(const ComCallFrame_fc&) = delete;
+    const char* tracename() const { return tracename_; }
+
+  private:
+    const char* tracename_;
+    int32_t saved_;
+};
+
+// The code of a report number: 0x80040000 with -n above 512 as it is, else 10000 - n.
+platform::ResultCode ComResultOfReport_fc(int32_t number);
+// Ends a call: Ok when no report of severity 5 or more is pending in the current group;
+// otherwise the first one's code, with error information (the interface id, the class's
+// version-dependent ProgID as source, the trace name and the expanded text as description),
+// and the pending reports of severity 5 and less discarded.
+platform::ResultCode ComCallResult_fc(const ComCallFrame_fc& frame, const char* classname, const char* iid);
+
+// The report -5580 "uncaught exception" made for the call.
+void ComReportUncaught_fc() noexcept;
+
+// Runs one member's body in a frame. The body answers Ok, or a failing code of its own
+// (out of memory, not implemented) that skips the report's turn.
+template <class Body>
+platform::ResultCode RunComMember_fc(const char* tracename, const char* classname, const char* iid, Body&& body) {
+    ComCallFrame_fc frame(tracename);
+    platform::ResultCode own = platform::result::Ok;
+    try {
+        own = body();
+    } catch (rept*) {
+        // A thrown report has joined the group already: it becomes the call's error below.
+    } catch (const std::bad_alloc&) {
+        own = platform::result::OutOfMemory;
+    } catch (...) {
+        ComReportUncaught_fc();
+    }
+    if (platform::failed(own)) return own;
+    return ComCallResult_fc(frame, classname, iid);
+}

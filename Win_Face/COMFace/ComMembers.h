@@ -1,0 +1,21 @@
+// The members of the automation classes, each in its call frame, and the makers of the
+// objects that clients reach. Members not built yet answer "not implemented".
+#pragma once
+
+#include "Platform/automation/Dispatch.h"
+#include "Platform/automation/Objects.h"
+
+#include <string>
+
+struct environ_pz;
+
+// The dispatch table of a class of the type library.
+const platform::DispatchTable& ComDispatchTable_fc(const char* classname);
+
+// The instance creator of the `Application` class object: a new object holding the
+// environment current now. An interface id other than the class's own (or empty) is
+// refused with NoInterface.
+platform::ResultCode CreateApplication_fc(const std::string& iid, platform::ObjectRef& made);
+
+// Frees the nets that automation made and that still live (before the environment closes).
+void FreeAutomationNets_fc();

@@ -1,0 +1,99 @@
+// Checked handles and the objects' records.
+#include "Win_Face/COMFace/ComObjects.h"
+
+#include "Basic/Error.h"
+#include "Basic/FreeNotices.h"
+#include "Bn/api/Getters.h"
+#include "Bn/api/NodeListApi.h"
+#include "Bn/model/NodeList.h"
+#include "Win_Face/COMFace/ComMembers.h"
+#include "Win_Face/COMFace/TypeLib.h"
+
+#include <unordered_map>
+
+using namespace platform;
+
+namespace {
+
+// The cells of live handles, found by their record's address.
+std::unordered_multimap<const void*, std::weak_ptr<RecordCell_fc>>& cells() {
+    static std::unordered_multimap<const void*, std::weak_ptr<RecordCell_fc>> table;
+    return table;
+}
+
+void recordFreed(const void* record) {
+    auto& table = cells();
+    auto range = table.equal_range(record);
+    for (auto it = range.first; it != range.second; ++it)
+        if (std::shared_ptr<RecordCell_fc> cell = it->second.lock()) cell->gone = true;
+    table.erase(record);
+}
+
+// A gone record is refused at every checking level; a record never held (or let go, as
+// after Delete) is refused as NULL where `nullnum` gives the report, else passed on.
+bool refusegone(const RecordHandle_fc& h, int32_t num, const char* what, int32_t nullnum = 0) {
+    if (h.gone()) {
+        showerror_sy(num, "damaged or deleted >-%s passed", what);
+        return false;
+    }
+    if (h.held() || !nullnum) return true;
+    showerror_sy(nullnum, "NULL passed for >-%s", what);
+    return false;
+}
+
+} // namespace
+
+RecordHandle_fc RecordHandle_fc::of(const void* record) {
+    RecordHandle_fc h;
+    if (!record) return h;
+    h.cell_ = std::make_shared<RecordCell_fc>();
+    h.cell_->record = record;
+    auto& table = cells();
+    // Cells that no object holds any more go when their record gains a new handle.
+    auto range = table.equal_range(record);
+    for (auto it = range.first; it != range.second;) it = it->second.expired() ? table.erase(it) : std::next(it);
+    table.emplace(record, h.cell_);
+    return h;
+}
+
+void StartRecordHandles_fc() { SetFreeListener_sy(recordFreed); }
+
+// ---- Records
+
+const InterfaceInfo& ComObject_fc::interfaceInfo() const { return InterfaceOfClass_fc(classname_); }
+
+const DispatchTable& ComObject_fc::table() const { return ComDispatchTable_fc(classname_); }
+
+BNodesObj_fc::~BNodesObj_fc() {
+    if (owned) FreeNodeList_bn(owned);
+}
+
+bndlist* BNodesObj_fc::list() const {
+    if (owned) return owned;
+    static bndlist constantempty;
+    switch (lent) {
+    case LentList_fc::None: return nullptr;
+    case LentList_fc::ConstantEmpty: return &constantempty;
+    case LentList_fc::NetNodes: return lender.get<bnet>() ? const_cast<bndlist*>(GetNetNodes_bn(lender.get<bnet>())) : nullptr;
+    case LentList_fc::NetElimOrder:
+        return lender.get<bnet>() ? const_cast<bndlist*>(GetNetElimOrder_bn(lender.get<bnet>())) : nullptr;
+    case LentList_fc::NodeParents:
+        return lender.get<bnode>() ? const_cast<bndlist*>(GetNodeParents_bn(lender.get<bnode>())) : nullptr;
+    case LentList_fc::NodeChildren:
+        return lender.get<bnode>() ? const_cast<bndlist*>(GetNodeChildren_bn(lender.get<bnode>())) : nullptr;
+    }
+    return nullptr;
+}
+
+bool ComNetThere_fc(const RecordHandle_fc& net) { return refusegone(net, -5143, "bnet", -5104); }
+bool ComNodeThere_fc(const RecordHandle_fc& node) { return refusegone(node, -5144, "bnode", -5105); }
+bool ComSettingThere_fc(const RecordHandle_fc& setting) { return refusegone(setting, -5172, "icase"); }
+bool ComMeasurerThere_fc(const RecordHandle_fc& measurer) { return refusegone(measurer, -5156, "sensv"); }
+bool ComFileSpecThere_fc(const RecordHandle_fc& filespec) { return refusegone(filespec, -5141, "filespec"); }
+
+bool ComListThere_fc(const BNodesObj_fc& list) {
+    if (list.owned || list.lent == LentList_fc::None || list.lent == LentList_fc::ConstantEmpty || list.list())
+        return true;
+    showerror_sy(-5110, "NULL passed for the >-bnodes");
+    return false;
+}

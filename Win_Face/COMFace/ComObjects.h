@@ -1,0 +1,129 @@
+// The automation objects' records and the checked handles they hold. A handle names a
+// program record (net, node or placeholder, node list, setting, measurer, file spec) until
+// the engine frees that record: the free routines' notice marks every handle of it gone, so
+// an object never reads a freed or reused block. A `BNodes` object owns its list or lends
+// one that it reaches through its net or node on every call.
+#pragma once
+
+#include "Platform/automation/Objects.h"
+
+#include <cstdint>
+#include <memory>
+
+struct bnet;
+struct bnode;
+struct bndlist;
+struct environ_pz;
+struct filespec;
+struct setting_bn;
+
+// What every handle of one record shares with the table of live records.
+struct RecordCell_fc {
+    const void* record = nullptr;
+    bool gone = false;
+};
+
+class RecordHandle_fc {
+  public:
+    RecordHandle_fc() = default;
+    // A handle of `record` (none for NULL).
+    static RecordHandle_fc of(const void* record);
+    // The record while it lives, else NULL.
+    template <class T>
+    T* get() const {
+        return cell_ && !cell_->gone ? static_cast<T*>(const_cast<void*>(cell_->record)) : nullptr;
+    }
+    bool held() const { return cell_ != nullptr; }
+    bool gone() const { return cell_ && cell_->gone; }
+    void clear() { cell_.reset(); }
+
+  private:
+    std::shared_ptr<RecordCell_fc> cell_;
+};
+
+// Listens to the engine's free notices (once per process).
+void StartRecordHandles_fc();
+
+// ---- Records
+
+// Every object of this server: its class name gives its interface and dispatch table.
+class ComObject_fc : public platform::Object {
+  public:
+    explicit ComObject_fc(const char* classname) : classname_(classname) {}
+    const char* classname() const { return classname_; }
+    const platform::InterfaceInfo& interfaceInfo() const override;
+    const platform::DispatchTable& table() const override;
+
+  private:
+    const char* classname_;
+};
+
+struct ApplicationObj_fc : ComObject_fc {
+    ApplicationObj_fc() : ComObject_fc("Application") {}
+    environ_pz* env = nullptr;
+};
+
+struct StreamerObj_fc : ComObject_fc {
+    StreamerObj_fc() : ComObject_fc("Streamer") {}
+    RecordHandle_fc filespec;
+};
+
+struct BNetObj_fc : ComObject_fc {
+    BNetObj_fc() : ComObject_fc("BNet") {}
+    RecordHandle_fc net;
+};
+
+struct BNodeObj_fc : ComObject_fc {
+    BNodeObj_fc() : ComObject_fc("BNode") {}
+    RecordHandle_fc node;
+};
+
+constexpr uint32_t BNODES_MARKER_fc = 0xC2AF037Fu;
+
+// Where a lent list comes from: it is asked of its owner on every call.
+enum class LentList_fc : uint8_t { None, NetNodes, NetElimOrder, NodeParents, NodeChildren, ConstantEmpty };
+
+struct BNodesObj_fc : ComObject_fc {
+    BNodesObj_fc() : ComObject_fc("BNodes") {}
+    ~BNodesObj_fc() override;
+    uint32_t marker = BNODES_MARKER_fc;
+    bndlist* owned = nullptr;
+    LentList_fc lent = LentList_fc::None;
+    RecordHandle_fc lender; // the net or node that lends the list
+    RecordHandle_fc net;
+    // The owned list, else the lent list while its owner lives; NULL for none.
+    bndlist* list() const;
+};
+
+struct ConditionObj_fc : ComObject_fc {
+    ConditionObj_fc() : ComObject_fc("Condition") {}
+    RecordHandle_fc setting;
+    RecordHandle_fc net;
+};
+
+struct SensitivityObj_fc : ComObject_fc {
+    SensitivityObj_fc() : ComObject_fc("Sensitivity") {}
+    RecordHandle_fc measurer;
+    RecordHandle_fc node;
+};
+
+// The record of an object of this server of class `classname`, else NULL.
+template <class T>
+T* ComObjectOf_fc(const platform::Value& value, const char* classname) {
+    const platform::Value& v = value.deref();
+    if (v.kind != platform::Kind::Object || v.array || !v.object) return nullptr;
+    auto* object = dynamic_cast<ComObject_fc*>(v.object.get());
+    if (!object || std::string_view(object->classname()) != classname) return nullptr;
+    return static_cast<T*>(object);
+}
+
+// Refuses a gone handle with the report of a deleted record of its kind, at every checking
+// level; a net or node never held is refused as NULL. True when the record is there (other
+// kinds never held are passed on as NULL for the programming interface to report).
+bool ComNetThere_fc(const RecordHandle_fc& net);
+bool ComNodeThere_fc(const RecordHandle_fc& node);
+bool ComSettingThere_fc(const RecordHandle_fc& setting);
+bool ComMeasurerThere_fc(const RecordHandle_fc& measurer);
+bool ComFileSpecThere_fc(const RecordHandle_fc& filespec);
+// A lent list whose owner is gone is no list: -5110.
+bool ComListThere_fc(const BNodesObj_fc& list);

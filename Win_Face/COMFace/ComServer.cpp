@@ -1,0 +1,93 @@
+// The server module's start and stop, registration and the idle monitor.
+#include "Win_Face/COMFace/ComServer.h"
+
+#include "Platform/Queue.h"
+#include "Platform/automation/Objects.h"
+#include "Win_Face/COMFace/ComIds.h"
+#include "Win_Face/COMFace/ComMembers.h"
+#include "Win_Face/COMFace/ComObjects.h"
+#include "Win_Face/FaceState.h"
+
+#include <cctype>
+
+using namespace platform;
+namespace ids = comids_fc;
+
+namespace {
+
+int64_t idleTime = 5000;
+
+enum class ComOption { None, RegServer, UnregServer, Embedding };
+
+bool sameword(const std::string& a, const char* b) {
+    size_t n = 0;
+    for (; b[n]; ++n)
+        if (n >= a.size() || std::tolower(static_cast<unsigned char>(a[n])) != std::tolower(static_cast<unsigned char>(b[n])))
+            return false;
+    return n == a.size();
+}
+
+// A file name holding '/' is never an option: an option is the whole word after its '-' or '/'.
+ComOption optionOf(const std::vector<std::string>& words) {
+    if (words.empty()) return ComOption::None;
+    const std::string& last = words.back();
+    if (last.size() < 2 || (last[0] != '-' && last[0] != '/')) return ComOption::None;
+    std::string name = last.substr(1);
+    if (sameword(name, "UnregServer")) return ComOption::UnregServer;
+    if (sameword(name, "RegServer")) return ComOption::RegServer;
+    if (sameword(name, "Embedding")) return ComOption::Embedding;
+    return ComOption::None;
+}
+
+void startMonitor() {
+    ServerModule::MonitorOptions options;
+    options.idleMs = idleTime;
+    options.quit = [] { requestQuitFromAnyThread(0); };
+    // A user who took control of the program keeps it: its unsaved work must not be lost.
+    options.keepRunning = [] { return UserActed_fc.load(); };
+    serverModule().startIdleMonitor(std::move(options));
+}
+
+} // namespace
+
+ServerRegistration ComRegistration_fc(const std::string& program) {
+    ServerRegistration reg;
+    reg.product = "Tarvek";
+    reg.appId = ids::APPID;
+    reg.exeName = "Tarvek.EXE";
+    reg.libraryId = ids::LIBRARY;
+    reg.program = program;
+    reg.busName = ids::BUS_NAME;
+    reg.classes = {{"Application", ids::CLSID_Application}, {"Streamer", ids::CLSID_Streamer},
+                   {"BNet", ids::CLSID_BNet},               {"BNode", ids::CLSID_BNode},
+                   {"BNodes", ids::CLSID_BNodes},           {"Condition", ids::CLSID_Condition},
+                   {"Sensitivity", ids::CLSID_Sensitivity}};
+    return reg;
+}
+
+void SetComIdleTime_fc(int64_t ms) { idleTime = ms; }
+
+int StartComServer_fc(const std::vector<std::string>& words, std::string* why) {
+    StartRecordHandles_fc();
+    ServerRegistration reg = ComRegistration_fc(runningProgramPath());
+    switch (optionOf(words)) {
+    case ComOption::UnregServer: return unregisterServer(reg, why) ? 0 : -1;
+    case ComOption::RegServer: return registerServer(reg, why) ? 0 : -1;
+    case ComOption::Embedding: StartedByCom_fc = true; break;
+    case ComOption::None: break;
+    }
+    if (StartedByCom_fc) startMonitor();
+    std::string ignored;
+    registerServer(reg, &ignored); // a moved program re-registers itself; failures do not stop the start
+    registerClassObject(ids::CLSID_Application, "Application", CreateApplication_fc);
+    startServing(ids::BUS_NAME, &ignored); // without a bus the program runs on, serving nobody
+    return 1;
+}
+
+void StopComServer_fc(bool revoke) {
+    if (revoke) {
+        revokeAllClassObjects();
+        stopServing(true);
+    }
+    serverModule().stopIdleMonitor();
+}

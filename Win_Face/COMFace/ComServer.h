@@ -1,0 +1,24 @@
+// The automation server's start and stop inside the program's entry: the command line's
+// registration options, the registration at every start, the `Application` class object,
+// serving on the bus and, for a server started for automation, the idle monitor that ends
+// it once no object has lived for its idle time (unless a user has taken control).
+#pragma once
+
+#include "Platform/automation/LocalServer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What registration writes for this program.
+platform::ServerRegistration ComRegistration_fc(const std::string& program);
+
+// 0 after a registration run that worked (the program exits with 0), -1 after one that
+// failed (its reason in `why`), 1 to start the program. An option is a whole word beginning
+// with '-' or '/'; only the last word can be one.
+int StartComServer_fc(const std::vector<std::string>& words, std::string* why);
+// With `revoke`, withdraws the class objects and answers the calls still waiting.
+void StopComServer_fc(bool revoke);
+
+// The idle time of the monitor (tests shorten it); 5000 ms by default.
+void SetComIdleTime_fc(int64_t ms);
