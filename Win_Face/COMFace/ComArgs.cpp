@@ -100,7 +100,8 @@ pf::Value TextResult_fc(const char* text) { return pf::Value::utf8(text ? text :
 
 bnode* NodeOfObject_fc(const pf::Value& value) {
     auto* obj = ComObjectOf_fc<BNodeObj_fc>(value, "BNode");
-    return obj ? obj->node.get<bnode>() : nullptr;
+    bnode* node = obj ? obj->node.get<bnode>() : nullptr;
+    return NodeInItsNet_fc(node) ? node : nullptr;
 }
 
 bndlist* ListOfObject_fc(const pf::Value& value) {

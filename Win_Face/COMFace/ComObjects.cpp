@@ -5,10 +5,14 @@
 #include "Basic/FreeNotices.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
+#include "Bn/model/NodeQueries.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace platform;
@@ -85,8 +89,23 @@ bndlist* BNodesObj_fc::list() const {
     return nullptr;
 }
 
+bool NodeInItsNet_fc(const bnode* node) {
+    if (!node || !node->innet) return false;
+    if (node->type == STUB_TYPE) {
+        const bndlist& stubs = node->innet->stubs;
+        return std::find(stubs.items, stubs.items + stubs.count, node) != stubs.items + stubs.count;
+    }
+    return node->var.name && FindNodeNamed_bn(node->var.name, node->innet) == node;
+}
+
 bool ComNetThere_fc(const RecordHandle_fc& net) { return refusegone(net, -5143, "bnet", -5104); }
-bool ComNodeThere_fc(const RecordHandle_fc& node) { return refusegone(node, -5144, "bnode", -5105); }
+bool ComNodeThere_fc(const RecordHandle_fc& node) {
+    if (!refusegone(node, -5144, "bnode", -5105)) return false;
+    if (NodeInItsNet_fc(node.get<bnode>())) return true;
+    // Taken out of its net (an undo step may still hold the record): deleted for clients.
+    showerror_sy(-5144, "damaged or deleted >-bnode passed");
+    return false;
+}
 bool ComSettingThere_fc(const RecordHandle_fc& setting) { return refusegone(setting, -5172, "icase"); }
 bool ComMeasurerThere_fc(const RecordHandle_fc& measurer) { return refusegone(measurer, -5156, "sensv"); }
 bool ComFileSpecThere_fc(const RecordHandle_fc& filespec) { return refusegone(filespec, -5141, "filespec"); }

@@ -125,5 +125,8 @@ bool ComNodeThere_fc(const RecordHandle_fc& node);
 bool ComSettingThere_fc(const RecordHandle_fc& setting);
 bool ComMeasurerThere_fc(const RecordHandle_fc& measurer);
 bool ComFileSpecThere_fc(const RecordHandle_fc& filespec);
+// Whether a node (or placeholder) is still in its net: one that deleting took out of it is
+// deleted for clients, though an undo step may keep its record.
+bool NodeInItsNet_fc(const bnode* node);
 // A lent list whose owner is gone is no list: -5110.
 bool ComListThere_fc(const BNodesObj_fc& list);

@@ -1,0 +1,104 @@
+// The server module's lock count and idle monitor, class objects and the local loopback.
+#include "Platform/automation/Objects.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace platform;
+
+namespace {
+
+class Plain : public Object {
+  public:
+    const InterfaceInfo& interfaceInfo() const override {
+        static const InterfaceInfo info{"IPlain", "{plain}", "", false, {}};
+        return info;
+    }
+    const DispatchTable& table() const override {
+        static const DispatchTable t(interfaceInfo());
+        return t;
+    }
+};
+
+constexpr int64_t IDLE_MS = 200;
+// Long enough that a quit due after the idle time has surely come on a loaded machine.
+constexpr auto PATIENCE = std::chrono::seconds(20);
+constexpr auto QUIET = std::chrono::milliseconds(IDLE_MS * 4);
+
+// Starts the monitor with a quit that fulfils `quitted`; stopped at the end of the test.
+class MonitorTest : public ::testing::Test {
+  protected:
+    void start(std::function<bool()> keep = {}) {
+        ServerModule::MonitorOptions o;
+        o.idleMs = IDLE_MS;
+        o.quit = [this] { quitted.set_value(); };
+        o.keepRunning = std::move(keep);
+        ASSERT_TRUE(serverModule().startIdleMonitor(std::move(o)));
+    }
+    void TearDown() override { serverModule().stopIdleMonitor(); }
+    std::promise<void> quitted;
+};
+
+TEST_F(MonitorTest, TheLastReleaseQuitsAfterTheIdleTime) {
+    ObjectRef held(new Plain);
+    EXPECT_EQ(serverModule().lockCount(), 1);
+    start();
+    auto quit = quitted.get_future();
+    EXPECT_EQ(quit.wait_for(QUIET), std::future_status::timeout); // an object lives
+    held.reset();
+    EXPECT_EQ(serverModule().lockCount(), 0);
+    EXPECT_EQ(quit.wait_for(PATIENCE), std::future_status::ready);
+}
+
+TEST_F(MonitorTest, ANewObjectWithinTheIdleTimeKeepsTheServer) {
+    start();
+    auto quit = quitted.get_future();
+    ObjectRef(new Plain).reset();
+    ObjectRef again(new Plain); // made before the idle time ran out
+    EXPECT_EQ(quit.wait_for(QUIET), std::future_status::timeout);
+    again.reset();
+    EXPECT_EQ(quit.wait_for(PATIENCE), std::future_status::ready);
+}
+
+TEST_F(MonitorTest, ServerKeptWhileAUserHasControl) {
+    std::atomic<bool> user{true};
+    start([&] { return user.load(); });
+    auto quit = quitted.get_future();
+    ObjectRef(new Plain).reset();
+    EXPECT_EQ(quit.wait_for(QUIET), std::future_status::timeout);
+}
+
+TEST(ClassObjectTest, OnlyRegisteredClassesCanBeCreated) {
+    registerClassObject("{app}", "Application", [](const std::string& iid, ObjectRef& made) {
+        if (!iid.empty() && iid != "{plain}") return result::NoInterface;
+        made = ObjectRef(new Plain);
+        return result::Ok;
+    });
+    ObjectRef made;
+    EXPECT_EQ(createLocal("{app}", "", made), result::Ok);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(made->refCount(), 1u);
+    EXPECT_EQ(createLocal("{app}", "{other}", made), result::NoInterface);
+    EXPECT_EQ(createLocal("{streamer}", "", made), result::ClassNotAvailable);
+    EXPECT_EQ(classObjectIdNamed("Application"), "{app}");
+    revokeClassObject("{app}");
+    EXPECT_EQ(createLocal("{app}", "", made), result::ClassNotAvailable);
+    EXPECT_FALSE(made);
+}
+
+TEST(ValueEnumeratorTest, HandsOutASnapshotInOrder) {
+    ValueEnumerator e({Value::int32(1), Value::int32(2), Value::int32(3)});
+    EXPECT_EQ(e.next(2).size(), 2u);
+    ObjectRef copy = e.clone();
+    EXPECT_FALSE(e.skip(5)); // only one was left
+    EXPECT_TRUE(e.next(1).empty());
+    auto& c = static_cast<ValueEnumerator&>(*copy.get());
+    std::vector<Value> rest = c.next(5);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].integer, 3);
+    e.reset();
+    EXPECT_EQ(e.next(1).at(0).integer, 1);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The members the bus drives, through the in-process loopback: a net of two nodes built,
+// compiled, beliefs read before and after a finding against hand-computed values; and the
+// checked handles: objects of freed nodes and nets are refused at every checking level.
+#include "Win_Face/COMFace/ComMembers.h"
+
+#include "Bn/api/NodeApi.h"
+#include "Bn/model/Net.h"
+#include "Tarvek/ApiFrame.h"
+#include "Win_Face/COMFace/ComCall.h"
+#include "Win_Face/COMFace/ComIds.h"
+#include "Win_Face/COMFace/ComObjects.h"
+#include "support/StartedEnvFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace pf = platform;
+using pf::Kind;
+using pf::ObjectRef;
+using pf::ResultCode;
+using pf::Method;
+using pf::Get;
+using pf::Put;
+namespace result = platform::result;
+
+namespace {
+
+class ComMembersTest : public StartedEnvFixture {
+  protected:
+    void SetUp() override {
+        StartedEnvFixture::SetUp();
+        StartRecordHandles_fc();
+        pf::registerClassObject(comids_fc::CLSID_Application, "Application", CreateApplication_fc);
+        ASSERT_EQ(pf::createLocal(comids_fc::CLSID_Application, "", app), result::Ok);
+    }
+    void TearDown() override {
+        app.reset();
+        pf::revokeAllClassObjects();
+        FreeAutomationNets_fc();
+        StartedEnvFixture::TearDown();
+    }
+    ResultCode call(const ObjectRef& o, const char* member, uint8_t kind, std::vector<pf::Value> args, pf::Value* out = nullptr) {
+        pf::Value result;
+        pf::clearErrorRecord();
+        ResultCode code = o->table().invokeNamed(*o.get(), member, kind, args, result);
+        if (out) *out = result;
+        return code;
+    }
+    ObjectRef made(const ObjectRef& o, const char* member, std::vector<pf::Value> args) {
+        pf::Value result;
+        EXPECT_EQ(call(o, member, Method, std::move(args), &result), result::Ok) << member;
+        return result.object;
+    }
+    double belief(const ObjectRef& node, int32_t state) {
+        pf::Value v;
+        EXPECT_EQ(call(node, "GetBelief", Method, {pf::Value::int32(state)}, &v), result::Ok);
+        return v.real;
+    }
+    static pf::Value reals(std::vector<double> xs) {
+        std::vector<pf::Value> v;
+        for (double x : xs) v.push_back(pf::Value::real8(x));
+        return pf::Value::arrayOf(Kind::Double, std::move(v));
+    }
+    static pf::Value ints(std::vector<int32_t> xs) {
+        std::vector<pf::Value> v;
+        for (int32_t x : xs) v.push_back(pf::Value::int32(x));
+        return pf::Value::arrayOf(Kind::Int32, std::move(v));
+    }
+    ObjectRef app;
+};
+
+TEST_F(ComMembersTest, ANetBuiltByItsMembersGivesHandComputedBeliefs) {
+    ObjectRef net = made(app, "NewBNet", {pf::Value::utf8("Weather")});
+    ObjectRef a = made(net, "NewNode", {pf::Value::utf8("A"), pf::Value::int32(2), pf::Value::int32(0)});
+    ObjectRef b = made(net, "NewNode", {pf::Value::utf8("B"), pf::Value::int32(2), pf::Value::int32(5)});
+    pf::Value index;
+    ASSERT_EQ(call(b, "AddLink", Method, {pf::Value::objectOf(a)}, &index), result::Ok);
+    EXPECT_EQ(index.integer, 0);
+    ASSERT_EQ(call(a, "CPTable", Put, {ints({}), reals({0.3, 0.7})}), result::Ok);
+    ASSERT_EQ(call(b, "CPTable", Put, {ints({0}), reals({0.9, 0.1})}), result::Ok);
+    ASSERT_EQ(call(b, "CPTable", Put, {ints({1}), reals({0.2, 0.8})}), result::Ok);
+    // The states are unnamed: a name is no state of the parent, and nothing is set.
+    EXPECT_TRUE(pf::failed(call(b, "CPTable", Put, {pf::Value::utf8("state1"), reals({0.5, 0.5})})));
+    ASSERT_EQ(call(net, "Compile", Method, {}), result::Ok);
+    EXPECT_NEAR(belief(b, 0), 0.3 * 0.9 + 0.7 * 0.2, 1e-6);
+    ASSERT_EQ(call(b, "EnterFinding", Method, {pf::Value::int32(0)}), result::Ok);
+    EXPECT_NEAR(belief(a, 0), 0.27 / 0.41, 1e-6);
+
+    EXPECT_EQ(static_cast<uint32_t>(call(b, "EnterFinding", Method, {pf::Value::utf8("nosuch")})), 0x800414B5u);
+    EXPECT_EQ(pf::takeErrorRecord()->description, "BNode.EnterFinding: Node 'B' doesn't have a state named 'nosuch'");
+    EXPECT_TRUE(pf::failed(call(a, "GetBelief", Method, {pf::Value::int32(2)}))); // outside the node's states
+    EXPECT_TRUE(pf::failed(call(b, "CPTable", Put, {ints({0}), reals({0.5, 0.25, 0.25})}))); // one entry too many
+    EXPECT_EQ(call(a, "Kind", Get, {}), result::NotImplemented);
+
+    pf::Value visible, user;
+    ASSERT_EQ(call(app, "Visible", Get, {}, &visible), result::Ok);
+    ASSERT_EQ(call(app, "UserControl", Get, {}, &user), result::Ok);
+    EXPECT_EQ(user.integer, -1); // started by a user
+}
+
+TEST_F(ComMembersTest, AFailedNameLeavesTheUntitledNetAndGivesNoObject) {
+    pf::Value result;
+    EXPECT_TRUE(pf::failed(call(app, "NewBNet", Method, {pf::Value::utf8("not a name")}, &result)));
+    EXPECT_FALSE(result.object);
+}
+
+TEST_F(ComMembersTest, ObjectsOfFreedRecordsAreRefusedAtEveryLevel) {
+    ObjectRef net = made(app, "NewBNet", {pf::Value::utf8("N")});
+    ObjectRef a = made(net, "NewNode", {pf::Value::utf8("A"), pf::Value::int32(2), pf::Value::int32(0)});
+    ObjectRef b = made(net, "NewNode", {pf::Value::utf8("B"), pf::Value::int32(2), pf::Value::int32(0)});
+    DeleteNode_bn(static_cast<BNodeObj_fc*>(a.get())->node.get<bnode>());
+    for (int32_t level : {NoCheck, QuickCheck, RegularCheck, CompleteCheck}) {
+        SCOPED_TRACE(level);
+        ArgumentChecking_pz(level, env);
+        EXPECT_EQ(static_cast<uint32_t>(call(a, "GetBelief", Method, {pf::Value::int32(0)})), 0x80041418u); // -5144
+        // Such a node passed as an argument is some other object.
+        EXPECT_EQ(static_cast<uint32_t>(call(b, "AddLink", Method, {pf::Value::objectOf(a)})),
+                  static_cast<uint32_t>(ComResultOfReport_fc(-5304)));
+    }
+    ArgumentChecking_pz(RegularCheck, env);
+    FreeNet_bn(static_cast<BNetObj_fc*>(net.get())->net.get<bnet>());
+    for (int32_t level : {NoCheck, CompleteCheck}) {
+        ArgumentChecking_pz(level, env);
+        EXPECT_EQ(static_cast<uint32_t>(call(net, "NewNode", Method, {pf::Value::utf8("C"), pf::Value::int32(2), pf::Value::int32(0)})),
+                  0x80041417u); // -5143
+        EXPECT_EQ(static_cast<uint32_t>(call(b, "GetBelief", Method, {pf::Value::int32(0)})), 0x80041418u);
+    }
+    ArgumentChecking_pz(RegularCheck, env);
+}
+
+} // namespace
