@@ -177,6 +177,13 @@ Value Value::reference(Value referred) {
     return v;
 }
 
+Value Value::variantReference(Value referred) {
+    Value v = reference(std::move(referred));
+    v.kind = Kind::Any;
+    v.array = false;
+    return v;
+}
+
 bool ValueArray::lock() {
     if (locks == INT32_MAX) return false;
     ++locks;

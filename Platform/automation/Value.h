@@ -109,8 +109,10 @@ class Value {
     static Value error(ResultCode code);
     // A one-dimensional array, lower bound 0, of `element` items.
     static Value arrayOf(Kind element, std::vector<Value> values);
-    // A reference to `referred` (its kind, array flag and items are the target's).
+    // A reference to a value of `referred`'s own kind (its kind, array flag and items are
+    // the target's), and a reference to a value of any kind (kind Any, no array flag).
     static Value reference(Value referred);
+    static Value variantReference(Value referred);
 
     // The value itself, or the one a by-reference value points to.
     const Value& deref() const { return byRef && target ? *target : *this; }

@@ -30,7 +30,9 @@ const char* nameofnet(const bnet* net) { return net && net->name ? net->name : "
 bool isplain(const pf::Value& v, Kind k) { return v.kind == k && !v.array && !v.byRef; }
 bool isobject(const pf::Value& v) { return v.kind == Kind::Object && !v.array; } // VT_DISPATCH, by reference too
 // VT_BYREF|VT_VARIANT: a reference to a value of any kind.
-const pf::Value& followed(const pf::Value& v) { return v.byRef && v.kind == Kind::Any && v.target ? *v.target : v; }
+const pf::Value& followed(const pf::Value& v) {
+    return v.byRef && v.kind == Kind::Any && !v.array && v.target ? *v.target : v;
+}
 
 std::string utf8of(const pf::Value& v) { return pf::toUtf8(v.deref().text); }
 
