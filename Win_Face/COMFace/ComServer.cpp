@@ -15,7 +15,8 @@ namespace ids = comids_fc;
 
 namespace {
 
-int64_t idleTime = 5000;
+// A server started for automation ends this long after its last object went.
+constexpr int64_t IDLE_MS = 5000;
 
 enum class ComOption { None, RegServer, UnregServer, Embedding };
 
@@ -41,7 +42,7 @@ ComOption optionOf(const std::vector<std::string>& words) {
 
 void startMonitor() {
     ServerModule::MonitorOptions options;
-    options.idleMs = idleTime;
+    options.idleMs = IDLE_MS;
     options.quit = [] { requestQuitFromAnyThread(0); };
     // A user who took control of the program keeps it: its unsaved work must not be lost.
     options.keepRunning = [] { return UserActed_fc.load(); };
@@ -64,8 +65,6 @@ ServerRegistration ComRegistration_fc(const std::string& program) {
                    {"Sensitivity", ids::CLSID_Sensitivity}};
     return reg;
 }
-
-void SetComIdleTime_fc(int64_t ms) { idleTime = ms; }
 
 int StartComServer_fc(const std::vector<std::string>& words, std::string* why) {
     StartRecordHandles_fc();

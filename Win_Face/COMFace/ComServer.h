@@ -19,6 +19,3 @@ platform::ServerRegistration ComRegistration_fc(const std::string& program);
 int StartComServer_fc(const std::vector<std::string>& words, std::string* why);
 // With `revoke`, withdraws the class objects and answers the calls still waiting.
 void StopComServer_fc(bool revoke);
-
-// The idle time of the monitor (tests shorten it); 5000 ms by default.
-void SetComIdleTime_fc(int64_t ms);
