@@ -12,6 +12,7 @@
 
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
+#include "Basic/FreeNotices.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
@@ -616,6 +617,7 @@ void InitSensv_bn(sensv* sv, bnode* query, const bndlist& nodes, int32_t flags) 
 }
 
 void FreeSensv_bn(sensv* sv) {
+    NoteRecordFreed_sy(sv);
     unlist(sv);
     freetables(sv);
     sv->findings.freearray();
