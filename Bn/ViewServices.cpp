@@ -76,15 +76,15 @@ void UndoStepLinksBegin_vn(vnode*, const int32_t*, const int32_t*, vnundorec**) 
 void UndoStepLinksEnd_vn(vnode*, const int32_t*, const int32_t*, vnundorec**) {
     noview(__LINE__);
 }
-void UndoStepParentsBegin_vn(vnode*, const int32_t*, vnundorec**, vlink**) { noview(__LINE__); }
-void UndoStepParentsEnd_vn(vnode*, const int32_t*, vnundorec**, vlink**) { noview(__LINE__); }
+void UndoStepParentsBegin_vn(vnode*, const int32_t*, vnundorec**, vnlink**) { noview(__LINE__); }
+void UndoStepParentsEnd_vn(vnode*, const int32_t*, vnundorec**, vnlink**) { noview(__LINE__); }
 
 bool NotifyNodeDialogs_vn(int32_t, vnode*, bool, bool) { return true; }
 void RefreshVNodes_vn(bnode*) {}
 void ReshapeVNodes_vn(bnode*, bool) {}
 void RedrawNodeValues_vn(const bndlist*) {}
 void ReshapeVNodesLinks_vn(bnode*) {}
-void FreeVLink_vn(vlink* link) { ASSERT_SY(!link); }
+void FreeVLink_vn(vnlink* link) { ASSERT_SY(!link); }
 bool CheckVNet_vn(vnet*, bool, bool, bool, bool) {
     noview(__LINE__);
     return true;

@@ -13,7 +13,7 @@
 struct bndlist;
 struct bnet;
 struct bnode;
-struct vlink;
+struct vnlink;
 struct vnodelist;
 struct vnundorec;
 struct vnode;
@@ -74,9 +74,9 @@ void UndoStepLinksBegin_vn(vnode* vnd, const int32_t* oldtonew, const int32_t* n
 void UndoStepLinksEnd_vn(vnode* vnd, const int32_t* oldtonew, const int32_t* newtoold,
                          vnundorec** step);
 void UndoStepParentsBegin_vn(vnode* vnd, const int32_t* changes, vnundorec** step,
-                             vlink** paths);
+                             vnlink** paths);
 void UndoStepParentsEnd_vn(vnode* vnd, const int32_t* changes, vnundorec** step,
-                           vlink** paths);
+                           vnlink** paths);
 
 // Notices and redrawing. The kinds of change node dialogs are told of:
 enum NodeDialogNotice_vn : int32_t {
@@ -89,7 +89,7 @@ void RefreshVNodes_vn(bnode* node);
 void ReshapeVNodes_vn(bnode* node, bool flag);
 void RedrawNodeValues_vn(const bndlist* nodes);
 void ReshapeVNodesLinks_vn(bnode* node);
-void FreeVLink_vn(vlink* link);
+void FreeVLink_vn(vnlink* link);
 bool CheckVNet_vn(vnet* view, bool show, bool repair, bool quietrepair, bool further);
 bool CheckVNode_vn(vnode* vnd, bool flag, bool show, bool repair, bool quietrepair);
 

@@ -13,7 +13,7 @@ struct bnet;
 struct bnode;
 struct exprn;
 struct rept;
-struct vlink;
+struct vnlink;
 struct LinkList;
 
 using nodelist_bn = bndlist;
@@ -90,7 +90,7 @@ void DisconnectNodesParents_bn(const bndlist& nodes);
 
 // Puts `newparent` (NULL: a placeholder) in the child's slot, with the link path `drawing`
 // (taken over) when given.
-void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vlink* drawing);
+void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vnlink* drawing);
 
 // Compound step 1460: each listed link gets its own copy of the delay equation in time
 // dimension `dimension` (only 0 is supported).

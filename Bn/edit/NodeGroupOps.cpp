@@ -300,7 +300,7 @@ void DisconnectNodesParents_bn(const bndlist& nodes) {
         DisconnectAllParents_bn(nodes.items[i]);
 }
 
-void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vlink* drawing) {
+void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vnlink* drawing) {
     if (ASSERT_GIVES_UP_SY(0 <= index && index < child->preds.num()) ||
         (newparent && !SameNetForLink_bn(newparent, child))) {
         if (drawing) FreeVLink_vn(drawing);
@@ -308,9 +308,9 @@ void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vlink* drawi
     }
     bndlist copy = copyoflist(child->preds);
     copy.items[index] = newparent;
-    vlink** paths = nullptr;
+    vnlink** paths = nullptr;
     if (drawing) {
-        paths = static_cast<vlink**>(newzeromem_ut(static_cast<size_t>(child->preds.count), sizeof(vlink*)));
+        paths = static_cast<vnlink**>(newzeromem_ut(static_cast<size_t>(child->preds.count), sizeof(vnlink*)));
         paths[index] = drawing;
     }
     // The edit takes over the copy and the paths, whatever it answers.

@@ -386,7 +386,7 @@ namespace {
 
 enum SwitchKind : int32_t { UNSWITCHED = 0, DISCONNECTED = 2, DISCONNECTED_NAMED = 3, SWITCHED = 4 };
 
-void freepaths(vlink** paths, int32_t count) {
+void freepaths(vnlink** paths, int32_t count) {
     if (!paths) return;
     for (int32_t i = 0; i < count; ++i)
         if (paths[i]) FreeVLink_vn(paths[i]);
@@ -547,12 +547,12 @@ void movemadestubs(undorec* step, bnet* net, bool out) {
 }  // namespace
 
 int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, int32_t doublemode,
-                          vlink** paths) {
+                          vnlink** paths) {
     bndlist newlist = takelist(newparents);
     const int32_t count = newlist.count;
     struct Owned {
         bndlist& list;
-        vlink**& paths;
+        vnlink**& paths;
         int32_t count;
         bool installed = false;
         ~Owned() {

@@ -13,7 +13,7 @@ struct bnet;
 struct bnode;
 struct exprn;
 struct undorec;
-struct vlink;
+struct vnlink;
 
 // Modes of the cycle and double-link checks.
 enum LinkCheckMode_bn : int32_t { NO_LINK_CHECK = 0, WARN_LINK_CHECK = 1, REFUSE_LINK_CHECK = 2 };
@@ -33,7 +33,7 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
 // paths (one per position, may be NULL) always pass to the edit. 0 done, 1 nothing
 // switched, or a negative code.
 int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, int32_t doublemode,
-                          vlink** paths);
+                          vnlink** paths);
 
 // Raises the net's delay dimensions from 0 to 1; equal is nothing, anything else an
 // internal error.

@@ -1,0 +1,377 @@
+// The records of a net's views: the visual net (one view of a net), the visual node (one
+// node drawn in one view), the link record (the drawn path of one link into a visual node),
+// its label position, the printer setting of a view, the node drawer base and the lists
+// that hold them. A view keeps `nodes` sorted by height, bottom first; every visual node
+// of a live view stands in its node's `vns`; a link array holds one record per parent and
+// every array carries its own element count.
+#pragma once
+
+#include <cstdint>
+
+#include "Basic/Coord.h"
+#include "Basic/Ticks.h"
+#include "Basic/Types.h"
+
+struct bnet;
+struct bnode;
+struct brush;
+struct font;
+struct window_fc;
+struct vnet;
+struct vnode;
+struct vnpart;
+struct vnundorec;
+
+// Display forms of a node.
+enum DispForm_vn : int32_t {
+    DEFAULT_NODEDISP = 0,
+    ABSENT_NODEDISP = 1,
+    POINT_NODEDISP = 2,
+    SHAPE_NODEDISP = 3,
+    LABEL_NODEDISP = 4,
+    LABELBOX_NODEDISP = 5,
+    ICON_NODEDISP = 6,
+    BELIEFBARS_NODEDISP = 7,
+    BELIEFLINE_NODEDISP = 8,
+    BELIEFMETER_NODEDISP = 9,
+};
+constexpr int32_t NUM_NODEDISPS_vn = 10;
+
+// How node labels are made.
+enum NodeLabeling_vn : int32_t { NAME_LABELING = 0, TITLE_LABELING = 1, NAMETITLE_LABELING = 2, TITLENAME_LABELING = 3 };
+// How the start of a link with shared segments is marked.
+enum LinkJoin_vn : int32_t { NONE_LINKJOIN = 0, BALL_LINKJOIN = 1, MERGE_LINKJOIN = 2 };
+// What a view shows: the net, its Markov net or its triangulated graph.
+enum GraphKind_vn : int32_t { NET_GRAPH = 0, MARKOV_GRAPH = 1, TRIANGULATED_GRAPH = 2 };
+// The state of the selection marks.
+enum Hilited_vn : int32_t { NOT_HILITED = 0, HILITED = 1, HILITE_LATER = 2 };
+
+constexpr int32_t NUM_VNODE_KINDS = 5;
+constexpr int32_t GOBACK_RING_SIZE = 6;
+// `dupoffset.x` when no Duplicate has set one.
+constexpr int32_t NO_DUPOFFSET = 0x7fff;
+// A link path has 1..16383 segments.
+constexpr int32_t MAX_VLINK_SEGS = 16383;
+
+// Numbers of the field lists (the file's fields come first).
+constexpr int32_t NUM_VNET_FIELDS = 44;
+constexpr int32_t NUM_VNET_FILE_FIELDS = 33;
+constexpr int32_t NUM_VNODE_FIELDS = 15;
+constexpr int32_t NUM_VNODE_FILE_FIELDS = 10;
+constexpr int32_t NUM_VLINK_FIELDS = 7;
+
+// ---- Lists ----
+
+// A growable array of visual nodes; the list never owns the nodes themselves.
+struct vnodelist {
+    vnode** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    int32_t num() const { return count; }
+    bool empty() const { return count <= 0; }
+    vnode* nth(int32_t i) const { return items[i]; }
+    vnode* last() const { return items[count - 1]; }
+    // Appends; a full array grows to twice its capacity plus 32 entries.
+    void add(vnode* vnd);
+    void insert(int32_t at, vnode* vnd);
+    // Position of the first entry equal to vnd, or -1.
+    int32_t find(const vnode* vnd) const;
+    bool has_member(const vnode* vnd) const { return find(vnd) >= 0; }
+    // Removes the entry at the position, moving the rest down.
+    void remove_nth(int32_t at);
+    // Removes the first entry equal to vnd; false when it is not there.
+    bool remove(const vnode* vnd);
+    void clear() { count = 0; }
+    void reserve(int32_t room);
+    // Frees the array, leaving the list empty without storage.
+    void freearray();
+    // This list becomes a copy of the other (capacity = count).
+    void copy(const vnodelist& source);
+    // Shrinks the array to the count when more than `slack` entries stand empty.
+    void trim(int32_t slack);
+};
+
+// A link drawn in a view: the child's visual node and the parent's index.
+struct vlinkref {
+    vnode* vnd;
+    int32_t parent;
+};
+
+struct vlinklist {
+    vlinkref* items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    int32_t num() const { return count; }
+    bool empty() const { return count <= 0; }
+    void add(vnode* vnd, int32_t parent);
+    int32_t find(const vnode* vnd, int32_t parent) const;
+    void remove_nth(int32_t at);
+    void clear() { count = 0; }
+    void reserve(int32_t room);
+    void freearray();
+    void copy(const vlinklist& source);
+};
+
+// ---- Small records ----
+
+// Where a link's label is drawn: its rectangle and the segment that carries it.
+struct labelposn {
+    rect box;
+    int32_t seg;
+};
+
+// The page set-up of a view: margins in hundredths of a millimetre.
+struct PrinterSetting {
+    int32_t leftmargin = 1270;
+    int32_t topmargin = 1270;
+    int32_t rightmargin = 1270;
+    int32_t bottommargin = 1270;
+    bool landscape = false;
+    double magnify = 1.0;
+    char* printer = nullptr;  // owned; none = the default printer
+};
+
+// The drawn path of one link into a visual node: `path` holds numsegs + 1 joints from the
+// parent's end to the child's end, path[0].x == -1 while the link is not routed yet.
+struct vnlink {
+    rect bounds;
+    int32_t shareseg;   // joints before it are shared with other links
+    int32_t linewidth;  // 0..16383
+    struct labelposn* labelposn;  // owned, or none
+    int32_t numsegs;    // 1..16383
+    coord* path;        // owned, numsegs + 1 entries
+
+    bool routed() const { return path[0].x != -1; }
+};
+
+// ---- Node drawers ----
+
+// A drawer of one display form of one visual node. Drawers carry no type word; the visual
+// node owns them through its `parts`.
+struct vnpart {
+    vnode* vnd;  // not owned
+
+    explicit vnpart(vnode* owner) : vnd(owner) {}
+    virtual ~vnpart() = default;
+    virtual vnpart* Clone(vnode* owner) const = 0;
+    virtual int32_t Kind() const = 0;
+    virtual void GetSize(int32_t* width, int32_t* height) = 0;
+    virtual int32_t StateAt(int32_t x, int32_t y, bool* meter) = 0;
+    virtual void HintAt(int32_t x, int32_t y, char* text, rect* box) = 0;
+    virtual void NoteChange(int32_t changes) = 0;
+    virtual void Draw() = 0;
+    virtual void DrawOutline(const brush* color, bool flag) = 0;
+
+    vnpart(const vnpart&) = delete;
+    vnpart& operator=(const vnpart&) = delete;
+};
+
+struct vnpartlist {
+    vnpart** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+// ---- Visual node ----
+
+struct vnode {
+    uint16_t type = VNODE_TYPE;
+    bnode* real = nullptr;  // not owned
+    vnet* net = nullptr;    // the view that holds it; not owned
+    coord center{-1, -1};
+    coord size{-1, -1};
+    bool sizegiven = false;
+    int32_t dispform = DEFAULT_NODEDISP;
+    int32_t MaxNumEntries = -1;
+    struct font* font = nullptr;  // a reference of its own, or none for the view's nodefont
+    bool hidden = false;
+    int32_t height = 1;
+    vnlink** links = nullptr;  // one per parent, or none
+    int32_t numlinks = 0;      // entries of `links`
+    vnpartlist parts;          // owned
+    int32_t mark = 1;
+    int32_t* fields = nullptr;  // NUM_VNODE_FILE_FIELDS flags of the file reader; owned
+    rect bounds{0, 0, 0, 0};
+
+    // Made with the defaults; height = the view's top height + 1 (1 without a view). Not
+    // yet in any list (AttachVNode_vn does that).
+    vnode(vnet* view, bnode* node);
+    ~vnode() = default;
+    vnode(const vnode&) = default;
+    vnode& operator=(const vnode&) = delete;
+
+    // ---- Access to the net model (net view or graph view) ----
+    int32_t NumPreds() const;
+    int32_t NumSuccs() const;
+    vnode* Pred(int32_t i) const;
+    vnode* Succ(int32_t i) const;
+    // Every index at which other's node stands among the parents; `buffer` holds *count
+    // entries on entry; a larger answer comes in a new block the caller frees.
+    int32_t* PredIndexesOf(const vnode* other, int32_t* buffer, int32_t* count) const;
+    bool IsDisconn(int32_t i) const;
+    const char* LinkName(int32_t i) const;
+    int32_t LinkDirection(int32_t i) const;
+    bool LinkHasDelay(int32_t i) const;
+    bool LinkDelayBar(int32_t i) const;
+    const char* NodeName() const;
+    bnode* RealNode() const;
+    // The record of parent i, or none.
+    vnlink* Link(int32_t i) const { return links && i >= 0 && i < numlinks ? links[i] : nullptr; }
+
+    // ---- Drawing and shape ----
+    int32_t DispForm() const;
+    void Draw(bool linksin, bool linksout, const rect* clip);
+    void Erase(bool asbox, bool linksin, bool linksout);
+    void DrawLink(int32_t i);
+    void EraseLink(int32_t i);
+    void EraseLinksIn();
+    void EraseLinksOut();
+    void Refresh();
+    void ComputeSize();
+    void ComputeBounds();
+    void Resize();
+    void SetDispForm(int32_t form);
+    void NoteChange(int32_t changes);
+    void NoteValuesChanged(const rect* clip);
+    int32_t StateAt(int32_t x, int32_t y, bool* meter);
+    // Drawers.
+    static int32_t PartKind(int32_t form);
+    vnpart* NewPart(int32_t kind);
+    vnpart* FindPart(int32_t kind) const;
+    vnpart* GetPart(int32_t kind, bool replace);
+    void DrawerSize(int32_t form, int32_t* width, int32_t* height);
+    void FreeParts();
+
+    // ---- Moves ----
+    void ShiftBy(int32_t dx, int32_t dy);
+    coord MoveByLimited(int32_t dx, int32_t dy, int32_t mode);
+    coord PlaceAt(int32_t dx, int32_t dy, int32_t mode);
+    void RefitLinksAfterMove(int32_t dx, int32_t dy, int32_t mark);
+    void MoveToPoint(int32_t x, int32_t y);
+
+    // ---- Link paths ----
+    coord OutlinePoint(int32_t x, int32_t y) const;
+    void RefitLink(int32_t i, bool parentend, bool childend);
+    void RefitLinks(bool renewwidths);
+    void RefitStubLink(int32_t i);
+    void StraightenLink(int32_t i);
+    void StraightenLinks();
+    void ShiftLink(int32_t i, int32_t dx, int32_t dy);
+    void RouteLink(int32_t i);
+    void RouteLinks();
+    void RouteStubLink(int32_t i, bool freeold);
+    bool LinkIsPlain(int32_t i) const;
+
+    // ---- Selection ----
+    bool IsSelected() const;
+    bool IsLinkSelected(int32_t i) const;
+};
+
+// ---- Visual net ----
+
+struct vnet {
+    uint16_t type = VNET_TYPE;
+    int32_t graphkind = NET_GRAPH;
+    vnodelist nodes;          // height order, bottom first; owned
+    vnodelist removedvnodes;  // taken out by an edit, kept for undo; owned
+    bnet* rlnet = nullptr;    // not owned
+    char* dispname = nullptr;
+    int32_t dispform = DEFAULT_NODEDISP;
+    int32_t defdispform = LABELBOX_NODEDISP;
+    int32_t nodelabeling = TITLE_LABELING;
+    int32_t NodeMaxNumEntries = 50;
+    font* nodefont = nullptr;  // counted references
+    font* linkfont = nullptr;
+    bool hidelinks = false;
+    int32_t linkjoin = NONE_LINKJOIN;
+    int32_t showstrength = 0;
+    int32_t numnodecolors = 0;
+    brush** nodecolors = nullptr;  // permanent colours shared, others owned
+    int32_t numlinkcolors = 0;
+    brush** linkcolors = nullptr;
+    bool filehasvis = true;
+    bool visatend = false;
+    window_fc* Window = nullptr;  // not owned
+    rect windowposn{-1, 0, 0, 0};
+    coord scrollposn{0, 0};
+    double resolution = 72.0;
+    double magnification = 1.0;
+    coord pagesize{540, 720};
+    bool showpagebreaks = false;
+    bool usegrid = true;
+    double gridspace[2] = {6.0, 6.0};
+    rect CommentWindowPosn{-1, 0, 0, 0};
+    bool CommentShowing = false;
+    void** dialogs = nullptr;  // open node dialogs and table editors; not owned
+    int32_t numdialogs = 0;
+    window_fc* CommentEditor = nullptr;
+    vnundorec* undolist = nullptr;  // newest first; owned
+    vnundorec* redolist = nullptr;  // undone last first; owned
+    vnodelist selectnodes;
+    vlinklist selectlinks;
+    int32_t hilited = NOT_HILITED;
+    coord dupoffset{NO_DUPOFFSET, 0};
+    int32_t editmode = 0;
+    bool editrepeat = false;
+    bnode* newnodemodel[NUM_VNODE_KINDS] = {};  // shared prototypes
+    int32_t* fields = nullptr;  // NUM_VNET_FILE_FIELDS flags of the file reader; owned
+    char* name = nullptr;
+    rect drawingbnds{0, 0, 1080, 720};
+    PrinterSetting* printersetting = nullptr;  // owned
+    brush* backcolor = nullptr;
+    brush* pagebreakcolor = nullptr;
+    tik savedstamp = 0;
+    tik curstamp = 0;
+    coord gobackring[GOBACK_RING_SIZE] = {};
+    int32_t gobacknewest = 0;
+    int32_t gobackcursor = 0;
+    double prevmagnification = 1.0;
+    int32_t findnext = 0;
+
+    // A copy of the template's settings, or the defaults without one; the name text is
+    // taken over (none: "V%ld" with the next view number).
+    vnet(const vnet* templateview, char* viewname);
+    ~vnet() = default;
+    vnet(const vnet&) = delete;
+    vnet& operator=(const vnet&) = delete;
+
+    // ---- Records ----
+    int32_t TopHeight() const;
+    void RenumberHeights();
+
+    // ---- The net model ----
+    bnet* GetRealNet() const;
+    const char* RealNetName() const;
+    const char* FileName() const;
+    bool NetModified() const;
+    void AttachRealNet(const char* netname, bnet* net);
+    void DetachRealNet();
+
+    // ---- Drawing and the window (no window exists: these keep only the records) ----
+    void OpenWindow();
+    void UpdateTitle();
+    void Redraw();
+    void NoteChangeAll(bool resize, int32_t refit, int32_t changes);
+    void SetDefDispForm(int32_t form);
+    void SetDrawingSize(int32_t width, int32_t height);
+    void EnlargeDrawingSize(int32_t width, int32_t height);
+    void RefreshPageSize();
+    void NodesBounds(rect* bounds) const;
+
+    // ---- Grid and moves ----
+    coord SnapToGrid(coord point) const;
+    coord SnapOffsetToGrid(coord offset) const;
+    coord LimitMove(const rect& box, int32_t dx, int32_t dy) const;
+
+    // ---- Selection marks ----
+    void EraseMarks();
+    void HideMarks();
+    void ShowMarks();
+    void ShowMarksLater();
+
+    // ---- Undo ----
+    void Undo();
+    void Redo();
+};
