@@ -1,5 +1,6 @@
-// Stand-ins of the view services: no view, visual node or view step ever exists, so the
-// calls on a node's (empty) list of visual nodes do nothing and the others are unreachable.
+// The view services table: the answers of no view until the view model registers its own.
+// With no view, no node has a visual node, so the per-node calls do nothing or find none,
+// and a call that needs a view or a view step cannot be reached (an internal error if it is).
 
 #include "Bn/ViewServices.h"
 
@@ -8,103 +9,95 @@
 namespace {
 
 // A call that needs a view, a visual node or a view step, none of which can exist.
-void noview(int line) { assertfail_sy("no views exist", __FILE__, line); }
-}  // namespace
+void noview() { ASSERT_FAILED_SY("no views exist"); }
 
-vnet::vnet(bnet*, const vnet*, const char*) {
-    throwrept_sy(makeerror_sy(-2195, "that is not yet implemented"));
-}
-void vnet::OpenWindow() { noview(__LINE__); }
-void vnet::UpdateTitle() { noview(__LINE__); }
-void vnet::Redraw() { noview(__LINE__); }
-void vnet::NodesBounds(rect* bounds) const {
-    noview(__LINE__);
+void nostart(bool) {}
+void nothing() {}
+vnet* newnetview(bnet*, const char*) { throwrept_sy(makeerror_sy(-2195, "that is not yet implemented")); }
+void freevnet(vnet*, bool) { noview(); }
+void onview(vnet*) { noview(); }
+void nodesbounds(const vnet*, rect* bounds) {
+    noview();
     if (bounds) *bounds = rect{0, 0, 0, 0};
 }
-void vnet::SetDrawingSize(int32_t, int32_t) { noview(__LINE__); }
-void vnet::EnlargeDrawingSize(int32_t, int32_t) { noview(__LINE__); }
-coord vnet::SnapToGrid(coord point) const {
-    noview(__LINE__);
-    return point;
+void setdrawingsize(vnet*, int32_t, int32_t) { noview(); }
+void drawingsize(const vnet*, int32_t* width, int32_t* height) {
+    noview();
+    *width = *height = 0;
 }
-void vnet::Undo() { noview(__LINE__); }
-void vnet::Redo() { noview(__LINE__); }
-
-int32_t vnode::DispForm() const {
-    noview(__LINE__);
-    return 5;  // LABELBOX
+bool checkvnet(vnet*, bool, bool, bool, bool) {
+    noview();
+    return true;
 }
-void vnode::MoveTo(int32_t, int32_t) { noview(__LINE__); }
-coord vnode::MoveBy(int32_t, int32_t, int32_t) {
-    noview(__LINE__);
+int32_t numvnodes(const bnode*) { return 0; }
+vnode* nthvnode(const bnode*, int32_t) { return nullptr; }
+vnode* vnodeinview(const bnode*, const vnet*) { return nullptr; }
+void onlist(vnodelist*) {}
+void onnode(bnode*) {}
+void copyvnodes(const bnode*, bnode*) {}
+void givevnodes(bnode*, vnet*) { noview(); }
+coord center(const vnode*) {
+    noview();
     return coord{0, 0};
 }
-void vnode::ShiftLinkPath(int32_t, int32_t, int32_t) { noview(__LINE__); }
-void vnode::RedrawLink(int32_t, bool) { noview(__LINE__); }
-void vnode::Refresh() { noview(__LINE__); }
-
-void InitViewUtilsModule_vn(bool) {}
-void InitNetFaceModule_vn(bool) {}
-void StampStaticVNUndoRecord_vn() {}
-
-void UnlinkVNodes_vn(vnodelist*) {}
-void FreeVNodeList_vn(vnodelist*, bool) {}
-void CopyVNodesForNode_vn(const vnodelist*, bnode*, vnodelist*) {}
-void VNodesOfNodes_vn(vnodelist*, const bndlist*, const vnet*) {}
-vnode* VNodeInView_vn(const bnode*, const vnet*) { return nullptr; }
-void UndoStepVNodeMade_vn(bnode*, vnet*, vnundorec**, int32_t, int32_t) { noview(__LINE__); }
-coord NewNodePosition_vn(vnet*, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    noview(__LINE__);
-    return coord{-1, -1};
+int32_t dispform(const vnode*) {
+    noview();
+    return 5;
 }
-vnode* PrototypeNode_vn(int32_t vkind) {
-    ASSERT_SY(0 <= vkind && vkind < NUM_VNODE_KINDS_vn);
+void moveto(vnode*, int32_t, int32_t) { noview(); }
+bool checkvnode(vnode*, bool, bool, bool, bool) {
+    noview();
+    return true;
+}
+bool isvnode(const vnode*) { return false; }
+const vnet* viewof(const vnode*) { return nullptr; }
+void dropnth(bnode*, int32_t) { noview(); }
+void redrawlink(vnode*, int32_t, bool) { noview(); }
+void raise(vnodelist*, bool) { noview(); }
+void sizeandroute(vnodelist*) { noview(); }
+void moveby(vnodelist*, int32_t, int32_t, int32_t) { noview(); }
+void vnodesofnodes(vnodelist*, const bndlist*, const vnet*) {}
+vnodelist* newlist() {
+    noview();
     return nullptr;
 }
+void freelistrecord(vnodelist* list) { ASSERT_SY(!list); }
+void vnodemade(bnode*, vnet*, vnundorec**, int32_t, int32_t) { noview(); }
+coord newposition(vnet*, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    noview();
+    return coord{-1, -1};
+}
+void onstep(vnode*, vnundorec**) { noview(); }
+void linksstep(vnode*, const int32_t*, const int32_t*, vnundorec**) { noview(); }
+void parentsbegin(vnode*, const int32_t*, vnundorec**) { noview(); }
+void parentsend(vnode*, const int32_t*, vnundorec**, vnlink**) { noview(); }
+void reshaped(vnode*, vnundorec**, int32_t) { noview(); }
+void onrecord(vnundorec* step) { ASSERT_SY(!step); }
+void sincestamp(vnet*, int64_t) { noview(); }
+bool notifydialogs(int32_t, vnode*, bool, bool) { return true; }
+void reshapevnodes(bnode*, bool) {}
+void redrawvalues(const bndlist*) {}
+void freevlink(vnlink* link) { ASSERT_SY(!link); }
+void openprobedit(bnode*, const intstate*) {}
+bool hasprobedit(const bnet*) { return false; }
+void openprobeditof(bnode*) {}
 
-void UndoViewSince_vn(vnet*, int64_t) { noview(__LINE__); }
-void RedoViewUntil_vn(vnet*, int64_t) { noview(__LINE__); }
-void TrimViewUndo_vn(vnet*, int64_t) { noview(__LINE__); }
-void FreeVNUndoRecord_vn(vnundorec*) { noview(__LINE__); }
-void UndoStepVNodeReshaped_vn(vnode*, vnundorec**, int32_t) { noview(__LINE__); }
-void ReplayVNodeReshaped_vn(vnundorec*) { noview(__LINE__); }
-void UndoStepVNodeAdded_vn(vnode*, vnundorec**) { noview(__LINE__); }
-void UndoStepVNodesRemoved_vn(vnode*, vnundorec**) { noview(__LINE__); }
-void UndoStepLinksBegin_vn(vnode*, const int32_t*, const int32_t*, vnundorec**) {
-    noview(__LINE__);
-}
-void UndoStepLinksEnd_vn(vnode*, const int32_t*, const int32_t*, vnundorec**) {
-    noview(__LINE__);
-}
-void UndoStepParentsBegin_vn(vnode*, const int32_t*, vnundorec**, vnlink**) { noview(__LINE__); }
-void UndoStepParentsEnd_vn(vnode*, const int32_t*, vnundorec**, vnlink**) { noview(__LINE__); }
+const viewservices_bn noviews = {
+    nostart, nostart, nothing,
+    newnetview, freevnet, onview, onview, nodesbounds, setdrawingsize, drawingsize, checkvnet,
+    numvnodes, nthvnode, vnodeinview, onlist, onnode, copyvnodes, givevnodes, center, dispform, moveto,
+    checkvnode, isvnode, viewof, dropnth, redrawlink,
+    raise, sizeandroute, moveby, vnodesofnodes, newlist, freelistrecord,
+    vnodemade, newposition, onstep, onstep, linksstep, linksstep, parentsbegin, parentsend, reshaped,
+    onrecord, onrecord, sincestamp, sincestamp, sincestamp,
+    notifydialogs, onnode, reshapevnodes, redrawvalues, onnode, freevlink, openprobedit,
+    hasprobedit, openprobeditof,
+};
 
-bool NotifyNodeDialogs_vn(int32_t, vnode*, bool, bool) { return true; }
-void RefreshVNodes_vn(bnode*) {}
-void ReshapeVNodes_vn(bnode*, bool) {}
-void RedrawNodeValues_vn(const bndlist*) {}
-void ReshapeVNodesLinks_vn(bnode*) {}
-void FreeVLink_vn(vnlink* link) { ASSERT_SY(!link); }
-bool CheckVNet_vn(vnet*, bool, bool, bool, bool) {
-    noview(__LINE__);
-    return true;
-}
-bool CheckVNode_vn(vnode*, bool, bool, bool, bool) {
-    noview(__LINE__);
-    return true;
-}
+const viewservices_bn* current = &noviews;
 
-void OpenProbEditAtRow_vn(bnode*, const intstate*) {}
-bool NetHasProbEdit_vn(const bnet*) { return false; }
-void OpenProbEdit_vn(bnode*) {}
+}  // namespace
 
-void VNodesBounds_vn(const vnodelist*, rect* bounds) {
-    if (bounds) *bounds = rect{0, 0, 0, 0};
-}
-void MoveVNodes_vn(vnodelist*, int32_t, int32_t, int32_t) {}
-void RaiseVNodes_vn(vnodelist*, bool) {}
-void RelayoutVNodes_vn(vnodelist*, int32_t) {}
-void RecomputeVNodeLinks_vn(vnodelist*, bool) {}
-void AddToSelection_vn(vnodelist*) { noview(__LINE__); }
-void SetSelection_vn(vnodelist*) { noview(__LINE__); }
-void ClearSelection_vn(vnet*) { noview(__LINE__); }
+const viewservices_bn& ViewServices_bn() { return *current; }
+
+void RegisterViewServices_bn(const viewservices_bn* table) { current = table ? table : &noviews; }

@@ -29,11 +29,11 @@
 #include "Bn/model/Net.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/inference/Sensitivity.h"
+#include "Bn/io/VisualFieldNames.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/io/NetFileServices.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/ProbUtils.h"
@@ -155,8 +155,17 @@ int32_t startvisualprint(environ_pz*, MesgPos_pz*) {
     InitVisualPrintModule_vn();
     return 0;
 }
+// The view modules, through the table the view model registered (no views: nothing).
+int32_t startviewutils(environ_pz*, MesgPos_pz*) {
+    ViewServices_bn().InitViewUtilsModule_vn(true);
+    return 0;
+}
+int32_t startnetface(environ_pz*, MesgPos_pz*) {
+    ViewServices_bn().InitNetFaceModule_vn(true);
+    return 0;
+}
 int32_t stampviewundo(environ_pz*, MesgPos_pz*) {
-    StampStaticVNUndoRecord_vn();
+    ViewServices_bn().StampStaticVNUndoRecord_vn();
     return 0;
 }
 int32_t startnetprint(environ_pz*, MesgPos_pz*) {
@@ -209,7 +218,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "equation library", startmodule<InitEquationLib_pz>},
     {30, "type names and sizes", starttypenames},
     {30, "visual block field names", startvisualfieldnames},
-    {30, "visual net utilities", startmodule<InitViewUtilsModule_vn>},
+    {30, "visual net utilities", startviewutils},
     {30, "visual block writer", startvisualprint},
     {30, "visual block reader", startmodule<InitVisualParseModule_bn>},
     {30, "view undo stamps", stampviewundo},
@@ -222,7 +231,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "table walk work object", startmodule<InitMultiArray2_bn>},
     {30, "undo", startmodule<InitUndo_bn>},
     {30, "prototype nodes", startmodule<InitNodePrototypes_bn>},
-    {30, "view face to the net model", startmodule<InitNetFaceModule_vn>},
+    {30, "view face to the net model", startnetface},
     {30, "menu bar", startmenubar},
     {30, "last folder", emptyfolder},
     {30, "after-command hook", aftercommand},
@@ -231,6 +240,8 @@ const StartStep_pz START_STEPS[] = {
 // ---- Stop routines
 
 void stopwalkarrays(environ_pz*) { setnumdimns_ar(0); }
+void stopnetface(environ_pz*) { ViewServices_bn().InitNetFaceModule_vn(false); }
+void stopviewutils(environ_pz*) { ViewServices_bn().InitViewUtilsModule_vn(false); }
 void stopcliqueids(environ_pz*) { FreeCliqueIds_bn(false); }
 void stopparse(environ_pz*) { initparse_sy(false); }
 void stopprint(environ_pz* env) { initprint_sy(false, env); }
@@ -244,7 +255,7 @@ void stopspecialvals1(environ_pz*) { initspecialvals_ut(false, 10); }
 
 const StopStep_pz STOP_STEPS[] = {
     {40, "walk arrays", stopwalkarrays},
-    {40, "view face to the net model", stopmodule<InitNetFaceModule_vn>},
+    {40, "view face to the net model", stopnetface},
     {40, "prototype nodes", stopmodule<InitNodePrototypes_bn>},
     {40, "dropped decision parents", stopmodule<InitAbsorbModule_bn>},
     {40, "undo", stopmodule<InitUndo_bn>},
@@ -256,7 +267,7 @@ const StopStep_pz STOP_STEPS[] = {
     {40, "probability vector scratch", stopmodule<InitProbUtils_bn>},
     {40, "clique numbers", stopcliqueids},
     {40, "visual block reader", stopmodule<InitVisualParseModule_bn>},
-    {40, "visual net utilities", stopmodule<InitViewUtilsModule_vn>},
+    {40, "visual net utilities", stopviewutils},
     {40, "equation library", stopmodule<InitEquationLib_pz>},
     {40, "measurement units", stopmodule<InitUnits_bn>},
     {40, "random generator", stopmodule<initrandom_ut>},

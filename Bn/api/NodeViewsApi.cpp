@@ -5,6 +5,7 @@
 
 #include "Bn/api/NodeViewsApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -36,50 +37,55 @@ vnet* firstview(const bnet* net) {
     return net && net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
 }
 
-// Appends the view to the net's views; the list starts with room for one.
-void addview(bnet* net, vnet* view) {
-    if (!net->visnet) net->visnet = new (newmem_ut(sizeof(vnetlist))) vnetlist;
-    vnetlist& views = *net->visnet;
-    if (views.count >= views.capacity) {
-        const int32_t room = views.capacity > 0 ? 2 * views.capacity : 1;
-        views.items = static_cast<vnet**>(
-            renewmem_ut(views.items, static_cast<size_t>(room) * sizeof(vnet*)));
-        views.capacity = room;
-    }
-    views.items[views.count++] = view;
-}
-
-// A net gets a view of its own: the default view bound to the net without a window, and
-// then visual nodes for all its nodes through the record check with repair.
+// A net gets a view of its own: a view from the new-net template bound to the net without
+// a window, and then visual nodes for all its nodes through the record check with repair.
 void makedefaultview(bnet* net) {
-    vnet* view = new vnet(net, nullptr, net->name);
-    addview(net, view);
+    ViewServices_bn().NewNetView_vn(net, net->name);
     CheckNetRecord_bn(net, false, true, true, true, true, true);
 }
 
 // ---- Copying ----
 
 // What a copy changes in the target net before the final addition, so that every failure
-// can put it back: the time dimensions it raised. (Opening the target view's drawing size
-// joins this once views can be read and made.)
+// can put it back: the time dimensions it raised and, when both nets have views, the target
+// view's drawing size, opened to the whole plane while the copies are placed.
 class copytarget {
   public:
     copytarget(bnet* net, const bnet* source) : net_(net), dimensions_(net->numdimensions) {
         if (source->numdimensions > net->numdimensions)
             SetNetNumDimns_bn(net, source->numdimensions);
-        // No view can be made yet, so no copy ever reaches one.
-        if (firstview(net) && firstview(source))
-            ASSERT_FAILED_SY("no views to copy into");
+        if (firstview(net) && firstview(source)) {
+            view_ = firstview(net);
+            ViewServices_bn().DrawingSize_vn(view_, &width_, &height_);
+            ViewServices_bn().SetDrawingSize_vn(view_, MAX_DRAWING_COORD, MAX_DRAWING_COORD);
+        }
     }
     bool DimensionsFit(const bnet* source) const {
         return net_->numdimensions >= source->numdimensions;
     }
+    // The view that receives the copies' visual nodes, when both nets have one.
+    vnet* View() const { return view_; }
     // Raising the dimensions touched no node of the net, so the count alone goes back.
-    void Restore() { net_->numdimensions = dimensions_; }
+    void Restore() {
+        net_->numdimensions = dimensions_;
+        if (view_) ViewServices_bn().SetDrawingSize_vn(view_, width_, height_);
+    }
+    // After the addition: the old size, grown to 1.1 times the nodes' right and bottom.
+    void Finish() {
+        if (!view_) return;
+        rect box{0, 0, 0, 0};
+        ViewServices_bn().NodesBounds_vn(view_, &box);
+        const int32_t width = std::max(width_, static_cast<int32_t>(std::min(1.1 * box.right, 16383.0)));
+        const int32_t height = std::max(height_, static_cast<int32_t>(std::min(1.1 * box.bottom, 16383.0)));
+        ViewServices_bn().SetDrawingSize_vn(view_, width, height);
+    }
 
   private:
     bnet* net_;
     int32_t dimensions_;
+    vnet* view_ = nullptr;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
 };
 
 // The records a copy has made and not yet handed to the net.
@@ -133,13 +139,15 @@ void makecopies(copyparts& parts, const bndlist& nodes, const bndlist* others, b
 
 // Every parent outside the marked copies and placeholders is replaced: a real node by a
 // new placeholder for it, a placeholder of another net by its copy (one per placeholder).
-void relinkcopies(copyparts& parts, bnet* net) {
+// The copies' visual nodes pass to the target view and their cut links become stubs.
+void relinkcopies(copyparts& parts, bnet* net, vnet* view) {
     const int64_t marked = NewUniqueLabel_bn();
     label_all(parts.copies, marked);
     label_all(parts.newstubs, marked);
     ptrmap* stubcopies = newptrmap_ut(16);
     for (int32_t i = 0; i < parts.copies.count; ++i) {
         bnode* copy = parts.copies.items[i];
+        if (view) ViewServices_bn().GiveVNodesToView_vn(copy, view);
         for (int32_t slot = 0; slot < copy->preds.count; ++slot) {
             bnode* parent = copy->preds.items[slot];
             if (!parent || parent->label == marked) continue;
@@ -148,6 +156,8 @@ void relinkcopies(copyparts& parts, bnet* net) {
                 if (!stub) continue;
                 parts.newstubs.add(stub);
                 net->auxnodes.add(stub);
+                for (int32_t v = 0; v < ViewServices_bn().NumVNodes_vn(copy); ++v)
+                    ViewServices_bn().RedrawLink_vn(ViewServices_bn().NthVNode_vn(copy, v), slot, true);
                 continue;
             }
             if (parent->innet == net) continue;
@@ -179,6 +189,18 @@ void replacecontents(copyparts& parts, bnet* net) {
     }
     parts.copies.clear();
     parts.newstubs.clear();
+}
+
+// The copies' visual nodes in the view go above all others, are sized, routed and moved
+// together by (dx, dy).
+void placecopies(const copyparts& parts, vnet* view, int32_t dx, int32_t dy) {
+    const viewservices_bn& views = ViewServices_bn();
+    vnodelist* vnodes = views.NewVNodeList_vn();
+    views.VNodesOfNodes_vn(vnodes, &parts.copies, view);
+    views.RaiseVNodes_vn(vnodes, false);
+    views.SizeAndRouteVNodes_vn(vnodes);
+    views.MoveVNodesBy_vn(vnodes, dx, dy, 0);
+    views.FreeVNodeListRecord_vn(vnodes);
 }
 
 // The final addition as one undoable edit; the edit takes over arrays of its own, so the
@@ -245,33 +267,34 @@ void (*BeforeCopyAddition_bn)(bnet* net) = nullptr;
 bool NodeShowsBeliefs_vn(const bnode* node) {
     const bnet* net = node->innet;
     if (!net || !net->visnet) return false;
+    const viewservices_bn& views = ViewServices_bn();
     for (int32_t i = 0; i < net->visnet->count; ++i) {
-        const vnode* vnd = VNodeInView_vn(node, net->visnet->items[i]);
+        const vnode* vnd = views.VNodeInView_vn(node, net->visnet->items[i]);
         if (!vnd) continue;
-        const int32_t form = vnd->DispForm();
+        const int32_t form = views.DispForm_vn(vnd);
         if (form >= BELIEFBARS && form <= BELIEFMETER) return true;
     }
     return false;
 }
 
 void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_t* y) {
-    // Visual nodes can't tell their centre yet; none exists to ask.
-    ASSERT_SY(!VNodeInView_vn(node, view));
-    if (x) *x = 0;
-    if (y) *y = 0;
+    const vnode* vnd = ViewServices_bn().VNodeInView_vn(node, view);
+    const coord center = vnd ? ViewServices_bn().Center_vn(vnd) : coord{0, 0};
+    if (x) *x = center.x;
+    if (y) *y = center.y;
 }
 
 void SetNodeViewPosition_bn(bnode* node, vnet* view, int32_t x, int32_t y) {
-    if (!view && !VNodeInView_vn(node, nullptr) && node->innet) makedefaultview(node->innet);
-    vnode* vnd = VNodeInView_vn(node, view);
-    if (vnd) vnd->MoveTo(x, y);
+    const viewservices_bn& views = ViewServices_bn();
+    if (!view && !views.VNodeInView_vn(node, nullptr) && node->innet) makedefaultview(node->innet);
+    vnode* vnd = views.VNodeInView_vn(node, view);
+    if (vnd) views.MoveTo_vn(vnd, x, y);
 }
 
 // ---- Copying nodes with their views ----
 
 bndlist CopyNodesWithViews_bn(const bndlist& nodes, const bndlist* others, bnet* net,
                               int32_t namemode, bool relink, int32_t dx, int32_t dy, bool replace) {
-    (void)dx, (void)dy; // offsets move visual nodes, which no view has yet
     const bnet* source = sourcenet(nodes, others);
     if (!source || ASSERT_GIVES_UP_SY(net && net->auxnodes.empty())) return bndlist();
 
@@ -287,14 +310,16 @@ bndlist CopyNodesWithViews_bn(const bndlist& nodes, const bndlist* others, bnet*
             if (net != source)
                 for (int32_t i = 0; i < parts.copies.count; ++i)
                     parts.copies.items[i]->definenodes.freearray();
-            relinkcopies(parts, net);
+            relinkcopies(parts, net, firstview(net));
         }
         net->auxnodes.freearray();
         if (replace) {
             replacecontents(parts, net);
             return bndlist();
         }
+        if (target.View()) placecopies(parts, target.View(), dx, dy);
         addcopies(parts, net);
+        target.Finish();
     } catch (rept*) {
         net->auxnodes.freearray();
         parts.FreeRecords();

@@ -289,7 +289,9 @@ void tellviews(reversalsave& save, undorec* step, bool begin) {
     }
 }
 
-void telldialogs(bool begin) { NotifyNodeDialogs_vn(DIALOG_LINKS_CHANGE, nullptr, begin, false); }
+void telldialogs(bool begin) {
+    ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_LINKS_CHANGE, nullptr, begin, false);
+}
 
 void structurechanged(bnet* net) {
     net->statsvalid = false;

@@ -49,11 +49,11 @@ void NoteNetChanged_bn(bnet* net, int32_t kind, int64_t time) {
 void UpdateViewTitles_vn(bnet* net) {
     if (!net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i)
-        net->visnet->items[i]->UpdateTitle();
+        ViewServices_bn().UpdateTitle_vn(net->visnet->items[i]);
 }
 
 void RedrawNetViews_vn(bnet* net) {
     if (!net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i)
-        net->visnet->items[i]->Redraw();
+        ViewServices_bn().Redraw_vn(net->visnet->items[i]);
 }

@@ -23,6 +23,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
+#include "Bn/ViewServices.h"
 
 namespace {
 
@@ -135,6 +136,41 @@ void notestructure(bnet* net) {
 
 int32_t listweight(const bndlist& list) { return list.capacity > 0 ? list.capacity : 0; }
 
+// An added node's views: visual nodes it already has go into their views; a node without
+// any gets one in every view of the net at the place the placement mode gives.
+void addnodeviews(undorec* step, bnode* node, bnet* net, int32_t placement, int32_t x, int32_t y,
+                  int32_t index, int32_t count) {
+    const viewservices_bn& views = ViewServices_bn();
+    const int32_t numvnodes = views.NumVNodes_vn(node);
+    if (numvnodes > 0) {
+        for (int32_t i = 0; i < numvnodes; ++i) {
+            vnundorec* viewstep = nullptr;
+            views.UndoStepVNodeAdded_vn(views.NthVNode_vn(node, i), &viewstep);
+            AddViewStep_bn(step, viewstep);
+        }
+        return;
+    }
+    if (placement == 0 || !net->visnet) return;
+    for (int32_t v = 0; v < net->visnet->count; ++v) {
+        vnet* view = net->visnet->items[v];
+        const coord place = views.NewNodePosition_vn(view, placement, x, y, index, count);
+        vnundorec* viewstep = nullptr;
+        views.UndoStepVNodeMade_vn(node, view, &viewstep, place.x, place.y);
+        AddViewStep_bn(step, viewstep);
+    }
+}
+
+// Each visual node of each removed node leaves its view, recording a view step.
+void removenodeviews(undorec* step, const bndlist& removed) {
+    const viewservices_bn& views = ViewServices_bn();
+    for (int32_t n = 0; n < removed.count; ++n)
+        for (int32_t i = 0; i < views.NumVNodes_vn(removed.items[n]); ++i) {
+            vnundorec* viewstep = nullptr;
+            views.UndoStepVNodesRemoved_vn(views.NthVNode_vn(removed.items[n], i), &viewstep);
+            AddViewStep_bn(step, viewstep);
+        }
+}
+
 // ---- The checks of a removal ----
 
 // The first pair of a node to remove and a child of it that stays, or of a placeholder to
@@ -188,8 +224,6 @@ void EnterNodeName_bn(bnet* net, bnode* node) {
 
 rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placement, int32_t x,
                        int32_t y, bool linked, undorec* step) {
-    // New visual nodes are placed by the views; no net has any yet.
-    (void)placement, (void)x, (void)y;
     if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     const bool replaying = step != nullptr;
     if (!replaying) {
@@ -219,6 +253,7 @@ rept* AddNodesToNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, int32_t placem
         node->innet = net;
         if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
         entername(net, node);
+        if (!replaying) addnodeviews(step, node, net, placement, x, y, i, added.count);
     }
     notestructure(net);
 
@@ -267,6 +302,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
         step->list2 = takelist(stubs);
         TakeElimOrderIntoStep_bn(step, net);
         freecaseindex(net);
+        removenodeviews(step, step->list);
     }
     const bndlist& removed = step->list;
     const bndlist& removedstubs = step->list2;
@@ -303,7 +339,7 @@ void ApplyNodesStep_bn(undorec* step) {
     bnet* net = step->net;
     if (ASSERT_GIVES_UP_SY(net)) return;
     if (step->code == ADD_NODES_UNDO) {
-        ReplayViewSteps_bn(step);
+        ReplayViewSteps_bn(step, TAKE_OUT_REPLAY);
         RemoveNodesFromNet_bn(nullptr, nullptr, net, step);
         SwapElimOrderWithStep_bn(step, net);
         step->code = REMOVE_NODES_UNDO;
@@ -311,7 +347,7 @@ void ApplyNodesStep_bn(undorec* step) {
         rept* err = AddNodesToNet_bn(nullptr, nullptr, net, 0, 0, 0, false, step);
         ASSERT_SY(!err);
         SwapElimOrderWithStep_bn(step, net);
-        ReplayViewSteps_bn(step);
+        ReplayViewSteps_bn(step, PUT_BACK_REPLAY);
         step->code = ADD_NODES_UNDO;
     }
 }

@@ -303,7 +303,7 @@ void DisconnectNodesParents_bn(const bndlist& nodes) {
 void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vnlink* drawing) {
     if (ASSERT_GIVES_UP_SY(0 <= index && index < child->preds.num()) ||
         (newparent && !SameNetForLink_bn(newparent, child))) {
-        if (drawing) FreeVLink_vn(drawing);
+        if (drawing) ViewServices_bn().FreeVLink_vn(drawing);
         return;
     }
     bndlist copy = copyoflist(child->preds);

@@ -233,6 +233,21 @@ void carrydelays(bnode* node, const undorec* step, const int32_t* newtoold) {
     }
 }
 
+// The view steps of a link change: the begin step of each visual node of the node, in the
+// order made, then (begin false) the end step of each, on the same record.
+void linkviewsteps(bnode* node, undorec* step, bool begin) {
+    const viewservices_bn& views = ViewServices_bn();
+    if (begin) {
+        for (int32_t i = 0; i < views.NumVNodes_vn(node); ++i) {
+            vnundorec* viewstep = nullptr;
+            views.UndoStepLinksBegin_vn(views.NthVNode_vn(node, i), step->map, step->map2, &viewstep);
+            AddViewStep_bn(step, viewstep);
+        }
+        return;
+    }
+    ReplayLinkViewSteps_bn(step, false);
+}
+
 // The relation could not be laid over the new parents: the node takes back its family and
 // relation from the step, which is left holding nothing of them.
 void takebackrelayout(bnode* node, undorec* step) {
@@ -325,9 +340,11 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
         DiscardUndoRecord_bn(step);
         return report->number < 0 ? report->number : -1;
     }
+    linkviewsteps(node, step, true);
     UpdateChildLists_bn(node, oldfamilyparents, node->preds);
     carrydelays(node, step, step->map2);
     notelinks(net, keepcompiled);
+    linkviewsteps(node, step, false);
     invalidatenet(net);
     NoteNodeChanged_bn(node, removed ? NOTE_DISCRETE : added ? NOTE_ADDITION : NOTE_ATTRIBUTE, 0);
     FinishUndoRecord_bn(step);
@@ -339,7 +356,7 @@ void ApplyLinksStep_bn(undorec* step) {
     if (ASSERT_GIVES_UP_SY(node && step->savedrel)) return;
     clearsampling(node);
     std::swap(step->map, step->map2);
-    ReplayViewSteps_bn(step);
+    ReplayLinkViewSteps_bn(step, true);
 
     rel& relation = node->rel;
     rel& saved = *step->savedrel;
@@ -363,6 +380,7 @@ void ApplyLinksStep_bn(undorec* step) {
     const bool keepcompiled = step->number != 0;
     if (!keepcompiled) SwapElimOrderWithStep_bn(step, node->innet);
     notelinks(node->innet, keepcompiled);
+    ReplayLinkViewSteps_bn(step, false);
     invalidatenet(node->innet);
 }
 
@@ -389,7 +407,7 @@ enum SwitchKind : int32_t { UNSWITCHED = 0, DISCONNECTED = 2, DISCONNECTED_NAMED
 void freepaths(vnlink** paths, int32_t count) {
     if (!paths) return;
     for (int32_t i = 0; i < count; ++i)
-        if (paths[i]) FreeVLink_vn(paths[i]);
+        if (paths[i]) ViewServices_bn().FreeVLink_vn(paths[i]);
     freemem_ut(paths);
 }
 
@@ -587,6 +605,12 @@ int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, i
     step->weight = count * SWITCH_WEIGHT_PER_PARENT +
                    (ordercapacity + count + node->preds_self.capacity - 1) * 4 + UNDO_STEP_WEIGHT_bn;
     bool childrenmoved = false;
+    const viewservices_bn& views = ViewServices_bn();
+    for (int32_t i = 0; i < views.NumVNodes_vn(node); ++i) {
+        vnundorec* viewstep = nullptr;
+        views.UndoStepParentsBegin_vn(views.NthVNode_vn(node, i), step->map, &viewstep);
+        AddViewStep_bn(step, viewstep);
+    }
     try {
         step->list = node->preds_self;
         newlist.add(node);
@@ -598,11 +622,14 @@ int32_t ReplaceParents_bn(bnode* node, bndlist* newparents, int32_t cyclemode, i
         UpdateChildLists_bn(node, parentsof(step->list), node->preds);
         childrenmoved = true;
         notelinks(net, false);
+        for (int32_t i = 0; i < step->viewsteps.count; ++i)
+            views.UndoStepParentsEnd_vn(nullptr, step->map, &step->viewsteps.items[i], owned.paths);
         invalidatenet(net);
         NoteNodeChanged_bn(node, NOTE_TABLE, 0);
     } catch (rept* report) {
         takebackswitch(node, step, owned.installed, childrenmoved);
         owned.installed = false;
+        FreeViewSteps_bn(step);
         newlist = bndlist();  // the new array went with the take-back
         FreeBasicOps2Undo_bn(step);
         DiscardUndoRecord_bn(step);
@@ -616,7 +643,7 @@ void ApplySwitchStep_bn(undorec* step) {
     bnode* node = step->bndmodf;
     if (ASSERT_GIVES_UP_SY(node)) return;
     clearsampling(node);
-    ReplayViewSteps_bn(step);
+    ReplaySwitchViewSteps_bn(step, true);
     swapfamily(node, step->list);
     if (step->number == 1) {
         void* names = node->rel.inputs;
@@ -630,6 +657,7 @@ void ApplySwitchStep_bn(undorec* step) {
     probs.MakePotOwned();
     std::swap(probs.nodes, step->list2);
     notelinks(node->innet, false);
+    ReplaySwitchViewSteps_bn(step, false);
     invalidatenet(node->innet);
 }
 

@@ -56,7 +56,7 @@ void clearcalcval(bnode* node) {
     node->calcval.freelikelihood();
 }
 
-void telldialogs(int32_t kind, bool begin) { NotifyNodeDialogs_vn(kind, nullptr, begin, false); }
+void telldialogs(int32_t kind, bool begin) { ViewServices_bn().NotifyNodeDialogs_vn(kind, nullptr, begin, false); }
 
 void invalidateinnet(bnode* node) {
     if (node->innet) InvalidateBeliefsByEdit_bn(node);

@@ -240,9 +240,9 @@ void EndTableChange_bn(bnode* node, bool reshape, bool note) {
         FreeCliqueTables_bn(net);
         InvalidateBeliefsByEdit_bn(node);
     }
-    if (node->kind == DECISION_NODE) RefreshVNodes_vn(node);
+    if (node->kind == DECISION_NODE) ViewServices_bn().RefreshVNodes_vn(node);
     if (node->kind == NATURE_NODE) {
-        if (reshape) ReshapeVNodes_vn(node, true);
+        if (reshape) ViewServices_bn().ReshapeVNodes_vn(node, true);
         ComputePriorBeliefs_bn(node);
     }
     TellNodeViews_bn(node, nullptr, TABLES_CHANGE);

@@ -164,7 +164,7 @@ bool EvalNodeDelays_bn(bnode* node) {
                 if (evallink(node, slot, d)) changed = true;
     }
     if (changed) {
-        RelayoutVNodes_vn(node->vns, 0);
+        ViewServices_bn().RelayoutNodeVNodes_vn(node);
         // Which links count as delayed decides the order and the statistics.
         if (net) {
             net->statsvalid = false;

@@ -220,7 +220,7 @@ void Expansion::discardpending() {
     for (slicevector* vs : slices_)
         for (int32_t i = 0; vs && i < vs->count; ++i)
             if (vs->slices()[i] == copy) vs->slices()[i] = nullptr;
-    UnlinkVNodes_vn(copy->vns);
+    ViewServices_bn().UnlinkVNodes_vn(copy->vns);
     DeleteBNode_bn(copy);
     PurgeUnmarkedNodes_bn(net_);  // the placeholders made for it
 }

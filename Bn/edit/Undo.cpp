@@ -38,12 +38,12 @@ vnet* nthview(const bnet* net, int32_t i) { return net->visnet->items[i]; }
 
 void updateviewtitles(bnet* net) {
     for (int32_t i = 0; i < numviews(net); ++i)
-        nthview(net, i)->UpdateTitle();
+        ViewServices_bn().UpdateTitle_vn(nthview(net, i));
 }
 
 void freeviewsteps(viewsteps_bn& steps) {
     for (int32_t i = 0; i < steps.count; ++i)
-        FreeVNUndoRecord_vn(steps.items[i]);
+        ViewServices_bn().FreeVNUndoRecord_vn(steps.items[i]);
     freemem_ut(steps.items);
     steps = viewsteps_bn();
 }
@@ -256,7 +256,7 @@ void DropLastUndo_bn(bnet* net) {
     std::swap(net->curstamp, step->netstamp);
     updateviewtitles(net);
     for (int32_t i = 0; i < numviews(net); ++i)
-        UndoViewSince_vn(nthview(net, i), step->stamp);
+        ViewServices_bn().UndoViewSince_vn(nthview(net, i), step->stamp);
     FreeUndoRecord_bn(step);
 }
 
@@ -284,7 +284,7 @@ void TrimUndoList_bn(bnet* net, tik stamp) {
     freechain(redos);
 
     for (int32_t i = 0; i < numviews(net); ++i)
-        TrimViewUndo_vn(nthview(net, i), stamp);
+        ViewServices_bn().TrimViewUndo_vn(nthview(net, i), stamp);
 }
 
 void DropFirstRedo_bn(bnet* net) {
@@ -313,7 +313,7 @@ bool UndoLast_bn(bnet* net, tik stamp, bool print) {
     if (step->stamp <= stamp) return false;
     net->undos = step->next;
     for (int32_t i = 0; i < numviews(net); ++i)
-        UndoViewSince_vn(nthview(net, i), step->stamp);
+        ViewServices_bn().UndoViewSince_vn(nthview(net, i), step->stamp);
     if (print) {
         char buf[COMMAND_NAME_BUF_LEN_fc];
         ConsolePrintf_fc("Undoing %s.\n", CommandName_fc(step->code, buf));
@@ -330,7 +330,7 @@ bool RedoLast_bn(bnet* net, tik stamp) {
     if (step->stamp >= stamp) return false;
     net->redos = step->next;
     for (int32_t i = 0; i < numviews(net); ++i)
-        RedoViewUntil_vn(nthview(net, i), step->stamp);
+        ViewServices_bn().RedoViewUntil_vn(nthview(net, i), step->stamp);
     char buf[COMMAND_NAME_BUF_LEN_fc];
     ConsolePrintf_fc("Redoing %s.\n", CommandName_fc(step->code, buf));
     ApplyUndoRecord_bn(step);

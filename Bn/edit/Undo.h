@@ -175,8 +175,19 @@ enum NodeChangeBits_bn : int32_t {
 // Tells each visual node of the node what changed; with a step, each records a view step
 // holding its size before the change, chained onto the step in the order made.
 void TellNodeViews_bn(bnode* node, undorec* step, int32_t changes);
+// Appends a view step to the step's chain (none: nothing).
+void AddViewStep_bn(undorec* step, vnundorec* viewstep);
+// Frees the step's chain of view steps.
+void FreeViewSteps_bn(undorec* step);
+// How the view steps of a step are replayed: reshaped nodes, visual nodes put back into
+// their views or taken out of them.
+enum ViewReplay_bn : int32_t { RESHAPE_REPLAY = 0, PUT_BACK_REPLAY = 1, TAKE_OUT_REPLAY = 2 };
 // Replays the step's view steps: newest first at one apply, oldest first at the next.
-void ReplayViewSteps_bn(undorec* step);
+void ReplayViewSteps_bn(undorec* step, ViewReplay_bn how = RESHAPE_REPLAY);
+// The two halves of the view steps of a link change (5600) or a parent switch (5700),
+// around the change of the node's parents, with the step's maps or kinds as they stand.
+void ReplayLinkViewSteps_bn(undorec* step, bool begin);
+void ReplaySwitchViewSteps_bn(undorec* step, bool begin);
 // Tells each visual node of the node that its links are about to change (begin) or have
 // changed (end), with the maps between its old and new parent slots. The view link steps
 // stand in the step's chain from *at on, one per visual node in order, and *at moves past

@@ -157,12 +157,11 @@ bool FreeBasicOps1Undo_bn(undorec* step) {
 // ---- View steps of node edits ----
 
 namespace {
-// A node's visual nodes come from the view module's list; until views exist no node has
-// any, so there is nobody to tell.
-int32_t numvnodes(const bnode*) { return 0; }
-vnode* nthvnode(const bnode*, int32_t) { return nullptr; }
+int32_t numvnodes(const bnode* node) { return ViewServices_bn().NumVNodes_vn(node); }
+vnode* nthvnode(const bnode* node, int32_t i) { return ViewServices_bn().NthVNode_vn(node, i); }
 
 void addviewstep(viewsteps_bn& steps, vnundorec* viewstep) {
+    if (!viewstep) return;
     if (steps.count == steps.capacity) {
         int32_t capacity = 2 * steps.capacity + 4;
         steps.items = static_cast<vnundorec**>(
@@ -182,7 +181,7 @@ void TellNodeViews_bn(bnode* node, undorec* step, int32_t changes) {
     if (!node) return;
     for (int32_t i = 0; i < numvnodes(node); ++i) {
         vnundorec* viewstep = nullptr;
-        UndoStepVNodeReshaped_vn(nthvnode(node, i), step ? &viewstep : nullptr, changes);
+        ViewServices_bn().UndoStepVNodeReshaped_vn(nthvnode(node, i), step ? &viewstep : nullptr, changes);
         if (step && viewstep) addviewstep(step->viewsteps, viewstep);
     }
 }
@@ -191,7 +190,7 @@ void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
                            const int32_t* newtoold, int32_t* at) {
     for (int32_t i = 0; i < numvnodes(node); ++i, ++*at) {
         vnundorec* viewstep = *at < step->viewsteps.count ? step->viewsteps.items[*at] : nullptr;
-        UndoStepLinksBegin_vn(nthvnode(node, i), oldtonew, newtoold, &viewstep);
+        ViewServices_bn().UndoStepLinksBegin_vn(nthvnode(node, i), oldtonew, newtoold, &viewstep);
         if (*at < step->viewsteps.count)
             step->viewsteps.items[*at] = viewstep;
         else
@@ -202,12 +201,54 @@ void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
 void EndNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
                          const int32_t* newtoold, int32_t* at) {
     for (int32_t i = 0; i < numvnodes(node) && *at < step->viewsteps.count; ++i, ++*at)
-        UndoStepLinksEnd_vn(nthvnode(node, i), oldtonew, newtoold, &step->viewsteps.items[*at]);
+        ViewServices_bn().UndoStepLinksEnd_vn(nthvnode(node, i), oldtonew, newtoold,
+                                              &step->viewsteps.items[*at]);
 }
 
-void ReplayViewSteps_bn(undorec* step) {
+void AddViewStep_bn(undorec* step, vnundorec* viewstep) {
+    if (step) addviewstep(step->viewsteps, viewstep);
+}
+
+void FreeViewSteps_bn(undorec* step) {
+    if (!step) return;
+    for (int32_t i = 0; i < step->viewsteps.count; ++i)
+        ViewServices_bn().FreeVNUndoRecord_vn(step->viewsteps.items[i]);
+    freemem_ut(step->viewsteps.items);
+    step->viewsteps = viewsteps_bn();
+}
+
+void ReplayViewSteps_bn(undorec* step, ViewReplay_bn how) {
     if (!step) return;
     reverseviewsteps(step->viewsteps);
-    for (int32_t i = 0; i < step->viewsteps.count; ++i)
-        ReplayVNodeReshaped_vn(step->viewsteps.items[i]);
+    const viewservices_bn& views = ViewServices_bn();
+    for (int32_t i = 0; i < step->viewsteps.count; ++i) {
+        vnundorec*& viewstep = step->viewsteps.items[i];
+        switch (how) {
+        case RESHAPE_REPLAY: views.ReplayVNodeReshaped_vn(viewstep); break;
+        case PUT_BACK_REPLAY: views.UndoStepVNodeAdded_vn(nullptr, &viewstep); break;
+        case TAKE_OUT_REPLAY: views.UndoStepVNodesRemoved_vn(nullptr, &viewstep); break;
+        }
+    }
+}
+
+void ReplayLinkViewSteps_bn(undorec* step, bool begin) {
+    const viewservices_bn& views = ViewServices_bn();
+    for (int32_t i = 0; i < step->viewsteps.count; ++i) {
+        vnundorec*& viewstep = step->viewsteps.items[i];
+        if (begin)
+            views.UndoStepLinksBegin_vn(nullptr, step->map, step->map2, &viewstep);
+        else
+            views.UndoStepLinksEnd_vn(nullptr, step->map, step->map2, &viewstep);
+    }
+}
+
+void ReplaySwitchViewSteps_bn(undorec* step, bool begin) {
+    const viewservices_bn& views = ViewServices_bn();
+    for (int32_t i = 0; i < step->viewsteps.count; ++i) {
+        vnundorec*& viewstep = step->viewsteps.items[i];
+        if (begin)
+            views.UndoStepParentsBegin_vn(nullptr, step->map, &viewstep);
+        else
+            views.UndoStepParentsEnd_vn(nullptr, step->map, &viewstep, nullptr);
+    }
 }

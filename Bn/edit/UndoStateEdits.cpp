@@ -106,19 +106,19 @@ void invalidateinnet(bnode* node) {
 
 void applydiscrete(bnode* node, statesundo_bn* saved) {
     const bool conversion = (saved->parts & TABLE_PARTS) != 0;
-    if (conversion) NotifyNodeDialogs_vn(DIALOG_TABLE_CONVERSION, nullptr, true, false);
+    if (conversion) ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_TABLE_CONVERSION, nullptr, true, false);
     clearsampling(node);
     ExchangeStatesUndo_bn(node, saved);
-    if (conversion) NotifyNodeDialogs_vn(DIALOG_TABLE_CONVERSION, nullptr, false, false);
+    if (conversion) ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_TABLE_CONVERSION, nullptr, false, false);
 }
 
 void applynumstates(bnode* node, statesundo_bn* saved) {
     clearsampling(node);
-    NotifyNodeDialogs_vn(DIALOG_STATES_CHANGE, nullptr, true, false);
+    ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_STATES_CHANGE, nullptr, true, false);
     node->rel.probsokay = -1;
     if (node->innet) FreeJunctionTree_bn(node->innet);
     ExchangeStatesUndo_bn(node, saved);
-    NotifyNodeDialogs_vn(DIALOG_STATES_CHANGE, nullptr, false, false);
+    ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_STATES_CHANGE, nullptr, false, false);
 }
 
 void applyreorder(bnode* node, statesundo_bn* saved) {

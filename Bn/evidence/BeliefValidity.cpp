@@ -94,7 +94,7 @@ void InvalidateUnfoundBeliefs_bn(const bndlist& nodes) {
         changed.add(node);
         InvalidateNodeBelief_bn(node);
     }
-    if (net && net->autoupdatemode && !changed.empty()) RedrawNodeValues_vn(&changed);
+    if (net && net->autoupdatemode && !changed.empty()) ViewServices_bn().RedrawNodeValues_vn(&changed);
     changed.freearray();
 }
 

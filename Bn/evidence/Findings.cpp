@@ -435,7 +435,7 @@ rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlike
             }
         }
     }
-    if (bnn->autoupdatemode) RefreshVNodes_vn(node);
+    if (bnn->autoupdatemode) ViewServices_bn().RefreshVNodes_vn(node);
     InvalidateBeliefsByFinding_bn(node);
     return AutoUpdateBeliefs_bn(bnn, bnn->autoupdatemode);
 }

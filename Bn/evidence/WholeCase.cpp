@@ -77,7 +77,7 @@ bnet* netoflist(const bndlist& list) {
 // for, and the node's views redrawn.
 void notefindingwritten(bnode* node) {
     if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
-    if (node->innet && node->innet->autoupdatemode) RefreshVNodes_vn(node);
+    if (node->innet && node->innet->autoupdatemode) ViewServices_bn().RefreshVNodes_vn(node);
 }
 
 // A node's belief vector after it took a finding without an update: made when missing

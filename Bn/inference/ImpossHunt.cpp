@@ -167,7 +167,7 @@ bool findcondition(bnet* net, SwappedCPTs& swaps, swappedcpt& culprit, double un
 }
 
 void reportcondition(bnode* node, const intstate* config) {
-    OpenProbEditAtRow_vn(node, config);
+    ViewServices_bn().OpenProbEditAtRow_vn(node, config);
     CharBuf condition;
     ConditionText_bn(config, node, &condition);
     showerror_sy(-2489,

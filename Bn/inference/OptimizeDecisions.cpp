@@ -161,8 +161,8 @@ rept* OptimizeDecisions_bn(const bndlist& nodes) {
     installpolicies(policies);
     freepolicies(policies);
     ConsolePrintf_fc("Expected utility = %g\n", expected);
-    if (UserInteraction_pz(-1, net->env) > 0 && !NetHasProbEdit_vn(net))
-        if (bnode* decision = firstdecision(net)) OpenProbEdit_vn(decision);
+    if (UserInteraction_pz(-1, net->env) > 0 && !ViewServices_bn().NetHasProbEdit_vn(net))
+        if (bnode* decision = firstdecision(net)) ViewServices_bn().OpenProbEdit_vn(decision);
     return result;
 }
 

@@ -5,6 +5,8 @@
 // two tables and the net's work queue, so a repeated update allocates nothing.
 #include "Bn/inference/Propagate.h"
 
+#include "Bn/ViewServices.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -742,7 +744,6 @@ rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
 // ---- The update driver ----
 
 rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool complain) {
-    (void)refreshviews;  // no views to refresh
     if (beliefscurrent(net) && net->JuncStep > FINDINGS_ENTERED_JS) return nullptr;
     if (net->JuncStep < HAS_JUNC_TREE_JS) {
         if (!complain) return genfailure_sy;
@@ -780,6 +781,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
     } catch (rept* report) {
         return updateresult(net, report, complain);
     }
+    if (refreshviews) ViewServices_bn().RedrawNodeValues_vn(&net->nodes);
     return nullptr;
 }
 

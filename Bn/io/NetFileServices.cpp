@@ -4,5 +4,4 @@
 #include "Bn/io/NetFileServices.h"
 
 void InitVisualParseModule_bn(bool) {}
-void InitVisualFieldNames_vn() {}
 void InitVisualPrintModule_vn() {}

@@ -8,7 +8,6 @@ struct casefileindex;
 
 void InitParseModule_bn(bool start);
 void InitVisualParseModule_bn(bool start);
-void InitVisualFieldNames_vn();
 void InitVisualPrintModule_vn();
 
 // Frees the net: it comes with the net records.

@@ -5,6 +5,8 @@
 
 #include "Bn/model/CopyNodes.h"
 
+#include "Bn/ViewServices.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -115,8 +117,7 @@ bnode* CopyNodeToNet_bn(const bnode* node, bnet* net, int32_t namemode, bool bel
         copy->definenodes.count = node->definenodes.count;
     }
     if (node->define) copy->define = static_cast<definerec*>(dupblock_ut(node->define, blocksize_ut(node->define)));
-    // Visual nodes are copied by the views; no node has any yet.
-    (void)views;
+    if (views) ViewServices_bn().CopyVNodesForNode_vn(node, copy);
     return copy;
 }
 

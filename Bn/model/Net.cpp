@@ -58,8 +58,12 @@ bnet* NewBNet_bn(const bnet* model, char* name, environ_pz* env) {
 
 namespace {
 
-void freeviewarray(bnet* net) {
+// The net's views go with it; their visual nodes leave the nodes' lists first. The undo
+// history goes before them, since its view steps name their visual nodes.
+void freeviews(bnet* net) {
     if (!net->visnet) return;
+    while (net->visnet->count > 0)
+        ViewServices_bn().FreeVNet_vn(net->visnet->items[net->visnet->count - 1], true);
     freemem_ut(net->visnet->items);
     freemem_ut(net->visnet);
     net->visnet = nullptr;
@@ -105,8 +109,8 @@ void freestring(char*& text) {
 void FreeBNet_bn(bnet* net) {
     NoteRecordFreed_sy(net);
     DetachAllSensitivities_bn(net);
-    freeviewarray(net);
     FreeUndoHistory_bn(net);
+    freeviews(net);
     freeinference(net);
 
     freelinkswitches(net);
@@ -149,7 +153,7 @@ void FreeBNet_bn(bnet* net) {
     net->fields.FreeUserFields_bn();
 }
 
-// No views exist yet, so a net has no windows to close.
+// No window can be open without a window system, so none is closed.
 void FreeNetWithViews_bn(bnet* net) {
     FreeBNet_bn(net);
     freemem_ut(net);
@@ -179,7 +183,7 @@ void FreeBNodes_bn(bndlist* list, bool unlinkviews) {
     for (int32_t i = 0; i < list->count; ++i) {
         bnode* node = list->items[i];
         if (!node) continue;
-        if (unlinkviews && !node->IsStub()) UnlinkVNodes_vn(node->vns);
+        if (unlinkviews && !node->IsStub()) ViewServices_bn().UnlinkVNodes_vn(node->vns);
         DeleteBNode_bn(node);
     }
     list->freearray();

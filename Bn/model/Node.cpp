@@ -139,7 +139,7 @@ void FreeBNode_bn(bnode* node) {
     LeaveNodeGroups_bn(node);
     FreeTwoArrayRecord_bn(node->samplebounds);
     node->samplebounds = nullptr;
-    FreeVNodeList_vn(node->vns, true);
+    ViewServices_bn().FreeNodeVNodes_vn(node);
     node->vns = nullptr;
 
     ReleaseNodeSerial_bn(node->serial);

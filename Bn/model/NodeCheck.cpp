@@ -4,6 +4,8 @@
 
 #include "Bn/model/NodeCheck.h"
 
+#include "Bn/ViewServices.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -64,9 +66,9 @@ class NodeChecker {
   public:
     // Showing reports is the record check's business.
     NodeChecker(bnode* node, recordcheck_bn& check, const int32_t* flags, bool repair, bool quiet,
-                bool checkfindings)
+                bool checkfindings, bool checkviews)
         : node_(node), check_(check), flags_(flags), repair_(repair), quiet_(quiet),
-          checkfindings_(checkfindings) {}
+          checkfindings_(checkfindings), checkviews_(checkviews) {}
 
     void Run() {
         using Step = void (NodeChecker::*)();
@@ -77,6 +79,7 @@ class NodeChecker {
             &NodeChecker::checkchildren, &NodeChecker::checkinputs,     &NodeChecker::checkcontparents,
             &NodeChecker::checkprobs,    &NodeChecker::checkfunctables, &NodeChecker::checksubnet,
             &NodeChecker::checkflags,    &NodeChecker::checkdefinitions, &NodeChecker::checkfindings,
+            &NodeChecker::checkvisual,
         };
         for (Step step : steps) {
             if (stopped_ || recordcheck_bn::Aborted()) return;
@@ -515,6 +518,34 @@ class NodeChecker {
 
     // ---- Findings and beliefs ----
 
+    // Every entry of the node's list of visual nodes is a visual node of a view of its own;
+    // a bad entry or a second one of the same view leaves the list with repair.
+    void checkvisual() {
+        const viewservices_bn& views = ViewServices_bn();
+        if (!present(VISUAL_FIELD) || node_->IsStub() || views.NumVNodes_vn(node_) == 0) return;
+        for (int32_t i = 0; i < views.NumVNodes_vn(node_) && going(); ++i) {
+            vnode* vnd = views.NthVNode_vn(node_, i);
+            rept* report = nullptr;
+            if (!views.IsVNode_vn(vnd)) {
+                report = error(-1437, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(),
+                               field(VISUAL_FIELD));
+            } else {
+                for (int32_t j = i + 1; j < views.NumVNodes_vn(node_) && !report; ++j) {
+                    const vnode* later = views.NthVNode_vn(node_, j);
+                    if (views.IsVNode_vn(later) && views.ViewOfVNode_vn(later) == views.ViewOfVNode_vn(vnd))
+                        report = error(-1438, "on `%s` of %s '%s' are two nodes with the same visual net",
+                                       field(VISUAL_FIELD), NODE_WORD, name());
+                }
+            }
+            if (report && repair_) {
+                views.DropNthVNode_vn(node_, i--);
+                setfix(report, WAS_PATCHED);
+            } else if (!report && checkviews_) {
+                check_.CountFailed(views.CheckVNode_vn(vnd, true, true, repair_, quiet_));
+            }
+        }
+    }
+
     void checkfindings() {
         if (!checkfindings_) return;
         if (present(VALUE_FIELD)) checkvalue();
@@ -577,7 +608,7 @@ class NodeChecker {
     bnode* node_;
     recordcheck_bn& check_;
     const int32_t* flags_;
-    bool repair_, quiet_, checkfindings_;
+    bool repair_, quiet_, checkfindings_, checkviews_;
     bool stopped_ = false;
 };
 
@@ -608,8 +639,7 @@ bool CheckNodeFields_bn(bnode* node, bool show, bool repair, bool quietrepair, b
 }
 
 bool CheckNodeRecord_bn(bnode* node, bool show, bool repair, bool quietrepair, const int32_t* flags,
-                        bool checkfindings, [[maybe_unused]] bool checkviews) {
-    // No view of a node is checked: views are not built yet.
+                        bool checkfindings, bool checkviews) {
     const char* object = isnoderecord(node) && node->var.name ? node->var.name : "<nameless>";
     recordcheck_bn check(NodeFieldNames_bn, NODE_WORD, object, repair, show);
     if (!node) {
@@ -620,7 +650,7 @@ bool CheckNodeRecord_bn(bnode* node, bool show, bool repair, bool quietrepair, c
         check.Count(showerror_sy(-1414, "%s has bad type field (%d)", NODE_WORD, static_cast<int>(TYPEOF(node))));
         return false;
     }
-    NodeChecker(node, check, flags ? flags : NodeFieldFlags_bn, repair, quietrepair, checkfindings).Run();
+    NodeChecker(node, check, flags ? flags : NodeFieldFlags_bn, repair, quietrepair, checkfindings, checkviews).Run();
     return check.Passed();
 }
 

@@ -237,7 +237,7 @@ struct vnode {
     void NoteValuesChanged(const rect* clip);
     int32_t StateAt(int32_t x, int32_t y, bool* meter);
     // Drawers.
-    static int32_t PartKind(int32_t form);
+    int32_t PartKind(int32_t form) const;
     vnpart* NewPart(int32_t kind);
     vnpart* FindPart(int32_t kind) const;
     vnpart* GetPart(int32_t kind, bool replace);
@@ -265,6 +265,8 @@ struct vnode {
     bool LinkIsPlain(int32_t i) const;
 
     // ---- Selection ----
+    void Select();
+    void Unselect();
     bool IsSelected() const;
     bool IsLinkSelected(int32_t i) const;
 };
@@ -365,11 +367,14 @@ struct vnet {
     coord SnapOffsetToGrid(coord offset) const;
     coord LimitMove(const rect& box, int32_t dx, int32_t dy) const;
 
-    // ---- Selection marks ----
-    void EraseMarks();
-    void HideMarks();
-    void ShowMarks();
-    void ShowMarksLater();
+    // ---- Selection and its marks ----
+    void ClearSelection();
+    void SelectAll();
+    void InvertSelection();
+    bool EraseMarks();
+    bool HideMarks();
+    bool ShowMarks();
+    bool ShowMarksLater();
 
     // ---- Undo ----
     void Undo();

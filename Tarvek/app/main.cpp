@@ -1,6 +1,7 @@
 // The program: the Qt backend, the automation server's bus transport, the windowed
-// display, then the entry.
+// display, the view model, then the entry.
 #include "Face/Display.h"
+#include "Net_Edit/model/ViewModel.h"
 #include "Platform/Platform.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/qt/QtBackend.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     platform::useServerTransport(platform::makeBusTransport());
     static WinDisplay_fc display;
     SetDisplay_fc(&display);
+    RegisterViewModel_vn();
     int code = TarvekMain();
     SetDisplay_fc(nullptr);
     platform::useServerTransport(nullptr);

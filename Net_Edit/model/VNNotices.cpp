@@ -1,0 +1,55 @@
+// Notices from the net model to the views of a node.
+
+#include "Net_Edit/model/VNNotices.h"
+
+#include "Basic/Memory.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Net_Edit/model/VNShape.h"
+#include "Net_Edit/model/ViewRecords.h"
+
+namespace {
+template <typename F> void eachvnode(bnode* node, F f) {
+    if (!node || !node->vns) return;
+    for (int32_t i = 0; i < node->vns->count; ++i)
+        f(node->vns->items[i]);
+}
+}  // namespace
+
+// No node dialog or table editor exists without a window: nothing to warn or close.
+bool NotifyNodeDialogs_vn(int32_t, vnode*, bool, bool) { return true; }
+
+void ReshapeVNodes_vn(bnode* node, bool renewwidths) {
+    eachvnode(node, [&](vnode* vnd) { ReshapeVNode_vn(vnd, renewwidths ? 1 : 0, ALL_VNODE_CHANGES); });
+}
+
+void RefreshVNodes_vn(bnode* node) {
+    eachvnode(node, [](vnode* vnd) { vnd->Refresh(); });
+}
+
+void ReshapeVNodesLinks_vn(bnode* node) {
+    eachvnode(node, [](vnode* vnd) { ReshapeVNode_vn(vnd, 1, 0); });
+}
+
+void RedrawNodeValues_vn(const bndlist* nodes) {
+    if (!nodes || nodes->count <= 0) return;
+    const bnet* net = nodes->items[0]->innet;
+    if (!net || !net->visnet) return;
+    for (int32_t v = 0; v < net->visnet->count; ++v) {
+        vnet* view = net->visnet->items[v];
+        if (!view->Window) continue;
+        view->HideMarks();
+        for (int32_t i = 0; i < nodes->count; ++i)
+            eachvnode(nodes->items[i], [&](vnode* vnd) {
+                if (vnd->net == view) vnd->NoteValuesChanged(nullptr);
+            });
+        view->ShowMarksLater();
+    }
+}
+
+bool FreeNetIfNoViews_vn(bnet* net) {
+    if (!net || (net->visnet && net->visnet->count > 0)) return false;
+    FreeBNet_bn(net);
+    freemem_ut(net);
+    return true;
+}

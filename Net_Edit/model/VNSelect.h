@@ -1,0 +1,18 @@
+// A view's selection: visual nodes or links, never both, and the state of its drawn marks
+// (`hilited`). Marks are drawn by inverting, so each change made while they show draws or
+// removes the marks it touches; without a window nothing is drawn and only the state moves.
+#pragma once
+
+#include "Net_Edit/model/ViewRecords.h"
+
+void SelectVNodes_vn(const vnodelist* list);
+// The view takes over the list's storage as its node selection (which must be empty); an
+// empty list is freed and nothing changes.
+void SetNodeSelection_vn(vnodelist* list);
+void ClearNodeSelection_vn(vnet* view);
+void ClearLinkSelection_vn(vnet* view);
+void SelectLink_vn(vnode* vnd, int32_t index);
+void UnselectLink_vn(vnode* vnd, int32_t index);
+void SetLinkSelection_vn(vlinklist* list);
+// Drops every selection entry of the visual node (its node mark and its links).
+void DropFromSelection_vn(vnode* vnd);

@@ -1,0 +1,215 @@
+// Display forms, sizes, bounds and drawers of visual nodes. Without a drawer a node takes
+// the fallback size of its form: a text box for labels, small squares for the others.
+
+#include "Net_Edit/model/VNShape.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/model/Node.h"
+#include "Net_Edit/model/PathStandIns.h"
+#include "Net_Edit/model/ViewFaceRefs.h"
+
+namespace {
+
+constexpr int32_t LABELBOX_PART = 42;
+constexpr int32_t BELIEFBARS_PART = 43;
+constexpr int32_t BELIEFLINE_PART = 44;
+constexpr int32_t BELIEFMETER_PART = 45;
+constexpr int32_t VALUES_CHANGED = 0x800;
+
+// The fallback size of a form without a drawer, capped to the drawing.
+coord fallbacksize(const vnode* vnd, int32_t form) {
+    coord size{9, 9};
+    switch (form) {
+    case ABSENT_NODEDISP:
+    case POINT_NODEDISP: size = coord{2, 2}; break;
+    case SHAPE_NODEDISP: size = coord{16, 16}; break;
+    case DEFAULT_NODEDISP:
+    case LABEL_NODEDISP:
+    case LABELBOX_NODEDISP: {
+        const font* fo = vnd->font ? vnd->font : vnd->net ? vnd->net->nodefont : nullptr;
+        const viewfontmetrics_vn metrics = ViewFontMetrics_vn(fo);
+        const char* name = vnd->NodeName();
+        size = coord{ViewTextWidth_vn(fo, name ? name : "") + 6, metrics.ascent + metrics.descent + metrics.leading + 4};
+        break;
+    }
+    default: break;
+    }
+    if (vnd->net) {
+        const rect& drawing = vnd->net->drawingbnds;
+        size.x = std::min(size.x, drawing.right - drawing.left);
+        size.y = std::min(size.y, drawing.bottom - drawing.top);
+    }
+    return size;
+}
+
+}  // namespace
+
+// ---- Forms, sizes and bounds ----
+
+int32_t vnode::DispForm() const {
+    if (net && net->dispform != DEFAULT_NODEDISP) return net->dispform;
+    if (dispform != DEFAULT_NODEDISP) return dispform;
+    if (net && net->defdispform != DEFAULT_NODEDISP) return net->defdispform;
+    return LABELBOX_NODEDISP;
+}
+
+void vnode::ComputeSize() {
+    const int32_t form = DispForm();
+    int32_t width = -1, height = -1;
+    DrawerSize(form, &width, &height);
+    if (width >= 0) {
+        size = coord{width, height};
+        return;
+    }
+    size = fallbacksize(this, form);
+}
+
+void vnode::ComputeBounds() {
+    bounds.left = center.x - size.x / 2;
+    bounds.top = center.y - size.y / 2;
+    bounds.right = bounds.left + size.x;
+    bounds.bottom = bounds.top + size.y;
+    if (!net || bounds.within(net->drawingbnds)) return;
+    coord shift{0, 0};
+    bounds.moveinside(&shift, net->drawingbnds);
+    const rect moved = bounds;
+    center = coord{center.x + (moved.left - (center.x - size.x / 2)), center.y + (moved.top - (center.y - size.y / 2))};
+    bounds.left = center.x - size.x / 2;
+    bounds.top = center.y - size.y / 2;
+    bounds.right = bounds.left + size.x;
+    bounds.bottom = bounds.top + size.y;
+}
+
+void vnode::Resize() {
+    ComputeSize();
+    ComputeBounds();
+}
+
+void SizeVNodes_vn(const vnodelist* list) {
+    for (int32_t i = 0; list && i < list->count; ++i)
+        list->items[i]->Resize();
+}
+
+void vnode::SetDispForm(int32_t form) {
+    FreeParts();
+    dispform = form;
+    ReshapeVNode_vn(this, 0, 0);
+}
+
+void vnet::SetDefDispForm(int32_t form) {
+    for (int32_t i = 0; i < nodes.count; ++i)
+        nodes.items[i]->FreeParts();
+    defdispform = form;
+}
+
+void ReshapeVNode_vn(vnode* vnd, int32_t refit, int32_t changes) {
+    vnd->Erase(false, true, true);
+    vnd->NoteChange(changes);
+    vnd->Resize();
+    vnd->RefitLinks(refit != 0);
+    vnd->Erase(false, true, true);
+}
+
+void ReshapeVNodeList_vn(const vnodelist* list, int32_t changes) {
+    for (int32_t i = 0; list && i < list->count; ++i)
+        ReshapeVNode_vn(list->items[i], 0, changes);
+}
+
+void vnet::NoteChangeAll(bool resize, int32_t refit, int32_t changes) {
+    for (int32_t i = 0; i < nodes.count; ++i)
+        nodes.items[i]->NoteChange(changes);
+    if (!resize) return;
+    SizeVNodes_vn(&nodes);
+    RefitVNodesLinks_vn(&nodes, refit != 0);
+}
+
+// ---- Drawing: no window exists, so nothing is drawn, erased or invalidated ----
+
+void vnode::Draw(bool, bool, const rect*) {}
+void vnode::Erase(bool, bool, bool) {}
+void vnode::DrawLink(int32_t) {}
+void vnode::EraseLink(int32_t) {}
+void vnode::EraseLinksIn() {}
+void vnode::EraseLinksOut() {}
+
+void vnode::Refresh() {
+    for (int32_t i = 0; i < parts.count; ++i)
+        parts.items[i]->NoteChange(VALUES_CHANGED);
+}
+
+// ---- Drawers ----
+
+int32_t vnode::PartKind(int32_t form) const {
+    switch (form) {
+    case DEFAULT_NODEDISP: ASSERT_FAILED_SY("dispform != DEFAULT_NODEDISP"); return -1;
+    case LABELBOX_NODEDISP: return LABELBOX_PART;
+    case BELIEFBARS_NODEDISP: return BELIEFBARS_PART;
+    case BELIEFLINE_NODEDISP: return real && real->var.ActsDiscrete() ? BELIEFBARS_PART : BELIEFLINE_PART;
+    case BELIEFMETER_NODEDISP: return BELIEFMETER_PART;
+    default: return -1;
+    }
+}
+
+// The drawers of the four classes come with the node drawers; until then none is made.
+vnpart* vnode::NewPart(int32_t) { return nullptr; }
+
+vnpart* vnode::FindPart(int32_t kind) const {
+    for (int32_t i = 0; i < parts.count; ++i)
+        if (parts.items[i]->Kind() == kind) return parts.items[i];
+    return nullptr;
+}
+
+vnpart* vnode::GetPart(int32_t kind, bool replace) {
+    if (vnpart* part = FindPart(kind)) return part;
+    if (replace) FreeParts();
+    return NewPart(kind);
+}
+
+void vnode::DrawerSize(int32_t form, int32_t* width, int32_t* height) {
+    *width = *height = -1;
+    if (form == DEFAULT_NODEDISP) return;
+    const int32_t kind = PartKind(form);
+    vnpart* part = kind < 0 ? nullptr : GetPart(kind, true);
+    if (part) part->GetSize(width, height);
+}
+
+void vnode::NoteChange(int32_t changes) {
+    for (int32_t i = 0; i < parts.count; ++i)
+        parts.items[i]->NoteChange(changes);
+}
+
+void vnode::NoteValuesChanged(const rect* clip) {
+    if (!net || !net->Window || (clip && !bounds.intersects(*clip))) return;
+    NoteChange(VALUES_CHANGED);
+}
+
+int32_t vnode::StateAt(int32_t x, int32_t y, bool* meter) {
+    if (meter) *meter = false;
+    for (int32_t i = parts.count - 1; i >= 0; --i) {
+        bool ismeter = false;
+        const int32_t state = parts.items[i]->StateAt(x, y, &ismeter);
+        if (state != -3) {
+            if (meter) *meter = parts.items[i]->Kind() == BELIEFMETER_PART;
+            return state;
+        }
+    }
+    return -3;
+}
+
+void vnode::FreeParts() {
+    for (int32_t i = 0; i < parts.count; ++i)
+        delete parts.items[i];
+    parts.count = 0;
+}
+
+void CloneVNodeParts_vn(const vnpartlist* parts, vnpartlist* out, vnode* newvnd) {
+    if (!parts || parts->count <= 0) return;
+    out->items = static_cast<vnpart**>(newzeromem_ut(static_cast<size_t>(parts->count), sizeof(vnpart*)));
+    out->capacity = parts->count;
+    for (int32_t i = 0; i < parts->count; ++i)
+        out->items[out->count++] = parts->items[i]->Clone(newvnd);
+}

@@ -1,0 +1,128 @@
+// The view services table of the view model: each entry is the view operation of its
+// name, or a small adapter where the net model needs a record it cannot see (lists of
+// visual nodes, a node's visual nodes, a view's drawing size).
+
+#include "Net_Edit/model/ViewModel.h"
+
+#include <new>
+
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/ViewServices.h"
+#include "Bn/model/Node.h"
+#include "Net_Edit/model/PathStandIns.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/VNMove.h"
+#include "Net_Edit/model/VNNotices.h"
+#include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/VNShape.h"
+#include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewUndo.h"
+
+namespace {
+
+vnet* newnetview(bnet* net, const char* name) {
+    vnet* view = NewVNet_vn(FaceTemplateView_vn, name ? newstr_ut(name) : nullptr);
+    view->AttachRealNet(nullptr, net);
+    return view;
+}
+
+void drawingsize(const vnet* view, int32_t* width, int32_t* height) {
+    *width = view->drawingbnds.right;
+    *height = view->drawingbnds.bottom;
+}
+
+int32_t numvnodes(const bnode* node) { return node && node->vns ? node->vns->count : 0; }
+
+vnode* nthvnode(const bnode* node, int32_t i) {
+    return i >= 0 && i < numvnodes(node) ? node->vns->items[i] : nullptr;
+}
+
+vnodelist* newlist() { return new (newmem_ut(sizeof(vnodelist))) vnodelist; }
+
+void freelistrecord(vnodelist* list) {
+    if (!list) return;
+    list->freearray();
+    freemem_ut(list);
+}
+
+// The node's visual nodes leave their views and selections and are freed with the list.
+void freenodevnodes(bnode* node) {
+    vnodelist* vns = node->vns;
+    if (!vns) return;
+    for (int32_t i = 0; i < vns->count; ++i) {
+        vnode* vnd = vns->items[i];
+        if (vnd->net) DropFromSelection_vn(vnd);
+        RemoveVNodeFromView_vn(vnd);
+        FreeVNode_vn(vnd, true, false);
+    }
+    freelistrecord(vns);
+    node->vns = nullptr;
+}
+
+void copyvnodes(const bnode* node, bnode* copy) {
+    if (!node->vns || node->vns->empty()) return;
+    if (!copy->vns) copy->vns = newlist();
+    CopyVNodesForNode_vn(node->vns, copy, copy->vns);
+}
+
+// The copy keeps one visual node, now of the view; the others go.
+void givevnodes(bnode* copy, vnet* view) {
+    vnodelist* vns = copy->vns;
+    if (!vns || vns->empty()) return;
+    for (int32_t i = vns->count - 1; i >= 1; --i)
+        FreeVNode_vn(vns->items[i], true, true);
+    vns->items[0]->net = view;
+}
+
+bool isvnode(const vnode* vnd) { return vnd && TYPEOF(vnd) == VNODE_TYPE; }
+const vnet* viewof(const vnode* vnd) { return vnd->net; }
+void dropnth(bnode* node, int32_t i) {
+    if (node->vns && i >= 0 && i < node->vns->count) node->vns->remove_nth(i);
+}
+coord center(const vnode* vnd) { return vnd->center; }
+int32_t dispform(const vnode* vnd) { return vnd->DispForm(); }
+void moveto(vnode* vnd, int32_t x, int32_t y) { vnd->MoveToPoint(x, y); }
+void updatetitle(vnet* view) { view->UpdateTitle(); }
+void redraw(vnet* view) { view->Redraw(); }
+void nodesbounds(const vnet* view, rect* box) { view->NodesBounds(box); }
+void setdrawingsize(vnet* view, int32_t width, int32_t height) { view->SetDrawingSize(width, height); }
+
+// A link whose parent was replaced by a placeholder is routed afresh as a stub.
+void redrawlink(vnode* vnd, int32_t parent, bool disconnected) {
+    if (!disconnected || !vnd->Link(parent)) return;
+    FreeVLink_vn(vnd->links[parent]);
+    vnd->links[parent] = nullptr;
+}
+
+void sizeandroute(vnodelist* list) {
+    SizeVNodes_vn(list);
+    RouteVNodesLinks_vn(list);
+    RefitVNodesLinks_vn(list, false);
+}
+
+void moveby(vnodelist* list, int32_t dx, int32_t dy, int32_t mode) { MoveVNodesBy_vn(list, dx, dy, mode); }
+
+void relayout(bnode* node) { ReshapeVNodesLinks_vn(node); }
+void openprobedit(bnode*, const intstate*) {}
+bool hasprobedit(const bnet*) { return false; }
+void openprobeditof(bnode*) {}
+
+const viewservices_bn table = {
+    InitViewUtilsModule_vn, InitNetFaceModule_vn, StampStaticVNUndoRecord_vn,
+    newnetview, FreeVNet_vn, updatetitle, redraw, nodesbounds, setdrawingsize, drawingsize, CheckVNet_vn,
+    numvnodes, nthvnode, VNodeInView_vn, UnlinkVNodes_vn, freenodevnodes, copyvnodes, givevnodes, center,
+    dispform, moveto, CheckVNode_vn, isvnode, viewof, dropnth, redrawlink,
+    RaiseVNodes_vn, sizeandroute, moveby, VNodesOfNodes_vn, newlist, freelistrecord,
+    UndoStepVNodeMade_vn, NewNodePosition_vn, UndoStepVNodeAdded_vn, UndoStepVNodesRemoved_vn,
+    UndoStepLinksBegin_vn, UndoStepLinksEnd_vn, UndoStepParentsBegin_vn, UndoStepParentsEnd_vn,
+    UndoStepVNodeReshaped_vn, ReplayVNodeReshaped_vn, FreeVNUndoRecord_vn, UndoViewSince_vn,
+    RedoViewUntil_vn, TrimViewUndo_vn,
+    NotifyNodeDialogs_vn, RefreshVNodes_vn, ReshapeVNodes_vn, RedrawNodeValues_vn, relayout, FreeVLink_vn,
+    openprobedit, hasprobedit, openprobeditof,
+};
+
+}  // namespace
+
+void RegisterViewModel_vn() { RegisterViewServices_bn(&table); }
+void UnregisterViewModel_vn() { RegisterViewServices_bn(nullptr); }
