@@ -2,6 +2,8 @@
 
 #include "Net_Edit/model/PathStandIns.h"
 
+#include "Bn/model/Net.h"
+#include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewRecords.h"
 
@@ -35,7 +37,22 @@ coord NewNodePosition_vn(vnet*, int32_t mode, int32_t x, int32_t y, int32_t inde
     }
 }
 
-bool CheckVNet_vn(vnet*, bool, bool, bool, bool) { return true; }
+// With repair, every node of the net without a visual node in the view gets one, not
+// placed yet; nothing is reported.
+bool CheckVNet_vn(vnet* view, bool, bool repair, bool, bool) {
+    const bnet* net = view->GetRealNet();
+    if (!repair || !net) return true;
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        bnode* node = net->nodes.items[i];
+        if (VNodeInView_vn(node, view)) continue;
+        vnode* vnd = NewVNode_vn(view, node);
+        AttachVNode_vn(vnd);
+        vnd->ComputeSize();
+    }
+    for (int32_t i = 0; i < view->nodes.count; ++i)
+        view->nodes.items[i]->RouteLinks();
+    return true;
+}
 bool CheckVNode_vn(vnode*, bool, bool, bool, bool) { return true; }
 
 coord vnode::OutlinePoint(int32_t, int32_t) const { return center; }

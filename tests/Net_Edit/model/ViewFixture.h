@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/ViewModel.h"
+#include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "support/StartedEnvFixture.h"
 
