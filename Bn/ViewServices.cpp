@@ -13,7 +13,14 @@ void noview() { ASSERT_FAILED_SY("no views exist"); }
 
 void nostart(bool) {}
 void nothing() {}
-vnet* newnetview(bnet*, const char*) { throwrept_sy(makeerror_sy(-2195, "that is not yet implemented")); }
+void prepareexpanded(vnet*, int32_t, int32_t) { noview(); }
+coord snapoffset(const vnet*, coord offset) {
+    noview();
+    return offset;
+}
+void shiftvnode(vnode*, int32_t, int32_t) { noview(); }
+void reroute(vnode*) { noview(); }
+vnet* newnetview(bnet*, const vnet*, const char*) { throwrept_sy(makeerror_sy(-2195, "that is not yet implemented")); }
 void freevnet(vnet*, bool) { noview(); }
 void onview(vnet*) { noview(); }
 void nodesbounds(const vnet*, rect* bounds) {
@@ -35,11 +42,16 @@ vnode* vnodeinview(const bnode*, const vnet*) { return nullptr; }
 void onlist(vnodelist*) {}
 void onnode(bnode*) {}
 void copyvnodes(const bnode*, bnode*) {}
-void givevnodes(bnode*, vnet*) { noview(); }
+void givevnodes(bnode*, const vnet*, vnet*) { noview(); }
 coord center(const vnode*) {
     noview();
     return coord{0, 0};
 }
+rect bounds(const vnode*) {
+    noview();
+    return rect{0, 0, 0, 0};
+}
+void setdispform(vnode*, int32_t) { noview(); }
 int32_t dispform(const vnode*) {
     noview();
     return 5;
@@ -84,8 +96,8 @@ void openprobeditof(bnode*) {}
 
 const viewservices_bn noviews = {
     nostart, nostart, nothing,
-    newnetview, freevnet, onview, onview, nodesbounds, setdrawingsize, drawingsize, checkvnet,
-    numvnodes, nthvnode, vnodeinview, onlist, onnode, copyvnodes, givevnodes, center, dispform, moveto,
+    newnetview, prepareexpanded, snapoffset, freevnet, onview, onview, nodesbounds, setdrawingsize, drawingsize, checkvnet,
+    numvnodes, nthvnode, vnodeinview, onlist, onnode, copyvnodes, givevnodes, shiftvnode, reroute, center, bounds, setdispform, dispform, moveto,
     checkvnode, isvnode, viewof, dropnth, redrawlink,
     raise, sizeandroute, moveby, vnodesofnodes, newlist, freelistrecord,
     vnodemade, newposition, onstep, onstep, linksstep, linksstep, parentsbegin, parentsend, reshaped,

@@ -33,9 +33,13 @@ struct viewservices_bn {
     void (*StampStaticVNUndoRecord_vn)();
 
     // ---- Views of a net ----
-    // A view from the template for new nets, named (a copy of the text; none: "V%ld"),
-    // bound to the net and in its view list, with no window.
-    vnet* (*NewNetView_vn)(bnet* net, const char* name);
+    // A view from the template given (none: the template for new nets), named (a copy of
+    // the text; none: "V%ld"), bound to the net and in its view list, with no window.
+    vnet* (*NewNetView_vn)(bnet* net, const vnet* templateview, const char* name);
+    // The view of an expanded net: nodes labelled title then name, the default prototypes,
+    // the drawing grown to at least (width, height).
+    void (*PrepareExpandedView_vn)(vnet* view, int32_t width, int32_t height);
+    coord (*SnapOffsetToGrid_vn)(const vnet* view, coord offset);
     // Destroys a view; with detach it first leaves its net and its nodes' lists.
     void (*FreeVNet_vn)(vnet* view, bool detach);
     void (*UpdateTitle_vn)(vnet* view);
@@ -55,9 +59,16 @@ struct viewservices_bn {
     void (*FreeNodeVNodes_vn)(bnode* node);
     // The copy gets a copy of each visual node of the node, bound to the copy.
     void (*CopyVNodesForNode_vn)(const bnode* node, bnode* copy);
-    // The copy's visual nodes move into the view (the first one of each; others freed).
-    void (*GiveVNodesToView_vn)(bnode* copy, vnet* view);
+    // The copy keeps one visual node, the one of view `from` when it has one (else its
+    // first), which moves into view `to`; the others are freed.
+    void (*GiveVNodesToView_vn)(bnode* copy, const vnet* from, vnet* to);
+    // The visual node and the paths of its links move by (dx, dy).
+    void (*ShiftVNodeAndLinks_vn)(vnode* vnd, int32_t dx, int32_t dy);
+    // Links without a record are routed and every link refitted.
+    void (*RerouteVNode_vn)(vnode* vnd);
     coord (*Center_vn)(const vnode* vnd);
+    rect (*Bounds_vn)(const vnode* vnd);
+    void (*SetDispForm_vn)(vnode* vnd, int32_t form);
     int32_t (*DispForm_vn)(const vnode* vnd);
     void (*MoveTo_vn)(vnode* vnd, int32_t x, int32_t y);
     bool (*CheckVNode_vn)(vnode* vnd, bool flag, bool show, bool repair, bool quietrepair);

@@ -40,7 +40,7 @@ vnet* firstview(const bnet* net) {
 // A net gets a view of its own: a view from the new-net template bound to the net without
 // a window, and then visual nodes for all its nodes through the record check with repair.
 void makedefaultview(bnet* net) {
-    ViewServices_bn().NewNetView_vn(net, net->name);
+    ViewServices_bn().NewNetView_vn(net, nullptr, net->name);
     CheckNetRecord_bn(net, false, true, true, true, true, true);
 }
 
@@ -147,7 +147,7 @@ void relinkcopies(copyparts& parts, bnet* net, vnet* view) {
     ptrmap* stubcopies = newptrmap_ut(16);
     for (int32_t i = 0; i < parts.copies.count; ++i) {
         bnode* copy = parts.copies.items[i];
-        if (view) ViewServices_bn().GiveVNodesToView_vn(copy, view);
+        if (view) ViewServices_bn().GiveVNodesToView_vn(copy, nullptr, view);
         for (int32_t slot = 0; slot < copy->preds.count; ++slot) {
             bnode* parent = copy->preds.items[slot];
             if (!parent || parent->label == marked) continue;

@@ -299,7 +299,8 @@ void DecomposeNode_bn(bnode* node, const int32_t* parentindexes, int32_t count) 
 
     bndlist entering;
     entering.copy(parts);
-    AddNodesToNet_bn(&entering, nullptr, net, 1, x, y, false, nullptr);
+    // In a row centred on X's place, so that no new node hides another.
+    AddNodesToNet_bn(&entering, nullptr, net, 4, x, y, false, nullptr);
     RemoveLinksWithoutEffect_bn(parts);
     SetCurrentStates_bn(split.savedstates.data(), split.chosen);
 

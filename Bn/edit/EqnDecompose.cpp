@@ -4,6 +4,8 @@
 
 #include "Bn/edit/EqnDecompose.h"
 
+#include "Bn/ViewServices.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -56,9 +58,19 @@ rept* makelink(bnode* node, bnode* first, bnode* second, double leak, double p1,
     return SetNoisyOrEqn_pz(node, params);
 }
 
+// Where the chain's new nodes go: a row centred on the node's first visual node, 30 units
+// above its top edge; (0, 0) for a node without one.
+coord chainplace(const bnode* node) {
+    const viewservices_bn& views = ViewServices_bn();
+    const vnode* vnd = views.NthVNode_vn(node, 0);
+    if (!vnd) return coord{0, 0};
+    return coord{views.Center_vn(vnd).x, views.Bounds_vn(vnd).top - 30};
+}
+
 // Builds the chain over the parents (a copy of the node's parent list).
 rept* buildchain(bnode* node, const bndlist& parents, const double* params) {
     const int32_t n = parents.num();
+    const coord place = chainplace(node);
     char prefix[NAME_PREFIX_LEN + 2];
     std::snprintf(prefix, sizeof prefix, "%.*s_", static_cast<int>(NAME_PREFIX_LEN), node->var.name ? node->var.name : "");
     bnode* previous = parents[0];
@@ -69,8 +81,10 @@ rept* buildchain(bnode* node, const bndlist& parents, const double* params) {
         if (i < n - 1) {
             char name[sizeof prefix + 16];
             std::snprintf(name, sizeof name, "%s%ds", prefix, i);
-            link = NewNodeLike_bn(node->innet, node, name, 0, 0);
+            const int32_t x = place.x + static_cast<int32_t>((i - (n - 1) / 2.0) * 35);
+            link = NewNodeLike_bn(node->innet, node, name, x, place.y);
             if (!link) return genfailure_sy;
+            if (vnode* vnd = ViewServices_bn().NthVNode_vn(link, 0)) ViewServices_bn().SetDispForm_vn(vnd, 3);
             leak = 0;
         } else {
             bndlist none;

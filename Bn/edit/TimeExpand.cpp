@@ -7,6 +7,7 @@
 
 #include "Bn/edit/TimeExpand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -81,10 +82,58 @@ bnet* newexpandednet(const bnet* net) {
     return expanded;
 }
 
+// The new net's view: made from the given view, with the shift per unit of time that lays
+// the slices side by side (or one under another).
+struct expansionview {
+    const vnet* from = nullptr;
+    vnet* to = nullptr;
+    double perx = 0;
+    double pery = 0;
+};
+
+expansionview makeview(const bnet* net, bnet* expanded, const vnet* view, double step, int32_t slices,
+                       int32_t gapx, int32_t gapy, bool vertical) {
+    expansionview layout;
+    if (!view) return layout;
+    const viewservices_bn& views = ViewServices_bn();
+    // The slice: the visual nodes of the nodes that change within one step.
+    rect box{0, 0, 0, 0};
+    bool any = false;
+    for (int32_t i = 0; step > 0 && i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        const vnode* vnd = persistenceof(node) <= step ? views.VNodeInView_vn(node, view) : nullptr;
+        if (!vnd) continue;
+        const rect bounds = views.Bounds_vn(vnd);
+        if (!any) box = bounds;
+        box = rect{std::min(box.left, bounds.left), std::min(box.top, bounds.top), std::max(box.right, bounds.right),
+                   std::max(box.bottom, bounds.bottom)};
+        any = true;
+    }
+    coord shift = views.SnapOffsetToGrid_vn(view, coord{box.right - box.left + gapx, box.bottom - box.top + gapy});
+    if (vertical)
+        shift.x = 0;
+    else
+        shift.y = 0;
+    layout.from = view;
+    layout.to = views.NewNetView_vn(expanded, view, nullptr);
+    int32_t width = 0, height = 0;
+    if (slices >= 2) {
+        width = static_cast<int32_t>(std::min(16383.0, box.left + static_cast<double>(slices) * shift.x));
+        height = static_cast<int32_t>(std::min(16383.0, box.top + static_cast<double>(slices) * shift.y));
+    }
+    views.PrepareExpandedView_vn(layout.to, width, height);
+    if (step > 0) {
+        layout.perx = shift.x / step;
+        layout.pery = shift.y / step;
+    }
+    return layout;
+}
+
 // One run of the main loop's state; frees its working records on every exit.
 class Expansion {
   public:
-    Expansion(bnet* source, bnet* net, double totaltime) : source_(source), net_(net), total_(totaltime) {}
+    Expansion(bnet* source, bnet* net, double totaltime, const expansionview& layout)
+        : source_(source), net_(net), total_(totaltime), layout_(layout) {}
     ~Expansion() {
         for (slicevector* vs : slices_) FreeTwoArrayRecord_bn(vs);
         order_.freearray();
@@ -102,12 +151,15 @@ class Expansion {
     bnode* makecopy(const bnode* node, double t);
     bool stored(int32_t index, double t, bnode* copy);
     bool giveparents(int32_t index, bnode* copy, double t);
+    void placeview(bnode* copy, double t);
+    void routeview(int32_t index, bnode* copy);
     bnode* placeholdercopy(const bnode* stub);
     void discardpending();
 
     bnet* source_;
     bnet* net_;
     double total_;
+    expansionview layout_;
     bndlist order_;
     std::vector<slicevector*> slices_;
     // Each node's next copy as (time, place in the order), earliest first and parents-first
@@ -139,8 +191,10 @@ int32_t Expansion::indexof(const bnode* node) const {
 }
 
 bnode* Expansion::makecopy(const bnode* node, double t) {
-    bnode* copy = CopyNodeToNet_bn(node, net_, FREE_NAME_COPY, false, true, true, false, true, true, 0);
+    const bool views = layout_.to != nullptr;
+    bnode* copy = CopyNodeToNet_bn(node, net_, FREE_NAME_COPY, false, true, true, false, true, views, 0);
     pending_ = copy;
+    placeview(copy, t);
     linked_ = false;
     net_->auxnodes.add(copy);  // its name is taken while it is made
     const int32_t dims = NetLayoutDims_bn(net_);
@@ -151,6 +205,31 @@ bnode* Expansion::makecopy(const bnode* node, double t) {
     ClearCopyDelays_bn(copy, TIME_DIMENSION);
     ClearCopyPersistence_bn(copy, TIME_DIMENSION);
     return copy;
+}
+
+// The copy's visual node of the given view moves to the new view, shifted with its paths
+// by its time's share of the slice shift.
+void Expansion::placeview(bnode* copy, double t) {
+    if (!layout_.to) return;
+    const viewservices_bn& views = ViewServices_bn();
+    views.GiveVNodesToView_vn(copy, layout_.from, layout_.to);
+    vnode* vnd = views.NthVNode_vn(copy, 0);
+    if (!vnd) return;
+    const double dx = std::clamp(t * layout_.perx, -16383.0, 16383.0);
+    const double dy = std::clamp(t * layout_.pery, -16383.0, 16383.0);
+    const coord shift = views.SnapOffsetToGrid_vn(layout_.to, coord{static_cast<int32_t>(dx), static_cast<int32_t>(dy)});
+    views.ShiftVNodeAndLinks_vn(vnd, shift.x, shift.y);
+}
+
+// A delayed link loses its drawn path; then the copy's links are routed and refitted.
+void Expansion::routeview(int32_t index, bnode* copy) {
+    const viewservices_bn& views = ViewServices_bn();
+    vnode* vnd = layout_.to ? views.NthVNode_vn(copy, 0) : nullptr;
+    if (!vnd) return;
+    const bnode* node = order_.items[index];
+    for (int32_t slot = 0; slot < node->preds.count && slot < copy->preds.count; ++slot)
+        if (delayof(node, slot) != 0) views.RedrawLink_vn(vnd, slot, true);
+    views.RerouteVNode_vn(vnd);
 }
 
 // Enters the copy in the node's slice vector; false when it could not be (memory, or an
@@ -243,6 +322,7 @@ void Expansion::run(WaitGuard& wait) {
         if (later > t && later < INFINITY_DBL) due_.push({later, index});
         net_->auxnodes.clear();
         pending_ = nullptr;
+        routeview(index, copy);
         AddNodeToNet_bn(copy, net_, 0, 0, true);
         if (wait.progress(total_ > 0 ? t / total_ : 1.0) || abortstate_ut == USER_ABORT) break;
     }
@@ -286,8 +366,6 @@ char* ExpandedFileName_bn(const char* filename) {
 }
 
 bnet* ExpandTime_bn(bnet* net, double totaltime, vnet* view, int32_t gapx, int32_t gapy, bool vertical) {
-    // The layout of the new view: no views exist yet.
-    (void)view, (void)gapx, (void)gapy, (void)vertical;
     if (ASSERT_GIVES_UP_SY(net)) return nullptr;
     // A total time that is NaN or infinite would never end the loop.
     if (!(0 <= totaltime && totaltime < INFINITY_DBL)) {
@@ -302,7 +380,8 @@ bnet* ExpandTime_bn(bnet* net, double totaltime, vnet* view, int32_t gapx, int32
         int32_t slices = 1;
         if (!ExpansionTimeStep_bn(net, totaltime, &step, &slices)) return nullptr;
         expanded = newexpandednet(net);
-        Expansion expansion(net, expanded, totaltime);
+        const expansionview layout = makeview(net, expanded, view, step, slices, gapx, gapy, vertical);
+        Expansion expansion(net, expanded, totaltime, layout);
         try {
             expansion.run(wait);
         } catch (rept*) {

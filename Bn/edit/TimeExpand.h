@@ -23,7 +23,8 @@ char* ExpandedFileName_bn(const char* filename);
 // named after it with "_exp", returned with empty undo and redo histories. NULL when it
 // stops before making the net (-2092, or a total time that is negative or not finite).
 // Running out of memory for the copies (-2093), a halt, a lookup past a parent's last copy
-// and a thrown report end it early with what was built. The view, gaps and direction
-// shape the new net's view; no views exist yet, so the new net has none.
+// and a thrown report end it early with what was built. With a view of the net, the new
+// net gets a view made from it in which the slices stand side by side (vertical: one under
+// another), `gap` apart; without one it gets none.
 bnet* ExpandTime_bn(bnet* net, double totaltime, vnet* view, int32_t gapx, int32_t gapy,
                     bool vertical);

@@ -21,10 +21,32 @@
 
 namespace {
 
-vnet* newnetview(bnet* net, const char* name) {
-    vnet* view = NewVNet_vn(FaceTemplateView_vn, name ? newstr_ut(name) : nullptr);
+vnet* newnetview(bnet* net, const vnet* templateview, const char* name) {
+    const char* named = name ? name : templateview ? templateview->name : nullptr;
+    vnet* view = NewVNet_vn(templateview ? templateview : FaceTemplateView_vn, named ? newstr_ut(named) : nullptr);
     view->AttachRealNet(nullptr, net);
     return view;
+}
+
+void prepareexpanded(vnet* view, int32_t width, int32_t height) {
+    view->nodelabeling = TITLENAME_LABELING;
+    for (int32_t k = 0; k < NUM_VNODE_KINDS; ++k)
+        view->newnodemodel[k] = PrototypeNode_vn(k);
+    view->EnlargeDrawingSize(width, height);
+}
+
+coord snapoffset(const vnet* view, coord offset) { return view->SnapOffsetToGrid(offset); }
+
+void shiftvnode(vnode* vnd, int32_t dx, int32_t dy) {
+    vnd->ShiftBy(dx, dy);
+    for (int32_t i = 0; i < vnd->numlinks; ++i)
+        vnd->ShiftLink(i, dx, dy);
+}
+
+void reroute(vnode* vnd) {
+    vnd->Resize();
+    vnd->RouteLinks();
+    vnd->RefitLinks(false);
 }
 
 void drawingsize(const vnet* view, int32_t* width, int32_t* height) {
@@ -67,12 +89,19 @@ void copyvnodes(const bnode* node, bnode* copy) {
 }
 
 // The copy keeps one visual node, now of the view; the others go.
-void givevnodes(bnode* copy, vnet* view) {
+void givevnodes(bnode* copy, const vnet* from, vnet* to) {
     vnodelist* vns = copy->vns;
     if (!vns || vns->empty()) return;
-    for (int32_t i = vns->count - 1; i >= 1; --i)
-        FreeVNode_vn(vns->items[i], true, true);
-    vns->items[0]->net = view;
+    int32_t keep = 0;
+    for (int32_t i = 0; i < vns->count; ++i)
+        if (vns->items[i]->net == from) {
+            keep = i;
+            break;
+        }
+    vnode* kept = vns->items[keep];
+    for (int32_t i = vns->count - 1; i >= 0; --i)
+        if (vns->items[i] != kept) FreeVNode_vn(vns->items[i], true, true);
+    kept->net = to;
 }
 
 bool isvnode(const vnode* vnd) { return vnd && TYPEOF(vnd) == VNODE_TYPE; }
@@ -81,6 +110,8 @@ void dropnth(bnode* node, int32_t i) {
     if (node->vns && i >= 0 && i < node->vns->count) node->vns->remove_nth(i);
 }
 coord center(const vnode* vnd) { return vnd->center; }
+rect bounds(const vnode* vnd) { return vnd->bounds; }
+void setdispform(vnode* vnd, int32_t form) { vnd->SetDispForm(form); }
 int32_t dispform(const vnode* vnd) { return vnd->DispForm(); }
 void moveto(vnode* vnd, int32_t x, int32_t y) { vnd->MoveToPoint(x, y); }
 void updatetitle(vnet* view) { view->UpdateTitle(); }
@@ -110,9 +141,9 @@ void openprobeditof(bnode*) {}
 
 const viewservices_bn table = {
     InitViewUtilsModule_vn, InitNetFaceModule_vn, StampStaticVNUndoRecord_vn,
-    newnetview, FreeVNet_vn, updatetitle, redraw, nodesbounds, setdrawingsize, drawingsize, CheckVNet_vn,
-    numvnodes, nthvnode, VNodeInView_vn, UnlinkVNodes_vn, freenodevnodes, copyvnodes, givevnodes, center,
-    dispform, moveto, CheckVNode_vn, isvnode, viewof, dropnth, redrawlink,
+    newnetview, prepareexpanded, snapoffset, FreeVNet_vn, updatetitle, redraw, nodesbounds, setdrawingsize, drawingsize, CheckVNet_vn,
+    numvnodes, nthvnode, VNodeInView_vn, UnlinkVNodes_vn, freenodevnodes, copyvnodes, givevnodes, shiftvnode, reroute, center,
+    bounds, setdispform, dispform, moveto, CheckVNode_vn, isvnode, viewof, dropnth, redrawlink,
     RaiseVNodes_vn, sizeandroute, moveby, VNodesOfNodes_vn, newlist, freelistrecord,
     UndoStepVNodeMade_vn, NewNodePosition_vn, UndoStepVNodeAdded_vn, UndoStepVNodesRemoved_vn,
     UndoStepLinksBegin_vn, UndoStepLinksEnd_vn, UndoStepParentsBegin_vn, UndoStepParentsEnd_vn,

@@ -1,0 +1,74 @@
+// What the net model's operations do to views: a time expansion lays out a view of shifted
+// slices, a node added to a net with views gets a visual node in each, a decomposed
+// Noisy-Or chain stands in a row above its node.
+
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/TimeExpand.h"
+#include "Bn/model/NodeQueries.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "ViewFixture.h"
+#include "support/DynamicNets.h"
+
+namespace {
+
+class NetViewsTest : public ViewFixture {};
+
+TEST_F(NetViewsTest, ATimeExpansionGetsAViewOfShiftedSlices) {
+    DynamicNet dyn(env);
+    bnode* a = dyn.SelfLooped("A", 1);
+    DynamicNet::Persistence(a, 1);
+    SetNodeCenter_bn(a, nullptr, 100, 100);
+    ASSERT_NE(dyn.net->visnet, nullptr);
+    vnet* view = dyn.net->visnet->items[0];
+    view->usegrid = false;
+    const vnode* va = VNodeInView_vn(a, view);
+    const int32_t width = va->bounds.right - va->bounds.left;
+
+    bnet* expanded = ExpandTime_bn(dyn.net, 3, view, 40, 0, false);
+    ASSERT_NE(expanded, nullptr);
+    ASSERT_NE(expanded->visnet, nullptr);
+    ASSERT_EQ(expanded->visnet->count, 1);
+    vnet* slices = expanded->visnet->items[0];
+    EXPECT_EQ(slices->nodelabeling, TITLENAME_LABELING);
+    EXPECT_STREQ(slices->name, view->name);
+    ASSERT_EQ(slices->nodes.count, 4);
+    for (int32_t t = 0; t < 4; ++t) {
+        const vnode* copy = nullptr;
+        for (int32_t i = 0; i < expanded->nodes.count; ++i)
+            if (expanded->nodes.items[i]->position[0] == t) copy = VNodeInView_vn(expanded->nodes.items[i], slices);
+        ASSERT_NE(copy, nullptr) << t;
+        EXPECT_EQ(copy->center.x, 100 + t * (width + 40)) << t;
+        EXPECT_EQ(copy->center.y, 100);
+        EXPECT_EQ(copy->numlinks, copy->real->preds.count);
+    }
+    EXPECT_GE(slices->drawingbnds.right, va->bounds.left + 4 * (width + 40));
+    FreeBNet_bn(expanded);
+    freemem_ut(expanded);
+}
+
+TEST_F(NetViewsTest, AnExpansionWithoutAViewMakesNone) {
+    DynamicNet dyn(env);
+    bnode* a = dyn.SelfLooped("A", 1);
+    DynamicNet::Persistence(a, 1);
+    bnet* expanded = ExpandTime_bn(dyn.net, 2, nullptr, 40, 0, false);
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_EQ(expanded->visnet, nullptr);
+    FreeBNet_bn(expanded);
+    freemem_ut(expanded);
+}
+
+TEST_F(NetViewsTest, ANodeAddedToANetWithTwoViewsGetsAVisualNodeInEach) {
+    vnet* view = NewView();
+    vnet* second = AddView(view, "second");
+    bnode* a = Node(view, "a", 300, 200);
+    const vnode* first = VNodeInView_vn(a, view);
+    const vnode* other = VNodeInView_vn(a, second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(first->center.x, 300);
+    EXPECT_EQ(other->center.y, 200);
+    EXPECT_EQ(view->nodes.last(), first);
+    EXPECT_NE(view->curstamp, view->savedstamp);
+}
+
+}  // namespace
