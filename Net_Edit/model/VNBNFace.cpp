@@ -12,6 +12,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/model/NodeEquations.h"
+#include "Face/Questions.h"
+#include "Misc/EqnEval.h"
+#include "Misc/EqnParser.h"
+#include "Misc/Equation.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/model/CopyNodes.h"
@@ -325,6 +330,70 @@ void DisconnectVNodesParents_vn(const vnodelist* vnodes, vnet*) {
 
 void SwitchVParent_vn(vnode* child, int32_t index, vnode* newparent, vnlink* link) {
     SwitchParent_bn(child->RealNode(), index, newparent ? newparent->RealNode() : nullptr, link);
+}
+
+namespace {
+
+constexpr size_t DELAY_TEXT_LEN = 512;
+
+// The first link's delay in dimension 0, printed in the net's context ("" for none).
+void delaytext(const vlinkref& first, bnet* net, char* buffer) {
+    buffer[0] = '\0';
+    const bnode* child = first.vnd->RealNode();
+    if (!child || !child->delayeqns || first.parent >= child->preds.count) return;
+    const exprn* eqn = child->delayeqns[first.parent * NetLayoutDims_bn(net)];
+    if (!eqn || eqn == UNDEF_PTR) return;
+    char* text = PrintExprn_pz(eqn, net->eqncontext);
+    if (!text) return;
+    std::snprintf(buffer, DELAY_TEXT_LEN, "%s", text);
+    freemem_ut(text);
+}
+
+}  // namespace
+
+int32_t SetVLinksDelay_vn(const vlinklist* vlinks, vnet* view) {
+    if (!env_sy || env_sy->HasUserInteraction <= 0) {
+        ASSERT_FAILED_SY("HasUserInteraction");
+        return -1;
+    }
+    if (vlinks->empty()) return 0;
+    bnet* net = view->GetRealNet();
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
+    exprn* delay = nullptr;
+    try {
+        char text[DELAY_TEXT_LEN];
+        delaytext(vlinks->items[0], net, text);
+        bool cancelled = false;
+        if (vlinks->count == 1) {
+            const vnode* child = vlinks->items[0].vnd;
+            const int32_t parent = vlinks->items[0].parent;
+            const bnode* pred = child->RealNode()->preds.items[parent];
+            AskText_fc(text, sizeof text, 2, &cancelled, "Enter the delay for link %d, from node '%s' to node '%s'",
+                       parent, pred ? pred->var.name : "", child->NodeName());
+        } else {
+            AskText_fc(text, sizeof text, 2, &cancelled, "Enter the new delay for the selected links");
+        }
+        if (cancelled) return 0;
+        FillEqnContext_bn(net);
+        int32_t type = 0;
+        if (rept* report = ParseExprn_pz(text, net->eqncontext, nullptr, &delay, nullptr, &type, nullptr);
+            report && report->severity >= 5) {
+            if (report->displayed < DIALOG_BOX) report->show(DIALOG_BOX);
+            throwrept_sy(report);
+        }
+        if (!IsNumericType_pz(type))
+            throwrept_sy(showerror_sy(-2321, "should give a numeric value, but this gives a %s value in `%.30s`",
+                                      EqnTypeName_pz(type), text));
+        LinkList links;
+        RealLinksOfVLinks_vn(vlinks, &links);
+        SortLinks_bn(&links);
+        SetLinksDelay_bn(delay, links, 0, net);
+    } catch (rept* report) {
+        FreeExprn_pz(delay);
+        return report ? report->number : -1;
+    }
+    FreeExprn_pz(delay);
+    return 0;
 }
 
 void DuplicateVNodes_vn(vnodelist* out, vnodelist* vnodes, vnet* view, int32_t dx, int32_t dy) {

@@ -14,6 +14,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/PathStandIns.h"
@@ -155,6 +156,9 @@ void FreeVNet_vn(vnet* view, bool detach) {
         return;
     }
     freemem_ut(view->dialogs);
+    // The net's history may name this view's visual nodes in its view steps: a view that
+    // goes while its net stays takes the history with it.
+    if (detach && view->GetRealNet()) TrimUndoList_bn(view->GetRealNet(), maxtik_ut);
     if (detach) view->DetachRealNet();
     freecolors(view->nodecolors, view->numnodecolors);
     freecolors(view->linkcolors, view->numlinkcolors);

@@ -201,4 +201,28 @@ TEST_F(VNBNFaceTest, DuplicatesAreOffsetAndPastesCentreOnTheLastClick) {
     copies.freearray();
 }
 
+TEST_F(VNBNFaceTest, LinkDelaysAreAskedParsedAndSetOnEverySelectedLink) {
+    vnet* view = NewView();
+    bnode* a = Node(view, "a", 50, 50);
+    bnode* b = Node(view, "b", 50, 150);
+    AddParent_bn(a, b);
+    vlinklist links;
+    links.add(VNodeInView_vn(b, view), 0);
+    env->HasUserInteraction = 1;
+    env->UserInteraction = 1;
+    display.ScriptTexts({"2", "nosuchname", "1 < 2", nullptr});
+    EXPECT_EQ(SetVLinksDelay_vn(&links, view), 0);
+    ASSERT_TRUE(realblock_ut(b->delays));
+    EXPECT_EQ(b->delays[0], 2);
+    EXPECT_LT(SetVLinksDelay_vn(&links, view), 0);  // the parser's report
+    EXPECT_EQ(SetVLinksDelay_vn(&links, view), -2321);
+    EXPECT_EQ(SetVLinksDelay_vn(&links, view), 0);  // cancelled
+    EXPECT_EQ(b->delays[0], 2);
+    env->HasUserInteraction = 0;
+    env->UserInteraction = 0;
+    ExpectInternalErrors(1);
+    EXPECT_EQ(SetVLinksDelay_vn(&links, view), -1);
+    links.freearray();
+}
+
 }  // namespace

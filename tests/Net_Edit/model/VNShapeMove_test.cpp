@@ -1,0 +1,126 @@
+// Shapes, moves and selections of visual nodes: effective forms, fallback sizes and bounds
+// kept in the drawing, group moves limited to the drawing with links following, and the
+// selection with its mark states.
+
+#include "Net_Edit/model/VNMove.h"
+#include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/VNShape.h"
+#include "ViewFixture.h"
+
+namespace {
+
+class VNShapeMoveTest : public ViewFixture {};
+
+TEST_F(VNShapeMoveTest, EffectiveFormTakesTheFirstSetLevel) {
+    vnet* view = NewView();
+    vnode* vnd = VNodeInView_vn(Node(view, "a", 100, 100), view);
+    struct Case {
+        int32_t forced, own, viewdefault, expected;
+    };
+    const Case cases[] = {{0, 0, 0, LABELBOX_NODEDISP}, {0, 0, 7, 7}, {0, 3, 7, 3}, {9, 3, 7, 9}};
+    for (const Case& k : cases) {
+        view->dispform = k.forced;
+        vnd->dispform = k.own;
+        view->defdispform = k.viewdefault;
+        EXPECT_EQ(vnd->DispForm(), k.expected);
+    }
+}
+
+TEST_F(VNShapeMoveTest, FallbackSizesAndBoundsStayInTheDrawing) {
+    vnet* view = NewView();
+    vnode* vnd = VNodeInView_vn(Node(view, "a", 100, 100), view);
+    struct Case {
+        int32_t form, width, height;
+    };
+    for (const Case& k : {Case{ABSENT_NODEDISP, 2, 2}, Case{POINT_NODEDISP, 2, 2}, Case{SHAPE_NODEDISP, 16, 16},
+                          Case{ICON_NODEDISP, 9, 9}, Case{BELIEFBARS_NODEDISP, 9, 9}}) {
+        vnd->SetDispForm(k.form);
+        EXPECT_EQ(vnd->size.x, k.width) << k.form;
+        EXPECT_EQ(vnd->size.y, k.height) << k.form;
+    }
+    vnd->size = coord{20, 10};
+    vnd->center = coord{2, 2};
+    vnd->ComputeBounds();
+    EXPECT_EQ(vnd->center.x, 10);
+    EXPECT_EQ(vnd->center.y, 5);
+    EXPECT_EQ(vnd->bounds.left, 0);
+    EXPECT_EQ(vnd->bounds.bottom, 10);
+
+    view->drawingbnds = rect{0, 0, 8, 720};
+    vnd->SetDispForm(LABEL_NODEDISP);
+    EXPECT_EQ(vnd->size.x, 8);  // a name wider than the drawing takes the drawing's width
+}
+
+TEST_F(VNShapeMoveTest, GroupMovesStopAtTheDrawingAndCarryTheirSharedLinks) {
+    vnet* view = NewView();
+    view->usegrid = false;
+    bnode* a = Node(view, "a", 100, 100);
+    bnode* b = Node(view, "b", 100, 300);
+    bnode* c = Node(view, "c", 400, 300);
+    AddParent_bn(a, b);
+    AddParent_bn(a, c);
+    vnode* va = VNodeInView_vn(a, view);
+    vnode* vb = VNodeInView_vn(b, view);
+    vnode* vc = VNodeInView_vn(c, view);
+    const coord cstart = vc->links[0]->path[1];
+
+    vnodelist group;
+    group.add(va);
+    group.add(vb);
+    const coord moved = MoveVNodesBy_vn(&group, 30, 20, 0);
+    EXPECT_EQ(moved.x, 30);
+    EXPECT_EQ(va->center.x, 130);
+    EXPECT_EQ(vb->center.y, 320);
+    // The link between the two moved whole; the link to c kept its end at c.
+    EXPECT_EQ(vb->links[0]->path[0].x, 130);
+    EXPECT_EQ(vc->links[0]->path[1].x, cstart.x);
+    EXPECT_EQ(vc->links[0]->path[0].x, 130);
+
+    const rect box = VNodesBounds_vn(&group, false);
+    const coord cut = MoveVNodesBy_vn(&group, -1000, 0, 0);
+    EXPECT_EQ(cut.x, -box.left);
+    EXPECT_EQ(VNodesBounds_vn(&group, false).left, 0);
+    group.freearray();
+}
+
+TEST_F(VNShapeMoveTest, SelectionsExcludeEachOtherAndMarksFollowTheirStates) {
+    vnet* view = NewView();
+    bnode* a = Node(view, "a", 100, 100);
+    bnode* b = Node(view, "b", 100, 300);
+    AddParent_bn(a, b);
+    vnode* va = VNodeInView_vn(a, view);
+    vnode* vb = VNodeInView_vn(b, view);
+    va->Select();
+    EXPECT_TRUE(va->IsSelected());
+    SelectLink_vn(vb, 0);
+    EXPECT_FALSE(va->IsSelected());
+    EXPECT_TRUE(vb->IsLinkSelected(0));
+    vb->Select();
+    EXPECT_FALSE(vb->IsLinkSelected(0));
+    view->InvertSelection();
+    ASSERT_EQ(view->selectnodes.count, 1);
+    EXPECT_EQ(view->selectnodes.items[0], va);
+    view->SelectAll();
+    EXPECT_EQ(view->selectnodes.count, 2);
+
+    // HideMarks, ShowMarksLater, ShowMarks, EraseMarks from states 0, 1, 2.
+    struct Case {
+        int32_t from;
+        bool (vnet::*op)();
+        int32_t to;
+        bool answer;
+    };
+    const Case cases[] = {
+        {0, &vnet::HideMarks, 0, false},      {1, &vnet::HideMarks, 0, true},     {2, &vnet::HideMarks, 0, true},
+        {0, &vnet::ShowMarksLater, 2, true},  {1, &vnet::ShowMarksLater, 1, false}, {2, &vnet::ShowMarksLater, 2, true},
+        {0, &vnet::ShowMarks, 1, true},       {1, &vnet::ShowMarks, 1, false},    {2, &vnet::ShowMarks, 1, true},
+        {0, &vnet::EraseMarks, 0, false},     {1, &vnet::EraseMarks, 0, true},    {2, &vnet::EraseMarks, 2, false},
+    };
+    for (const Case& k : cases) {
+        view->hilited = k.from;
+        EXPECT_EQ((view->*k.op)(), k.answer) << k.from;
+        EXPECT_EQ(view->hilited, k.to) << k.from;
+    }
+}
+
+}  // namespace
