@@ -90,6 +90,19 @@ void copysettings(vnet* view, const vnet* templ) {
 // A free that must not run on a marker address or on a record of another type.
 bool freeable(const void* record) { return record != NADDR && record != UNDEF_PTR; }
 
+// Visual nodes of the net's nodes that name the view without standing in its lists (a
+// damaged list, or one a check has mended) no longer name it once it is gone.
+void orphanstrays(vnet* view, const bnet* net) {
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        const vnodelist* vns = net->nodes.items[i]->vns;
+        for (int32_t k = 0; vns && k < vns->count; ++k) {
+            vnode* vnd = vns->items[k];
+            if (vnd->net == view && !view->nodes.has_member(vnd) && !view->removedvnodes.has_member(vnd))
+                vnd->net = nullptr;
+        }
+    }
+}
+
 void freeundochain(vnundorec* record) {
     while (record) {
         vnundorec* next = record->next;
@@ -158,7 +171,10 @@ void FreeVNet_vn(vnet* view, bool detach) {
     freemem_ut(view->dialogs);
     // The net's history may name this view's visual nodes in its view steps: a view that
     // goes while its net stays takes the history with it.
-    if (detach && view->GetRealNet()) TrimUndoList_bn(view->GetRealNet(), maxtik_ut);
+    if (detach && view->GetRealNet()) {
+        TrimUndoList_bn(view->GetRealNet(), maxtik_ut);
+        orphanstrays(view, view->GetRealNet());
+    }
     if (detach) view->DetachRealNet();
     freecolors(view->nodecolors, view->numnodecolors);
     freecolors(view->linkcolors, view->numlinkcolors);

@@ -2,8 +2,10 @@
 // slices, a node added to a net with views gets a visual node in each, a decomposed
 // Noisy-Or chain stands in a row above its node.
 
+#include "Basic/Error.h"
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/edit/TimeExpand.h"
+#include "Bn/model/NodeCheck.h"
 #include "Bn/model/NodeQueries.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "ViewFixture.h"
@@ -69,6 +71,25 @@ TEST_F(NetViewsTest, ANodeAddedToANetWithTwoViewsGetsAVisualNodeInEach) {
     EXPECT_EQ(other->center.y, 200);
     EXPECT_EQ(view->nodes.last(), first);
     EXPECT_NE(view->curstamp, view->savedstamp);
+}
+
+TEST_F(NetViewsTest, TheNodeCheckFindsTwoVisualNodesOfOneViewAndDropsTheSecond) {
+    vnet* view = NewView();
+    bnode* a = Node(view, "a", 100, 100);
+    vnode* original = VNodeInView_vn(a, view);
+    EXPECT_TRUE(CheckNodeFields_bn(a, false, false, false, false, true));
+    vnode* extra = NewVNode_vn(view, a);
+    AddVNodeToNode_vn(extra);
+    EXPECT_FALSE(CheckNodeFields_bn(a, false, false, false, false, true));
+    EXPECT_EQ(lasterror_sy(env)->number, -1438);
+    EXPECT_EQ(a->vns->count, 2);
+    EXPECT_FALSE(CheckNodeFields_bn(a, false, true, false, false, true));
+    ASSERT_EQ(a->vns->count, 1);
+    EXPECT_TRUE(CheckNodeFields_bn(a, false, false, false, false, true));
+    // The first of the two left the list; it is not freed, as a bad entry may be anything.
+    EXPECT_EQ(a->vns->items[0], extra);
+    view->nodes.remove(original);
+    FreeVNode_vn(original, true, false);
 }
 
 }  // namespace
