@@ -67,6 +67,12 @@ void bndlist::trim(int32_t slack) {
     capacity = count;
 }
 
+void bndlist::remove_nth(int32_t index) {
+    if (ASSERT_GIVES_UP_SY(0 <= index && index < count)) return;
+    std::memmove(items + index, items + index + 1, static_cast<size_t>(count - index - 1) * sizeof(bnode*));
+    --count;
+}
+
 // ---- Sorted lists ----
 
 int CompareNodeSerials_bn(const void* a, const void* b) {

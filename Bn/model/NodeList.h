@@ -33,6 +33,8 @@ struct bndlist {
     // sets its capacity to that; the count is not touched.
     void alloc(int32_t room);
     void clear() { count = 0; }
+    // Removes the entry at `index` (0..count-1), moving the later ones down.
+    void remove_nth(int32_t index);
     // Takes `array` as its own without copying; a capacity of -1 means the count.
     void set(bnode** array, int32_t num, int32_t room);
     // Frees the array of an owning list and leaves it empty without storage.

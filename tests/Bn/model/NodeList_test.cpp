@@ -39,6 +39,22 @@ TEST_F(NodeListTest, AddGrowsToTwiceTheCapacityPlus32AndKeepsEntries) {
     EXPECT_EQ(list.nth(32), node);
 }
 
+TEST_F(NodeListTest, RemoveNthMovesTheRestDown) {
+    bnode* a = nodes.Discrete(2);
+    bnode* b = nodes.Discrete(2);
+    bnode* c = nodes.Discrete(2);
+    bndlist& list = nodes.List({a, b, c});
+    list.remove_nth(1);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list[0], a);
+    EXPECT_EQ(list[1], c);
+    list.remove_nth(1);
+    EXPECT_EQ(list.count, 1);
+    ExpectInternalErrors(1);
+    list.remove_nth(1);
+    EXPECT_EQ(list.count, 1);
+}
+
 // positions[i] by the rule itself: the k-th occurrence of a node in `list` takes the k-th
 // position of it in `other`, except that a node standing once in `other` always gives it.
 std::vector<int> referencepositions(const std::vector<bnode*>& list, const std::vector<bnode*>& other) {
