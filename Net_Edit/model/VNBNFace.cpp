@@ -13,6 +13,9 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/model/NodeEquations.h"
+#include "Basic/InChan.h"
+#include "Bn/io/NetTables.h"
+#include "Face/Clipboard.h"
 #include "Face/Questions.h"
 #include "Misc/EqnEval.h"
 #include "Misc/EqnParser.h"
@@ -444,6 +447,33 @@ void PasteVNodes_vn(vnet* view) {
         pasted.freearray();
     else
         SetNodeSelection_vn(&pasted);
+}
+
+void SelectNodesNamedInClipboard_vn(vnet* view) {
+    bnet* net = view->GetRealNet();
+    if (!net || !ClipboardHasText_fc()) return;
+    char* text = PasteText_fc();
+    if (!text) return;
+    // The names are read as a list whose "(" has gone before; the current channel is kept.
+    inchanrec_sy* saved = inchan_sy;
+    inchanrec_sy* chan = openinchan_sy(text, "r", FROM_STRING);
+    bndlist named;
+    if (chan) {
+        try {
+            ReadNodeNameList_bn(&named, '(', 0, &net->nodes, &net->stubs, &net->definenodes, net);
+        } catch (rept*) {
+            // What could be read stands; the reader has recorded why it stopped.
+        }
+        closeinchan_sy(&chan);
+    }
+    inchan_sy = saved;
+    freemem_ut(text);
+    CopyDistinctNodes_bn(named, &named);
+    vnodelist vnodes;
+    VNodesOfNodes_vn(&vnodes, &named, view);
+    named.freearray();
+    view->ClearSelection();
+    SetNodeSelection_vn(&vnodes);
 }
 
 bool ClipboardNetEmpty_vn() { return clipboardnet == nullptr; }

@@ -1,16 +1,22 @@
-// Default colours of views. The standard colours come with the face's graphics; until
-// they do, the entries are empty and only the counts are set.
+// Default colours of views: the face's permanent standard colours, shared.
 
 #include "Net_Edit/model/ViewColors.h"
 
+#include <initializer_list>
+
 #include "Basic/Memory.h"
+#include "Face/Colors.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 namespace {
 
-brush** newcolors(int32_t count) {
-    return static_cast<brush**>(newzeromem_ut(static_cast<size_t>(count), sizeof(brush*)));
+brush** newcolors(std::initializer_list<brush*> colors) {
+    brush** array = static_cast<brush**>(newzeromem_ut(colors.size(), sizeof(brush*)));
+    int32_t i = 0;
+    for (brush* color : colors)
+        array[i++] = color;
+    return array;
 }
 
 void freecolors(brush**& colors, int32_t& count) {
@@ -24,17 +30,22 @@ void freecolors(brush**& colors, int32_t& count) {
 }  // namespace
 
 void SetDefaultViewColors_vn(vnet* view) {
-    view->nodecolors = newcolors(1);
+    view->nodecolors = newcolors({IvoryColor_fc});
     view->numnodecolors = 1;
-    view->linkcolors = newcolors(1);
+    view->linkcolors = newcolors({BlackColor_fc});
     view->numlinkcolors = 1;
+    view->backcolor = WhiteColor_fc;
+    view->pagebreakcolor = PaleBlueColor_fc;
 }
 
 void ResetViewColors_vn(vnet* view) {
     freecolors(view->nodecolors, view->numnodecolors);
     freecolors(view->linkcolors, view->numlinkcolors);
-    view->nodecolors = newcolors(8);
+    // By kind and finding: nature, constant, decision, utility without; nature, constant,
+    // decision with; the last unused by the drawers.
+    view->nodecolors = newcolors({IvoryColor_fc, WhiteColor_fc, CyanColor_fc, PaleGreenColor_fc, LightGrayColor_fc,
+                                  YellowColor_fc, CyanColor_fc, RedColor_fc});
     view->numnodecolors = 8;
-    view->linkcolors = newcolors(2);
+    view->linkcolors = newcolors({BlackColor_fc, DarkRedColor_fc});
     view->numlinkcolors = 2;
 }

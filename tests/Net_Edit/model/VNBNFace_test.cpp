@@ -3,6 +3,9 @@
 // view, placing nodes through the programming interface, copies and the clipboard.
 
 #include "Basic/Error.h"
+#include "Face/Clipboard.h"
+#include "Face/Colors.h"
+#include "Face/Fonts.h"
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/model/NodeQueries.h"
 #include "Net_Edit/model/VNAccess.h"
@@ -223,6 +226,39 @@ TEST_F(VNBNFaceTest, LinkDelaysAreAskedParsedAndSetOnEverySelectedLink) {
     ExpectInternalErrors(1);
     EXPECT_EQ(SetVLinksDelay_vn(&links, view), -1);
     links.freearray();
+}
+
+TEST_F(VNBNFaceTest, NewViewsShareTheStandardColours) {
+    vnet* plain = NewVNet_vn(nullptr, nullptr);
+    ASSERT_EQ(plain->numnodecolors, 1);
+    EXPECT_EQ(plain->nodecolors[0], IvoryColor_fc);
+    EXPECT_EQ(plain->linkcolors[0], BlackColor_fc);
+    EXPECT_EQ(plain->pagebreakcolor, PaleBlueColor_fc);
+    FreeVNet_vn(plain, false);
+    vnet* view = NewView();
+    const brush* expected[] = {IvoryColor_fc, WhiteColor_fc, CyanColor_fc, PaleGreenColor_fc,
+                               LightGrayColor_fc, YellowColor_fc, CyanColor_fc, RedColor_fc};
+    ASSERT_EQ(view->numnodecolors, 8);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(view->nodecolors[i], expected[i]) << i;
+    EXPECT_EQ(view->linkcolors[1], DarkRedColor_fc);
+    ASSERT_NE(view->nodefont, nullptr);
+    EXPECT_EQ(FontSize_fc(view->nodefont), 10);
+    EXPECT_EQ(FontSize_fc(view->linkfont), 9);
+}
+
+TEST_F(VNBNFaceTest, NodesNamedOnTheClipboardBecomeTheSelection) {
+    vnet* view = NewView();
+    bnode* a = Node(view, "a", 50, 50);
+    bnode* b = Node(view, "b", 150, 50);
+    Node(view, "c", 250, 50);
+    const std::string text = std::string(a->var.name) + ", nosuch, " + b->var.name + ", " + a->var.name;
+    CopyText_fc(text.c_str(), true);
+    VNodeInView_vn(a, view)->Select();
+    SelectNodesNamedInClipboard_vn(view);
+    ASSERT_EQ(view->selectnodes.count, 2);
+    EXPECT_EQ(view->selectnodes.items[0]->real, a);
+    EXPECT_EQ(view->selectnodes.items[1]->real, b);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // kept in the drawing, group moves limited to the drawing with links following, and the
 // selection with its mark states.
 
+#include <cstring>
+
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
@@ -49,6 +51,19 @@ TEST_F(VNShapeMoveTest, FallbackSizesAndBoundsStayInTheDrawing) {
     view->drawingbnds = rect{0, 0, 8, 720};
     vnd->SetDispForm(LABEL_NODEDISP);
     EXPECT_EQ(vnd->size.x, 8);  // a name wider than the drawing takes the drawing's width
+}
+
+// At s points a character is 3s div 5 wide, the ascent s, the descent s div 4, no leading:
+// a label box is the text width + 6 wide and ascent + descent + leading + 4 high.
+TEST_F(VNShapeMoveTest, LabelSizesFollowTheTextMetricOfTheViewFont) {
+    vnet* view = NewView();
+    vnode* vnd = VNodeInView_vn(Node(view, "abcd", 100, 100), view);
+    vnd->ComputeSize();
+    const int32_t chars = static_cast<int32_t>(std::strlen(vnd->NodeName()));
+    EXPECT_EQ(vnd->size.x, chars * 6 + 6);  // "Geneva" 10
+    EXPECT_EQ(vnd->size.y, 10 + 2 + 0 + 4);
+    vnd->SetDispForm(LABEL_NODEDISP);
+    EXPECT_EQ(vnd->size.x, chars * 6 + 6);
 }
 
 TEST_F(VNShapeMoveTest, GroupMovesStopAtTheDrawingAndCarryTheirSharedLinks) {
