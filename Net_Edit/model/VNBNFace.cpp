@@ -12,6 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/ReverseLinks.h"
 #include "Bn/model/NodeEquations.h"
 #include "Basic/InChan.h"
 #include "Bn/io/NetTables.h"
@@ -317,6 +318,26 @@ void DisconnectVLinks_vn(const vlinklist* vlinks, vnet*) {
     RealLinksOfVLinks_vn(vlinks, &links);
     SortLinks_bn(&links);
     DisconnectLinks_bn(links);
+}
+
+// The reversals report what they could not do themselves; the view has nothing to add.
+void ReverseVLinks_vn(const vlinklist* vlinks, vnet*) {
+    LinkList links;
+    RealLinksOfVLinks_vn(vlinks, &links);
+    SortLinks_bn(&links);
+    ReverseLinkList_bn(links, false, false);
+}
+
+void ReverseLinksLeaving_vn(const vnodelist* vnodes, vnet*) {
+    bndlist nodes;
+    RealNodesOfVNodes_vn(vnodes, &nodes);
+    try {
+        ReverseOutLinks_bn(nodes, false);
+    } catch (...) {
+        nodes.freearray();
+        throw;
+    }
+    nodes.freearray();
 }
 
 void DisconnectVNodesParents_vn(const vnodelist* vnodes, vnet*) {
