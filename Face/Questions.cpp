@@ -29,10 +29,12 @@ constexpr int DEFAULT_NUMBER_DIGITS = 5;
 // Keys that answer no question are kept, and beep only past this many.
 constexpr size_t KEY_BUFFER_LEN = 80;
 
-// Copies at most size - 1 bytes of the text and terminates it.
+// Copies at most size - 1 bytes of the text and terminates it; a cut never splits a
+// UTF-8 character.
 void copyanswer(char* buffer, size_t size, const std::string& text) {
     if (size == 0) return;
-    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     text.copy(buffer, n);
     buffer[n] = '\0';
 }

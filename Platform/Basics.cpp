@@ -17,7 +17,14 @@ std::string errorText(ErrorCode code) {
     switch (code.domain) {
     case ErrorDomain::None: return "No error.";
     case ErrorDomain::Os: return std::strerror(code.value);
-    case ErrorDomain::Keys: return "The key store could not be read or written (" + std::to_string(code.value) + ").";
+    case ErrorDomain::Keys:
+        switch (code.value) {
+        case 2: return "The key or value does not exist.";
+        case 5: return "Access to the key store was denied.";
+        case 13: return "The value is not of the kind asked for.";
+        case 234: return "The value is longer than the room given for it.";
+        default: return "The key store could not be read or written (" + std::to_string(code.value) + ").";
+        }
     default: return "Error " + std::to_string(code.value) + ".";
     }
 }

@@ -1,6 +1,7 @@
 // The platform's start and stop, the program's facts and the screen metrics.
 #include "Platform/Platform.h"
 
+#include "Platform/Dialog.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
@@ -52,6 +53,7 @@ void startPlatform(std::unique_ptr<Backend> backendToUse, int argc, char** argv)
 }
 
 void stopPlatform() {
+    resetDialogs();
     resetWindows();
     resetMenus();
     resetQueue();

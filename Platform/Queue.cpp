@@ -143,6 +143,9 @@ void reportInput(const RawInput& in) {
         postInput(made(in.window, Msg::Command, CommandP{in.command, 0, {}, Source::Menu}, in));
         break;
     case RawKind::Scroll: postInput(made(in.window, Msg::Scrolled, in.scroll, in)); break;
+    case RawKind::Clicked: // to the dialog holding the control, as a button's click
+        postInput(made(parentOf(in.window), Msg::Command, CommandP{in.command, 0, in.window, Source::Control}, in));
+        break;
     }
 }
 

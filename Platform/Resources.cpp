@@ -120,6 +120,39 @@ bool readAccelerators(LineReader& r, std::vector<AccelSpec>& table, ErrorList& e
     return false;
 }
 
+bool itemKind(const std::string& w, DialogItemSpec::Kind& kind) {
+    static const std::pair<const char*, DialogItemSpec::Kind> kinds[] = {
+        {"text", DialogItemSpec::Text}, {"edit", DialogItemSpec::Edit}, {"button", DialogItemSpec::Button},
+        {"icon", DialogItemSpec::Icon}, {"frame", DialogItemSpec::Frame}};
+    for (auto& [name, k] : kinds)
+        if (w == name) return kind = k, true;
+    return false;
+}
+
+bool readDialogItems(LineReader& r, DialogSpec& dialog, ErrorList& errors) {
+    std::vector<std::string> w;
+    while (r.next(w, errors)) {
+        if (w[0] == "end") return true;
+        DialogItemSpec item;
+        bool ok = w.size() >= 7 && itemKind(w[0], item.kind) && number(w[1], item.id) && quoted(w[2]) &&
+                  number(w[3], item.x) && number(w[4], item.y) && number(w[5], item.width) &&
+                  number(w[6], item.height);
+        for (size_t i = 7; ok && i < w.size(); ++i) {
+            if (w[i] == "default") item.isDefault = true;
+            else if (w[i] == "centre") item.centred = true;
+            else ok = false;
+        }
+        if (!ok) {
+            errors.push_back(at(r) + "not a dialog item");
+            continue;
+        }
+        item.text = unquoted(w[2]);
+        dialog.items.push_back(std::move(item));
+    }
+    errors.push_back(at(r) + "dialog without end");
+    return false;
+}
+
 uint32_t bigEndian(const std::string& s, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
@@ -189,6 +222,15 @@ Resources Resources::parse(std::string_view text, ErrorList& errors, const std::
         } else if (w[0] == "accelerators" && w.size() == 2) {
             std::vector<AccelSpec> table;
             if (readAccelerators(r, table, errors)) res.accels_[w[1]] = std::move(table);
+        } else if (w[0] == "dialog" && w.size() == 7 && number(w[1], n) && quoted(w[2]) && quoted(w[3])) {
+            DialogSpec d;
+            d.title = unquoted(w[2]);
+            d.font = unquoted(w[3]);
+            if (!number(w[4], d.points) || !number(w[5], d.width) || !number(w[6], d.height)) {
+                errors.push_back(at(r) + "bad dialog size");
+                continue;
+            }
+            if (readDialogItems(r, d, errors)) res.dialogs_[n] = std::move(d);
         } else if (w[0] == "image" && w.size() == 3 && number(w[1], n) && quoted(w[2])) {
             ImageSpec image;
             image.file = unquoted(w[2]);
@@ -219,6 +261,11 @@ const std::vector<AccelSpec>* Resources::accelerators(const std::string& name) c
 const ImageSpec* Resources::image(int32_t number) const {
     auto it = images_.find(number);
     return it == images_.end() ? nullptr : &it->second;
+}
+
+const DialogSpec* Resources::dialog(int32_t number) const {
+    auto it = dialogs_.find(number);
+    return it == dialogs_.end() ? nullptr : &it->second;
 }
 
 void useResources(Resources resources) { current = std::move(resources); }

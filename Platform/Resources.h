@@ -1,7 +1,9 @@
 // Menus, accelerator tables and images as data, parsed from our small text format:
 //   menu NAME / popup "text" / item ID "text" / separator / end,
 //   accelerators NAME / KEY ID (KEY as Ctrl+Shift+Alt+name) / end,
-//   image NUMBER "file" (bytes handed in beside the text).
+//   image NUMBER "file" (bytes handed in beside the text),
+//   dialog NUMBER "title" "font" POINTS WIDTH HEIGHT / KIND ID "text" X Y W H [default] [centre] / end
+//   (sizes in dialog units; KIND text, edit, button, icon or frame; an icon's text is its image).
 // Every error names its line; a parse with errors gives the parts that were whole.
 #pragma once
 
@@ -38,6 +40,23 @@ struct ImageSpec {
     std::string png;
 };
 
+struct DialogItemSpec {
+    enum Kind : uint8_t { Text, Edit, Button, Icon, Frame } kind = Text;
+    int32_t id = 0;
+    std::string text;
+    int32_t x = 0, y = 0, width = 0, height = 0; // dialog units
+    bool isDefault = false;
+    bool centred = false;
+};
+
+struct DialogSpec {
+    std::string title;
+    std::string font;
+    int32_t points = 8;
+    int32_t width = 0, height = 0; // dialog units
+    std::vector<DialogItemSpec> items;
+};
+
 using ErrorList = std::vector<std::string>;
 
 class Resources {
@@ -48,11 +67,13 @@ class Resources {
     const MenuSpec* menu(const std::string& name) const;
     const std::vector<AccelSpec>* accelerators(const std::string& name) const;
     const ImageSpec* image(int32_t number) const;
+    const DialogSpec* dialog(int32_t number) const;
 
   private:
     std::map<std::string, MenuSpec> menus_;
     std::map<std::string, std::vector<AccelSpec>> accels_;
     std::map<int32_t, ImageSpec> images_;
+    std::map<int32_t, DialogSpec> dialogs_;
 };
 
 void useResources(Resources resources);

@@ -100,7 +100,8 @@ bool isWindowClass(const std::string& name) { return findClass(name) != nullptr;
 WindowId createWindow(const CreateSpec& spec) {
     const WindowClass* cls = findClass(spec.className);
     if (!cls && spec.kind != WindowKind::MdiClient) return {};
-    if (spec.kind != WindowKind::TopLevel && !rec(spec.parent)) return {};
+    // Top-level and owned windows may stand alone (a box with no owner); the rest need a parent.
+    if (spec.kind != WindowKind::TopLevel && spec.kind != WindowKind::Owned && !rec(spec.parent)) return {};
     WindowId id = newSlot();
     WindowRec& w = windows[id.slot];
     w.alive = true;

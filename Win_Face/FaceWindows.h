@@ -9,7 +9,8 @@
 #include <cstdint>
 
 struct window_fc {
-    int32_t type = 0; // WINDOW_TYPE or DIALOG_TYPE
+    uint16_t type = 0; // WINDOW_TYPE or DIALOG_TYPE
+    void* owner = nullptr; // of a window: its document; of a dialog: the window record it belongs to
     platform::WindowId hwnd;
     bool active = false;
     bool useOS = false;  // a dialog the system draws

@@ -1,21 +1,158 @@
 // The windowed display over the platform.
 #include "Win_Face/WinDisplay.h"
 
+#include "Platform/CommonDialogs.h"
+#include "Platform/Dialog.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceState.h"
+#include "Win_Face/Help.h"
 #include "Win_Face/Servers.h"
 
 #include <cstdio>
 
 using namespace platform;
 
+namespace {
+
+constexpr int32_t TEXT_ITEM = 0;
+
+BoxIcon iconOfSeverity(int32_t severity) {
+    if (severity <= 3) return BoxIcon::Information;
+    return severity == 4 ? BoxIcon::Warning : BoxIcon::Error;
+}
+
+// The three-button dialogs (152, 154, 160): text in item 0, each button ends the dialog
+// with its own id. Esc and the close box (2 from no control) choose the safe answer:
+// Cancel (3) of the change questions, Skip (1) of the internal error.
+bool threeButtonProc(WindowId dialog, Message& msg) {
+    if (msg.kind == Msg::DialogInit) {
+        setItemText(dialog, TEXT_ITEM, static_cast<const char*>(dialogParam(dialog)));
+        return true;
+    }
+    if (msg.kind != Msg::Command) return false;
+    const CommandP& command = msg.as<CommandP>();
+    if (command.id < 1 || command.id > 3) return false;
+    bool cancel = command.id == 2 && !command.control;
+    closeModal(dialog, !cancel ? command.id : templateOf(dialog) == INTERNAL_ERROR_DIALOG_fc ? 1 : 3);
+    return true;
+}
+
+struct TextAsk {
+    const char* prompt;
+    const char* entry;
+    std::string answer;
+};
+
+bool textProc(WindowId dialog, Message& msg) {
+    auto* ask = static_cast<TextAsk*>(dialogParam(dialog));
+    if (msg.kind == Msg::DialogInit) {
+        setItemText(dialog, TEXT_PROMPT_ITEM_fc, std::string(ask->prompt) + ":");
+        setItemText(dialog, TEXT_EDIT_ITEM_fc, ask->entry);
+        return true;
+    }
+    if (msg.kind != Msg::Command) return false;
+    switch (msg.as<CommandP>().id) {
+    case TEXT_OKAY_fc:
+        ask->answer = itemText(dialog, TEXT_EDIT_ITEM_fc);
+        closeModal(dialog, TEXT_OKAY_fc);
+        return true;
+    case TEXT_REVERT_fc: setItemText(dialog, TEXT_EDIT_ITEM_fc, ask->entry); return true;
+    case TEXT_CANCEL_fc:
+    case 2: closeModal(dialog, TEXT_CANCEL_fc); return true;
+    default: return false;
+    }
+}
+
+std::vector<std::string> patternsOf(const std::string& joined) {
+    std::vector<std::string> patterns;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t semi = joined.find(';', start);
+        if (semi == std::string::npos) semi = joined.size();
+        if (semi > start) patterns.push_back(joined.substr(start, semi - start));
+        start = semi + 1;
+    }
+    return patterns;
+}
+
+} // namespace
+
 DisplayAnswer_fc WinDisplay_fc::MessageBox(int32_t number, int32_t severity, int32_t level, const char* text,
                                            const char* caption, bool withcancel) {
-    std::printf("%s: %s\n", caption ? caption : "Tarvek", text ? text : "");
-    std::fflush(stdout);
-    return NoDisplay_fc::MessageBox(number, severity, level, text, caption, withcancel);
+    calls.push_back({DisplayKind_fc::MessageBox, number, severity, level, text, caption});
+    BoxSpec box{text ? text : "", caption ? caption : "Tarvek", iconOfSeverity(severity),
+                withcancel ? BoxButtons::OkCancel : BoxButtons::Ok, 0, hwndFrame__fc, false};
+    return messageBox(box) == BoxAnswer::Cancel && withcancel ? DisplayAnswer_fc::Cancel : DisplayAnswer_fc::Ok;
+}
+
+DisplayAnswer_fc WinDisplay_fc::InternalError(int32_t number, const char* text, bool textmode) {
+    if (textmode) return NoDisplay_fc::InternalError(number, text, textmode);
+    calls.push_back({DisplayKind_fc::InternalError, number, 6, 3, text, ""});
+    switch (runDialog(INTERNAL_ERROR_DIALOG_fc, {}, threeButtonProc, const_cast<char*>(text))) {
+    case 2: return DisplayAnswer_fc::Proceed;
+    case 3: return DisplayAnswer_fc::Exit;
+    default: return DisplayAnswer_fc::Skip;
+    }
+}
+
+bool WinDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
+    calls.push_back({DisplayKind_fc::YesNo, 0, 0, 0, question, caption});
+    BoxSpec box{question, caption ? caption : "Tarvek", BoxIcon::Question, BoxButtons::YesNo, dflt ? 0 : 1,
+                hwndFrame__fc, false};
+    BoxAnswer answer = messageBox(box);
+    if (answer == BoxAnswer::Yes) return true;
+    if (answer == BoxAnswer::No) return false;
+    return dflt;
+}
+
+DisplayAnswer_fc WinDisplay_fc::Changes(int32_t dialog, const char* text) {
+    calls.push_back({DisplayKind_fc::Changes, dialog, 0, 0, text, ""});
+    switch (runDialog(dialog, hwndClient__fc, threeButtonProc, const_cast<char*>(text))) {
+    case 1: return dialog == APPLY_CHANGES_DIALOG ? DisplayAnswer_fc::Apply : DisplayAnswer_fc::Save;
+    case 2: return DisplayAnswer_fc::Discard;
+    default: return DisplayAnswer_fc::Cancel;
+    }
+}
+
+bool WinDisplay_fc::AskText(const char* prompt, const char* entry, std::string* answer) {
+    calls.push_back({DisplayKind_fc::Text, 0, 0, 0, prompt, entry});
+    TextAsk ask{prompt, entry ? entry : "", {}};
+    if (runDialog(TEXT_DIALOG_fc, hwndClient__fc, textProc, &ask) != TEXT_OKAY_fc) return false;
+    *answer = std::move(ask.answer);
+    return true;
+}
+
+FileAnswer_fc WinDisplay_fc::AskFile(const FileQuestion_fc& question) {
+    calls.push_back({DisplayKind_fc::File, 0, 0, 0, question.title, question.name});
+    files.push_back(question);
+    FileAsk ask;
+    ask.owner = hwndFrame__fc;
+    ask.title = question.title;
+    ask.folder = question.folder;
+    ask.name = question.name;
+    ask.defaultExtension = question.defaultext.empty() || question.defaultext[0] != '.'
+                               ? question.defaultext
+                               : question.defaultext.substr(1);
+    for (const FileFilter_fc& f : question.filters) ask.filters.push_back({f.text, patternsOf(f.patterns)});
+    ask.confirmOverwrite = question.confirmoverwrite;
+    ask.offerCreate = question.offercreate;
+    FileAnswer answer = question.save ? askSaveFile(ask) : askOpenFile(ask);
+    return FileAnswer_fc{answer.chosen, answer.path, answer.error};
+}
+
+bool WinDisplay_fc::ChooseFont(FontChoice_fc* font) {
+    calls.push_back({DisplayKind_fc::Font, 0, 0, 0, font->family, ""});
+    FontChoice choice{font->family, font->tenths, font->bold, font->italic, false};
+    if (!askFont(hwndFrame__fc, choice, true)) return false;
+    *font = FontChoice_fc{choice.family, choice.tenths, choice.bold, choice.italic};
+    return true;
+}
+
+void WinDisplay_fc::WaitCursor(bool on) {
+    NoDisplay_fc::WaitCursor(on);
+    setWaitCursor(on);
 }
 
 void WinDisplay_fc::Sound(bool warning) {
@@ -49,6 +186,8 @@ void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
     if (start && part == 1) {
         InitKeyTable_fc();
         if (DdeServerEnabled__fc) StartDdeServer_fc();
+    } else if (start && part == 2) {
+        FindHelpFile_fc(true);
     } else if (!start && part == 2) {
         InitTextEditors_fc(false);
         if (DdeServerEnabled__fc) StopDdeServer_fc();

@@ -1,15 +1,29 @@
-// The display of the windowed program. Until the Messages window and the boxes exist it
-// answers as the no-display does, and mirrors the Messages text and every box's text to
-// standard output so the user sees them; keys, sounds, the halt keys and the face's own
-// starts come from the platform.
+// The display of the windowed program: message boxes owned by the frame, the internal
+// error question (dialog 160), the yes/no box, the change questions (152, 154), the text
+// box (159), the file and font dialogs and the wait cursor, all on the platform's modal
+// dialogs. Every call is still recorded as the no-display records it, and the Messages
+// text is mirrored to standard output until the Messages window exists.
 #pragma once
 
 #include "Face/Display.h"
+
+// The template dialogs the display shows.
+constexpr int32_t TEXT_DIALOG_fc = 159;
+constexpr int32_t INTERNAL_ERROR_DIALOG_fc = 160;
+constexpr int32_t TEXT_PROMPT_ITEM_fc = 550, TEXT_EDIT_ITEM_fc = 510;
+constexpr int32_t TEXT_OKAY_fc = 520, TEXT_CANCEL_fc = 530, TEXT_REVERT_fc = 540;
 
 class WinDisplay_fc : public NoDisplay_fc {
   public:
     DisplayAnswer_fc MessageBox(int32_t number, int32_t severity, int32_t level, const char* text,
                                 const char* caption, bool withcancel) override;
+    DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) override;
+    bool YesNo(const char* question, const char* caption, bool dflt) override;
+    DisplayAnswer_fc Changes(int32_t dialog, const char* text) override;
+    bool AskText(const char* prompt, const char* entry, std::string* answer) override;
+    FileAnswer_fc AskFile(const FileQuestion_fc& question) override;
+    bool ChooseFont(FontChoice_fc* font) override;
+    void WaitCursor(bool on) override;
     void Sound(bool warning) override;
     void MessagesText(const char* text) override;
     // Waits for a key of the program's windows; end of input when the program quits.

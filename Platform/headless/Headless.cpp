@@ -2,9 +2,12 @@
 #include "Platform/headless/Headless.h"
 
 #include "Platform/Platform.h"
+#include "Platform/Dialog.h"
+#include "Platform/Queue.h"
 #include "Platform/Window.h"
 
 #include <deque>
+#include <optional>
 
 namespace platform::headless {
 
@@ -12,6 +15,17 @@ namespace {
 
 class HeadlessBackend;
 HeadlessBackend* active = nullptr;
+
+enum class AskKind { Box, Dialog, File, Font };
+
+struct Answer {
+    AskKind kind;
+    int32_t templ = 0;
+    std::function<BoxAnswer(const BoxSpec&)> box;
+    std::function<void(WindowId)> dialog;
+    std::function<FileAnswer(const FileAsk&)> file;
+    std::function<bool(FontChoice&)> font;
+};
 
 class HeadlessBackend : public Backend {
   public:
@@ -50,7 +64,67 @@ class HeadlessBackend : public Backend {
     void beep(bool) override { ++beeps_; }
     void showWindow(WindowId window, ShowState) override { shown_.push_back(window); }
 
+    // The next answer when it is of this kind (and template); else the ask is unexpected.
+    std::optional<Answer> take(AskKind kind, int32_t templ = 0) {
+        if (answers_.empty() || answers_.front().kind != kind || answers_.front().templ != templ) {
+            ++unexpected_;
+            return std::nullopt;
+        }
+        Answer a = std::move(answers_.front());
+        answers_.pop_front();
+        return a;
+    }
+
+    void openBox(const BoxSpec& spec, BoxAnswer& answer, ModalScope& scope) override {
+        boxes_.push_back(spec);
+        std::optional<Answer> a = take(AskKind::Box);
+        answer = a ? a->box(spec) : BoxAnswer::Cancel;
+        scope.end(static_cast<int32_t>(answer));
+    }
+
+    void dialogOpened(WindowId dialog, const DialogSpec&, ModalScope& scope) override {
+        std::optional<Answer> a = take(AskKind::Dialog, templateOf(dialog));
+        if (a) a->dialog(dialog);
+        else scope.end(2);
+    }
+
+    void openFileDialog(const FileAsk& ask, FileAnswer& answer, ModalScope& scope) override {
+        fileAsks_.push_back(ask);
+        std::optional<Answer> a = take(AskKind::File);
+        answer = a ? a->file(ask) : FileAnswer{};
+        scope.end(0);
+    }
+
+    void openFontDialog(FontChoice& font, bool& chosen, ModalScope& scope) override {
+        std::optional<Answer> a = take(AskKind::Font);
+        chosen = a && a->font(font);
+        scope.end(0);
+    }
+
+    void setWaitCursor(bool on) override { waitCursor_ = on; }
+
+    bool openAddress(const std::string& url) override {
+        if (refuseAddresses_) return false;
+        addresses_.push_back(url);
+        return true;
+    }
+
+    std::optional<int64_t> startProgram(const std::string& path, const std::vector<std::string>& args) override {
+        std::vector<std::string> call{path};
+        call.insert(call.end(), args.begin(), args.end());
+        started_.push_back(call);
+        return static_cast<int64_t>(1000 + started_.size());
+    }
+
     int64_t now_;
+    std::deque<Answer> answers_;
+    int unexpected_ = 0;
+    std::vector<BoxSpec> boxes_;
+    std::vector<FileAsk> fileAsks_;
+    std::vector<std::string> addresses_;
+    std::vector<std::vector<std::string>> started_;
+    bool refuseAddresses_ = false;
+    bool waitCursor_ = false;
     std::deque<TimedInput> script_;
     int starved_ = 0;
     int beeps_ = 0;
@@ -103,7 +177,31 @@ void script(std::vector<TimedInput> inputs) {
     for (TimedInput& t : inputs) active->script_.push_back(t);
 }
 
+void answerBox(std::function<BoxAnswer(const BoxSpec&)> answer) {
+    if (active) active->answers_.push_back({AskKind::Box, 0, std::move(answer), {}, {}, {}});
+}
+void answerDialog(int32_t templ, std::function<void(WindowId)> answer) {
+    if (active) active->answers_.push_back({AskKind::Dialog, templ, {}, std::move(answer), {}, {}});
+}
+void answerFile(std::function<FileAnswer(const FileAsk&)> answer) {
+    if (active) active->answers_.push_back({AskKind::File, 0, {}, {}, std::move(answer), {}});
+}
+void answerFont(std::function<bool(FontChoice&)> answer) {
+    if (active) active->answers_.push_back({AskKind::Font, 0, {}, {}, {}, std::move(answer)});
+}
+void refuseAddresses(bool refuse) {
+    if (active) active->refuseAddresses_ = refuse;
+}
+
 namespace inspect {
+int unexpectedAsks() { return active ? active->unexpected_ + static_cast<int>(active->answers_.size()) : 0; }
+std::vector<BoxSpec> boxes() { return active ? active->boxes_ : std::vector<BoxSpec>{}; }
+std::vector<FileAsk> fileAsks() { return active ? active->fileAsks_ : std::vector<FileAsk>{}; }
+std::vector<std::string> openedAddresses() { return active ? active->addresses_ : std::vector<std::string>{}; }
+std::vector<std::vector<std::string>> started() {
+    return active ? active->started_ : std::vector<std::vector<std::string>>{};
+}
+bool waitCursor() { return active && active->waitCursor_; }
 int starved() { return active ? active->starved_ : 0; }
 int beeps() { return active ? active->beeps_ : 0; }
 std::vector<WindowId> shown() { return active ? active->shown_ : std::vector<WindowId>{}; }

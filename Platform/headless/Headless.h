@@ -5,7 +5,9 @@
 
 #include "Platform/backend/Backend.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::headless {
@@ -30,7 +32,23 @@ void mouse(WindowId window, RawKind kind, Point client, MouseButton button = Mou
 void report(const RawInput& input);
 void script(std::vector<TimedInput> inputs);
 
+// Scripted answers to the modal asks, taken in order. A template dialog's answer runs
+// when the dialog has opened and acts on it (`setItemText`, `clickItem`, `key`); an ask
+// with no answer of its kind next is unexpected: it is counted and cancelled.
+void answerBox(std::function<BoxAnswer(const BoxSpec&)> answer);
+void answerDialog(int32_t templ, std::function<void(WindowId dialog)> answer);
+void answerFile(std::function<FileAnswer(const FileAsk&)> answer);
+void answerFont(std::function<bool(FontChoice&)> answer);
+// The desktop takes no address while `refuse` is set.
+void refuseAddresses(bool refuse);
+
 namespace inspect {
+int unexpectedAsks();
+std::vector<BoxSpec> boxes();
+std::vector<FileAsk> fileAsks();
+std::vector<std::string> openedAddresses();
+std::vector<std::vector<std::string>> started(); // the path, then the arguments
+bool waitCursor();
 int starved();
 int beeps();
 std::vector<WindowId> shown();

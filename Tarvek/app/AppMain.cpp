@@ -16,6 +16,8 @@
 #include "Platform/Window.h"
 #include "Tarvek/Environ.h"
 #include "Tarvek/app/CommandRunner.h"
+#include "Tarvek/app/Documents.h"
+#include "Tarvek/app/RegisterProgram.h"
 #include "Tarvek/app/FrameProc.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/FaceEvents.h"
@@ -37,32 +39,13 @@ constexpr int32_t MAX_WORD = 259;
 constexpr int32_t MAX_OPTION = 31;
 constexpr int32_t HELP_CONTEXT_ID = 100;
 int32_t FrameHelpId__fc = 0;
-// The nets read from the command line; until net windows own them, the program does.
-std::vector<bnet*> netsread;
-
 void warningBox(const char* text, const char* title) {
-    CurrentDisplay_fc().MessageBox(0, 0, 0, text, title, false);
+    CurrentDisplay_fc().MessageBox(0, 4, 0, text, title, false);
 }
-
-void NotYetAvailable_fc() { warningBox("That feature is not yet available.", "Tarvek"); }
 
 // The print stand-in: views are not kept yet, so the net's name stands for its first view.
 void PrintNetView_vn(const bnet* net) {
     ConsolePrintf_fc("Printing net '%s' (no net view to print yet).\n", GetNetName_bn(net));
-}
-
-// Reads a net named on the command line; it stays in the environment.
-bnet* ReadNetWithWindows_fc(const std::string& path) {
-    inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
-    if (!chan) {
-        showerror_sy(-2292, "couldn't open the net file '%s' named on the command line", path.c_str());
-        return nullptr;
-    }
-    bnet* net = ReadNetText_bn(chan, path.c_str());
-    closeinchan_sy(&chan);
-    if (net) netsread.push_back(net);
-    if (net) ConsolePrintf_fc("Net '%s' read from '%s' (no net window yet).\n", GetNetName_bn(net), path.c_str());
-    return net;
 }
 
 // One option word's name (without its '/' or '-'); `next` is moved past a word it uses.
@@ -70,7 +53,7 @@ void runOption(const std::string& name, const std::vector<std::string>& words, s
     if (name == "print") {
         if (next >= words.size()) {
             showerror_sy(-2294, "the command line option 'print' has no net file after it");
-        } else if (bnet* net = ReadNetWithWindows_fc(words[next++])) {
+        } else if (bnet* net = ReadNetWithWindows_fc(words[next++].c_str())) {
             PrintNetView_vn(net);
         }
         QuitRequested_fc = true;
@@ -132,9 +115,6 @@ void destroyMenusNotTheFrames() {
     for (AccelId table : {hAccelInit__fc, hAccelBNet__fc, hAccelTextEditor__fc}) destroyAccelerators(table);
 }
 
-// Sets the program's own folder; the registry set-up itself comes with the boxes it shows.
-void RegisterProgram_fc() { ProgramFolder_fc = program().folder; }
-
 } // namespace
 
 bool UseProgramResources_fc() {
@@ -181,7 +161,7 @@ void RunCommandLine_fc(environ_pz*, const std::vector<std::string>& words) {
         if (isOption(word))
             runOption(word.substr(1, MAX_OPTION), words, next);
         else
-            ReadNetWithWindows_fc(word);
+            ReadNetWithWindows_fc(word.c_str());
     }
 }
 
@@ -211,13 +191,7 @@ int32_t AppMain_fc() {
     return result;
 }
 
-void FreeCommandLineNets_fc() {
-    for (bnet* net : netsread) {
-        FreeBNet_bn(net);
-        freemem_ut(net);
-    }
-    netsread.clear();
-}
+void FreeCommandLineNets_fc() { FreeProgramNets_fc(); }
 
 bool IsFrameIconic_fc() { return showStateOf(hwndFrame__fc) == ShowState::Minimised; }
 
@@ -238,7 +212,8 @@ int TarvekMain() {
         StopComServer_fc(false);
         return 1;
     }
-    RegisterProgram_fc();
+    ProgramFolder_fc = program().folder;
+    RegisterProgram_fc(program().commandLine);
     if (!UseProgramResources_fc() || !registerClasses() || !loadMenusAndTables()) return -1;
     if (!makeFrame()) {
         warningBox("Can't start Tarvek because Windows\nsystem resources are already consumed.", "Tarvek");

@@ -1,16 +1,133 @@
-// The runner's stand-in.
+// The command runner, the application dispatch and the menu-state query.
 #include "Tarvek/app/CommandRunner.h"
 
-#include "Platform/Queue.h"
+#include "Basic/EnvironRecord.h"
+#include "Basic/Error.h"
+#include "Basic/Strings.h"
+#include "Basic/Types.h"
+#include "Bn/model/Net.h"
+#include "Face/CommandLevel.h"
+#include "Face/FaceServices.h"
+#include "Face/MessageLog.h"
+#include "Face/Messages.h"
+#include "Tarvek/app/Documents.h"
 #include "Win_Face/FaceEvents.h"
-#include "Win_Face/FaceState.h"
+#include "Win_Face/Help.h"
+
+#include <exception>
+#include <new>
 
 namespace {
-constexpr int32_t EXIT_COMMAND = 295;
+
+enum : int32_t {
+    NEW_NET = 201, NEW_TEXT = 206, OPEN = 210, OPEN_AS_TEXT = 220, LOG_MESSAGES = 287, NOT_YET = 290,
+    EXIT = 295, MESSAGES = 930, NODE_PALETTE = 934, CUSTOMIZE_TOOLBAR = 940, ABOUT = 1000, WEB_SITE = 1010,
+    FILE_SITE = 1015, HELP_CONTENTS = 1020, CONTEXT_HELP = 1022, HOOK_EVENT = 16, HOOK_IF_EVENT = 17,
+    IGNORED_EVENT = 160
+};
+
+// The view model does not exist yet: a new net is made bare, with no view to make current.
+void NewUntitledNet_fc() {
+    KeepProgramNet_fc(NewBNet_bn(nullptr, newstr_ut("Untitled"), env_sy));
 }
 
+// The global commands: true when `kind` is one of them (and it was run).
+bool runGlobal(event_fc* ev) {
+    switch (ev->kind) {
+    case NULL_EVENT_fc:
+    case IGNORED_EVENT:
+    case EXIT: return true; // the frame handles Exit
+    case HOOK_EVENT: AfterCommandHook_fc(); return true;
+    case HOOK_IF_EVENT:
+        if (ev->where.x != 0 || ev->where.y != 0) AfterCommandHook_fc();
+        return true;
+    case NEW_NET: NewUntitledNet_fc(); return true;
+    case NEW_TEXT: NewTextEditor_fc(false, false, nullptr); return true;
+    case OPEN: OpenDocumentCommand_fc(); return true;
+    case OPEN_AS_TEXT: return true; // text editors do not exist yet
+    case LOG_MESSAGES: SetMessageLog_fc(!MessageLogOn_fc, "Messages Log File"); return true;
+    case NOT_YET: NotYetAvailable_fc(); return true;
+    case MESSAGES: return true;          // the Messages window does not exist yet
+    case CUSTOMIZE_TOOLBAR: return true; // the toolbar does not exist yet
+    case NODE_PALETTE: OpenNodePalette_fc(); return true;
+    case ABOUT: AboutBox_fc(); return true;
+    case WEB_SITE: VisitWebSite_fc(0); return true;
+    case FILE_SITE: VisitWebSite_fc(1); return true;
+    case HELP_CONTENTS: ShowHelp_fc(0); return true;
+    default: return false;
+    }
+}
+
+// Text editors run their events through the runner first and then handle their own
+// commands, so they are not asked here.
+int32_t toDocument(event_fc* ev) {
+    void* document = DocumentOfWindow_fc(ev->window);
+    if (!document) return 1;
+    uint16_t type = TypeOfObject_fc(document);
+    if (type == CONSOLE_TYPE) return 1;
+    DocumentHandlers_fc h = DocumentHandlersOf_fc(type);
+    return h.event ? h.event(document, ev) : 1;
+}
+
+int32_t dispatchGuarded(event_fc* ev) {
+    try {
+        return DispatchCommand_fc(ev);
+    } catch (rept*) {
+        return 0; // shown where it was made
+    } catch (const std::bad_alloc&) {
+        showerror_sy(-2573, "ran out of memory while doing command %d", static_cast<int>(ev->kind));
+    } catch (const std::exception& e) {
+        internalerror_sy(-2574, "command %d ended by an unexpected exception (%s)", static_cast<int>(ev->kind),
+                         e.what());
+    } catch (...) {
+        internalerror_sy(-2574, "command %d ended by an unexpected exception (%s)", static_cast<int>(ev->kind),
+                         "unknown");
+    }
+    return 0;
+}
+
+bool keepsResourceState(int32_t command) {
+    static const int32_t kept[] = {0,   201, 206, 210, 220,  290,  295,  900,  910, 912,
+                                   914, 930, 934, 940, 1000, 1010, 1015, 1020, 1022, 1025};
+    for (int32_t c : kept)
+        if (c == command) return true;
+    return false;
+}
+
+} // namespace
+
 int32_t DoUserCommand_fc(event_fc* ev) {
-    if (ev && ev->kind == EXIT_COMMAND && hwndFrame__fc)
-        platform::sendTo(hwndFrame__fc, platform::Message{{}, platform::Msg::CloseAsked, {}, 0, {}});
+    if (!ev || ev->kind == NULL_EVENT_fc) return 0;
+    EnterUserCommand_fc();
+    int32_t result = dispatchGuarded(ev);
+    LeaveUserCommand_fc();
+    return result;
+}
+
+int32_t DispatchCommand_fc(event_fc* ev) {
+    if (runGlobal(ev)) return 0;
+    int32_t result = toDocument(ev);
+    if (result != 1) return result;
+    if (ev->kind == CONTEXT_HELP) {
+        ShowHelp_fc(0);
+        return 0;
+    }
     return 1;
+}
+
+void CommandStatus_fc(int32_t command, int32_t* enabled, int32_t* checked, const char** text, char* buffer) {
+    if (keepsResourceState(command)) return;
+    if (command == LOG_MESSAGES) {
+        *checked = MessageLogOn_fc ? 1 : 0;
+        return;
+    }
+    if (command >= 1901 && command <= 1904) {
+        *enabled = 1;
+        return;
+    }
+    *enabled = 0;
+    void* document = DocumentOfWindow_fc(nullptr);
+    if (!document) return;
+    DocumentHandlers_fc h = DocumentHandlersOf_fc(TypeOfObject_fc(document));
+    if (h.status) h.status(document, command, enabled, checked, text, buffer);
 }

@@ -7,10 +7,13 @@
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
+#include "Win_Face/Help.h"
 
 using namespace platform;
 
 namespace {
+
+constexpr int32_t EXIT_COMMAND = 295;
 
 intptr_t frameCreated(WindowId hwnd) {
     hwndFrame__fc = hwnd;
@@ -48,7 +51,10 @@ intptr_t FrameWndProc_fc(WindowId hwnd, Message& msg) {
         if (CloseAllChildren_fc()) destroyWindow(hwnd);
         return 0;
     case Msg::Destroying: frameDestroyed(hwnd); return 0;
-    case Msg::Command: return runAsEvent(hwnd, msg);
+    case Msg::Command:
+        if (msg.as<CommandP>().id == EXIT_COMMAND) return sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}});
+        return runAsEvent(hwnd, msg);
+    case Msg::HelpWanted: ContextHelp_fc(hwnd, FRAME_HELP_CONTEXT_fc); return 0;
     default: return defaultHandling(hwnd, msg);
     }
 }

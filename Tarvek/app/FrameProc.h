@@ -9,6 +9,8 @@
 
 constexpr int32_t MDI_CLIENT_ID_fc = 3244;
 constexpr int32_t FIRST_CHILD_ID_fc = 10000;
+// The frame's context help identifier.
+constexpr int32_t FRAME_HELP_CONTEXT_fc = 100;
 
 intptr_t FrameWndProc_fc(platform::WindowId hwnd, platform::Message& msg);
 intptr_t ChildWndProc_fc(platform::WindowId hwnd, platform::Message& msg);

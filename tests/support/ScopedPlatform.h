@@ -18,6 +18,7 @@ class ScopedPlatform {
         if (!starvationExpected) {
             EXPECT_EQ(platform::headless::inspect::starved(), 0) << "an idle wait found no input";
         }
+        EXPECT_EQ(platform::headless::inspect::unexpectedAsks(), 0) << "an ask came unscripted or a scripted one never came";
         platform::stopPlatform();
     }
     ScopedPlatform(const ScopedPlatform&) = delete;

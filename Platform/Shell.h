@@ -1,0 +1,17 @@
+// Addresses and programs: an address opens with the desktop's handler; a program starts
+// from an argument vector, never through a shell.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+bool openAddress(const std::string& url);
+std::optional<int64_t> startProgram(const std::string& path, const std::vector<std::string>& args);
+// Cuts a configured command line into words, honouring double quotes.
+std::vector<std::string> splitCommand(const std::string& command);
+
+} // namespace platform

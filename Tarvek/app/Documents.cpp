@@ -1,0 +1,179 @@
+// Documents, the program's nets and opening files by kind.
+#include "Tarvek/app/Documents.h"
+
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Basic/Types.h"
+#include "Basic/EnvironRecord.h"
+#include "Bn/api/Getters.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
+#include "Face/FileQuestions.h"
+#include "Face/Messages.h"
+#include "Tarvek/app/CommandRunner.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+void* CurrentDocument_fc = nullptr;
+
+namespace {
+
+constexpr int32_t CLOSE_COMMAND = 230;
+constexpr const char* PALETTE_FILE = "Palette.dne";
+
+std::map<uint16_t, DocumentHandlers_fc> handlers;
+std::vector<bnet*> programnets;
+
+// Whether two paths name the same file: the same text, or the same file on disk.
+bool samefile(const char* a, const char* b) {
+    if (std::strcmp(a, b) == 0) return true;
+    char* ra = realpath(a, nullptr);
+    char* rb = realpath(b, nullptr);
+    bool same = ra && rb && std::strcmp(ra, rb) == 0;
+    std::free(ra);
+    std::free(rb);
+    return same;
+}
+
+// Text editors do not exist yet: a text file opens in nothing.
+void OpenTextFile_fc(filespec*) {}
+
+// Windows cannot be brought forward yet: net windows do not exist.
+void BringWindowToFront_fc(window_fc*) {}
+
+} // namespace
+
+void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[type] = h; }
+
+DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type) {
+    auto it = handlers.find(type);
+    return it == handlers.end() ? DocumentHandlers_fc{} : it->second;
+}
+
+void ClearDocumentHandlers_fc() { handlers.clear(); }
+
+uint16_t TypeOfObject_fc(const void* object) {
+    uint16_t word = 0;
+    std::memcpy(&word, object, sizeof word);
+    return word & TYPE_CODE_MASK;
+}
+
+void* DocumentOfWindow_fc(void* w) {
+    if (!w) return CurrentDocument_fc;
+    if (TypeOfObject_fc(w) == DIALOG_TYPE) {
+        w = static_cast<window_fc*>(w)->owner;
+        if (!w) return nullptr;
+    }
+    if (TypeOfObject_fc(w) == WINDOW_TYPE) return static_cast<window_fc*>(w)->owner;
+    return w;
+}
+
+void KeepProgramNet_fc(bnet* net) {
+    if (net) programnets.push_back(net);
+}
+
+const std::vector<bnet*>& ProgramNets_fc() { return programnets; }
+
+void FreeProgramNets_fc() {
+    for (bnet* net : programnets) {
+        FreeBNet_bn(net);
+        freemem_ut(net);
+    }
+    programnets.clear();
+}
+
+bnet* FindNetByName_fc(const char* path) {
+    for (bnet* net : programnets)
+        if (net->filename && samefile(net->filename, path)) return net;
+    return nullptr;
+}
+
+window_fc* NetWindowForFile_fc(const char* path, bool* found) {
+    if (found) *found = FindNetByName_fc(path) != nullptr;
+    return nullptr;
+}
+
+bnet* ReadNetWithWindows_fc(const char* path) {
+    inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
+    if (!chan) {
+        showerror_sy(-2292, "couldn't open the net file '%s'", path);
+        return nullptr;
+    }
+    bnet* net = ReadNetText_bn(chan, path);
+    closeinchan_sy(&chan);
+    if (!net) return nullptr;
+    if (!net->filename) net->filename = newstr_ut(path);
+    KeepProgramNet_fc(net);
+    ConsolePrintf_fc("Net '%s' read from '%s' (no net window yet).\n", GetNetName_bn(net), path);
+    return net;
+}
+
+void OpenDocumentCommand_fc() {
+    filespec* fs = AskOpenFile_fc(newfilespec_ut(newstr_ut(""), env_sy), "BNETTEXTALLL", "%s", "Document to Open");
+    if (!fs) {
+        abortstate_ut = USER_ABORT;
+        return;
+    }
+    int32_t result = OpenDocumentFile_fc(fs, 1);
+    if (result <= -1 && result >= -3998)
+        showerror_sy(-2249, "error opening document '%s'. (%d)", fs->name, static_cast<int>(-result));
+    freefilespec_ut(fs);
+}
+
+int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
+    if (mode == 1 || mode == 2) {
+        bool found = false;
+        window_fc* open = NetWindowForFile_fc(fs->name, &found);
+        if (found && (mode == 2 || AskYesNo_fc(true, "Bring forward existing window for file %s?", fs->name))) {
+            BringWindowToFront_fc(open);
+            return 0;
+        }
+    }
+    int32_t kind = UNKNOWN_FILETYPE;
+    int32_t detected = filetype_ut(fs->name, &kind, nullptr);
+    if (detected < 0) return detected;
+    const char* kindname = kind >= 0 && kind < NUM_FILETYPES ? filetypenames_ut[kind] : "";
+    switch (kind) {
+    case TEXT_FILETYPE: OpenTextFile_fc(fs); return 0;
+    case CASE_FILETYPE:
+        showerror_sy(-2126,
+                     "this is a case file (%s type).  Read it into a network window using the Get Case menu command",
+                     kindname);
+        return -4000;
+    case DNET_FILETYPE: ReadNetWithWindows_fc(fs->name); return 0;
+    default: // the foreign readers do not exist yet: their kinds are not read either
+        showerror_sy(-2150, "don't know how to read a file of that type (%s)", kindname);
+        return -4000;
+    }
+}
+
+void OpenNodePalette_fc() {
+    std::string path = ProgramFolder_fc + PALETTE_FILE;
+    int32_t there = fileexists_ut(path.c_str(), false);
+    if (there == FILE_MISSING || there == FOLDER_MISSING) {
+        showerror_sy(-2547, "couldn't find palette file:  %s", path.c_str());
+        return;
+    }
+    filespec* fs = newfilespec_ut(newstr_ut(path.c_str()), env_sy);
+    OpenDocumentFile_fc(fs, 2);
+    freefilespec_ut(fs);
+}
+
+bool CloseWindowCommand_fc(void* w) {
+    event_fc ev;
+    ClearEvent_fc(&ev);
+    ev.kind = CLOSE_COMMAND;
+    window_fc standin; // a document given without its window is reached through a record of its own
+    standin.type = WINDOW_TYPE;
+    standin.owner = w;
+    ev.window = w && TypeOfObject_fc(w) != WINDOW_TYPE ? &standin : static_cast<window_fc*>(w);
+    return DispatchCommand_fc(&ev) != 1;
+}

@@ -1,0 +1,64 @@
+// The documents commands reach and the opening of files by their kind. A document is any
+// type-tagged object: a text editor (15), a visual net (31), a node dialog (40) or a
+// table editor (41); each kind answers events and menu-state queries through the handlers
+// its subsystem registers (none are registered until those subsystems exist). The nets
+// the program opened are kept in one list until the net windows own them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct bnet;
+struct event_fc;
+struct filespec;
+struct window_fc;
+
+// An event handler answers 0 when it handled the event, 1 when it did not, anything else
+// to be passed up; a status handler sets enabled and checked (-1 leave, 0 off, 1 on) and
+// may point `text` at a new item text kept in `buffer`.
+using DocumentEventHandler_fc = int32_t (*)(void* document, event_fc* ev);
+using DocumentStatusHandler_fc = void (*)(void* document, int32_t command, int32_t* enabled, int32_t* checked,
+                                          const char** text, char* buffer);
+struct DocumentHandlers_fc {
+    DocumentEventHandler_fc event = nullptr;
+    DocumentStatusHandler_fc status = nullptr;
+};
+// Registers the handlers of a document kind (its type code); a kind without them handles
+// nothing and enables nothing.
+void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc handlers);
+DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type);
+void ClearDocumentHandlers_fc();
+
+// The type code of a type-tagged object.
+uint16_t TypeOfObject_fc(const void* object);
+
+// The document that received the last activation; NULL when none.
+extern void* CurrentDocument_fc;
+// A dialog record is replaced by the window it belongs to, a window record by its
+// document; NULL gives the current document; any other object is its own document.
+void* DocumentOfWindow_fc(void* w);
+
+// The nets the program has opened, in order; it frees them at its end.
+void KeepProgramNet_fc(bnet* net);
+const std::vector<bnet*>& ProgramNets_fc();
+void FreeProgramNets_fc();
+// The open net read from `path`, NULL when none (until automation exists, the program's
+// own list is walked).
+bnet* FindNetByName_fc(const char* path);
+// The window of the first view of an open net read from the file; NULL when none (net
+// windows do not exist yet), with `found` telling whether such a net is open.
+window_fc* NetWindowForFile_fc(const char* path, bool* found);
+
+// Reads a text net file with a window for every view; the net is kept. NULL on failure.
+bnet* ReadNetWithWindows_fc(const char* path);
+// Command 210.
+void OpenDocumentCommand_fc();
+// Modes: 0 opens without looking for an open copy, 1 asks before bringing one forward,
+// 2 brings it forward without asking. 0, a negative error, or -4000 after a shown error.
+int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode);
+// Command 934: the palette net beside the program.
+void OpenNodePalette_fc();
+// Runs command 230 (close) for the window or document through the dispatch: true when
+// it was handled.
+bool CloseWindowCommand_fc(void* w);
