@@ -309,9 +309,12 @@ void ModalScope::end(int32_t result) {
     if (ended_) return;
     ended_ = true;
     result_ = result;
+    // A message to no window wakes the loop waiting for input, which then sees the end.
+    if (running_) postTo({}, Message{{}, Msg::Notice, {}, 0, {}});
 }
 
 int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
+    scope.running_ = true;
     while (!scope.ended()) {
         Message m;
         if (!takeMessage(m)) {
@@ -322,6 +325,7 @@ int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
         if (preview && preview(m)) continue;
         deliver(m);
     }
+    scope.running_ = false;
     return scope.result();
 }
 

@@ -59,6 +59,8 @@ class ModalScope {
     int32_t result() const { return result_; }
 
   private:
+    friend int32_t runModal(ModalScope&, bool (*)(Message&));
+    bool running_ = false; // its loop is pumping: an end from a native handler must wake it
     WindowId owner_;
     bool ownerWasEnabled_ = false;
     bool ended_ = false;

@@ -117,7 +117,7 @@ bnet* ReadNetWithWindows_fc(const char* path) {
 }
 
 void OpenDocumentCommand_fc() {
-    filespec* fs = AskOpenFile_fc(newfilespec_ut(newstr_ut(""), env_sy), "BNETTEXTALLL", "%s", "Document to Open");
+    filespec* fs = AskOpenFile_fc(newfilespec_ut(nullptr, env_sy), "BNETTEXTALLL", "%s", "Document to Open");
     if (!fs) {
         abortstate_ut = USER_ABORT;
         return;

@@ -106,11 +106,11 @@ TEST(FrameGuiTest, ExitFromTheMenuReachesTheFrameAsItsEventAndEndsWithZero) {
         ASSERT_NE(actionOf(file, 210), nullptr);
         EXPECT_EQ(actionOf(file, 210)->text(), "&Open...\tCtrl+O");
         EXPECT_TRUE(actionOf(file, 210)->shortcut().isEmpty()); // keys go to our tables
-        actionOf(file, 210)->trigger();
+        actionOf(file, 201)->trigger(); // a command that asks nothing
         actionOf(file, 295)->trigger();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(journal, "event:210 event:295 ");
+    EXPECT_EQ(journal, "event:201 event:295 ");
     EXPECT_FALSE(isWindow(hwndFrame__fc));
 }
 

@@ -1,0 +1,108 @@
+// The modal asks on the Qt backend (offscreen), each answered by a timer while our modal
+// loop pumps: a file dialog gives its path, a message box its button, a template dialog
+// the text typed into its edit.
+#include "Platform/CommonDialogs.h"
+#include "Platform/Dialog.h"
+#include "Platform/Platform.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/app/AppMain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+class DialogGuiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static char name[] = "Tarvek";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        startPlatform(makeQtBackend(argc, argv), argc, argv);
+        ASSERT_TRUE(UseProgramResources_fc());
+    }
+    void TearDown() override { stopPlatform(); }
+    // Runs `answer` on the modal widget once it shows.
+    template <class W>
+    static void whenShown(std::function<void(W*)> answer) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+            if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                answer(w);
+            }
+        });
+        poll->start(20);
+    }
+};
+
+TEST_F(DialogGuiTest, AFileDialogAnsweredInsideOurLoopGivesItsPath) {
+    QTemporaryDir folder;
+    std::string dir = folder.path().toStdString(), path = dir + "/asia.dne";
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QStringList filters;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        filters = d->nameFilters();
+        d->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(d)->accept();
+    });
+    FileAsk ask;
+    ask.folder = dir;
+    ask.filters = {{"Belief Net Files    (.dne)", {"*.dne", "*.dnet"}}, {"All Files    ", {"*.*"}}};
+    FileAnswer answer = askOpenFile(ask);
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_EQ(answer.path, path);
+    // Qt reads the patterns from the last parenthesised group (and folds the blanks).
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("Belief Net Files")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[0].endsWith("(.dne) (*.dne *.dnet)")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[1].endsWith("(*.*)")) << filters[1].toStdString();
+}
+
+TEST_F(DialogGuiTest, AMessageBoxGivesTheButtonPressed) {
+    whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(messageBox({"Halt current operation?", "Tarvek", BoxIcon::Question, BoxButtons::YesNo, 1, {}, false}),
+              BoxAnswer::No);
+}
+
+bool okayProc(WindowId dialog, Message& msg) {
+    if (msg.kind != Msg::Command) return false;
+    closeModal(dialog, msg.as<CommandP>().id);
+    return true;
+}
+
+TEST_F(DialogGuiTest, ATemplateDialogGivesTheTypedTextAndTheClickedButton) {
+    std::string typed;
+    whenShown<QDialog>([](QDialog* d) {
+        d->findChild<QLineEdit*>()->setText("typed here");
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Okay") b->click();
+    });
+    struct Seen {
+        std::string text;
+    };
+    static Seen seen;
+    auto proc = [](WindowId dialog, Message& msg) {
+        if (msg.kind == Msg::Command) seen.text = itemText(dialog, 510);
+        return okayProc(dialog, msg);
+    };
+    EXPECT_EQ(runDialog(159, {}, proc, nullptr), 520);
+    EXPECT_EQ(seen.text, "typed here");
+}
+
+} // namespace
