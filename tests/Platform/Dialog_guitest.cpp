@@ -6,6 +6,7 @@
 #include "Platform/Platform.h"
 #include "Platform/qt/QtBackend.h"
 #include "Tarvek/app/AppMain.h"
+#include "Win_Face/Help.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -103,6 +105,31 @@ TEST_F(DialogGuiTest, ATemplateDialogGivesTheTypedTextAndTheClickedButton) {
     };
     EXPECT_EQ(runDialog(159, {}, proc, nullptr), 520);
     EXPECT_EQ(seen.text, "typed here");
+}
+
+// The about box and a warning box as a person sees them, kept beside the test as PNG files.
+TEST_F(DialogGuiTest, TheAboutBoxAndAMessageBoxAreDrawn) {
+    const std::string kept = TARVEK_SHOT_KEPT;
+    QSize aboutSize;
+    whenShown<QDialog>([&](QDialog* d) {
+        QCoreApplication::processEvents();
+        QPixmap shot = d->grab();
+        aboutSize = shot.size();
+        shot.save(QString::fromStdString(kept.substr(0, kept.size() - 4) + "-about.png"));
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Okay") b->click();
+    });
+    AboutBox_fc();
+    EXPECT_GT(aboutSize.width(), 200);
+    EXPECT_GT(aboutSize.height(), 150);
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        QCoreApplication::processEvents();
+        box->grab().save(QString::fromStdString(kept.substr(0, kept.size() - 4) + "-box.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(messageBox({"don't know how to read a file of that type (Text)", "Tarvek error #2150", BoxIcon::Error,
+                          BoxButtons::OkCancel, 0, {}, false}),
+              BoxAnswer::Ok);
 }
 
 } // namespace
