@@ -10,11 +10,11 @@
 
 struct window_fc {
     uint16_t type = 0; // WINDOW_TYPE or DIALOG_TYPE
-    void* owner = nullptr; // of a window: its document; of a dialog: the window record it belongs to
     platform::WindowId hwnd;
     bool active = false;
     bool useOS = false;  // a dialog the system draws
     bool closing = false; // a dialog being closed
+    void* owner = nullptr; // of a window: its document; of a dialog: the window record it belongs to
 };
 
 // Links a new record to its window and lists it.

@@ -419,6 +419,11 @@ class QtBackend : public Backend, public QObject {
         WindowId window = frame ? frame->id() : taggedWindow(object);
         if (!window) return false;
         auto* k = static_cast<QKeyEvent*>(event);
+        // A key a child ignores travels on to its parents as the same event: report it once.
+        if (k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_) return false;
+        lastKey_ = k;
+        lastKeyTime_ = k->timestamp();
+        lastKeyType_ = k->type();
         RawInput in;
         in.kind = event->type() == QEvent::KeyPress ? RawKind::KeyPress : RawKind::KeyRelease;
         in.window = window;
@@ -552,6 +557,9 @@ class QtBackend : public Backend, public QObject {
     QTimer waker_;
     std::map<uint32_t, FrameWindow*> frames_;
     std::map<uint32_t, QDialog*> dialogs_;
+    const QKeyEvent* lastKey_ = nullptr;
+    quint64 lastKeyTime_ = 0;
+    QEvent::Type lastKeyType_ = QEvent::None;
     std::map<uint32_t, QWidget*> items_;
     uint64_t builtGeneration_ = 0;
     std::string shotPath_;
