@@ -81,8 +81,9 @@ TEST_F(DialogTest, DialogKeys) {
             return recordingProc(dialog, msg);
         };
         EXPECT_EQ(runDialog(7, {}, proc, nullptr), 21);
-        std::vector<std::pair<int32_t, bool>> expected = row.commands;
-        expected.push_back({-row.focusid, false});
+        // The focus is noted first: the keys' commands are posted while the keys are taken.
+        std::vector<std::pair<int32_t, bool>> expected{{-row.focusid, false}};
+        expected.insert(expected.end(), row.commands.begin(), row.commands.end());
         expected.push_back({21, true});
         EXPECT_EQ(seen.commands, expected);
     }

@@ -107,7 +107,11 @@ TEST_F(FileDialogsTest, FolderProposalsCancelsErrorsAndLongPaths) {
 
     std::string longpath = "/tmp/" + std::string(400, 'n') + ".dne";
     answer(longpath.c_str());
-    filespec* fs = AskOpenFile_fc(spec(""), "DNET", nullptr);
+    headless::answerBox([](const BoxSpec& box) { // a missing file: our own offer to create it
+        EXPECT_NE(box.text.find("does not exist"), std::string::npos);
+        return BoxAnswer::Yes;
+    });
+    filespec* fs = AskOpenFile_fc(spec("/tmp/a.dne"), "DNET", nullptr);
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(std::string(fs->name), longpath); // taken whole
     freefilespec_ut(fs);
