@@ -6,6 +6,7 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/model/Net.h"
+#include "Net_Edit/model/VNBNFace.h"
 #include "Face/CommandLevel.h"
 #include "Face/FaceServices.h"
 #include "Face/MessageLog.h"
@@ -26,9 +27,13 @@ enum : int32_t {
     IGNORED_EVENT = 160
 };
 
-// The view model does not exist yet: a new net is made bare, with no view to make current.
+// A new untitled net with its view, which becomes the current document. Net windows do
+// not exist yet: the program keeps the net (and so its view) until it ends.
 void NewUntitledNet_fc() {
-    KeepProgramNet_fc(NewBNet_bn(nullptr, newstr_ut("Untitled"), env_sy));
+    vnet* view = NewUntitledNet_vn();
+    if (!view) return;
+    KeepProgramNet_fc(view->rlnet);
+    CurrentDocument_fc = view;
 }
 
 // The global commands: true when `kind` is one of them (and it was run).

@@ -10,6 +10,7 @@
 #include "Face/CommandLevel.h"
 #include "Face/MessageLog.h"
 #include "Face/Messages.h"
+#include "Net_Edit/model/ViewModel.h"
 #include "Platform/headless/Headless.h"
 #include "Tarvek/app/Documents.h"
 #include "Win_Face/FaceEvents.h"
@@ -65,6 +66,7 @@ void statusFake(void* document, int32_t command, int32_t* enabled, int32_t*, con
 class CommandRunnerTest : public StartedEnvFixture {
   protected:
     void SetUp() override {
+        RegisterViewModel_vn(); // as the program does, before the environment starts
         StartedEnvFixture::SetUp();
         ResetFaceState_fc();
         for (uint16_t type : {VNET_TYPE, BNDDIALOG_TYPE, PROBEDIT_TYPE, CONSOLE_TYPE})
@@ -78,6 +80,7 @@ class CommandRunnerTest : public StartedEnvFixture {
         FreeProgramNets_fc();
         ProgramFolder_fc.clear();
         StartedEnvFixture::TearDown();
+        UnregisterViewModel_vn();
     }
     int32_t run(int32_t kind, window_fc* window = nullptr) {
         event_fc ev;
@@ -184,6 +187,8 @@ TEST_F(CommandRunnerTest, GlobalCommandsAndTheContextHelpFallback) {
     size_t nets = ProgramNets_fc().size();
     EXPECT_EQ(run(201), 0);
     EXPECT_EQ(ProgramNets_fc().size(), nets + 1);
+    ASSERT_NE(CurrentDocument_fc, nullptr); // the new net's view
+    EXPECT_EQ(TypeOfObject_fc(CurrentDocument_fc), VNET_TYPE);
 }
 
 TEST_F(CommandRunnerTest, MenuStates) {
