@@ -75,6 +75,7 @@ enum UndoCode_bn : int32_t {
     // ---- Command numbers of compound steps ----
     READ_CASE_CMD_bn = 270,        // a case read into a net; also the code of its position step
     REMOVE_FINDINGS_CMD_bn = 620,  // also the code of its position step
+    ADD_CASE_FILE_NODES_CMD_bn = 630,
     SHOW_SENSITIVITY_COMPOUND = 666,  // dropped unapplied once the computation is done
     LINK_DELAYS_COMPOUND = 1460,
     REMOVE_TABLES_COMPOUND = 3100,

@@ -1,0 +1,204 @@
+// Learning tables from case files and from findings, counted by hand on small files.
+#include "Bn/edit/LearnCases.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Basic/SpecialVals.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/io/CaseFileRead.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/model/Relation.h"
+#include "Tarvek/ApiFrame.h"
+#include "support/CaseFiles.h"
+
+namespace {
+
+// A -> B, A -> D (a function of A), D -> C; Dec a decision parent of E. No tables on B
+// and C; A has a CPT with experience 4.
+const char* const LEARN_NET = R"(// ~->[DNET-1]->~
+bnet Learn {
+node A { kind = NATURE; discrete = TRUE; states = (yes, no); parents = (); probs = (0.25, 0.75); numcases = 4; };
+node B { kind = NATURE; discrete = TRUE; states = (lo, hi); parents = (A); };
+node D { kind = NATURE; discrete = TRUE; states = (d0, d1); parents = (A); functable = (d1, d0); };
+node C { kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (D); };
+node Dec { kind = DECISION; discrete = TRUE; states = (go, stay); parents = (); };
+node E { kind = NATURE; discrete = TRUE; states = (e0, e1); parents = (Dec); };
+};
+)";
+
+class LearnCasesTest : public CaseFileFixture {
+  protected:
+    void SetUp() override {
+        CaseFileFixture::SetUp();
+        FreeNetWithViews_bn(net);
+        inchanrec_sy* chan = openinchan_sy(LEARN_NET, nullptr, FROM_STRING);
+        net = ReadNetText_bn(chan, nullptr);
+        closeinchan_sy(&chan);
+        ASSERT_NE(net, nullptr);
+    }
+
+    filespec* File(const std::string& name, const std::string& text) {
+        WriteWholeFile(Path(name), text);
+        return Spec(name);
+    }
+
+    // The node's CPT as probabilities, then its experience per row.
+    std::vector<double> Probs(const char* name) {
+        rel& r = Node(name)->rel;
+        r.MakeProbsCurrent();
+        std::vector<double> out;
+        for (int i = 0; i < r.probs.size; ++i) out.push_back(r.probs.table[i] * r.probs.factor);
+        return out;
+    }
+    std::vector<double> Experience(const char* name) {
+        rel& r = Node(name)->rel;
+        r.MakeProbsCurrent();
+        std::vector<double> out;
+        for (int i = 0; i < r.NumParentConfigs(); ++i) out.push_back(r.experience ? r.experience[i] : -1);
+        return out;
+    }
+    // The raw cells (counts or probabilities) and experience, exactly.
+    std::vector<float> Cells(const char* name) {
+        rel& r = Node(name)->rel;
+        std::vector<float> out(r.probs.table, r.probs.table + r.probs.size);
+        if (r.experience) out.insert(out.end(), r.experience, r.experience + r.NumParentConfigs());
+        out.push_back(r.probscurrent ? 1.0f : 0.0f);
+        return out;
+    }
+};
+
+void ExpectNear(const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << "entry " << i;
+}
+
+// Weights: NumCases x degree; a missing parent teaches that node nothing; a -3 line
+// (unknown state) teaches nothing; A starts from 4 cases (1 yes, 3 no).
+TEST_F(LearnCasesTest, CountsByHandFromAFileWithNumCases) {
+    filespec* fs = File("a.cas",
+                        "IDnum\tNumCases\tA\tB\n"
+                        "1\t3\tyes\thi\n"
+                        "2\t1\tyes\tlo\n"
+                        "3\t1\tno\t*\n"
+                        "4\t1\t*\thi\n"
+                        "5\t1\tmaybe\thi\n");
+    EXPECT_EQ(LearnFromCaseFile_bn(net, *List({"A", "B"}), fs, 2.0), NO_MORE_CASES);
+    // A: yes 1 + 6 + 2 = 9, no 3 + 2 = 5.
+    ExpectNear(Probs("A"), {9.0 / 14, 5.0 / 14});
+    ExpectNear(Experience("A"), {14});
+    // B | yes: lo 1 + 2, hi 1 + 6; B | no untouched defaults 1, 1.
+    ExpectNear(Probs("B"), {0.3, 0.7, 0.5, 0.5});
+    ExpectNear(Experience("B"), {10, 2});
+}
+
+TEST_F(LearnCasesTest, ADeterministicParentWithoutAColumnIsCalculatedPerCase) {
+    filespec* fs = File("d.cas", "A\tC\nyes\tc1\nno\tc0\nno\tc0\n");
+    EXPECT_EQ(LearnFromCaseFile_bn(net, *List({"C"}), fs, 1.0), NO_MORE_CASES);
+    // D = d1 when A = yes, d0 when A = no.
+    ExpectNear(Probs("C"), {3.0 / 4, 1.0 / 4, 1.0 / 3, 2.0 / 3});
+}
+
+TEST_F(LearnCasesTest, LearningThenUnlearningRestoresTheCells) {
+    filespec* fs = File("u.cas", "A\tB\nyes\thi\nno\tlo\n");
+    ASSERT_EQ(LearnFromCaseFile_bn(net, *List({"A"}), fs, 1.0), NO_MORE_CASES);
+    Node("A")->rel.MakeProbsCounts();
+    const std::vector<float> counts = Cells("A");
+    ASSERT_EQ(LearnFromCaseFile_bn(net, *List({"A"}), fs, 1.0), NO_MORE_CASES);
+    ASSERT_EQ(LearnFromCaseFile_bn(net, *List({"A"}), fs, -1.0), NO_MORE_CASES);
+    EXPECT_EQ(Cells("A"), counts);
+}
+
+// Unlearning more than was learned stops with -2189 and leaves every table as it was,
+// with undo on and off; the failed run leaves nothing to undo or redo.
+TEST_F(LearnCasesTest, UnlearningTooMuchLeavesEveryTableAsBefore) {
+    filespec* fs = File("x.cas", "IDnum\tA\tB\n7\tyes\thi\n8\tyes\thi\n9\tyes\thi\n");
+    const int32_t saved = NumUndos_bn;
+    for (int32_t undos : {saved, 0}) {
+        NumUndos_bn = undos;
+        const std::vector<float> a = Cells("A");
+        undorec* head = net->undos;
+        std::vector<int32_t> reports;
+        int32_t result = 0;
+        reports = ReportsOf([&] { result = LearnFromCaseFile_bn(net, *List({"B", "A"}), fs, -1.0); });
+        EXPECT_EQ(result, -1);
+        EXPECT_NE(std::find(reports.begin(), reports.end(), -2189), reports.end());
+        EXPECT_NE(std::string(LastText()).find("(at case 8)"), std::string::npos) << LastText();
+        EXPECT_EQ(Cells("A"), a);
+        EXPECT_FALSE(Node("B")->rel.probs.IsAllocated());
+        EXPECT_EQ(net->undos, head);
+        EXPECT_EQ(net->redos, nullptr);
+    }
+    NumUndos_bn = saved;
+}
+
+TEST_F(LearnCasesTest, OneUndoTakesBackALearningRun) {
+    if (NumUndos_bn == 0) GTEST_SKIP() << "undo off";
+    filespec* fs = File("o.cas", "A\tB\nyes\thi\n");
+    const std::vector<float> a = Cells("A");
+    ASSERT_EQ(LearnFromCaseFile_bn(net, *List({"A", "B"}), fs, 1.0), NO_MORE_CASES);
+    EXPECT_NE(Cells("A"), a);
+    EXPECT_TRUE(UndoLast_bn(net, zerotik_ut, false));
+    EXPECT_EQ(Cells("A"), a);
+    EXPECT_FALSE(Node("B")->rel.probs.IsAllocated());
+}
+
+TEST_F(LearnCasesTest, AddCaseFileNodesAddsNodesAndStatesAndUndoesAsOne) {
+    WriteWholeFile(Path("n.cas"), "A\tNew\tB\nyes\tred\tvery\nno\tblue\tlo\n");
+    EXPECT_EQ(AddCaseFileNodes_bn(net, Path("n.cas").c_str()), NO_MORE_CASES);
+    ASSERT_NE(Node("New"), nullptr);
+    EXPECT_EQ(Node("New")->var.numstates, 2);
+    EXPECT_EQ(Node("B")->var.numstates, 3);
+    if (NumUndos_bn == 0) return;
+    EXPECT_TRUE(UndoLast_bn(net, zerotik_ut, false));
+    EXPECT_EQ(Node("New"), nullptr);
+    EXPECT_EQ(Node("B")->var.numstates, 2);
+}
+
+// Findings as one case: decision nodes and nodes with an unknown family member are
+// skipped; unlearning below zero gives -2190 and the cell stays.
+TEST_F(LearnCasesTest, FindingsAsOneCase) {
+    EnterStateFinding_bn(Node("A"), 0, false);
+    EnterStateFinding_bn(Node("B"), 1, false);
+    EnterStateFinding_bn(Node("Dec"), 0, false);
+    LearnFindingsAsCase_bn(*List({"A", "B", "Dec", "E"}), 1.0);
+    ExpectNear(Experience("A"), {5});
+    ExpectNear(Probs("A"), {2.0 / 5, 3.0 / 5});
+    ExpectNear(Probs("B"), {1.0 / 3, 2.0 / 3, 0.5, 0.5});
+    EXPECT_FALSE(Node("E")->rel.probs.IsAllocated());
+    EXPECT_FALSE(Node("Dec")->rel.probs.IsAllocated());
+
+    Node("B")->rel.MakeProbsCounts();
+    const std::vector<float> b = Cells("B");
+    std::vector<int32_t> reports = ReportsOf([&] { LearnFindingsAsCase_bn(*List({"B"}), -5.0); });
+    EXPECT_EQ(reports, std::vector<int32_t>{-2190});
+    EXPECT_EQ(Cells("B"), b);
+}
+
+TEST_F(LearnCasesTest, InterfaceChecksUpdatingAndDegree) {
+    filespec* fs = File("i.cas", "A\nyes\n");
+    const std::vector<float> a = Cells("A");
+    EXPECT_EQ(ReportsOf([&] { CaseFileRevisesProbs_bn(fs, List({"A"}), 1, 1.0); }), std::vector<int32_t>{-5539});
+    EXPECT_EQ(ReportsOf([&] { CaseRevisesProbs_bn(List({"A"}), 1, 1.0); }), std::vector<int32_t>{-5540});
+    EXPECT_EQ(ReportsOf([&] { CaseRevisesProbs_bn(List({"A"}), 0, INFINITY_DBL); }), std::vector<int32_t>{-5586});
+    EXPECT_EQ(ReportsOf([&] { CaseRevisesProbs_bn(List({"A"}), 0, std::nan("")); }), std::vector<int32_t>{-5586});
+    EXPECT_EQ(Cells("A"), a);
+    ArgumentChecking_pz(NoCheck, env);
+    CaseFileRevisesProbs_bn(fs, List({"A"}), 1, 1.0);
+    ExpectNear(Experience("A"), {5});
+}
+
+TEST_F(LearnCasesTest, CanDetermineNodeEndsOnCycles) {
+    // Two deterministic nodes made each other's parents by hand: neither is known.
+    const int64_t col = NewUniqueLabel_bn(), known = NewUniqueLabel_bn();
+    EXPECT_FALSE(CanDetermineNode_bn(Node("C"), col, known, false));
+    Node("A")->label = col;
+    EXPECT_TRUE(CanDetermineNode_bn(Node("D"), col, known, true));
+    EXPECT_EQ(Node("D")->label2, known);
+    EXPECT_FALSE(CanDetermineNode_bn(Node("B"), col, known, false));
+}
+
+}  // namespace
