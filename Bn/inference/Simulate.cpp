@@ -1,0 +1,463 @@
+// Forward sampling. A node with positive mass in its row draws among the states that have
+// it, so a rounding shortfall never lands on a state of probability 0; a row without mass
+// is an impossible condition, an undefined entry a missing relation. A likelihood finding
+// accepts a draw with the drawn state's entry over the vector's largest.
+#include "Bn/inference/Simulate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "Basic/CharBuf.h"
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/Memory.h"
+#include "Basic/RandomNum.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/evidence/WholeCase.h"
+#include "Bn/inference/DConnect.h"
+#include "Bn/io/CaseFileWrite.h"
+#include "Bn/io/ConditionText.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/DagOrder.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeEquations.h"
+#include "Bn/model/NodeQueries.h"
+#include "Face/Messages.h"
+#include "Face/Waits.h"
+#include "Misc/SampleNode.h"
+#include "Tarvek/ApiChecks.h"
+#include "Tarvek/ApiFrame.h"
+#include "Tarvek/ListChecks.h"
+
+namespace {
+
+constexpr int32_t ACCEPTED = 0, REJECTED = -13, NO_RELATION = -12, IMPOSSIBLE = -11;
+
+const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+// The state of a real value: the interval of a discretised continuous node, the level of a
+// discrete one; -3 when none.
+intstate stateofvalue(const Variable& var, double value) {
+    if (value == UNDEF_DBL || var.numstates == 0) return UNDEF_STATE;
+    if (var.IsContinuous()) {
+        const intstate st = var.StateOfValue(value);
+        return st >= 0 ? st : UNDEF_STATE;
+    }
+    return var.HasReadableLevels() ? StateWithValue_bn(var, value) : UNDEF_STATE;
+}
+
+// -2102 with the parents' configuration: their values after an equation draw, else their
+// current states.
+int32_t impossible(bnode* node, const double* values) {
+    CharBuf text;
+    if (values) {
+        PrintParentConditions_bn(values, node, &text);
+    } else {
+        std::vector<intstate> states(static_cast<size_t>(node->preds.num()) + 1, UNDEF_STATE);
+        for (int32_t i = 0; i < node->preds.num(); ++i) states[i] = node->preds.nth(i)->state39;
+        ConditionText_bn(states.data(), node, &text);
+    }
+    showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s", text.c_str());
+    return IMPOSSIBLE;
+}
+
+bool useequation(bnode* node) {
+    const rel& r = node->rel;
+    if (!r.equation) return false;
+    const bool tables = r.probs.IsAllocated() || realblock_ut(r.functable) || realblock_ut(r.realfunctable);
+    return !tables || r.EquationIsDeterministic() == 1 || node->var.IsContinuous();
+}
+
+// Step 2: the equation's draw; 1 when the tables are to be used instead.
+int32_t drawfromequation(bnode* node, double** values) {
+    if (!node->rel.pfunc) {
+        rept* fault = PrepareNodeEquation_bn(node);
+        if (fault && fault->severity >= ERROR_SEV) return 1;
+    }
+    if (GatherParentValues_bn(node, values) < 0) return impossible(node, nullptr);
+    FillEqnContext_bn(node->innet);
+    double x = UNDEF_DBL;
+    const int result = SampleNodeValue_bn(node, node->innet->eqncontext, *values, &x);
+    if (result == -1) return -1;
+    if (result == IMPOSSIBLE) return impossible(node, *values);
+    if (result < 0) return 1;
+    const Variable& var = node->var;
+    if (var.IsContinuous()) {
+        node->curvalue = x;
+        node->state39 = stateofvalue(var, x);
+        return ACCEPTED;
+    }
+    const intstate st = static_cast<intstate>(x);
+    if (!(x >= 0 && x < var.numstates) || st != x) return impossible(node, *values);
+    node->state39 = st;
+    node->curvalue = LevelOfState_bn(var, st);
+    return ACCEPTED;
+}
+
+// The row of the parents' current states; -1 after -2102.
+int64_t parentrow(bnode* node) {
+    int64_t row = 0;
+    for (int32_t i = 0; i < node->preds.num(); ++i) {
+        bnode* parent = node->preds.nth(i);
+        intstate st = parent->state39;
+        if (st < 0) st = parent->state39 = stateofvalue(parent->var, parent->curvalue);
+        if (st < 0 || st >= parent->var.numstates) {
+            impossible(node, nullptr);
+            return -1;
+        }
+        row = row * parent->var.numstates + st;
+    }
+    return row;
+}
+
+void valueforstate(bnode* node, intstate st, const float* weights) {
+    const Variable& var = node->var;
+    node->state39 = st;
+    if (var.IsContinuous() && var.HasReadableLevels())
+        node->curvalue = randinlevel_ut(var.levels, st, var.numstates, weights);
+    else
+        node->curvalue = LevelOfState_bn(var, st);
+}
+
+// Step 3: the tables.
+int32_t drawfromtables(bnode* node) {
+    rel& r = node->rel;
+    const bool hastable = r.probs.IsAllocated() || realblock_ut(r.functable) || realblock_ut(r.realfunctable);
+    if (!hastable) return NO_RELATION;
+    const int64_t row = parentrow(node);
+    if (row < 0) return IMPOSSIBLE;
+    const int32_t n = node->var.numstates;
+    if (realblock_ut(r.functable)) {
+        const intstate st = r.functable[row];
+        if (st == IMPOSS_STATE) return impossible(node, nullptr);
+        if (st < 0 || st >= std::max(n, 1)) return NO_RELATION;
+        valueforstate(node, st, nullptr);
+        return ACCEPTED;
+    }
+    if (realblock_ut(r.realfunctable)) {
+        const float v = r.realfunctable[row];
+        if (v == IMPOSS_FLT) return impossible(node, nullptr);
+        if (v == UNDEF_FLT) return NO_RELATION;
+        node->curvalue = v;
+        node->state39 = stateofvalue(node->var, v);
+        return ACCEPTED;
+    }
+    if (!r.probscurrent) r.MakeProbsCurrent();
+    r.probs.ResetPotFactor();
+    const float* cells = r.probs.table + row * n;
+    if (std::find(cells, cells + n, UNDEF_FLT) != cells + n) return NO_RELATION;
+    if (cells[0] == IMPOSS_FLT) return impossible(node, nullptr);
+    const intstate st = DrawState_bn(cells, n);
+    if (st < 0) return impossible(node, nullptr);
+    valueforstate(node, st, cells);
+    return ACCEPTED;
+}
+
+// Step 4: the node's own finding.
+int32_t checkfinding(bnode* node) {
+    const Value& finding = node->finding;
+    if (node->var.numstates == 0 || !HoldsFinding_bn(finding)) return ACCEPTED;
+    if (node->state39 < 0) node->state39 = stateofvalue(node->var, node->curvalue);
+    if (finding.state >= 0) return node->state39 == finding.state ? ACCEPTED : REJECTED;
+    if (finding.likelihood) {
+        if (node->state39 < 0) return REJECTED;
+        const float* lik = finding.likelihood;
+        const float largest = *std::max_element(lik, lik + node->var.numstates);
+        if (!(largest > 0)) return REJECTED;
+        return rand01_ut() < lik[node->state39] / largest ? ACCEPTED : REJECTED;
+    }
+    return ACCEPTED;
+}
+
+void takefinding(bnode* node) {
+    node->state39 = node->finding.state;
+    node->curvalue = node->finding.value;
+    if (node->state39 < 0) node->state39 = stateofvalue(node->var, node->curvalue);
+    if (node->curvalue == UNDEF_DBL && node->state39 >= 0 && !node->var.IsContinuous())
+        node->curvalue = LevelOfState_bn(node->var, node->state39);
+}
+
+void takeconstants(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes.nth(i) && nodes.nth(i)->kind == CONSTANT_NODE) takefinding(nodes.nth(i));
+}
+
+// The given nodes with every d-connected node that holds a finding, then all their
+// ancestors, stamped.
+void stampancestors(const bndlist& nodes, int64_t stamp, bndlist* marked) {
+    bndlist dconnected;
+    FindDConnected_bn(nodes, &dconnected, false, true);
+    std::vector<bnode*> stack;
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes.nth(i)) stack.push_back(nodes.nth(i));
+    for (int32_t i = 0; i < dconnected.num(); ++i)
+        if (HoldsFinding_bn(dconnected.nth(i)->finding)) stack.push_back(dconnected.nth(i));
+    dconnected.freearray();
+    while (!stack.empty()) {
+        bnode* node = stack.back();
+        stack.pop_back();
+        if (node->label == stamp) continue;
+        node->label = stamp;
+        marked->add(node);
+        for (int32_t i = 0; i < node->preds.num(); ++i)
+            if (node->preds.nth(i)->label != stamp) stack.push_back(node->preds.nth(i));
+    }
+}
+
+struct ownedvalues {
+    double* values = nullptr;
+    ~ownedvalues() {
+        if (values) freemem_ut(values);
+    }
+};
+
+// The case file of a run: created with its header, or opened for appending.
+struct casewriter {
+    filespec* fs = nullptr;
+    FILE* file = nullptr;
+    ~casewriter() {
+        if (file) CloseCaseFileForWriting_bn(fs, file);
+        freefilespec_ut(fs);
+    }
+    bool open(const bndlist& nodes, const char* filename, bool withid, bool append, environ_pz* env) {
+        fs = newfilespec_ut(newstr_ut(filename), env);
+        if (append) {
+            file = std::fopen(filename, "a");
+            if (!file) showerror_sy(-2100, "couldn't open file for appending cases '%s'", filename);
+        } else {
+            file = OpenCaseFileForWriting_bn(fs, nodes, withid, false);
+        }
+        return file != nullptr;
+    }
+    int32_t write(const bndlist& nodes, int64_t id, double missing) {
+        return missing != 0 ? WriteSampledCaseLineMissing_bn(nodes, file, id, nullptr, missing)
+                            : WriteSampledCaseLine_bn(nodes, file, id, nullptr);
+    }
+    bool close() {
+        FILE* f = file;
+        file = nullptr;
+        return CloseCaseFileForWriting_bn(fs, f) == 0;
+    }
+};
+
+}  // namespace
+
+int32_t DrawState_bn(const float* probs, int32_t count) {
+    int32_t last = -1;
+    for (int32_t s = 0; s < count; ++s) {
+        if (probs[s] == UNDEF_FLT || probs[s] == IMPOSS_FLT) return -1;
+        if (probs[s] > 0) last = s;
+    }
+    if (last < 0) return -1;
+    double u = rand01_ut();
+    for (int32_t s = 0; s < count; ++s) {
+        if (!(probs[s] > 0)) continue;
+        u -= probs[s];
+        if (u < 0) return s;
+    }
+    return last;
+}
+
+rept* ForwardSamplingOrder_bn(const bndlist& nodes, bndlist* order, int64_t* stamp) {
+    order->clear();
+    *stamp = NewUniqueLabel_bn();
+    if (nodes.empty()) return nullptr;
+    bndlist marked;
+    stampancestors(nodes, *stamp, &marked);
+    const int32_t cycles = OrderMarkedNodes_bn(marked, order, *stamp);
+    marked.freearray();
+    if (cycles > 0) return showerror_sy(-2098, "there is a directed cycle in the network");
+    label_some(*order, *stamp);
+    for (int32_t i = 0; i < order->num(); ++i)
+        if (HasLinkDelays_bn(order->nth(i)))
+            return showerror_sy(-2099, "one of the nodes involved (%s) has a delay link", nameof(order->nth(i)));
+    return nullptr;
+}
+
+int32_t SampleNodeForward_bn(bnode* node, int64_t stamp, double** values) {
+    if (ASSERT_GIVES_UP_SY(node)) return -1;
+    const Value& finding = node->finding;
+    const bool ownkind = node->var.IsContinuous() ? finding.value != UNDEF_DBL : finding.state >= 0;
+    if (ownkind && (node->preds.empty() || node->preds.nth(0)->label != stamp)) {
+        takefinding(node);
+        return ACCEPTED;
+    }
+    node->state39 = UNDEF_STATE;
+    node->curvalue = UNDEF_DBL;
+    int32_t result = 1;
+    if (useequation(node)) result = drawfromequation(node, values);
+    if (result == 1) result = drawfromtables(node);
+    if (result != ACCEPTED) return result;
+    return checkfinding(node);
+}
+
+int32_t ForwardSampleCase_bn(const bndlist& order, int64_t stamp, int64_t tries) {
+    ownedvalues buffer;
+    takeconstants(order);
+    for (int64_t t = 0; t < tries; ++t) {
+        int32_t result = ACCEPTED;
+        for (int32_t i = 0; i < order.num() && result == ACCEPTED; ++i)
+            if (order.nth(i)->kind != CONSTANT_NODE) result = SampleNodeForward_bn(order.nth(i), stamp, &buffer.values);
+        if (result == ACCEPTED) return ACCEPTED;
+        if (result == NO_RELATION) {
+            showerror_sy(-2139, "relation (e.g. CPT) missing for node '%s'", "");
+            return result;
+        }
+        if (result != REJECTED) return result;
+    }
+    return REJECTED;
+}
+
+namespace {
+
+// The node whose draw found no relation, for the message.
+const char* missingrelation(const bndlist& order, int64_t stamp) {
+    for (int32_t i = 0; i < order.num(); ++i) {
+        bnode* node = order.nth(i);
+        if (node->kind == CONSTANT_NODE) continue;
+        if (node->state39 < 0 && node->curvalue == UNDEF_DBL && !node->rel.equation && !node->rel.probs.IsAllocated() &&
+            !realblock_ut(node->rel.functable) && !realblock_ut(node->rel.realfunctable))
+            return nameof(node);
+    }
+    (void)stamp;
+    return "";
+}
+
+// Draws the order's non-constant nodes once.
+int32_t drawonce(const bndlist& order, int64_t stamp, double** values) {
+    int32_t result = ACCEPTED;
+    for (int32_t i = 0; i < order.num() && result == ACCEPTED; ++i)
+        if (order.nth(i)->kind != CONSTANT_NODE) result = SampleNodeForward_bn(order.nth(i), stamp, values);
+    return result;
+}
+
+}  // namespace
+
+int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const char* filename, int64_t firstid,
+                                double missing, bool append) {
+    if (nodes.empty()) return 1;
+    bnet* net = nodes.nth(0)->innet;
+    wait_fc wait;
+    StartWait_fc(&wait, 0, "Simulating cases");
+    bndlist order;
+    int64_t stamp = 0;
+    if (rept* fault = ForwardSamplingOrder_bn(nodes, &order, &stamp)) {
+        showerror_sy(-2138, "can't simulate case because %s", fault->text ? fault->text : "");
+        order.freearray();
+        EndWait_fc(&wait);
+        return -1;
+    }
+    casewriter writer;
+    if (!writer.open(nodes, filename, firstid >= 0, append, net->env)) {
+        order.freearray();
+        EndWait_fc(&wait);
+        return -1;
+    }
+    takeconstants(nodes);
+    takeconstants(order);
+    ownedvalues buffer;
+    int64_t written = 0, tries = 0;
+    double budget = 40.0 * static_cast<double>(numcases);
+    bool failed = false;
+    while (written < numcases) {
+        if (static_cast<double>(tries) > budget) {
+            if (AskYesNo_fc(false, "Many cases are being rejected.  Cancel operation?")) {
+                abortstate_ut = USER_ABORT;
+                failed = true;
+                break;
+            }
+            budget *= 2;
+        }
+        if (abortstate_ut == USER_ABORT) {
+            failed = true;
+            break;
+        }
+        ++tries;
+        const int32_t result = drawonce(order, stamp, &buffer.values);
+        if (result == ACCEPTED) {
+            if (writer.write(nodes, firstid >= 0 ? firstid + written : -1, missing) < 0) {
+                failed = true;
+                break;
+            }
+            ++written;
+        } else if (result == NO_RELATION) {
+            showerror_sy(-2101, "relation (e.g. CPT) missing for node '%s'", missingrelation(order, stamp));
+            failed = true;
+            break;
+        } else if (result != REJECTED) {
+            failed = true;
+            break;
+        }
+        if (WaitProgress_fc(&wait, double(written) / double(numcases), 0)) break;
+    }
+    if (tries != numcases && tries > 0)
+        ConsolePrintf_fc("Acceptance ratio = %g%%\n", double(written) * 100 / double(tries));
+    if (!writer.close()) failed = true;
+    order.freearray();
+    EndWait_fc(&wait);
+    return failed ? -1 : 0;
+}
+
+// ---- Programming interface ----
+
+namespace {
+
+bnet* netoffirst(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes.nth(i)) return nodes.nth(i)->innet;
+    return nullptr;
+}
+
+bool checkmethod(int32_t method) {
+    if (!checkingat_pz(QuickCheck) || (method >= 0 && method <= 2)) return true;
+    return refuseargument_pz(-5541, "argument 'method' must be 0, 1 or 2 with this version of %s (it is %d)", "Tarvek",
+                             static_cast<int>(method));
+}
+
+bool checkmaxtries(double maxtries) {
+    if (!checkingat_pz(QuickCheck) || (maxtries >= 1 && maxtries <= double(INT_MAX))) return true;
+    return refuseargument_pz(-5525,
+                             "argument 'maxtries' must be between 1 and INT_MAX inclusive (it is %g) when 'method' is 2",
+                             maxtries);
+}
+
+int32_t forwardcase(const bndlist& nodes, double maxtries) {
+    bndlist order;
+    int64_t stamp = 0;
+    if (rept* fault = ForwardSamplingOrder_bn(nodes, &order, &stamp)) {
+        showerror_sy(-5542, "can't simulate case because %s", fault->text ? fault->text : "");
+        order.freearray();
+        return -1;
+    }
+    const double capped = std::min(std::floor(maxtries), double(INT_MAX));
+    const int32_t result = ForwardSampleCase_bn(order, stamp, capped >= 1 ? int64_t(capped) : 1);
+    order.freearray();
+    if (result < 0) return -1;
+    EnterSampledValues_bn(nodes, true, nullptr, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries) {
+    return ApiCall_bn<int32_t>(
+        "RandomCase_bn", FULL_FRAME, -1,
+        [&] { return CheckNodeListPassed_pz(nodes) && checkmethod(method); },
+        [&]() -> int32_t {
+            if (nodes->empty()) return 0;
+            bnet* net = netoffirst(*nodes);
+            if (!net) return -1;
+            if (method == 0) method = net->JuncStep >= 1 ? 1 : 2;
+            // Junction-tree sampling follows the same joint distribution; until it is
+            // built, both methods draw forward, with a budget of tries for method 1.
+            if (method == 1) return forwardcase(*nodes, 1e6);
+            if (!checkmaxtries(maxtries)) return -1;
+            return forwardcase(*nodes, maxtries);
+        });
+}
