@@ -19,7 +19,11 @@
 #include "Basic/Strings.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/evidence/WholeCase.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/Compile.h"
 #include "Bn/inference/DConnect.h"
+#include "Bn/inference/InferenceServices.h"
 #include "Bn/io/CaseFileWrite.h"
 #include "Bn/io/ConditionText.h"
 #include "Bn/io/NetTexts.h"
@@ -28,7 +32,10 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
+#include "Basic/EnvironRecord.h"
+#include "Face/FileQuestions.h"
 #include "Face/Messages.h"
+#include "Face/Questions.h"
 #include "Face/Waits.h"
 #include "Misc/SampleNode.h"
 #include "Tarvek/ApiChecks.h"
@@ -40,6 +47,12 @@ namespace {
 constexpr int32_t ACCEPTED = 0, REJECTED = -13, NO_RELATION = -12, IMPOSSIBLE = -11;
 
 const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+bnet* netoffirst(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes.nth(i)) return nodes.nth(i)->innet;
+    return nullptr;
+}
 
 // The state of a real value: the interval of a discretised continuous node, the level of a
 // discrete one; -3 when none.
@@ -408,12 +421,6 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
 
 namespace {
 
-bnet* netoffirst(const bndlist& nodes) {
-    for (int32_t i = 0; i < nodes.num(); ++i)
-        if (nodes.nth(i)) return nodes.nth(i)->innet;
-    return nullptr;
-}
-
 bool checkmethod(int32_t method) {
     if (!checkingat_pz(QuickCheck) || (method >= 0 && method <= 2)) return true;
     return refuseargument_pz(-5541, "argument 'method' must be 0, 1 or 2 with this version of %s (it is %d)", "Tarvek",
@@ -443,6 +450,14 @@ int32_t forwardcase(const bndlist& nodes, double maxtries) {
     return 0;
 }
 
+int32_t jtcase(const bndlist& nodes, bnet* net) {
+    rept* fault = UpdateBeliefs_bn(net, false, false, true);
+    if (fault && fault->severity >= ERROR_SEV) return -1;
+    if (SampleCaseJT_bn(nodes)) return -1;
+    EnterSampledValues_bn(nodes, true, nullptr, nullptr);
+    return 0;
+}
+
 }  // namespace
 
 int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries) {
@@ -453,11 +468,196 @@ int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries) {
             if (nodes->empty()) return 0;
             bnet* net = netoffirst(*nodes);
             if (!net) return -1;
-            if (method == 0) method = net->JuncStep >= 1 ? 1 : 2;
-            // Junction-tree sampling follows the same joint distribution; until it is
-            // built, both methods draw forward, with a budget of tries for method 1.
-            if (method == 1) return forwardcase(*nodes, 1e6);
+            // Most-probable-configuration mode keeps max-marginals: sample forward then.
+            if (method == 0) method = net->JuncStep >= HAS_JUNC_TREE_JS && !net->mpemode ? 1 : 2;
+            if (method == 1) return jtcase(*nodes, net);
             if (!checkmaxtries(maxtries)) return -1;
             return forwardcase(*nodes, maxtries);
         });
+}
+
+// ---- Junction-tree sampling ----
+
+namespace {
+
+// Cell value of a clique table as a mass: a table of ones stands for 1 everywhere; a
+// marker is no mass at all (-1).
+double cellmass(const clique* cliq, int32_t cell) {
+    if (cliq->ones) return 1.0;
+    const float v = cliq->probs.table[cell];
+    if (v == UNDEF_FLT || v == IMPOSS_FLT || !(v >= 0)) return -1;
+    return v;
+}
+
+// Advances the odometer of states over `nodes` (last fastest).
+void nextconfig(const bndlist& nodes, std::vector<intstate>& states) {
+    for (int32_t i = nodes.num() - 1; i >= 0; --i) {
+        if (++states[i] < nodes.nth(i)->var.numstates) return;
+        states[i] = 0;
+    }
+}
+
+bool matches(const bndlist& nodes, const std::vector<intstate>& states, int64_t drawn) {
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes.nth(i)->label == drawn && nodes.nth(i)->state39 != states[i]) return false;
+    return true;
+}
+
+rept* cliquefault(const clique* cliq) {
+    return showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s",
+                        cliq->probs.nodes.num() ? nameof(cliq->probs.nodes.nth(0)) : "");
+}
+
+}  // namespace
+
+rept* SampleCliqueGiven_bn(clique* cliq, int64_t drawn) {
+    const bndlist& nodes = cliq->probs.nodes;
+    if (nodes.empty()) return nullptr;
+    if (!cliq->ones && !cliq->probs.IsAllocated()) return cliquefault(cliq);
+    const int32_t size = cliq->ones ? PotTableSize(nodes) : cliq->probs.size;
+    std::vector<intstate> states(nodes.num(), 0);
+    double total = 0;
+    for (int32_t cell = 0; cell < size; ++cell, nextconfig(nodes, states)) {
+        if (!matches(nodes, states, drawn)) continue;
+        const double m = cellmass(cliq, cell);
+        if (m < 0) return cliquefault(cliq);
+        total += m;
+    }
+    if (!(total > 0)) return cliquefault(cliq);
+    const double target = rand01_ut() * total;
+    std::fill(states.begin(), states.end(), 0);
+    double sum = 0;
+    std::vector<intstate> chosenstates;
+    for (int32_t cell = 0; cell < size; ++cell, nextconfig(nodes, states)) {
+        if (!matches(nodes, states, drawn)) continue;
+        const double m = cellmass(cliq, cell);
+        if (m <= 0) continue;
+        chosenstates = states;
+        sum += m;
+        if (sum > target) break;
+    }
+    for (int32_t i = 0; i < nodes.num(); ++i) {
+        nodes.nth(i)->state39 = chosenstates[i];
+        nodes.nth(i)->label = drawn;
+    }
+    return nullptr;
+}
+
+void SampleContinuousValues_bn(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.num(); ++i) {
+        bnode* node = nodes.nth(i);
+        if (!node || node->kind == CONSTANT_NODE) continue;
+        const Variable& var = node->var;
+        if (var.IsContinuous()) {
+            if (node->finding.value != UNDEF_DBL)
+                node->curvalue = node->finding.value;
+            else if (node->state39 >= 0 && var.HasReadableLevels())
+                node->curvalue = randinlevel_ut(var.levels, node->state39, var.numstates, nullptr);
+        } else if (node->state39 >= 0) {
+            node->curvalue = LevelOfState_bn(var, node->state39);
+        }
+    }
+}
+
+rept* SampleCaseJT_bn(const bndlist& nodes) {
+    bnet* net = netoffirst(nodes);
+    if (!net) return nullptr;
+    if (net->mpemode)
+        return showerror_sy(-2481, "can't sample cases from net '%s' while it finds the most probable configuration",
+                            net->name ? net->name : "");
+    cliquelist* cliques = NetCliques_bn(net);
+    if (!cliques || cliques->empty()) return showerror_sy(-2482, "net '%s' has no junction tree to sample from",
+                                                          net->name ? net->name : "");
+    const int64_t drawn = NewUniqueLabel_bn();
+    for (int32_t i = 0; i < net->nodes.num(); ++i) {
+        bnode* node = net->nodes.nth(i);
+        if (node->kind == CONSTANT_NODE) continue;
+        node->state39 = UNDEF_STATE;
+        node->curvalue = UNDEF_DBL;
+        if (IsInstantiated_bn(node)) node->state39 = node->calcval.state;
+    }
+    std::vector<bool> done(cliques->num(), false);
+    std::vector<clique*> stack;
+    for (int32_t root = 0; root < cliques->num(); ++root) {
+        if (done[root]) continue;
+        stack.push_back((*cliques)[root]);
+        done[root] = true;
+        while (!stack.empty()) {
+            clique* cliq = stack.back();
+            stack.pop_back();
+            if (rept* fault = SampleCliqueGiven_bn(cliq, drawn)) return fault;
+            for (int32_t k = cliq->neighs.num() - 1; k >= 0; --k) {
+                clique* next = cliq->neighs[k];
+                if (next->index < 0 || done[next->index]) continue;
+                done[next->index] = true;
+                stack.push_back(next);
+            }
+        }
+    }
+    SampleContinuousValues_bn(nodes);
+    return nullptr;
+}
+
+rept* SimulateCasesJT_bn(const bndlist& nodes, int64_t numcases, const char* filename, int64_t firstid,
+                         double missing, bool append) {
+    if (nodes.empty()) return nullptr;
+    bnet* net = netoffirst(nodes);
+    if (!net || net->JuncStep < HAS_JUNC_TREE_JS)
+        return showerror_sy(-2482, "net '%s' has no junction tree to sample from", net && net->name ? net->name : "");
+    wait_fc wait;
+    StartWait_fc(&wait, 0, "Simulating cases");
+    if (rept* fault = UpdateBeliefs_bn(net, false, false, true); fault && fault->severity >= ERROR_SEV) return fault;
+    casewriter writer;
+    if (!writer.open(nodes, filename, firstid >= 0, append, net->env)) return intfailure_sy;
+    takeconstants(net->nodes);
+    rept* result = nullptr;
+    for (int64_t i = 0; i < numcases; ++i) {
+        if ((result = SampleCaseJT_bn(nodes)) != nullptr) break;
+        if (writer.write(nodes, firstid >= 0 ? firstid + i : -1, missing) < 0) {
+            result = intfailure_sy;
+            break;
+        }
+        if (WaitProgress_fc(&wait, double(i + 1) / double(numcases), 0)) break;
+    }
+    if (!writer.close() && !result) result = intfailure_sy;
+    EndWait_fc(&wait);
+    return result;
+}
+
+namespace {
+
+int64_t rememberedcount = 100;
+
+}  // namespace
+
+void SimulateCasesCmd_bn(const bndlist& nodes) {
+    if (nodes.empty()) {
+        showerror_sy(-2097, "no nodes selected to simulate values for");
+        return;
+    }
+    bnet* net = netoffirst(nodes);
+    if (!net || !env_sy || env_sy->HasUserInteraction == 0) return;
+    double count = double(rememberedcount);
+    if (!AskNumber_fc(&count, nullptr, 0, INFINITY_DBL, false, "Number of cases to be generated")) return;
+    if (!(count < 9e18)) return;
+    rememberedcount = static_cast<int64_t>(count);
+    filespec* fs = AskSaveFile_fc(newfilespec_ut(nullptr, net->env), "CASEALLL", ".cas", ".*", true, "Save cases as:");
+    if (!fs) return;
+    double percent = 0;
+    const bool asked = AskNumber_fc(&percent, nullptr, 0, 100, false, "Percentage of case data to be missing");
+    bool compiled = net->JuncStep >= HAS_JUNC_TREE_JS;
+    if (asked && !compiled && AskYesNo_fc(true, "Compile network first?")) {
+        if (CompileJunctionTree_bn(net, false, false, false)) {
+            freefilespec_ut(fs);
+            return;
+        }
+        compiled = true;
+    }
+    if (asked) {
+        if (compiled && !net->mpemode)
+            SimulateCasesJT_bn(nodes, rememberedcount, fs->name, 1, percent / 100, false);
+        else
+            SimulateCasesForward_bn(nodes, rememberedcount, fs->name, 1, percent / 100, false);
+    }
+    freefilespec_ut(fs);
 }

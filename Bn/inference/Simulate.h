@@ -7,6 +7,7 @@
 
 struct bndlist;
 struct bnode;
+struct clique;
 struct rept;
 
 // Draws a state from a probability vector of `count` entries: the first state at which a
@@ -28,6 +29,22 @@ int32_t ForwardSampleCase_bn(const bndlist& order, int64_t stamp, int64_t tries)
 // 1 for an empty list.
 int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const char* filename, int64_t firstid,
                                 double missing, bool append);
+
+// Junction-tree sampling: one configuration of the whole net drawn from the clique
+// tables of an updated net, clique by clique; refused in most-probable-configuration mode
+// (-2481), whose tables hold max-marginals. The nodes' state39 and curvalue take it.
+rept* SampleCaseJT_bn(const bndlist& nodes);
+// Draws the members of `cliq` not yet drawn given those drawn (stamped `drawn`) from its
+// table; the walk's own total of matching cells is the target mass.
+rept* SampleCliqueGiven_bn(clique* cliq, int64_t drawn);
+// Each continuous non-constant node gets its real-value finding, else a random real inside
+// the interval of its drawn state; discrete nodes the level of their state.
+void SampleContinuousValues_bn(const bndlist& nodes);
+// Junction-tree sampling of `numcases` cases into a file: NULL or the report that stopped it.
+rept* SimulateCasesJT_bn(const bndlist& nodes, int64_t numcases, const char* filename, int64_t firstid,
+                         double missing, bool append);
+// Menu command 668 for the selected nodes.
+void SimulateCasesCmd_bn(const bndlist& nodes);
 
 // Programming interface: one case drawn and entered as findings of `nodes`. 0 or -1.
 int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries);

@@ -10,6 +10,8 @@
 #include "Basic/RandomNum.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/evidence/Findings.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Relation.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/BruteForce.h"
@@ -39,17 +41,24 @@ class SimulateTest : public CaseFileFixture {
         ASSERT_NE(net, nullptr);
     }
 
-    // Frequencies of every node's states over n forward-sampled cases against the exact
-    // posteriors, within 4 standard errors.
-    void ExpectFrequenciesMatch(int n) {
+    // Frequencies of every node's states over n sampled cases (forward, or from the junction
+    // tree) against the exact posteriors, within 4 standard errors.
+    void ExpectFrequenciesMatch(int n, bool jt = false) {
         const JointAnswer exact = EnumerateJoint(net);
         bndlist order;
         int64_t stamp = 0;
         ASSERT_EQ(ForwardSamplingOrder_bn(net->nodes, &order, &stamp), nullptr);
+        if (jt) {
+            ASSERT_EQ(CompileJunctionTree_bn(net, false, false, false), nullptr);
+            ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+        }
         std::vector<std::vector<double>> counts(net->nodes.num());
         for (int32_t i = 0; i < net->nodes.num(); ++i) counts[i].assign(net->nodes.nth(i)->var.numstates, 0);
         for (int c = 0; c < n; ++c) {
-            ASSERT_EQ(ForwardSampleCase_bn(order, stamp, 100000), 0);
+            if (jt)
+                ASSERT_EQ(SampleCaseJT_bn(net->nodes), nullptr);
+            else
+                ASSERT_EQ(ForwardSampleCase_bn(order, stamp, 100000), 0);
             for (int32_t i = 0; i < net->nodes.num(); ++i) counts[i][net->nodes.nth(i)->state39] += 1;
         }
         order.freearray();
@@ -67,12 +76,15 @@ TEST_F(SimulateTest, AsiaFrequenciesMatchExactBeliefs) {
     Load(std::string(TARVEK_NETS_DIR) + "/asia.dne");
     RetractAllFindings_bn(net);
     ExpectFrequenciesMatch(20000);
+    ExpectFrequenciesMatch(20000, true);
     // A state finding on a child, and a likelihood with an entry above 1.
     EnterStateFinding_bn(net->nodes.nth(net->nodes.num() - 1), 0, false);
     bnode* second = net->nodes.nth(1);
     const float lik[2] = {2.0f, 0.5f};
     EnterLikelihoodCopy_bn(second, lik, false);
     ExpectFrequenciesMatch(20000);
+    ExpectFrequenciesMatch(20000, true);
+    EXPECT_EQ(net->nodes.nth(net->nodes.num() - 1)->state39, 0);
 }
 
 const char* const SMALL = R"(// ~->[DNET-1]->~
