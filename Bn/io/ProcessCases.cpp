@@ -1,0 +1,519 @@
+// Processing a case file with a control file. The control text is read by a small
+// tokenizer of its own (words, quoted strings, the punctuation "(),", three comment forms)
+// that keeps the line of each token for the reports. The run clears the findings it
+// entered and brings the beliefs back on every exit; writes are checked to the close.
+#include "Bn/io/ProcessCases.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Basic/CharBuf.h"
+#include "Basic/EnvironRecord.h"
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Basic/NumText.h"
+#include "Basic/Numbers.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/api/Getters.h"
+#include "Bn/evidence/AutoUpdateOff.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/evidence/WholeCase.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/io/CaseFileRead.h"
+#include "Bn/io/CaseText.h"
+#include "Bn/io/ConditionText.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateValues.h"
+#include "Face/FileQuestions.h"
+#include "Face/Messages.h"
+#include "Face/Waits.h"
+#include "Tarvek/Environ.h"
+
+namespace {
+
+const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+// ---- Tokens ----
+
+struct token {
+    std::string text;
+    char punct = 0;  // '(', ')', ',' or 0 for a word; 'E' at the end
+    long line = 1;
+};
+
+class controltokens {
+  public:
+    explicit controltokens(const char* text) : p_(text) {}
+
+    // Skips white space and comments; false after an unterminated comment (reported).
+    bool skip() {
+        for (;;) {
+            while (*p_ && std::isspace(static_cast<unsigned char>(*p_))) newline(*p_++);
+            if (p_[0] != '/' || (p_[1] != '/' && p_[1] != '*' && p_[1] != '#')) return true;
+            if (p_[1] == '/') {
+                while (*p_ && *p_ != '\n') ++p_;
+                continue;
+            }
+            const char close = p_[1];
+            const long opened = line_;
+            p_ += 2;
+            while (*p_ && !(p_[0] == close && p_[1] == '/')) newline(*p_++);
+            if (!*p_) {
+                if (close == '*')
+                    showerror_sy(-1056, "unterminated comment, starting with '/*', on line %ld", opened);
+                else
+                    showerror_sy(-1057, "unterminated comment, starting with '/#', on line %ld", opened);
+                return false;
+            }
+            p_ += 2;
+        }
+    }
+    bool atend() { return !skip() || !*p_; }
+    token next() {
+        token t;
+        if (!skip() || !*p_) {
+            t.punct = 'E';
+            t.line = line_;
+            return t;
+        }
+        t.line = line_;
+        if (std::strchr("(),", *p_)) {
+            t.punct = *p_++;
+            return t;
+        }
+        if (*p_ == '"') {
+            ++p_;
+            while (*p_ && *p_ != '"' && *p_ != '\n') t.text += *p_++;
+            if (*p_ == '"') ++p_;
+            return t;
+        }
+        while (*p_ && !std::isspace(static_cast<unsigned char>(*p_)) && !std::strchr("(),\"", *p_)) t.text += *p_++;
+        return t;
+    }
+    long line() const { return line_; }
+
+  private:
+    void newline(char c) {
+        if (c == '\n') ++line_;
+    }
+    const char* p_;
+    long line_ = 1;
+};
+
+const char* const FUNCTION_NAMES[] = {"IDnum", "freq",    "caseprob", "bel",  "belvec", "mostprob",
+                                      "util",  "utilvec", "best",     "expval", "stddev", "finding"};
+
+int32_t functioncode(const std::string& name) {
+    if (name == "mean") return PROC_EXPVAL;
+    for (int32_t i = 0; i < 12; ++i)
+        if (name == FUNCTION_NAMES[i]) return i;
+    return -1;
+}
+
+void parseerror(long line, int32_t num, const std::string& text) {
+    showerror_sy(num, "%s (control file line %ld)", text.c_str(), line);
+}
+
+std::string formatted(const char* fmt, const char* a, const char* b = "", const char* c = "") {
+    char buffer[600];
+    std::snprintf(buffer, sizeof buffer, fmt, a, b, c);
+    return buffer;
+}
+
+const char* kindword(const bnode* node) {
+    const int32_t k = node->kind;
+    return NodeKindNames_bn[k >= 0 && k < NUM_NODE_KIND_NAMES_bn ? k : NUM_NODE_KIND_NAMES_bn - 1];
+}
+
+bool hasstates(const bnode* node) { return node->var.numstates > 0; }
+
+// Parses the arguments of a node function into `item`; false after a report.
+bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, processitem* item, long line) {
+    token nodetok = toks.next();
+    token after = nodetok.punct ? nodetok : toks.next();
+    bnode* node = nodetok.punct ? nullptr : FindNodeNamed_bn(nodetok.text.c_str(), net);
+    std::string second;
+    if (after.punct == ',') {
+        token s = toks.next();
+        second = s.punct ? "" : s.text;
+        after = s.punct ? s : toks.next();
+    }
+    if (after.punct != ')') return parseerror(line, -2413, "missing ')'"), false;
+    if (!node)
+        return parseerror(line, -2411, formatted("'%s' is not the name of a node in net %s", nodetok.text.c_str(),
+                                                  net->name ? net->name : "")),
+               false;
+    item->node = node;
+    switch (item->function) {
+        case PROC_BEL:
+        case PROC_UTIL:
+            item->state = StateOfName_bn(second.c_str(), node);
+            if (item->state < 0)
+                return parseerror(line, -2414, formatted("unknown state '%s' of node %s", second.c_str(), nameof(node))),
+                       false;
+            break;
+        case PROC_MOSTPROB:
+        case PROC_BEST:
+            if (!second.empty()) {
+                int32_t rank = 1;
+                rept* fault = strtoint_sy(second.c_str(), &rank);
+                if (fault)
+                    parseerror(line, -2415, formatted("Bad 2nd argument to mostprob: %s", fault->text ? fault->text : ""));
+                else if (rank < 1 || rank > std::max(node->var.numstates, 1))
+                    parseerror(line, -2415, formatted("Bad 2nd argument to mostprob: %s", second.c_str()));
+                else
+                    item->rank = rank;
+            }
+            break;
+        case PROC_EXPVAL:
+        case PROC_STDDEV:
+            if (!node->var.IsContinuous() && !node->var.HasLevels()) {
+                const bool expval = item->function == PROC_EXPVAL;
+                return parseerror(line, expval ? -2416 : -2417,
+                                  formatted(expval ? "can't report the expected value of node %s because it is not "
+                                                     "continuous, and does not have any real values defined for its "
+                                                     "states"
+                                                   : "can't report the standard deviation of node %s because it is not "
+                                                     "continuous, and does not have any real values defined for its "
+                                                     "states",
+                                            nameof(node))),
+                       false;
+            }
+            break;
+        default:
+            break;
+    }
+    const bool decision = item->function == PROC_UTIL || item->function == PROC_UTILVEC || item->function == PROC_BEST;
+    if (decision && node->kind != DECISION_NODE)
+        return parseerror(line, -2471,
+                          formatted("%s function is given a %s node %s, but it requires a decision node", name.c_str(),
+                                    kindword(node), nameof(node))),
+               false;
+    if (!decision && node->kind != NATURE_NODE)
+        return parseerror(line, -2412,
+                          formatted("%s function is given a %s node %s, but it requires a nature node", name.c_str(),
+                                    kindword(node), nameof(node))),
+               false;
+    if (item->function != PROC_FINDING && !hasstates(node))
+        return parseerror(line, -2472,
+                          formatted("can't use %s function with node %s, because it is not discrete or discretized",
+                                    name.c_str(), nameof(node))),
+               false;
+    return true;
+}
+
+// ---- Values ----
+
+// The index of the rank-th largest entry (ties to the lower index).
+int32_t rankedindex(const float* values, int32_t n, int32_t rank) {
+    std::vector<int32_t> order(n);
+    for (int32_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return values[a] > values[b]; });
+    return order[std::clamp(rank, 1, n) - 1];
+}
+
+void vectortext(CharBuf* out, const float* values, int32_t n) {
+    out->append("(");
+    for (int32_t i = 0; i < n; ++i) out->appendf(i ? " %g" : "%g", double(values[i]));
+    out->append(")");
+}
+
+void headertext(const processitem& item, CharBuf* out) {
+    const bnode* node = item.node;
+    switch (item.function) {
+        case PROC_IDNUM: out->append("IDnum"); return;
+        case PROC_FREQ: out->append("freq"); return;
+        case PROC_CASEPROB: out->append("P(case)"); return;
+        case PROC_BEL:
+        case PROC_UTIL: {
+            CharBuf cond;
+            PrintVarCondition_bn(node, nameof(node), item.state, &cond);
+            out->appendf("%c(%s)", item.function == PROC_BEL ? 'P' : 'U', cond.c_str());
+            return;
+        }
+        case PROC_BELVEC: out->appendf("probabilities of %s", nameof(node)); return;
+        case PROC_UTILVEC: out->appendf("utilities of %s", nameof(node)); return;
+        case PROC_MOSTPROB:
+        case PROC_BEST: {
+            const char* word = item.function == PROC_MOSTPROB ? "most-prob" : "best";
+            if (item.rank == 1) {
+                out->appendf("%s %s", word, nameof(node));
+            } else {
+                char buffer[32];
+                out->appendf("%s %s %s", ordinalabbrof_sy(item.rank - 1, buffer), word, nameof(node));
+            }
+            return;
+        }
+        case PROC_EXPVAL: out->appendf("E[%s]", nameof(node)); return;
+        case PROC_STDDEV: out->appendf("std-dev %s", nameof(node)); return;
+        case PROC_FINDING: out->appendf("finding %s", nameof(node)); return;
+        default: return;
+    }
+}
+
+void valuetext(bnet* net, const processitem& item, int64_t id, double count, bool updated, CharBuf* out) {
+    const bnode* node = item.node;
+    const bool frombeliefs = item.function != PROC_IDNUM && item.function != PROC_FREQ &&
+                             item.function != PROC_CASEPROB && item.function != PROC_FINDING;
+    if (frombeliefs && !updated) {
+        out->append("*");
+        return;
+    }
+    const int32_t n = node ? node->var.numstates : 0;
+    const bool util = item.function == PROC_UTIL || item.function == PROC_UTILVEC || item.function == PROC_BEST;
+    const float* values = node ? (util ? node->exputils : node->belief) : nullptr;
+    if (frombeliefs && item.function != PROC_EXPVAL && item.function != PROC_STDDEV && !values) {
+        out->append("*");
+        return;
+    }
+    char buffer[64];
+    switch (item.function) {
+        case PROC_IDNUM: out->appendf("%ld", static_cast<long>(id)); return;
+        case PROC_FREQ: out->appendf("%g", count); return;
+        case PROC_CASEPROB: out->appendf("%g", updated ? std::max(0.0, CaseProbability_bn(net)) : 0.0); return;
+        case PROC_BEL:
+        case PROC_UTIL: out->appendf("%g", double(values[item.state])); return;
+        case PROC_BELVEC:
+        case PROC_UTILVEC: vectortext(out, values, n); return;
+        case PROC_MOSTPROB:
+        case PROC_BEST: out->append(StateLabel_bn(rankedindex(values, n, item.rank), node, buffer)); return;
+        case PROC_EXPVAL: out->appendf("%g", ExpectedValue_bn(node, nullptr)); return;
+        case PROC_STDDEV: {
+            double deviation = UNDEF_DBL;
+            ExpectedValue_bn(node, &deviation);
+            out->appendf("%g", deviation);
+            return;
+        }
+        case PROC_FINDING: FindingToText_bn(node, out, "*"); return;
+        default: return;
+    }
+}
+
+bool writeline(FILE* out, CharBuf& line) {
+    line.append("\n");
+    const char* text = line.c_str();
+    return std::fputs(text, out) >= 0;
+}
+
+}  // namespace
+
+std::vector<processitem> ParseControlText_bn(const char* text, bnet* net) {
+    std::vector<processitem> items;
+    controltokens toks(text);
+    while (!toks.atend() && abortstate_ut != USER_ABORT) {
+        token name = toks.next();
+        if (name.punct) {
+            parseerror(name.line, -2409, "missing '('");
+            continue;
+        }
+        token open = toks.next();
+        if (open.punct != '(') {
+            parseerror(name.line, -2409, "missing '('");
+            if (open.punct == 'E') break;
+            continue;
+        }
+        processitem item;
+        item.function = functioncode(name.text);
+        if (item.function < 0) {
+            parseerror(name.line, -2418, formatted("unknown function '%s'", name.text.c_str()));
+            // Pass over the argument list.
+            for (token t = toks.next(); t.punct != ')' && t.punct != 'E'; t = toks.next()) {
+            }
+            continue;
+        }
+        if (item.function <= PROC_CASEPROB) {
+            if (toks.next().punct != ')') {
+                parseerror(name.line, -2410, "missing ')'");
+                continue;
+            }
+            items.push_back(item);
+            continue;
+        }
+        if (parsenodeitem(toks, net, name.text, &item, name.line)) items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<processitem>* ReadControlFile_bn(filespec* fs, bnet* net) {
+    std::FILE* file = std::fopen(fs->name, "rb");
+    if (!file) {
+        showerror_sy(-1097, "couldn't open file '%s' for %s", fs->name, "reading");
+        return nullptr;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    std::fclose(file);
+    return new std::vector<processitem>(ParseControlText_bn(text.c_str(), net));
+}
+
+bool WriteProcessHeader_bn(bnet* net, FILE* out, const std::vector<processitem>& items) {
+    (void)net;
+    CharBuf line;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) line.append("\t");
+        headertext(items[i], &line);
+    }
+    return writeline(out, line);
+}
+
+bool WriteProcessLine_bn(bnet* net, FILE* out, const std::vector<processitem>& items, int64_t id, double count,
+                         bool updated) {
+    CharBuf line;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) line.append("\t");
+        valuetext(net, items[i], id, count, updated, &line);
+    }
+    return writeline(out, line);
+}
+
+namespace {
+
+void clearfindings(const bndlist& columns) {
+    for (int32_t i = 0; i < columns.num(); ++i) {
+        bnode* node = columns.nth(i);
+        if (!node) continue;
+        node->finding.value = UNDEF_DBL;
+        node->finding.state = UNDEF_STATE;
+        if (node->finding.likelihood) freemem_ut(node->finding.likelihood);
+        node->finding.likelihood = nullptr;
+    }
+}
+
+}  // namespace
+
+int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* casefile, filespec* outfile, bnet* net) {
+    const bool wasopen = casefile->isopen();
+    wait_fc wait;
+    StartWait_fc(&wait, 0, "processing cases");
+    if (rept* fault = CompileJunctionTree_bn(net, false, false, false)) {
+        (void)fault;
+        EndWait_fc(&wait);
+        return -1;
+    }
+    CaseReadPrefix_bn prefix;
+    inchanrec_sy* savedchan = inchan_sy;
+    inchanrec_sy* chan = OpenCaseFileForReading_bn(casefile, false, &prefix);
+    if (!chan) {
+        EndWait_fc(&wait);
+        return -1;
+    }
+    bndlist columns, used;
+    int32_t idcolumn = -1, countcolumn = -1;
+    std::string unknown;
+    ReadCaseFileHeader_bn(chan, net, &columns, &idcolumn, &countcolumn, DONT_ADD_NEW, &unknown);
+    inchan_sy = chan;
+    prefix.suspend();
+    if (!unknown.empty()) {
+        ConsolePrintf_fc("Case file '%s' referred to these nodes not in net '%s':\n", casefile->name,
+                         net->name ? net->name : "");
+        ConsolePrintf_fc("  %s\n", unknown.c_str());
+    }
+    // Ask first: a yes retracts every finding, so then every column is used.
+    const bnode* lastheld = nullptr;
+    for (int32_t i = 0; i < columns.num(); ++i) {
+        const bnode* node = columns.nth(i);
+        if (node && (node->finding.state >= 0 || node->finding.value != UNDEF_DBL)) lastheld = node;
+    }
+    bool retract = false;
+    if (lastheld)
+        retract = AskYesNo_fc(true,
+                              "There is at least one finding entered (for %s), which will override values in the case "
+                              "file.  Do you wish to retract all findings now?",
+                              nameof(lastheld));
+    else if (NetHasFindings_bn(net))
+        retract = AskYesNo_fc(true,
+                              "There is a finding entered, which will be used for all updating unless you retract it.  "
+                              "Do you wish to retract all findings now?");
+    if (retract) RetractListFindings_bn(net->nodes);
+    for (int32_t i = 0; i < columns.num(); ++i) {
+        bnode* node = columns.nth(i);
+        if (node && (node->finding.state >= 0 || node->finding.value != UNDEF_DBL)) columns.items[i] = nullptr;
+        if (columns.items[i]) used.add(columns.items[i]);
+    }
+    prefix.resume();
+    int32_t result = 0;
+    int64_t processed = 0;
+    bool halted = false;
+    FILE* out = std::fopen(outfile->name, "w");
+    if (!out) {
+        showerror_sy(-2419, "couldn't open file for %s cases output '%s'", "writing", outfile->name);
+        result = -1;
+    } else if (!WriteProcessHeader_bn(net, out, items)) {
+        result = -1;
+    }
+    Case icase;
+    InitCase_bn(&icase, &columns, false);
+    while (result == 0) {
+        SkipCaseBlanks_bn();
+        int64_t id = -1;
+        double count = 1;
+        const int32_t read = ReadCaseLine_bn(&icase, chan, columns, idcolumn, countcolumn, &id, &count, 1);
+        if (read == NO_MORE_CASES) break;
+        if (read < 0) {
+            result = -1;
+            break;
+        }
+        EnterICase_bn(icase, &used, CASE_UNDO_NONE, true, nullptr, nullptr);
+        rept* fault = UpdateBeliefs_bn(net, false, false, false);
+        const bool updated = !fault || fault->severity < ERROR_SEV;
+        if (!WriteProcessLine_bn(net, out, items, idcolumn >= 0 ? id : -1, countcolumn >= 0 ? count : 1, updated)) {
+            result = -1;
+            break;
+        }
+        ++processed;
+        if (WaitProgress_fc(&wait, inchanfraction_sy(chan), 0)) {
+            halted = true;
+            break;
+        }
+    }
+    FreeCaseValueArray_bn(&icase);
+    prefix.restore();
+    const double fraction = std::max(0.0, inchanfraction_sy(chan));
+    if (!wasopen) casefile->close();
+    inchan_sy = savedchan;
+    if (out && (std::fflush(out) != 0 || std::fclose(out) != 0) && result == 0) {
+        showerror_sy(-2470, "disk error writing to file '%s' (is disk full or write protected?)", outfile->name);
+        result = -1;
+    }
+    clearfindings(used);
+    InvalidateCliqueTables_bn(net);
+    for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;
+    UpdateBeliefs_bn(net, true, false, false);
+    if (halted)
+        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2420,
+                   "only %ld cases were processed before action was halted (%2.0f%%)", static_cast<long>(processed),
+                   std::floor(fraction * 100));
+    columns.freearray();
+    used.freearray();
+    EndWait_fc(&wait);
+    return result;
+}
+
+void ProcessCasesCmd_bn(bnet* net) {
+    filespec* control = AskOpenFile_fc(newfilespec_ut(nullptr, net->env), "PROCTEXTALLL", "Control File (Cancel to Skip)");
+    if (!control) return;
+    std::vector<processitem>* items = ReadControlFile_bn(control, net);
+    freefilespec_ut(control);
+    if (!items) return;
+    filespec* cases = AskOpenFile_fc(newfilespec_ut(nullptr, net->env), "CASETEXTALLL", "Case file to process");
+    filespec* out = cases ? AskSaveFile_fc(newfilespec_ut(nullptr, net->env), "TEXTALLL", ".txt", nullptr, true,
+                                           "Output cases to:")
+                          : nullptr;
+    if (cases && out) ProcessCaseFile_bn(*items, cases, out, net);
+    freefilespec_ut(cases);
+    freefilespec_ut(out);
+    delete items;
+}
