@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/model/StateValues.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/evidence/Findings.h"
+#include "Bn/inference/Simulate.h"
 #include "Bn/model/Relation.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/CaseFiles.h"
@@ -199,6 +205,90 @@ TEST_F(LearnCasesTest, CanDetermineNodeEndsOnCycles) {
     EXPECT_TRUE(CanDetermineNode_bn(Node("D"), col, known, true));
     EXPECT_EQ(Node("D")->label2, known);
     EXPECT_FALSE(CanDetermineNode_bn(Node("B"), col, known, false));
+}
+
+}  // namespace
+
+namespace {
+
+bnet* ReadNetFile(const std::string& path) {
+    inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+    bnet* read = ReadNetText_bn(chan, path.c_str());
+    closeinchan_sy(&chan);
+    return read;
+}
+
+// Cases simulated from alarm and learned into a copy without tables: every cell is the
+// default experience plus the file's own tally of its configuration, and every row with
+// at least 500 cases lies within 4 standard errors (plus the experience's pull) of the
+// original CPT.
+class LearnAlarmTest : public CaseFileFixture {};
+
+TEST_F(LearnAlarmTest, SimulatedCasesLearnedBackIntoACopyWithoutTables) {
+    seedrandgen_ut(3, globalrandgen_ut);
+    bnet* original = ReadNetFile(std::string(TARVEK_NETS_DIR) + "/alarm.dne");
+    ASSERT_NE(original, nullptr);
+    const int64_t numcases = 20000;
+    ASSERT_EQ(SimulateCasesForward_bn(original->nodes, numcases, Path("alarm.cas").c_str(), -1, 0, false), 0);
+    FreeNetWithViews_bn(net);
+    net = ReadNetFile(std::string(TARVEK_NETS_DIR) + "/alarm.dne");
+    ASSERT_NE(net, nullptr);
+    for (int32_t i = 0; i < net->nodes.num(); ++i) DeleteNodeTables_bn(net->nodes.nth(i));
+    ASSERT_EQ(LearnFromCaseFile_bn(net, net->nodes, Spec("alarm.cas"), 1.0), NO_MORE_CASES);
+
+    // The test's own tally, column by column.
+    std::ifstream in(Path("alarm.cas"));
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> names;
+    {
+        std::istringstream header(line);
+        for (std::string w; header >> w;) names.push_back(w);
+    }
+    std::vector<std::vector<int>> rows;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<int> states;
+        for (size_t c = 0; c < names.size(); ++c) {
+            std::string w;
+            fields >> w;
+            states.push_back(StateOfName_bn(w.c_str(), FindNodeNamed_bn(names[c].c_str(), net)));
+        }
+        rows.push_back(states);
+    }
+    ASSERT_EQ(static_cast<int64_t>(rows.size()), numcases);
+    for (int32_t i = 0; i < net->nodes.num(); ++i) {
+        bnode* node = net->nodes.nth(i);
+        bnode* was = FindNodeNamed_bn(node->var.name, original);
+        const bndlist& family = node->preds_self;
+        std::vector<int> columns;
+        for (int32_t m = 0; m < family.num(); ++m)
+            columns.push_back(int(std::find(names.begin(), names.end(), family.nth(m)->var.name) - names.begin()));
+        std::vector<double> tally(static_cast<size_t>(node->rel.probs.size), 0);
+        for (const auto& r : rows) {
+            int64_t cell = 0;
+            for (size_t m = 0; m < columns.size(); ++m) cell = cell * family.nth(int32_t(m))->var.numstates + r[columns[m]];
+            tally[size_t(cell)] += 1;
+        }
+        rel& learned = node->rel;
+        ASSERT_FALSE(learned.probscurrent) << node->var.name;
+        for (int c = 0; c < learned.probs.size; ++c)
+            ASSERT_NEAR(learned.probs.table[c] * learned.probs.factor, 1.0 + tally[c], 1e-3) << node->var.name;
+        learned.MakeProbsCurrent();
+        was->rel.MakeProbsCurrent();
+        const int32_t n = node->var.numstates;
+        for (int32_t row = 0; row < learned.NumParentConfigs(); ++row) {
+            const double total = learned.experience[row] - n;
+            if (total < 500) continue;
+            for (int32_t s = 0; s < n; ++s) {
+                const double p = was->rel.probs.table[row * n + s] * was->rel.probs.factor;
+                const double got = learned.probs.table[row * n + s] * learned.probs.factor;
+                const double se = std::sqrt(p * (1 - p) / total);
+                EXPECT_NEAR(got, p, 4 * se + double(n) / total) << node->var.name << " row " << row;
+            }
+        }
+    }
+    FreeNetWithViews_bn(original);
 }
 
 }  // namespace
