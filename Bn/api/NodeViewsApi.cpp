@@ -389,3 +389,5 @@ nodelist_bn* DuplicateNodes_bn(const nodelist_bn* nodes, bnet* net) {
         [&] { return CheckNetPassed_pz(net) && CheckNodeListPassed_pz(nodes); },
         [&] { return duplicatenodesmapped(*nodes, net); });
 }
+
+void AddNetView_bn(bnet* net, vnet* view) { addview(net, view); }

@@ -1,0 +1,410 @@
+// The DSC ".dsc" reader. A node's table starts with every cell undefined and takes the rows
+// in file order, `default` standing for every row; a row's parent states are checked
+// against the parents before the row is set, so a damaged file never reaches the table
+// setters with a state the node can't have.
+
+#include "Bn/io/foreign/DSCNet.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Basic/ArrayStrings.h"
+#include "Basic/Memory.h"
+#include "Basic/Names.h"
+#include "Basic/OutChan.h"
+#include "Basic/Parser.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/io/NetTables.h"
+#include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ProbUtils.h"
+#include "Bn/model/TableLayout.h"
+
+namespace {
+
+constexpr const char* DSC_PUNCT = "\"(){}[]=,;:|";
+constexpr int32_t DSC_WORD_LEN = 255;
+constexpr int32_t DEFAULT_POSITION = 100;
+// Problems of a row worth a warning; the others (impossible, negative, above one, a sum
+// other than one or zero) are the file's own business.
+constexpr int32_t ROW_WARNING_FLAGS = PROB_SOME_IMPOSS | PROB_UNDEF | PROB_TOO_MANY | PROB_TOO_FEW;
+
+void readword(parser* p, char* word) {
+    if (NextIsPunct_bn(p, DSC_PUNCT) || p->atend())
+        *word = '\0';
+    else
+        p->getword(word, DSC_WORD_LEN);
+}
+
+bnode* findbylegalname(const char* text, const bnet* net) {
+    char* legal = legalnameprefix_sy(text, 'N');
+    bnode* node = FindNodeNamed_bn(legal, net);
+    freemem_ut(legal);
+    return node;
+}
+
+// After an error: over the rest of the block, or to and over its braces when they were not
+// yet opened.
+void skipblock(parser* p, bool opened) {
+    if (opened)
+        p->skipstructure('{', '}', true);
+    else if (p->skippast("{") == '{')
+        p->skipstructure('{', '}', true);
+}
+
+// The context of the parser's messages, put back when a block ends however it ends.
+class contextkeeper {
+  public:
+    contextkeeper(parser* p, const char* what, const char* name)
+        : p_(p), what_(p->what), objname_(p->objname) {
+        p->what = what;
+        p->objname = name;
+    }
+    ~contextkeeper() {
+        p_->what = what_;
+        p_->objname = objname_;
+    }
+    contextkeeper(const contextkeeper&) = delete;
+    contextkeeper& operator=(const contextkeeper&) = delete;
+
+  private:
+    parser* p_;
+    const char* what_;
+    const char* objname_;
+};
+
+// ---- Node blocks ----
+
+// What a node block states; the node is made from it at the end of the block.
+struct nodespec {
+    char* title = nullptr;
+    bool continuous = false;
+    int32_t numstates = 2;
+    std::vector<std::string> states;  // empty: unnamed
+    int32_t x = DEFAULT_POSITION, y = DEFAULT_POSITION;
+    ~nodespec() { freemem_ut(title); }
+};
+
+// A brace list of words or quoted strings; a trailing comma gives a last empty entry.
+std::vector<std::string> readstatelist(parser* p) {
+    std::vector<std::string> names;
+    if (p->getpunct() != '{') {
+        parserwarn_sy(p, -4009, "missing ]= after type:discrete");
+        return names;
+    }
+    bool wantitem = true;
+    char word[DSC_WORD_LEN + 1];
+    while (!p->atend()) {
+        if (NextIsPunct_bn(p, DSC_PUNCT)) {
+            const int c = p->getpunct();
+            if (c == '}') {
+                if (wantitem && !names.empty()) names.emplace_back();
+                break;
+            }
+            if (c == ',' && wantitem) names.emplace_back();
+            wantitem = true;
+            continue;
+        }
+        p->getword(word, DSC_WORD_LEN);
+        names.emplace_back(word);
+        wantitem = false;
+    }
+    return names;
+}
+
+void readtype(parser* p, nodespec* spec) {
+    char word[DSC_WORD_LEN + 1];
+    readword(p, word);
+    if (streqli(word, "continuous")) {
+        spec->continuous = true;
+        return;
+    }
+    if (!streqli(word, "discrete")) {
+        p->keepworst(parsernoticelimited_sy(p, word, -4011, "unknown or ignored node type '%s'", word));
+        p->skipstatement();
+        return;
+    }
+    if (p->getpunct() != '[') {
+        parserwarn_sy(p, -4008, "missing [ after type:discrete");
+        p->skipstatement();
+        return;
+    }
+    readword(p, word);
+    char* end = nullptr;
+    const long long count = std::strtoll(word, &end, 10);
+    if (!*word || *end || !CheckStateCount_bn(p, count, word)) {
+        if (!*word || *end) p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", word));
+        p->skipstatement();
+        return;
+    }
+    if (p->getpunct() != ']' || p->getpunct() != '=') {
+        parserwarn_sy(p, -4009, "missing ]= after type:discrete");
+        p->skipstatement();
+        return;
+    }
+    spec->continuous = false;
+    spec->numstates = static_cast<int32_t>(count);
+    std::vector<std::string> names = readstatelist(p);
+    if (names.size() == static_cast<size_t>(count) + 1 && names.back().empty()) names.pop_back();
+    if (names.size() != static_cast<size_t>(count)) {
+        parserwarn_sy(p, -4010, "supposed to be %d states, but there are %d state names",
+                      static_cast<int32_t>(count), static_cast<int32_t>(names.size()));
+        names.clear();
+    }
+    spec->states = std::move(names);
+}
+
+// One attribute statement; false when the block ended inside it.
+bool readattribute(parser* p, nodespec* spec) {
+    char name[DSC_WORD_LEN + 1];
+    p->getword(name, DSC_WORD_LEN);
+    p->fieldname = name;
+    const int sep = p->getpunct();
+    if (sep != ':' && sep != '=') {
+        if (sep) p->unget(sep);
+        parserwarn_sy(p, -4007, "missing colon ':' after attribute name");
+        p->skipstatement();
+    } else if (streqli(name, "name")) {
+        freemem_ut(spec->title);
+        spec->title = p->getnewstring();
+    } else if (streqli(name, "type")) {
+        readtype(p, spec);
+    } else if (streqli(name, "position")) {
+        int32_t pair[2];
+        p->getintpair(pair);
+        spec->x = pair[0];
+        spec->y = pair[1];
+    } else {
+        p->keepworst(parsernoticelimited_sy(p, name, -4012, "unknown or ignored attribute '%s'", name));
+        p->skipstatement();
+    }
+    p->fieldname = nullptr;
+    const int end = p->getpunct();
+    if (end == '}') return false;
+    if (end != ';') {
+        parserwarn_sy(p, -4013, "missing semicolon at end");
+        if (end) p->unget(end);
+    }
+    return true;
+}
+
+void makenode(bnet* net, vnet* view, const char* text, const nodespec& spec) {
+    bnode* node = NewForeignNode_bn(net, text, spec.x, spec.y);
+    if (!node) return;
+    if (spec.title) ChangeNodeTitle_bn(node, newstr_ut(spec.title));
+    if (spec.continuous) {
+        ChangeNodeDiscrete_bn(node, CONTINUOUS, false);
+    } else {
+        std::vector<char*> texts;
+        for (const std::string& s : spec.states) texts.push_back(const_cast<char*>(s.c_str()));
+        SetForeignStates_bn(node, texts.empty() ? nullptr : texts.data(), spec.numstates);
+    }
+    PlaceForeignNode_bn(node, view, spec.x, spec.y);
+}
+
+void readnodeblock(parser* p, bnet* net, vnet* view) {
+    char name[DSC_WORD_LEN + 1];
+    readword(p, name);
+    contextkeeper context(p, "node block", name);
+    bool opened = false;
+    try {
+        if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4005, "missing '{'"));
+        opened = true;
+        nodespec spec;
+        for (;;) {
+            if (p->atend()) {
+                parserwarn_sy(p, -4014, "missing '}' at end");
+                break;
+            }
+            if (NextIsPunct_bn(p, DSC_PUNCT)) {
+                const int c = p->getpunct();
+                if (c == '}') break;
+                parserwarn_sy(p, -4006, "unexpected punctuation '%s'", charstr_sy(c));
+                continue;
+            }
+            if (!readattribute(p, &spec)) break;
+        }
+        makenode(net, view, name, spec);
+    } catch (rept* report) {
+        p->fieldname = nullptr;
+        p->keepworst(report);
+        skipblock(p, opened);
+    }
+}
+
+// ---- Probability blocks ----
+
+void readparents(parser* p, bnode* child) {
+    char name[DSC_WORD_LEN + 1];
+    for (;;) {
+        if (p->atend()) throwrept_sy(parsererr_sy(p, -4108, "unexpected end-of-input"));
+        if (NextIsPunct_bn(p, DSC_PUNCT)) {
+            const int c = p->getpunct();
+            if (c == ')') return;
+            if (c != ',') parserwarn_sy(p, -4017, "unexpected punctuation %s", charstr_sy(c));
+            continue;
+        }
+        readword(p, name);
+        bnode* parent = findbylegalname(name, child->innet);
+        if (!parent) throwrept_sy(parsererr_sy(p, -4018, "unknown node '%s'", name));
+        AddParent_bn(parent, child);
+    }
+}
+
+// The child's table with every cell undefined. A node without states gets the table
+// setter's own refusal; a table beyond memory, the out-of-memory report.
+void cleartable(parser* p, bnode* child) {
+    const double cells = child->var.numstates > 0 ? NumConfigsReal_bn(child->preds_self) : 1;
+    float* table = nullptr;
+    if (cells < INT32_MAX)
+        table = static_cast<float*>(trynewmem_ut(static_cast<size_t>(cells) * sizeof(float)));
+    if (!table)
+        throwrept_sy(nomemory_sy(-2318, cells * sizeof(float), "for probability table of node %s",
+                                 child->var.name));
+    for (size_t i = 0; i < static_cast<size_t>(cells); ++i) table[i] = UNDEF_FLT;
+    if (rept* fault = SetNodeCPTArray_bn(child, table, true, child->var.numstates <= 0)) {
+        p->keepworst(fault);
+        throwrept_sy(fault);
+    }
+}
+
+// The parent states of a row: a parenthesised list, or `default` for every configuration.
+void readrowhead(parser* p, const bnode* child, std::vector<intstate>* states) {
+    const int32_t k = child->preds.count;
+    if (NextIsPunct_bn(p, DSC_PUNCT)) {
+        if (p->peekchar() != '(') {
+            const int c = p->getpunct();
+            throwrept_sy(parsererr_sy(p, -4023, "unexpected punctuation %s", charstr_sy(c)));
+        }
+        std::vector<int32_t> given(static_cast<size_t>(k));
+        p->getintarray(given.data(), k);
+        states->assign(given.begin(), given.end());
+    } else {
+        char word[DSC_WORD_LEN + 1];
+        readword(p, word);
+        if (!streqli(word, "default"))
+            throwrept_sy(parsererr_sy(p, -4022, "unexpected token '%s'", word));
+        states->assign(static_cast<size_t>(k), WILDCARD_STATE);
+    }
+    const int c = p->getpunct();
+    if (c != ':') {
+        parserwarn_sy(p, -4024, "expecting colon (:), but read %s", charstr_sy(c));
+        if (c) p->unget(c);
+    }
+}
+
+// A parent state out of the parent's range is an error and the row is skipped.
+bool statesinrange(parser* p, const bnode* child, const std::vector<intstate>& states) {
+    for (size_t i = 0; i < states.size(); ++i) {
+        const bnode* parent = child->preds.items[i];
+        if (states[i] == WILDCARD_STATE || (states[i] >= 0 && states[i] < parent->var.numstates))
+            continue;
+        p->keepworst(parsererr_sy(p, -4021, "state number %d of parent '%s' is out of range (it has %d states)",
+                                  states[i], parent->var.name, parent->var.numstates));
+        return false;
+    }
+    return true;
+}
+
+void readrow(parser* p, bnode* child) {
+    std::vector<intstate> states;
+    if (child->preds.count > 0) readrowhead(p, child, &states);
+    std::vector<float> row(static_cast<size_t>(child->var.numstates));
+    const int32_t flags = ParseProbVector_bn(p, row.data(), child, ';');
+    if (flags & ROW_WARNING_FLAGS) {
+        char text[PROB_FLAGS_TEXT_LEN];
+        parserwarn_sy(p, -4034, "%s", ProbFlagsText_bn(flags & ROW_WARNING_FLAGS, false, text, sizeof text));
+    }
+    if (!statesinrange(p, child, states)) return;
+    if (rept* fault = SetNodeCPTRow_bn(child, states.data(), row.data(), true, false))
+        p->keepworst(fault);
+}
+
+void readprobblock(parser* p, bnet* net) {
+    contextkeeper context(p, "probability block", nullptr);
+    char name[DSC_WORD_LEN + 1] = "";
+    bool opened = false;
+    try {
+        if (p->getpunct() != '(') throwrept_sy(parsererr_sy(p, -4015, "missing '('"));
+        readword(p, name);
+        p->objname = name;
+        bnode* child = findbylegalname(name, net);
+        if (!child) throwrept_sy(parsererr_sy(p, -4016, "undeclared node '%s'", name));
+        const int c = p->getpunct();
+        if (c == '|')
+            readparents(p, child);
+        else if (c != ')')
+            throwrept_sy(parsererr_sy(p, -4019, "unexpected punctuation %s", charstr_sy(c)));
+        if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4020, "missing '{'"));
+        opened = true;
+        cleartable(p, child);
+        while (!p->atend() && p->peekchar() != '}' && abortstate_ut != USER_ABORT) readrow(p, child);
+        p->getpunct();
+    } catch (rept* report) {
+        p->keepworst(report);
+        skipblock(p, opened);
+    }
+}
+
+}  // namespace
+
+rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
+    if (ASSERT_GIVES_UP_SY(source && net)) return intfailure_sy;
+    charclass_sy* classes = newcharclass_sy();
+    setcharclass_sy(DSC_PUNCT, PUNCT_CLASS, classes);
+    setcharclass_sy("/", COMMENT_CLASS, classes);
+    charclass_sy* listclasses = newcharclass_sy();
+    setcharclass_sy("{}(),;", PUNCT_CLASS, listclasses);
+    setcharclass_sy("/", COMMENT_CLASS, listclasses);
+    const parsersyntax syntax = {classes, listclasses, '/', '/', 1, '('};
+    parser* p = source->newparser(&syntax);
+    try {
+        if (p->skippast("network") != 'n') {
+            p->keepworst(parsererr_sy(p, -4025, "keyword 'network' not found"));
+        } else {
+            char word[DSC_WORD_LEN + 1];
+            readword(p, word);
+            if (*word) ChangeNetName_bn(net, legalnameprefix_sy(word, 'N'));
+            if (NextIsPunct_bn(p, DSC_PUNCT)) {
+                const int c = p->getpunct();
+                if (c != '{') parserwarn_sy(p, -4026, "unexpected punctuation %s", charstr_sy(c));
+            }
+            while (!p->atend() && abortstate_ut != USER_ABORT) {
+                if (NextIsPunct_bn(p, DSC_PUNCT)) {
+                    p->keepworst(parsernotice_sy(p, -4028, "unexpected punctuation %s",
+                                                 charstr_sy(p->getpunct())));
+                    continue;
+                }
+                readword(p, word);
+                if (streqli(word, "node")) {
+                    readnodeblock(p, net, view);
+                } else if (streqli(word, "probability")) {
+                    readprobblock(p, net);
+                } else {
+                    p->keepworst(parsernoticelimited_sy(p, word, -4027, "unknown block type '%s'", word));
+                    if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
+                }
+            }
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+    if (abortstate_ut == USER_ABORT) p->keepworst(parsererr_sy(p, -4029, "user halted reading"));
+    RescaleViewPositions_bn(view, net, 1, false);
+    rept* result = p->worst;
+    delete p;
+    freemem_ut(classes);
+    freemem_ut(listclasses);
+    return result;
+}

@@ -1,0 +1,438 @@
+// Reading nets written by other programs: the common entry, the shared conventions, the
+// Ergo reader and the XML refusal. Every count and number from a file is checked before it
+// sizes anything; positions are summed in 64 bits and kept within the drawing coordinates.
+
+#include "Bn/io/foreign/ForeignNet.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Basic/Coord.h"
+#include "Basic/EnvironRecord.h"
+#include "Basic/File.h"
+#include "Basic/FilePath.h"
+#include "Basic/Memory.h"
+#include "Basic/Names.h"
+#include "Basic/Parser.h"
+#include "Basic/Strings.h"
+#include "Bn/ViewServices.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/io/foreign/DSCNet.h"
+#include "Bn/io/foreign/HuginNet.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateNames.h"
+#include "Bn/model/TableLayout.h"
+#include "Face/Messages.h"
+#include "Face/Waits.h"
+
+int64_t ForeignMemSourceLimit_bn = 1000000;
+
+namespace {
+
+constexpr int32_t DEFAULT_PAGE_WIDTH = 1000;  // of a view before any printer says otherwise
+constexpr int32_t DEFAULT_PAGE_HEIGHT = 1000;
+
+// The source of a foreign file: the whole text in memory below the limit, else the file.
+struct foreignsource {
+    insource* source = nullptr;
+    char* text = nullptr;
+
+    ~foreignsource() {
+        if (source) {
+            source->close();
+            source->destroy();
+        }
+        freemem_ut(text);
+    }
+};
+
+// The whole file as a NUL-terminated text; NULL when it can't be read whole.
+char* readwhole(FILE* file, int64_t size) {
+    char* text = static_cast<char*>(trynewmem_ut(static_cast<size_t>(size) + 1));
+    if (!text) return nullptr;
+    const size_t got = std::fread(text, 1, static_cast<size_t>(size), file);
+    if (got != static_cast<size_t>(size) || std::ferror(file)) {
+        freemem_ut(text);
+        return nullptr;
+    }
+    text[got] = '\0';
+    return text;
+}
+
+// Opens the file as a memory or a file source; false when it can't be opened.
+bool opensource(const char* path, foreignsource* out) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        showerror_sy(-1097, "couldn't open file '%s'", path);
+        return false;
+    }
+    int64_t size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    std::rewind(file);
+    if (size >= 0 && size < ForeignMemSourceLimit_bn) out->text = readwhole(file, size);
+    std::fclose(file);
+    if (out->text) {
+        out->source = new memsource(out->text, path);
+        return true;
+    }
+    auto* source = new filesource(path, "rb");
+    out->source = source;
+    return !source->failed();
+}
+
+// The net's name: the legal form of the file's name part without its extension.
+char* netnamefrom(const char* path) {
+    char* name = newstr_ut(namepart_ut(path));
+    cutext_ut(name);
+    return legalname_sy(name);
+}
+
+// The path with the extension of its last component replaced by ".dne".
+char* dnepathfrom(const char* path) {
+    const size_t stem = static_cast<size_t>(extwithdot_ut(path) - path);
+    char* name = static_cast<char*>(newmem_ut(stem + 5));
+    std::memcpy(name, path, stem);
+    std::memcpy(name + stem, ".dne", 5);
+    return name;
+}
+
+// The net's one view, made from the default template; none while views can't be made.
+vnet* makeview(bnet* net) {
+    try {
+        vnet* view = new vnet(net, nullptr, net->name);
+        AddNetView_bn(net, view);
+        return view;
+    } catch (rept* report) {
+        deleterept_sy(report);  // views can't be made yet: the net goes on without one
+        return nullptr;
+    }
+}
+
+// The drawing size after reading: room for the nodes and at least two pages, within the
+// drawing coordinates.
+void sizedrawing(vnet* view) {
+    if (!view) return;
+    rect bounds{};
+    view->NodesBounds(&bounds);
+    const auto edge = [](int32_t side) {
+        return static_cast<int32_t>(std::min<double>(MAX_DRAWING_COORD, 1.2 * side));
+    };
+    view->SetDrawingSize(std::max(2 * DEFAULT_PAGE_WIDTH, edge(bounds.right)),
+                         std::max(DEFAULT_PAGE_HEIGHT, edge(bounds.bottom)));
+}
+
+rept* runreader(int32_t type, insource* source, bnet* net, vnet* view) {
+    switch (type) {
+        case XML_FILETYPE: return RefuseXmlNet_bn(source, net, view);
+        case DSC_FILETYPE: return ReadDSCNet_bn(source, net, view);
+        case HUGIN_FILETYPE: return ReadHuginNet_bn(source, net, view);
+        case ERGO_FILETYPE: return ReadErgoNet_bn(source, net, view);
+        default: return showerror_sy(-2195, "that is not yet implemented");
+    }
+}
+
+}  // namespace
+
+// ---- The common entry ----
+
+bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
+    if (ASSERT_GIVES_UP_SY(path)) return nullptr;
+    wait_fc wait;
+    WaitF_fc(&wait, "Reading file %s", path);
+    foreignsource src;
+    if (!opensource(path, &src)) return nullptr;
+
+    bnet* net = NewBNet_bn(nullptr, netnamefrom(path), env_sy);
+    vnet* view = makeview(net);
+    net->filename = dnepathfrom(path);
+    if (view) view->SetDrawingSize(MAX_DRAWING_COORD, MAX_DRAWING_COORD);
+    try {
+        runreader(type, src.source, net, view);
+    } catch (rept*) {
+        // Its messages have been given; the net keeps what was read.
+    }
+    // As after saving: the new net counts as unchanged.
+    net->savedstamp = net->curstamp;
+    sizedrawing(view);
+    if (openwindows && view) view->OpenWindow();
+    return net;
+}
+
+void RescaleViewPositions_bn(vnet* view, bnet* net, double factor, bool flip) {
+    if (!view || !net) return;
+    rect bounds{};
+    view->NodesBounds(&bounds);
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        bnode* node = net->nodes.items[i];
+        int32_t x = 0, y = 0;
+        NodeCenterInView_vn(node, view, &x, &y);
+        const double dy = flip ? static_cast<double>(bounds.bottom) - y
+                               : static_cast<double>(y) - bounds.top;
+        PlaceForeignNode_bn(node, view, 40 + static_cast<int64_t>(factor * (x - bounds.left)),
+                            40 + static_cast<int64_t>(factor * dy));
+    }
+}
+
+// ---- Conventions the readers share ----
+
+bool CheckStateCount_bn(parser* p, int64_t count, const char* text) {
+    if (count >= 1 && count <= MAX_READ_STATES_bn) return true;
+    p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", text));
+    return false;
+}
+
+bnode* NewForeignNode_bn(bnet* net, const char* text, int32_t x, int32_t y) {
+    char* legal = legalnameprefix_sy(text, 'N');
+    bnode* node = NewNodeLike_bn(net, nullptr, legal, x, y);
+    freemem_ut(legal);
+    if (node && !streql(node->var.name, text)) ChangeNodeTitle_bn(node, newstr_ut(text));
+    return node;
+}
+
+void SetForeignStates_bn(bnode* node, char* const* texts, int32_t count) {
+    bool named = false;
+    for (int32_t i = 0; texts && i < count; ++i) named = named || (texts[i] && *texts[i]);
+    if (!named) {
+        ChangeNodeStates_bn(node, count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    char** names = legalnames_sy(texts, count);
+    bool changed = false;
+    for (int32_t i = 0; i < count; ++i) changed = changed || !streql(names[i], texts[i]);
+    ChangeNodeStates_bn(node, count, names, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!changed) return;
+    char** titles = static_cast<char**>(newmem_ut(static_cast<size_t>(count) * sizeof(char*)));
+    for (int32_t i = 0; i < count; ++i) titles[i] = newstr_ut(texts[i] ? texts[i] : "");
+    ChangeStateTitles_bn(node, titles);
+}
+
+void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y) {
+    if (!view) return;
+    const auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 0, MAX_DRAWING_COORD));
+    };
+    SetNodeViewPosition_bn(node, view, clamp(x), clamp(y));
+}
+
+bool NextIsPunct_bn(parser* p, const char* punct) {
+    const int c = p->peekchar();
+    return c != p->endchar() && c != '"' && c > 0 && std::strchr(punct, c);
+}
+
+// ---- XML ----
+
+rept* RefuseXmlNet_bn(insource*, bnet*, vnet*) {
+    return showerror_sy(-4033, "can not yet parse XML files");
+}
+
+// ---- Ergo ----
+
+namespace {
+
+constexpr int32_t ERGO_NUMBER_LEN = 40;
+constexpr int32_t ERGO_NAME_LEN = 256;
+
+// The reading of one Ergo file: its parser, the net and the nodes made, in file order.
+class ergoreader {
+  public:
+    ergoreader(parser* p, bnet* net, vnet* view) : p_(p), net_(net), view_(view) {}
+    ~ergoreader() { freemem_ut(nodes_); }
+    ergoreader(const ergoreader&) = delete;
+    ergoreader& operator=(const ergoreader&) = delete;
+
+    // Each step throws the report that ends the reading.
+    void ReadNodes();
+    void ReadParents();
+    void ReadTables();
+    void ReadNames();
+    void ReadStateNames();
+    void ReadPositions();
+    rept* last = nullptr;  // the report of the last table set
+
+  private:
+    // The next word; -4108 at the end of input.
+    const char* Word(int32_t maxchars);
+    // The next integer within lo..hi; -1167 otherwise.
+    int64_t Integer(int64_t lo, int64_t hi);
+    double Real();
+    [[noreturn]] void Fail(rept* report) {
+        p_->keepworst(report);
+        throwrept_sy(report);
+    }
+
+    parser* p_;
+    bnet* net_;
+    vnet* view_;
+    bnode** nodes_ = nullptr;
+    int32_t count_ = 0;
+    char word_[ERGO_NAME_LEN + 1] = "";
+};
+
+const char* ergoreader::Word(int32_t maxchars) {
+    if (p_->atend()) Fail(parsererr_sy(p_, -4108, "unexpected end-of-input"));
+    p_->getword(word_, maxchars);
+    return word_;
+}
+
+int64_t ergoreader::Integer(int64_t lo, int64_t hi) {
+    const char* text = Word(ERGO_NUMBER_LEN);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (!*text || *end || errno == ERANGE || value < lo || value > hi)
+        Fail(parsererr_sy(p_, -1167, "illegal number '%s'", text));
+    return value;
+}
+
+double ergoreader::Real() {
+    const char* text = Word(ERGO_NUMBER_LEN);
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (!*text || *end) Fail(parsererr_sy(p_, -1167, "illegal number '%s'", text));
+    return value;
+}
+
+void ergoreader::ReadNodes() {
+    const int64_t n = Integer(0, INT32_MAX);
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t states = Integer(INT64_MIN, INT64_MAX);
+        if (!CheckStateCount_bn(p_, states, word_)) throwrept_sy(p_->worst);
+        bnode* node = NewNodeLike_bn(net_, nullptr, nullptr, 0, 0);
+        ChangeNodeStates_bn(node, static_cast<int32_t>(states), nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
+        nodes_ = static_cast<bnode**>(renewmem_ut(nodes_, (count_ + 1) * sizeof(bnode*)));
+        nodes_[count_++] = node;
+    }
+}
+
+void ergoreader::ReadParents() {
+    for (int32_t i = 0; i < count_; ++i) {
+        const int64_t k = Integer(0, count_);
+        for (int64_t j = 0; j < k; ++j) {
+            const int64_t parent = Integer(INT64_MIN, INT64_MAX);
+            if (parent < 1 || parent > count_)
+                Fail(parsererr_sy(p_, -2316,
+                                  "when adding links to node %s, parent is declared as %lld, but "
+                                  "that is out-of-bounds",
+                                  nodes_[i]->var.name, static_cast<long long>(parent)));
+            AddParent_bn(nodes_[parent - 1], nodes_[i]);
+        }
+    }
+}
+
+void ergoreader::ReadTables() {
+    for (int32_t i = 0; i < count_; ++i) {
+        bnode* node = nodes_[i];
+        const int64_t given = Integer(0, INT64_MAX);
+        const double expected = NumConfigsReal_bn(node->preds_self);
+        if (expected >= INT32_MAX || static_cast<double>(given) != expected)
+            Fail(parsererr_sy(p_, -2317, "%lld probabilities for node %d, but expected %.0f",
+                              static_cast<long long>(given), i, expected));
+        auto* table = static_cast<float*>(trynewmem_ut(static_cast<size_t>(given) * sizeof(float)));
+        if (!table) Fail(nomemory_sy(-2318, static_cast<double>(given) * sizeof(float), "for probability table of node %d", i));
+        try {
+            for (int64_t c = 0; c < given; ++c) table[c] = static_cast<float>(Real());
+        } catch (rept*) {
+            freemem_ut(table);
+            throw;
+        }
+        last = SetNodeCPTArray_bn(node, table, true, true);
+        if (last) p_->keepworst(last);
+    }
+}
+
+void ergoreader::ReadNames() {
+    for (int32_t i = 0; i < count_; ++i) {
+        bnode* node = nodes_[i];
+        Word(ERGO_NAME_LEN);
+        char* name = newstr_ut(word_);
+        if (std::strlen(name) > MAX_LEGALNAME_LEN_SY) name[MAX_LEGALNAME_LEN_SY] = '\0';
+        rept* refused = ChangeNodeName_bn(node, name);
+        if (!refused || refused == noaction_sy) continue;
+        freemem_ut(name);
+        deleterept_sy(refused);
+        char* legal = legalnameprefix_sy(word_, 'N');
+        char* unique = UniqueNodeName_bn(legal, net_, 0);
+        freemem_ut(legal);
+        ChangeNodeName_bn(node, unique);
+        ConsolePrintf_fc("Node renamed:  %s  ->  %s   (but it is titled with the old name)\n",
+                         word_, node->var.name);
+        ChangeNodeTitle_bn(node, newstr_ut(word_));
+    }
+}
+
+void ergoreader::ReadStateNames() {
+    for (int32_t i = 0; i < count_; ++i) {
+        bnode* node = nodes_[i];
+        const int32_t n = node->var.numstates;
+        auto* names = static_cast<char**>(newmem_ut(static_cast<size_t>(n) * sizeof(char*)));
+        auto* titles = static_cast<char**>(newmem_ut(static_cast<size_t>(n) * sizeof(char*)));
+        bool retitled = false;
+        try {
+            for (int32_t s = 0; s < n; ++s) {
+                names[s] = titles[s] = nullptr;
+                Word(ERGO_NAME_LEN);
+                names[s] = legalname_sy(newstr_ut(word_));
+                titles[s] = newstr_ut(streql(names[s], word_) ? "" : word_);
+                retitled = retitled || *titles[s];
+            }
+        } catch (rept*) {
+            for (int32_t s = 0; s < n && names[s]; ++s) freemem_ut(names[s]);
+            for (int32_t s = 0; s < n && titles[s]; ++s) freemem_ut(titles[s]);
+            freemem_ut(names);
+            freemem_ut(titles);
+            throw;
+        }
+        ChangeStateNames_bn(node, names);
+        if (retitled) {
+            ChangeStateTitles_bn(node, titles);
+        } else {
+            for (int32_t s = 0; s < n; ++s) freemem_ut(titles[s]);
+            freemem_ut(titles);
+        }
+    }
+}
+
+void ergoreader::ReadPositions() {
+    for (int32_t i = 0; i < count_; ++i) {
+        const int64_t x = Integer(INT64_MIN / 2, INT64_MAX / 2);
+        const int64_t y = Integer(INT64_MIN / 2, INT64_MAX / 2);
+        PlaceForeignNode_bn(nodes_[i], view_, x, y);
+    }
+}
+
+}  // namespace
+
+rept* ReadErgoNet_bn(insource* source, bnet* net, vnet* view) {
+    if (ASSERT_GIVES_UP_SY(source && net)) return intfailure_sy;
+    charclass_sy* classes = newcharclass_sy();
+    setcharclass_sy("\"", PUNCT_CLASS, classes);
+    const parsersyntax syntax = {classes, nullptr, 0, 0, 1, '('};
+    parser* p = source->newparser(&syntax);
+    ergoreader reader(p, net, view);
+    rept* result = nullptr;
+    try {
+        reader.ReadNodes();
+        reader.ReadParents();
+        reader.ReadTables();
+        reader.ReadNames();
+        reader.ReadStateNames();
+        reader.ReadPositions();
+        result = reader.last;
+    } catch (rept* report) {
+        result = report;
+    }
+    delete p;
+    freemem_ut(classes);
+    return result;
+}

@@ -1,0 +1,54 @@
+// Reading nets written by other programs: the common entry that makes the net and its view
+// and picks the reader by file type, the conventions every reader shares (a parser over a
+// memory or file source, names made legal with the text as read kept as the title, the cap
+// on state counts read from files), the Ergo reader and the XML refusal. A reader only adds
+// to the net it is given: whatever a damaged file held before the damage stays in the net.
+#pragma once
+
+#include <cstdint>
+
+class insource;
+class parser;
+struct bnet;
+struct bnode;
+struct rept;
+struct vnet;
+
+// ---- The common entry ----
+
+// Reads the file of `type` (XML_FILETYPE .. ERGO_FILETYPE) into a new net named from the
+// file, with one view when views exist. NULL only when the file can't be opened; every
+// other problem leaves a net with what was read, and its messages.
+bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows);
+
+// Files below this many bytes are read into memory and parsed there, larger ones parsed
+// from the open file. Test hook: both sources must give the same net.
+extern int64_t ForeignMemSourceLimit_bn;
+
+// Moves every node of the view so that the nodes' bounds start at (40, 40), scaled by
+// `factor` about that corner; `flip` turns the picture upside down. Nothing without a view.
+void RescaleViewPositions_bn(vnet* view, bnet* net, double factor, bool flip);
+
+// ---- Readers of this module ----
+
+rept* ReadErgoNet_bn(insource* source, bnet* net, vnet* view);
+// Gives -4033: XML nets are recognised but not read.
+rept* RefuseXmlNet_bn(insource* source, bnet* net, vnet* view);
+
+// ---- Conventions the readers share ----
+
+// A state count read from a file within 1 .. MAX_READ_STATES_bn; out of range it is the
+// error -1167 through the parser, and false.
+bool CheckStateCount_bn(parser* p, int64_t count, const char* text);
+// A new discrete nature node of two states named uniquely from the legal form of `text`;
+// the text becomes its title when the name differs from it.
+bnode* NewForeignNode_bn(bnet* net, const char* text, int32_t x, int32_t y);
+// Gives the node `count` states named from `texts` (legal and distinct; the texts become
+// the titles where a name differs); all empty or no texts: unnamed states.
+void SetForeignStates_bn(bnode* node, char* const* texts, int32_t count);
+// Places the node's centre in the view (nothing without a view); the sums of file
+// positions and offsets are made in 64 bits and kept within the drawing coordinates.
+void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y);
+// Whether the next significant character is one of `punct` (left unread); a quote starts a
+// word, not punctuation.
+bool NextIsPunct_bn(parser* p, const char* punct);

@@ -1,0 +1,459 @@
+// The Hugin ".net" reader. Lists in these files separate their items by white space (commas
+// are allowed too); '%' starts a comment outside quotes. Every value from the file is
+// checked before it sizes or places anything: state counts against the cap on states read
+// from files, font sizes and grid spacings against the int range.
+
+#include "Bn/io/foreign/HuginNet.h"
+
+#include <climits>
+#include <cstring>
+
+#include "Basic/ArrayNum.h"
+#include "Basic/ArrayStrings.h"
+#include "Basic/Memory.h"
+#include "Basic/Names.h"
+#include "Basic/Numbers.h"
+#include "Basic/OutChan.h"
+#include "Basic/ParseList.h"
+#include "Basic/Parser.h"
+#include "Basic/Strings.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Types.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/io/NetTables.h"
+#include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/TableLayout.h"
+
+int32_t HuginBaseX_bn = 400;
+int32_t HuginBaseY_bn = 400;
+
+namespace {
+
+constexpr const char* HUGIN_PUNCT = "\"(){}=,;:|";
+constexpr int32_t HUGIN_WORD_LEN = 255;
+constexpr double MIN_GRID_SPACING = 0.01;
+constexpr double EXPERIENCE_ROUNDING = 0.0004;
+
+// The next word; an empty one when punctuation or the end comes first.
+void readword(parser* p, char* word) {
+    if (NextIsPunct_bn(p, HUGIN_PUNCT) || p->atend())
+        *word = '\0';
+    else
+        p->getword(word, HUGIN_WORD_LEN);
+}
+
+// The node named by the legal form of `text`.
+bnode* findbylegalname(const char* text, const bnet* net) {
+    char* legal = legalnameprefix_sy(text, 'N');
+    bnode* node = FindNodeNamed_bn(legal, net);
+    freemem_ut(legal);
+    return node;
+}
+
+// Skips to the next '{' and over the braces it opens.
+void skipbraces(parser* p) {
+    if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
+}
+
+const char* objectname(const foreignblock_bn& block) {
+    if (block.node) return block.node->var.name;
+    return block.net && block.net->name ? block.net->name : "";
+}
+
+// ---- Net fields ----
+
+void readnodesize(foreignblock_bn& block) {
+    int32_t pair[2];
+    block.p->getintpair(pair);
+}
+
+void readautoupdate(foreignblock_bn& block) {
+    bool on = false;
+    // A file already found faulty does not get to switch updating on or off.
+    const bool clean = !block.p->worst || block.p->worst->severity < WARNING_SEV;
+    ReadQuotedBool_bn(block.p, &on);
+    if (clean) ChangeNetAutoUpdate_bn(block.net, on);
+}
+
+// Font and grid fields are checked here; the view keeps them once views hold fonts and grids.
+void readquotedflag(foreignblock_bn& block) {
+    bool flag = false;
+    ReadQuotedBool_bn(block.p, &flag);
+}
+
+void readfontweight(foreignblock_bn& block) {
+    double weight = 0;
+    ReadQuotedReal_bn(block.p, &weight);
+}
+
+// A quoted number within the int range (cut to an integer), else -1167 thrown.
+void readfontsize(foreignblock_bn& block) {
+    double size = 0;
+    ReadQuotedReal_bn(block.p, &size);
+    if (!(size > INT_MIN && size < INT_MAX))
+        throwrept_sy(parsererr_sy(block.p, -1167, "illegal number '%g'", size));
+}
+
+void readfontname(foreignblock_bn& block) {
+    char name[HUGIN_WORD_LEN + 1];
+    block.p->readquoted(name, sizeof name);
+}
+
+// A spacing below 0.01 would make every grid snap divide by (nearly) zero.
+void readgridspacing(foreignblock_bn& block) {
+    double spacing = 0;
+    ReadQuotedReal_bn(block.p, &spacing);
+    if (!(spacing >= MIN_GRID_SPACING && spacing < INT_MAX))
+        throwrept_sy(parsererr_sy(block.p, -1167, "illegal number '%g'", spacing));
+}
+
+// ---- Node fields ----
+
+void readlabel(foreignblock_bn& block) {
+    char* label = block.p->getnewstring();
+    if (label) ChangeNodeTitle_bn(block.node, label);
+}
+
+void readposition(foreignblock_bn& block) {
+    int32_t pair[2];
+    block.p->getintpair(pair);
+    PlaceForeignNode_bn(block.node, block.view, int64_t{HuginBaseX_bn} + pair[0],
+                        int64_t{HuginBaseY_bn} + pair[1]);
+}
+
+void readstates(foreignblock_bn& block) {
+    int32_t count = 0;
+    char** texts = block.p->getwordlist(&count, 2);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", count);
+    if (CheckStateCount_bn(block.p, count, text)) SetForeignStates_bn(block.node, texts, count);
+    freestrs_ut(texts, count);
+}
+
+// ---- Potential fields ----
+
+// Rows read as counts become probabilities, each row's total its experience; experience
+// that is 1 everywhere (a table of probabilities) is no experience at all.
+void setcounts(bnode* child, float* table, parser* p) {
+    rept* fault = SetNodeCPTArray_bn(child, table, false, true);
+    if (fault) {
+        p->keepworst(fault);
+        return;
+    }
+    rel& relation = child->rel;
+    if (!relation.MakeProbsCurrent() || !realblock_ut(relation.experience)) return;
+    const int32_t rows = NumConfigs_bn(child->preds);
+    roundnearfloats_ut(relation.experience, rows, EXPERIENCE_ROUNDING);
+    for (int32_t r = 0; r < rows; ++r)
+        if (relation.experience[r] != 1) return;
+    SetNodeExperienceTable_bn(child, nullptr, false);
+}
+
+void readdata(foreignblock_bn& block) {
+    bnode* child = block.node;
+    const bool states = child->var.numstates > 0;
+    void* table = nullptr;
+    {
+        // Entries separated by white space alone are this format's own: no message.
+        const int32_t strictness = liststrictness_sy;
+        liststrictness_sy = 1;
+        try {
+            ParseNodeTable_bn(block.p, &table, FLOAT_TYPE, states, child, nullptr, 0, false, false);
+        } catch (...) {
+            liststrictness_sy = strictness;
+            throw;
+        }
+        liststrictness_sy = strictness;
+    }
+    if (!table) return;
+    if (states)
+        setcounts(child, static_cast<float*>(table), block.p);
+    else if (rept* fault = SetNodeFuncReals_bn(child, static_cast<float*>(table), true))
+        block.p->keepworst(fault);
+}
+
+// ---- Top level ----
+
+void readblock(foreignblock_bn& block, const char* keyword) {
+    block.keyword = keyword;
+    block.node = nullptr;
+    if (streqli(keyword, "net"))
+        ReadForeignBlock_bn(block, "net", BeginHuginNet_bn, HuginNetField_bn);
+    else if (streqli(keyword, "node"))
+        ReadForeignBlock_bn(block, "node", BeginHuginNode_bn, HuginNodeField_bn);
+    else if (streqli(keyword, "decision"))
+        ReadForeignBlock_bn(block, "decision node", BeginHuginNode_bn, HuginNodeField_bn);
+    else if (streqli(keyword, "utility"))
+        ReadForeignBlock_bn(block, "utility node", BeginHuginNode_bn, HuginNodeField_bn);
+    else if (streqli(keyword, "potential"))
+        ReadForeignBlock_bn(block, "potential", BeginHuginPotential_bn, HuginPotentialField_bn);
+    else {
+        block.p->keepworst(parsernoticelimited_sy(block.p, keyword, -1175,
+                                                  "unknown object type '%s'", keyword));
+        skipbraces(block.p);
+    }
+}
+
+// Whether the file starts with the word `net`; the position is put back.
+bool currentformat(parser* p) {
+    const int64_t start = p->getposn();
+    char word[HUGIN_WORD_LEN + 1];
+    readword(p, word);
+    p->setposn(start);
+    return streqli(word, "net");
+}
+
+// The context of the parser's messages, put back when a block ends however it ends.
+class contextkeeper {
+  public:
+    explicit contextkeeper(parser* p)
+        : p_(p), what_(p->what), objname_(p->objname), fieldname_(p->fieldname) {}
+    ~contextkeeper() {
+        p_->what = what_;
+        p_->objname = objname_;
+        p_->fieldname = fieldname_;
+    }
+    contextkeeper(const contextkeeper&) = delete;
+    contextkeeper& operator=(const contextkeeper&) = delete;
+
+  private:
+    parser* p_;
+    const char* what_;
+    const char* objname_;
+    const char* fieldname_;
+};
+
+// One "name = value" statement of a block; false when the block ended inside it.
+bool readfield(foreignblock_bn& block, ForeignFieldFinder_bn finder) {
+    parser* p = block.p;
+    char field[HUGIN_WORD_LEN + 1];
+    p->getword(field, HUGIN_WORD_LEN);
+    p->fieldname = field;
+    const int c = p->getpunct();
+    if (c == '=') {
+        if (ForeignField_bn handler = finder(field))
+            handler(block);
+        else {
+            p->keepworst(parsernoticelimited_sy(p, field, -1174, "unknown or ignored field"));
+            p->skipstatement();
+        }
+    } else {
+        if (c) p->unget(c);
+        parsererr_sy(p, -1178, "missing '=' after field name");
+        p->skipstatement();
+    }
+    p->fieldname = nullptr;
+    const int end = p->getpunct();
+    if (end == '}') return false;
+    if (end != ';') {
+        parserwarn_sy(p, -1179, "missing semicolon at end");
+        if (end) p->unget(end);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Generic blocks ----
+
+void ReadForeignBlock_bn(foreignblock_bn& block, const char* kind, ForeignBegin_bn begin,
+                         ForeignFieldFinder_bn finder) {
+    parser* p = block.p;
+    contextkeeper context(p);
+    p->what = kind;
+    p->objname = nullptr;
+    p->fieldname = nullptr;
+    try {
+        if (!begin(block)) {
+            skipbraces(p);
+            if (p->worst && p->worst->severity >= ERROR_SEV) throwrept_sy(p->worst);
+            return;
+        }
+        p->objname = objectname(block);
+        if (p->getpunct() != '{')
+            throwrept_sy(parsererr_sy(p, -1173, "missing '{' after '%s'", p->objname));
+        for (;;) {
+            if (p->atend()) {
+                p->keepworst(parsernotice_sy(p, -1180, "missing '}' at end"));
+                return;
+            }
+            if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
+                const int c = p->getpunct();
+                if (c == '}') return;
+                parserwarn_sy(p, -1180, "unexpected punctuation %s", charstr_sy(c));
+                continue;
+            }
+            if (!readfield(block, finder)) return;
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+}
+
+// ---- Begin routines and field finders ----
+
+bool BeginHuginNet_bn(foreignblock_bn&) { return true; }
+
+bool BeginHuginNode_bn(foreignblock_bn& block) {
+    char name[HUGIN_WORD_LEN + 1];
+    readword(block.p, name);
+    bnode* node = NewForeignNode_bn(block.net, *name ? name : "Node", HuginBaseX_bn, HuginBaseY_bn);
+    if (!node) return false;
+    block.node = node;
+    if (streqli(block.keyword, "decision")) {
+        ChangeNodeKind_bn(node, DECISION_NODE);
+    } else if (streqli(block.keyword, "utility")) {
+        ChangeNodeDiscrete_bn(node, CONTINUOUS, false);
+        ChangeNodeKind_bn(node, UTILITY_NODE);
+    }
+    PlaceForeignNode_bn(node, block.view, HuginBaseX_bn, HuginBaseY_bn);
+    return true;
+}
+
+bool BeginHuginPotential_bn(foreignblock_bn& block) {
+    parser* p = block.p;
+    if (p->getpunct() != '(') {
+        parsererr_sy(p, -1168, "missing node list");
+        return false;
+    }
+    char name[HUGIN_WORD_LEN + 1];
+    readword(p, name);
+    bnode* child = findbylegalname(name, block.net);
+    if (!child) {
+        parsererr_sy(p, -1169, "unknown node '%s'", name);
+        return false;
+    }
+    int c = p->getpunct();
+    if (c == '|') {
+        for (;;) {
+            if (p->atend()) {
+                parsererr_sy(p, -4108, "unexpected end-of-input");
+                return false;
+            }
+            if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
+                c = p->getpunct();
+                if (c == ')') break;
+                if (c == ',') continue;
+                parsererr_sy(p, -1171, "unexpected punctuation %s", charstr_sy(c));
+                return false;
+            }
+            readword(p, name);
+            bnode* parent = findbylegalname(name, block.net);
+            if (!parent) {
+                parsererr_sy(p, -1172, "unknown node '%s'", name);
+                return false;
+            }
+            AddParent_bn(parent, child);
+        }
+    } else if (c != ')') {
+        if (c)
+            parsererr_sy(p, -1170, "unexpected punctuation %s", charstr_sy(c));
+        else
+            parsererr_sy(p, -4108, "unexpected end-of-input");
+        return false;
+    }
+    block.node = child;
+    return true;
+}
+
+ForeignField_bn HuginNetField_bn(const char* field) {
+    static const struct {
+        const char* name;
+        ForeignField_bn handler;
+    } fields[] = {
+        {"node_size", readnodesize},
+        {"HRUNTIME_Propagate_Auto", readautoupdate},
+        {"HRUNTIME_Font_Italic", readquotedflag},
+        {"HRUNTIME_Font_Weight", readfontweight},
+        {"HRUNTIME_Font_Size", readfontsize},
+        {"HRUNTIME_Font_Name", readfontname},
+        {"HRUNTIME_Grid_GridSnap", readquotedflag},
+        {"HRUNTIME_Grid_X", readgridspacing},
+        {"HRUNTIME_Grid_Y", readgridspacing},
+    };
+    for (const auto& f : fields)
+        if (streqli(field, f.name)) return f.handler;
+    return nullptr;
+}
+
+ForeignField_bn HuginNodeField_bn(const char* field) {
+    if (streqli(field, "label")) return readlabel;
+    if (streqli(field, "position")) return readposition;
+    if (streqli(field, "states")) return readstates;
+    return nullptr;
+}
+
+ForeignField_bn HuginPotentialField_bn(const char* field) {
+    return streqli(field, "data") ? readdata : nullptr;
+}
+
+// ---- Quoted values ----
+
+void ReadQuotedBool_bn(parser* p, bool* out) {
+    char text[HUGIN_WORD_LEN + 1];
+    p->readquoted(text, sizeof text);
+    if (streql(text, "0") || streql(text, "1")) {
+        *out = text[0] == '1';
+        return;
+    }
+    throwrept_sy(parsererr_sy(p, -1166, "unknown boolean value '%s'", text));
+}
+
+void ReadQuotedReal_bn(parser* p, double* out) {
+    char text[HUGIN_WORD_LEN + 1];
+    p->readquoted(text, sizeof text);
+    double value = 0;
+    const char* end = nullptr;
+    if (texttoreal_sy(text, &value, &end) != 0 || *end || value == UNDEF_DBL)
+        throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", text));
+    *out = value;
+}
+
+// ---- The reader ----
+
+rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
+    if (ASSERT_GIVES_UP_SY(source && net)) return intfailure_sy;
+    charclass_sy* classes = newcharclass_sy();
+    setcharclass_sy(HUGIN_PUNCT, PUNCT_CLASS, classes);
+    setcharclass_sy("%", COMMENT_CLASS, classes);
+    charclass_sy* listclasses = newcharclass_sy();
+    setcharclass_sy("(),", PUNCT_CLASS, listclasses);
+    setcharclass_sy("%", COMMENT_CLASS, listclasses);
+    const parsersyntax syntax = {classes, listclasses, '%', 0, 1, '('};
+    parser* p = source->newparser(&syntax);
+    foreignblock_bn block;
+    block.p = p;
+    block.net = net;
+    block.view = view;
+    try {
+        if (!currentformat(p)) {
+            p->keepworst(showerror_sy(-4004, "this Hugin file is in an old format which can not be read"));
+        } else {
+            char keyword[HUGIN_WORD_LEN + 1];
+            while (!p->atend() && abortstate_ut != USER_ABORT) {
+                if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
+                    parserwarn_sy(p, -1176, "unexpected punctuation %s", charstr_sy(p->getpunct()));
+                    continue;
+                }
+                p->getword(keyword, HUGIN_WORD_LEN);
+                readblock(block, keyword);
+            }
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+    if (abortstate_ut == USER_ABORT) p->keepworst(parsererr_sy(p, -1177, "user halted reading"));
+    RescaleViewPositions_bn(view, net, 1.25, true);
+    rept* result = p->worst;
+    delete p;
+    freemem_ut(classes);
+    freemem_ut(listclasses);
+    return result;
+}

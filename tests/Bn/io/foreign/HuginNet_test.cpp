@@ -1,0 +1,176 @@
+// The Hugin reader: the shared nets against their twin text net files and exact beliefs,
+// both sources (memory and file), and the damaged or unusual files a reader meets: old
+// format, faults that stop one block but not the reading, counts as experience, state
+// names that are not legal, utility and decision blocks, limited notices.
+
+#include <gtest/gtest.h>
+
+#include "Basic/File.h"
+#include "Bn/io/foreign/HuginNet.h"
+#include "Bn/model/Relation.h"
+#include "support/ForeignReads.h"
+
+namespace {
+
+class HuginSharedNetsTest : public ForeignReadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HuginSharedNetsTest, ReadsTheTwinNetAndItsBeliefs) {
+    const std::string name = GetParam();
+    twin = ReadTextNet(SharedNetPath(name, ".dne"));
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(ReadPath(SharedNetPath(name, ".net"), HUGIN_FILETYPE), nullptr);
+    ExpectNoErrors();
+    EXPECT_STREQ(net->name, name.c_str());
+    EXPECT_EQ(std::string(net->filename), SharedNetPath(name, ".dne"));
+    EXPECT_FALSE(net->IsModified());
+    ExpectSameNet(net, twin);
+    ExpectTwinBeliefs(net, twin, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nets, HuginSharedNetsTest,
+                         ::testing::Values("asia", "alarm", "insurance", "hailfinder", "pigs"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// pigs writes its states "0", "1", "2": the names become legal, the titles keep the text.
+TEST_F(ForeignReadTest, IllegalStateNamesKeepTheTextAsTitles) {
+    ASSERT_NE(ReadPath(SharedNetPath("pigs", ".net"), HUGIN_FILETYPE), nullptr);
+    const bnode* node = net->nodes.items[0];
+    ASSERT_GE(node->var.numstates, 1);
+    EXPECT_STREQ(node->var.states[0], "N0");
+    ASSERT_NE(node->var.statetitles, nullptr);
+    EXPECT_STREQ(node->var.statetitles[0], "0");
+}
+
+// The memory source and the file source give the same net.
+TEST_F(ForeignReadTest, FileSourceGivesTheSameNetAsMemory) {
+    twin = ReadTextNet(SharedNetPath("alarm", ".dne"));
+    const int64_t limit = ForeignMemSourceLimit_bn;
+    ForeignMemSourceLimit_bn = 0;
+    ReadPath(SharedNetPath("alarm", ".net"), HUGIN_FILETYPE);
+    ForeignMemSourceLimit_bn = limit;
+    ASSERT_NE(net, nullptr);
+    ExpectNoErrors();
+    ExpectSameNet(net, twin);
+}
+
+TEST_F(ForeignReadTest, UnopenableFileGivesNoNet) {
+    EXPECT_EQ(ReadPath(dir.file("missing.net"), HUGIN_FILETYPE), nullptr);
+}
+
+TEST_F(ForeignReadTest, OldFormatGivesAnEmptyNet) {
+    ASSERT_NE(ReadText("class Asia { node a { states = (\"x\"); } }", "old.net", HUGIN_FILETYPE), nullptr);
+    EXPECT_TRUE(Has(-4004));
+    EXPECT_EQ(net->nodes.count, 0);
+}
+
+// Row totals become experience (rounded within 0.0004); totals of 1 leave none.
+TEST_F(ForeignReadTest, CountsBecomeExperience) {
+    ReadText("net { }\n"
+             "node a { states = (\"x\" \"y\"); }\n"
+             "node b { states = (\"x\" \"y\"); }\n"
+             "potential (a) { data = (0.25 0.75); }\n"
+             "potential (b | a) { data = ((2.5 7.5) (9.9999 0.0002)); }\n",
+             "counts.net", HUGIN_FILETYPE);
+    ExpectNoErrors();
+    const bnode* a = Node("a");
+    const bnode* b = Node("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(realblock_ut(a->rel.experience));
+    ASSERT_TRUE(realblock_ut(b->rel.experience));
+    EXPECT_EQ(b->rel.experience[0], 10.0f);
+    EXPECT_EQ(b->rel.experience[1], 10.0f);
+    EXPECT_NEAR(b->rel.probs.table[0], 0.25, 1e-6);
+    EXPECT_NEAR(b->rel.probs.table[2], 9.9999 / 10.0001, 1e-6);
+}
+
+// Names with one legal form: each node is named uniquely, the potential head finds the
+// first by that form; the text read is the title.
+TEST_F(ForeignReadTest, NodeNamesTakeTheirLegalForm) {
+    ReadText("net { }\n"
+             "node \"my node\" { states = (\"a b\" \"c\" \"\"); }\n"
+             "potential (my_node) { data = (1 1 2); }\n",
+             "names.net", HUGIN_FILETYPE);
+    const bnode* node = Node("my_node");
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->title, "my node");
+    ASSERT_EQ(node->var.numstates, 3);
+    EXPECT_STREQ(node->var.states[0], "a_b");
+    EXPECT_NEAR(node->rel.probs.table[2], 0.5, 1e-6);
+}
+
+// A damaged block ends that block only (a missing '{' may take the next block with it);
+// the reading goes on.
+TEST_F(ForeignReadTest, FaultsEndTheirBlockOnly) {
+    struct Case {
+        const char* body;
+        int32_t number;
+    } cases[] = {
+        {"potential a | b) { data = (1 1); }", -1168},
+        {"potential (zz) { data = (1 1); }", -1169},
+        {"potential (a ; b) { data = (1 1); }", -1170},
+        {"potential (a | b ; ) { data = (1 1); }", -1171},
+        {"potential (a | zz) { data = (1 1); }", -1172},
+        {"node c states = (\"x\"); }", -1173},
+        {"node c { states (\"x\"); }", -1178},
+        {"node c { frobnicate = 3; }", -1174},
+        {"gizmo g { }", -1175},
+        {"net { HRUNTIME_Grid_X = \"0\"; }", -1167},
+        {"net { HRUNTIME_Font_Size = \"1e300\"; }", -1167},
+        {"net { HRUNTIME_Font_Italic = \"yes\"; }", -1166},
+        {"net { HRUNTIME_Font_Weight = \"heavy\"; }", -1167},
+        {"node c { states = (); }", -1167},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("net { }\nnode a { states = (\"x\" \"y\"); }\n"
+                                             "node b { states = (\"x\" \"y\"); }\n") +
+                                 c.body + "\nnode next { }\nnode last { }\n";
+        ASSERT_NE(ReadText(text, "damaged.net", HUGIN_FILETYPE), nullptr) << c.body;
+        EXPECT_TRUE(Has(c.number)) << c.body;
+        EXPECT_NE(Node("last"), nullptr) << c.body;
+    }
+}
+
+TEST_F(ForeignReadTest, AutoUpdateOnlyFromAFileWithoutFaults) {
+    ReadText("net { HRUNTIME_Propagate_Auto = \"0\"; }", "auto.net", HUGIN_FILETYPE);
+    EXPECT_FALSE(net->autoupdate);
+    ReadText("net { node_size = (50 50) HRUNTIME_Propagate_Auto = \"0\"; }", "auto.net", HUGIN_FILETYPE);
+    EXPECT_TRUE(Has(-1179));
+    EXPECT_TRUE(net->autoupdate);
+}
+
+TEST_F(ForeignReadTest, UnknownFieldNoticesAreLimited) {
+    std::string text = "net { }\n";
+    for (int i = 0; i < 5; ++i) text += "node n" + std::to_string(i) + " { subtype = x; }\n";
+    ReadText(text, "limited.net", HUGIN_FILETYPE);
+    EXPECT_EQ(Count(-1174), 3);
+    EXPECT_EQ(TextOf(-1174).rfind("unknown or ignored field", 0), 0u);
+    EXPECT_EQ(net->nodes.count, 5);
+}
+
+TEST_F(ForeignReadTest, DecisionAndUtilityBlocks) {
+    ReadText("net { }\n"
+             "decision d { states = (\"go\" \"stay\"); }\n"
+             "utility u { }\n"
+             "potential (u | d) { data = (10 -5); }\n",
+             "decide.net", HUGIN_FILETYPE);
+    ExpectNoErrors();
+    const bnode* d = Node("d");
+    const bnode* u = Node("u");
+    ASSERT_TRUE(d && u);
+    EXPECT_EQ(d->kind, DECISION_NODE);
+    EXPECT_EQ(u->kind, UTILITY_NODE);
+    ASSERT_NE(u->rel.realfunctable, nullptr);
+    EXPECT_EQ(u->rel.realfunctable[0], 10.0f);
+    EXPECT_EQ(u->rel.realfunctable[1], -5.0f);
+}
+
+// A truncated file keeps what was read before the damage.
+TEST_F(ForeignReadTest, TruncatedFileKeepsWhatWasRead) {
+    const std::string whole = ReadWholeFile(SharedNetPath("asia", ".net"));
+    for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 5}) {
+        ASSERT_NE(ReadText(whole.substr(0, cut), "cut.net", HUGIN_FILETYPE), nullptr);
+        EXPECT_GT(net->nodes.count, 0);
+    }
+}
+
+}  // namespace
