@@ -41,7 +41,7 @@ constexpr int32_t DEFAULT_POSITION = 100;
 constexpr int32_t ROW_WARNING_FLAGS = PROB_SOME_IMPOSS | PROB_UNDEF | PROB_TOO_MANY | PROB_TOO_FEW;
 
 void readword(parser* p, char* word) {
-    if (NextIsPunct_bn(p, DSC_PUNCT) || p->atend())
+    if (NextIsPunct_bn(p, DSC_PUNCT) || ForeignAtEnd_bn(p))
         *word = '\0';
     else
         p->getword(word, DSC_WORD_LEN);
@@ -105,7 +105,7 @@ std::vector<std::string> readstatelist(parser* p) {
     }
     bool wantitem = true;
     char word[DSC_WORD_LEN + 1];
-    while (!p->atend()) {
+    while (!ForeignAtEnd_bn(p)) {
         if (NextIsPunct_bn(p, DSC_PUNCT)) {
             const int c = p->getpunct();
             if (c == '}') {
@@ -223,7 +223,7 @@ void readnodeblock(parser* p, bnet* net, vnet* view) {
         opened = true;
         nodespec spec;
         for (;;) {
-            if (p->atend()) {
+            if (ForeignAtEnd_bn(p)) {
                 parserwarn_sy(p, -4014, "missing '}' at end");
                 break;
             }
@@ -248,7 +248,7 @@ void readnodeblock(parser* p, bnet* net, vnet* view) {
 void readparents(parser* p, bnode* child) {
     char name[DSC_WORD_LEN + 1];
     for (;;) {
-        if (p->atend()) throwrept_sy(parsererr_sy(p, -4108, "unexpected end-of-input"));
+        if (ForeignAtEnd_bn(p)) throwrept_sy(parsererr_sy(p, -4108, "unexpected end-of-input"));
         if (NextIsPunct_bn(p, DSC_PUNCT)) {
             const int c = p->getpunct();
             if (c == ')') return;
@@ -349,7 +349,13 @@ void readprobblock(parser* p, bnet* net) {
         if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4020, "missing '{'"));
         opened = true;
         cleartable(p, child);
-        while (!p->atend() && p->peekchar() != '}' && abortstate_ut != USER_ABORT) readrow(p, child);
+        while (!ForeignAtEnd_bn(p) && p->peekchar() != '}' && abortstate_ut != USER_ABORT) {
+            const int64_t before = p->getposn();
+            readrow(p, child);
+            if (p->peekchar() == ';') p->getpunct();
+            // A row that took nothing would be read again for ever.
+            if (p->getposn() == before) throwrept_sy(parsererr_sy(p, -4023, "unexpected punctuation %s", charstr_sy(p->peekchar())));
+        }
         p->getpunct();
     } catch (rept* report) {
         p->keepworst(report);
@@ -380,7 +386,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
                 const int c = p->getpunct();
                 if (c != '{') parserwarn_sy(p, -4026, "unexpected punctuation %s", charstr_sy(c));
             }
-            while (!p->atend() && abortstate_ut != USER_ABORT) {
+            while (!ForeignAtEnd_bn(p) && abortstate_ut != USER_ABORT) {
                 if (NextIsPunct_bn(p, DSC_PUNCT)) {
                     p->keepworst(parsernotice_sy(p, -4028, "unexpected punctuation %s",
                                                  charstr_sy(p->getpunct())));

@@ -224,6 +224,8 @@ void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y) {
     SetNodeViewPosition_bn(node, view, clamp(x), clamp(y));
 }
 
+bool ForeignAtEnd_bn(parser* p) { return p->atend() || p->peekchar() == 0; }
+
 bool NextIsPunct_bn(parser* p, const char* punct) {
     const int c = p->peekchar();
     return c != p->endchar() && c != '"' && c > 0 && std::strchr(punct, c);
@@ -279,7 +281,7 @@ class ergoreader {
 };
 
 const char* ergoreader::Word(int32_t maxchars) {
-    if (p_->atend()) Fail(parsererr_sy(p_, -4108, "unexpected end-of-input"));
+    if (ForeignAtEnd_bn(p_)) Fail(parsererr_sy(p_, -4108, "unexpected end-of-input"));
     p_->getword(word_, maxchars);
     return word_;
 }

@@ -49,6 +49,8 @@ void SetForeignStates_bn(bnode* node, char* const* texts, int32_t count);
 // Places the node's centre in the view (nothing without a view); the sums of file
 // positions and offsets are made in 64 bits and kept within the drawing coordinates.
 void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y);
+// The end of input, or a NUL byte, which ends a text in memory and so ends a file too.
+bool ForeignAtEnd_bn(parser* p);
 // Whether the next significant character is one of `punct` (left unread); a quote starts a
 // word, not punctuation.
 bool NextIsPunct_bn(parser* p, const char* punct);

@@ -43,7 +43,7 @@ constexpr double EXPERIENCE_ROUNDING = 0.0004;
 
 // The next word; an empty one when punctuation or the end comes first.
 void readword(parser* p, char* word) {
-    if (NextIsPunct_bn(p, HUGIN_PUNCT) || p->atend())
+    if (NextIsPunct_bn(p, HUGIN_PUNCT) || ForeignAtEnd_bn(p))
         *word = '\0';
     else
         p->getword(word, HUGIN_WORD_LEN);
@@ -280,7 +280,7 @@ void ReadForeignBlock_bn(foreignblock_bn& block, const char* kind, ForeignBegin_
         if (p->getpunct() != '{')
             throwrept_sy(parsererr_sy(p, -1173, "missing '{' after '%s'", p->objname));
         for (;;) {
-            if (p->atend()) {
+            if (ForeignAtEnd_bn(p)) {
                 p->keepworst(parsernotice_sy(p, -1180, "missing '}' at end"));
                 return;
             }
@@ -333,7 +333,7 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
     int c = p->getpunct();
     if (c == '|') {
         for (;;) {
-            if (p->atend()) {
+            if (ForeignAtEnd_bn(p)) {
                 parsererr_sy(p, -4108, "unexpected end-of-input");
                 return false;
             }
@@ -437,7 +437,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
             p->keepworst(showerror_sy(-4004, "this Hugin file is in an old format which can not be read"));
         } else {
             char keyword[HUGIN_WORD_LEN + 1];
-            while (!p->atend() && abortstate_ut != USER_ABORT) {
+            while (!ForeignAtEnd_bn(p) && abortstate_ut != USER_ABORT) {
                 if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
                     parserwarn_sy(p, -1176, "unexpected punctuation %s", charstr_sy(p->getpunct()));
                     continue;
