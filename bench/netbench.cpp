@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/File.h"
 #include "Basic/InChan.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Setters.h"
@@ -36,6 +37,7 @@
 #include "Bn/inference/TableThreads.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
+#include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -131,11 +133,19 @@ environ_pz* startenvironment() {
     return env;
 }
 
+// A text net file, or a net file of another program by its type (Hugin, DSC, ...).
 bnet* readnet(const char* path) {
-    inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
-    if (!chan) fail(std::string("couldn't open ") + path);
-    bnet* net = ReadNetText_bn(chan, path);
-    closeinchan_sy(&chan);
+    int32_t type = UNKNOWN_FILETYPE;
+    if (filetype_ut(path, &type, nullptr) != 0) fail(std::string("couldn't open ") + path);
+    bnet* net = nullptr;
+    if (type >= XML_FILETYPE && type <= ERGO_FILETYPE) {
+        net = ReadForeignNet_bn(path, type, false);
+    } else {
+        inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
+        if (!chan) fail(std::string("couldn't open ") + path);
+        net = ReadNetText_bn(chan, path);
+        closeinchan_sy(&chan);
+    }
     if (!net) fail(std::string("couldn't read ") + path);
     printreports(WARNING_SEV);
     return net;

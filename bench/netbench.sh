@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs the benchmark driver on a text net file, building it in Release first when needed:
+# Runs the benchmark driver on a net file (text, or another program's such as a Hugin .net),
+# building it in Release first when needed:
 #   bench/netbench.sh FILE [FINDINGS] [--updates N] [--beliefs]
 # Prints "threads T", "read S", "compile S", "first update S", "update S" (the median),
 # "cliques C entries E", then with --beliefs "P(e) X" and one "NODE B1 B2 ..." line per
