@@ -26,6 +26,7 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/io/foreign/DSCNet.h"
+#include "Bn/io/foreign/DXPressNet.h"
 #include "Bn/io/foreign/HuginNet.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -136,6 +137,7 @@ rept* runreader(int32_t type, insource* source, bnet* net, vnet* view) {
         case XML_FILETYPE: return RefuseXmlNet_bn(source, net, view);
         case DSC_FILETYPE: return ReadDSCNet_bn(source, net, view);
         case HUGIN_FILETYPE: return ReadHuginNet_bn(source, net, view);
+        case DXP_FILETYPE: return ReadDXPressNet_bn(source, net, view);
         case ERGO_FILETYPE: return ReadErgoNet_bn(source, net, view);
         default: return showerror_sy(-2195, "that is not yet implemented");
     }

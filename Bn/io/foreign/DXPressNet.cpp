@@ -1,0 +1,724 @@
+// The DXPress ".dxp" reader. Every block opens with '{' and ends with '}'; its entries end
+// with ';'. Missing separators are warnings and the reading goes on; an error ends the entry
+// or the block it occurs in. Values of skipped fields may hold nested brackets, which are
+// passed whole.
+
+#include "Bn/io/foreign/DXPressNet.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Basic/Memory.h"
+#include "Basic/Names.h"
+#include "Basic/Numbers.h"
+#include "Basic/OutChan.h"
+#include "Basic/Parser.h"
+#include "Basic/Strings.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/Parents.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/edit/TableEdits.h"
+#include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/TableLayout.h"
+#include "Face/Messages.h"
+#include "Misc/DetermNode.h"
+#include "Misc/NoisyEqnText.h"
+
+namespace {
+
+constexpr const char* DX_PUNCT = "(){}[]=,;:|\"";
+constexpr int32_t DX_WORD_LEN = 255;
+constexpr int32_t DX_NUMBER_LEN = 40;
+
+const char* const KB_FIELDS =
+    "userDefDataFields,notes,version,displaySize,precision,statenametype,nodetype,firststatename,"
+    "secondstatename,exepath,addNode,askState,showDebugInfo,includeNAStates,nodeDataType,"
+    "stateDataType,nodeFontSpec";
+const char* const NODE_FIELDS =
+    "userDefData,name,class,classtype,type,position,category,size,font,fontSize,question,"
+    "finishedFlag,definition,observable,mandatory,mandatoryValue,hypothesis,cost,enteredName,"
+    "order,entryType,shortName,longName,recommendable,includeDebugInfo";
+const char* const STATE_FIELDS =
+    "userDefData,name,appName,longName,abbreviation,group,definition,category,shortName";
+const char* const RELATION_FIELDS = "prob,partitions,naSpec";
+
+// The answer to "Condense Noisy-Max Tables?": -1 not yet asked in this run.
+int condenseanswer = -1;
+
+// Whether `field` occurs within the list text, ignoring case.
+bool occursin(const char* list, const char* field) {
+    std::string lower(field);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return findlower_ut(list, lower.c_str()) != nullptr;
+}
+
+bool atpunct(parser* p) { return NextIsPunct_bn(p, DX_PUNCT); }
+
+void readword(parser* p, char* word, int32_t maxchars = DX_WORD_LEN) {
+    if (atpunct(p) || ForeignAtEnd_bn(p))
+        *word = '\0';
+    else
+        p->getword(word, maxchars);
+}
+
+// Passes a value up to (not past) the ';' or '}' that ends its statement, nested brackets
+// whole.
+void skipvalue(parser* p) {
+    while (!ForeignAtEnd_bn(p)) {
+        if (!atpunct(p)) {
+            char word[DX_WORD_LEN + 1];
+            p->getword(word, DX_WORD_LEN);
+            continue;
+        }
+        const int c = p->peekchar();
+        if (c == ';' || c == '}') return;
+        p->getpunct();
+        if (c == '{') p->skipstructure('{', '}', true);
+        if (c == '(') p->skipstructure('(', ')', true);
+        if (c == '[') p->skipstructure('[', ']', true);
+    }
+}
+
+void skipbraces(parser* p) {
+    if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
+}
+
+// The separator after a field name: ':' or '=' read, else the warning and the reading goes on.
+void separator(parser* p, int32_t number) {
+    const int c = DXPunct_bn(p);
+    if (c == ':' || c == '=') return;
+    parserwarn_sy(p, number, "expected ':'");
+    if (c) p->unget(c);
+}
+
+char* readtext(parser* p) {
+    separator(p, -4040);
+    char* text = p->getnewstring();
+    return text ? text : newstr_ut("");
+}
+
+double readreal(parser* p) {
+    separator(p, -4042);
+    char word[DX_NUMBER_LEN + 1];
+    readword(p, word, DX_NUMBER_LEN);
+    double value = 0;
+    const char* end = nullptr;
+    if (texttoreal_sy(word, &value, &end) != 0 || *end)
+        throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", word));
+    return value;
+}
+
+bool readbool(parser* p) {
+    separator(p, -4043);
+    char word[DX_WORD_LEN + 1];
+    readword(p, word);
+    if (streqli(word, "1") || streqli(word, "true")) return true;
+    if (!streqli(word, "0") && !streqli(word, "false"))
+        parsererr_sy(p, -4044, "expected boolean quantitity, but read '%s'", word);
+    return false;
+}
+
+// Opens a block: '{' (else the warning); the context names its kind and object.
+void openblock(parser* p, int32_t number, const char* text) {
+    const int c = DXPunct_bn(p);
+    if (c == '{') return;
+    parserwarn_sy(p, number, text, charstr_sy(c));
+    if (c) p->unget(c);
+}
+
+// The end of an entry: ';' (else the warning); false when the block's '}' came instead.
+bool endentry(parser* p, int32_t number) {
+    const int c = DXPunct_bn(p);
+    if (c == ';') return true;
+    if (c == '}') return false;
+    parserwarn_sy(p, number, "expected ';'");
+    if (c) p->unget(c);
+    return true;
+}
+
+// The next step of a block's loop: false at its '}' or at the end of input (-4108).
+bool nextentry(parser* p, int32_t punctnumber) {
+    for (;;) {
+        if (ForeignAtEnd_bn(p)) {
+            p->keepworst(parsererr_sy(p, -4108, "unexpected end-of-input"));
+            return false;
+        }
+        if (!atpunct(p)) return true;
+        const int c = DXPunct_bn(p);
+        if (c == '}') return false;
+        if (c) parserwarn_sy(p, punctnumber, "unexpected punctuation %s", charstr_sy(c));
+    }
+}
+
+// The context of the parser's messages, put back when a block ends however it ends.
+class context {
+  public:
+    context(parser* p, const char* what, const char* name)
+        : p_(p), what_(p->what), objname_(p->objname), fieldname_(p->fieldname) {
+        p->what = what;
+        p->objname = name;
+        p->fieldname = nullptr;
+    }
+    ~context() {
+        p_->what = what_;
+        p_->objname = objname_;
+        p_->fieldname = fieldname_;
+    }
+    context(const context&) = delete;
+    context& operator=(const context&) = delete;
+
+  private:
+    parser* p_;
+    const char* what_;
+    const char* objname_;
+    const char* fieldname_;
+};
+
+bnode* findbylegalname(const char* text, const bnet* net) {
+    char* legal = legalnameprefix_sy(text, 'N');
+    bnode* node = FindNodeNamed_bn(legal, net);
+    freemem_ut(legal);
+    return node;
+}
+
+// ---- kb ----
+
+void readkb(parser* p, bnet* net) {
+    context ctx(p, "kb", nullptr);
+    try {
+        openblock(p, -4045, "expected '{'");
+        char field[DX_WORD_LEN + 1];
+        while (nextentry(p, -4046)) {
+            p->getword(field, DX_WORD_LEN);
+            if (streqli(field, "notes")) {
+                ChangeNetComment_bn(net, readtext(p));
+            } else {
+                if (!occursin(KB_FIELDS, field))
+                    p->keepworst(parsernoticelimited_sy(p, field, -4047, "unknown field '%s'", field));
+                skipvalue(p);
+            }
+            if (!endentry(p, -4048)) break;
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+}
+
+// ---- nodes ----
+
+// States gathered from a node's state definitions.
+struct dxstates {
+    std::vector<char*> names;   // owned until given to the node
+    std::vector<char*> titles;  // owned until given to the node
+    std::string faults;
+    std::string definitions;
+    ~dxstates() {
+        for (char* s : names) freemem_ut(s);
+        for (char* s : titles) freemem_ut(s);
+    }
+};
+
+void readstatefields(parser* p, dxstates* states, int32_t i, bool fault) {
+    char field[DX_WORD_LEN + 1];
+    while (nextentry(p, -4051)) {
+        p->getword(field, DX_WORD_LEN);
+        if (streqli(field, "name")) {
+            char* text = readtext(p);
+            char* name = legalnameprefix_sy(text, 's');
+            if (std::strlen(name) > MAX_LEGALNAME_LEN_SY) name[MAX_LEGALNAME_LEN_SY] = '\0';
+            char* unique = uniquelegalname_sy(name, states->names.data(), i);
+            freemem_ut(name);
+            freemem_ut(states->names[i]);
+            freemem_ut(states->titles[i]);
+            states->names[i] = unique;
+            states->titles[i] = text;
+        } else if (streqli(field, "definition")) {
+            char* text = readtext(p);
+            if (*text) {
+                const char* label = states->titles[i] && *states->titles[i] ? states->titles[i] : states->names[i];
+                states->definitions += std::string("\nState ") + (label ? label : "") + ": " + text + "\n";
+            }
+            freemem_ut(text);
+        } else {
+            if (!occursin(STATE_FIELDS, field))
+                p->keepworst(parsernoticelimited_sy(p, field, -4052, "unknown node state field '%s'", field));
+            skipvalue(p);
+        }
+        if (!endentry(p, -4053)) break;
+    }
+    if (fault) states->faults += (states->faults.empty() ? "" : ", ") + std::to_string(i);
+}
+
+void givestates(bnode* node, dxstates* states) {
+    const auto n = static_cast<int32_t>(states->names.size());
+    bool named = true, titled = false;
+    for (int32_t i = 0; i < n; ++i) {
+        named = named && states->names[i];
+        titled = titled || !streql(states->titles[i], states->names[i]);
+    }
+    if (named) {
+        char** names = static_cast<char**>(newmem_ut(n * sizeof(char*)));
+        for (int32_t i = 0; i < n; ++i) names[i] = std::exchange(states->names[i], nullptr);
+        ChangeStateNames_bn(node, names);
+    }
+    if (named && titled) {
+        char** titles = static_cast<char**>(newmem_ut(n * sizeof(char*)));
+        for (int32_t i = 0; i < n; ++i)
+            titles[i] = states->titles[i] ? std::exchange(states->titles[i], nullptr) : newstr_ut("");
+        ChangeStateTitles_bn(node, titles);
+    }
+    if (!states->faults.empty())
+        ChangeNodeUserField_bn(node, "fault_states", states->faults.c_str(),
+                               static_cast<int32_t>(states->faults.size()));
+}
+
+void readstates(parser* p, bnode* node, dxstates* states) {
+    context ctx(p, "states", node->var.name);
+    const int32_t n = node->var.numstates;
+    states->names.assign(static_cast<size_t>(n), nullptr);
+    states->titles.assign(static_cast<size_t>(n), nullptr);
+    openblock(p, -4049, "expected '{'");
+    char word[DX_WORD_LEN + 1];
+    for (int32_t i = 0; nextentry(p, -4050); ++i) {
+        if (i >= n) {
+            p->keepworst(parsererr_sy(p, -4107, "too many state definitions (%d)", i + 1));
+            p->skipstructure('{', '}', true);
+            break;
+        }
+        readword(p, word);
+        const bool fault = streqli(word, "fault");
+        if (!fault && !streqli(word, "standard")) {
+            p->keepworst(parsererr_sy(p, -4054, "unknown node state type '%s'", word));
+            skipbraces(p);
+            continue;
+        }
+        if (p->skippast("{") != '{') break;
+        readstatefields(p, states, i, fault);
+    }
+    givestates(node, states);
+}
+
+void readtype(parser* p, bnode* node, dxstates* states) {
+    separator(p, -4061);
+    char word[DX_WORD_LEN + 1];
+    readword(p, word);
+    if (!streqli(word, "discrete")) {
+        p->keepworst(parsererr_sy(p, -4062, "can only parse 'discrete' nodes, but node '%s' is of type '%s'",
+                                  node->var.name, word));
+        skipvalue(p);
+        return;
+    }
+    int c = DXPunct_bn(p);
+    if (c != '[') {
+        parserwarn_sy(p, -4063, "expected '['");
+        if (c) p->unget(c);
+    }
+    readword(p, word, DX_NUMBER_LEN);
+    char* end = nullptr;
+    const long long count = std::strtoll(word, &end, 10);
+    if (!*word || *end) {
+        p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", word));
+        skipvalue(p);
+        return;
+    }
+    if (!CheckStateCount_bn(p, count, word)) {
+        skipvalue(p);
+        return;
+    }
+    ChangeNodeStates_bn(node, static_cast<int32_t>(count), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    c = DXPunct_bn(p);
+    if (c != ']') {
+        parserwarn_sy(p, -4064, "expected ']'");
+        if (c) p->unget(c);
+    }
+    c = DXPunct_bn(p);
+    if (c != '=') {
+        parserwarn_sy(p, -4065, "expected '='");
+        if (c) p->unget(c);
+    }
+    readstates(p, node, states);
+}
+
+void setflag(bnode* node, const char* name, bool value) {
+    const char* text = value ? "true" : "false";
+    ChangeNodeUserField_bn(node, name, text, static_cast<int32_t>(std::strlen(text)));
+}
+
+void readnodefield(parser* p, bnode* node, vnet* view, const char* field, dxstates* states) {
+    char word[DX_WORD_LEN + 1];
+    if (streqli(field, "name")) {
+        ChangeNodeTitle_bn(node, readtext(p));
+    } else if (streqli(field, "definition")) {
+        ChangeNodeComment_bn(node, readtext(p));
+    } else if (streqli(field, "position")) {
+        separator(p, -4041);
+        int32_t pair[2];
+        p->getintpair(pair);
+        PlaceForeignNode_bn(node, view, pair[0], pair[1]);
+    } else if (streqli(field, "class")) {
+        separator(p, -4057);
+        readword(p, word);
+        if (!streqli(word, "probability") && !streqli(word, "ci"))
+            parserwarn_sy(p, -4058, "unknown node class '%s'", word);
+    } else if (streqli(field, "classtype")) {
+        separator(p, -4059);
+        readword(p, word);
+        if (!streqli(word, "max"))
+            p->keepworst(parsererr_sy(p, -4060,
+                                      "'%s' is a ci node is of unknown classtype %s, but will be treated "
+                                      "as 'max' (i.e. noisy-max)",
+                                      node->var.name, word));
+    } else if (streqli(field, "type")) {
+        readtype(p, node, states);
+    } else if (streqli(field, "category")) {
+        char* text = readtext(p);
+        ChangeNodeUserField_bn(node, "group", text, static_cast<int32_t>(std::strlen(text)));
+        freemem_ut(text);
+    } else if (streqli(field, "cost")) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%g", readreal(p));
+        ChangeNodeUserField_bn(node, "cost", text, static_cast<int32_t>(std::strlen(text)));
+    } else if (streqli(field, "observable") || streqli(field, "mandatory") || streqli(field, "recommendable")) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s", streqli(field, "observable") ? "observable"
+                                               : streqli(field, "mandatory") ? "mandatory"
+                                                                             : "recommendable");
+        setflag(node, name, readbool(p));
+    } else {
+        if (!occursin(NODE_FIELDS, field))
+            p->keepworst(parsernoticelimited_sy(p, field, -4066, "unknown node field '%s'", field));
+        skipvalue(p);
+    }
+}
+
+void readnode(parser* p, bnet* net, vnet* view) {
+    char name[DX_WORD_LEN + 1];
+    readword(p, name);
+    context ctx(p, "node", name);
+    bnode* node = NewForeignNode_bn(net, *name ? name : "Node", 0, 0);
+    if (!node) {
+        skipbraces(p);
+        return;
+    }
+    dxstates states;
+    try {
+        openblock(p, -4055, "expected '{'");
+        char field[DX_WORD_LEN + 1];
+        while (nextentry(p, -4056)) {
+            p->getword(field, DX_WORD_LEN);
+            p->fieldname = field;
+            readnodefield(p, node, view, field, &states);
+            p->fieldname = nullptr;
+            if (!endentry(p, -4067)) break;
+        }
+    } catch (rept* report) {
+        p->fieldname = nullptr;
+        p->keepworst(report);
+    }
+    if (!states.definitions.empty())
+        ChangeNodeComment_bn(node, newstr_ut((std::string(node->comment ? node->comment : "") + states.definitions).c_str()));
+}
+
+void readnodes(parser* p, bnet* net, vnet* view) {
+    context ctx(p, "nodes", nullptr);
+    try {
+        openblock(p, -4068, "expected '{', but got %s");
+        char word[DX_WORD_LEN + 1];
+        while (nextentry(p, -4069)) {
+            p->getword(word, DX_WORD_LEN);
+            if (streqli(word, "standard")) {
+                readnode(p, net, view);
+            } else {
+                p->keepworst(parsernoticelimited_sy(p, word, -4070, "unknown node type '%s'", word));
+                skipvalue(p);
+                if (p->peekchar() == ';') p->getpunct();
+            }
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+}
+
+// ---- network ----
+
+// Reals separated by ',' up to ';' (consumed), stored in order up to `room`; the count read.
+int64_t readreals(parser* p, std::vector<float>* into, size_t room, int32_t punctnumber) {
+    int64_t count = 0;
+    char word[DX_NUMBER_LEN + 1];
+    while (!ForeignAtEnd_bn(p)) {
+        if (atpunct(p)) {
+            const int c = DXPunct_bn(p);
+            if (c == ';') break;
+            if (c == '}' || c == ')') {
+                p->unget(c);
+                break;
+            }
+            if (c != ',') parserwarn_sy(p, punctnumber, "unexpected punctuation %s", charstr_sy(c));
+            continue;
+        }
+        p->getword(word, DX_NUMBER_LEN);
+        double value = 0;
+        const char* end = nullptr;
+        if (texttoreal_sy(word, &value, &end) != 0 || *end)
+            throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", word));
+        if (static_cast<size_t>(count) < room) (*into)[static_cast<size_t>(count)] = static_cast<float>(value);
+        ++count;
+    }
+    return count;
+}
+
+std::vector<bnode*> readparentnames(parser* p, bnet* net) {
+    std::vector<bnode*> parents;
+    if (p->skippast("(") != '(') return parents;
+    char name[DX_WORD_LEN + 1];
+    while (!ForeignAtEnd_bn(p)) {
+        if (atpunct(p) && p->peekchar() != '"') {
+            const int c = DXPunct_bn(p);
+            if (c == ')') return parents;
+            if (c == ',') continue;
+            parserwarn_sy(p, -4083, "unexpected punctuation %s", charstr_sy(c));
+        }
+        readword(p, name);
+        bnode* parent = findbylegalname(name, net);
+        if (!parent) {
+            p->keepworst(parsererr_sy(p, -4084, "Unknown parent named '%s'", name));
+            throwrept_sy(p->worst);
+        }
+        parents.push_back(parent);
+    }
+    return parents;
+}
+
+// The reals of the rows up to the block's '}' into `values` (room `room`); the count read.
+int64_t readtablerows(parser* p, std::vector<float>* values, size_t room, int32_t rownumber,
+                      int32_t punctnumber) {
+    int64_t count = 0;
+    while (!ForeignAtEnd_bn(p) && atpunct(p)) {
+        const int c = DXPunct_bn(p);
+        if (c == '}') return count;
+        if (c != '(') parserwarn_sy(p, rownumber, "unexpected punctuation %s", charstr_sy(c));
+        if (p->skippast(";") != ';') break;
+        std::vector<float> row(room > static_cast<size_t>(count) ? room - static_cast<size_t>(count) : 0);
+        const int64_t got = readreals(p, &row, row.size(), punctnumber);
+        for (int64_t i = 0; i < got && static_cast<size_t>(count + i) < room; ++i)
+            (*values)[static_cast<size_t>(count + i)] = row[static_cast<size_t>(i)];
+        count += got;
+    }
+    return count;
+}
+
+void setstandardtable(parser* p, bnode* node, std::vector<float>& values, int64_t count, double size) {
+    if (static_cast<double>(count) != size) {
+        p->keepworst(parsererr_sy(p, -4078, "expected to read %.0f conditional probabilities, but read %lld",
+                                  size, static_cast<long long>(count)));
+        return;
+    }
+    auto* table = static_cast<float*>(newmem_ut(values.size() * sizeof(float)));
+    std::memcpy(table, values.data(), values.size() * sizeof(float));
+    if (rept* fault = SetNodeCPTArray_bn(node, table, false, true)) {
+        parserrewrite_sy(p, fault, "reading conditional probabilites");
+        return;
+    }
+    FuncTableFromCPT_bn(node, false);
+}
+
+void readstandard(parser* p, bnode* node) {
+    context ctx(p, "node standard relation", node->var.name);
+    const double size = node->var.numstates > 0 ? NumConfigsReal_bn(node->preds_self) : 0;
+    const size_t room = size < INT32_MAX ? static_cast<size_t>(size) : 0;
+    openblock(p, -4071, "expected '{'");
+    char field[DX_WORD_LEN + 1];
+    while (nextentry(p, -4072)) {
+        p->getword(field, DX_WORD_LEN);
+        if (streqli(field, "prob")) {
+            int c = DXPunct_bn(p);
+            if (c != ':') {
+                parserwarn_sy(p, -4073, "expected ':', but got %s", charstr_sy(c));
+                if (c && c != '{') p->unget(c);
+            }
+            if (c != '{') c = DXPunct_bn(p);
+            if (c != '{') {
+                parserwarn_sy(p, -4074, "expected '{', but got %s", charstr_sy(c));
+                if (c) p->unget(c);
+            }
+            std::vector<float> values(room);
+            const int64_t count = readtablerows(p, &values, room, -4075, -4076);
+            setstandardtable(p, node, values, count, size);
+        } else {
+            if (!occursin(RELATION_FIELDS, field))
+                p->keepworst(parsernoticelimited_sy(p, field, -4079, "unknown node relation field '%s'", field));
+            skipvalue(p);
+        }
+        if (!endentry(p, -4048)) break;
+    }
+}
+
+bool condense() {
+    if (condenseanswer < 0) condenseanswer = AskYesNo_fc(false, "Condense Noisy-Max Tables?") ? 1 : 0;
+    return condenseanswer == 1;
+}
+
+void readci(parser* p, bnode* node) {
+    context ctx(p, "node ci relation", node->var.name);
+    const size_t count = NumCIParams_pz(node);
+    if (p->skippast(")") == ')') {
+        std::vector<float> values(count);
+        int64_t got = 0;
+        while (!ForeignAtEnd_bn(p) && atpunct(p) && p->peekchar() != '}') {
+            const int c = DXPunct_bn(p);
+            if (c != '(') parserwarn_sy(p, -4103, "unexpected punctuation %s", charstr_sy(c));
+            if (p->skippast(";") != ';') break;
+            std::vector<float> row(count > static_cast<size_t>(got) ? count - static_cast<size_t>(got) : 0);
+            const int64_t n = readreals(p, &row, row.size(), -4104);
+            for (int64_t i = 0; i < n && static_cast<size_t>(got + i) < count; ++i)
+                values[static_cast<size_t>(got + i)] = row[static_cast<size_t>(i)];
+            got += n;
+        }
+        if (static_cast<size_t>(got) == count) {
+            std::vector<double> params(values.begin(), values.end());
+            if (rept* fault = SetNoisyMaxTableEqn_pz(node, params.data(), condense()))
+                parserrewrite_sy(p, fault, "creating noisy-max node");
+        } else {
+            p->keepworst(parsererr_sy(p, -4105, "expected to read %zu noisy-max probabilities, but read %lld",
+                                      count, static_cast<long long>(got)));
+        }
+    }
+    // The rest of the block, to its closing '}'.
+    while (!ForeignAtEnd_bn(p)) {
+        const int c = atpunct(p) ? DXPunct_bn(p) : 0;
+        if (c == '}') return;
+        if (c == '{') p->skipstructure('{', '}', true);
+        if (!c) {
+            char word[DX_WORD_LEN + 1];
+            p->getword(word, DX_WORD_LEN);
+        }
+    }
+}
+
+void readrelation(parser* p, bnet* net) {
+    char type[DX_WORD_LEN + 1], name[DX_WORD_LEN + 1];
+    p->getword(type, DX_WORD_LEN);
+    readword(p, name);
+    bnode* node = findbylegalname(name, net);
+    if (!node) {
+        p->keepworst(parsererr_sy(p, -4082, "Unknown node named '%s'", name));
+        skipbraces(p);
+        return;
+    }
+    try {
+        std::vector<bnode*> parents = readparentnames(p, net);
+        bndlist list;
+        for (bnode* parent : parents) list.add(parent);
+        ChangeNodeParents_bn(node, &list, nullptr, true, WARN_LINK_CHECK, WARN_LINK_CHECK, false);
+        list.freearray();
+    } catch (rept*) {
+        skipbraces(p);
+        return;
+    }
+    if (streqli(type, "standard")) {
+        readstandard(p, node);
+    } else if (streqli(type, "ci")) {
+        readci(p, node);
+    } else {
+        p->keepworst(parsernoticelimited_sy(p, type, -4085, "unknown node type '%s'", type));
+        skipbraces(p);
+    }
+}
+
+void readnetwork(parser* p, bnet* net) {
+    context ctx(p, "network connectivity", nullptr);
+    try {
+        openblock(p, -4080, "expected '{'");
+        while (nextentry(p, -4081)) {
+            try {
+                readrelation(p, net);
+            } catch (rept* report) {
+                p->keepworst(report);
+            }
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+}
+
+}  // namespace
+
+// ---- Punctuation ----
+
+int DXPunct_bn(parser* p) {
+    for (;;) {
+        const int c = p->getpunct();
+        if (c != '=') return c;
+        const int d = p->peekrawchar();
+        if (d != '3' && d != '2') return c;
+        p->advancechar();
+        const int e = p->peekrawchar();
+        if (d == '3' && (e == 'D' || e == 'd')) {
+            p->advancechar();
+            return '=';
+        }
+        if (d == '2' && (e == 'A' || e == 'a')) {
+            p->advancechar();
+            continue;  // dropped: no punctuation here; what follows decides
+        }
+        p->backup(1);
+        return c;
+    }
+}
+
+void ResetCondenseQuestion_bn() { condenseanswer = -1; }
+
+// ---- The reader ----
+
+rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
+    if (ASSERT_GIVES_UP_SY(source && net)) return intfailure_sy;
+    charclass_sy* classes = newcharclass_sy();
+    setcharclass_sy(DX_PUNCT, PUNCT_CLASS, classes);
+    charclass_sy* listclasses = newcharclass_sy();
+    setcharclass_sy("{}(),", PUNCT_CLASS, listclasses);
+    const parsersyntax syntax = {classes, listclasses, 0, 0, 1, '('};
+    parser* p = source->newparser(&syntax);
+    try {
+        char word[DX_WORD_LEN + 1];
+        readword(p, word);
+        if (!streqli(word, "diagnostic")) showwarning_sy(-4086, "expecting word 'diagnostic'");
+        readword(p, word);
+        if (!streqli(word, "network")) showwarning_sy(-4087, "expecting word 'network'");
+        readword(p, word);
+        while (!ForeignAtEnd_bn(p) && abortstate_ut != USER_ABORT) {
+            if (atpunct(p)) {
+                parserwarn_sy(p, -4089, "unexpected punctuation %s", charstr_sy(DXPunct_bn(p)));
+                continue;
+            }
+            p->getword(word, DX_WORD_LEN);
+            if (streqli(word, "kb")) {
+                readkb(p, net);
+            } else if (streqli(word, "nodes")) {
+                readnodes(p, net, view);
+            } else if (streqli(word, "network")) {
+                readnetwork(p, net);
+            } else {
+                if (!streqli(word, "faulthierarchy") && !streqli(word, "nodehierarchy"))
+                    p->keepworst(parsernoticelimited_sy(p, word, -4088, "unknown object type '%s'", word));
+                skipbraces(p);
+            }
+        }
+    } catch (rept* report) {
+        p->keepworst(report);
+    }
+    if (abortstate_ut == USER_ABORT) p->keepworst(parsererr_sy(p, -4090, "user halted reading"));
+    rept* result = p->worst;
+    delete p;
+    freemem_ut(classes);
+    freemem_ut(listclasses);
+    return result;
+}

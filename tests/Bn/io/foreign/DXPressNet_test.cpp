@@ -1,0 +1,82 @@
+// The DXPress reader on a hand-written fixture of the format and on damaged variants:
+// notes, titles, user fields, fault states, counts as CPTs, a deterministic table as a
+// function table, a ci relation as a noisy-max equation, names found by their legal form.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Basic/File.h"
+#include "Bn/io/foreign/DXPressNet.h"
+#include "Bn/model/UserFields.h"
+#include "support/ForeignReads.h"
+
+namespace {
+
+std::string Field(const bnode* node, const char* name) {
+    const userfield* field = node->fields.UserFieldNamed_bn(name);
+    return field ? std::string(field->data) : "<none>";
+}
+
+std::string Fixture() { return ReadWholeFile(std::string(TARVEK_FIXTURES_DIR) + "/foreign/car.dxp"); }
+
+TEST_F(ForeignReadTest, DxpressFixtureReads) {
+    ResetCondenseQuestion_bn();
+    ASSERT_NE(ReadText(Fixture(), "car.dxp", DXP_FILETYPE), nullptr);
+    EXPECT_TRUE(Has(-4047));            // "colour": not a kb field
+    EXPECT_TRUE(Has(-4078));            // Gauge: one value too few
+    EXPECT_STREQ(net->comment, "A car that won't start");
+    const bnode* bv = Node("Battery_Voltage");
+    ASSERT_NE(bv, nullptr);
+    EXPECT_STREQ(bv->title, "Battery voltage");
+    ASSERT_EQ(bv->var.numstates, 2);
+    EXPECT_STREQ(bv->var.states[1], "too_low");
+    EXPECT_NE(std::string(bv->comment).find("\nState ok: fine\n"), std::string::npos);
+    EXPECT_NEAR(bv->rel.probs.table[0], 0.9, 1e-6);
+    EXPECT_EQ(Field(bv, "group"), "electrical");
+    EXPECT_EQ(Field(bv, "cost"), "12.5");
+    EXPECT_EQ(Field(bv, "observable"), "true");
+    EXPECT_EQ(Field(bv, "mandatory"), "false");
+    EXPECT_EQ(Field(bv, "fault_states"), "1");
+    EXPECT_EQ(Field(Node("Gauge"), "fault_states"), "1, 3, 4");
+    const bnode* lights = Node("Lights");
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->preds.count, 1);
+    EXPECT_EQ(lights->preds.items[0], bv);
+    EXPECT_NE(lights->rel.functable, nullptr);  // deterministic: a function table too
+    const bnode* gauge = Node("Gauge");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_FALSE(gauge->rel.probs.IsAllocated());  // the short table was not set
+    const bnode* starts = Node("Starts");
+    ASSERT_NE(starts, nullptr);
+    EXPECT_EQ(starts->preds.count, 2);
+    EXPECT_NE(starts->rel.equation, nullptr);
+}
+
+TEST_F(ForeignReadTest, DxpressDamagedFilesKeepWhatWasRead) {
+    const std::string whole = Fixture();
+    for (size_t cut = 7; cut < whole.size(); cut += whole.size() / 9) {
+        ASSERT_NE(ReadText(whole.substr(0, cut), "cut.dxp", DXP_FILETYPE), nullptr) << cut;
+    }
+    ReadText("dialectic network X nodes { standard A { type: liquid[2]; bogus: 1; }; }", "bad.dxp", DXP_FILETYPE);
+    EXPECT_TRUE(Has(-4086));
+    EXPECT_TRUE(Has(-4062));
+    EXPECT_TRUE(Has(-4066));
+    ReadText("diagnostic network X nodes { standard A { type: discrete[0] = { }; }; }", "bad.dxp", DXP_FILETYPE);
+    EXPECT_TRUE(Has(-1167));
+    ReadText("diagnostic network X nodes { standard A { type: discrete[1] = { standard { name: \"x\"; } "
+             "standard { name: \"y\"; } }; }; } network { standard B () { }; }",
+             "bad.dxp", DXP_FILETYPE);
+    EXPECT_TRUE(Has(-4107));
+    EXPECT_TRUE(Has(-4082));
+}
+
+// Two names with one legal form: two nodes, the second named uniquely.
+TEST_F(ForeignReadTest, DxpressNamesWithOneLegalFormMakeTwoNodes) {
+    ReadText("diagnostic network X nodes { standard \"a b\" { }; standard \"a-b\" { }; }", "two.dxp", DXP_FILETYPE);
+    EXPECT_EQ(net->nodes.count, 2);
+    ASSERT_NE(Node("a_b"), nullptr);
+    EXPECT_STREQ(Node("a_b")->title, "a b");
+}
+
+}  // namespace
