@@ -390,4 +390,3 @@ nodelist_bn* DuplicateNodes_bn(const nodelist_bn* nodes, bnet* net) {
         [&] { return duplicatenodesmapped(*nodes, net); });
 }
 
-void AddNetView_bn(bnet* net, vnet* view) { addview(net, view); }

@@ -24,8 +24,6 @@ void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_
 // Moves the node's first visual node in the view (any view for NULL) so that its centre is
 // (x, y). A node without visual nodes, given no view, first gets a new view of its net.
 void SetNodeViewPosition_bn(bnode* node, vnet* view, int32_t x, int32_t y);
-// Appends a view made for the net to the net's views.
-void AddNetView_bn(bnet* net, vnet* view);
 
 // ---- Copying nodes with their views ----
 

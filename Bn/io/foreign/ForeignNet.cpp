@@ -110,9 +110,7 @@ char* dnepathfrom(const char* path) {
 // The net's one view, made from the default template; none while views can't be made.
 vnet* makeview(bnet* net) {
     try {
-        vnet* view = new vnet(net, nullptr, net->name);
-        AddNetView_bn(net, view);
-        return view;
+        return ViewServices_bn().NewNetView_vn(net, nullptr, net->name);
     } catch (rept* report) {
         deleterept_sy(report);  // views can't be made yet: the net goes on without one
         return nullptr;
@@ -124,11 +122,11 @@ vnet* makeview(bnet* net) {
 void sizedrawing(vnet* view) {
     if (!view) return;
     rect bounds{};
-    view->NodesBounds(&bounds);
+    ViewServices_bn().NodesBounds_vn(view, &bounds);
     const auto edge = [](int32_t side) {
         return static_cast<int32_t>(std::min<double>(MAX_DRAWING_COORD, 1.2 * side));
     };
-    view->SetDrawingSize(std::max(2 * DEFAULT_PAGE_WIDTH, edge(bounds.right)),
+    ViewServices_bn().SetDrawingSize_vn(view, std::max(2 * DEFAULT_PAGE_WIDTH, edge(bounds.right)),
                          std::max(DEFAULT_PAGE_HEIGHT, edge(bounds.bottom)));
 }
 
@@ -157,7 +155,7 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     bnet* net = NewBNet_bn(nullptr, netnamefrom(path), env_sy);
     vnet* view = makeview(net);
     net->filename = dnepathfrom(path);
-    if (view) view->SetDrawingSize(MAX_DRAWING_COORD, MAX_DRAWING_COORD);
+    if (view) ViewServices_bn().SetDrawingSize_vn(view, MAX_DRAWING_COORD, MAX_DRAWING_COORD);
     try {
         runreader(type, src.source, net, view);
     } catch (rept*) {
@@ -166,14 +164,14 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     // As after saving: the new net counts as unchanged.
     net->savedstamp = net->curstamp;
     sizedrawing(view);
-    if (openwindows && view) view->OpenWindow();
+    (void)openwindows;  // no windows without a display: the net and its view are made
     return net;
 }
 
 void RescaleViewPositions_bn(vnet* view, bnet* net, double factor, bool flip) {
     if (!view || !net) return;
     rect bounds{};
-    view->NodesBounds(&bounds);
+    ViewServices_bn().NodesBounds_vn(view, &bounds);
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         bnode* node = net->nodes.items[i];
         int32_t x = 0, y = 0;
