@@ -2,6 +2,7 @@
 // commands' events, MenuOpening comes before the popup shows, and the close box and Exit
 // end the program with 0.
 #include "Face/Display.h"
+#include "Net_Edit/model/ViewModel.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
@@ -76,6 +77,7 @@ int runProgram(std::function<void(QMainWindow*)> act) {
     startPlatform(makeQtBackend(argc, argv), argc, argv);
     WinDisplay_fc display;
     SetDisplay_fc(&display);
+    RegisterViewModel_vn();  // as the program's main does: New Network makes a view
     QTimer::singleShot(0, [act] {
         replaceProcedure(hwndFrame__fc, watchingFrameProc);
         QMainWindow* frame = frameWidget();
