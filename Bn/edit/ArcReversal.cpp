@@ -28,9 +28,6 @@
 
 namespace {
 
-// A row of a CPT whose sum falls short of this is incomplete.
-constexpr double COMPLETE_ROW_SUM = 0.999998;
-
 // ---- The saved state of one reversal ----
 
 // One node's side of the exchange: what it held before the reversal (after an apply,
