@@ -221,9 +221,13 @@ struct dxstates {
     std::vector<char*> titles;  // owned until given to the node
     std::string faults;
     std::string definitions;
-    ~dxstates() {
+    ~dxstates() { reset(0); }
+    // Empty entries for n states; a node given its states twice frees the first ones.
+    void reset(int32_t n) {
         for (char* s : names) freemem_ut(s);
         for (char* s : titles) freemem_ut(s);
+        names.assign(static_cast<size_t>(n), nullptr);
+        titles.assign(static_cast<size_t>(n), nullptr);
     }
 };
 
@@ -284,8 +288,7 @@ void givestates(bnode* node, dxstates* states) {
 void readstates(parser* p, bnode* node, dxstates* states) {
     context ctx(p, "states", node->var.name);
     const int32_t n = node->var.numstates;
-    states->names.assign(static_cast<size_t>(n), nullptr);
-    states->titles.assign(static_cast<size_t>(n), nullptr);
+    states->reset(n);
     openblock(p, -4049, "expected '{'");
     char word[DX_WORD_LEN + 1];
     for (int32_t i = 0; nextentry(p, -4050); ++i) {
