@@ -13,7 +13,7 @@ struct environ_pz;
 int32_t InitFace_fc(bool start, int32_t part, environ_pz* env, char* mesg);
 
 // The graphics start (true): the record sizes of colours and fonts, the standard and
-// special colours, the default font specification and font; the stop (false) destroys them.
+// special colours, the default font description and font; the stop (false) destroys them.
 // Part 2 of the face's start and stop runs it.
 void InitGraphics_fc(bool start);
 

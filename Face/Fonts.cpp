@@ -1,7 +1,7 @@
-// Font records and their specifications, and the font question: the font record goes to
+// Font records and their descriptions, and the font question: the font record goes to
 // the display's font dialog as family, tenths of a point, bold and italic, and comes back
 // with the family cut to its 31 bytes. A font holds no system object: a display makes what
-// it draws with from the specification.
+// it draws with from the description.
 
 #include "Face/Fonts.h"
 

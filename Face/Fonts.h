@@ -1,4 +1,4 @@
-// Font records, font specifications and the font question. A specification's family is
+// Font records, font descriptions and the font question. A description's family is
 // at most 31 bytes, cut on a UTF-8 character boundary, and always terminated; its style
 // bits are 1 bold, 2 italic, 4 underline. A font counts the contexts that select it and is
 // freed only at count 0; a permanent font (and a permanent colour) is shared, never freed
@@ -32,25 +32,25 @@ struct font {
     fontspec_fc spec;  // its permanent byte always cleared
 };
 
-// The specification used when none is given: "Times New Roman", 10, plain, mode 1, no
+// The description used when none is given: "Times New Roman", 10, plain, mode 1, no
 // colour. Valid before any start.
 extern fontspec_fc DefaultFontSpec__fc;
 // The permanent font "Courier New" 9 (asked for as "Monaco" 9); NULL while fonts are down.
 extern font* DefaultFont__fc;
 
-// Fills the specification with DefaultFontSpec__fc's values.
+// Fills the font description with DefaultFontSpec__fc's values.
 void InitFontSpec_fc(fontspec_fc* spec);
-// Copies at most MAX_FAMILY_LEN_FC bytes of `family` into the specification, cut before a
+// Copies at most MAX_FAMILY_LEN_FC bytes of `family` into the font description, cut before a
 // character that would not fit whole.
 void SetFontFamily_fc(fontspec_fc* spec, const char* family);
 
-// A font from the specification (DefaultFontSpec__fc when NULL), whose family is replaced by
+// A font from the description (DefaultFontSpec__fc when NULL), whose family is replaced by
 // `family` when given and whose size by `size` when above 0; permanent when the
-// specification says so. The old family names "Times", "Geneva", "Courier" and "Monaco"
+// description says so. The old family names "Times", "Geneva", "Courier" and "Monaco"
 // (exactly so written) become "Times New Roman", "Arial", "Courier New", "Courier New".
 font* NewFont_fc(const char* family, int32_t size, const fontspec_fc* spec);
 // NULL or a permanent font gives the font itself; any other a new font of the same
-// specification, count 0, with its own copy of the colour.
+// description, count 0, with its own copy of the colour.
 font* CopyFont_fc(font* fo);
 // NULL does nothing; a permanent font stays. Any other must have count 0 (an internal error
 // otherwise, and the font stays); its colour is freed with it.

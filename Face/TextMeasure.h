@@ -1,7 +1,7 @@
 // Text measures in a given font, through the display (Face/Display.h): a font's metrics in
 // 16.16 fixed point, the width of a text, and the size of a one-line text and of a block of
 // lines. Nothing is drawn and no context is needed; a NULL font measures as the default
-// specification. The caller's text is only read.
+// description. The caller's text is only read.
 #pragma once
 
 #include <cstdint>

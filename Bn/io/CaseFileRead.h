@@ -48,8 +48,8 @@ class CaseReadPrefix_bn {
     bool active_ = false;
 };
 
-// Opens the spec's channel for reading ("rb", "rb+" with `write`) and makes it current; a
-// spec that was open keeps its channel and is not checked again. Otherwise the kind and
+// Opens the file record's channel for reading ("rb", "rb+" with `write`) and makes it current; a
+// file that was open keeps its channel and is not checked again. Otherwise the kind and
 // version are detected afresh: another kind warns -2081, a version other than 1 -2082, a
 // marker without a valid version -2450 (a file without the marker is version 1). With
 // `prefix` the message prefix is set. The channel, or NULL (spec without one) on failure

@@ -13,12 +13,12 @@ struct bndlist;
 struct bnode;
 struct filespec;
 
-// Opens the spec's file for writing ("w", or the spec's open channel or file number) and
+// Opens the file record's file for writing ("w", or its open channel or file number) and
 // writes the header: " IDnum" when asked, "NumCases" when asked, then the nodes' names.
 // NULL after -2079 when it can't be opened.
 FILE* OpenCaseFileForWriting_bn(filespec* fs, const bndlist& nodes, bool withid, bool withcount);
-// Ends the writing of a stream got from OpenCaseFileForWriting_bn or from the spec's
-// channel: flushes it, and closes it unless it is the spec's own. 0, or -1 after -2470
+// Ends the writing of a stream got from OpenCaseFileForWriting_bn or from the file record's
+// channel: flushes it, and closes it unless it is the file record's own. 0, or -1 after -2470
 // when anything written was lost (a full disk).
 int32_t CloseCaseFileForWriting_bn(filespec* fs, FILE* file);
 

@@ -123,7 +123,7 @@ TEST_F(FileQuestionsTest, BadNamesAreAskedAgainAndEscapeFreesTheSpec) {
     const std::string missing = dir.file("no/such/folder.txt");
     const std::string toolong(PATH_MAX + 100, 'a');
     ScriptKeys((missing + "\n" + toolong + "\n\x1b").c_str());
-    // The spec is freed on the way out; the sanitizer would see a leak or a double free.
+    // The file record is freed on the way out; the sanitizer would see a leak or a double free.
     EXPECT_EQ(AskSaveFile_fc(Spec(dir.file("x.txt")), "TEXT", nullptr, nullptr, false, nullptr), nullptr);
     EXPECT_NE(display.messages.find("Bad file name '" + missing + "'\n"), std::string::npos);
     EXPECT_NE(display.messages.find("Bad file name 'aaaa"), std::string::npos);

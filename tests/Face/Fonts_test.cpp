@@ -36,7 +36,7 @@ TEST_F(FontsTest, OldFamilyNamesAreMappedExactlyAsWritten) {
     }
 }
 
-TEST_F(FontsTest, NoFamilyAndNoSizeKeepTheSpecification) {
+TEST_F(FontsTest, NoFamilyAndNoSizeKeepTheDescription) {
     fontspec_fc spec = Times();
     spec.size = 14;
     font* fo = NewFont_fc(nullptr, -1, &spec);
@@ -47,7 +47,7 @@ TEST_F(FontsTest, NoFamilyAndNoSizeKeepTheSpecification) {
     EXPECT_EQ(fo->type, FONT_TYPE);
     FreeFont_fc(fo);
 
-    fo = NewFont_fc(nullptr, 0, nullptr); // the default specification
+    fo = NewFont_fc(nullptr, 0, nullptr); // the default description
     EXPECT_STREQ(fo->spec.family, "Times New Roman");
     EXPECT_EQ(fo->spec.size, 10);
     EXPECT_EQ(fo->spec.mode, 1);

@@ -60,7 +60,7 @@ TEST_F(TextMeasureTest, WidthCountsUtf8CharactersNotBytes) {
         EXPECT_EQ(TextWidthIn_fc(c.text, Font(c.points)), c.width) << (c.text ? c.text : "NULL");
 }
 
-TEST_F(TextMeasureTest, NoFontMeasuresAsTheDefaultSpecification) {
+TEST_F(TextMeasureTest, NoFontMeasuresAsTheDefaultDescription) {
     EXPECT_EQ(TextWidthIn_fc("abcd", nullptr), 4 * 6); // Times New Roman 10
     coord size;
     TextSize_fc(&size, "abcd", nullptr);

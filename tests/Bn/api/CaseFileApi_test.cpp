@@ -185,7 +185,7 @@ TEST_F(CaseFileApiTest, ReadCaseWalksAFileToItsEnd) {
         intstate a, b;
     };
     const Expected expected[] = {{11, 0, 0}, {12, 1, -3}, {13, -3, 2}};
-    // A new spec's next case is the file's first.
+    // A new file record's next case is the file's first.
     int64_t posn = NEXT_CASE;
     std::vector<int64_t> positions;
     for (const Expected& e : expected) {
