@@ -40,19 +40,8 @@ constexpr int32_t DEFAULT_POSITION = 100;
 // other than one or zero) are the file's own business.
 constexpr int32_t ROW_WARNING_FLAGS = PROB_SOME_IMPOSS | PROB_UNDEF | PROB_TOO_MANY | PROB_TOO_FEW;
 
-void readword(parser* p, char* word) {
-    if (NextIsPunct_bn(p, DSC_PUNCT) || ForeignAtEnd_bn(p))
-        *word = '\0';
-    else
-        p->getword(word, DSC_WORD_LEN);
-}
+void readword(parser* p, char* word) { ReadForeignWord_bn(p, DSC_PUNCT, word, DSC_WORD_LEN); }
 
-bnode* findbylegalname(const char* text, const bnet* net) {
-    char* legal = legalnameprefix_sy(text, 'N');
-    bnode* node = FindNodeNamed_bn(legal, net);
-    freemem_ut(legal);
-    return node;
-}
 
 // After an error: over the rest of the block, or to and over its braces when they were not
 // yet opened.
@@ -256,7 +245,7 @@ void readparents(parser* p, bnode* child) {
             continue;
         }
         readword(p, name);
-        bnode* parent = findbylegalname(name, child->innet);
+        bnode* parent = FindNodeByLegalName_bn(name, child->innet);
         if (!parent) throwrept_sy(parsererr_sy(p, -4018, "unknown node '%s'", name));
         AddParent_bn(parent, child);
     }
@@ -339,7 +328,7 @@ void readprobblock(parser* p, bnet* net) {
         if (p->getpunct() != '(') throwrept_sy(parsererr_sy(p, -4015, "missing '('"));
         readword(p, name);
         p->objname = name;
-        bnode* child = findbylegalname(name, net);
+        bnode* child = FindNodeByLegalName_bn(name, net);
         if (!child) throwrept_sy(parsererr_sy(p, -4016, "undeclared node '%s'", name));
         const int c = p->getpunct();
         if (c == '|')

@@ -64,10 +64,7 @@ bool occursin(const char* list, const char* field) {
 bool atpunct(parser* p) { return NextIsPunct_bn(p, DX_PUNCT); }
 
 void readword(parser* p, char* word, int32_t maxchars = DX_WORD_LEN) {
-    if (atpunct(p) || ForeignAtEnd_bn(p))
-        *word = '\0';
-    else
-        p->getword(word, maxchars);
+    ReadForeignWord_bn(p, DX_PUNCT, word, maxchars);
 }
 
 // Passes a value up to (not past) the ';' or '}' that ends its statement, nested brackets
@@ -183,12 +180,6 @@ class context {
     const char* fieldname_;
 };
 
-bnode* findbylegalname(const char* text, const bnet* net) {
-    char* legal = legalnameprefix_sy(text, 'N');
-    bnode* node = FindNodeNamed_bn(legal, net);
-    freemem_ut(legal);
-    return node;
-}
 
 // ---- kb ----
 
@@ -491,7 +482,7 @@ std::vector<bnode*> readparentnames(parser* p, bnet* net) {
             parserwarn_sy(p, -4083, "unexpected punctuation %s", charstr_sy(c));
         }
         readword(p, name);
-        bnode* parent = findbylegalname(name, net);
+        bnode* parent = FindNodeByLegalName_bn(name, net);
         if (!parent) {
             p->keepworst(parsererr_sy(p, -4084, "Unknown parent named '%s'", name));
             throwrept_sy(p->worst);
@@ -611,7 +602,7 @@ void readrelation(parser* p, bnet* net) {
     char type[DX_WORD_LEN + 1], name[DX_WORD_LEN + 1];
     p->getword(type, DX_WORD_LEN);
     readword(p, name);
-    bnode* node = findbylegalname(name, net);
+    bnode* node = FindNodeByLegalName_bn(name, net);
     if (!node) {
         p->keepworst(parsererr_sy(p, -4082, "Unknown node named '%s'", name));
         skipbraces(p);

@@ -231,6 +231,20 @@ bool NextIsPunct_bn(parser* p, const char* punct) {
     return c != p->endchar() && c != '"' && c > 0 && std::strchr(punct, c);
 }
 
+void ReadForeignWord_bn(parser* p, const char* punct, char* word, int32_t maxchars) {
+    if (NextIsPunct_bn(p, punct) || ForeignAtEnd_bn(p))
+        *word = '\0';
+    else
+        p->getword(word, maxchars);
+}
+
+bnode* FindNodeByLegalName_bn(const char* text, const bnet* net) {
+    char* legal = legalnameprefix_sy(text, 'N');
+    bnode* node = FindNodeNamed_bn(legal, net);
+    freemem_ut(legal);
+    return node;
+}
+
 // ---- XML ----
 
 rept* RefuseXmlNet_bn(insource*, bnet*, vnet*) {

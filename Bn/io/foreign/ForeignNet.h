@@ -54,3 +54,8 @@ bool ForeignAtEnd_bn(parser* p);
 // Whether the next significant character is one of `punct` (left unread); a quote starts a
 // word, not punctuation.
 bool NextIsPunct_bn(parser* p, const char* punct);
+// The next word of at most `maxchars` characters into `word`; an empty one when one of
+// `punct` or the end comes first.
+void ReadForeignWord_bn(parser* p, const char* punct, char* word, int32_t maxchars);
+// The node of the net named by the legal form of `text`, or NULL.
+bnode* FindNodeByLegalName_bn(const char* text, const bnet* net);

@@ -42,20 +42,8 @@ constexpr double MIN_GRID_SPACING = 0.01;
 constexpr double EXPERIENCE_ROUNDING = 0.0004;
 
 // The next word; an empty one when punctuation or the end comes first.
-void readword(parser* p, char* word) {
-    if (NextIsPunct_bn(p, HUGIN_PUNCT) || ForeignAtEnd_bn(p))
-        *word = '\0';
-    else
-        p->getword(word, HUGIN_WORD_LEN);
-}
+void readword(parser* p, char* word) { ReadForeignWord_bn(p, HUGIN_PUNCT, word, HUGIN_WORD_LEN); }
 
-// The node named by the legal form of `text`.
-bnode* findbylegalname(const char* text, const bnet* net) {
-    char* legal = legalnameprefix_sy(text, 'N');
-    bnode* node = FindNodeNamed_bn(legal, net);
-    freemem_ut(legal);
-    return node;
-}
 
 // Skips to the next '{' and over the braces it opens.
 void skipbraces(parser* p) {
@@ -325,7 +313,7 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
     }
     char name[HUGIN_WORD_LEN + 1];
     readword(p, name);
-    bnode* child = findbylegalname(name, block.net);
+    bnode* child = FindNodeByLegalName_bn(name, block.net);
     if (!child) {
         parsererr_sy(p, -1169, "unknown node '%s'", name);
         return false;
@@ -345,7 +333,7 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
                 return false;
             }
             readword(p, name);
-            bnode* parent = findbylegalname(name, block.net);
+            bnode* parent = FindNodeByLegalName_bn(name, block.net);
             if (!parent) {
                 parsererr_sy(p, -1172, "unknown node '%s'", name);
                 return false;
