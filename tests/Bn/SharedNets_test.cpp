@@ -24,6 +24,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/Potential.h"
 #include "Bn/model/TableLayout.h"
+#include "support/SharedNetTwins.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {
@@ -78,31 +79,7 @@ TEST_P(SharedNetsTest, BeliefsMatchTheExactResults) {
     rept* report = UpdateBeliefs_bn(net_, false, false, true);
     ASSERT_TRUE(report == nullptr || report == noaction_sy);
 
-    std::ifstream expected(NetPath(name, ".beliefs"));
-    std::string line;
-    int32_t nodesseen = 0;
-    while (std::getline(expected, line)) {
-        std::istringstream fields(line);
-        std::string nodename;
-        fields >> nodename;
-        if (nodename == "P(e)") {
-            double pe = 0;
-            fields >> pe;
-            EXPECT_NEAR(net_->findingsprob, pe, 1e-4 * pe);
-            continue;
-        }
-        bnode* node = FindNodeNamed_bn(nodename.c_str(), net_);
-        ASSERT_NE(node, nullptr) << nodename;
-        const float* beliefs = ComputeNodeBeliefs_bn(node);
-        ASSERT_NE(beliefs, nullptr) << nodename;
-        double b = 0;
-        for (intstate s = 0; fields >> b; ++s) {
-            ASSERT_LT(s, node->var.numstates) << nodename;
-            EXPECT_NEAR(beliefs[s], b, 2e-5) << nodename << " state " << s;
-        }
-        ++nodesseen;
-    }
-    EXPECT_EQ(nodesseen, net_->nodes.count);
+    EXPECT_EQ(ExpectBeliefsOfFile(net_, NetPath(name, ".beliefs")), net_->nodes.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, SharedNetsTest,

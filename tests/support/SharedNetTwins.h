@@ -64,6 +64,37 @@ inline void ExpectSameNet(const bnet* got, const bnet* twin) {
     }
 }
 
+// Compares every belief of the updated net with the file's lines ("node b0 b1 ..." within
+// 2e-5, "P(e) p" within 1e-4 relative) and answers the number of nodes the file lists.
+inline int32_t ExpectBeliefsOfFile(bnet* net, const std::string& path) {
+    std::ifstream expected(path);
+    std::string line;
+    int32_t nodesseen = 0;
+    while (std::getline(expected, line)) {
+        std::istringstream fields(line);
+        std::string nodename;
+        fields >> nodename;
+        if (nodename == "P(e)") {
+            double pe = 0;
+            fields >> pe;
+            EXPECT_NEAR(net->findingsprob, pe, 1e-4 * pe);
+            continue;
+        }
+        bnode* node = FindNodeNamed_bn(nodename.c_str(), net);
+        EXPECT_NE(node, nullptr) << nodename;
+        const float* beliefs = node ? ComputeNodeBeliefs_bn(node) : nullptr;
+        EXPECT_TRUE(!node || beliefs) << nodename;
+        double b = 0;
+        for (intstate s = 0; beliefs && fields >> b; ++s) {
+            EXPECT_LT(s, node->var.numstates) << nodename;
+            if (s >= node->var.numstates) break;
+            EXPECT_NEAR(beliefs[s], b, 2e-5) << nodename << " state " << s;
+        }
+        ++nodesseen;
+    }
+    return nodesseen;
+}
+
 // Compiles `net`, enters NAME.findings (states by their index in the twin) and compares
 // every belief with NAME.beliefs within 2e-5 and P(e) within 1e-4 relative.
 inline void ExpectTwinBeliefs(bnet* net, const bnet* twin, const std::string& name) {
@@ -83,25 +114,5 @@ inline void ExpectTwinBeliefs(bnet* net, const bnet* twin, const std::string& na
     }
     rept* report = UpdateBeliefs_bn(net, false, false, true);
     ASSERT_TRUE(report == nullptr || report == noaction_sy);
-    std::ifstream expected(SharedNetPath(name, ".beliefs"));
-    std::string line;
-    while (std::getline(expected, line)) {
-        std::istringstream fields(line);
-        fields >> nodename;
-        if (nodename == "P(e)") {
-            double pe = 0;
-            fields >> pe;
-            EXPECT_NEAR(net->findingsprob, pe, 1e-4 * pe);
-            continue;
-        }
-        bnode* node = FindNodeNamed_bn(nodename.c_str(), net);
-        ASSERT_NE(node, nullptr) << nodename;
-        const float* beliefs = ComputeNodeBeliefs_bn(node);
-        ASSERT_NE(beliefs, nullptr) << nodename;
-        double b = 0;
-        for (intstate s = 0; fields >> b; ++s) {
-            ASSERT_LT(s, node->var.numstates) << nodename;
-            EXPECT_NEAR(beliefs[s], b, 2e-5) << nodename << " state " << s;
-        }
-    }
+    EXPECT_EQ(ExpectBeliefsOfFile(net, SharedNetPath(name, ".beliefs")), net->nodes.count);
 }
