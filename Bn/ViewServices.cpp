@@ -57,7 +57,7 @@ int32_t dispform(const vnode*) {
     return 5;
 }
 void moveto(vnode*, int32_t, int32_t) { noview(); }
-bool checkvnode(vnode*, bool, bool, bool, bool) {
+bool checkvnode(vnode*, int32_t, bool, bool, bool) {
     noview();
     return true;
 }

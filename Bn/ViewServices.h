@@ -71,7 +71,7 @@ struct viewservices_bn {
     void (*SetDispForm_vn)(vnode* vnd, int32_t form);
     int32_t (*DispForm_vn)(const vnode* vnd);
     void (*MoveTo_vn)(vnode* vnd, int32_t x, int32_t y);
-    bool (*CheckVNode_vn)(vnode* vnd, bool flag, bool show, bool repair, bool quietrepair);
+    bool (*CheckVNode_vn)(vnode* vnd, int32_t pass, bool show, bool repair, bool quietrepair);
     // Whether an entry of a node's list is a visual node, the view it belongs to, and the
     // entry taken off the list (not freed: a damaged entry may be anything).
     bool (*IsVNode_vn)(const vnode* vnd);

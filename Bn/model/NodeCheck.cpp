@@ -541,7 +541,7 @@ class NodeChecker {
                 views.DropNthVNode_vn(node_, i--);
                 setfix(report, WAS_PATCHED);
             } else if (!report && checkviews_) {
-                check_.CountFailed(views.CheckVNode_vn(vnd, true, true, repair_, quiet_));
+                check_.CountFailed(views.CheckVNode_vn(vnd, 1, true, repair_, quiet_));
             }
         }
     }

@@ -9,7 +9,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/model/Node.h"
-#include "Net_Edit/model/PathStandIns.h"
+#include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
 
 namespace {

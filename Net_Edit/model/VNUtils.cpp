@@ -17,7 +17,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Net_Edit/model/PathStandIns.h"
+#include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/ViewColors.h"

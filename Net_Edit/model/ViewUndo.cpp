@@ -16,7 +16,7 @@
 #include "Bn/model/Node.h"
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/PathStandIns.h"
+#include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"

@@ -8,7 +8,7 @@
 #include "Basic/Error.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/Undo.h"
-#include "Net_Edit/model/PathStandIns.h"
+#include "Net_Edit/model/VNetCheck.h"
 #include "ViewFixture.h"
 #include "ViewSnapshot.h"
 
