@@ -120,7 +120,7 @@ class NetChecker {
         }
         if (checkviews && net_->visnet)
             for (int32_t i = 0; i < net_->visnet->count && !stopped(); ++i)
-                check_.CountFailed(ViewServices_bn().CheckVNet_vn(net_->visnet->items[i], show_, repair_, quiet_, false));
+                check_.CountFailed(ViewServices_bn().CheckVNet_vn(net_->visnet->items[i], show_, repair_, quiet_, true));
     }
 
   private:
