@@ -78,8 +78,11 @@ TEST_F(NetViewsTest, TheNodeCheckFindsTwoVisualNodesOfOneViewAndDropsTheSecond) 
     bnode* a = Node(view, "a", 100, 100);
     vnode* original = VNodeInView_vn(a, view);
     EXPECT_TRUE(CheckNodeFields_bn(a, false, false, false, false, true));
+    // A second, sound visual node of the same view: only the pair is at fault.
     vnode* extra = NewVNode_vn(view, a);
-    AddVNodeToNode_vn(extra);
+    AttachVNode_vn(extra);
+    extra->center = coord{200, 100};
+    extra->Resize();
     EXPECT_FALSE(CheckNodeFields_bn(a, false, false, false, false, true));
     EXPECT_EQ(lasterror_sy(env)->number, -1438);
     EXPECT_EQ(a->vns->count, 2);

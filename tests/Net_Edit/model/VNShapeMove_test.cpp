@@ -89,7 +89,11 @@ TEST_F(VNShapeMoveTest, GroupMovesStopAtTheDrawingAndCarryTheirSharedLinks) {
     // The link between the two moved whole; the link to c kept its end at c.
     EXPECT_EQ(vb->links[0]->path[0].x, 130);
     EXPECT_EQ(vc->links[0]->path[1].x, cstart.x);
-    EXPECT_EQ(vc->links[0]->path[0].x, 130);
+    // The link from a to c starts on a's outline towards c: a is a box 12 x 16 at (130, 120)
+    // and c lies at (400, 300); 270 x 8 div 180 = 12 passes the half width 6, so the link
+    // leaves through a's right side, at x 124 + 12 and y 120 + 180 x 6 div 270.
+    EXPECT_EQ(vc->links[0]->path[0].x, 136);
+    EXPECT_EQ(vc->links[0]->path[0].y, 124);
 
     const rect box = VNodesBounds_vn(&group, false);
     const coord cut = MoveVNodesBy_vn(&group, -1000, 0, 0);

@@ -10,6 +10,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewColors.h"
 #include "Net_Edit/model/ViewModel.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -38,9 +39,11 @@ class ViewFixture : public StartedEnvFixture {
         nets_.push_back(view->rlnet);
         return view;
     }
-    // A second view of the view's net, from the new-net template.
+    // A second view of the view's net, from the new-net template with the full colours, as
+    // a new net's first view has them.
     vnet* AddView(vnet* view, const char* name) {
         vnet* other = NewVNet_vn(FaceTemplateView_vn, newstr_ut(name));
+        ResetViewColors_vn(other);
         other->AttachRealNet(nullptr, view->rlnet);
         for (int32_t i = 0; i < view->rlnet->nodes.count; ++i) {
             bnode* node = view->rlnet->nodes.items[i];

@@ -47,7 +47,7 @@ class ViewPropertyTest : public ViewFixture {
             ASSERT_LE(view->nodes.items[i - 1]->height, view->nodes.items[i]->height);
         const rept* before = lasterror_sy(env);
         EXPECT_TRUE(CheckVNet_vn(const_cast<vnet*>(view), false, false, false, true));
-        EXPECT_EQ(lasterror_sy(env), before);
+        EXPECT_EQ(lasterror_sy(env), before) << (lasterror_sy(env) ? lasterror_sy(env)->text : "");
     }
 
     int32_t savedlevels = 0;
