@@ -9,6 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Sort.h"
+#include "Bn/ViewServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
 
@@ -67,15 +68,15 @@ const char* NodeLabelText_vn(const bnode* node, int32_t labeling, int32_t graphk
     const char* name = node->var.name ? node->var.name : "";
     const char* label = name;
     switch (labeling) {
-        case LABEL_NAME: break;
-        case LABEL_TITLE: label = hastitle(node) ? node->title : name; break;
-        case LABEL_NAMETITLE:
+        case NAME_LABELING: break;
+        case TITLE_LABELING: label = hastitle(node) ? node->title : name; break;
+        case NAMETITLE_LABELING:
             if (hastitle(node)) {
                 std::snprintf(buf, NODE_LABEL_BUF_LEN_vn, "%s: %.256s", name, node->title);
                 label = buf;
             }
             break;
-        case LABEL_TITLENAME:
+        case TITLENAME_LABELING:
             if (hastitle(node)) {
                 std::snprintf(buf, NODE_LABEL_BUF_LEN_vn, "%.256s (%s)", node->title, name);
                 label = buf;
@@ -97,9 +98,10 @@ const char* NodeLabelText_vn(const bnode* node, int32_t labeling, int32_t graphk
     return label;
 }
 
-const char* VNodeLabel_vn(const bnode* node, const vnet*, bool clean, char* buf) {
-    // Views keep no labelling of their own yet: every view shows the default, by title.
-    return NodeLabelText_vn(node, LABEL_TITLE, 0, clean, buf);
+const char* VNodeLabel_vn(const bnode* node, const vnet* view, bool clean, char* buf) {
+    int32_t labeling = TITLE_LABELING, graphkind = 0;
+    if (view) ViewServices_bn().ViewLabeling_vn(view, &labeling, &graphkind);
+    return NodeLabelText_vn(node, labeling, graphkind, clean, buf);
 }
 
 void SortNodesByLabel_vn(bndlist* list, const vnet* view) {

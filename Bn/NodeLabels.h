@@ -10,8 +10,8 @@ struct bndlist;
 struct bnode;
 struct vnet;
 
-// Labellings of a view.
-enum NodeLabeling_vn : int32_t { LABEL_NAME = 0, LABEL_TITLE = 1, LABEL_NAMETITLE = 2, LABEL_TITLENAME = 3 };
+// How a view makes its node labels (the view model's records keep one of these).
+enum NodeLabeling_vn : int32_t { NAME_LABELING = 0, TITLE_LABELING = 1, NAMETITLE_LABELING = 2, TITLENAME_LABELING = 3 };
 // Graph kind of the triangulated graph, whose labels carry the elimination position.
 constexpr int32_t TRIANGULATED_GRAPH_vn = 2;
 // Room a caller gives for a label.
@@ -21,7 +21,8 @@ constexpr int32_t NODE_LABEL_BUF_LEN_vn = 304;
 // (at least NODE_LABEL_BUF_LEN_vn characters).
 const char* NodeLabelText_vn(const bnode* node, int32_t labeling, int32_t graphkind, bool clean,
                              char* buf);
-// The label as the view shows it (no view: the default labelling, by title).
+// The label as the view shows it, by its labelling and graph kind (no view: the default
+// labelling, by title).
 const char* VNodeLabel_vn(const bnode* node, const vnet* view, bool clean, char* buf);
 // Sorts the list in place by the cleaned labels the view shows, byte by byte as unsigned
 // characters; equal labels keep no defined order.

@@ -5,6 +5,7 @@
 #include "Bn/ViewServices.h"
 
 #include "Basic/Error.h"
+#include "Bn/NodeLabels.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ void freevlink(vnlink* link) { ASSERT_SY(!link); }
 void openprobedit(bnode*, const intstate*) {}
 bool hasprobedit(const bnet*) { return false; }
 void openprobeditof(bnode*) {}
+void viewlabeling(const vnet*, int32_t* labeling, int32_t* graphkind) {
+    noview();
+    *labeling = TITLE_LABELING;
+    *graphkind = 0;
+}
 
 const viewservices_bn noviews = {
     nostart, nostart, nothing,
@@ -104,6 +110,7 @@ const viewservices_bn noviews = {
     onrecord, onrecord, sincestamp, sincestamp, sincestamp,
     notifydialogs, onnode, reshapevnodes, redrawvalues, onnode, freevlink, openprobedit,
     hasprobedit, openprobeditof,
+    viewlabeling,
 };
 
 const viewservices_bn* current = &noviews;

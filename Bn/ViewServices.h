@@ -115,6 +115,10 @@ struct viewservices_bn {
     // Whether some view of the net has a table editor open, and opening one on the node's table.
     bool (*NetHasProbEdit_vn)(const bnet* net);
     void (*OpenProbEdit_vn)(bnode* node);
+
+    // ---- Labels ----
+    // The view's node labelling (NodeLabeling_vn) and graph kind, for its node labels.
+    void (*ViewLabeling_vn)(const vnet* view, int32_t* labeling, int32_t* graphkind);
 };
 
 // The table in force.

@@ -142,6 +142,12 @@ void openprobedit(bnode*, const intstate*) {}
 bool hasprobedit(const bnet*) { return false; }
 void openprobeditof(bnode*) {}
 
+static_assert(TRIANGULATED_GRAPH == TRIANGULATED_GRAPH_vn);
+void viewlabeling(const vnet* view, int32_t* labeling, int32_t* graphkind) {
+    *labeling = view->nodelabeling;
+    *graphkind = view->graphkind;
+}
+
 const viewservices_bn table = {
     InitViewUtilsModule_vn, InitNetFaceModule_vn, StampStaticVNUndoRecord_vn,
     newnetview, prepareexpanded, snapoffset, FreeVNet_vn, updatetitle, redraw, nodesbounds, setdrawingsize, drawingsize, CheckVNet_vn,
@@ -154,6 +160,7 @@ const viewservices_bn table = {
     RedoViewUntil_vn, TrimViewUndo_vn,
     NotifyNodeDialogs_vn, RefreshVNodes_vn, ReshapeVNodes_vn, RedrawNodeValues_vn, relayout, FreeVLink_vn,
     openprobedit, hasprobedit, openprobeditof,
+    viewlabeling,
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Basic/Coord.h"
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
+#include "Bn/NodeLabels.h"
 
 struct bnet;
 struct bnode;
@@ -37,8 +38,6 @@ enum DispForm_vn : int32_t {
 };
 constexpr int32_t NUM_NODEDISPS_vn = 10;
 
-// How node labels are made.
-enum NodeLabeling_vn : int32_t { NAME_LABELING = 0, TITLE_LABELING = 1, NAMETITLE_LABELING = 2, TITLENAME_LABELING = 3 };
 // How the start of a link with shared segments is marked.
 enum LinkJoin_vn : int32_t { NONE_LINKJOIN = 0, BALL_LINKJOIN = 1, MERGE_LINKJOIN = 2 };
 // What a view shows: the net, its Markov net or its triangulated graph.

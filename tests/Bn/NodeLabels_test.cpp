@@ -29,10 +29,10 @@ TEST_F(NodeLabelsTest, EachLabellingOfTitledAndUntitledNodes) {
         const char* titledlabel;
         const char* barelabel;
     } cases[] = {
-        {LABEL_NAME, "Rain", "Wet"},
-        {LABEL_TITLE, "Is it raining", "Wet"},
-        {LABEL_NAMETITLE, "Rain: Is it raining", "Wet"},
-        {LABEL_TITLENAME, "Is it raining (Rain)", "Wet"},
+        {NAME_LABELING, "Rain", "Wet"},
+        {TITLE_LABELING, "Is it raining", "Wet"},
+        {NAMETITLE_LABELING, "Rain: Is it raining", "Wet"},
+        {TITLENAME_LABELING, "Is it raining (Rain)", "Wet"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Label(titled, c.labeling), c.titledlabel) << c.labeling;
@@ -45,17 +45,17 @@ TEST_F(NodeLabelsTest, LongTitlesAreCutAndRunsOfControlsCleaned) {
     const std::string longtitle(400, 'x');
     bnode* node = nodes_.Make("N", {});
     node->title = const_cast<char*>(longtitle.c_str());
-    EXPECT_EQ(Label(node, LABEL_TITLENAME), std::string(256, 'x') + " (N)");
+    EXPECT_EQ(Label(node, TITLENAME_LABELING), std::string(256, 'x') + " (N)");
     const std::string messy = "two\r\n\tlines\x7f!";
     node->title = const_cast<char*>(messy.c_str());
-    EXPECT_EQ(Label(node, LABEL_TITLE, 0, true), "two lines !");
-    EXPECT_EQ(Label(node, LABEL_TITLE, 0, false), messy);
+    EXPECT_EQ(Label(node, TITLE_LABELING, 0, true), "two lines !");
+    EXPECT_EQ(Label(node, TITLE_LABELING, 0, false), messy);
     node->title = const_cast<char*>(longtitle.c_str());
-    EXPECT_EQ(Label(node, LABEL_TITLE, TRIANGULATED_GRAPH_vn).size(), 290u + 2);  // "/0"
+    EXPECT_EQ(Label(node, TITLE_LABELING, TRIANGULATED_GRAPH_vn).size(), 290u + 2);  // "/0"
     node->elimposn = -1;
-    EXPECT_EQ(Label(node, LABEL_NAME, TRIANGULATED_GRAPH_vn), "N");
+    EXPECT_EQ(Label(node, NAME_LABELING, TRIANGULATED_GRAPH_vn), "N");
     node->elimposn = 12;
-    EXPECT_EQ(Label(node, LABEL_NAME, TRIANGULATED_GRAPH_vn), "N/12");
+    EXPECT_EQ(Label(node, NAME_LABELING, TRIANGULATED_GRAPH_vn), "N/12");
     node->title = nullptr;
 }
 
