@@ -375,7 +375,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
                 const int c = p->getpunct();
                 if (c != '{') parserwarn_sy(p, -4026, "unexpected punctuation %s", charstr_sy(c));
             }
-            while (!ForeignAtEnd_bn(p) && abortstate_ut != USER_ABORT) {
+            while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
                 if (NextIsPunct_bn(p, DSC_PUNCT)) {
                     p->keepworst(parsernotice_sy(p, -4028, "unexpected punctuation %s",
                                                  charstr_sy(p->getpunct())));
@@ -395,7 +395,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     } catch (rept* report) {
         p->keepworst(report);
     }
-    if (abortstate_ut == USER_ABORT) p->keepworst(parsererr_sy(p, -4029, "user halted reading"));
+    ReportForeignHalt_bn(p, -4029);
     RescaleViewPositions_bn(view, net, 1, false);
     rept* result = p->worst;
     delete p;

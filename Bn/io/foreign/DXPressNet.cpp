@@ -427,7 +427,7 @@ void readnodes(parser* p, bnet* net, vnet* view) {
     try {
         openblock(p, -4068, "expected '{', but got %s");
         char word[DX_WORD_LEN + 1];
-        while (nextentry(p, -4069)) {
+        while (!ForeignReadHalted_bn(p) && nextentry(p, -4069)) {
             p->getword(word, DX_WORD_LEN);
             if (streqli(word, "standard")) {
                 readnode(p, net, view);
@@ -632,7 +632,7 @@ void readnetwork(parser* p, bnet* net) {
     context ctx(p, "network connectivity", nullptr);
     try {
         openblock(p, -4080, "expected '{'");
-        while (nextentry(p, -4081)) {
+        while (!ForeignReadHalted_bn(p) && nextentry(p, -4081)) {
             try {
                 readrelation(p, net);
             } catch (rept* report) {
@@ -688,7 +688,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
         readword(p, word);
         if (!streqli(word, "network")) showwarning_sy(-4087, "expecting word 'network'");
         readword(p, word);
-        while (!ForeignAtEnd_bn(p) && abortstate_ut != USER_ABORT) {
+        while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
             if (atpunct(p)) {
                 parserwarn_sy(p, -4089, "unexpected punctuation %s", charstr_sy(DXPunct_bn(p)));
                 continue;
@@ -709,7 +709,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     } catch (rept* report) {
         p->keepworst(report);
     }
-    if (abortstate_ut == USER_ABORT) p->keepworst(parsererr_sy(p, -4090, "user halted reading"));
+    ReportForeignHalt_bn(p, -4090);
     rept* result = p->worst;
     delete p;
     freemem_ut(classes);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Basic/Coord.h"
 #include "Basic/EnvironRecord.h"
@@ -34,11 +35,24 @@
 #include "Bn/model/StateNames.h"
 #include "Bn/model/TableLayout.h"
 #include "Face/Messages.h"
+#include "Face/Events.h"
 #include "Face/Waits.h"
 
 int64_t ForeignMemSourceLimit_bn = 1000000;
 
 namespace {
+
+// The size of the file being read, for the share read that the wait shows; -1 unknown.
+int64_t readsize = -1;
+
+// Sets the size of the file being read for the length of one read.
+class readsizekeeper {
+  public:
+    explicit readsizekeeper(insource* source) { readsize = source->size(); }
+    ~readsizekeeper() { readsize = -1; }
+    readsizekeeper(const readsizekeeper&) = delete;
+    readsizekeeper& operator=(const readsizekeeper&) = delete;
+};
 
 constexpr int32_t DEFAULT_PAGE_WIDTH = 1000;  // of a view before any printer says otherwise
 constexpr int32_t DEFAULT_PAGE_HEIGHT = 1000;
@@ -157,6 +171,7 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     net->filename = dnepathfrom(path);
     if (view) ViewServices_bn().SetDrawingSize_vn(view, MAX_DRAWING_COORD, MAX_DRAWING_COORD);
     try {
+        readsizekeeper sizekeeper(src.source);
         runreader(type, src.source, net, view);
     } catch (rept*) {
         // Its messages have been given; the net keeps what was read.
@@ -222,6 +237,26 @@ void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, 0, MAX_DRAWING_COORD));
     };
     SetNodeViewPosition_bn(node, view, clamp(x), clamp(y));
+}
+
+bool ForeignReadHalted_bn(parser* p) {
+    if (abortstate_ut == USER_ABORT) return true;
+    const std::vector<wait_fc*>& waits = Waits_fc();
+    if (waits.empty()) return CheckUserBreak_fc();
+    const int64_t size = readsize;
+    const double fraction = size > 0 ? std::clamp(static_cast<double>(p->getposn()) / size, 0.0, 1.0) : 0;
+    if (!WaitProgress_fc(waits.back(), fraction, 0) && abortstate_ut != USER_ABORT) return false;
+    abortstate_ut = USER_ABORT;  // a halt asked earlier in the wait stops this read as well
+    return true;
+}
+
+void ReportForeignHalt_bn(parser* p, int32_t num) {
+    if (abortstate_ut != USER_ABORT) return;
+    abortstate_ut = 0;
+    rept* report = parsererr_sy(p, num, "user halted reading");
+    abortstate_ut = USER_ABORT;
+    report->flags |= ABORTED_FLAG;
+    p->keepworst(report);
 }
 
 bool ForeignAtEnd_bn(parser* p) { return p->atend() || p->peekchar() == 0; }

@@ -49,6 +49,14 @@ void SetForeignStates_bn(bnode* node, char* const* texts, int32_t count);
 // Places the node's centre in the view (nothing without a view); the sums of file
 // positions and offsets are made in 64 bits and kept within the drawing coordinates.
 void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y);
+// The halt poll of a long read, once per block: through the read's wait, with the share of
+// the file read so far. True once the user asked to halt; the reader then stops, keeps
+// what it read and reports that the user halted.
+bool ForeignReadHalted_bn(parser* p);
+// After a halt: the reader's report `num` "user halted reading", flagged as the user's
+// abort, kept as the parser's worst. Made with the abort state set aside (it stays set),
+// since a report made while it is set is thrown instead. Nothing when no halt was asked.
+void ReportForeignHalt_bn(parser* p, int32_t num);
 // The end of input, or a NUL byte, which ends a text in memory and so ends a file too.
 bool ForeignAtEnd_bn(parser* p);
 // Whether the next significant character is one of `punct` (left unread); a quote starts a

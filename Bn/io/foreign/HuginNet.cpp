@@ -425,7 +425,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
             p->keepworst(showerror_sy(-4004, "this Hugin file is in an old format which can not be read"));
         } else {
             char keyword[HUGIN_WORD_LEN + 1];
-            while (!ForeignAtEnd_bn(p) && abortstate_ut != USER_ABORT) {
+            while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
                 if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
                     parserwarn_sy(p, -1176, "unexpected punctuation %s", charstr_sy(p->getpunct()));
                     continue;
@@ -437,7 +437,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     } catch (rept* report) {
         p->keepworst(report);
     }
-    if (abortstate_ut == USER_ABORT) p->keepworst(parsererr_sy(p, -1177, "user halted reading"));
+    ReportForeignHalt_bn(p, -1177);
     RescaleViewPositions_bn(view, net, 1.25, true);
     rept* result = p->worst;
     delete p;

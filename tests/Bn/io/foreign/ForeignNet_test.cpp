@@ -1,0 +1,60 @@
+// The common entry's halt: a halt asked through the read's wait stops each reader between
+// blocks with its own report, and the net keeps the nodes read before it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Basic/Memory.h"
+#include "Face/Display.h"
+#include "support/ForeignReads.h"
+
+namespace {
+
+class ForeignHaltTest : public ForeignReadTest {
+  protected:
+    void TearDown() override {
+        ScriptHalt_fc(0);
+        abortstate_ut = 0;
+        ForeignReadTest::TearDown();
+    }
+};
+
+constexpr int NODES = 20;
+
+std::string Repeated(const char* before, const char* each, const char* after) {
+    std::string text = before;
+    for (int i = 0; i < NODES; ++i) {
+        std::string block = each;
+        block.replace(block.find('@'), 1, "N" + std::to_string(i));
+        text += block;
+    }
+    return text + after;
+}
+
+TEST_F(ForeignHaltTest, AHaltStopsTheReadAndKeepsWhatWasRead) {
+    const struct {
+        int32_t type;
+        const char* file;
+        std::string text;
+        int32_t report;
+    } cases[] = {
+        {HUGIN_FILETYPE, "halt.net", Repeated("net { }\n", "node @ { states = (\"a\" \"b\"); }\n", ""), -1177},
+        {DSC_FILETYPE, "halt.dsc", Repeated("network X {\n", "node @ { type : discrete [ 2 ] = { \"a\", \"b\" }; }\n", "}\n"), -4029},
+        {DXP_FILETYPE, "halt.dxp", Repeated("diagnostic network X nodes {\n", "standard @ { };\n", "}\n"), -4090},
+    };
+    for (const auto& c : cases) {
+        ScriptHalt_fc(5);
+        ASSERT_NE(ReadText(c.text, c.file, c.type), nullptr) << c.file;
+        EXPECT_TRUE(Has(c.report)) << c.file;
+        EXPECT_GT(net->nodes.count, 0) << c.file;
+        EXPECT_LT(net->nodes.count, NODES) << c.file;
+        ScriptHalt_fc(0);
+        abortstate_ut = 0;
+        ASSERT_NE(ReadText(c.text, c.file, c.type), nullptr) << c.file;
+        EXPECT_FALSE(Has(c.report)) << c.file;
+        EXPECT_EQ(net->nodes.count, NODES) << c.file;
+    }
+}
+
+}  // namespace
