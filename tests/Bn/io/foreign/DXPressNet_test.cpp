@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Basic/File.h"
+#include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/foreign/DXPressNet.h"
+#include "Face/Display.h"
 #include "Bn/model/UserFields.h"
 #include "support/ForeignReads.h"
 
@@ -77,6 +79,51 @@ TEST_F(ForeignReadTest, DxpressNamesWithOneLegalFormMakeTwoNodes) {
     EXPECT_EQ(net->nodes.count, 2);
     ASSERT_NE(Node("a_b"), nullptr);
     EXPECT_STREQ(Node("a_b")->title, "a b");
+}
+
+// S is the noisy max of a leak and its parents A and B, each a distribution over S's
+// states; T has one parent. Worked by hand, P(S = yes) is the product of each active
+// distribution's P(yes): 0.99 x (1 or 0.2) x (1 or 0.3).
+const char* const CI_NET = R"(diagnostic network X
+nodes {
+  standard A { type: discrete[2] = { standard { name: "ok"; } fault { name: "low"; } }; }
+  standard B { type: discrete[2] = { standard { name: "on"; } standard { name: "off"; } }; }
+  standard S { class: ci; classtype: max; type: discrete[2] = { standard { name: "yes"; } fault { name: "no"; } }; }
+  standard T { class: ci; classtype: max; type: discrete[2] = { standard { name: "yes"; } fault { name: "no"; } }; }
+}
+network {
+  standard A () { prob: { (; 1, 1; }; }
+  standard B () { prob: { (; 1, 1; }; }
+  ci S ("A", "B") { leak: () (none; 0.99, 0.01; (a ok; 1, 0; (a low; 0.2, 0.8; (on; 1, 0; (off; 0.3, 0.7; }
+  ci T ("A") { leak: () (none; 1, 0; (ok; 1, 0; (low; 0.5, 0.5; }
+}
+)";
+
+TEST_F(ForeignReadTest, CiRelationsAreTheNoisyMaxWorkedByHand) {
+    ResetCondenseQuestion_bn();
+    ShowMessages(true);
+    display.ScriptAnswers({DisplayAnswer_fc::Yes});
+    ASSERT_NE(ReadText(CI_NET, "ci.dxp", DXP_FILETYPE), nullptr);
+    ExpectNoErrors();
+    EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 1);  // once for both relations
+    bnode* s = Node("S");
+    ASSERT_NE(s->rel.equation, nullptr);
+    // Condensed: the rows that leave the output at its first state are left out.
+    EXPECT_EQ(std::string(s->rel.equation).find("== ok"), std::string::npos);
+    EXPECT_NE(std::string(s->rel.equation).find("== low"), std::string::npos);
+    EquationToTable_bn(s, 1, 0, 0);
+    ASSERT_TRUE(s->rel.probs.IsAllocated());
+    const double yes[] = {0.99, 0.99 * 0.3, 0.99 * 0.2, 0.99 * 0.2 * 0.3};  // (ok on) (ok off) (low on) (low off)
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_NEAR(s->rel.probs.table[2 * r] * s->rel.probs.factor, yes[r], 1e-6) << r;
+        EXPECT_NEAR(s->rel.probs.table[2 * r + 1] * s->rel.probs.factor, 1 - yes[r], 1e-6) << r;
+    }
+
+    // A later file in the same run is not asked again, and keeps the answer.
+    ASSERT_NE(ReadText(CI_NET, "again.dxp", DXP_FILETYPE), nullptr);
+    EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 1);
+    EXPECT_EQ(std::string(Node("S")->rel.equation).find("== ok"), std::string::npos);
+    ResetCondenseQuestion_bn();
 }
 
 }  // namespace
