@@ -142,6 +142,9 @@ struct bnet {
     tik curstamp = 0;
     tik secondstamp = 0;
     int32_t beliefvalid = -1;  // 1 all nature and decision nodes current, 0 not, -1 undecided
+    // The file name was made up, not chosen (a net read from a foreign file): a file of
+    // that name may be another net's, so the first plain save asks where to save.
+    bool filenameunconfirmed = false;
 
     bool IsModified() const { return savedstamp != curstamp; }
 };

@@ -169,6 +169,7 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     bnet* net = NewBNet_bn(nullptr, netnamefrom(path), env_sy);
     vnet* view = makeview(net);
     net->filename = dnepathfrom(path);
+    net->filenameunconfirmed = true;
     if (view) ViewServices_bn().SetDrawingSize_vn(view, MAX_DRAWING_COORD, MAX_DRAWING_COORD);
     try {
         readsizekeeper sizekeeper(src.source);

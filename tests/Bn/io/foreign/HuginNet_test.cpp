@@ -23,6 +23,7 @@ TEST_P(HuginSharedNetsTest, ReadsTheTwinNetAndItsBeliefs) {
     EXPECT_STREQ(net->name, name.c_str());
     EXPECT_EQ(std::string(net->filename), SharedNetPath(name, ".dne"));
     EXPECT_FALSE(net->IsModified());
+    EXPECT_TRUE(net->filenameunconfirmed);  // another net may own that file
     ExpectSameNet(net, twin);
     ExpectTwinBeliefs(net, twin, name);
 }
