@@ -94,6 +94,10 @@ void freevlink(vnlink* link) { ASSERT_SY(!link); }
 void openprobedit(bnode*, const intstate*) {}
 bool hasprobedit(const bnet*) { return false; }
 void openprobeditof(bnode*) {}
+void setdefdispform(vnet*, int32_t) { noview(); }
+void setviewgrid(vnet*, int32_t, double, double) { noview(); }
+void viewnodefontspec(const vnet*, fontspec_fc*) { noview(); }
+void setviewnodefont(vnet*, const fontspec_fc*) { noview(); }
 void viewlabeling(const vnet*, int32_t* labeling, int32_t* graphkind) {
     noview();
     *labeling = TITLE_LABELING;
@@ -111,6 +115,7 @@ const viewservices_bn noviews = {
     notifydialogs, onnode, reshapevnodes, redrawvalues, onnode, freevlink, openprobedit,
     hasprobedit, openprobeditof,
     viewlabeling,
+    setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
 };
 
 const viewservices_bn* current = &noviews;

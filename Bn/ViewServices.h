@@ -15,6 +15,7 @@
 struct bndlist;
 struct bnet;
 struct bnode;
+struct fontspec_fc;
 struct vnet;
 struct vnlink;
 struct vnode;
@@ -119,6 +120,16 @@ struct viewservices_bn {
     // ---- Labels ----
     // The view's node labelling (NodeLabeling_vn) and graph kind, for its node labels.
     void (*ViewLabeling_vn)(const vnet* view, int32_t* labeling, int32_t* graphkind);
+
+    // ---- A view's settings read from a foreign net file ----
+    void (*SetDefDispForm_vn)(vnet* view, int32_t form);
+    // Snapping to the grid (usegrid below 0: as it is) and the grid's spacing across and
+    // down (a spacing of 0: as it is).
+    void (*SetViewGrid_vn)(vnet* view, int32_t usegrid, double across, double down);
+    // The description of the view's node font (the face's default when it has none), and
+    // the view's node font made anew from a description.
+    void (*ViewNodeFontSpec_vn)(const vnet* view, fontspec_fc* spec);
+    void (*SetViewNodeFont_vn)(vnet* view, const fontspec_fc* spec);
 };
 
 // The table in force.

@@ -9,6 +9,8 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/ViewServices.h"
+#include "Face/Fonts.h"
+#include "Net_Edit/model/ViewFaceRefs.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/Layout.h"
 #include "Net_Edit/model/LinkPaths.h"
@@ -148,6 +150,28 @@ void viewlabeling(const vnet* view, int32_t* labeling, int32_t* graphkind) {
     *graphkind = view->graphkind;
 }
 
+void setdefdispform(vnet* view, int32_t form) { view->SetDefDispForm(form); }
+
+void setviewgrid(vnet* view, int32_t usegrid, double across, double down) {
+    if (usegrid >= 0) view->usegrid = usegrid != 0;
+    if (across > 0) view->gridspace[0] = across;
+    if (down > 0) view->gridspace[1] = down;
+}
+
+void viewnodefontspec(const vnet* view, fontspec_fc* spec) {
+    if (view->nodefont)
+        *spec = view->nodefont->spec;
+    else
+        InitFontSpec_fc(spec);
+}
+
+// The new font is the view's own reference; the old one is let go.
+void setviewnodefont(vnet* view, const fontspec_fc* spec) {
+    font* fresh = NewFont_fc(nullptr, 0, spec);
+    ReleaseFontRef_vn(view->nodefont);
+    view->nodefont = fresh;
+}
+
 const viewservices_bn table = {
     InitViewUtilsModule_vn, InitNetFaceModule_vn, StampStaticVNUndoRecord_vn,
     newnetview, prepareexpanded, snapoffset, FreeVNet_vn, updatetitle, redraw, nodesbounds, setdrawingsize, drawingsize, CheckVNet_vn,
@@ -161,6 +185,7 @@ const viewservices_bn table = {
     NotifyNodeDialogs_vn, RefreshVNodes_vn, ReshapeVNodes_vn, RedrawNodeValues_vn, relayout, FreeVLink_vn,
     openprobedit, hasprobedit, openprobeditof,
     viewlabeling,
+    setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
 };
 
 }  // namespace

@@ -364,6 +364,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     setcharclass_sy("/", COMMENT_CLASS, listclasses);
     const parsersyntax syntax = {classes, listclasses, '/', '/', 1, '('};
     parser* p = source->newparser(&syntax);
+    ShowForeignNodesAsBars_bn(view);
     try {
         if (p->skippast("network") != 'n') {
             p->keepworst(parsererr_sy(p, -4025, "keyword 'network' not found"));

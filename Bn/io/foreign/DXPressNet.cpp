@@ -681,6 +681,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     setcharclass_sy("{}(),", PUNCT_CLASS, listclasses);
     const parsersyntax syntax = {classes, listclasses, 0, 0, 1, '('};
     parser* p = source->newparser(&syntax);
+    ShowForeignNodesAsBars_bn(view);
     try {
         char word[DX_WORD_LEN + 1];
         readword(p, word);

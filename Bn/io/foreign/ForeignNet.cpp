@@ -56,6 +56,7 @@ class readsizekeeper {
 
 constexpr int32_t DEFAULT_PAGE_WIDTH = 1000;  // of a view before any printer says otherwise
 constexpr int32_t DEFAULT_PAGE_HEIGHT = 1000;
+constexpr int32_t BELIEFBARS_DISPFORM = 7;  // the view model's display form of belief bars
 
 // The source of a foreign file: the whole text in memory below the limit, else the file.
 struct foreignsource {
@@ -200,6 +201,10 @@ void RescaleViewPositions_bn(vnet* view, bnet* net, double factor, bool flip) {
 }
 
 // ---- Conventions the readers share ----
+
+void ShowForeignNodesAsBars_bn(vnet* view) {
+    if (view) ViewServices_bn().SetDefDispForm_vn(view, BELIEFBARS_DISPFORM);
+}
 
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text) {
     if (count >= 1 && count <= MAX_READ_STATES_bn) return true;

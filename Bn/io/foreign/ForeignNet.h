@@ -37,6 +37,9 @@ rept* RefuseXmlNet_bn(insource* source, bnet* net, vnet* view);
 
 // ---- Conventions the readers share ----
 
+// The view shows the nodes read as belief bars (nothing without a view).
+void ShowForeignNodesAsBars_bn(vnet* view);
+
 // A state count read from a file within 1 .. MAX_READ_STATES_bn; out of range it is the
 // error -1167 through the parser, and false.
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text);

@@ -6,6 +6,7 @@
 #include "Bn/io/foreign/HuginNet.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "Basic/ArrayNum.h"
@@ -19,6 +20,7 @@
 #include "Basic/Strings.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
+#include "Bn/ViewServices.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
@@ -30,6 +32,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/TableLayout.h"
+#include "Face/Fonts.h"
 
 int32_t HuginBaseX_bn = 400;
 int32_t HuginBaseY_bn = 400;
@@ -40,6 +43,7 @@ constexpr const char* HUGIN_PUNCT = "\"(){}=,;:|";
 constexpr int32_t HUGIN_WORD_LEN = 255;
 constexpr double MIN_GRID_SPACING = 0.01;
 constexpr double EXPERIENCE_ROUNDING = 0.0004;
+constexpr double BOLD_WEIGHT = 500;
 
 // The next word; an empty one when punctuation or the end comes first.
 void readword(parser* p, char* word) { ReadForeignWord_bn(p, HUGIN_PUNCT, word, HUGIN_WORD_LEN); }
@@ -70,36 +74,71 @@ void readautoupdate(foreignblock_bn& block) {
     if (clean) ChangeNetAutoUpdate_bn(block.net, on);
 }
 
-// Font and grid fields are checked here; the view keeps them once views hold fonts and grids.
-void readquotedflag(foreignblock_bn& block) {
-    bool flag = false;
-    ReadQuotedBool_bn(block.p, &flag);
+// ---- The view's font and grid ----
+
+// The view's node font made anew from its description with one property changed.
+template <typename Change> void changefont(foreignblock_bn& block, Change change) {
+    if (!block.view) return;
+    fontspec_fc spec;
+    ViewServices_bn().ViewNodeFontSpec_vn(block.view, &spec);
+    change(spec);
+    ViewServices_bn().SetViewNodeFont_vn(block.view, &spec);
+}
+
+void readfontitalic(foreignblock_bn& block) {
+    bool italic = false;
+    ReadQuotedBool_bn(block.p, &italic);
+    changefont(block, [italic](fontspec_fc& spec) {
+        spec.style = italic ? spec.style | ITALIC_STYLE : spec.style & ~ITALIC_STYLE;
+    });
 }
 
 void readfontweight(foreignblock_bn& block) {
     double weight = 0;
     ReadQuotedReal_bn(block.p, &weight);
+    changefont(block, [weight](fontspec_fc& spec) {
+        spec.style = weight >= BOLD_WEIGHT ? spec.style | BOLD_STYLE : spec.style & ~BOLD_STYLE;
+    });
 }
 
-// A quoted number within the int range (cut to an integer), else -1167 thrown.
+// A quoted number within the int range, its magnitude cut to an integer; else -1167 thrown.
 void readfontsize(foreignblock_bn& block) {
     double size = 0;
     ReadQuotedReal_bn(block.p, &size);
     if (!(size > INT_MIN && size < INT_MAX))
         throwrept_sy(parsererr_sy(block.p, -1167, "illegal number '%g'", size));
+    changefont(block, [size](fontspec_fc& spec) { spec.size = static_cast<int32_t>(std::fabs(size)); });
 }
 
 void readfontname(foreignblock_bn& block) {
     char name[HUGIN_WORD_LEN + 1];
     block.p->readquoted(name, sizeof name);
+    changefont(block, [&name](fontspec_fc& spec) { SetFontFamily_fc(&spec, name); });
+}
+
+void readgridsnap(foreignblock_bn& block) {
+    bool snap = false;
+    ReadQuotedBool_bn(block.p, &snap);
+    if (block.view) ViewServices_bn().SetViewGrid_vn(block.view, snap ? 1 : 0, 0, 0);
 }
 
 // A spacing below 0.01 would make every grid snap divide by (nearly) zero.
-void readgridspacing(foreignblock_bn& block) {
+double readgridspacing(foreignblock_bn& block) {
     double spacing = 0;
     ReadQuotedReal_bn(block.p, &spacing);
     if (!(spacing >= MIN_GRID_SPACING && spacing < INT_MAX))
         throwrept_sy(parsererr_sy(block.p, -1167, "illegal number '%g'", spacing));
+    return spacing;
+}
+
+void readgridx(foreignblock_bn& block) {
+    const double across = readgridspacing(block);
+    if (block.view) ViewServices_bn().SetViewGrid_vn(block.view, -1, across, 0);
+}
+
+void readgridy(foreignblock_bn& block) {
+    const double down = readgridspacing(block);
+    if (block.view) ViewServices_bn().SetViewGrid_vn(block.view, -1, 0, down);
 }
 
 // ---- Node fields ----
@@ -358,13 +397,13 @@ ForeignField_bn HuginNetField_bn(const char* field) {
     } fields[] = {
         {"node_size", readnodesize},
         {"HRUNTIME_Propagate_Auto", readautoupdate},
-        {"HRUNTIME_Font_Italic", readquotedflag},
+        {"HRUNTIME_Font_Italic", readfontitalic},
         {"HRUNTIME_Font_Weight", readfontweight},
         {"HRUNTIME_Font_Size", readfontsize},
         {"HRUNTIME_Font_Name", readfontname},
-        {"HRUNTIME_Grid_GridSnap", readquotedflag},
-        {"HRUNTIME_Grid_X", readgridspacing},
-        {"HRUNTIME_Grid_Y", readgridspacing},
+        {"HRUNTIME_Grid_GridSnap", readgridsnap},
+        {"HRUNTIME_Grid_X", readgridx},
+        {"HRUNTIME_Grid_Y", readgridy},
     };
     for (const auto& f : fields)
         if (streqli(field, f.name)) return f.handler;
@@ -416,6 +455,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     setcharclass_sy("%", COMMENT_CLASS, listclasses);
     const parsersyntax syntax = {classes, listclasses, '%', 0, 1, '('};
     parser* p = source->newparser(&syntax);
+    ShowForeignNodesAsBars_bn(view);
     foreignblock_bn block;
     block.p = p;
     block.net = net;

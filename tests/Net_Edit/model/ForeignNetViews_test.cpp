@@ -1,0 +1,81 @@
+// Foreign nets read with views: the view shows belief bars and takes the Hugin file's font
+// and grid; positions are rescaled (Hugin by 1.25 and flipped, DSC from (40, 40)); the
+// drawing size stays within the drawing coordinates.
+
+#include <string>
+
+#include "Basic/File.h"
+#include "Bn/ViewServices.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/model/NodeQueries.h"
+#include "Face/Fonts.h"
+#include "ViewFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class ForeignNetViewsTest : public ViewFixture {
+  protected:
+    vnet* Read(const std::string& text, const char* filename, int32_t type) {
+        const std::string path = dir.file(filename);
+        WriteWholeFile(path, text);
+        bnet* net = ReadForeignNet_bn(path.c_str(), type, false);
+        EXPECT_NE(net, nullptr);
+        nets_.push_back(net);
+        EXPECT_EQ(net->visnet ? net->visnet->count : 0, 1);
+        return net->visnet->items[0];
+    }
+    static coord Center(vnet* view, const char* name) {
+        coord c{0, 0};
+        NodeCenterInView_vn(FindNodeNamed_bn(name, view->rlnet), view, &c.x, &c.y);
+        return c;
+    }
+    TempDir dir;
+};
+
+TEST_F(ForeignNetViewsTest, HuginFontGridAndPositions) {
+    vnet* view = Read(R"(net {
+  HRUNTIME_Font_Italic = "1"; HRUNTIME_Font_Weight = "700"; HRUNTIME_Font_Size = "-12.7";
+  HRUNTIME_Font_Name = "Arial"; HRUNTIME_Grid_GridSnap = "0"; HRUNTIME_Grid_X = "8.5"; HRUNTIME_Grid_Y = "4";
+}
+node A { position = (0 0); states = ("x" "y"); }
+node B { position = (100 50); states = ("x" "y"); }
+)", "view.net", HUGIN_FILETYPE);
+    EXPECT_EQ(view->defdispform, BELIEFBARS_NODEDISP);
+    ASSERT_NE(view->nodefont, nullptr);
+    EXPECT_STREQ(view->nodefont->spec.family, "Arial");
+    EXPECT_EQ(view->nodefont->spec.size, 12);
+    EXPECT_EQ(view->nodefont->spec.style & (BOLD_STYLE | ITALIC_STYLE), BOLD_STYLE | ITALIC_STYLE);
+    EXPECT_FALSE(view->usegrid);
+    EXPECT_EQ(view->gridspace[0], 8.5);
+    EXPECT_EQ(view->gridspace[1], 4);
+    // Order across kept, the second drawn above the first after the flip, distances x 1.25.
+    const coord a = Center(view, "A"), b = Center(view, "B");
+    EXPECT_EQ(b.x - a.x, 125);
+    EXPECT_EQ(a.y - b.y, 62);
+}
+
+TEST_F(ForeignNetViewsTest, DscPositionsStartAtFortyAndTheDrawingStaysInBounds) {
+    vnet* view = Read(R"(network X {
+node A { type : discrete [ 2 ] = { "x", "y" }; position = (100, 100); }
+node B { type : discrete [ 2 ] = { "x", "y" }; position = (300, 100); }
+})", "view.dsc", DSC_FILETYPE);
+    const coord a = Center(view, "A"), b = Center(view, "B");
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(b.x - a.x, 200);
+    rect bounds{};
+    ViewServices_bn().NodesBounds_vn(view, &bounds);
+    EXPECT_EQ(bounds.left, 40);
+
+    // Nodes near the edge of the drawing coordinates: 1.2 x their edge is cut to 16383.
+    view = Read("3\r\n2\t2\t2\n0 0 0 2 0.5 0.5 2 0.5 0.5 2 0.5 0.5 a b c x y x y x y 16000 16000 100 100 10 10",
+                "ergo", ERGO_FILETYPE);
+    EXPECT_EQ(Center(view, "a").x, 16000);
+    int32_t width = 0, height = 0;
+    ViewServices_bn().DrawingSize_vn(view, &width, &height);
+    EXPECT_EQ(width, MAX_DRAWING_COORD);
+    EXPECT_EQ(height, MAX_DRAWING_COORD);
+}
+
+}  // namespace
