@@ -246,9 +246,8 @@ void transposedbeliefs(CharBuf* out, std::vector<bnode*>& nodes, bool labels, bo
         if (labels) column(out, nodelabel(node, view, static_cast<int32_t>(rowwidth)), tabs, rowwidth + 2);
         const float* values = links ? nullptr : valuesof(node);
         for (int32_t s = 0; s < node->var.numstates; ++s) {
-            std::string text = valuetext(node, values, s, links);
-            if (text.empty()) text = " ";
-            column(out, text, tabs, labels ? valuewidth(states[s]) : VALUE_COLUMN);
+            const std::string value = valuetext(node, values, s, links);
+            column(out, value.empty() ? std::string(1, ' ') : value, tabs, labels ? valuewidth(states[s]) : VALUE_COLUMN);
         }
         out->push('\n');
     }
