@@ -1,6 +1,7 @@
 // The per-thread last error and its text.
 #include "Platform/Basics.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -12,6 +13,17 @@ thread_local ErrorCode lasterror;
 void setLastError(ErrorCode code) { lasterror = code; }
 
 ErrorCode lastError() { return lasterror; }
+
+Rect Rect::united(const Rect& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+}
+
+Rect Rect::intersected(const Rect& o) const {
+    Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+    return r.empty() ? Rect{} : r;
+}
 
 std::string errorText(ErrorCode code) {
     switch (code.domain) {

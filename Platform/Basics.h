@@ -23,6 +23,14 @@ struct Rect {
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
     bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool empty() const { return right <= left || bottom <= top; }
+    bool intersects(const Rect& o) const {
+        return !empty() && !o.empty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect united(const Rect& o) const;
+    Rect intersected(const Rect& o) const;
+    Rect moved(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -41,6 +49,9 @@ struct Handle {
 using WindowId = Handle<struct WindowTag>;
 using MenuId = Handle<struct MenuTag>;
 using AccelId = Handle<struct AccelTag>;
+using ContextId = Handle<struct ContextTag>;
+using ToolbarId = Handle<struct ToolbarTag>;
+using TipId = Handle<struct TipTag>;
 
 enum class ErrorDomain : uint8_t { None, Os, Keys, Clipboard, Print, Dialog, Bus };
 

@@ -1,6 +1,7 @@
 // Menu trees and accelerator tables in slot tables with generations.
 #include "Platform/Menu.h"
 
+#include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Resources.h"
 
@@ -161,6 +162,15 @@ bool checkItem(MenuId menu, int32_t command, bool check) {
 }
 
 uint64_t menuGeneration() { return generationCount; }
+
+int32_t choosePopupEntry(MenuId menu, Point screen, WindowId owner, bool rightButtonToo) {
+    if (!isMenu(menu) || !platformStarted()) return 0;
+    int32_t chosen = 0;
+    ModalScope scope{WindowId{}};
+    backend().openPopup(menu, screen, owner, rightButtonToo, chosen, scope);
+    runModal(scope);
+    return chosen;
+}
 
 AccelId loadAccelerators(const std::string& name) {
     const std::vector<AccelSpec>* spec = currentResources().accelerators(name);

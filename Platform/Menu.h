@@ -50,6 +50,11 @@ bool checkItem(MenuId menu, int32_t command, bool check);
 // Increases whenever any menu changes, so a backend knows to rebuild its bar.
 uint64_t menuGeneration();
 
+// Shows a popup menu at a screen point, owned by `owner`, and pumps until it closes: the
+// command chosen, or 0. Nothing is posted. With `rightButtonToo` the right button chooses
+// as well as the left.
+int32_t choosePopupEntry(MenuId menu, Point screen, WindowId owner, bool rightButtonToo);
+
 AccelId loadAccelerators(const std::string& name);
 void destroyAccelerators(AccelId table);
 const std::vector<Accelerator>* acceleratorsOf(AccelId table);

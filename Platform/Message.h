@@ -6,6 +6,7 @@
 #include "Platform/Basics.h"
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 namespace platform {
@@ -77,9 +78,22 @@ struct MenuP {
 struct CallP {
     uint64_t ticket = 0;
 };
+struct ToolButton;
+// What a toolbar asks of its owner (the frame), as a Notice.
+enum class ToolbarNotice : uint8_t { ButtonInfo, BeginAdjust, EndAdjust, MayInsert, MayDelete, Changed, Reset,
+                                     Help, TipText };
+struct ToolbarP {
+    ToolbarNotice notice = ToolbarNotice::ButtonInfo;
+    ToolbarId toolbar;
+    int32_t index = 0;            // of ButtonInfo, MayInsert, MayDelete: the place asked about
+    int32_t command = 0;          // of TipText
+    ToolButton* button = nullptr; // of ButtonInfo: filled by the owner
+    std::string* text = nullptr;  // of ButtonInfo and TipText: filled by the owner
+    int32_t textRoom = 0;         // characters the text may have
+};
 
 using Params = std::variant<std::monostate, CommandP, ScrollP, KeyP, MouseP, SizeP, ActivateP, TimerP, QuitP,
-                            MenuP, CallP>;
+                            MenuP, CallP, ToolbarP>;
 
 struct Message {
     WindowId window;

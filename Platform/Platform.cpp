@@ -2,6 +2,8 @@
 #include "Platform/Platform.h"
 
 #include "Platform/Dialog.h"
+#include "Platform/Draw.h"
+#include "Platform/Toolbar.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
@@ -54,7 +56,9 @@ void startPlatform(std::unique_ptr<Backend> backendToUse, int argc, char** argv)
 
 void stopPlatform() {
     resetDialogs();
+    resetToolbars();
     resetWindows();
+    resetContexts();
     resetMenus();
     resetQueue();
     current.reset();

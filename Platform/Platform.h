@@ -24,6 +24,10 @@ struct Screen {
     int32_t dpi = 72;
     int32_t scrollBarExtent = 17;
     int32_t menuBarHeight = 20;
+    // Where a document window's client area sits inside its frame (left, top), and what the
+    // frame adds on the right and at the bottom, a scroll bar included.
+    Point clientInset{4, 23};
+    Size frameExtra{20, 20};
 };
 
 void startPlatform(std::unique_ptr<Backend> backend, int argc, char** argv);

@@ -143,6 +143,8 @@ void reportInput(const RawInput& in) {
         postInput(made(in.window, Msg::Command, CommandP{in.command, 0, {}, Source::Menu}, in));
         break;
     case RawKind::Scroll: postInput(made(in.window, Msg::Scrolled, in.scroll, in)); break;
+    case RawKind::Placed: notePlaced(in.window, in.frame); break;
+    case RawKind::ChildActivated: noteChildActivated(in.window); break;
     case RawKind::Clicked: // to the dialog holding the control, as a button's click
         postInput(made(parentOf(in.window), Msg::Command, CommandP{in.command, 0, in.window, Source::Control}, in));
         break;
@@ -166,7 +168,7 @@ bool takeMessage(Message& message) {
             return false;
         }
         if (WindowId dirty = firstDirtyWindow()) {
-            markUpToDate(dirty);
+            takeRepaintMarks(dirty);
             message = Message{dirty, Msg::Repaint, {}, now(), state.cursor};
             return true;
         }

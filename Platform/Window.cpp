@@ -1,11 +1,14 @@
 // The window table and the MDI list kept in the client's Window popup.
 #include "Platform/Window.h"
 
+#include "Platform/Draw.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
+#include "Platform/Resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 #include <utility>
 
@@ -17,17 +20,24 @@ struct WindowRec {
     uint32_t generation = 0;
     bool alive = false;
     CreateSpec spec;
+    Placement placement;
     Procedure procedure = nullptr;
     bool doubleClicks = false;
     intptr_t userData = 0;
     ShowState show = ShowState::Hidden;
     bool enabled = true;
-    bool dirty = false;
     MenuId menu;
     Size size;
-    ScrollRange bars[2];
+    Rect frame;
+    Rect restored; // the frame when shown normal
+    ScrollInfo bars[2];
+    Rect dirty;    // marked, not yet taken by the pump
+    Rect pending;  // taken into a Repaint message, not yet painted
+    bool erase = false;
+    bool painting = false;
     // of an MDI client
     std::vector<WindowId> children;
+    std::vector<WindowId> zorder; // top first
     WindowId active;
     MenuId windowPopup;
     int32_t firstChildId = 0;
@@ -36,6 +46,8 @@ struct WindowRec {
 
 std::vector<WindowClass> classes;
 std::vector<WindowRec> windows(1); // slot 0 is no window
+int32_t cursorNumber = 36;
+constexpr int32_t ICON_WIDTH = 160, ICON_HEIGHT = 24, CASCADE_STEP = 24;
 
 WindowRec* rec(WindowId id) {
     if (id.slot == 0 || id.slot >= windows.size()) return nullptr;
@@ -83,8 +95,112 @@ void unlistChild(WindowId child) {
     WindowRec* c = rec(client);
     if (!c) return;
     std::erase(c->children, child);
-    if (c->active == child) c->active = c->children.empty() ? WindowId{} : c->children.back();
+    std::erase(c->zorder, child);
+    if (c->active == child) c->active = c->zorder.empty() ? WindowId{} : c->zorder.front();
     relistChildren(client);
+}
+
+void raise(WindowRec& client, WindowId child) {
+    std::erase(client.zorder, child);
+    client.zorder.insert(client.zorder.begin(), child);
+}
+
+Rect wholeClient(const WindowRec& w) {
+    if (w.size.width <= 0 || w.size.height <= 0) return {0, 0, 16383, 16383};
+    return {0, 0, w.size.width, w.size.height};
+}
+
+// What is left of `a` when `b` is taken off, as far as that is a rectangle.
+Rect cut(Rect a, const Rect& b) {
+    if (!a.intersects(b)) return a;
+    bool spansWidth = b.left <= a.left && b.right >= a.right;
+    bool spansHeight = b.top <= a.top && b.bottom >= a.bottom;
+    if (spansWidth && spansHeight) return {};
+    if (spansWidth && b.top <= a.top) a.top = b.bottom;
+    else if (spansWidth && b.bottom >= a.bottom) a.bottom = b.top;
+    else if (spansHeight && b.left <= a.left) a.left = b.right;
+    else if (spansHeight && b.right >= a.right) a.right = b.left;
+    return a.empty() ? Rect{} : a;
+}
+
+// The client a frame gives where the toolkit leaves sizes to us.
+Size clientOfFrame(const WindowRec& w, const Rect& frame) {
+    if (w.spec.kind != WindowKind::MdiChild) return {frame.width(), frame.height()};
+    if (w.show == ShowState::Maximised) {
+        int32_t bar = screen().scrollBarExtent;
+        return {std::max(0, frame.width() - (w.placement.vBar ? bar : 0)), std::max(0, frame.height() - (w.placement.hBar ? bar : 0))};
+    }
+    const Screen& s = screen();
+    return {std::max(0, frame.width() - s.clientInset.x - s.frameExtra.width),
+            std::max(0, frame.height() - s.clientInset.y - s.frameExtra.height)};
+}
+
+void applyFrame(WindowId id, const Rect& frame) {
+    WindowRec* w = rec(id);
+    if (!w) return;
+    w->frame = frame;
+    if (w->show != ShowState::Maximised && w->show != ShowState::Minimised) w->restored = frame;
+    if (platformStarted() && backend().reportsSizes()) return;
+    Size size = clientOfFrame(*w, frame);
+    if (size == w->size) return;
+    w->size = size;
+    postTo(id, Message{id, Msg::Resized, SizeP{size}, 0, {}});
+}
+
+// The system's default place of the n-th document window: stepped down, three quarters of
+// the client.
+Rect defaultFrame(WindowId client, size_t n) {
+    Size c = clientSize(client);
+    if (c.width <= 0 || c.height <= 0) c = {640, 480};
+    int32_t width = c.width * 3 / 4, height = c.height * 3 / 4;
+    int32_t steps = std::max<int32_t>(1, std::min(c.width - width, c.height - height) / CASCADE_STEP);
+    int32_t at = static_cast<int32_t>(n % static_cast<size_t>(steps)) * CASCADE_STEP;
+    return {at, at, at + width, at + height};
+}
+
+std::vector<WindowId> childrenShown(const WindowRec& c, bool minimised) {
+    std::vector<WindowId> list;
+    for (WindowId child : c.children) {
+        ShowState show = showStateOf(child);
+        if (show == ShowState::Hidden) continue;
+        if ((show == ShowState::Minimised) == minimised) list.push_back(child);
+    }
+    return list;
+}
+
+void arrangeBy(WindowId client, Arrangement how) {
+    WindowRec* c = rec(client);
+    if (!c || (platformStarted() && backend().arrange(client, how))) return;
+    Size area = c->size;
+    if (how == Arrangement::Icons) {
+        int32_t perRow = std::max(1, area.width / ICON_WIDTH), n = 0;
+        for (WindowId child : childrenShown(*c, true)) {
+            int32_t x = n % perRow * ICON_WIDTH, y = area.height - (n / perRow + 1) * ICON_HEIGHT;
+            placeWindow(child, {x, y, x + ICON_WIDTH, y + ICON_HEIGHT});
+            ++n;
+        }
+        return;
+    }
+    std::vector<WindowId> list = childrenShown(*c, false);
+    if (list.empty()) return;
+    int32_t n = static_cast<int32_t>(list.size());
+    for (WindowId child : list)
+        if (showStateOf(child) == ShowState::Maximised) showWindow(child, ShowState::Normal);
+    if (how == Arrangement::Cascade) {
+        int32_t width = std::max(area.width - (n - 1) * CASCADE_STEP, area.width * 2 / 3);
+        int32_t height = std::max(area.height - (n - 1) * CASCADE_STEP, area.height * 2 / 3);
+        int32_t i = 0;
+        for (auto it = list.rbegin(); it != list.rend(); ++it, ++i) // the first made ends lowest and rightmost
+            placeWindow(*it, {i * CASCADE_STEP, i * CASCADE_STEP, i * CASCADE_STEP + width, i * CASCADE_STEP + height});
+        return;
+    }
+    int32_t columns = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+    int32_t rows = (n + columns - 1) / columns;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t col = i % columns, row = i / columns;
+        placeWindow(list[static_cast<size_t>(i)], {area.width * col / columns, area.height * row / rows,
+                                                   area.width * (col + 1) / columns, area.height * (row + 1) / rows});
+    }
 }
 
 } // namespace
@@ -97,7 +213,9 @@ bool registerWindowClass(const WindowClass& cls) {
 
 bool isWindowClass(const std::string& name) { return findClass(name) != nullptr; }
 
-WindowId createWindow(const CreateSpec& spec) {
+WindowId createWindow(const CreateSpec& spec) { return createWindow(spec, Placement{}); }
+
+WindowId createWindow(const CreateSpec& spec, const Placement& placement) {
     const WindowClass* cls = findClass(spec.className);
     if (!cls && spec.kind != WindowKind::MdiClient) return {};
     // Top-level and owned windows may stand alone (a box with no owner); the rest need a parent.
@@ -106,6 +224,7 @@ WindowId createWindow(const CreateSpec& spec) {
     WindowRec& w = windows[id.slot];
     w.alive = true;
     w.spec = spec;
+    w.placement = placement;
     w.procedure = cls ? cls->procedure : nullptr;
     w.doubleClicks = cls && cls->doubleClicks;
     w.menu = spec.menu;
@@ -113,8 +232,14 @@ WindowId createWindow(const CreateSpec& spec) {
         WindowRec* c = rec(spec.parent);
         c->children.push_back(id);
         c->active = id;
+        raise(*c, id);
         relistChildren(spec.parent);
     }
+    Rect frame = placement.frame ? *placement.frame
+                 : spec.kind == WindowKind::MdiChild ? defaultFrame(spec.parent, rec(spec.parent)->children.size() - 1)
+                                                     : Rect{};
+    w.frame = w.restored = frame;
+    if (spec.kind == WindowKind::MdiChild) w.size = clientOfFrame(w, frame);
     if (platformStarted()) backend().windowCreated(id, spec.kind, spec.parent);
     if (sendTo(id, Message{id, Msg::Created, {}, 0, {}}) == -1) {
         destroyWindow(id);
@@ -143,6 +268,7 @@ void destroyWindow(WindowId window) {
     if (!w) return; // destroyed while it was told
     unlistChild(window);
     forgetWindowTimers(window);
+    forgetWindowContext(window);
     if (capture() == window) releaseCapture();
     if (platformStarted()) backend().windowDestroyed(window);
     w->alive = false;
@@ -188,7 +314,16 @@ std::string titleOf(WindowId window) { return rec(window) ? rec(window)->spec.ti
 void showWindow(WindowId window, ShowState state) {
     WindowRec* w = rec(window);
     if (!w) return;
+    ShowState was = w->show;
     w->show = state;
+    if (w->spec.kind == WindowKind::MdiChild && state != was) {
+        if (state == ShowState::Maximised) {
+            Size c = clientSize(w->spec.parent);
+            applyFrame(window, {0, 0, c.width, c.height});
+        } else if (state == ShowState::Normal && was != ShowState::Hidden) {
+            applyFrame(window, w->restored);
+        }
+    }
     if (platformStarted()) backend().showWindow(window, state);
 }
 ShowState showStateOf(WindowId window) { return rec(window) ? rec(window)->show : ShowState::Hidden; }
@@ -211,6 +346,26 @@ void setClientSize(WindowId window, Size size) {
 }
 Size clientSize(WindowId window) { return rec(window) ? rec(window)->size : Size{}; }
 
+void placeWindow(WindowId window, Rect frame) {
+    if (!rec(window)) return;
+    applyFrame(window, frame);
+    if (platformStarted()) backend().windowPlaced(window);
+}
+
+void notePlaced(WindowId window, Rect frame) {
+    if (WindowRec* w = rec(window)) {
+        w->frame = frame;
+        if (w->show == ShowState::Normal || w->show == ShowState::Hidden) w->restored = frame;
+    }
+}
+
+Rect frameOf(WindowId window) { return rec(window) ? rec(window)->frame : Rect{}; }
+Rect restoredFrameOf(WindowId window) { return rec(window) ? rec(window)->restored : Rect{}; }
+bool hasScrollBar(WindowId window, Bar bar) {
+    WindowRec* w = rec(window);
+    return w && (bar == Bar::Horizontal ? w->placement.hBar : w->placement.vBar);
+}
+
 intptr_t defaultHandling(WindowId window, Message& message) {
     switch (message.kind) {
     case Msg::CloseAsked: destroyWindow(window); return 0;
@@ -229,9 +384,44 @@ void activateChild(WindowId client, WindowId child) {
     if (!c || std::find(c->children.begin(), c->children.end(), child) == c->children.end()) return;
     WindowId was = c->active;
     c->active = child;
+    raise(*c, child);
     relistChildren(client);
+    if (platformStarted()) backend().childActivated(child);
     if (was && was != child) sendTo(was, Message{was, Msg::ChildActivated, ActivateP{false, child}, 0, {}});
     sendTo(child, Message{child, Msg::ChildActivated, ActivateP{true, child}, 0, {}});
+}
+
+void noteChildActivated(WindowId child) {
+    WindowId client = clientOf(child);
+    WindowRec* c = rec(client);
+    if (!c || c->active == child) return;
+    WindowId was = c->active;
+    c->active = child;
+    raise(*c, child);
+    relistChildren(client);
+    if (was) postTo(was, Message{was, Msg::ChildActivated, ActivateP{false, child}, 0, {}});
+    postTo(child, Message{child, Msg::ChildActivated, ActivateP{true, child}, 0, {}});
+}
+
+void tileChildren(WindowId client) { arrangeBy(client, Arrangement::Tile); }
+void cascadeChildren(WindowId client) { arrangeBy(client, Arrangement::Cascade); }
+void arrangeIcons(WindowId client) { arrangeBy(client, Arrangement::Icons); }
+
+bool isWindowCovered(WindowId window) {
+    WindowRec* c = rec(clientOf(window));
+    if (!c) return false;
+    Rect mine = frameOf(window);
+    for (WindowId above : c->zorder) {
+        if (above == window) return false;
+        ShowState show = showStateOf(above);
+        if (show != ShowState::Hidden && frameOf(above).intersects(mine)) return true;
+    }
+    return false;
+}
+
+void setClientMenus(WindowId client, MenuId bar, MenuId windowPopup) {
+    setMenuBar(parentOf(client), bar);
+    setClientMenus(client, windowPopup);
 }
 
 void setClientMenus(WindowId client, MenuId windowPopup) {
@@ -245,29 +435,118 @@ void setClientMenus(WindowId client, MenuId windowPopup) {
 }
 
 void setScrollRange(WindowId window, Bar bar, ScrollRange range) {
-    if (WindowRec* w = rec(window)) w->bars[static_cast<size_t>(bar)] = range;
+    ScrollInfo info = scrollInfo(window, bar);
+    info.min = range.min;
+    info.max = range.max;
+    setScrollInfo(window, bar, info);
 }
 ScrollRange scrollRange(WindowId window, Bar bar) {
-    return rec(window) ? rec(window)->bars[static_cast<size_t>(bar)] : ScrollRange{};
+    ScrollInfo info = scrollInfo(window, bar);
+    return {info.min, info.max};
 }
 
-void markForRepaint(WindowId window) {
-    if (WindowRec* w = rec(window)) w->dirty = true;
+void setScrollInfo(WindowId window, Bar bar, ScrollInfo info) {
+    WindowRec* w = rec(window);
+    if (!w) return;
+    info.max = std::max(info.max, info.min);
+    info.page = std::clamp(info.page, 0, info.max - info.min + 1);
+    int32_t last = info.max - std::max(info.page - 1, 0);
+    info.position = std::clamp(info.position, info.min, std::max(info.min, last));
+    w->bars[static_cast<size_t>(bar)] = info;
+    if (platformStarted()) backend().scrollBarChanged(window, bar);
 }
-void markUpToDate(WindowId window) {
-    if (WindowRec* w = rec(window)) w->dirty = false;
+ScrollInfo scrollInfo(WindowId window, Bar bar) {
+    return rec(window) ? rec(window)->bars[static_cast<size_t>(bar)] : ScrollInfo{};
+}
+bool scrollBarEnabled(WindowId window, Bar bar) {
+    ScrollInfo info = scrollInfo(window, bar);
+    return info.page <= info.max - info.min;
+}
+
+void markForRepaint(WindowId window, std::optional<Rect> area, bool erase) {
+    WindowRec* w = rec(window);
+    if (!w) return;
+    Rect r = area ? area->intersected(wholeClient(*w)) : wholeClient(*w);
+    if (r.empty()) return;
+    w->dirty = w->dirty.united(r);
+    w->erase = w->erase || erase;
+    if (platformStarted()) backend().wake();
+}
+void markUpToDate(WindowId window, std::optional<Rect> area) {
+    WindowRec* w = rec(window);
+    if (!w) return;
+    w->dirty = area ? cut(w->dirty, *area) : Rect{};
+    w->pending = area ? cut(w->pending, *area) : Rect{};
+    if (w->dirty.empty() && w->pending.empty()) w->erase = false;
+}
+bool needsRepaint(WindowId window) {
+    WindowRec* w = rec(window);
+    return w && (!w->dirty.empty() || !w->pending.empty());
+}
+Rect repaintBounds(WindowId window) {
+    WindowRec* w = rec(window);
+    return w ? w->dirty.united(w->pending) : Rect{};
 }
 WindowId firstDirtyWindow() {
     for (uint32_t i = 1; i < windows.size(); ++i)
-        if (windows[i].alive && windows[i].dirty) return {i, windows[i].generation};
+        if (windows[i].alive && !windows[i].dirty.empty()) return {i, windows[i].generation};
     return {};
 }
+void takeRepaintMarks(WindowId window) {
+    if (WindowRec* w = rec(window)) {
+        w->pending = w->pending.united(w->dirty);
+        w->dirty = {};
+    }
+}
+
+Repaint beginRepaint(WindowId window) {
+    WindowRec* w = rec(window);
+    if (!w || w->painting) return {};
+    w->painting = true;
+    Rect bounds = w->dirty.united(w->pending);
+    bool erase = w->erase;
+    w->dirty = w->pending = {};
+    w->erase = false;
+    if (erase && !bounds.empty() && platformStarted()) backend().filled(window, bounds, Color{255, 255, 255});
+    return {true, bounds};
+}
+void endRepaint(WindowId window) {
+    if (WindowRec* w = rec(window)) w->painting = false;
+}
+bool isPainting(WindowId window) { return rec(window) && rec(window)->painting; }
+
+void scrollContents(WindowId window, int32_t dx, int32_t dy, bool erase) {
+    WindowRec* w = rec(window);
+    if (!w || (dx == 0 && dy == 0)) return;
+    Rect all = wholeClient(*w);
+    w->dirty = w->dirty.moved(dx, dy).intersected(all);
+    w->pending = w->pending.moved(dx, dy).intersected(all);
+    if (platformStarted()) backend().contentsScrolled(window, dx, dy);
+    int32_t width = all.width(), height = all.height();
+    if (dx > 0) markForRepaint(window, Rect{0, 0, dx, height}, erase);
+    if (dx < 0) markForRepaint(window, Rect{width + dx, 0, width, height}, erase);
+    if (dy > 0) markForRepaint(window, Rect{0, 0, width, dy}, erase);
+    if (dy < 0) markForRepaint(window, Rect{0, height + dy, width, height}, erase);
+}
+
+int32_t showCursor(WindowId window, int32_t number) {
+    const ImageSpec* image = nullptr;
+    if (number != 1 && number != 3 && number != 36) {
+        image = currentResources().image(number);
+        if (!image) number = 36;
+    }
+    cursorNumber = number;
+    if (platformStarted()) backend().cursorShown(window, number, image);
+    return number;
+}
+int32_t shownCursor() { return cursorNumber; }
 
 void resetWindows() {
     for (WindowId w : allWindows())
         if (kindOf(w) == WindowKind::TopLevel) destroyWindow(w);
     for (WindowId w : allWindows()) destroyWindow(w);
     classes.clear();
+    cursorNumber = 36;
 }
 
 } // namespace platform

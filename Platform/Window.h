@@ -10,6 +10,7 @@
 #include "Platform/backend/Backend.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,19 @@ struct CreateSpec {
     intptr_t createParam = 0;
 };
 
+// Where a window goes: its frame in the parent's client coordinates (none: the system's
+// default place) and its own scroll bars.
+struct Placement {
+    std::optional<Rect> frame;
+    bool hBar = false, vBar = false;
+};
+
 // False when a class of that name (compared without case) exists already.
 bool registerWindowClass(const WindowClass& cls);
 bool isWindowClass(const std::string& name);
 // Sends Created before it returns; a window whose procedure answers -1 is destroyed again.
 WindowId createWindow(const CreateSpec& spec);
+WindowId createWindow(const CreateSpec& spec, const Placement& placement);
 // The client of an MDI frame, listing its children in `windowMenu` with ids from `firstChildId`.
 WindowId createMdiClient(WindowId frame, MenuId windowMenu, int32_t firstChildId, int32_t id);
 // Destroys the children first; each gets Destroying while it still exists.
@@ -68,6 +77,15 @@ MenuId menuBarOf(WindowId frame);
 void setClientSize(WindowId window, Size size);
 Size clientSize(WindowId window);
 
+// Geometry. A frame lies in its parent's client coordinates. Where the toolkit does not
+// report client sizes itself, a document window's client is its frame less the screen's
+// client inset and frame extra, and a change of it is posted as Resized.
+void placeWindow(WindowId window, Rect frame);
+Rect frameOf(WindowId window);
+// The frame the window has when restored, whatever its show state now.
+Rect restoredFrameOf(WindowId window);
+bool hasScrollBar(WindowId window, Bar bar);
+
 // The frame's default answers: CloseAsked destroys the window.
 intptr_t defaultHandling(WindowId window, Message& message);
 
@@ -77,6 +95,15 @@ WindowId activeChild(WindowId client);
 void activateChild(WindowId client, WindowId child);
 // Switches the Window popup the list is mirrored in.
 void setClientMenus(WindowId client, MenuId windowPopup);
+// Switches the frame's menu bar too.
+void setClientMenus(WindowId client, MenuId bar, MenuId windowPopup);
+// Side by side in a grid, stepped from the top left, or the minimised ones along the
+// bottom of the client.
+void tileChildren(WindowId client);
+void cascadeChildren(WindowId client);
+void arrangeIcons(WindowId client);
+// True when a shown sibling above the window (towards the top of the order) overlaps it.
+bool isWindowCovered(WindowId window);
 
 // The range of a window's own scroll bar.
 struct ScrollRange {
@@ -84,15 +111,50 @@ struct ScrollRange {
 };
 void setScrollRange(WindowId window, Bar bar, ScrollRange range);
 ScrollRange scrollRange(WindowId window, Bar bar);
+// A scroll bar whole: its range, page and position (kept within min..max - page + 1).
+// With `disableWhenIdle` a bar that has nothing to scroll shows disabled, not hidden.
+struct ScrollInfo {
+    int32_t min = 0, max = 0, page = 0, position = 0;
+    bool disableWhenIdle = false;
+};
+void setScrollInfo(WindowId window, Bar bar, ScrollInfo info);
+ScrollInfo scrollInfo(WindowId window, Bar bar);
+bool scrollBarEnabled(WindowId window, Bar bar);
 
-// Repaint marks.
-void markForRepaint(WindowId window);
-void markUpToDate(WindowId window);
+// Repaint marks, in client pixels. A mark without an area is the whole client; marks join
+// into their bounding rectangle. The pump takes a marked window's marks into a Repaint
+// message; beginRepaint gives what was marked until then and clears it.
+void markForRepaint(WindowId window, std::optional<Rect> area = std::nullopt, bool erase = false);
+// Without an area every mark goes; an area takes off what it covers of a mark.
+void markUpToDate(WindowId window, std::optional<Rect> area = std::nullopt);
+// Marked, or told to repaint and not yet painted.
+bool needsRepaint(WindowId window);
+Rect repaintBounds(WindowId window);
 WindowId firstDirtyWindow();
+struct Repaint {
+    bool started = false; // false while the window is being painted already
+    Rect bounds;
+};
+// The background of what is repainted is erased first when a mark asked for it.
+Repaint beginRepaint(WindowId window);
+void endRepaint(WindowId window);
+bool isPainting(WindowId window);
+// Moves the surface's pixels and marks by (dx, dy) and marks the band they uncovered.
+void scrollContents(WindowId window, int32_t dx, int32_t dy, bool erase);
+
+// Shows a cursor over the window: 1 the I-beam, 3 the wait cursor, 36 the arrow, any other
+// number the resource image of that number; the arrow when there is none. The number shown.
+int32_t showCursor(WindowId window, int32_t number);
+int32_t shownCursor();
 
 } // namespace platform
 
 namespace platform {
 // Destroys every window and forgets the classes (the platform's stop).
 void resetWindows();
+// The pump takes a window's marks into its Repaint message.
+void takeRepaintMarks(WindowId window);
+// What a toolkit reports of its own moves and activations.
+void notePlaced(WindowId window, Rect frame);
+void noteChildActivated(WindowId child);
 } // namespace platform

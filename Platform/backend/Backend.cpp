@@ -3,6 +3,8 @@
 
 #include "Platform/Queue.h"
 
+#include <optional>
+
 namespace platform {
 
 void Backend::openBox(const BoxSpec&, BoxAnswer& answer, ModalScope& scope) {
@@ -21,5 +23,29 @@ void Backend::openFontDialog(FontChoice&, bool& chosen, ModalScope& scope) {
     chosen = false;
     scope.end(0);
 }
+
+namespace {
+std::optional<std::string> memoryClipboard;
+}
+
+ClipStatus Backend::clipboardPut(const std::string& text, std::string*) {
+    memoryClipboard = text;
+    return ClipStatus::Ok;
+}
+
+ClipStatus Backend::clipboardGet(std::string& bytes, std::string*) {
+    if (!memoryClipboard) return ClipStatus::NoText;
+    bytes = *memoryClipboard;
+    return ClipStatus::Ok;
+}
+
+bool Backend::clipboardHasText() { return memoryClipboard.has_value(); }
+
+void Backend::openPopup(MenuId, Point, WindowId, bool, int32_t& chosen, ModalScope& scope) {
+    chosen = 0;
+    scope.end(0);
+}
+
+void Backend::openCustomize(CustomizeState&, ModalScope& scope) { scope.end(0); }
 
 } // namespace platform

@@ -16,7 +16,10 @@
 namespace platform {
 
 enum class RawKind : uint8_t { KeyPress, KeyRelease, ButtonPress, ButtonRelease, MouseMove, Resize, CloseBox,
-                               MenuChoice, Scroll, EndSession, Clicked };
+                               MenuChoice, Scroll, EndSession, Clicked,
+                               // the toolkit moved or sized a window itself (`frame`), or made
+                               // a document window the active one
+                               Placed, ChildActivated };
 
 // One piece of raw input as a native handler saw it.
 struct RawInput {
@@ -31,7 +34,13 @@ struct RawInput {
     Size size;
     int32_t command = 0; // of a menu choice; of a click, the control's id
     ScrollP scroll;
+    Rect frame; // of Placed: the window's frame in its parent's client
 };
+
+enum class Arrangement : uint8_t { Tile, Cascade, Icons };
+// What became of a clipboard request; NoText: the clipboard holds no text.
+enum class ClipStatus : uint8_t { Ok, Busy, Failed, NoText };
+struct CustomizeState;
 
 enum class ShowState : uint8_t { Hidden, Normal, Minimised, Maximised };
 enum class WindowKind : uint8_t { TopLevel, MdiClient, MdiChild, Child, Owned };
@@ -56,6 +65,31 @@ class Backend {
     virtual void showWindow(WindowId, ShowState) {}
     virtual void titleChanged(WindowId) {}
     virtual void menuBarChanged(WindowId) {}
+    // True when the toolkit reports client sizes itself (as Resize input); else the core
+    // works them out from the frames it is given.
+    virtual bool reportsSizes() { return false; }
+    virtual void windowPlaced(WindowId) {}
+    // True when the toolkit arranged the children itself and reports their frames.
+    virtual bool arrange(WindowId client, Arrangement how) { (void)client, (void)how; return false; }
+    virtual void childActivated(WindowId child) { (void)child; }
+    virtual void scrollBarChanged(WindowId, Bar) {}
+    // The window's surface: its pixels moved by (dx, dy); a rectangle filled.
+    virtual void contentsScrolled(WindowId, int32_t dx, int32_t dy) { (void)dx, (void)dy; }
+    virtual void filled(WindowId, Rect device, Color color) { (void)device, (void)color; }
+    // Cursor 1 the I-beam, 3 the wait cursor, 36 the arrow, else `image` with its hot spot.
+    virtual void cursorShown(WindowId, int32_t number, const ImageSpec* image) { (void)number, (void)image; }
+    // The clipboard's text: by default one text in memory for the process.
+    virtual ClipStatus clipboardPut(const std::string& text, std::string* why);
+    // Exactly the bytes another program left, whatever they hold.
+    virtual ClipStatus clipboardGet(std::string& bytes, std::string* why);
+    virtual bool clipboardHasText();
+    // A popup menu at a screen point; `chosen` gets the command or 0, then the scope ends.
+    virtual void openPopup(MenuId menu, Point screen, WindowId owner, bool rightButtonToo, int32_t& chosen,
+                           ModalScope& scope);
+    virtual void toolbarChanged(ToolbarId) {}
+    // The customisation dialog over `state`; the scope ends when it closes.
+    virtual void openCustomize(CustomizeState& state, ModalScope& scope);
+    virtual void tipChanged(TipId) {}
     virtual void beep(bool warning) { (void)warning; }
     virtual Point cursor() { return {}; }
     // The program's first idle moment: nothing is waiting and no timer is due.

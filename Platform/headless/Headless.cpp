@@ -4,6 +4,7 @@
 #include "Platform/Platform.h"
 #include "Platform/Dialog.h"
 #include "Platform/Queue.h"
+#include "Platform/Toolbar.h"
 #include "Platform/Window.h"
 
 #include <deque>
@@ -16,7 +17,7 @@ namespace {
 class HeadlessBackend;
 HeadlessBackend* active = nullptr;
 
-enum class AskKind { Box, Dialog, File, Font };
+enum class AskKind { Box, Dialog, File, Font, Popup, Customize };
 
 struct Answer {
     AskKind kind;
@@ -25,6 +26,8 @@ struct Answer {
     std::function<void(WindowId)> dialog;
     std::function<FileAnswer(const FileAsk&)> file;
     std::function<bool(FontChoice&)> font;
+    std::function<int32_t(MenuId, Point, bool)> popup = {};
+    std::function<void(CustomizeState&)> customize = {};
 };
 
 class HeadlessBackend : public Backend {
@@ -103,6 +106,41 @@ class HeadlessBackend : public Backend {
 
     void setWaitCursor(bool on) override { waitCursor_ = on; }
 
+    ClipStatus clipboardPut(const std::string& text, std::string* why) override {
+        if (clipboardBusy_) return busy(why);
+        clipboard_ = text;
+        return ClipStatus::Ok;
+    }
+    ClipStatus clipboardGet(std::string& bytes, std::string* why) override {
+        if (clipboardBusy_) return busy(why);
+        if (!clipboard_) return ClipStatus::NoText;
+        bytes = *clipboard_;
+        return ClipStatus::Ok;
+    }
+    bool clipboardHasText() override { return clipboard_.has_value(); }
+    ClipStatus busy(std::string* why) {
+        if (why) *why = "the clipboard is open in another program";
+        return ClipStatus::Busy;
+    }
+
+    void openPopup(MenuId menu, Point screen, WindowId, bool rightButtonToo, int32_t& chosen,
+                   ModalScope& scope) override {
+        popups_.push_back(screen);
+        std::optional<Answer> a = take(AskKind::Popup);
+        chosen = a ? a->popup(menu, screen, rightButtonToo) : 0;
+        scope.end(0);
+    }
+
+    void openCustomize(CustomizeState& state, ModalScope& scope) override {
+        std::optional<Answer> a = take(AskKind::Customize);
+        if (a) a->customize(state);
+        scope.end(0);
+    }
+
+    void filled(WindowId window, Rect device, Color color) override { fills_.push_back({window, device, color}); }
+    void contentsScrolled(WindowId window, int32_t dx, int32_t dy) override { scrolls_.push_back({window, dx, dy}); }
+    void toolbarChanged(ToolbarId) override { ++toolbarChanges_; }
+
     bool openAddress(const std::string& url) override {
         if (refuseAddresses_) return false;
         addresses_.push_back(url);
@@ -129,6 +167,12 @@ class HeadlessBackend : public Backend {
     int starved_ = 0;
     int beeps_ = 0;
     std::vector<WindowId> shown_;
+    bool clipboardBusy_ = false;
+    std::optional<std::string> clipboard_;
+    std::vector<Point> popups_;
+    std::vector<inspect::Fill> fills_;
+    std::vector<inspect::Scroll> scrolls_;
+    int toolbarChanges_ = 0;
 };
 
 RawInput raw(RawKind kind, WindowId window) {
@@ -192,6 +236,24 @@ void answerFont(std::function<bool(FontChoice&)> answer) {
 void refuseAddresses(bool refuse) {
     if (active) active->refuseAddresses_ = refuse;
 }
+void answerPopup(std::function<int32_t(MenuId, Point, bool)> answer) {
+    if (!active) return;
+    Answer a{AskKind::Popup, 0, {}, {}, {}, {}};
+    a.popup = std::move(answer);
+    active->answers_.push_back(std::move(a));
+}
+void answerCustomize(std::function<void(CustomizeState&)> answer) {
+    if (!active) return;
+    Answer a{AskKind::Customize, 0, {}, {}, {}, {}};
+    a.customize = std::move(answer);
+    active->answers_.push_back(std::move(a));
+}
+void clipboardBusy(bool busy) {
+    if (active) active->clipboardBusy_ = busy;
+}
+void clipboardBytes(const std::string& bytes) {
+    if (active) active->clipboard_ = bytes;
+}
 
 namespace inspect {
 int unexpectedAsks() { return active ? active->unexpected_ + static_cast<int>(active->answers_.size()) : 0; }
@@ -205,6 +267,11 @@ bool waitCursor() { return active && active->waitCursor_; }
 int starved() { return active ? active->starved_ : 0; }
 int beeps() { return active ? active->beeps_ : 0; }
 std::vector<WindowId> shown() { return active ? active->shown_ : std::vector<WindowId>{}; }
+std::optional<std::string> clipboard() { return active ? active->clipboard_ : std::nullopt; }
+std::vector<Fill> fills() { return active ? active->fills_ : std::vector<Fill>{}; }
+std::vector<Scroll> scrolls() { return active ? active->scrolls_ : std::vector<Scroll>{}; }
+std::vector<Point> popups() { return active ? active->popups_ : std::vector<Point>{}; }
+int toolbarChanges() { return active ? active->toolbarChanges_ : 0; }
 } // namespace inspect
 
 } // namespace platform::headless

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ void answerFile(std::function<FileAnswer(const FileAsk&)> answer);
 void answerFont(std::function<bool(FontChoice&)> answer);
 // The desktop takes no address while `refuse` is set.
 void refuseAddresses(bool refuse);
+// A popup menu's choice: the command, or 0 for none.
+void answerPopup(std::function<int32_t(MenuId menu, Point screen, bool rightButtonToo)> answer);
+// The customisation dialog acts on its state (customizeInsert …) and closes.
+void answerCustomize(std::function<void(CustomizeState&)> answer);
+// Another program holds the clipboard open while `busy` is set.
+void clipboardBusy(bool busy);
+// Another program put these bytes on the clipboard as text.
+void clipboardBytes(const std::string& bytes);
 
 namespace inspect {
 int unexpectedAsks();
@@ -52,6 +61,20 @@ bool waitCursor();
 int starved();
 int beeps();
 std::vector<WindowId> shown();
+std::optional<std::string> clipboard();
+struct Fill {
+    WindowId window;
+    Rect device;
+    Color color;
+};
+std::vector<Fill> fills();
+struct Scroll {
+    WindowId window;
+    int32_t dx, dy;
+};
+std::vector<Scroll> scrolls();
+std::vector<Point> popups(); // where each popup menu was shown
+int toolbarChanges();
 } // namespace inspect
 
 } // namespace platform::headless

@@ -131,4 +131,30 @@ TEST_F(MenuTest, TheMdiListFollowsChildrenTitlesAndActivation) {
     EXPECT_FALSE(isMenu(window));
 }
 
+TEST_F(MenuTest, APopupAnswersTheChosenCommandAndSwitchingClientMenusSwitchesTheBar) {
+    MenuId bar = loadMenu("M");
+    MenuId popup = subMenu(bar, 0);
+    bool rightToo = false;
+    headless::answerPopup([&](MenuId m, Point, bool right) {
+        rightToo = right;
+        return itemCommand(m, 2);
+    });
+    headless::answerPopup([](MenuId, Point, bool) { return 0; });
+    EXPECT_EQ(choosePopupEntry(popup, {40, 50}, frame, true), 295);
+    EXPECT_TRUE(rightToo);
+    EXPECT_EQ(choosePopupEntry(popup, {40, 50}, frame, false), 0) << "dismissed";
+    EXPECT_EQ(headless::inspect::popups().size(), 2u);
+    EXPECT_EQ(headless::inspect::popups()[0], (Point{40, 50}));
+
+    MenuId other = loadMenu("M");
+    WindowId client = createMdiClient(frame, subMenu(bar, 1), 10000, 3244);
+    createWindow({WindowKind::MdiChild, "Child", "asia", client, 0, {}, 0});
+    setClientMenus(client, other, subMenu(other, 1));
+    EXPECT_EQ(menuBarOf(frame), other);
+    EXPECT_EQ(itemCount(subMenu(bar, 1)), 1) << "the old Window popup lost the list";
+    EXPECT_EQ(itemText(subMenu(other, 1), 2), "1 asia");
+    destroyMenu(bar);
+    destroyMenu(other);
+}
+
 } // namespace
