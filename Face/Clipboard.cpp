@@ -82,3 +82,16 @@ void CopyText_fc(const char* text, bool raw) {
         showerror_sy(-2288, "can't copy text because of clipboard system error: %s",
                      shortreason(why).c_str());
 }
+
+void CopyPicture_fc(picture* pict) {
+    std::string why;
+    switch (CurrentDisplay_fc().PutClipboardPicture(pict, &why)) {
+    case ClipboardStatus_fc::Ok: break; // the clipboard took the picture
+    case ClipboardStatus_fc::Busy:
+        showerror_sy(-2289, "can't copy picture because the clipboard is busy (%s)", shortreason(why).c_str());
+        break;
+    default:
+        showerror_sy(-2290, "can't copy picture because of clipboard system error: %s", shortreason(why).c_str());
+        break;
+    }
+}

@@ -12,3 +12,7 @@ char* PasteText_fc();
 // Puts the text on the clipboard, each "\n" as "\r\n" unless `raw`; NULL is empty text.
 // -2194 no memory for the copy, -2425 the clipboard is busy, -2288 the system refused it.
 void CopyText_fc(const char* text, bool raw);
+// Puts a recorded picture on the clipboard, which then owns it; the caller keeps it after a
+// report: -2289 the clipboard is busy, -2290 the system refused it.
+struct picture;
+void CopyPicture_fc(picture* pict);

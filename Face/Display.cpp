@@ -65,6 +65,11 @@ ClipboardStatus_fc Display_fc::GetClipboardText(std::string* text, std::string*)
 
 bool Display_fc::ClipboardHasText() { return memoryclipboard().has_value(); }
 
+ClipboardStatus_fc Display_fc::PutClipboardPicture(const void*, std::string* why) {
+    if (why) *why = "no pictures yet";
+    return ClipboardStatus_fc::Failed;
+}
+
 NoDisplay_fc& TheNoDisplay_fc() {
     static NoDisplay_fc display;
     return display;
@@ -194,6 +199,12 @@ ClipboardStatus_fc NoDisplay_fc::PutClipboardText(const char* text, size_t lengt
 
 ClipboardStatus_fc NoDisplay_fc::GetClipboardText(std::string* text, std::string* why) {
     if (!clipboardbusy) return Display_fc::GetClipboardText(text, why);
+    if (why) *why = CLIPBOARD_BUSY_TEXT;
+    return ClipboardStatus_fc::Busy;
+}
+
+ClipboardStatus_fc NoDisplay_fc::PutClipboardPicture(const void* picture, std::string* why) {
+    if (!clipboardbusy) return Display_fc::PutClipboardPicture(picture, why);
     if (why) *why = CLIPBOARD_BUSY_TEXT;
     return ClipboardStatus_fc::Busy;
 }

@@ -161,6 +161,12 @@ class Display_fc {
     // Ok with the text, Busy, or NoText.
     virtual ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why);
     virtual bool ClipboardHasText();
+    // Puts a recorded picture on the clipboard. Pictures cannot be recorded yet, so every
+    // display refuses with that reason (Busy while another program holds the clipboard).
+    virtual ClipboardStatus_fc PutClipboardPicture(const void* picture, std::string* why);
+    // Switches the menu bar by the kind of the window that became active; without windows
+    // there is no menu bar.
+    virtual void MenuBar(int32_t kind) { (void)kind; }
 };
 
 // The display of the process; the no-display unless another was set.
@@ -200,6 +206,7 @@ class NoDisplay_fc : public Display_fc {
     ClipboardStatus_fc PutClipboardText(const char* text, size_t length,
                                         std::string* why) override;
     ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why) override;
+    ClipboardStatus_fc PutClipboardPicture(const void* picture, std::string* why) override;
     void Sound(bool warning) override;
     void MessagesText(const char* text) override;
     int TextKey() override;

@@ -2,7 +2,9 @@
 
 #include "Face/FaceServices.h"
 
+#include "Face/Display.h"
+
 texteditor_fc* NewTextEditor_fc(bool, bool, const void*) { return nullptr; }
 void ShowMessagesWindow_fc() {}
-void SetMenuBar_fc(int32_t) {}
+void SetMenuBar_fc(int32_t kind) { CurrentDisplay_fc().MenuBar(kind); }
 void AfterCommandHook_fc() {}

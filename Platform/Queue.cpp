@@ -39,6 +39,7 @@ struct QueueState {
     std::array<bool, 256> held{};
     std::array<bool, 3> buttons{};
     Point cursor;
+    WindowId mouseWindow;
     WindowId capture;
     LastPress lastPress;
     int64_t lastPoll = -1000;
@@ -131,6 +132,7 @@ void reportInput(const RawInput& in) {
     case RawKind::ButtonPress:
     case RawKind::ButtonRelease: translateButton(in); break;
     case RawKind::MouseMove:
+        state.mouseWindow = in.window;
         postInput(made(state.capture ? state.capture : in.window, Msg::MouseMove, MouseP{in.button, in.point, in.mods}, in));
         break;
     case RawKind::Resize:
@@ -292,6 +294,8 @@ Point cursorNow() {
     pollBackend();
     return state.cursor;
 }
+
+WindowId windowUnderMouse() { return state.mouseWindow; }
 
 void setCapture(WindowId window) { state.capture = window; }
 void releaseCapture() { state.capture = {}; }

@@ -43,6 +43,8 @@ int64_t doubleClickTime();
 bool keyDownNow(KeyCode key);
 bool buttonDownNow(MouseButton button);
 Point cursorNow();
+// The window the mouse last moved over.
+WindowId windowUnderMouse();
 void setCapture(WindowId window);
 void releaseCapture();
 WindowId capture();

@@ -61,12 +61,15 @@ const WindowClass* findClass(const std::string& name) {
     return nullptr;
 }
 
+// A slot made fresh: nothing of the window that had it before is kept but the generation.
 WindowId newSlot() {
-    for (uint32_t i = 1; i < windows.size(); ++i)
-        if (!windows[i].alive) return {i, ++windows[i].generation};
-    windows.emplace_back();
-    windows.back().generation = 1;
-    return {static_cast<uint32_t>(windows.size() - 1), 1};
+    uint32_t i = 1;
+    while (i < windows.size() && windows[i].alive) ++i;
+    if (i == windows.size()) windows.emplace_back();
+    uint32_t generation = windows[i].generation + 1;
+    windows[i] = WindowRec{};
+    windows[i].generation = generation;
+    return {i, generation};
 }
 
 WindowId clientOf(WindowId child) {
@@ -245,6 +248,9 @@ WindowId createWindow(const CreateSpec& spec, const Placement& placement) {
         destroyWindow(id);
         return {};
     }
+    // A document window learns its first size as it would any later one.
+    if (spec.kind == WindowKind::MdiChild && isWindow(id) && !(platformStarted() && backend().reportsSizes()))
+        postTo(id, Message{id, Msg::Resized, SizeP{w.size}, 0, {}});
     return isWindow(id) ? id : WindowId{};
 }
 
@@ -347,7 +353,13 @@ void setClientSize(WindowId window, Size size) {
 Size clientSize(WindowId window) { return rec(window) ? rec(window)->size : Size{}; }
 
 void placeWindow(WindowId window, Rect frame) {
-    if (!rec(window)) return;
+    WindowRec* w = rec(window);
+    if (!w) return;
+    // A maximised child keeps filling the client; only the frame it returns to changes.
+    if (w->spec.kind == WindowKind::MdiChild && w->show == ShowState::Maximised) {
+        w->restored = frame;
+        return;
+    }
     applyFrame(window, frame);
     if (platformStarted()) backend().windowPlaced(window);
 }

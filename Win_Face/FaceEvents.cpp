@@ -8,6 +8,7 @@
 #include "Platform/Window.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceState.h"
+#include "Win_Face/Toolbar.h"
 #include "Win_Face/FaceWindows.h"
 
 #include <strings.h>
@@ -17,6 +18,10 @@ using namespace platform;
 namespace {
 
 const toolbutton_fc* (*toolbuttonlookup)(int32_t) = nullptr;
+
+const toolbutton_fc* toolButtonOf(int32_t command) {
+    return toolbuttonlookup ? toolbuttonlookup(command) : ToolButtonOfCommand_fc(command);
+}
 
 // The record the message belongs to: the given one, else the one linked from its window
 // while it still lives.
@@ -84,11 +89,11 @@ void commandEvent(event_fc* ev, const Message& msg, bool indialog) {
         ev->controlid = c.id;
         int32_t kind = dialogControlKind(c);
         ev->kind = kind == -2 ? c.id : kind;
-        if (kind == -2) ev->toolbutton = ToolButtonOfCommand_fc(c.id);
+        if (kind == -2) ev->toolbutton = toolButtonOf(c.id);
         return;
     }
     ev->kind = c.id;
-    ev->toolbutton = ToolButtonOfCommand_fc(c.id);
+    ev->toolbutton = toolButtonOf(c.id);
     if (!ev->toolbutton) return;
     ev->dbl = msg.time - LastToolCommandTime__fc <= doubleClickTime();
     LastToolCommandTime__fc = msg.time;
@@ -206,6 +211,7 @@ void ScrollEventInfo_fc(event_fc* ev, const Message& msg, Bar bar) {
 }
 
 bool PumpMessage_fc() {
+    RefreshToolbar_fc(); // the states follow the menus' before each wait
     Message msg;
     if (!takeMessage(msg)) {
         QuitRequested_fc = true;
@@ -240,10 +246,6 @@ bool MouseUpPending_fc(window_fc* window, bool* up, Point* point) {
     *up = msg.kind == Msg::ButtonUp;
     *point = cursorNow();
     return true;
-}
-
-const toolbutton_fc* ToolButtonOfCommand_fc(int32_t command) {
-    return toolbuttonlookup ? toolbuttonlookup(command) : nullptr;
 }
 
 void SetToolButtonLookup_fc(const toolbutton_fc* (*lookup)(int32_t)) { toolbuttonlookup = lookup; }

@@ -64,9 +64,8 @@ platform::Point* GetMousePoint_fc(platform::Point* out, window_fc* window);
 // Takes a waiting left-button press or release of the window.
 bool MouseUpPending_fc(window_fc* window, bool* up, platform::Point* point);
 
-// The row of the tool-button table for a command; none until the toolbar exists. A toolbar
-// (or a test) installs its own lookup.
-const toolbutton_fc* ToolButtonOfCommand_fc(int32_t command);
+// The tool-button row of a command event is the toolbar's (ToolButtonOfCommand_fc); a test
+// may install a lookup of its own, NULL puts the toolbar's back.
 void SetToolButtonLookup_fc(const toolbutton_fc* (*lookup)(int32_t command));
 
 // The single-step pause point of long loops (StepPause_fc) is the portable face's, in

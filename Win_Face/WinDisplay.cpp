@@ -1,11 +1,14 @@
 // The windowed display over the platform.
 #include "Win_Face/WinDisplay.h"
 
+#include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialog.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Win_Face/FaceKeys.h"
+#include "Win_Face/FaceMenus.h"
+#include "Win_Face/FaceWindows.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Help.h"
 #include "Win_Face/Servers.h"
@@ -183,6 +186,7 @@ int WinDisplay_fc::TextKey() {
 }
 
 void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
+    if (start) InitWindows_fc(true, part);
     if (start && part == 1) {
         InitKeyTable_fc();
         if (DdeServerEnabled__fc) StartDdeServer_fc();
@@ -192,7 +196,32 @@ void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
         InitTextEditors_fc(false);
         if (DdeServerEnabled__fc) StopDdeServer_fc();
     }
+    if (!start) InitWindows_fc(false, part);
 }
+
+namespace {
+ClipboardStatus_fc statusOf(ClipStatus status) {
+    switch (status) {
+    case ClipStatus::Ok: return ClipboardStatus_fc::Ok;
+    case ClipStatus::Busy: return ClipboardStatus_fc::Busy;
+    case ClipStatus::NoText: return ClipboardStatus_fc::NoText;
+    case ClipStatus::Failed: break;
+    }
+    return ClipboardStatus_fc::Failed;
+}
+} // namespace
+
+ClipboardStatus_fc WinDisplay_fc::PutClipboardText(const char* text, size_t length, std::string* why) {
+    return statusOf(clipboard::putText(std::string_view(text ? text : "", text ? length : 0), why));
+}
+
+ClipboardStatus_fc WinDisplay_fc::GetClipboardText(std::string* text, std::string* why) {
+    return statusOf(clipboard::getText(*text, why));
+}
+
+bool WinDisplay_fc::ClipboardHasText() { return clipboard::hasText(); }
+
+void WinDisplay_fc::MenuBar(int32_t kind) { ShowMenuBarOfKind_fc(kind); }
 
 bool WinDisplay_fc::UserBreak() {
     bool ctrlClick = keyDownNow(key::Ctrl) && buttonDownNow(MouseButton::Left);

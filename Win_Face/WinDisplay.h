@@ -31,4 +31,9 @@ class WinDisplay_fc : public NoDisplay_fc {
     void FaceStarts(bool start, int32_t part) override;
     // A halt key held (Ctrl+Break, Pause, Ctrl with the left button) asks whether to halt.
     bool UserBreak() override;
+    // The clipboard is the system's (Platform/Clipboard.h).
+    ClipboardStatus_fc PutClipboardText(const char* text, size_t length, std::string* why) override;
+    ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why) override;
+    bool ClipboardHasText() override;
+    void MenuBar(int32_t kind) override;
 };

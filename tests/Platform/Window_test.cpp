@@ -49,7 +49,7 @@ TEST_F(WindowTest, AChildsClientIsItsFrameLessInsetsAndExtrasAndAChangeIsPostedO
     placeWindow(w, {0, 0, 300, 160});
     placeWindow(w, {5, 0, 305, 160}); // moved only
     drain();
-    EXPECT_EQ(journal, "Resized276x117 ");
+    EXPECT_EQ(journal, "Resized176x107 Resized276x117 ") << "the first size, then the one change";
     showWindow(w, ShowState::Maximised);
     EXPECT_EQ(clientSize(w), (Size{800 - 17, 600 - 17}));
     showWindow(w, ShowState::Normal);
@@ -110,6 +110,8 @@ TEST_F(WindowTest, ScrollInfoKeepsThePositionWithinTheLastPage) {
 
 TEST_F(WindowTest, RepaintMarksJoinAndArePaintedOnce) {
     WindowId w = child(Rect{0, 0, 224, 243}); // client 200 by 200
+    drain();
+    journal.clear();
     markForRepaint(w, Rect{10, 10, 20, 20});
     markForRepaint(w, Rect{50, 5, 60, 15});
     EXPECT_EQ(repaintBounds(w), (Rect{10, 5, 60, 20}));
