@@ -73,6 +73,7 @@ bool loadMenuAndPopup(const char* name, MenuId& menu, MenuId& popup) {
 }
 
 bool registerClasses() {
+    SetCommandStatusQuery_fc(CommandStatus_fc);
     bool frame = registerWindowClass({"MDIFrame", FrameWndProc_fc, false, 20});
     ASSERT_SY(frame);
     InitTextEditors_fc(true);

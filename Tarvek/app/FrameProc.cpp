@@ -1,65 +1,159 @@
-// The frame and child procedures' start and end.
+// The frame and child window procedures.
 #include "Tarvek/app/FrameProc.h"
 
+#include "Basic/Error.h"
+#include "Basic/Types.h"
+#include "Face/Waits.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
+#include "Platform/Toolbar.h"
 #include "Platform/Window.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
 #include "Win_Face/Help.h"
+#include "Win_Face/Toolbar.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr int32_t EXIT_COMMAND = 295;
+enum : int32_t { CLOSE = 230, EXIT = 295, CLOSE_ALL = 900, TILE = 910, CASCADE = 912, ARRANGE_ICONS = 914 };
+constexpr int32_t HOVER_TIMER = 1;
+
+Message commandMessage(int32_t id) { return Message{{}, Msg::Command, CommandP{id, 0, {}, Source::Menu}, 0, {}}; }
 
 intptr_t frameCreated(WindowId hwnd) {
     hwndFrame__fc = hwnd;
+    InitToolbar_fc(true);
     hwndClient__fc = createMdiClient(hwnd, hMenuInitWindow__fc, FIRST_CHILD_ID_fc, MDI_CLIENT_ID_fc);
-    return hwndClient__fc ? 0 : -1;
+    if (!hwndClient__fc) return -1;
+    LayoutFrame_fc();
+    return 0;
 }
 
 void frameDestroyed(WindowId hwnd) {
+    InitWindows_fc(false, FRAME_WINDOWS_STAGE_fc);
     FrameMenuAtDestroy__fc = menuBarOf(hwnd);
     destroyMenu(FrameMenuAtDestroy__fc);
     hwndFrame__fc = hwndClient__fc = {};
     requestQuit(0);
 }
 
-// Every other message that becomes an event is run through the runner.
-intptr_t runAsEvent(WindowId hwnd, Message& msg) {
-    event_fc ev;
-    FillEventMessage_fc(&ev, msg);
-    if (EventFromMessage_fc(&ev, nullptr) && ev.kind > 0) DoUserCommand_fc(&ev);
-    return defaultHandling(hwnd, msg);
+// Close All first; a child still there refused, and the frame stays.
+intptr_t frameClosing(WindowId hwnd, Msg kind) {
+    sendTo(hwnd, commandMessage(CLOSE_ALL));
+    if (!mdiChildren(hwndClient__fc).empty()) return 0;
+    destroyWindow(hwnd);
+    return kind == Msg::EndSessionAsked ? 1 : 0;
+}
+
+intptr_t frameCommand(WindowId hwnd, Message& msg) {
+    switch (msg.as<CommandP>().id) {
+    case EXIT: sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}}); return 0;
+    case CLOSE_ALL: CloseAllChildren_fc(); return 0;
+    case TILE: tileChildren(hwndClient__fc); return 0;
+    case CASCADE: cascadeChildren(hwndClient__fc); return 0;
+    case ARRANGE_ICONS: arrangeIcons(hwndClient__fc); return 0;
+    default: break;
+    }
+    if (WindowId active = activeChild(hwndClient__fc)) {
+        sendTo(active, msg);
+    } else {
+        event_fc ev;
+        FillEventMessage_fc(&ev, msg);
+        if (EventFromMessage_fc(&ev, nullptr)) DoUserCommand_fc(&ev);
+    }
+    return isWindow(hwnd) ? defaultHandling(hwnd, msg) : 0;
+}
+
+window_fc* linkedRecord(WindowId hwnd) {
+    window_fc* win = FaceWindowLinked_fc(hwnd);
+    ASSERT_OR_RETURN_SY(win && (win->type == WINDOW_TYPE || win->type == DIALOG_TYPE), nullptr);
+    return win;
+}
+
+// Steps of the child procedure before the translation; true when the message ends there.
+bool beforeTranslation(WindowId hwnd, Message& msg, intptr_t* result) {
+    switch (msg.kind) {
+    case Msg::Created:
+        if (!LinkWindowRecord_fc(hwnd, reinterpret_cast<window_fc*>(createParamOf(hwnd)))) return *result = 0, true;
+        return false;
+    case Msg::Destroying: UnlinkSystemWindow_fc(hwnd); return false;
+    case Msg::CloseAsked: sendTo(hwnd, commandMessage(CLOSE)); return *result = 0, true;
+    case Msg::CursorWanted:
+        if (window_fc* win = linkedRecord(hwnd)) ApplyCursor_fc(win);
+        return false;
+    case Msg::MouseMove:
+        if (window_fc* win = linkedRecord(hwnd)) {
+            Point p = msg.as<MouseP>().client;
+            int32_t packed = static_cast<int32_t>((static_cast<uint32_t>(p.y) << 16) | (static_cast<uint32_t>(p.x) & 0xffffu));
+            if (packed != win->lastmouse) {
+                startTimer(hwnd, HOVER_TIMER, HOVER_MS_fc);
+                win->lastmouse = packed;
+            }
+        }
+        return false;
+    default: return false;
+    }
 }
 
 } // namespace
 
+bool CloseChildProc_fc(WindowId child) {
+    ShowState show = showStateOf(child);
+    if (show == ShowState::Minimised || show == ShowState::Maximised) showWindow(child, ShowState::Normal);
+    sendTo(child, commandMessage(CLOSE));
+    return true;
+}
+
 bool CloseAllChildren_fc() {
-    for (WindowId child : mdiChildren(hwndClient__fc)) sendTo(child, Message{{}, Msg::CloseAsked, {}, 0, {}});
+    for (WindowId child : mdiChildren(hwndClient__fc)) CloseChildProc_fc(child);
     return mdiChildren(hwndClient__fc).empty();
 }
 
 intptr_t FrameWndProc_fc(WindowId hwnd, Message& msg) {
     switch (msg.kind) {
     case Msg::Created: return frameCreated(hwnd);
-    case Msg::CloseAsked:
-    case Msg::EndSessionAsked:
-        if (CloseAllChildren_fc()) destroyWindow(hwnd);
-        return 0;
     case Msg::Destroying: frameDestroyed(hwnd); return 0;
-    case Msg::Command:
-        if (msg.as<CommandP>().id == EXIT_COMMAND) return sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}});
-        return runAsEvent(hwnd, msg);
+    case Msg::Resized:
+        if (showStateOf(hwnd) == ShowState::Minimised) return defaultHandling(hwnd, msg);
+        LayoutFrame_fc();
+        return 0;
+    case Msg::CloseAsked:
+    case Msg::EndSessionAsked: return frameClosing(hwnd, msg.kind);
+    case Msg::CursorWanted:
+        if (!WaitCursorOn_fc()) return defaultHandling(hwnd, msg);
+        ApplyCursor_fc(nullptr);
+        return 0;
+    case Msg::Notice:
+        if (std::holds_alternative<ToolbarP>(msg.params)) return ToolbarNotify_fc(hwnd, msg.as<ToolbarP>());
+        return defaultHandling(hwnd, msg);
     case Msg::HelpWanted: ContextHelp_fc(hwnd, FRAME_HELP_CONTEXT_fc); return 0;
+    case Msg::Command: return frameCommand(hwnd, msg);
+    case Msg::MenuOpening: UpdateMenuPopup_fc(msg.as<MenuP>().menu); return 0;
     default: return defaultHandling(hwnd, msg);
     }
 }
 
 intptr_t ChildWndProc_fc(WindowId hwnd, Message& msg) {
-    if (msg.kind == Msg::Created || msg.kind == Msg::Destroying) return 0;
-    return runAsEvent(hwnd, msg);
+    event_fc ev;
+    FillEventMessage_fc(&ev, msg);
+    intptr_t result = 1;
+    if (beforeTranslation(hwnd, msg, &result)) return result;
+    if (EventFromMessage_fc(&ev, nullptr)) result = DoUserCommand_fc(&ev);
+    // A command may dispose of its own window: nothing of the record is touched after that.
+    bool gone = ev.window && !IsFaceWindow_fc(ev.window);
+    if (ev.kind == RESIZE_fc && ev.window && !gone) {
+        WindowResized_fc(ev.window);
+        PlaceSizeGrip_fc(ev.window);
+    }
+    if (gone) return 0;
+    if (result == 0 && msg.kind == Msg::Command) return 0;
+    window_fc* win = FaceWindowLinked_fc(hwnd);
+    if (win && IsFaceWindow_fc(win) && isTip(win->tooltip) && msg.kind == Msg::MouseMove)
+        relayToTip(win->tooltip, msg.as<MouseP>().client);
+    return isWindow(hwnd) ? defaultHandling(hwnd, msg) : 0;
 }
