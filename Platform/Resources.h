@@ -38,6 +38,7 @@ struct ImageSpec {
     std::string file;
     int32_t width = 0, height = 0; // read from the PNG header
     std::string png;
+    Point hotSpot; // of a cursor
 };
 
 struct DialogItemSpec {

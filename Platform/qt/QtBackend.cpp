@@ -3,7 +3,9 @@
 // Qt shortcuts are never set: keys reach our accelerator tables through the pump.
 #include "Platform/qt/QtBackend.h"
 
+#include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
+#include "Platform/Toolbar.h"
 #include "Platform/Dialog.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
@@ -11,6 +13,20 @@
 #include "Platform/Window.h"
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -88,6 +104,18 @@ class FrameWindow : public QMainWindow {
         setCentralWidget(area_);
     }
     WindowId id() const { return id_; }
+    QMdiArea* area() const { return area_; }
+    QToolBar* toolbar = nullptr;
+
+    // The frame's client as the core lays it out: the toolbar's band above the MDI area.
+    void reportSize() {
+        RawInput in;
+        in.kind = RawKind::Resize;
+        in.window = id_;
+        int32_t band = toolbar && toolbar->isVisible() ? toolbarHeight(toolbarOfFrame(id_)) : 0;
+        in.size = {area_->width(), area_->height() + band};
+        reportInput(in);
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -99,16 +127,184 @@ class FrameWindow : public QMainWindow {
     }
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
-        RawInput in;
-        in.kind = RawKind::Resize;
-        in.window = id_;
-        in.size = {area_->width(), area_->height()};
-        reportInput(in);
+        reportSize();
     }
 
   private:
     WindowId id_;
     QMdiArea* area_;
+};
+
+Point pointOf(const QPointF& p) { return {int32_t(p.x()), int32_t(p.y())}; }
+
+MouseButton buttonOf(Qt::MouseButton b) {
+    return b == Qt::RightButton ? MouseButton::Right : b == Qt::MiddleButton ? MouseButton::Middle : MouseButton::Left;
+}
+
+// A document window's drawing surface: the face draws into the image at any time, the widget
+// only copies it to the screen. Mouse input and sizes are reported raw.
+class Canvas : public QWidget {
+  public:
+    explicit Canvas(WindowId id) : id_(id) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        image_ = QImage(1, 1, QImage::Format_RGB32);
+        image_.fill(Qt::white);
+    }
+    QImage& image() { return image_; }
+    void fillRect(const Rect& r, const Color& c) {
+        cover(r.right, r.bottom); // the face may draw before the widget was first laid out
+        QPainter painter(&image_);
+        painter.fillRect(QRect(r.left, r.top, r.width(), r.height()), QColor(c.red, c.green, c.blue));
+        update(r.left, r.top, r.width(), r.height());
+    }
+    void scrollImage(int32_t dx, int32_t dy) {
+        QImage moved(image_.size(), image_.format());
+        moved.fill(Qt::white);
+        QPainter painter(&moved);
+        painter.drawImage(dx, dy, image_);
+        painter.end();
+        image_ = moved;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.drawImage(event->rect(), image_, event->rect());
+    }
+    void resizeEvent(QResizeEvent*) override {
+        cover(width(), height());
+        RawInput in;
+        in.kind = RawKind::Resize;
+        in.window = id_;
+        in.size = {width(), height()};
+        reportInput(in);
+    }
+    void mousePressEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { report(RawKind::ButtonRelease, e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
+    void mouseMoveEvent(QMouseEvent* e) override { report(RawKind::MouseMove, e); }
+
+  private:
+    // Grows the image (never shrinks it) to hold width by height pixels.
+    void cover(int width, int height) {
+        if (width <= image_.width() && height <= image_.height()) return;
+        QImage grown(std::max(width, image_.width()), std::max(height, image_.height()), QImage::Format_RGB32);
+        grown.fill(Qt::white);
+        QPainter(&grown).drawImage(0, 0, image_);
+        image_ = grown;
+    }
+    void report(RawKind kind, QMouseEvent* e) {
+        RawInput in;
+        in.kind = kind;
+        in.window = id_;
+        in.button = buttonOf(e->button());
+        in.point = pointOf(e->position());
+        in.screen = pointOf(e->globalPosition());
+        in.mods = static_cast<uint8_t>((e->modifiers() & Qt::ShiftModifier ? ShiftMod : 0) |
+                                       (e->modifiers() & Qt::ControlModifier ? CtrlMod : 0) |
+                                       (e->modifiers() & Qt::AltModifier ? AltMod : 0));
+        reportInput(in);
+    }
+    WindowId id_;
+    QImage image_;
+};
+
+// A document window: a sub-window of the MDI area holding the canvas and its two bars. Its
+// close box asks the core; moves and sizes the user makes are reported as placements.
+class ChildWindow : public QMdiSubWindow {
+  public:
+    explicit ChildWindow(WindowId id) : id_(id) {
+        auto* body = new QWidget;
+        auto* grid = new QGridLayout(body);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        canvas = new Canvas(id);
+        bars[0] = new QScrollBar(Qt::Horizontal);
+        bars[1] = new QScrollBar(Qt::Vertical);
+        grid->addWidget(canvas, 0, 0);
+        grid->addWidget(bars[1], 0, 1);
+        grid->addWidget(bars[0], 1, 0);
+        setWidget(body);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        for (int b = 0; b < 2; ++b) {
+            bars[b]->setVisible(hasScrollBar(id, b == 0 ? Bar::Horizontal : Bar::Vertical));
+            Bar bar = b == 0 ? Bar::Horizontal : Bar::Vertical;
+            QScrollBar* sb = bars[b];
+            QObject::connect(sb, &QScrollBar::actionTriggered, [this, bar, sb](int action) { scrolled(bar, sb, action); });
+            QObject::connect(sb, &QScrollBar::sliderReleased, [this, bar, sb] {
+                reportScroll(bar, ScrollCode::ThumbReleased, sb->sliderPosition());
+                restore(bar);
+            });
+        }
+    }
+    WindowId id() const { return id_; }
+    Canvas* canvas;
+    QScrollBar* bars[2];
+    bool placing = false; // the core moves it: no placement to report
+
+    // The bar as the core has it.
+    void restore(Bar bar) {
+        QScrollBar* sb = bars[bar == Bar::Horizontal ? 0 : 1];
+        ScrollInfo info = scrollInfo(id_, bar);
+        QSignalBlocker quiet(sb);
+        sb->setRange(info.min, std::max(info.min, info.max - std::max(info.page - 1, 0)));
+        sb->setPageStep(std::max(1, info.page));
+        sb->setSliderPosition(info.position);
+        sb->setValue(info.position);
+        sb->setEnabled(scrollBarEnabled(id_, bar));
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        RawInput in;
+        in.kind = RawKind::CloseBox;
+        in.window = id_;
+        reportInput(in);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QMdiSubWindow::moveEvent(e);
+        reportPlaced();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QMdiSubWindow::resizeEvent(e);
+        reportPlaced();
+    }
+
+  private:
+    void reportPlaced() {
+        if (placing || isMinimized() || isMaximized()) return;
+        RawInput in;
+        in.kind = RawKind::Placed;
+        in.window = id_;
+        QRect g = geometry();
+        in.frame = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        reportInput(in);
+    }
+    void reportScroll(Bar bar, ScrollCode code, int32_t thumb) {
+        RawInput in;
+        in.kind = RawKind::Scroll;
+        in.window = id_;
+        in.scroll = ScrollP{bar, code, thumb, {}};
+        reportInput(in);
+    }
+    // Qt has moved the slider already; the core decides where it goes, so it goes back.
+    void scrolled(Bar bar, QScrollBar* sb, int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: reportScroll(bar, ScrollCode::LineOn, 0); break;
+        case QAbstractSlider::SliderSingleStepSub: reportScroll(bar, ScrollCode::LineBack, 0); break;
+        case QAbstractSlider::SliderPageStepAdd: reportScroll(bar, ScrollCode::PageOn, 0); break;
+        case QAbstractSlider::SliderPageStepSub: reportScroll(bar, ScrollCode::PageBack, 0); break;
+        case QAbstractSlider::SliderToMinimum: reportScroll(bar, ScrollCode::ToStart, 0); break;
+        case QAbstractSlider::SliderToMaximum: reportScroll(bar, ScrollCode::ToEnd, 0); break;
+        case QAbstractSlider::SliderMove: reportScroll(bar, ScrollCode::ThumbMoving, sb->sliderPosition()); return;
+        default: return;
+        }
+        sb->setSliderPosition(scrollInfo(id_, bar).position);
+    }
+    WindowId id_;
 };
 
 // The window of ours a widget shows, kept as a property so that keys find their dialog.
@@ -194,9 +390,18 @@ class QtBackend : public Backend, public QObject {
         if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread())) dispatcher->wakeUp();
     }
 
-    void windowCreated(WindowId id, WindowKind kind, WindowId) override {
+    void windowCreated(WindowId id, WindowKind kind, WindowId parent) override {
+        if (kind == WindowKind::MdiChild) return makeChild(id, parent);
         if (kind != WindowKind::TopLevel) return;
         auto* frame = new FrameWindow(id);
+        QObject::connect(frame->area(), &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) {
+            auto* child = dynamic_cast<ChildWindow*>(sub);
+            if (!child || !childOf(child->id()) || activeChild(parentOf(child->id())) == child->id()) return;
+            RawInput in;
+            in.kind = RawKind::ChildActivated;
+            in.window = child->id();
+            reportInput(in);
+        });
         frame->setWindowTitle(QString::fromStdString(titleOf(id)));
         frame->resize(960, 720);
         frames_[id.slot] = frame;
@@ -204,6 +409,12 @@ class QtBackend : public Backend, public QObject {
     }
 
     void windowDestroyed(WindowId id) override {
+        if (ChildWindow* child = childOf(id)) {
+            children_.erase(id.slot);
+            child->hide();
+            child->deleteLater();
+            return;
+        }
         auto it = frames_.find(id.slot);
         if (it == frames_.end()) return;
         it->second->hide();
@@ -212,6 +423,17 @@ class QtBackend : public Backend, public QObject {
     }
 
     void showWindow(WindowId id, ShowState state) override {
+        if (ChildWindow* child = childOf(id)) {
+            child->placing = true;
+            switch (state) {
+            case ShowState::Hidden: child->hide(); break;
+            case ShowState::Minimised: child->showMinimized(); break;
+            case ShowState::Maximised: child->showMaximized(); break;
+            case ShowState::Normal: child->showNormal(); break;
+            }
+            child->placing = false;
+            return;
+        }
         FrameWindow* frame = frameOf(id);
         if (!frame) return;
         switch (state) {
@@ -224,6 +446,138 @@ class QtBackend : public Backend, public QObject {
 
     void titleChanged(WindowId id) override {
         if (FrameWindow* frame = frameOf(id)) frame->setWindowTitle(QString::fromStdString(titleOf(id)));
+        if (ChildWindow* child = childOf(id)) child->setWindowTitle(QString::fromStdString(titleOf(id)));
+    }
+
+    void windowPlaced(WindowId id) override {
+        ChildWindow* child = childOf(id);
+        if (!child || child->isMaximized()) return;
+        Rect f = platform::frameOf(id);
+        child->placing = true;
+        child->setGeometry(f.left, f.top, f.width(), f.height());
+        child->placing = false;
+    }
+
+    bool arrange(WindowId client, Arrangement how) override {
+        QMdiArea* area = areaOf(client);
+        if (!area || how == Arrangement::Icons) return false; // Qt has no icon row: the core places them
+        how == Arrangement::Tile ? area->tileSubWindows() : area->cascadeSubWindows();
+        for (auto& [slot, child] : children_) {
+            QRect g = child->geometry();
+            notePlaced(child->id(), {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+        }
+        return true;
+    }
+
+    void childActivated(WindowId id) override {
+        ChildWindow* child = childOf(id);
+        if (!child) return;
+        if (QMdiArea* area = child->mdiArea(); area && area->activeSubWindow() != child) area->setActiveSubWindow(child);
+    }
+
+    void scrollBarChanged(WindowId id, Bar bar) override {
+        if (ChildWindow* child = childOf(id)) child->restore(bar);
+    }
+
+    void contentsScrolled(WindowId id, int32_t dx, int32_t dy) override {
+        if (ChildWindow* child = childOf(id)) child->canvas->scrollImage(dx, dy);
+    }
+
+    void filled(WindowId id, Rect device, Color color) override {
+        if (ChildWindow* child = childOf(id)) child->canvas->fillRect(device, color);
+    }
+
+    void cursorShown(WindowId id, int32_t number, const ImageSpec* image) override {
+        QCursor cursor(number == 1 ? Qt::IBeamCursor : number == 3 ? Qt::WaitCursor : Qt::ArrowCursor);
+        if (image) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(reinterpret_cast<const uchar*>(image->png.data()), int(image->png.size()), "PNG"))
+                cursor = QCursor(pixmap, image->hotSpot.x, image->hotSpot.y);
+        }
+        if (ChildWindow* child = childOf(id)) child->canvas->setCursor(cursor);
+    }
+
+    ClipStatus clipboardPut(const std::string& text, std::string* why) override {
+        QClipboard* board = QGuiApplication::clipboard();
+        if (!board) {
+            if (why) *why = "there is no clipboard";
+            return ClipStatus::Failed;
+        }
+        auto* data = new QMimeData;
+        QByteArray bytes(text.data(), qsizetype(text.size()));
+        data->setData("text/plain;charset=utf-8", bytes);
+        data->setText(QString::fromUtf8(bytes));
+        board->setMimeData(data);
+        return ClipStatus::Ok;
+    }
+
+    ClipStatus clipboardGet(std::string& bytes, std::string* why) override {
+        QClipboard* board = QGuiApplication::clipboard();
+        const QMimeData* data = board ? board->mimeData() : nullptr;
+        if (!board) {
+            if (why) *why = "there is no clipboard";
+            return ClipStatus::Failed;
+        }
+        if (!data) return ClipStatus::NoText;
+        for (const char* type : {"text/plain;charset=utf-8", "text/plain"}) {
+            if (!data->hasFormat(type)) continue;
+            QByteArray raw = data->data(type);
+            bytes.assign(raw.constData(), size_t(raw.size())); // exactly its bytes, whatever they end with
+            return ClipStatus::Ok;
+        }
+        if (!data->hasText()) return ClipStatus::NoText;
+        bytes = data->text().toStdString();
+        return ClipStatus::Ok;
+    }
+
+    bool clipboardHasText() override {
+        QClipboard* board = QGuiApplication::clipboard();
+        const QMimeData* data = board ? board->mimeData() : nullptr;
+        return data && (data->hasText() || data->hasFormat("text/plain;charset=utf-8"));
+    }
+
+    void openPopup(MenuId menu, Point screen, WindowId owner, bool rightButtonToo, int32_t& chosen,
+                   ModalScope& scope) override {
+        (void)rightButtonToo; // a QMenu takes either button
+        auto* popup = new QMenu(ownerWidget(owner));
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        for (int32_t pos = 0; pos < itemCount(menu); ++pos) {
+            const MenuItem* item = itemAt(menu, pos);
+            if (item->kind == MenuItem::Separator) {
+                popup->addSeparator();
+                continue;
+            }
+            QAction* action = popup->addAction(QString::fromStdString(item->text));
+            action->setEnabled(item->enabled);
+            action->setCheckable(item->checked);
+            action->setChecked(item->checked);
+            int32_t command = item->command;
+            int32_t* out = &chosen;
+            QObject::connect(action, &QAction::triggered, [out, command] { *out = command; });
+        }
+        ModalScope* end = &scope;
+        // The menu hides before its action triggers: the scope ends once both have run.
+        QObject::connect(popup, &QMenu::aboutToHide, [end] { QTimer::singleShot(0, [end] { end->end(0); }); });
+        popup->popup(QPoint(screen.x, screen.y));
+    }
+
+    void toolbarChanged(ToolbarId toolbar) override {
+        for (auto& [slot, frame] : frames_) {
+            if (toolbarOfFrame(frame->id()) != toolbar && frame->toolbar == nullptr) continue;
+            rebuildToolbar(frame);
+        }
+    }
+
+    void openCustomize(CustomizeState& state, ModalScope& scope) override;
+
+    void tipChanged(TipId tip) override {
+        const TipState* t = tipOf(tip);
+        if (!t || !t->shownAt || t->text.empty()) return;
+        ChildWindow* child = childOf(t->owner);
+        if (!child) return;
+        QPoint at = child->canvas->mapToGlobal(QPoint(t->shownAt->x, t->shownAt->y));
+        QRect area(t->rect.left, t->rect.top, t->rect.width(), t->rect.height());
+        QToolTip::showText(at, QString::fromStdString(t->text), child->canvas, area, t->showMs);
     }
 
     void menuBarChanged(WindowId id) override {
@@ -437,6 +791,83 @@ class QtBackend : public Backend, public QObject {
     }
 
   private:
+    void makeChild(WindowId id, WindowId client) {
+        QMdiArea* area = areaOf(client);
+        if (!area) return;
+        auto* child = new ChildWindow(id);
+        child->setWindowTitle(QString::fromStdString(titleOf(id)));
+        children_[id.slot] = child;
+        child->placing = true;
+        area->addSubWindow(child);
+        Rect f = platform::frameOf(id);
+        if (!f.empty()) child->setGeometry(f.left, f.top, f.width(), f.height());
+        child->placing = false;
+        child->hide();
+    }
+
+    ChildWindow* childOf(WindowId id) {
+        auto it = children_.find(id.slot);
+        return it != children_.end() && it->second->id() == id ? it->second : nullptr;
+    }
+
+    QMdiArea* areaOf(WindowId client) {
+        FrameWindow* frame = frameOf(parentOf(client));
+        return frame ? frame->area() : nullptr;
+    }
+
+    // The toolbar's buttons as the core has them: images cut from their strips, states, tips.
+    void rebuildToolbar(FrameWindow* frame) {
+        ToolbarId toolbar = toolbarOfFrame(frame->id());
+        if (!isToolbar(toolbar)) {
+            if (frame->toolbar) frame->toolbar->hide();
+            return;
+        }
+        if (!frame->toolbar) {
+            frame->toolbar = new QToolBar(frame);
+            frame->toolbar->setMovable(false);
+            frame->toolbar->setIconSize(QSize(TOOL_IMAGE_SIZE, TOOL_IMAGE_SIZE));
+            frame->addToolBar(Qt::TopToolBarArea, frame->toolbar);
+        }
+        QToolBar* bar = frame->toolbar;
+        bar->clear();
+        std::vector<ToolImage> images = imagesOf(toolbar);
+        WindowId frameId = frame->id();
+        for (const ToolButton& b : buttonsOf(toolbar)) {
+            if (b.style == ToolStyle::Separator) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* action = bar->addAction(QIcon(toolImage(images, b.image)), QString::fromStdString(b.tip));
+            action->setToolTip(QString::fromStdString(b.tip));
+            action->setEnabled(b.enabled);
+            action->setCheckable(b.style == ToolStyle::Check || b.checked);
+            action->setChecked(b.checked);
+            int32_t command = b.command;
+            QObject::connect(action, &QAction::triggered, [frameId, command] {
+                RawInput in;
+                in.kind = RawKind::MenuChoice;
+                in.window = frameId;
+                in.command = command;
+                reportInput(in);
+            });
+        }
+        bar->show();
+    }
+
+    QPixmap toolImage(const std::vector<ToolImage>& images, int32_t index) {
+        if (index < 0 || index >= int32_t(images.size())) return QPixmap();
+        const ToolImage& image = images[size_t(index)];
+        auto key = std::pair{image.bitmap, 0};
+        auto it = strips_.find(key);
+        if (it == strips_.end()) {
+            QPixmap strip;
+            if (const ImageSpec* spec = currentResources().image(image.bitmap))
+                strip.loadFromData(reinterpret_cast<const uchar*>(spec->png.data()), int(spec->png.size()), "PNG");
+            it = strips_.emplace(key, strip).first;
+        }
+        return it->second.copy(image.cell * TOOL_IMAGE_SIZE, 0, TOOL_IMAGE_SIZE, TOOL_IMAGE_SIZE);
+    }
+
     WindowId hwndOfFrame() { return frames_.empty() ? WindowId{} : frames_.begin()->second->id(); }
 
     // The widget an ask is owned by: a dialog of ours or a frame; else the first frame.
@@ -512,8 +943,12 @@ class QtBackend : public Backend, public QObject {
             MenuId subId = item->sub;
             // The one message delivered inside a Qt handler: states are brought up to date
             // before the popup shows.
-            QObject::connect(sub, &QMenu::aboutToShow, [frame, subId] {
+            QObject::connect(sub, &QMenu::aboutToShow, [this, frame, subId, sub] {
+                uint64_t before = menuGeneration();
                 sendTo(frame, Message{frame, Msg::MenuOpening, MenuP{subId}, 0, {}});
+                refreshActions(sub, subId);
+                // Only this popup's states changed: the bar stays as it is while it shows.
+                if (builtGeneration_ == before) builtGeneration_ = menuGeneration();
             });
             for (int32_t i = 0; i < itemCount(subId); ++i) addItem(bar, sub, frame, subId, i);
             return;
@@ -531,6 +966,20 @@ class QtBackend : public Backend, public QObject {
             in.command = command;
             reportInput(in);
         });
+    }
+
+    // The popup's actions as the model has them now (items and actions in the same order).
+    static void refreshActions(QMenu* menu, MenuId id) {
+        QList<QAction*> actions = menu->actions();
+        for (int32_t pos = 0; pos < itemCount(id) && pos < actions.size(); ++pos) {
+            const MenuItem* item = itemAt(id, pos);
+            if (item->kind != MenuItem::Command) continue;
+            QAction* a = actions[pos];
+            a->setText(QString::fromStdString(item->text));
+            a->setEnabled(item->enabled);
+            a->setCheckable(item->checked || a->isCheckable());
+            a->setChecked(item->checked);
+        }
     }
 
     // Grabs the frame from the screen once it has been shown and painted, then quits.
@@ -556,6 +1005,8 @@ class QtBackend : public Backend, public QObject {
     QElapsedTimer clock_;
     QTimer waker_;
     std::map<uint32_t, FrameWindow*> frames_;
+    std::map<uint32_t, ChildWindow*> children_;
+    std::map<std::pair<int32_t, int32_t>, QPixmap> strips_;
     std::map<uint32_t, QDialog*> dialogs_;
     const QKeyEvent* lastKey_ = nullptr;
     quint64 lastKeyTime_ = 0;
@@ -564,6 +1015,76 @@ class QtBackend : public Backend, public QObject {
     uint64_t builtGeneration_ = 0;
     std::string shotPath_;
 };
+
+// Our customisation dialog: the buttons on offer and those on the bar, with Add, Remove,
+// Up, Down, Reset, Help and Close; every change goes through the core's steps.
+void QtBackend::openCustomize(CustomizeState& state, ModalScope& scope) {
+    FrameWindow* frame = frameOf(frameOfToolbar(state.toolbar));
+    auto* d = new QDialog(frame);
+    d->setWindowTitle("Customize Toolbar");
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::ApplicationModal);
+    auto* offered = new QListWidget;
+    auto* current = new QListWidget;
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const char* text) {
+        auto* b = new QPushButton(text);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* add = button("&Add ->");
+    QPushButton* remove = button("<- &Remove");
+    QPushButton* up = button("Move &Up");
+    QPushButton* down = button("Move &Down");
+    QPushButton* reset = button("R&eset");
+    QPushButton* help = button("&Help");
+    QPushButton* close = button("&Close");
+    buttons->addStretch();
+    auto* row = new QHBoxLayout(d);
+    row->addWidget(offered);
+    row->addWidget(current);
+    row->addLayout(buttons);
+    CustomizeState* st = &state;
+    for (const std::string& text : state.texts)
+        offered->addItem(QString::fromStdString(text.empty() ? std::string("Separator") : text));
+    auto refill = [st, current] {
+        int keep = current->currentRow();
+        current->clear();
+        for (const ToolButton& b : buttonsOf(st->toolbar))
+            current->addItem(QString::fromStdString(b.style == ToolStyle::Separator ? std::string("Separator") : b.tip));
+        current->setCurrentRow(std::min(keep, current->count() - 1));
+    };
+    refill();
+    QObject::connect(add, &QPushButton::clicked, [st, offered, current, refill] {
+        if (offered->currentRow() < 0) return;
+        customizeInsert(*st, size_t(offered->currentRow()), size_t(std::max(0, current->currentRow())));
+        refill();
+    });
+    QObject::connect(remove, &QPushButton::clicked, [st, current, refill] {
+        if (current->currentRow() >= 0) customizeRemove(*st, size_t(current->currentRow()));
+        refill();
+    });
+    QObject::connect(up, &QPushButton::clicked, [st, current, refill] {
+        int at = current->currentRow();
+        if (at >= 0 && customizeMove(*st, size_t(at), -1)) current->setCurrentRow(at - 1);
+        refill();
+    });
+    QObject::connect(down, &QPushButton::clicked, [st, current, refill] {
+        int at = current->currentRow();
+        if (at >= 0 && customizeMove(*st, size_t(at), 1)) current->setCurrentRow(at + 1);
+        refill();
+    });
+    QObject::connect(reset, &QPushButton::clicked, [st, refill] {
+        customizeReset(*st);
+        refill();
+    });
+    QObject::connect(help, &QPushButton::clicked, [st] { customizeHelp(*st); });
+    QObject::connect(close, &QPushButton::clicked, d, &QDialog::accept);
+    ModalScope* end = &scope;
+    QObject::connect(d, &QDialog::finished, [end](int) { end->end(0); });
+    d->open();
+}
 
 } // namespace
 

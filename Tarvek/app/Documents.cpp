@@ -83,6 +83,8 @@ void KeepProgramNet_fc(bnet* net) {
 const std::vector<bnet*>& ProgramNets_fc() { return programnets; }
 
 void FreeProgramNets_fc() {
+    // The current document may be a view of one of them: it goes with its net.
+    if (!programnets.empty()) CurrentDocument_fc = nullptr;
     for (bnet* net : programnets) {
         FreeBNet_bn(net);
         freemem_ut(net);

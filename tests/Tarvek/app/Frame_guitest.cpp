@@ -112,7 +112,7 @@ TEST(FrameGuiTest, ExitFromTheMenuReachesTheFrameAsItsEventAndEndsWithZero) {
         actionOf(file, 295)->trigger();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(journal, "event:201 event:295 ");
+    EXPECT_EQ(journal, "event:201 event:295 event:900 ") << "Exit closes all first, as the close box does";
     EXPECT_FALSE(isWindow(hwndFrame__fc));
 }
 
@@ -132,7 +132,7 @@ TEST(FrameGuiTest, MenuOpeningComesBeforeThePopupShows) {
         frame->close();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(journal, "opening:&Messages ");
+    EXPECT_EQ(journal, "opening:&Messages event:900 ");
     EXPECT_FALSE(popupVisibleAtOpening);
 }
 

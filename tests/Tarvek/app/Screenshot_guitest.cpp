@@ -1,10 +1,32 @@
 // The program on a virtual X server: started on a net with TARVEK_SHOT it writes a
-// screenshot of its frame, quits with 0, and names the net in its Messages text.
+// screenshot of its frame, quits with 0, and names the net in its Messages text. And the
+// program run in this process on the virtual server, with two document windows tiled
+// under its toolbar, grabbed once it shows.
+#include "Face/Colors.h"
+#include "Face/Display.h"
+#include "Net_Edit/model/ViewModel.h"
+#include "Platform/Message.h"
+#include "Platform/Platform.h"
+#include "Platform/Queue.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/app/AppMain.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
+#include "Win_Face/RepaintMarks.h"
+#include "Win_Face/WinDisplay.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +69,91 @@ TEST(ScreenshotGuiTest, TheFrameWithItsMenuBarIsOnScreen) {
     QRect client(0, 40, image.width(), image.height() - 40);
     EXPECT_GE(coloursIn(image, client), 2) << "the client area is one flat colour";
     image.save(QString(TARVEK_SHOT_KEPT));
+}
+
+// Two document windows with a coloured block each, tiled by the frame's own command.
+void openTwoWindowsAndTile(std::vector<window_fc*>& windows) {
+    brush* colours[] = {RedColor_fc, BlueColor_fc};
+    for (int i = 0; i < 2; ++i) {
+        window_fc* w = nullptr;
+        NewWindow_fc(&w, i == 0 ? "First Window" : "Second Window", nullptr, nullptr, 2000, 2000, 0, 0, true, true, 1.0);
+        if (!w) continue;
+        windows.push_back(w);
+        SetDrawWindow_fc(w);
+        rect block{20, 20, 120, 80};
+        PaintRect_fc(&block, colours[i]);
+    }
+    platform::sendTo(hwndFrame__fc, platform::Message{{}, platform::Msg::Command,
+                                                      platform::CommandP{910, 0, {}, platform::Source::Menu}, 0, {}});
+}
+
+// Run on the virtual server by the test below, never on its own.
+TEST(ScreenshotGuiTest, InProcessFrameWithTwoTiledWindows) {
+    const char* out = std::getenv("TARVEK_FRAME_SHOT");
+    if (!out) GTEST_SKIP() << "run on a virtual X server by TheFrameWithItsToolbarAndTwoTiledWindows";
+    static char name[] = "Tarvek";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
+    WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    RegisterViewModel_vn();
+    std::vector<window_fc*> windows;
+    QString path = QString::fromLocal8Bit(out);
+    QTimer::singleShot(0, [&windows] { openTwoWindowsAndTile(windows); });
+    QTimer::singleShot(2500, [&windows, path] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) {
+                QScreen* screen = frame->windowHandle() ? frame->windowHandle()->screen() : nullptr;
+                QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
+                shot.save(path, "PNG");
+            }
+        for (window_fc* w : windows) DisposeWindow_fc(w);
+        platform::requestQuit(0);
+    });
+    EXPECT_EQ(TarvekMain(), 0);
+    EXPECT_EQ(windows.size(), 2u);
+    SetDisplay_fc(nullptr);
+    platform::stopPlatform();
+}
+
+TEST(ScreenshotGuiTest, TheFrameWithItsToolbarAndTwoTiledWindows) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_FRAME_SHOT")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString shot = dir.filePath("tiled.png");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVEK_FRAME_SHOT", shot);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    QString self = QFileInfo("/proc/self/exe").symLinkTarget();
+    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", self,
+                         "--gtest_filter=ScreenshotGuiTest.InProcessFrameWithTwoTiledWindows"});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString()
+                                     << program.readAllStandardError().toStdString();
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    image.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-tiled.png"));
+    EXPECT_GE(image.width(), 640);
+    EXPECT_GE(image.height(), 480);
+    EXPECT_GE(coloursIn(image, QRect(0, 24, image.width(), 24)), 3) << "the toolbar's images";
+    QRect client(0, 60, image.width(), image.height() - 60);
+    QRect left(client.left(), client.top(), client.width() / 2, client.height());
+    QRect right(client.left() + client.width() / 2, client.top(), client.width() / 2, client.height());
+    auto has = [&](QRect area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(image.pixel(x, y)) == colour) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(left, QColor(255, 0, 0)) || has(right, QColor(255, 0, 0))) << "the first window's block";
+    EXPECT_TRUE(has(left, QColor(0, 0, 255)) || has(right, QColor(0, 0, 255))) << "the second window's block";
+    EXPECT_NE(has(left, QColor(255, 0, 0)), has(right, QColor(255, 0, 0))) << "side by side, not overlapping";
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+// The Qt leaves offscreen: a document window's scroll bars report the user's actions and go
+// back to where the core keeps them; the clipboard's text keeps its exact bytes both ways;
+// fills and scrolls reach the window's surface.
+#include "Platform/Clipboard.h"
+#include "Platform/Draw.h"
+#include "Platform/Platform.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Platform/qt/QtBackend.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+intptr_t quietProc(WindowId, Message&) { return 0; }
+
+class QtBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static char name[] = "tarvek-test";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        startPlatform(makeQtBackend(argc, argv), argc, argv);
+        registerWindowClass({"Quiet", quietProc, false, 0});
+        frame = createWindow({WindowKind::TopLevel, "Quiet", "frame", {}, 0, {}, 0});
+        client = createMdiClient(frame, {}, 10000, 3244);
+        Placement place{Rect{0, 0, 300, 200}, true, true};
+        child = createWindow({WindowKind::MdiChild, "Quiet", "doc", client, 1, {}, 0}, place);
+        showWindow(frame, ShowState::Normal);
+        showWindow(child, ShowState::Normal);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        stopPlatform();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the widgets go too
+    }
+    QImage surface() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->isVisible()) return sub->widget()->grab().toImage();
+        return QImage();
+    }
+
+    QScrollBar* bar(Qt::Orientation orientation) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* b = qobject_cast<QScrollBar*>(w); b && b->orientation() == orientation && b->isVisible() &&
+                                                         qobject_cast<QMdiSubWindow*>(b->parentWidget()->parentWidget()))
+                return b;
+        return nullptr;
+    }
+    // The scroll messages posted so far, as "code:thumb".
+    std::string scrolls() {
+        std::string s;
+        Message m;
+        while (peekQueue(m, child, Msg::Scrolled, Msg::Scrolled, true))
+            s += std::to_string(int(m.as<ScrollP>().code)) + ":" + std::to_string(m.as<ScrollP>().thumb) + " ";
+        return s;
+    }
+    WindowId frame, client, child;
+};
+
+TEST_F(QtBackendTest, ScrollBarActionsAreReportedAndTheBarReturnsToTheCoresPosition) {
+    setScrollInfo(child, Bar::Vertical, {0, 999, 100, 200, true});
+    QScrollBar* vertical = bar(Qt::Vertical);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->value(), 200);
+    EXPECT_EQ(vertical->maximum(), 900);
+    EXPECT_EQ(vertical->pageStep(), 100);
+    for (auto action : {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderSingleStepSub,
+                        QAbstractSlider::SliderPageStepSub, QAbstractSlider::SliderSingleStepAdd}) {
+        vertical->triggerAction(action);
+        EXPECT_EQ(vertical->value(), 200) << "the core moves the bar, not Qt";
+    }
+    EXPECT_EQ(scrolls(), "3:0 0:0 2:0 1:0 ") << "page on, line back, page back, line on";
+    vertical->setSliderDown(true);
+    vertical->setSliderPosition(640);
+    vertical->setSliderDown(false);
+    EXPECT_EQ(scrolls(), "5:640 4:640 ") << "moving, then released where the thumb was let go";
+    EXPECT_EQ(vertical->value(), 200);
+    setScrollInfo(child, Bar::Vertical, {0, 999, 100, 640, true});
+    EXPECT_EQ(vertical->value(), 640) << "until the core moves it";
+    setScrollInfo(child, Bar::Vertical, {0, 50, 100, 0, true});
+    EXPECT_FALSE(vertical->isEnabled()) << "nothing to scroll: shown disabled";
+    EXPECT_TRUE(vertical->isVisible());
+}
+
+TEST_F(QtBackendTest, ClipboardTextKeepsItsExactBytes) {
+    auto* data = new QMimeData;
+    data->setData("text/plain", QByteArray("no terminator", 13)); // as another program may leave it
+    QGuiApplication::clipboard()->setMimeData(data);
+    std::string text;
+    EXPECT_TRUE(clipboard::hasText());
+    ASSERT_EQ(clipboard::getText(text), ClipStatus::Ok);
+    EXPECT_EQ(text, "no terminator");
+    data = new QMimeData;
+    data->setData("text/plain", QByteArray("caf\xE9", 4));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_EQ(clipboard::getText(text), ClipStatus::Ok);
+    EXPECT_EQ(text, "caf\xC3\xA9") << "not UTF-8: read as Latin-1";
+    ASSERT_EQ(clipboard::putText("a\r\nb"), ClipStatus::Ok);
+    const QMimeData* put = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(put, nullptr);
+    EXPECT_EQ(put->data("text/plain;charset=utf-8"), QByteArray("a\r\nb"));
+}
+
+TEST_F(QtBackendTest, FillsAndScrollsReachTheWindowsSurface) {
+    ContextId c = windowContext(child);
+    setMapping(c, {MapMode::Anisotropic, {0, 0}, {0, 0}, {1, 1}, {2, 2}}); // zoom 2
+    fill(c, {5, 5, 10, 10}, Color{255, 0, 0});
+    QImage shot = surface();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(QColor(shot.pixel(12, 12)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(25, 25)), QColor(255, 255, 255));
+    scrollContents(child, -4, 0, true);
+    shot = surface();
+    EXPECT_EQ(QColor(shot.pixel(8, 12)), QColor(255, 0, 0)) << "moved left with the contents";
+    EXPECT_EQ(QColor(shot.pixel(18, 12)), QColor(255, 255, 255));
+}
+
+} // namespace
