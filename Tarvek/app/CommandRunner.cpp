@@ -14,6 +14,7 @@
 #include "Tarvek/app/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/Help.h"
+#include "Win_Face/Toolbar.h"
 
 #include <exception>
 #include <new>
@@ -53,7 +54,7 @@ bool runGlobal(event_fc* ev) {
     case LOG_MESSAGES: SetMessageLog_fc(!MessageLogOn_fc, "Messages Log File"); return true;
     case NOT_YET: NotYetAvailable_fc(); return true;
     case MESSAGES: return true;          // the Messages window does not exist yet
-    case CUSTOMIZE_TOOLBAR: return true; // the toolbar does not exist yet
+    case CUSTOMIZE_TOOLBAR: CustomizeToolbar_fc(); return true;
     case NODE_PALETTE: OpenNodePalette_fc(); return true;
     case ABOUT: AboutBox_fc(); return true;
     case WEB_SITE: VisitWebSite_fc(0); return true;

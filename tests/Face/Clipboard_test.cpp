@@ -78,4 +78,16 @@ TEST_F(ClipboardTest, WithoutTheMemoryReserveNothingIsCopiedOrPasted) {
     EXPECT_EQ(Paste(), "kept");
 }
 
+TEST_F(ClipboardTest, PicturesAreRefusedUntilTheyCanBeRecorded) {
+    CopyText_fc("kept", true);
+    CopyPicture_fc(nullptr);
+    EXPECT_EQ(LastError(), -2290);
+    EXPECT_STREQ(lasterror_sy(env)->text, "can't copy picture because of clipboard system error: no pictures yet");
+    display.clipboardbusy = true;
+    CopyPicture_fc(nullptr);
+    EXPECT_EQ(LastError(), -2289);
+    display.clipboardbusy = false;
+    EXPECT_EQ(Paste(), "kept");
+}
+
 } // namespace

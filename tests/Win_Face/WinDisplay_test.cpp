@@ -4,6 +4,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Face/Clipboard.h"
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
@@ -279,6 +280,23 @@ TEST(WinDisplayTest, TextKeyWaitsForATypedKeyAndEndsAtQuit) {
     requestQuit(0);
     EXPECT_EQ(display.TextKey(), EOF);
     EXPECT_TRUE(quitRequested()); // the main loop still sees the quit
+}
+
+TEST_F(WindowedTest, TheClipboardIsTheSystemsAndOutsideTextComesBackAsItsBytes) {
+    headless::clipboardBytes("one\r\ntwo"); // another program's text, with no terminator
+    EXPECT_TRUE(ClipboardHasText_fc());
+    char* pasted = PasteText_fc();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_STREQ(pasted, "one\r\ntwo");
+    freemem_ut(pasted);
+    CopyText_fc("a\nb", false);
+    EXPECT_EQ(headless::inspect::clipboard(), "a\r\nb") << "one byte longer: CR before LF";
+    CopyText_fc("a\nb", true);
+    EXPECT_EQ(headless::inspect::clipboard(), "a\nb");
+    headless::clipboardBusy(true);
+    EXPECT_EQ(PasteText_fc(), nullptr);
+    EXPECT_EQ(lasterror_sy(env)->number, -2422);
+    headless::clipboardBusy(false);
 }
 
 } // namespace
