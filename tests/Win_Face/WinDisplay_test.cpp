@@ -294,6 +294,10 @@ TEST_F(WindowedTest, TheClipboardIsTheSystemsAndOutsideTextComesBackAsItsBytes) 
     CopyText_fc("a\nb", true);
     EXPECT_EQ(headless::inspect::clipboard(), "a\nb");
     headless::clipboardBusy(true);
+    headless::answerBox([](const BoxSpec& box) {
+        EXPECT_NE(box.text.find("clipboard is busy"), std::string::npos) << box.text;
+        return BoxAnswer::Ok;
+    });
     EXPECT_EQ(PasteText_fc(), nullptr);
     EXPECT_EQ(lasterror_sy(env)->number, -2422);
     headless::clipboardBusy(false);
