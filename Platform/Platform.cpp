@@ -62,6 +62,7 @@ void stopPlatform() {
     resetMenus();
     resetQueue();
     current.reset();
+    theScreen = Screen{};
 }
 
 bool platformStarted() { return current != nullptr; }

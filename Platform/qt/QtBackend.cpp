@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -369,6 +370,27 @@ class QtBackend : public Backend, public QObject {
         clock_.start();
         waker_.setSingleShot(true);
         if (const char* shot = std::getenv("TARVEK_SHOT")) shotPath_ = shot;
+        measureScreen();
+    }
+
+    // The style's measures of document windows, so that the core's first client sizes are
+    // close to what the sub-windows will report.
+    static void measureScreen() {
+        Screen metrics;
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            QRect a = s->availableGeometry();
+            metrics.workArea = {a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+        }
+        QStyle* style = QApplication::style();
+        int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        int title = style->pixelMetric(QStyle::PM_TitleBarHeight);
+        int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+        metrics.dpi = 96;
+        metrics.scrollBarExtent = bar;
+        metrics.menuBarHeight = QFontMetrics(QApplication::font()).height() + 6;
+        metrics.clientInset = {frame, title + frame};
+        metrics.frameExtra = {frame + bar, frame + bar};
+        setScreen(metrics);
     }
     ~QtBackend() override {
         qApp->removeEventFilter(this);

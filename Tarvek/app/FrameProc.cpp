@@ -38,6 +38,7 @@ void frameDestroyed(WindowId hwnd) {
     InitWindows_fc(false, FRAME_WINDOWS_STAGE_fc);
     FrameMenuAtDestroy__fc = menuBarOf(hwnd);
     destroyMenu(FrameMenuAtDestroy__fc);
+    WindowMenuKind_fc = -1; // the bar went with the frame
     hwndFrame__fc = hwndClient__fc = {};
     requestQuit(0);
 }
