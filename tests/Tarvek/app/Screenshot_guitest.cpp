@@ -101,16 +101,27 @@ TEST(ScreenshotGuiTest, InProcessFrameWithTwoTiledWindows) {
     std::vector<window_fc*> windows;
     QString path = QString::fromLocal8Bit(out);
     QTimer::singleShot(0, [&windows] { openTwoWindowsAndTile(windows); });
-    QTimer::singleShot(2500, [&windows, path] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) {
-                QScreen* screen = frame->windowHandle() ? frame->windowHandle()->screen() : nullptr;
-                QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
-                shot.save(path, "PNG");
-            }
+    // Grabbed once the frame has been on the screen a while (a loaded machine is slow to
+    // show it), then the windows go and the program quits.
+    int exposedTicks = 0, ticks = 0;
+    QTimer grab;
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(w);
+            if (!frame || !frame->isVisible() || !frame->windowHandle() || !frame->windowHandle()->isExposed()) continue;
+            if (++exposedTicks < 8 && ticks < 150) return;
+            QScreen* screen = frame->windowHandle()->screen();
+            QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
+            shot.save(path, "PNG");
+            break;
+        }
+        if (exposedTicks < 8 && ticks < 150) return;
+        grab.stop();
         for (window_fc* w : windows) DisposeWindow_fc(w);
         platform::requestQuit(0);
     });
+    grab.start(200);
     EXPECT_EQ(TarvekMain(), 0);
     EXPECT_EQ(windows.size(), 2u);
     SetDisplay_fc(nullptr);
