@@ -9,7 +9,7 @@
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComObjects.h"
-#include "support/StartedEnvFixture.h"
+#include "support/ComMembersFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,48 +24,11 @@ namespace result = platform::result;
 
 namespace {
 
-class ComMembersTest : public StartedEnvFixture {
+class ComMembersTest : public ComMembersFixture {
   protected:
-    void SetUp() override {
-        StartedEnvFixture::SetUp();
-        StartRecordHandles_fc();
-        pf::registerClassObject(comids_fc::CLSID_Application, "Application", CreateApplication_fc);
-        ASSERT_EQ(pf::createLocal(comids_fc::CLSID_Application, "", app), result::Ok);
-    }
-    void TearDown() override {
-        app.reset();
-        pf::revokeAllClassObjects();
-        FreeAutomationNets_fc();
-        StartedEnvFixture::TearDown();
-    }
-    ResultCode call(const ObjectRef& o, const char* member, uint8_t kind, std::vector<pf::Value> args, pf::Value* out = nullptr) {
-        pf::Value result;
-        pf::clearErrorRecord();
-        ResultCode code = o->table().invokeNamed(*o.get(), member, kind, args, result);
-        if (out) *out = result;
-        return code;
-    }
-    ObjectRef made(const ObjectRef& o, const char* member, std::vector<pf::Value> args) {
-        pf::Value result;
-        EXPECT_EQ(call(o, member, Method, std::move(args), &result), result::Ok) << member;
-        return result.object;
-    }
     double belief(const ObjectRef& node, int32_t state) {
-        pf::Value v;
-        EXPECT_EQ(call(node, "GetBelief", Method, {pf::Value::int32(state)}, &v), result::Ok);
-        return v.real;
+        return get(node, "GetBelief", Method, {pf::Value::int32(state)}).real;
     }
-    static pf::Value reals(std::vector<double> xs) {
-        std::vector<pf::Value> v;
-        for (double x : xs) v.push_back(pf::Value::real8(x));
-        return pf::Value::arrayOf(Kind::Double, std::move(v));
-    }
-    static pf::Value ints(std::vector<int32_t> xs) {
-        std::vector<pf::Value> v;
-        for (int32_t x : xs) v.push_back(pf::Value::int32(x));
-        return pf::Value::arrayOf(Kind::Int32, std::move(v));
-    }
-    ObjectRef app;
 };
 
 TEST_F(ComMembersTest, ANetBuiltByItsMembersGivesHandComputedBeliefs) {
