@@ -38,7 +38,9 @@ ResultCode netmember(Object& self, const char* trace, Body&& body) {
 using TextGetter = const char* (*)(const bnet*);
 using TextSetter = void (*)(bnet*, const char*);
 
+// A refused net reads as no text, as the programming interface gives for none.
 ResultCode gettext(Object& self, const char* trace, TextGetter getter, pf::Value& out) {
+    out = TextResult_fc(nullptr);
     return netmember(self, trace, [&](bnet* net) { out = TextResult_fc(getter(net)); });
 }
 
@@ -62,6 +64,7 @@ ResultCode putComment(Object& self, ComArgs_fc& args, pf::Value&) {
 }
 
 ResultCode getUserField(Object& self, ComArgs_fc& args, pf::Value& out) {
+    out = TextResult_fc(nullptr);
     return netmember(self, "BNet.get_UserField", [&](bnet* net) {
         std::string keep;
         out = TextResult_fc(GetNetUserField_bn(net, TextArg_fc(args[0], keep, false), nullptr, 0));
