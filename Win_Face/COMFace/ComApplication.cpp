@@ -108,11 +108,14 @@ ResultCode getMissingDataChar(Object&, ComArgs_fc&, pf::Value& out) {
                      [&] { out = pf::Value::int16(static_cast<unsigned char>(MissingDataChar_pz)); });
 }
 
+// A value that is no byte is refused, never cut to fit.
 ResultCode putMissingDataChar(Object& self, ComArgs_fc& args, pf::Value&) {
-    int32_t byte = args[0].integer;
-    if (byte < 0 || byte > 255) return result::Overflow; // a byte is never cut to fit
-    return appmember("Application.put_MissingDataChar",
-                     [&] { SetMissingDataChar_pz(static_cast<char>(byte), envof(self)); });
+    return RunComMember_fc("Application.put_MissingDataChar", "Application", comids_fc::IID_IApplication, [&] {
+        int32_t byte = args[0].integer;
+        if (byte < 0 || byte > 255) return result::Overflow;
+        SetMissingDataChar_pz(static_cast<char>(byte), envof(self));
+        return result::Ok;
+    });
 }
 
 // ---- The user and the frame
