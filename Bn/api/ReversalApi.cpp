@@ -3,6 +3,7 @@
 // checking level, silently at NoCheck.
 #include "Bn/api/ReversalApi.h"
 
+#include "Basic/FreeNotices.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
@@ -67,6 +68,7 @@ void AbsorbNodes_bn(nodelist_bn* nodes) {
     ApiCallVoid_bn("AbsorbNodes_bn", FULL_FRAME, [&] { return absorbablelist(nodes); },
                    [&] {
                        AbsorbNodeList_bn(nodes);
+                       NoteRecordFreed_sy(nodes);
                        nodes->~nodelist_bn();
                        freemem_ut(nodes);
                    });

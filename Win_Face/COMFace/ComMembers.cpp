@@ -1,6 +1,5 @@
-// The dispatch tables of the automation classes, filled by the class modules, what the
-// member modules share, and the BNode members built so far: AddLink, CPTable put,
-// EnterFinding and GetBelief.
+// The dispatch tables of the automation classes, filled by the class modules, and what the
+// member modules share.
 #include "Win_Face/COMFace/ComMembers.h"
 
 #include "Win_Face/COMFace/ComMemberKit.h"
@@ -15,6 +14,8 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewRecords.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
@@ -41,51 +42,6 @@ namespace {
 
 using Args = ComArgs_fc;
 
-// ---- BNode
-
-ResultCode addLink(Object& self, Args& args, pf::Value& result) {
-    return ComNodeMember_fc(self, "BNode.AddLink", [&](bnode* node) {
-        bnode* parent = NodeArg_fc(args[0], node->innet);
-        result = pf::Value::int32(parent ? AddLink_bn(parent, node) : -1);
-    });
-}
-
-ResultCode putCPTable(Object& self, Args& args, pf::Value&) {
-    return ComNodeMember_fc(self, "BNode.put_CPTable", [&](bnode* node) {
-        std::vector<intstate> parentstates;
-        intstate* states = ParentStatesArg_fc(args[0], &node->preds, node, parentstates);
-        if (!states) return;
-        int32_t numstates = node->var.numstates;
-        std::vector<float> probs(static_cast<size_t>(numstates > 0 ? numstates : 0));
-        if (!ArgToRealVector_fc(probs.data(), args[1], numstates, "probabilities for each state"))
-            SetNodeProbs_bn(node, states, probs.data());
-    });
-}
-
-ResultCode enterFinding(Object& self, Args& args, pf::Value&) {
-    return ComNodeMember_fc(self, "BNode.EnterFinding", [&](bnode* node) {
-        intstate state = StateArg_fc(args[0], node);
-        if (state != UNCONVERTED_STATE_fc) EnterFinding_bn(node, state);
-    });
-}
-
-ResultCode getBelief(Object& self, Args& args, pf::Value& result) {
-    return ComNodeMember_fc(self, "BNode.GetBelief", [&](bnode* node) {
-        result = pf::Value::real8(0);
-        intstate state = StateArg_fc(args[0], node);
-        if (state == UNCONVERTED_STATE_fc) return;
-        int32_t numstates = node->var.numstates;
-        if (state < 0 || state >= numstates) {
-            showerror_sy(-5106, "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between 0 and %d "
-                                "inclusive)",
-                         state, node->var.name ? node->var.name : "", numstates - 1);
-            return;
-        }
-        const float* beliefs = GetNodeBeliefs_bn(node);
-        if (beliefs) result = pf::Value::real8(beliefs[state]);
-    });
-}
-
 // ---- Tables
 
 DispatchTable maketable(const char* classname) {
@@ -95,11 +51,18 @@ DispatchTable maketable(const char* classname) {
         AddApplicationMembers_fc(table);
     } else if (name == "BNet") {
         AddBNetMembers_fc(table);
+    } else if (name == "Streamer") {
+        AddStreamerMembers_fc(table);
     } else if (name == "BNode") {
-        table.on("AddLink", Method, addLink);
-        table.on("CPTable", Put, putCPTable);
-        table.on("EnterFinding", Method, enterFinding);
-        table.on("GetBelief", Method, getBelief);
+        AddBNodeMembers_fc(table);
+        AddBNodeLinkMembers_fc(table);
+        AddBNodeFindingMembers_fc(table);
+    } else if (name == "BNodes") {
+        AddBNodesMembers_fc(table);
+    } else if (name == "Condition") {
+        AddConditionMembers_fc(table);
+    } else if (name == "Sensitivity") {
+        AddSensitivityMembers_fc(table);
     }
     return table;
 }
@@ -114,21 +77,45 @@ bool ComErrorPending_fc() {
     return false;
 }
 
+bool ComStateInside_fc(intstate state, const bnode* node) {
+    const int32_t numstates = node->var.numstates;
+    if (0 <= state && state < numstates) return true;
+    if (numstates <= 0)
+        showerror_sy(-5106,
+                     "passed >-intstate (=%d) is illegal (can't use this function with node '%s' since it isn't "
+                     "continuous, and hasn't been discretized)",
+                     state, node->var.name ? node->var.name : "");
+    else
+        showerror_sy(-5106,
+                     "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between 0 and %d inclusive)",
+                     state, node->var.name ? node->var.name : "", numstates - 1);
+    return false;
+}
+
+bool ComParentInside_fc(int32_t index, const bnode* node) {
+    const int32_t parents = node->preds.count;
+    if (0 <= index && index < parents) return true;
+    showerror_sy(-5109,
+                 "passed parent_index (=%d) for node '%s' is out of bounds (node has %d parents, so it must be between "
+                 "0 and %d inclusive)",
+                 index, node->var.name ? node->var.name : "", parents, parents - 1);
+    return false;
+}
+
+StateFloats_fc::StateFloats_fc(int32_t count) {
+    if (count > static_cast<int32_t>(fixed_.size())) heap_.resize(static_cast<size_t>(count));
+}
+
 std::vector<RecordHandle_fc>& AutomationNets_fc() {
     static std::vector<RecordHandle_fc> nets;
     return nets;
 }
 
-// Until the view model lands, the untitled net is made by the engine's own net creation
-// and has no view or window.
-bnet* NewAutomationNet_fc(environ_pz* env) {
-    static int32_t untitled = 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "Untitled_%d", untitled);
-    untitled = (untitled + 1) % 100;
-    bnet* net = NewBNet_bn(nullptr, newstr_ut(name), env);
-    net->savedstamp = net->curstamp;
-    AutomationNets_fc().push_back(RecordHandle_fc::of(net));
+// The view model makes the net with its one view; its window comes with the net window.
+bnet* NewAutomationNet_fc(environ_pz*) {
+    vnet* view = NewUntitledNet_vn();
+    bnet* net = view ? view->GetRealNet() : nullptr;
+    if (net) AutomationNets_fc().push_back(RecordHandle_fc::of(net));
     return net;
 }
 

@@ -9,6 +9,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/evidence/Case.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
@@ -81,10 +82,13 @@ bndlist* BNodesObj_fc::list() const {
     case LentList_fc::NetNodes: return lender.get<bnet>() ? const_cast<bndlist*>(GetNetNodes_bn(lender.get<bnet>())) : nullptr;
     case LentList_fc::NetElimOrder:
         return lender.get<bnet>() ? const_cast<bndlist*>(GetNetElimOrder_bn(lender.get<bnet>())) : nullptr;
+    // A node taken out of its net lends nothing, though an undo step may keep its record.
     case LentList_fc::NodeParents:
-        return lender.get<bnode>() ? const_cast<bndlist*>(GetNodeParents_bn(lender.get<bnode>())) : nullptr;
+        return NodeInItsNet_fc(lender.get<bnode>()) ? const_cast<bndlist*>(GetNodeParents_bn(lender.get<bnode>()))
+                                                    : nullptr;
     case LentList_fc::NodeChildren:
-        return lender.get<bnode>() ? const_cast<bndlist*>(GetNodeChildren_bn(lender.get<bnode>())) : nullptr;
+        return NodeInItsNet_fc(lender.get<bnode>()) ? const_cast<bndlist*>(GetNodeChildren_bn(lender.get<bnode>()))
+                                                    : nullptr;
     }
     return nullptr;
 }
@@ -111,8 +115,26 @@ bool ComMeasurerThere_fc(const RecordHandle_fc& measurer) { return refusegone(me
 bool ComFileSpecThere_fc(const RecordHandle_fc& filespec) { return refusegone(filespec, -5141, "filespec"); }
 
 bool ComListThere_fc(const BNodesObj_fc& list) {
+    if (list.net.gone()) return ComNetThere_fc(list.net);
     if (list.owned || list.lent == LentList_fc::None || list.lent == LentList_fc::ConstantEmpty || list.list())
         return true;
     showerror_sy(-5110, "NULL passed for the >-bnodes");
     return false;
+}
+
+void NoteConditionNodes_fc(ConditionObj_fc& condition) {
+    condition.nodes.clear();
+    const setting_bn* setting = condition.setting.get<setting_bn>();
+    if (!setting) return;
+    for (int32_t i = 0; i < setting->nodes.count; ++i)
+        condition.nodes.push_back(RecordHandle_fc::of(setting->nodes.items[i]));
+}
+
+bool ComConditionThere_fc(const ConditionObj_fc& condition) {
+    if (!ComSettingThere_fc(condition.setting)) return false;
+    if (!condition.setting.held()) return true;
+    if (condition.net.gone()) return ComNetThere_fc(condition.net);
+    for (const RecordHandle_fc& node : condition.nodes)
+        if (node.held() && !ComNodeThere_fc(node)) return false;
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct bnet;
 struct bnode;
@@ -99,6 +100,7 @@ struct ConditionObj_fc : ComObject_fc {
     ConditionObj_fc() : ComObject_fc("Condition") {}
     RecordHandle_fc setting;
     RecordHandle_fc net;
+    std::vector<RecordHandle_fc> nodes; // the setting's nodes as last noted
 };
 
 struct SensitivityObj_fc : ComObject_fc {
@@ -128,5 +130,11 @@ bool ComFileSpecThere_fc(const RecordHandle_fc& filespec);
 // Whether a node (or placeholder) is still in its net: one that deleting took out of it is
 // deleted for clients, though an undo step may keep its record.
 bool NodeInItsNet_fc(const bnode* node);
-// A lent list whose owner is gone is no list: -5110.
+// A lent list whose owner is gone is no list: -5110; a list whose net is gone is refused
+// with the net's report.
 bool ComListThere_fc(const BNodesObj_fc& list);
+// Notes the nodes the condition's setting lists, so that one freed later is noticed.
+void NoteConditionNodes_fc(ConditionObj_fc& condition);
+// The condition's setting while it, its net and every node it lists are there, after the
+// report of what is gone otherwise; none (after Delete) is passed on as NULL.
+bool ComConditionThere_fc(const ConditionObj_fc& condition);

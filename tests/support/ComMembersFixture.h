@@ -3,6 +3,7 @@
 // trace lines of the calls are read back from the message log.
 #pragma once
 
+#include "Net_Edit/model/ViewModel.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/ComObjects.h"
@@ -18,6 +19,7 @@
 class ComMembersFixture : public StartedEnvFixture {
   protected:
     void SetUp() override {
+        RegisterViewModel_vn(); // as the program does: new nets come with a view
         StartedEnvFixture::SetUp();
         StartRecordHandles_fc();
         platform::registerClassObject(comids_fc::CLSID_Application, "Application", CreateApplication_fc);
@@ -29,6 +31,7 @@ class ComMembersFixture : public StartedEnvFixture {
         platform::revokeAllClassObjects();
         FreeAutomationNets_fc();
         StartedEnvFixture::TearDown();
+        UnregisterViewModel_vn();
     }
     platform::ResultCode call(const platform::ObjectRef& o, const char* member, uint8_t kind,
                               std::vector<platform::Value> args, platform::Value* out = nullptr) {

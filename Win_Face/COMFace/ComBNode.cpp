@@ -1,0 +1,263 @@
+// The members of `BNode` that name the node and give its kind, states, texts, place in the
+// diagram and user fields, and delete it. An object wraps its node until `Delete`, after
+// which every member is refused as passing no node; a node freed by other means is refused
+// as deleted, before any member reads it.
+#include "Win_Face/COMFace/ComMemberKit.h"
+
+#include "Basic/Error.h"
+#include "Basic/Strings.h"
+#include "Bn/api/Getters.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/api/Setters.h"
+#include "Bn/edit/StateEdits.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/Value.h"
+#include "Win_Face/COMFace/ComArgs.h"
+
+#include <cstring>
+#include <string>
+
+namespace pf = platform;
+using pf::Get;
+using pf::Method;
+using pf::Object;
+using pf::ObjectRef;
+using pf::Put;
+using pf::ResultCode;
+
+namespace {
+
+const char* nameof(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
+// ---- Texts
+
+using TextGetter = const char* (*)(const bnode*);
+using TextSetter = void (*)(bnode*, const char*);
+
+// A refused node reads as no text.
+ResultCode gettext(Object& self, const char* trace, TextGetter getter, pf::Value& out) {
+    out = TextResult_fc(nullptr);
+    return ComNodeMember_fc(self, trace, [&](bnode* node) { out = TextResult_fc(getter(node)); });
+}
+
+// A null text passes none, for the programming interface to judge.
+ResultCode settext(Object& self, const char* trace, TextSetter setter, const pf::Value& arg) {
+    return ComNodeMember_fc(self, trace, [&](bnode* node) {
+        std::string keep;
+        setter(node, TextArg_fc(arg, keep, true));
+    });
+}
+
+ResultCode getName(Object& self, ComArgs_fc&, pf::Value& out) { return gettext(self, "BNode.get_Name", GetNodeName_bn, out); }
+ResultCode putName(Object& self, ComArgs_fc& args, pf::Value&) {
+    return settext(self, "BNode.put_Name", SetNodeName_bn, args[0]);
+}
+ResultCode getTitle(Object& self, ComArgs_fc&, pf::Value& out) {
+    return gettext(self, "BNode.get_Title", GetNodeTitle_bn, out);
+}
+ResultCode putTitle(Object& self, ComArgs_fc& args, pf::Value&) {
+    return settext(self, "BNode.put_Title", SetNodeTitle_bn, args[0]);
+}
+ResultCode getComment(Object& self, ComArgs_fc&, pf::Value& out) {
+    return gettext(self, "BNode.get_Comment", GetNodeComment_bn, out);
+}
+ResultCode putComment(Object& self, ComArgs_fc& args, pf::Value&) {
+    return settext(self, "BNode.put_Comment", SetNodeComment_bn, args[0]);
+}
+
+ResultCode getUserField(Object& self, ComArgs_fc& args, pf::Value& out) {
+    out = TextResult_fc(nullptr);
+    return ComNodeMember_fc(self, "BNode.get_UserField", [&](bnode* node) {
+        std::string keep;
+        out = TextResult_fc(GetNodeUserField_bn(node, TextArg_fc(args[0], keep, true), nullptr, 0));
+    });
+}
+
+// The terminating NUL is stored with the text.
+ResultCode putUserField(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_UserField", [&](bnode* node) {
+        std::string keepname, keepdata;
+        const char* name = TextArg_fc(args[0], keepname, true);
+        const char* data = TextArg_fc(args[1], keepdata, true);
+        SetNodeUserField_bn(node, name, data, data ? static_cast<int32_t>(std::strlen(data) + 1) : 0, 0);
+    });
+}
+
+// ---- Identity and kind
+
+ResultCode getNet(Object& self, ComArgs_fc&, pf::Value& out) {
+    return ComNodeMember_fc(self, "BNode.get_Net", [&](bnode* node) {
+        ObjectRef made;
+        auto* obj = NewComObject_fc<BNetObj_fc>(made);
+        obj->net = RecordHandle_fc::of(GetNodeNet_bn(node));
+        ComObjectResult_fc(made, out);
+    });
+}
+
+ResultCode getDiscrete(Object& self, ComArgs_fc&, pf::Value& out) {
+    return ComNodeMember_fc(self, "BNode.get_Discrete",
+                            [&](bnode* node) { out = pf::Value::boolean(GetNodeDiscrete_bn(node)); });
+}
+
+ResultCode getKind(Object& self, ComArgs_fc&, pf::Value& out) {
+    return ComNodeMember_fc(self, "BNode.get_Kind", [&](bnode* node) { out = pf::Value::int32(GetNodeKind_bn(node)); });
+}
+
+ResultCode putKind(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_Kind", [&](bnode* node) { SetNodeKind_bn(node, args[0].integer); });
+}
+
+ResultCode deleteNode(Object& self, ComArgs_fc&, pf::Value&) {
+    auto& obj = static_cast<BNodeObj_fc&>(self);
+    return ComNodeMember_fc(self, "BNode.Delete", [&](bnode* node) {
+        obj.node.clear(); // whether or not the deletion succeeds
+        DeleteNode_bn(node);
+    });
+}
+
+// ---- States
+
+ResultCode getNumberStates(Object& self, ComArgs_fc&, pf::Value& out) {
+    return ComNodeMember_fc(self, "BNode.get_NumberStates",
+                            [&](bnode* node) { out = pf::Value::int32(GetNodeNumberStates_bn(node)); });
+}
+
+ResultCode getStateNumber(Object& self, ComArgs_fc& args, pf::Value& out) {
+    out = pf::Value::int32(UNDEF_STATE);
+    return ComNodeMember_fc(self, "BNode.GetStateNumber", [&](bnode* node) {
+        std::string keep;
+        out = pf::Value::int32(StateNamed_bn(TextArg_fc(args[0], keep, true), node));
+    });
+}
+
+ResultCode getStateName(Object& self, ComArgs_fc& args, pf::Value& out) {
+    out = TextResult_fc(nullptr);
+    return ComNodeMember_fc(self, "BNode.get_StateName",
+                            [&](bnode* node) { out = TextResult_fc(GetNodeStateName_bn(node, args[0].integer)); });
+}
+
+ResultCode putStateName(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_StateName", [&](bnode* node) {
+        std::string keep;
+        SetNodeStateName_bn(node, args[0].integer, TextArg_fc(args[1], keep, true));
+    });
+}
+
+ResultCode getStateNames(Object& self, ComArgs_fc&, pf::Value& out) {
+    out = TextResult_fc(nullptr);
+    return ComNodeMember_fc(self, "BNode.get_StateNames", [&](bnode* node) {
+        std::string names;
+        const int32_t n = node->var.numstates;
+        for (int32_t i = 0; i < n; ++i) {
+            const char* name = GetNodeStateName_bn(node, i);
+            names += name ? name : "error";
+            if (i + 1 < n) names += ", ";
+        }
+        out = pf::Value::utf8(names);
+    });
+}
+
+// Names are runs of letters, digits and '_'; anything else separates them. Names set
+// before a count error stay set.
+ResultCode putStateNames(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_StateNames", [&](bnode* node) {
+        std::string keep;
+        const char* scan = TextArg_fc(args[0], keep, false);
+        const int32_t n = node->var.numstates;
+        char name[SCANIDENT_MAX_UT + 1];
+        for (int32_t i = 0; i < n; ++i) {
+            scan = scanident_ut(name, scan);
+            if (!name[0]) {
+                showerror_sy(-5345, "not enough state names were passed (>-bnode %s has %d states, but only %d were passed)",
+                             nameof(node), n, i);
+                return;
+            }
+            SetNodeStateName_bn(node, i, name);
+        }
+        scanident_ut(name, scan);
+        if (name[0])
+            showerror_sy(-5346, "too many state names were passed (>-bnode %s has %d states, so state '%s' is extra)",
+                         nameof(node), n, name);
+    });
+}
+
+// A state that does not convert is passed on, for the programming interface to refuse.
+ResultCode getStateTitle(Object& self, ComArgs_fc& args, pf::Value& out) {
+    out = TextResult_fc(nullptr);
+    return ComNodeMember_fc(self, "BNode.get_StateTitle", [&](bnode* node) {
+        out = TextResult_fc(GetNodeStateTitle_bn(node, StateArg_fc(args[0], node)));
+    });
+}
+
+ResultCode putStateTitle(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_StateTitle", [&](bnode* node) {
+        intstate state = StateArg_fc(args[0], node);
+        std::string keep;
+        SetNodeStateTitle_bn(node, state, TextArg_fc(args[1], keep, true));
+    });
+}
+
+ResultCode getLevel(Object& self, ComArgs_fc& args, pf::Value& out) {
+    return ComNodeMember_fc(self, "BNode.get_Level", [&](bnode* node) {
+        out = pf::Value::real8(GetNodeLevel_bn(node, StateArg_fc(args[0], node)));
+    });
+}
+
+// The level change is no checked entry point, and on a node without levels it would set
+// every level whatever the index: a state that did not convert changes nothing.
+ResultCode putLevel(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_Level", [&](bnode* node) {
+        intstate state = StateArg_fc(args[0], node);
+        if (state != UNCONVERTED_STATE_fc) ChangeNodeLevel_bn(node, args[1].deref().real, state);
+    });
+}
+
+// ---- Place in the diagram (the view name is accepted and not used)
+
+constexpr const char* XY_LABEL = "X and Y coordinates";
+
+ResultCode getVisualCenter(Object& self, ComArgs_fc&, pf::Value& out) {
+    return ComNodeMember_fc(self, "BNode.get_VisualCenter", [&](bnode* node) {
+        int32_t xy[2] = {0, 0};
+        GetNodeCenter_bn(node, nullptr, &xy[0], &xy[1]);
+        IntVectorToArg_fc(out, xy, 2, XY_LABEL);
+    });
+}
+
+ResultCode putVisualCenter(Object& self, ComArgs_fc& args, pf::Value&) {
+    return ComNodeMember_fc(self, "BNode.put_VisualCenter", [&](bnode* node) {
+        int32_t xy[2] = {0, 0};
+        if (!ArgToIntVector_fc(xy, args[1], 2, XY_LABEL)) SetNodeCenter_bn(node, nullptr, xy[0], xy[1]);
+    });
+}
+
+} // namespace
+
+void AddBNodeMembers_fc(pf::DispatchTable& table) {
+    table.on("Net", Get, getNet);
+    table.on("Name", Get, getName);
+    table.on("Name", Put, putName);
+    table.on("Discrete", Get, getDiscrete);
+    table.on("Kind", Get, getKind);
+    table.on("Kind", Put, putKind);
+    table.on("NumberStates", Get, getNumberStates);
+    table.on("GetStateNumber", Method, getStateNumber);
+    table.on("StateName", Get, getStateName);
+    table.on("StateName", Put, putStateName);
+    table.on("StateNames", Get, getStateNames);
+    table.on("StateNames", Put, putStateNames);
+    table.on("StateTitle", Get, getStateTitle);
+    table.on("StateTitle", Put, putStateTitle);
+    table.on("level", Get, getLevel);
+    table.on("level", Put, putLevel);
+    table.on("title", Get, getTitle);
+    table.on("title", Put, putTitle);
+    table.on("Comment", Get, getComment);
+    table.on("Comment", Put, putComment);
+    table.on("VisualCenter", Get, getVisualCenter);
+    table.on("VisualCenter", Put, putVisualCenter);
+    table.on("UserField", Get, getUserField);
+    table.on("UserField", Put, putUserField);
+    table.on("Delete", Method, deleteNode);
+}

@@ -1,0 +1,51 @@
+// The member of `Streamer`: reading a net from the file the object names. The net read
+// belongs to the program (freed at exit unless deleted before); until net windows exist,
+// no window opens for its views whatever the display asked.
+#include "Win_Face/COMFace/ComMemberKit.h"
+
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/File.h"
+#include "Basic/Strings.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
+
+namespace pf = platform;
+using pf::Method;
+using pf::Object;
+using pf::ObjectRef;
+using pf::ResultCode;
+namespace result = platform::result;
+
+namespace {
+
+bnet* readnet(const filespec* file) {
+    const char* path = file->name ? file->name : "";
+    inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
+    if (!chan) {
+        showerror_sy(-2292, "couldn't open the net file '%s'", path);
+        return nullptr;
+    }
+    bnet* net = ReadNetText_bn(chan, path);
+    closeinchan_sy(&chan);
+    if (!net) return nullptr;
+    if (!net->filename) net->filename = newstr_ut(path);
+    AutomationNets_fc().push_back(RecordHandle_fc::of(net));
+    return net;
+}
+
+ResultCode readBNet(Object& self, ComArgs_fc&, pf::Value& out) {
+    auto& stream = static_cast<StreamerObj_fc&>(self);
+    return RunComMember_fc("Streamer.ReadBNet", "Streamer", comids_fc::IID_IStreamer, [&] {
+        ObjectRef made;
+        auto* obj = NewComObject_fc<BNetObj_fc>(made);
+        if (!ComFileSpecThere_fc(stream.filespec) || !stream.filespec.get<filespec>()) return result::Ok;
+        obj->net = RecordHandle_fc::of(readnet(stream.filespec.get<filespec>()));
+        if (obj->net.held()) ComObjectResult_fc(made, out);
+        return result::Ok;
+    });
+}
+
+} // namespace
+
+void AddStreamerMembers_fc(pf::DispatchTable& table) { table.on("ReadBNet", Method, readBNet); }
