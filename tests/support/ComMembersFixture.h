@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Net_Edit/model/ViewModel.h"
+#include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/ComObjects.h"
@@ -76,6 +77,22 @@ class ComMembersFixture : public StartedEnvFixture {
         for (int32_t x : xs) v.push_back(platform::Value::int32(x));
         return platform::Value::arrayOf(platform::Kind::Int32, std::move(v));
     }
+    platform::ObjectRef newnet(const char* name) { return made(app, "NewBNet", {platform::Value::utf8(name)}); }
+    platform::ObjectRef newnode(const platform::ObjectRef& net, const char* name, int32_t states) {
+        return made(net, "NewNode", {platform::Value::utf8(name), platform::Value::int32(states), platform::Value::int32(0)});
+    }
+    void link(const platform::ObjectRef& parent, const platform::ObjectRef& child) {
+        ASSERT_EQ(call(child, "AddLink", platform::Method, {platform::Value::objectOf(parent)}), platform::result::Ok);
+    }
+    // The code of a call, as unsigned for readable failures, and that of a report number.
+    uint32_t code(const platform::ObjectRef& o, const char* member, uint8_t kind, std::vector<platform::Value> args = {},
+                  platform::Value* out = nullptr) {
+        return static_cast<uint32_t>(call(o, member, kind, std::move(args), out));
+    }
+    static uint32_t report(int32_t number) { return static_cast<uint32_t>(ComResultOfReport_fc(number)); }
+    static bnode* nodeof(const platform::ObjectRef& n) { return static_cast<BNodeObj_fc*>(n.get())->node.get<bnode>(); }
+    static bnet* netof(const platform::ObjectRef& n) { return static_cast<BNetObj_fc*>(n.get())->net.get<bnet>(); }
+    static std::string text(const platform::Value& v) { return platform::toUtf8(v.deref().text); }
     platform::ObjectRef app;
     TempDir logdir;
     size_t seen = 0;
