@@ -1,0 +1,131 @@
+// Objects that outlive what they wrap: BNode, BNodes (lent by a net or a node, or owned),
+// Condition and Sensitivity objects after their net is deleted (by BNet.Delete or by the
+// engine), after their node is deleted through another object, or absorbed. Every member
+// that needs what is gone gets the report of a deleted record at every checking level,
+// never touching freed memory; Delete still frees what the object itself holds.
+#include "Bn/api/NodeApi.h"
+#include "Bn/model/Net.h"
+#include "Tarvek/ApiFrame.h"
+#include "support/ComMembersFixture.h"
+
+#include <gtest/gtest.h>
+
+
+namespace pf = platform;
+using pf::Get;
+using pf::Method;
+using pf::ObjectRef;
+using pf::Put;
+namespace result = platform::result;
+
+namespace {
+
+constexpr int32_t DELETED_NET = -5143;
+constexpr int32_t DELETED_NODE = -5144;
+constexpr int32_t NO_LIST = -5110;
+
+class ComGoneObjectsTest : public ComMembersFixture {
+  protected:
+    // A net Q -> F with tables, compiled, and every kind of object over it.
+    void build() {
+        net = newnet("Doomed");
+        q = newnode(net, "Q", 2);
+        f = newnode(net, "F", 2);
+        link(q, f);
+        ASSERT_EQ(call(q, "CPTable", Put, {ints({}), reals({0.3, 0.7})}), result::Ok);
+        ASSERT_EQ(call(f, "CPTable", Put, {ints({0}), reals({0.9, 0.1})}), result::Ok);
+        ASSERT_EQ(call(f, "CPTable", Put, {ints({1}), reals({0.2, 0.8})}), result::Ok);
+        ASSERT_EQ(call(net, "Compile", Method, {}), result::Ok);
+        qagain = get(get(net, "Nodes").object, "Item", Get, {pf::Value::utf8("Q")}).object;
+        nodes = get(net, "Nodes").object;
+        parents = get(f, "Parents").object;
+        children = get(q, "Children").object;
+        owned = made(net, "NewNodeList", {pf::Value::objectOf(nodes)});
+        condition = made(owned, "NewCondition", {pf::Value::boolean(false)});
+        sensitivity = made(f, "NewSensitivity", {pf::Value::objectOf(owned), pf::Value::int32(2)});
+        ASSERT_TRUE(condition && sensitivity);
+    }
+    struct Expect {
+        ObjectRef* object;
+        const char* member;
+        uint8_t kind;
+        std::vector<pf::Value> args;
+        int32_t number; // 0: succeeds
+    };
+    void expectAll(const std::vector<Expect>& expects) {
+        for (int32_t level : {NoCheck, QuickCheck, RegularCheck, CompleteCheck}) {
+            ArgumentChecking_pz(level, env);
+            for (const Expect& e : expects) {
+                SCOPED_TRACE(std::string(e.member) + " at level " + std::to_string(level));
+                EXPECT_EQ(code(*e.object, e.member, e.kind, e.args), e.number ? report(e.number) : 0u) << description();
+            }
+        }
+        ArgumentChecking_pz(RegularCheck, env);
+    }
+    // Delete frees what the objects hold; the sanitizer reports anything left.
+    void deleteHeld() {
+        for (ObjectRef* o : {&condition, &sensitivity, &owned})
+            EXPECT_EQ(call(*o, "Delete", Method, {}), result::Ok) << description();
+    }
+    ObjectRef net, q, f, qagain, nodes, parents, children, owned, condition, sensitivity;
+};
+
+TEST_F(ComGoneObjectsTest, EveryObjectOfADeletedNetIsRefused) {
+    for (bool byengine : {false, true}) {
+        SCOPED_TRACE(byengine ? "freed by the engine" : "BNet.Delete");
+        build();
+        if (byengine) FreeNet_bn(netof(net));
+        else ASSERT_EQ(call(net, "Delete", Method, {}), result::Ok);
+        expectAll({
+            {&q, "Name", Get, {}, DELETED_NODE},
+            {&f, "GetBelief", Method, {pf::Value::int32(0)}, DELETED_NODE},
+            {&q, "StateNames", Put, {pf::Value::utf8("a b")}, DELETED_NODE},
+            {&q, "level", Put, {pf::Value::int32(0), pf::Value::real8(1)}, DELETED_NODE},
+            {&nodes, "Count", Get, {}, DELETED_NET},
+            {&parents, "Item", Get, {pf::Value::int32(0)}, DELETED_NET},
+            {&owned, "Count", Get, {}, DELETED_NET},
+            {&owned, "JointProbability", Method, {ints({0, 0})}, DELETED_NET},
+            {&condition, "Next", Method, {}, DELETED_NET},
+            {&condition, "GetState", Method, {pf::Value::utf8("Q")}, DELETED_NET},
+            {&sensitivity, "MutualInfo", Method, {pf::Value::utf8("Q")}, DELETED_NODE},
+        });
+        // The enumeration of a gone list fails rather than reading it.
+        EXPECT_EQ(code(nodes, "_NewEnum", Get), report(DELETED_NET));
+        deleteHeld();
+    }
+}
+
+TEST_F(ComGoneObjectsTest, ObjectsOfANodeDeletedThroughAnotherObjectAreRefused) {
+    build();
+    ASSERT_EQ(call(qagain, "Delete", Method, {}), result::Ok);
+    expectAll({
+        {&q, "Name", Get, {}, DELETED_NODE},
+        {&q, "EnterFinding", Method, {pf::Value::int32(0)}, DELETED_NODE},
+        {&children, "Count", Get, {}, NO_LIST},
+        {&parents, "Count", Get, {}, 0}, // F lives on
+        {&condition, "Zero", Method, {}, DELETED_NODE},
+        {&f, "Name", Get, {}, 0},
+    });
+    // The link is left disconnected: a placeholder stands for the parent.
+    EXPECT_EQ(get(parents, "Count").integer, 1);
+    ObjectRef placeholder = get(parents, "Item", Get, {pf::Value::int32(0)}).object;
+    EXPECT_EQ(get(placeholder, "Kind").integer, 4);
+    // The measurer of F over the nodes of the net, Q among them, was detached by the engine.
+    EXPECT_TRUE(pf::failed(call(sensitivity, "MutualInfo", Method, {pf::Value::utf8("F")})));
+    deleteHeld();
+}
+
+TEST_F(ComGoneObjectsTest, AbsorbedNodesAreGoneForTheirObjects) {
+    build();
+    ObjectRef onlyq = made(net, "NewNodeList", {pf::Value::objectOf(q)});
+    ASSERT_EQ(call(onlyq, "Absorb", Method, {}), result::Ok) << description();
+    expectAll({
+        {&q, "Name", Get, {}, DELETED_NODE},
+        {&children, "Count", Get, {}, NO_LIST},
+        {&condition, "Next", Method, {}, DELETED_NODE},
+        {&f, "NumberStates", Get, {}, 0},
+    });
+    deleteHeld();
+}
+
+} // namespace
