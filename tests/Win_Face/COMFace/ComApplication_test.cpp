@@ -129,7 +129,25 @@ TEST_F(ComApplicationTest, FileNamedGivesAStreamerAndNewBNetANamedNet) {
     ObjectRef net = made(app, "NewBNet", {pf::Value::utf8("Weather")});
     EXPECT_EQ(pf::toUtf8(get(net, "Name").text), "Weather");
     EXPECT_EQ(traces().back(), "BNet.get_Name");
+}
 
+TEST_F(ComApplicationTest, AStreamerReadsTheNetOfItsFile) {
+    ObjectRef stream = made(app, "FileNamed", {pf::Value::utf8(TARVEK_FIXTURES_DIR "/nets/asia.dne")});
+    traces();
+    ObjectRef net = made(stream, "ReadBNet", {pf::Value::int16(0)});
+    ASSERT_TRUE(net) << description();
+    EXPECT_EQ(traces(), std::vector<std::string>{"Streamer.ReadBNet"});
+    ObjectRef nodes = get(net, "Nodes").object;
+    EXPECT_EQ(get(nodes, "Count").integer, 8);
+    ObjectRef first = get(nodes, "Item", Get, {pf::Value::int32(0)}).object;
+    EXPECT_EQ(pf::toUtf8(get(first, "Name").text), "smoking"); // in file order
+
+    // A file that is not there: the reader's report, and no object.
+    ObjectRef missing = made(app, "FileNamed", {pf::Value::utf8(logdir.file("none.dne"))});
+    pf::Value none;
+    EXPECT_TRUE(pf::failed(call(missing, "ReadBNet", Method, {pf::Value::int16(0)}, &none)));
+    EXPECT_EQ(description(), "Streamer.ReadBNet: File '" + logdir.file("none.dne") + "' does not exist");
+    EXPECT_FALSE(none.object);
 }
 
 // ---- The frame
