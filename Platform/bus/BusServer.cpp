@@ -360,8 +360,10 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
                        : object->table().invoke(*object.get(), args[0].toInt(), kind, values, resultValue);
         }
         if (failed(code)) return replyError(call, code);
-        QList<QVariant> reply{QVariant::fromValue(toBus(resultValue, pathOf)),
-                              QVariant::fromValue(QList<QDBusVariant>())};
+        QList<QDBusVariant> byRefOut; // the arguments a member wrote back, in order
+        for (const Value& v : values)
+            if (v.byRef) byRefOut.append(toBus(v.deref(), pathOf));
+        QList<QVariant> reply{QVariant::fromValue(toBus(resultValue, pathOf)), QVariant::fromValue(byRefOut)};
         connection_.send(call.createReply(reply));
         return;
     }
