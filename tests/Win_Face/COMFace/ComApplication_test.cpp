@@ -129,6 +129,13 @@ TEST_F(ComApplicationTest, FileNamedGivesAStreamerAndNewBNetANamedNet) {
     ObjectRef net = made(app, "NewBNet", {pf::Value::utf8("Weather")});
     EXPECT_EQ(pf::toUtf8(get(net, "Name").text), "Weather");
     EXPECT_EQ(traces().back(), "BNet.get_Name");
+    // A name the programming interface refuses: the new net stays under its untitled name.
+    pf::Value refused;
+    EXPECT_TRUE(pf::failed(call(app, "NewBNet", Method, {pf::Value::utf8("9 lives")}, &refused)));
+    EXPECT_EQ(description().rfind("Application.NewBNet: ", 0), 0u);
+    EXPECT_FALSE(refused.object);
+    ASSERT_EQ(AutomationNets_fc().size(), 2u);
+    EXPECT_EQ(std::string(AutomationNets_fc()[1].get<bnet>()->name).rfind("Untitled_", 0), 0u);
 }
 
 TEST_F(ComApplicationTest, AStreamerReadsTheNetOfItsFile) {
