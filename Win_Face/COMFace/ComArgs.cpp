@@ -108,7 +108,7 @@ bnode* NodeOfObject_fc(const pf::Value& value) {
 
 bndlist* ListOfObject_fc(const pf::Value& value) {
     auto* obj = ComObjectOf_fc<BNodesObj_fc>(value, "BNodes");
-    return obj && obj->marker == BNODES_MARKER_fc ? obj->list() : nullptr;
+    return obj && obj->marker == BNODES_MARKER_fc && ComEntriesThere_fc(*obj) ? obj->list() : nullptr;
 }
 
 setting_bn* SettingOfObject_fc(const pf::Value& value) {

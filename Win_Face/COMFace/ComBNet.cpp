@@ -137,7 +137,7 @@ ResultCode putElimOrder(Object& self, ComArgs_fc& args, pf::Value&) {
             showerror_sy(-5343, "expecting a BNodes, but some other object was passed (or a deleted object)");
             return;
         }
-        if (ComListThere_fc(*list)) SetNetElimOrder_bn(net, list->list());
+        if (ComListThere_fc(*list) && ComEntriesThere_fc(*list)) SetNetElimOrder_bn(net, list->list());
     });
 }
 
@@ -148,6 +148,7 @@ ResultCode newNodeList(Object& self, ComArgs_fc& args, pf::Value& out) {
         auto* obj = static_cast<BNodesObj_fc*>(made.get());
         obj->owned = NodeListArg_fc(args[0], net);
         obj->net = RecordHandle_fc::of(net);
+        NoteListEntries_fc(*obj);
         if (ComErrorPending_fc() || !obj->owned) return;
         out = pf::Value::objectOf(made);
     });

@@ -121,7 +121,7 @@ ResultCode newSensitivity(Object& self, ComArgs_fc& args, pf::Value& out) {
         auto* obj = NewComObject_fc<SensitivityObj_fc>(made);
         const bndlist* findings = nullptr;
         if (auto* list = ComObjectOf_fc<BNodesObj_fc>(args[0], "BNodes")) {
-            if (!ComListThere_fc(*list)) return;
+            if (!ComListThere_fc(*list) || !ComEntriesThere_fc(*list)) return;
             findings = list->list();
         }
         sensv* measurer = CreateSensToFinding_bn(node, findings, args[1].integer);

@@ -33,16 +33,17 @@ namespace {
 constexpr const char* CONSTANT_LIST = "can't change an item of this >-bnodes, because it is a constant list";
 
 // The object's list; none (after Delete) is refused as the programming interface refuses it.
+// An owned list holding a node that is gone is refused before its entries are read.
 bndlist* needlist(const BNodesObj_fc& obj) {
     bndlist* list = obj.list();
     if (!list) showerror_sy(-5110, "NULL passed for the >-bnodes");
-    return list;
+    return list && ComEntriesThere_fc(obj) ? list : nullptr;
 }
 
 // The owned list, which alone may change; a constant list is refused with `number`.
 bndlist* needowned(const BNodesObj_fc& obj, int32_t number) {
     if (!obj.owned) showerror_sy(number, CONSTANT_LIST);
-    return obj.owned;
+    return obj.owned && ComEntriesThere_fc(obj) ? obj.owned : nullptr;
 }
 
 bnet* netof(const BNodesObj_fc& obj) { return obj.net.get<bnet>(); }
@@ -94,8 +95,10 @@ ResultCode getNewEnum(Object& self, ComArgs_fc&, pf::Value& out) {
 }
 
 ResultCode getCount(Object& self, ComArgs_fc&, pf::Value& out) {
-    return ComListMember_fc(self, "BNodes.get_Count",
-                            [&](BNodesObj_fc& obj) { out = pf::Value::int32(LengthNodeList_bn(obj.list())); });
+    // The full checks read the entries: an owned list holding a gone node is refused.
+    return ComListMember_fc(self, "BNodes.get_Count", [&](BNodesObj_fc& obj) {
+        if (ComEntriesThere_fc(obj)) out = pf::Value::int32(LengthNodeList_bn(obj.list()));
+    });
 }
 
 ResultCode getItem(Object& self, ComArgs_fc& args, pf::Value& out) {
@@ -117,6 +120,7 @@ ResultCode putItem(Object& self, ComArgs_fc& args, pf::Value&) {
         int32_t index = ListIndexArg_fc(args[0], list);
         bnode* node = NodeArg_fc(args[1], netof(obj));
         if (index != -1 && node) SetNthNode_bn(list, index, node);
+        NoteListEntries_fc(obj);
     });
 }
 
@@ -128,6 +132,7 @@ ResultCode addItem(Object& self, ComArgs_fc& args, pf::Value&) {
         bnode* node = NodeArg_fc(args[0], netof(obj));
         int32_t index = args[1].integer == -1 ? INT32_MAX : args[1].integer;
         if (node) AddNodeToList_bn(node, list, index);
+        NoteListEntries_fc(obj);
     });
 }
 
@@ -139,6 +144,7 @@ ResultCode removeItem(Object& self, ComArgs_fc& args, pf::Value& out) {
         bndlist* list = needowned(obj, -5348);
         if (!list) return;
         node->node = RecordHandle_fc::of(RemoveNthNode_bn(list, ListIndexArg_fc(args[0], list)));
+        NoteListEntries_fc(obj);
         ComObjectResult_fc(made, out);
     });
 }
@@ -149,6 +155,7 @@ ResultCode deleteList(Object& self, ComArgs_fc&, pf::Value&) {
     return RunComMember_fc("BNodes.Delete", "BNodes", comids_fc::IID_IBNodes, [&] {
         if (obj.owned) FreeNodeList_bn(obj.owned);
         obj.owned = nullptr;
+        obj.entries.clear();
         obj.lent = LentList_fc::None;
         obj.lender.clear();
         return result::Ok;
@@ -168,6 +175,7 @@ ResultCode duplicateNodes(Object& self, ComArgs_fc& args, pf::Value& out) {
         bnet* net = target ? target->net.get<bnet>() : nullptr;
         dups->owned = DuplicateNodes_bn(list, net);
         dups->net = RecordHandle_fc::of(net);
+        NoteListEntries_fc(*dups);
         ComObjectResult_fc(made, out);
     });
 }
@@ -180,6 +188,7 @@ ResultCode absorb(Object& self, ComArgs_fc&, pf::Value&) {
         if (!list) return;
         bndlist* given = obj.owned ? obj.owned : DupNodeList_bn(list);
         obj.owned = nullptr;
+        obj.entries.clear();
         obj.lent = LentList_fc::ConstantEmpty;
         obj.lender.clear();
         if (!given) return;

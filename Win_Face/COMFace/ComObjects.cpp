@@ -138,3 +138,15 @@ bool ComConditionThere_fc(const ConditionObj_fc& condition) {
         if (node.held() && !ComNodeThere_fc(node)) return false;
     return true;
 }
+
+void NoteListEntries_fc(BNodesObj_fc& list) {
+    list.entries.clear();
+    if (!list.owned) return;
+    for (int32_t i = 0; i < list.owned->count; ++i) list.entries.push_back(RecordHandle_fc::of(list.owned->items[i]));
+}
+
+bool ComEntriesThere_fc(const BNodesObj_fc& list) {
+    for (const RecordHandle_fc& node : list.entries)
+        if (node.held() && !ComNodeThere_fc(node)) return false;
+    return true;
+}

@@ -92,6 +92,7 @@ struct BNodesObj_fc : ComObject_fc {
     LentList_fc lent = LentList_fc::None;
     RecordHandle_fc lender; // the net or node that lends the list
     RecordHandle_fc net;
+    std::vector<RecordHandle_fc> entries; // the owned list's nodes as last noted
     // The owned list, else the lent list while its owner lives; NULL for none.
     bndlist* list() const;
 };
@@ -133,6 +134,10 @@ bool NodeInItsNet_fc(const bnode* node);
 // A lent list whose owner is gone is no list: -5110; a list whose net is gone is refused
 // with the net's report.
 bool ComListThere_fc(const BNodesObj_fc& list);
+// Notes the nodes of an owned list, so that one freed or deleted later is noticed; and
+// refuses an owned list holding such a node (-5144) before anything reads its entries.
+void NoteListEntries_fc(BNodesObj_fc& list);
+bool ComEntriesThere_fc(const BNodesObj_fc& list);
 // Notes the nodes the condition's setting lists, so that one freed later is noticed.
 void NoteConditionNodes_fc(ConditionObj_fc& condition);
 // The condition's setting while it, its net and every node it lists are there, after the

@@ -104,6 +104,9 @@ TEST_F(ComGoneObjectsTest, ObjectsOfANodeDeletedThroughAnotherObjectAreRefused) 
         {&children, "Count", Get, {}, NO_LIST},
         {&parents, "Count", Get, {}, 0}, // F lives on
         {&condition, "Zero", Method, {}, DELETED_NODE},
+        {&owned, "Item", Get, {pf::Value::int32(1)}, DELETED_NODE}, // an owned list that holds Q
+        {&owned, "Add", Method, {pf::Value::objectOf(f)}, DELETED_NODE},
+        {&owned, "Count", Get, {}, DELETED_NODE},
         {&f, "Name", Get, {}, 0},
     });
     // The link is left disconnected: a placeholder stands for the parent.
