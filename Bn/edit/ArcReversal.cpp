@@ -53,6 +53,9 @@ struct reversalsave {
     reversedside sides[2];
     savedchildren* children = nullptr;
     int32_t numchildren = 0;
+    // Each replay runs the view steps in the opposite order to the last one (sides, and
+    // visual nodes of a side), so that every view gets its stamps back.
+    bool viewsbackwards = false;
 };
 
 bndlist parentsof(const bndlist& family) {
@@ -278,11 +281,13 @@ void swapchildlists(reversalsave& save) {
 
 void tellviews(reversalsave& save, undorec* step, bool begin) {
     int32_t at = 0;
-    for (reversedside& side : save.sides) {
+    const bool back = save.viewsbackwards;
+    for (int32_t k = 0; k < 2; ++k) {
+        reversedside& side = save.sides[back ? 1 - k : k];
         if (begin)
-            BeginNodeLinkViews_bn(side.node, step, side.oldtonew, side.newtoold, &at);
+            BeginNodeLinkViews_bn(side.node, step, side.oldtonew, side.newtoold, &at, back);
         else
-            EndNodeLinkViews_bn(side.node, step, side.oldtonew, side.newtoold, &at);
+            EndNodeLinkViews_bn(side.node, step, side.oldtonew, side.newtoold, &at, back);
     }
 }
 
@@ -417,6 +422,8 @@ void ApplyReverseLinkUndo_bn(undorec* step) {
     structurechanged(step->net);
     telldialogs(true);
     for (reversedside& side : save->sides) std::swap(side.oldtonew, side.newtoold);
+    ReverseViewSteps_bn(step);
+    save->viewsbackwards = !save->viewsbackwards;
     tellviews(*save, step, true);
     for (reversedside& side : save->sides) {
         bnode* node = side.node;

@@ -192,10 +192,15 @@ void ReplaySwitchViewSteps_bn(undorec* step, bool begin);
 // changed (end), with the maps between its old and new parent slots. The view link steps
 // stand in the step's chain from *at on, one per visual node in order, and *at moves past
 // them: beginning appends a new one where the chain ends there, else starts that one again.
+// With `backwards` the visual nodes are told last first: a replay of several nodes' link
+// steps runs the reversed chain (ReverseViewSteps_bn) so that each view takes back its
+// stamps in the opposite order to the one it gave them in.
 void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
-                           const int32_t* newtoold, int32_t* at);
+                           const int32_t* newtoold, int32_t* at, bool backwards = false);
 void EndNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
-                         const int32_t* newtoold, int32_t* at);
+                         const int32_t* newtoold, int32_t* at, bool backwards = false);
+// Reverses the order of the step's chain of view steps.
+void ReverseViewSteps_bn(undorec* step);
 
 // Frees *holder (when set) on leaving the scope, so a working array is not lost to a
 // thrown report; an operation that hands the array on clears *holder.

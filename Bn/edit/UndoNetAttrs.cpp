@@ -187,10 +187,12 @@ void TellNodeViews_bn(bnode* node, undorec* step, int32_t changes) {
 }
 
 void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
-                           const int32_t* newtoold, int32_t* at) {
-    for (int32_t i = 0; i < numvnodes(node); ++i, ++*at) {
+                           const int32_t* newtoold, int32_t* at, bool backwards) {
+    const int32_t n = numvnodes(node);
+    for (int32_t k = 0; k < n; ++k, ++*at) {
         vnundorec* viewstep = *at < step->viewsteps.count ? step->viewsteps.items[*at] : nullptr;
-        ViewServices_bn().UndoStepLinksBegin_vn(nthvnode(node, i), oldtonew, newtoold, &viewstep);
+        ViewServices_bn().UndoStepLinksBegin_vn(nthvnode(node, backwards ? n - 1 - k : k), oldtonew, newtoold,
+                                                &viewstep);
         if (*at < step->viewsteps.count)
             step->viewsteps.items[*at] = viewstep;
         else
@@ -199,10 +201,15 @@ void BeginNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
 }
 
 void EndNodeLinkViews_bn(bnode* node, undorec* step, const int32_t* oldtonew,
-                         const int32_t* newtoold, int32_t* at) {
-    for (int32_t i = 0; i < numvnodes(node) && *at < step->viewsteps.count; ++i, ++*at)
-        ViewServices_bn().UndoStepLinksEnd_vn(nthvnode(node, i), oldtonew, newtoold,
+                         const int32_t* newtoold, int32_t* at, bool backwards) {
+    const int32_t n = numvnodes(node);
+    for (int32_t k = 0; k < n && *at < step->viewsteps.count; ++k, ++*at)
+        ViewServices_bn().UndoStepLinksEnd_vn(nthvnode(node, backwards ? n - 1 - k : k), oldtonew, newtoold,
                                               &step->viewsteps.items[*at]);
+}
+
+void ReverseViewSteps_bn(undorec* step) {
+    if (step) reverseviewsteps(step->viewsteps);
 }
 
 void AddViewStep_bn(undorec* step, vnundorec* viewstep) {

@@ -1,4 +1,4 @@
-// Random net edits with random undo and redo on a net with two views: after every step the
+// Random net edits (reversals among them) with random undo and redo on a net with two views: after every step the
 // views hold one visual node per node with a link record per parent and pass the view
 // check, and undoing everything gives back the views as they were at the start.
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Basic/Error.h"
+#include "Bn/api/ReversalApi.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Net_Edit/model/VNetCheck.h"
@@ -78,7 +79,7 @@ TEST_F(ViewPropertyTest, RandomEditsUndoAndRedoKeepBothViewsWhole) {
             }
             return false;
         };
-        switch (pick(10)) {
+        switch (pick(11)) {
         case 0:
         case 1: Node(view, ("n" + std::to_string(names++)).c_str(), pick(900) + 20, pick(600) + 20); break;
         case 2:
@@ -106,6 +107,16 @@ TEST_F(ViewPropertyTest, RandomEditsUndoAndRedoKeepBothViewsWhole) {
             break;
         case 7:
             if (x) ChangeNodeKind_bn(x, x->kind == NATURE_NODE ? DECISION_NODE : NATURE_NODE);
+            break;
+        case 10:  // the first link between nature nodes from a random node on
+            for (int32_t k = 0; k < count; ++k) {
+                bnode* child = net->nodes.items[(k + pick(count)) % count];
+                bnode* parent = child->preds.count > 0 ? child->preds.items[0] : nullptr;
+                if (!parent || parent->IsStub() || parent->kind != NATURE_NODE || child->kind != NATURE_NODE)
+                    continue;
+                ReverseLink_bn(parent, child);
+                break;
+            }
             break;
         case 8: (pick(2) ? view : second)->Undo(); break;
         case 9: (pick(2) ? view : second)->Redo(); break;

@@ -2,6 +2,7 @@
 // order (node name, centre, size, height, link paths), its selections and its stamp.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,4 +47,21 @@ inline ViewShot TakeViewShot(const vnet* view) {
                                      std::to_string(view->selectlinks.items[i].parent));
     shot.stamp = view->curstamp;
     return shot;
+}
+
+// Shots print as text when a comparison fails.
+inline void PrintTo(const ViewShot& shot, std::ostream* out) {
+    for (const VNodeShot& n : shot.nodes) {
+        *out << n.name << "@(" << n.x << "," << n.y << ") " << n.w << "x" << n.h << " h" << n.height;
+        for (const std::vector<int32_t>& link : n.links) {
+            *out << " [";
+            for (int32_t v : link) *out << v << " ";
+            *out << "]";
+        }
+        *out << "; ";
+    }
+    *out << "selected:";
+    for (const std::string& name : shot.selectednodes) *out << " " << name;
+    for (const std::string& link : shot.selectedlinks) *out << " " << link;
+    *out << " stamp " << shot.stamp << "\n";
 }

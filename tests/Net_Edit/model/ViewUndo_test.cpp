@@ -6,6 +6,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/api/ReversalApi.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/NodeQueries.h"
@@ -72,6 +73,7 @@ TEST_F(ViewUndoTest, EveryNetEditWithViewStepsUndoesAndRedoesInBothViews) {
         {"switch parent (5700)", [this] { SwitchParent_bn(c, 1, d, nullptr); }},
         {"disconnect (5700)", [this] { SwitchParent_bn(c, 0, nullptr, nullptr); }},
         {"rename (4050)", [this] { ChangeNodeName_bn(c, newstr_ut("cee_long_name")); }},
+        {"reverse link (1455)", [this] { ReverseLink_bn(a, c); }},
     };
     for (const EditCase& test : cases) {
         SCOPED_TRACE(test.name);
