@@ -6,31 +6,9 @@
 
 #include "Basic/Coord.h"
 #include "Basic/Strings.h"
-#include "Face/Colors.h"
-#include "Face/Fonts.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewRecords.h"
-
-// Whether the view model makes real fonts and colours for its views; until its face
-// references are wired to the face, they are empty.
-inline bool ViewFaceWired() { return DefaultNodeFont_vn != nullptr; }
-
-// Until then, the view's empty fonts and colours become the face's permanent ones (never
-// freed, so shared safely), as do the defaults the checks repair with.
-inline void FillFaceFields(vnet* view) {
-    if (ViewFaceWired()) return;
-    auto fill = [](brush** entries, int32_t count, brush* color) {
-        for (int32_t i = 0; i < count; ++i)
-            if (!entries[i]) entries[i] = color;
-    };
-    fill(view->nodecolors, view->numnodecolors, IvoryColor_fc);
-    fill(view->linkcolors, view->numlinkcolors, BlackColor_fc);
-    if (!view->backcolor) view->backcolor = WhiteColor_fc;
-    if (!view->pagebreakcolor) view->pagebreakcolor = BlackColor_fc;
-    if (!view->nodefont) view->nodefont = DefaultFont__fc;
-    if (!view->linkfont) view->linkfont = DefaultFont__fc;
-}
 
 struct PlacedView {
     vnet* view;

@@ -12,7 +12,6 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Face/Fonts.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewUndo.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -29,7 +28,6 @@ class LinkPaths : public CheckFixture {
         CheckFixture::SetUp();
         placed = new PlacedView(net->net);
         view = placed->view;
-        FillFaceFields(view);
     }
     void TearDown() override {
         delete placed;
@@ -221,17 +219,12 @@ TEST_F(LinkPaths, AStubsLabelSitsBesideItsSegmentAndGoesWithItsName) {
     ASSERT_NE(link->labelposn, nullptr);
     // Down the steep stub from (200, 155): top at 155, left 2 beyond. At s points a
     // character is 3s div 5 wide and a line s + s div 4 high: "Name" in Geneva 9 is 20 x 11.
-    const int32_t points = static_cast<int32_t>(FontSize_fc(view->linkfont));
-    const int32_t width = 4 * (3 * points / 5), height = points + points / 4;
     const rect& box = link->labelposn->box;
     EXPECT_EQ(box.left, 202);
     EXPECT_EQ(box.top, 155);
-    EXPECT_EQ(box.right, 202 + width);
-    EXPECT_EQ(box.bottom, 155 + height);
-    EXPECT_EQ(link->bounds.right, 202 + width);
-    if (ViewFaceWired()) {
-        EXPECT_EQ(width, 20);
-    }
+    EXPECT_EQ(box.right, 222);
+    EXPECT_EQ(box.bottom, 166);
+    EXPECT_EQ(link->bounds.right, 222);
     freemem_ut(node->rel.inputs[0]);
     node->rel.inputs[0] = nullptr;
     PlaceVLinkLabel_vn(vnd, 0);

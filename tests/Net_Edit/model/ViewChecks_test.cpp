@@ -88,7 +88,6 @@ class ViewChecks : public CheckFixture {
         placed = new PlacedView(net->net);
         view = placed->view;
         ResetViewColors_vn(view);
-        FillFaceFields(view);
         va = placed->Place(a, 100, 100);
         vb = placed->Place(b, 200, 100);
         vc = placed->Place(c, 300, 200);
@@ -133,7 +132,6 @@ struct Damage {
     std::function<bool(ViewChecks&)> repaired;
     bool error = true;         // an error, not a notice: the check without repair fails
     bool reportonly = true;    // reported without repair too
-    bool needsface = false;    // repaired with the view model's own fonts and colours
 };
 
 uint8_t& Byte(bool& flag) { return *reinterpret_cast<uint8_t*>(&flag); }
@@ -183,11 +181,11 @@ TEST_F(DamagedViews, EachViewFieldHasItsNumberAndRepair) {
              FreeFont_fc(t.view->nodefont);
              t.view->nodefont = nullptr;
          },
-         [](ViewChecks& t) { return t.view->nodefont != nullptr; }, true, true, true},
+         [](ViewChecks& t) { return t.view->nodefont != nullptr; }},
         {"one node colour", -1211, WAS_FIXED, [](ViewChecks& t) { t.view->numnodecolors = 1; },
-         [](ViewChecks& t) { return t.view->numnodecolors == 8; }, true, true, true},
+         [](ViewChecks& t) { return t.view->numnodecolors == 8; }},
         {"one link colour", -1281, WAS_FIXED, [](ViewChecks& t) { t.view->numlinkcolors = 1; },
-         [](ViewChecks& t) { return t.view->numlinkcolors == 2; }, true, true, true},
+         [](ViewChecks& t) { return t.view->numlinkcolors == 2; }},
         {"a node colour", -1212, WAS_PATCHED, [](ViewChecks& t) { t.view->nodecolors[3] = nullptr; },
          [](ViewChecks& t) { return t.view->nodecolors[3] == IvoryColor_fc; }},
         {"backcolor", -1215, WAS_PATCHED, [](ViewChecks& t) { t.view->backcolor = nullptr; },
@@ -231,7 +229,6 @@ TEST_F(DamagedViews, EachViewFieldHasItsNumberAndRepair) {
          [](ViewChecks& t) { return t.view->selectnodes.count == 1 && t.view->selectnodes.items[0] == t.vb; }},
     };
     for (const Damage& d : damages) {
-        if (d.needsface && !ViewFaceWired()) continue;
         Run(d);
         delete placed;
         placed = nullptr;
@@ -288,7 +285,6 @@ TEST_F(DamagedViews, NodesOfTheNetAndTheViewsListAgree) {
          [](ViewChecks& t) { return t.vb->net == t.view; }},
     };
     for (const Damage& d : damages) {
-        if (d.needsface && !ViewFaceWired()) continue;
         Run(d);
         delete placed;
         placed = nullptr;
@@ -321,7 +317,6 @@ TEST_F(DamagedViews, EachVisualNodeFieldHasItsNumberAndRepair) {
          [](ViewChecks& t) { return t.vb->bounds.bottom == 110; }},
     };
     for (const Damage& d : damages) {
-        if (d.needsface && !ViewFaceWired()) continue;
         Run(d);
         delete placed;
         placed = nullptr;
@@ -382,7 +377,6 @@ TEST_F(DamagedViews, EachLinkFieldHasItsNumberAndRepair) {
          [](ViewChecks& t) { return t.vb->Link(0)->numsegs == 1 && t.vb->LinkIsPlain(0); }, true, false},
     };
     for (const Damage& d : damages) {
-        if (d.needsface && !ViewFaceWired()) continue;
         Run(d);
         delete placed;
         placed = nullptr;
@@ -409,7 +403,6 @@ class UnplacedNodes : public CheckFixture {
     void Make(int count) {
         placed = new PlacedView(net->net);
         ResetViewColors_vn(placed->view);
-        FillFaceFields(placed->view);
         bnode* previous = nullptr;
         for (int i = 0; i < count; ++i) {
             bnode* node = net->Node(("N" + std::to_string(i)).c_str());
