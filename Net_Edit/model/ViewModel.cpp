@@ -22,13 +22,17 @@
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewColors.h"
 #include "Net_Edit/model/ViewUndo.h"
 
 namespace {
 
+// A view from the new-net template takes a new net's full colours, as a new untitled net's
+// does: the template's single entries would be reported incomplete by the view check.
 vnet* newnetview(bnet* net, const vnet* templateview, const char* name) {
     const char* named = name ? name : templateview ? templateview->name : nullptr;
     vnet* view = NewVNet_vn(templateview ? templateview : FaceTemplateView_vn, named ? newstr_ut(named) : nullptr);
+    if (!templateview) ResetViewColors_vn(view);
     view->AttachRealNet(nullptr, net);
     return view;
 }

@@ -7,6 +7,8 @@
 #include "Bn/edit/TimeExpand.h"
 #include "Bn/model/NodeCheck.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/ViewServices.h"
+#include "Net_Edit/model/VNetCheck.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "ViewFixture.h"
 #include "support/DynamicNets.h"
@@ -71,6 +73,16 @@ TEST_F(NetViewsTest, ANodeAddedToANetWithTwoViewsGetsAVisualNodeInEach) {
     EXPECT_EQ(other->center.y, 200);
     EXPECT_EQ(view->nodes.last(), first);
     EXPECT_NE(view->curstamp, view->savedstamp);
+}
+
+// A view the engine makes for a net of its own (a foreign file's, a net without one) has
+// the full colours of a new net's view, so that the view check finds nothing to report.
+TEST_F(NetViewsTest, AViewMadeForANetPassesTheViewCheck) {
+    vnet* view = NewView();
+    vnet* made = ViewServices_bn().NewNetView_vn(view->rlnet, nullptr, "made");
+    EXPECT_EQ(made->numnodecolors, view->numnodecolors);
+    EXPECT_EQ(made->numlinkcolors, view->numlinkcolors);
+    EXPECT_TRUE(CheckVNet_vn(made, false, false, false, true));
 }
 
 TEST_F(NetViewsTest, TheNodeCheckFindsTwoVisualNodesOfOneViewAndDropsTheSecond) {
