@@ -310,47 +310,46 @@ int32_t SampleNodeForward_bn(bnode* node, int64_t stamp, double** values) {
     return checkfinding(node);
 }
 
+namespace {
+
+// Draws the order's non-constant nodes once; `*stopped` is the node whose draw ended it.
+int32_t drawonce(const bndlist& order, int64_t stamp, double** values, bnode** stopped) {
+    *stopped = nullptr;
+    for (int32_t i = 0; i < order.num(); ++i) {
+        bnode* node = order.nth(i);
+        if (node->kind == CONSTANT_NODE) continue;
+        const int32_t result = SampleNodeForward_bn(node, stamp, values);
+        if (result != ACCEPTED) {
+            *stopped = node;
+            return result;
+        }
+    }
+    return ACCEPTED;
+}
+
+// The parents' values of an equation draw, kept between cases so that drawing allocates
+// nothing once it has grown.
+ownedvalues& valuebuffer() {
+    static ownedvalues buffer;
+    return buffer;
+}
+
+}  // namespace
+
 int32_t ForwardSampleCase_bn(const bndlist& order, int64_t stamp, int64_t tries) {
-    ownedvalues buffer;
     takeconstants(order);
     for (int64_t t = 0; t < tries; ++t) {
-        int32_t result = ACCEPTED;
-        for (int32_t i = 0; i < order.num() && result == ACCEPTED; ++i)
-            if (order.nth(i)->kind != CONSTANT_NODE) result = SampleNodeForward_bn(order.nth(i), stamp, &buffer.values);
+        bnode* stopped = nullptr;
+        const int32_t result = drawonce(order, stamp, &valuebuffer().values, &stopped);
         if (result == ACCEPTED) return ACCEPTED;
         if (result == NO_RELATION) {
-            showerror_sy(-2139, "relation (e.g. CPT) missing for node '%s'", "");
+            showerror_sy(-2139, "relation (e.g. CPT) missing for node '%s'", nameof(stopped));
             return result;
         }
         if (result != REJECTED) return result;
     }
     return REJECTED;
 }
-
-namespace {
-
-// The node whose draw found no relation, for the message.
-const char* missingrelation(const bndlist& order, int64_t stamp) {
-    for (int32_t i = 0; i < order.num(); ++i) {
-        bnode* node = order.nth(i);
-        if (node->kind == CONSTANT_NODE) continue;
-        if (node->state39 < 0 && node->curvalue == UNDEF_DBL && !node->rel.equation && !node->rel.probs.IsAllocated() &&
-            !realblock_ut(node->rel.functable) && !realblock_ut(node->rel.realfunctable))
-            return nameof(node);
-    }
-    (void)stamp;
-    return "";
-}
-
-// Draws the order's non-constant nodes once.
-int32_t drawonce(const bndlist& order, int64_t stamp, double** values) {
-    int32_t result = ACCEPTED;
-    for (int32_t i = 0; i < order.num() && result == ACCEPTED; ++i)
-        if (order.nth(i)->kind != CONSTANT_NODE) result = SampleNodeForward_bn(order.nth(i), stamp, values);
-    return result;
-}
-
-}  // namespace
 
 int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const char* filename, int64_t firstid,
                                 double missing, bool append) {
@@ -374,7 +373,6 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
     }
     takeconstants(nodes);
     takeconstants(order);
-    ownedvalues buffer;
     int64_t written = 0, tries = 0;
     double budget = 40.0 * static_cast<double>(numcases);
     bool failed = false;
@@ -392,7 +390,8 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
             break;
         }
         ++tries;
-        const int32_t result = drawonce(order, stamp, &buffer.values);
+        bnode* stopped = nullptr;
+        const int32_t result = drawonce(order, stamp, &valuebuffer().values, &stopped);
         if (result == ACCEPTED) {
             if (writer.write(nodes, firstid >= 0 ? firstid + written : -1, missing) < 0) {
                 failed = true;
@@ -400,7 +399,7 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
             }
             ++written;
         } else if (result == NO_RELATION) {
-            showerror_sy(-2101, "relation (e.g. CPT) missing for node '%s'", missingrelation(order, stamp));
+            showerror_sy(-2101, "relation (e.g. CPT) missing for node '%s'", nameof(stopped));
             failed = true;
             break;
         } else if (result != REJECTED) {
@@ -482,30 +481,69 @@ namespace {
 
 // Cell value of a clique table as a mass: a table of ones stands for 1 everywhere; a
 // marker is no mass at all (-1).
-double cellmass(const clique* cliq, int32_t cell) {
+double cellmass(const clique* cliq, int64_t cell) {
     if (cliq->ones) return 1.0;
     const float v = cliq->probs.table[cell];
     if (v == UNDEF_FLT || v == IMPOSS_FLT || !(v >= 0)) return -1;
     return v;
 }
 
-// Advances the odometer of states over `nodes` (last fastest).
-void nextconfig(const bndlist& nodes, std::vector<intstate>& states) {
-    for (int32_t i = nodes.num() - 1; i >= 0; --i) {
-        if (++states[i] < nodes.nth(i)->var.numstates) return;
-        states[i] = 0;
-    }
-}
+// The cells of a clique table whose drawn members are at their drawn states, in table
+// order (last member fastest): the drawn members fix a base cell and the others are walked
+// as an odometer, so a walk visits only the matching cells.
+struct cellwalk {
+    std::vector<int32_t> free;     // positions of the members not yet drawn
+    std::vector<int64_t> stride;   // per position
+    std::vector<intstate> states;  // per position: the drawn state, or the walk's
+    int64_t cell = 0;
 
-bool matches(const bndlist& nodes, const std::vector<intstate>& states, int64_t drawn) {
-    for (int32_t i = 0; i < nodes.num(); ++i)
-        if (nodes.nth(i)->label == drawn && nodes.nth(i)->state39 != states[i]) return false;
-    return true;
-}
+    void start(const bndlist& nodes, int64_t drawn) {
+        const int32_t num = nodes.num();
+        free.clear();
+        stride.assign(num, 1);
+        states.assign(num, 0);
+        for (int32_t i = num - 2; i >= 0; --i) stride[i] = stride[i + 1] * nodes.nth(i + 1)->var.numstates;
+        cell = 0;
+        for (int32_t i = 0; i < num; ++i) {
+            const bnode* node = nodes.nth(i);
+            if (node->label == drawn) {
+                states[i] = node->state39;
+                cell += int64_t(node->state39) * stride[i];
+            } else {
+                free.push_back(i);
+            }
+        }
+    }
+    // The next matching cell; false after the last.
+    bool next(const bndlist& nodes) {
+        for (auto at = free.rbegin(); at != free.rend(); ++at) {
+            const int32_t i = *at;
+            cell += stride[i];
+            if (++states[i] < nodes.nth(i)->var.numstates) return true;
+            cell -= int64_t(states[i]) * stride[i];
+            states[i] = 0;
+        }
+        return false;
+    }
+};
 
 rept* cliquefault(const clique* cliq) {
     return showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s",
                         cliq->probs.nodes.num() ? nameof(cliq->probs.nodes.nth(0)) : "");
+}
+
+// The walks' scratch, kept between cases so that sampling allocates nothing once it has
+// grown (the sampler is not re-entrant).
+struct jtscratch {
+    cellwalk walk;
+    std::vector<intstate> chosen;
+    std::vector<char> done;
+    std::vector<clique*> stack;
+};
+
+jtscratch& scratch() {
+    static jtscratch kept;
+    return kept;
 }
 
 }  // namespace
@@ -514,30 +552,28 @@ rept* SampleCliqueGiven_bn(clique* cliq, int64_t drawn) {
     const bndlist& nodes = cliq->probs.nodes;
     if (nodes.empty()) return nullptr;
     if (!cliq->ones && !cliq->probs.IsAllocated()) return cliquefault(cliq);
-    const int32_t size = cliq->ones ? PotTableSize(nodes) : cliq->probs.size;
-    std::vector<intstate> states(nodes.num(), 0);
+    cellwalk& walk = scratch().walk;
+    std::vector<intstate>& chosen = scratch().chosen;
+    walk.start(nodes, drawn);
     double total = 0;
-    for (int32_t cell = 0; cell < size; ++cell, nextconfig(nodes, states)) {
-        if (!matches(nodes, states, drawn)) continue;
-        const double m = cellmass(cliq, cell);
+    do {
+        const double m = cellmass(cliq, walk.cell);
         if (m < 0) return cliquefault(cliq);
         total += m;
-    }
+    } while (walk.next(nodes));
     if (!(total > 0)) return cliquefault(cliq);
     const double target = rand01_ut() * total;
-    std::fill(states.begin(), states.end(), 0);
+    walk.start(nodes, drawn);
     double sum = 0;
-    std::vector<intstate> chosenstates;
-    for (int32_t cell = 0; cell < size; ++cell, nextconfig(nodes, states)) {
-        if (!matches(nodes, states, drawn)) continue;
-        const double m = cellmass(cliq, cell);
+    do {
+        const double m = cellmass(cliq, walk.cell);
         if (m <= 0) continue;
-        chosenstates = states;
+        chosen = walk.states;
         sum += m;
         if (sum > target) break;
-    }
+    } while (walk.next(nodes));
     for (int32_t i = 0; i < nodes.num(); ++i) {
-        nodes.nth(i)->state39 = chosenstates[i];
+        nodes.nth(i)->state39 = chosen[i];
         nodes.nth(i)->label = drawn;
     }
     return nullptr;
@@ -576,12 +612,14 @@ rept* SampleCaseJT_bn(const bndlist& nodes) {
         node->curvalue = UNDEF_DBL;
         if (IsInstantiated_bn(node)) node->state39 = node->calcval.state;
     }
-    std::vector<bool> done(cliques->num(), false);
-    std::vector<clique*> stack;
+    std::vector<char>& done = scratch().done;
+    std::vector<clique*>& stack = scratch().stack;
+    done.assign(cliques->num(), 0);
+    stack.clear();
     for (int32_t root = 0; root < cliques->num(); ++root) {
         if (done[root]) continue;
         stack.push_back((*cliques)[root]);
-        done[root] = true;
+        done[root] = 1;
         while (!stack.empty()) {
             clique* cliq = stack.back();
             stack.pop_back();
@@ -589,7 +627,7 @@ rept* SampleCaseJT_bn(const bndlist& nodes) {
             for (int32_t k = cliq->neighs.num() - 1; k >= 0; --k) {
                 clique* next = cliq->neighs[k];
                 if (next->index < 0 || done[next->index]) continue;
-                done[next->index] = true;
+                done[next->index] = 1;
                 stack.push_back(next);
             }
         }
