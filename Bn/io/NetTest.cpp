@@ -137,7 +137,7 @@ void printcalibration(const bnode* node, const nodeteststats& st) {
             line += text;
             padto(line, group, 15);
             line += "|";
-            padto(line, group, 17);
+            padto(line, group, 17);  // a column of 17 characters, "|" the 16th
             lower = TEST_BIN_EDGES_bn[b + 1];
             c = a = 0;
         }
@@ -242,7 +242,7 @@ void printsensitivity(const bnode* node, const nodeteststats& st) {
             line += text;
             padto(line, column, 13);
             line += "|";
-            padto(line, column, 14);
+            padto(line, column, 15);  // a column of 15 characters, "|" the 14th
             lastF = F;
         }
         ConsolePrintf_fc("%s\n", line.c_str());

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/model/Value.h"
+#include "Face/Display.h"
 #include "Face/Messages.h"
 #include "support/CaseFiles.h"
 
@@ -90,8 +93,8 @@ TEST_F(NetTestTest, BinsAtTheEnds) {
 }
 
 TEST_F(NetTestTest, ReportsInfinityAndNoApplicableCases) {
-    // Z = z1 makes A = a1 certain: the belief in a0 is 0 where the actual state is a0
-    // (an impossible case is skipped, leaving no nan).
+    // Z = z1 makes A = a1 certain: the belief in a0 is 0 where the actual state is a0,
+    // and the spherical payoff stays a number.
     nettest* t = Run({"A", "T"}, "A\tT\tZ\na1\t*\tz1\na0\t*\tz1\n");
     EXPECT_FALSE(std::isnan(t->stats[0].spherical));
     EXPECT_EQ(t->stats[1].total, 0);
@@ -124,6 +127,161 @@ TEST_F(NetTestTest, RefusesUncompiledAndDecisionNets) {
     test_ = NewNetTest_bn(*List({"A"}), nullptr);
     EXPECT_EQ(ReportsOf([&] { TestNetWithCaseFile_bn(test_, File("A\na0\n"), nullptr); }),
               std::vector<int32_t>{-2448});
+}
+
+// Whole reports, written out by hand from the beliefs P(a0 | t0) = 8/9 and
+// P(a0 | t1) = 2/11 (and Z's mixtures of them), with multiplicities large enough to close
+// several calibration groups and to print rows between the ends of the cutoff table.
+TEST_F(NetTestTest, WholeReportsOfTwoAndThreeStateNodes) {
+    nettest* t = Run({"A"}, "NumCases\tA\tT\n30\ta0\tt0\n10\ta1\tt0\n10\ta1\tt1\n5\ta0\tt1\n");
+    EXPECT_EQ(ConsoleText([&] { ReportNodeTest_bn(Node("A"), &t->stats[0]); }),
+        "\n"
+        "For A:\n"
+        "-----\n"
+        "\n"
+        "Confusion:\n"
+        "  ...Predicted..\n"
+        "      a0      a1    Actual\n"
+        "  ------  ------    ------\n"
+        "      30       5    a0\n"
+        "      10      10    a1\n"
+        "\n"
+        "Error rate = 27.27%\n"
+        "\n"
+        "Scoring Rule Results:\n"
+        "  Logarithmic loss = 0.6552\n"
+        "  Quadratic loss   = 0.4345\n"
+        "  Spherical payoff = 0.761\n"
+        "\n"
+        "Calibration:\n"
+        "  a0         0-20:     33.3 | 20-90:    75   | \n"
+        "  a1         0-15:     25   | 15-85:    66.7 | \n"
+        "  Total      0-15:     25   | 15-20:    33.3 | 20-85:    66.7 | 85-90:    75   | \n"
+        "\n"
+        "Times Surprised (percentage):\n"
+        "               .................Predicted Probability....................\n"
+        "  State        < 1%             < 10%             > 90%             > 99%\n"
+        "  -----        ----             -----             -----             -----\n"
+        "  a0           0.00 (0/0)       0.00 (0/0)        0.00 (0/0)        0.00 (0/0)\n"
+        "  a1           0.00 (0/0)       0.00 (0/0)        0.00 (0/0)        0.00 (0/0)\n"
+        "  Total        0.00 (0/0)       0.00 (0/0)        0.00 (0/0)        0.00 (0/0)\n"
+        "\n"
+        "Quality of Test:\n"
+        "  Cutoff   Sensitivity   Specificity    Predictive   Predict-Neg\n"
+        "       0        100.00          0.00         63.64        100.00\n"
+        "      20         85.71         50.00         75.00         66.67\n"
+        "      90          0.00        100.00        100.00         36.36\n"
+        "     100          0.00        100.00        100.00         36.36\n"
+        "\n"
+        "-------------------------------------------------------------------------------\n");
+    FreeNetTest_bn(test_);
+    t = Run({"Z"}, "NumCases\tZ\tT\n40\tz0\tt0\n5\tz1\tt0\n10\tz2\tt1\n8\tz1\tt1\n7\tz0\tt1\n");
+    EXPECT_EQ(ConsoleText([&] { ReportNodeTest_bn(Node("Z"), &t->stats[0]); }),
+        "\n"
+        "For Z:\n"
+        "-----\n"
+        "\n"
+        "Confusion:\n"
+        "  .......Predicted......\n"
+        "      z0      z1      z2    Actual\n"
+        "  ------  ------  ------    ------\n"
+        "      40       0       7    z0\n"
+        "       5       0       8    z1\n"
+        "       0       0      10    z2\n"
+        "\n"
+        "Error rate = 28.57%\n"
+        "\n"
+        "Scoring Rule Results:\n"
+        "  Logarithmic loss = 0.7098\n"
+        "  Quadratic loss   = 0.3782\n"
+        "  Spherical payoff = 0.7735\n"
+        "\n"
+        "Calibration:\n"
+        "  z0         0-40:     28   | 40-95:    88.9 | \n"
+        "  z1         0-5:      11.1 | 5-30:     32   | \n"
+        "  z2         0-10:     0    | 10-50:    40   | \n"
+        "  Total      0-5:      11.1 | 5-10:     0    | 10-30:    32   | 30-40:    28   | 40-50:    40   | 50-95:    88.9 | \n"
+        "\n"
+        "Times Surprised (percentage):\n"
+        "               .................Predicted Probability....................\n"
+        "  State        < 1%             < 10%             > 90%             > 99%\n"
+        "  -----        ----             -----             -----             -----\n"
+        "  z0           0.00 (0/0)       0.00 (0/0)       11.11 (5/45)       0.00 (0/0)\n"
+        "  z1           0.00 (0/0)      11.11 (5/45)       0.00 (0/0)        0.00 (0/0)\n"
+        "  z2           0.00 (0/0)       0.00 (0/45)       0.00 (0/0)        0.00 (0/0)\n"
+        "  Total        0.00 (0/0)       5.56 (5/90)      11.11 (5/45)       0.00 (0/0)\n"
+        "\n"
+        "Sensitivity of Test:\n"
+        "  z0         0     100    | 95    0      | 100   0      | \n"
+        "  z1         0     100    | 30    0      | 100   0      | \n"
+        "  z2         0     100    | 50    0      | 100   0      | \n"
+        "\n"
+        "-------------------------------------------------------------------------------\n");
+}
+
+std::vector<double> Snapshot(const nodeteststats& st) {
+    std::vector<double> all(st.confusion, st.confusion + st.numstates * st.numstates);
+    all.insert(all.end(), st.actualbins, st.actualbins + (st.numstates + 1) * st.numbins);
+    all.insert(all.end(), st.predictedbins, st.predictedbins + (st.numstates + 1) * st.numbins);
+    for (double v : {st.total, st.errors, st.logloss, st.quadloss, st.spherical}) all.push_back(v);
+    return all;
+}
+
+// A case whose findings are impossible (Z = z1 never goes with A = a0) counts for
+// nothing; the statistics are those of the other cases alone.
+TEST_F(NetTestTest, AnImpossibleCaseLeavesTheStatisticsAlone) {
+    const std::vector<double> alone = Snapshot(Run({"T"}, "A\tZ\tT\na1\tz1\tt0\n")->stats[0]);
+    FreeNetTest_bn(test_);
+    std::vector<int32_t> reports;
+    const std::vector<double> with =
+        Snapshot(Run({"T"}, "A\tZ\tT\na0\tz1\tt1\na1\tz1\tt0\na0\tz1\tt0\n")->stats[0]);
+    EXPECT_EQ(with, alone);
+    for (double v : with) EXPECT_FALSE(std::isnan(v));
+}
+
+// Columns that name no node are listed once; findings on the file's nodes are removed
+// with a warning each; decision nets are refused; auto-update comes back on every exit.
+TEST_F(NetTestTest, FileColumnsFindingsAndRefusals) {
+    EnterStateFinding_bn(Node("T"), 0, false);
+    std::vector<int32_t> reports;
+    const std::string text = ConsoleText([&] {
+        reports = ReportsOf([&] { Run({"A"}, "A\tNope\tT\tOther\na0\tx\tt0\ta\na1\ty\tt1\tb\n"); });
+    });
+    EXPECT_EQ(reports, std::vector<int32_t>{-2335});
+    const std::string listed = "referred to these nodes not in net 'Tested':\n  Nope, Other\n";
+    ASSERT_NE(text.find(listed), std::string::npos) << text;
+    EXPECT_EQ(text.find(listed, text.find(listed) + 1), std::string::npos);
+    EXPECT_EQ(test_->stats[0].total, 2);
+    EXPECT_EQ(Node("T")->finding.state, UNDEF_STATE);
+
+    net->autoupdate = true;
+    FreeNetTest_bn(test_);
+    test_ = NewNetTest_bn(*List({"A"}), nullptr);
+    EXPECT_NE(TestNetWithCaseFile_bn(test_, Spec("missing.cas"), nullptr), nullptr);
+    EXPECT_TRUE(net->autoupdate);
+
+    FreeNetWithViews_bn(net);
+    inchanrec_sy* chan = openinchan_sy(R"(// ~->[DNET-1]->~
+bnet Decide {
+node A { kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); probs = (0.5, 0.5); };
+node D { kind = DECISION; discrete = TRUE; states = (go, stay); parents = (A); };
+};
+)", nullptr, FROM_STRING);
+    net = ReadNetText_bn(chan, nullptr);
+    closeinchan_sy(&chan);
+    nettest* refused = nullptr;
+    EXPECT_EQ(ReportsOf([&] { refused = NewNetTest_bn(*List({"A"}), nullptr); }), std::vector<int32_t>{-2363});
+    EXPECT_EQ(refused, nullptr);
+}
+
+// A halt prints the reports of the cases read so far and warns how far it got.
+TEST_F(NetTestTest, AHaltReportsTheCasesSoFar) {
+    WriteWholeFile(Path("h.cas"), "A\tT\na0\tt0\na1\tt1\na0\tt0\na1\tt1\n");
+    ScriptHalt_fc(2);
+    std::vector<int32_t> reports;
+    const std::string text = ConsoleText([&] { reports = ReportsOf([&] { RunNetTest_bn(*List({"A"}), Spec("h.cas")); }); });
+    EXPECT_EQ(reports, std::vector<int32_t>{-2336});
+    EXPECT_NE(text.find("\nFor A:"), std::string::npos) << text;
 }
 
 }  // namespace
