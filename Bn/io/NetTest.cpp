@@ -19,6 +19,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/FindingsApi.h"
+#include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/evidence/WholeCase.h"
@@ -381,6 +382,16 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
     rept* result = nullptr;
     bndlist columns, entry;
     Case icase;
+    // The views are refreshed once, at the end, not after every case.
+    struct refreshoff {
+        bnet* net;
+        bool was;
+        explicit refreshoff(bnet* n) : net(n), was(n->autoupdatemode) { n->autoupdatemode = false; }
+        ~refreshoff() {
+            net->autoupdatemode = was;
+            RedrawNetViews_vn(net);
+        }
+    } refreshing(net);
     {
         AutoUpdateOff_bn autoupdate(net);
         CaseReadPrefix_bn prefix;

@@ -22,6 +22,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
+#include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/evidence/WholeCase.h"
@@ -492,6 +493,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
     InvalidateCliqueTables_bn(net);
     for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;
     UpdateBeliefs_bn(net, true, false, false);
+    RedrawNetViews_vn(net);
     if (halted)
         message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2420,
                    "only %ld cases were processed before action was halted (%2.0f%%)", static_cast<long>(processed),

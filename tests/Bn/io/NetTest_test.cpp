@@ -254,11 +254,12 @@ TEST_F(NetTestTest, FileColumnsFindingsAndRefusals) {
     EXPECT_EQ(test_->stats[0].total, 2);
     EXPECT_EQ(Node("T")->finding.state, UNDEF_STATE);
 
-    net->autoupdate = true;
+    net->autoupdate = net->autoupdatemode = true;
     FreeNetTest_bn(test_);
     test_ = NewNetTest_bn(*List({"A"}), nullptr);
     EXPECT_NE(TestNetWithCaseFile_bn(test_, Spec("missing.cas"), nullptr), nullptr);
     EXPECT_TRUE(net->autoupdate);
+    EXPECT_TRUE(net->autoupdatemode);
 
     FreeNetWithViews_bn(net);
     inchanrec_sy* chan = openinchan_sy(R"(// ~->[DNET-1]->~
