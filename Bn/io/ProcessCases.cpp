@@ -63,7 +63,8 @@ class controltokens {
             while (*p_ && std::isspace(static_cast<unsigned char>(*p_))) newline(*p_++);
             if (p_[0] != '/' || (p_[1] != '/' && p_[1] != '*' && p_[1] != '#')) return true;
             if (p_[1] == '/') {
-                while (*p_ && *p_ != '\n') ++p_;
+                // To the line's end, which CR alone may make.
+                while (*p_ && *p_ != '\n' && *p_ != '\r') ++p_;
                 continue;
             }
             const char close = p_[1];
@@ -80,8 +81,17 @@ class controltokens {
             p_ += 2;
         }
     }
-    bool atend() { return !skip() || !*p_; }
+    bool atend() { return !pending_ && (!skip() || !*p_); }
+    // The token is read again by the next call of next().
+    void unget(const token& t) {
+        kept_ = t;
+        pending_ = true;
+    }
     token next() {
+        if (pending_) {
+            pending_ = false;
+            return kept_;
+        }
         token t;
         if (!skip() || !*p_) {
             t.punct = 'E';
@@ -105,11 +115,14 @@ class controltokens {
     long line() const { return line_; }
 
   private:
+    // Called with each character passed: CR, LF and CR LF each end one line.
     void newline(char c) {
-        if (c == '\n') ++line_;
+        if (c == '\n' || (c == '\r' && *p_ != '\n')) ++line_;
     }
     const char* p_;
     long line_ = 1;
+    token kept_;
+    bool pending_ = false;
 };
 
 const char* const FUNCTION_NAMES[] = {"IDnum", "freq",    "caseprob", "bel",  "belvec", "mostprob",
@@ -169,9 +182,11 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
             if (!second.empty()) {
                 int32_t rank = 1;
                 rept* fault = strtoint_sy(second.c_str(), &rank);
-                if (fault)
+                if (fault) {
+                    // The conversion's report lives on only as the text of ours.
                     parseerror(line, -2415, formatted("Bad 2nd argument to mostprob: %s", fault->text ? fault->text : ""));
-                else if (rank < 1 || rank > std::max(node->var.numstates, 1))
+                    deleterept_sy(fault);
+                } else if (rank < 1 || rank > std::max(node->var.numstates, 1))
                     parseerror(line, -2415, formatted("Bad 2nd argument to mostprob: %s", second.c_str()));
                 else
                     item->rank = rank;
@@ -320,8 +335,10 @@ std::vector<processitem> ParseControlText_bn(const char* text, bnet* net) {
         }
         token open = toks.next();
         if (open.punct != '(') {
+            // Parsing goes on from what stood in place of the '('.
             parseerror(name.line, -2409, "missing '('");
             if (open.punct == 'E') break;
+            toks.unget(open);
             continue;
         }
         processitem item;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Bn/evidence/Findings.h"
+#include "Face/Display.h"
 #include "support/CaseFiles.h"
 
 namespace {
@@ -58,6 +59,10 @@ TEST_F(ProcessCasesTest, ControlTextsToItemsOrReports) {
         {")", 0, {-2409}},
         {"bel(A, a0", 0, {-2413}},
         {"freq() /* never closed", 1, {-1056}},
+        {"IDnum freq()", 1, {-2409}},
+        {"mostprob(A, x) best(D, 0)", 2, {-2415, -2415}},
+        {"utilvec(D) expval(Z)", 1, {-2411}},
+        {"// to a lone CR\rfreq()\r\nIDnum()", 2, {}},
     };
     for (const Row& row : rows) {
         std::vector<processitem> items;
@@ -81,6 +86,37 @@ TEST_F(ProcessCasesTest, KeptFindingsAreUsedInEveryCase) {
     // No interaction: the question's default is yes, so findings are retracted and the
     // case values used.
     EXPECT_EQ(Process("belvec(A)", "NumCases\tT\n2\tt1\n"), "probabilities of A\n(0.181818 0.818182)\n");
+}
+
+// Answering no keeps the findings: T's column is dropped, its finding is used for every
+// case and is still there after the run, while A's values come from the file.
+TEST_F(ProcessCasesTest, FindingsKeptWhenTheUserSaysNo) {
+    EnterStateFinding_bn(Node("T"), 0, false);
+    ShowMessages(true);
+    ScriptAnswers({DisplayAnswer_fc::No});
+    EXPECT_EQ(Process("finding(T) finding(A) bel(A, a0)", "A\tT\na0\tt1\n*\tt1\n"),
+              "finding T\tfinding A\tP(A=a0)\n"
+              "t0\ta0\t1\n"
+              "t0\t*\t0.888889\n");
+    EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 1);
+    EXPECT_EQ(Node("T")->finding.state, 0);
+    EXPECT_EQ(Node("A")->finding.state, UNDEF_STATE);
+}
+
+TEST_F(ProcessCasesTest, OutputFailuresStopTheRun) {
+    std::vector<processitem> items = ParseControlText_bn("IDnum() belvec(A)", net);
+    WriteWholeFile(Path("c.cas"), "IDnum\tT\n4\tt0\n9\tt1\n");
+    EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(ProcessCaseFile_bn(items, Spec("c.cas"), Spec("no/such/out.txt"), net), -1); }),
+              std::vector<int32_t>{-2419});
+    std::vector<int32_t> reports =
+        ReportsOf([&] { EXPECT_EQ(ProcessCaseFile_bn(items, Spec("c.cas"), Spec("/dev/full"), net), -1); });
+    EXPECT_EQ(reports, std::vector<int32_t>{-2470});
+    EXPECT_EQ(Node("T")->finding.state, UNDEF_STATE);
+    // A halt keeps the lines written and says how far it got.
+    ScriptHalt_fc(1);
+    reports = ReportsOf([&] { EXPECT_EQ(ProcessCaseFile_bn(items, Spec("c.cas"), Spec("h.txt"), net), 0); });
+    EXPECT_EQ(reports, std::vector<int32_t>{-2420});
+    EXPECT_EQ(ReadWholeFile(Path("h.txt")), "IDnum\tprobabilities of A\n4\t(0.888889 0.111111)\n");
 }
 
 }  // namespace
