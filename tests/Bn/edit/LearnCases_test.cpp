@@ -17,14 +17,16 @@
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Simulate.h"
+#include "Face/Display.h"
 #include "Bn/model/Relation.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/CaseFiles.h"
 
 namespace {
 
-// A -> B, A -> D (a function of A), D -> C; Dec a decision parent of E. No tables on B
-// and C; A has a CPT with experience 4.
+// A -> B, A -> D (a function of A), D -> C; Dec a decision parent of E; U a utility and K
+// a constant; D2 the same function of A as an equation, parent of C2. No tables on B, C
+// and C2; A has a CPT with experience 4.
 const char* const LEARN_NET = R"(// ~->[DNET-1]->~
 bnet Learn {
 node A { kind = NATURE; discrete = TRUE; states = (yes, no); parents = (); probs = (0.25, 0.75); numcases = 4; };
@@ -33,6 +35,10 @@ node D { kind = NATURE; discrete = TRUE; states = (d0, d1); parents = (A); funct
 node C { kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (D); };
 node Dec { kind = DECISION; discrete = TRUE; states = (go, stay); parents = (); };
 node E { kind = NATURE; discrete = TRUE; states = (e0, e1); parents = (Dec); };
+node U { kind = UTILITY; discrete = FALSE; parents = (A); };
+node K { kind = CONSTANT; discrete = TRUE; states = (k0, k1); parents = (); };
+node D2 { kind = NATURE; discrete = TRUE; states = (d0, d1); parents = (A); equation = "D2 (A) = 1 - A"; };
+node C2 { kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (D2); };
 };
 )";
 
@@ -83,7 +89,7 @@ void ExpectNear(const std::vector<double>& got, const std::vector<double>& want)
 }
 
 // Weights: NumCases x degree; a missing parent teaches that node nothing; a -3 line
-// (unknown state) teaches nothing; A starts from 4 cases (1 yes, 3 no).
+// (unknown state) and a likelihood teach nothing; A starts from 4 cases (1 yes, 3 no).
 TEST_F(LearnCasesTest, CountsByHandFromAFileWithNumCases) {
     filespec* fs = File("a.cas",
                         "IDnum\tNumCases\tA\tB\n"
@@ -91,21 +97,47 @@ TEST_F(LearnCasesTest, CountsByHandFromAFileWithNumCases) {
                         "2\t1\tyes\tlo\n"
                         "3\t1\tno\t*\n"
                         "4\t1\t*\thi\n"
-                        "5\t1\tmaybe\thi\n");
+                        "5\t1\tmaybe\thi\n"
+                        "6\t1\tno\t(0.3 0.7)\n");
     EXPECT_EQ(LearnFromCaseFile_bn(net, *List({"A", "B"}), fs, 2.0), NO_MORE_CASES);
-    // A: yes 1 + 6 + 2 = 9, no 3 + 2 = 5.
-    ExpectNear(Probs("A"), {9.0 / 14, 5.0 / 14});
-    ExpectNear(Experience("A"), {14});
+    // A: yes 1 + 6 + 2 = 9, no 3 + 2 + 2 = 7.
+    ExpectNear(Probs("A"), {9.0 / 16, 7.0 / 16});
+    ExpectNear(Experience("A"), {16});
     // B | yes: lo 1 + 2, hi 1 + 6; B | no untouched defaults 1, 1.
     ExpectNear(Probs("B"), {0.3, 0.7, 0.5, 0.5});
     ExpectNear(Experience("B"), {10, 2});
 }
 
+// The parent's state is calculated per case, from a function table or an equation.
 TEST_F(LearnCasesTest, ADeterministicParentWithoutAColumnIsCalculatedPerCase) {
-    filespec* fs = File("d.cas", "A\tC\nyes\tc1\nno\tc0\nno\tc0\n");
-    EXPECT_EQ(LearnFromCaseFile_bn(net, *List({"C"}), fs, 1.0), NO_MORE_CASES);
+    filespec* fs = File("d.cas", "A\tC\tC2\nyes\tc1\tc1\nno\tc0\tc0\nno\tc0\tc0\n");
+    EXPECT_EQ(LearnFromCaseFile_bn(net, *List({"C", "C2"}), fs, 1.0), NO_MORE_CASES);
     // D = d1 when A = yes, d0 when A = no.
     ExpectNear(Probs("C"), {3.0 / 4, 1.0 / 4, 1.0 / 3, 2.0 / 3});
+    ExpectNear(Probs("C2"), {3.0 / 4, 1.0 / 4, 1.0 / 3, 2.0 / 3});
+}
+
+// A halt keeps what was learned and says how far it got.
+TEST_F(LearnCasesTest, AHaltKeepsTheCasesLearnedSoFar) {
+    filespec* fs = File("h.cas", "A\nyes\nyes\nyes\nyes\n");
+    ShowMessages(true);
+    display.messages.clear();
+    ScriptHalt_fc(2);
+    EXPECT_EQ(LearnFromCaseFile_bn(net, *List({"A"}), fs, 1.0), 0);
+    ExpectNear(Experience("A"), {6});
+    EXPECT_NE(display.messages.find("Only 2 cases were incorporated before action was halted ("), std::string::npos)
+        << display.messages;
+}
+
+// Incorp Case File asks the file, then the degree until it is a finite number.
+TEST_F(LearnCasesTest, IncorpCaseFileAsksTheFileAndAFiniteDegree) {
+    EXPECT_EQ(ReportsOf([&] { IncorpCaseFileCmd_bn(*List({})); }), std::vector<int32_t>{-2096});
+    File("c.cas", "A\nyes\n");
+    ShowMessages(true);
+    display.ScriptTexts({Path("c.cas").c_str(), "INFINITY", "3"});
+    IncorpCaseFileCmd_bn(*List({"A"}));
+    ExpectNear(Experience("A"), {7});
+    ExpectNear(Probs("A"), {4.0 / 7, 3.0 / 7});
 }
 
 TEST_F(LearnCasesTest, LearningThenUnlearningRestoresTheCells) {
@@ -170,12 +202,15 @@ TEST_F(LearnCasesTest, FindingsAsOneCase) {
     EnterStateFinding_bn(Node("A"), 0, false);
     EnterStateFinding_bn(Node("B"), 1, false);
     EnterStateFinding_bn(Node("Dec"), 0, false);
-    LearnFindingsAsCase_bn(*List({"A", "B", "Dec", "E"}), 1.0);
+    EnterStateFinding_bn(Node("K"), 1, false);
+    LearnFindingsAsCase_bn(*List({"A", "B", "Dec", "E", "U", "K"}), 1.0);
     ExpectNear(Experience("A"), {5});
     ExpectNear(Probs("A"), {2.0 / 5, 3.0 / 5});
     ExpectNear(Probs("B"), {1.0 / 3, 2.0 / 3, 0.5, 0.5});
     EXPECT_FALSE(Node("E")->rel.probs.IsAllocated());
     EXPECT_FALSE(Node("Dec")->rel.probs.IsAllocated());
+    EXPECT_FALSE(Node("K")->rel.probs.IsAllocated());
+    EXPECT_FALSE(Node("U")->rel.probs.IsAllocated());
 
     Node("B")->rel.MakeProbsCounts();
     const std::vector<float> b = Cells("B");
@@ -198,13 +233,21 @@ TEST_F(LearnCasesTest, InterfaceChecksUpdatingAndDegree) {
 }
 
 TEST_F(LearnCasesTest, CanDetermineNodeEndsOnCycles) {
-    // Two deterministic nodes made each other's parents by hand: neither is known.
     const int64_t col = NewUniqueLabel_bn(), known = NewUniqueLabel_bn();
+    // D's parent A has no column and no function: neither D nor its child C is known.
     EXPECT_FALSE(CanDetermineNode_bn(Node("C"), col, known, false));
     Node("A")->label = col;
     EXPECT_TRUE(CanDetermineNode_bn(Node("D"), col, known, true));
     EXPECT_EQ(Node("D")->label2, known);
     EXPECT_FALSE(CanDetermineNode_bn(Node("B"), col, known, false));
+    // D made a parent of itself (by hand, past the edits' checks): the walk meets D on its
+    // own path, answers no and ends.
+    const int64_t fresh = NewUniqueLabel_bn();
+    bndlist& preds = Node("D")->preds;
+    preds.add(Node("D"));
+    EXPECT_FALSE(CanDetermineNode_bn(Node("D"), col, fresh, true));
+    EXPECT_FALSE(CanDetermineNode_bn(Node("C"), col, fresh, false));
+    preds.count -= 1;
 }
 
 }  // namespace
