@@ -479,25 +479,17 @@ int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries) {
 
 namespace {
 
-// Cell value of a clique table as a mass: a table of ones stands for 1 everywhere; a
-// marker is no mass at all (-1).
-double cellmass(const clique* cliq, int64_t cell) {
-    if (cliq->ones) return 1.0;
-    const float v = cliq->probs.table[cell];
-    if (v == UNDEF_FLT || v == IMPOSS_FLT || !(v >= 0)) return -1;
-    return v;
-}
-
-// The cells of a clique table whose drawn members are at their drawn states, in table
-// order (last member fastest): the drawn members fix a base cell and the others are walked
-// as an odometer, so a walk visits only the matching cells.
+// The cells of a table whose fixed members are at their current states, in table order
+// (last member fastest): the fixed members give a base cell and the members of the
+// sub-list are walked as an odometer, so a walk visits only the matching cells.
 struct cellwalk {
-    std::vector<int32_t> free;     // positions of the members not yet drawn
+    std::vector<int32_t> free;     // positions of the sub-list's members, in table order
     std::vector<int64_t> stride;   // per position
-    std::vector<intstate> states;  // per position: the drawn state, or the walk's
+    std::vector<intstate> states;  // per position: the current state, or the walk's
     int64_t cell = 0;
 
-    void start(const bndlist& nodes, int64_t drawn) {
+    // False when a fixed member's current state is not one of its states.
+    bool start(const bndlist& nodes, const bndlist& sub) {
         const int32_t num = nodes.num();
         free.clear();
         stride.assign(num, 1);
@@ -506,13 +498,15 @@ struct cellwalk {
         cell = 0;
         for (int32_t i = 0; i < num; ++i) {
             const bnode* node = nodes.nth(i);
-            if (node->label == drawn) {
-                states[i] = node->state39;
-                cell += int64_t(node->state39) * stride[i];
-            } else {
+            if (std::find(sub.items, sub.items + sub.count, node) != sub.items + sub.count) {
                 free.push_back(i);
+                continue;
             }
+            if (node->state39 < 0 || node->state39 >= node->var.numstates) return false;
+            states[i] = node->state39;
+            cell += int64_t(node->state39) * stride[i];
         }
+        return true;
     }
     // The next matching cell; false after the last.
     bool next(const bndlist& nodes) {
@@ -525,18 +519,19 @@ struct cellwalk {
         }
         return false;
     }
+    // The index of the walk's configuration of the sub-list (last member fastest).
+    int64_t subconfig(const bndlist& nodes) const {
+        int64_t index = 0;
+        for (int32_t i : free) index = index * nodes.nth(i)->var.numstates + states[i];
+        return index;
+    }
 };
-
-rept* cliquefault(const clique* cliq) {
-    return showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s",
-                        cliq->probs.nodes.num() ? nameof(cliq->probs.nodes.nth(0)) : "");
-}
 
 // The walks' scratch, kept between cases so that sampling allocates nothing once it has
 // grown (the sampler is not re-entrant).
 struct jtscratch {
     cellwalk walk;
-    std::vector<intstate> chosen;
+    bndlist undrawn;
     std::vector<char> done;
     std::vector<clique*> stack;
 };
@@ -546,35 +541,69 @@ jtscratch& scratch() {
     return kept;
 }
 
+rept* cliquefault(const clique* cliq) {
+    return showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s",
+                        cliq->probs.nodes.num() ? nameof(cliq->probs.nodes.nth(0)) : "");
+}
+
 }  // namespace
+
+namespace {
+
+// DrawSubConfig over the table's cells; a NULL table weighs every cell 1.
+int64_t drawsubconfig(const bndlist& nodes, const float* table, const bndlist& sub, double u, int64_t* cell) {
+    cellwalk& walk = scratch().walk;
+    if (!walk.start(nodes, sub)) return -1;
+    // The walk's own total, so that cells that agree with their neighbours only to rounding
+    // still always give a draw.
+    double total = 0;
+    do {
+        const double m = table ? double(table[walk.cell]) : 1.0;
+        if (table && (table[walk.cell] == UNDEF_FLT || table[walk.cell] == IMPOSS_FLT || !(m >= 0))) return -1;
+        total += m;
+    } while (walk.next(nodes));
+    if (!(total > 0)) return -1;
+    const double target = u * total;
+    walk.start(nodes, sub);
+    double sum = 0;
+    int64_t chosen = -1;
+    do {
+        const double m = table ? double(table[walk.cell]) : 1.0;
+        if (!(m > 0)) continue;
+        // A shortfall of the running sum keeps the last cell with mass.
+        chosen = walk.subconfig(nodes);
+        if (cell) *cell = walk.cell;
+        sum += m;
+        if (sum > target) break;
+    } while (walk.next(nodes));
+    return chosen;
+}
+
+}  // namespace
+
+int64_t DrawSubConfig(const Potential& pot, const bndlist& sub, double u, int64_t* cell) {
+    if (!pot.IsAllocated()) return -1;
+    return drawsubconfig(pot.nodes, pot.table, sub, u, cell);
+}
 
 rept* SampleCliqueGiven_bn(clique* cliq, int64_t drawn) {
     const bndlist& nodes = cliq->probs.nodes;
     if (nodes.empty()) return nullptr;
     if (!cliq->ones && !cliq->probs.IsAllocated()) return cliquefault(cliq);
-    cellwalk& walk = scratch().walk;
-    std::vector<intstate>& chosen = scratch().chosen;
-    walk.start(nodes, drawn);
-    double total = 0;
-    do {
-        const double m = cellmass(cliq, walk.cell);
-        if (m < 0) return cliquefault(cliq);
-        total += m;
-    } while (walk.next(nodes));
-    if (!(total > 0)) return cliquefault(cliq);
-    const double target = rand01_ut() * total;
-    walk.start(nodes, drawn);
-    double sum = 0;
-    do {
-        const double m = cellmass(cliq, walk.cell);
-        if (m <= 0) continue;
-        chosen = walk.states;
-        sum += m;
-        if (sum > target) break;
-    } while (walk.next(nodes));
-    for (int32_t i = 0; i < nodes.num(); ++i) {
-        nodes.nth(i)->state39 = chosen[i];
-        nodes.nth(i)->label = drawn;
+    bndlist& undrawn = scratch().undrawn;
+    undrawn.clear();
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes.nth(i)->label != drawn) undrawn.add(nodes.nth(i));
+    if (undrawn.empty()) return nullptr;
+    // A table of ones is left unallocated: every matching cell then weighs 1.
+    const float* table = cliq->ones ? nullptr : cliq->probs.table;
+    int64_t config = drawsubconfig(nodes, table, undrawn, rand01_ut(), nullptr);
+    if (config < 0) return cliquefault(cliq);
+    for (int32_t i = undrawn.num() - 1; i >= 0; --i) {
+        bnode* node = undrawn.nth(i);
+        node->state39 = intstate(config % node->var.numstates);
+        config /= node->var.numstates;
+        node->label = drawn;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 
 struct bndlist;
 struct bnode;
+struct Potential;
 struct clique;
 struct rept;
 
@@ -34,6 +35,13 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
 // tables of an updated net, clique by clique; refused in most-probable-configuration mode
 // (-2481), whose tables hold max-marginals. The nodes' state39 and curvalue take it.
 rept* SampleCaseJT_bn(const bndlist& nodes);
+// Draws one configuration of `sub`, some of the potential's nodes, with its other nodes at
+// their current states: the cells of those configurations are walked in table order (last
+// node fastest) until their running sum passes u times the walk's own total of them. The
+// index of the configuration of `sub` (last node fastest), the cell's index in the whole
+// table in `*cell` (may be NULL); -1 when the cells hold no mass or a marker, or another
+// node has no current state.
+int64_t DrawSubConfig(const Potential& pot, const bndlist& sub, double u, int64_t* cell);
 // Draws the members of `cliq` not yet drawn given those drawn (stamped `drawn`) from its
 // table; the walk's own total of matching cells is the target mass.
 rept* SampleCliqueGiven_bn(clique* cliq, int64_t drawn);

@@ -18,6 +18,7 @@
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Potential.h"
 #include "Bn/model/Relation.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/BruteForce.h"
@@ -141,6 +142,31 @@ TEST_F(SimulateTest, DrawStateNeverLandsOnZeroMass) {
     for (int i = 0; i < 2000; ++i) EXPECT_NE(DrawState_bn(probs, 3), 0);
     const float none[2] = {0, 0};
     EXPECT_EQ(DrawState_bn(none, 2), -1);
+}
+
+// The walk over B's cells with A at its current state: the walk's own total is the mass,
+// cells without mass are never drawn, and a row without mass or with a marker is no draw.
+TEST_F(SimulateTest, DrawSubConfigWalksTheMatchingCells) {
+    LoadText(SMALL);
+    Potential pot;
+    pot.SetPotNodes(*List({"A", "B"}));
+    pot.AllocPotTable();
+    const float cells[6] = {0, 0, 0, 0.1f, 0, 0.3f};  // the a1 row sums to 0.4, not 1
+    std::copy(cells, cells + 6, pot.table);
+    Node("A")->state39 = 1;
+    int64_t cell = -1;
+    EXPECT_EQ(DrawSubConfig(pot, *List({"B"}), 0.2, &cell), 0);
+    EXPECT_EQ(cell, 3);
+    EXPECT_EQ(DrawSubConfig(pot, *List({"B"}), 0.3, &cell), 2);
+    EXPECT_EQ(cell, 5);
+    EXPECT_EQ(DrawSubConfig(pot, *List({"B"}), 0.999999, &cell), 2);
+    // Both nodes drawn: the configuration (a1, b2) is 5 of the whole table.
+    EXPECT_EQ(DrawSubConfig(pot, *List({"A", "B"}), 0.5, &cell), 5);
+    Node("A")->state39 = 0;
+    EXPECT_EQ(DrawSubConfig(pot, *List({"B"}), 0.5, &cell), -1);
+    Node("A")->state39 = 1;
+    pot.table[4] = UNDEF_FLT;
+    EXPECT_EQ(DrawSubConfig(pot, *List({"B"}), 0.5, &cell), -1);
 }
 
 TEST_F(SimulateTest, CaseFileRunsWithMissingValuesAndRejections) {
