@@ -1,6 +1,6 @@
-// Processing a case file with a control file. The control text is read by a small
-// tokenizer of its own (words, quoted strings, the punctuation "(),", three comment forms)
-// that keeps the line of each token for the reports. The run clears the findings it
+// Processing a case file with a control file. The control text is read through a parser
+// (words, quoted strings, the punctuation "(),", three comment forms), whose reports carry
+// the file and the place of each refused item. The run clears the findings it
 // entered and brings the beliefs back on every exit; writes are checked to the close.
 #include "Bn/io/ProcessCases.h"
 
@@ -19,6 +19,7 @@
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Numbers.h"
+#include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
@@ -49,39 +50,17 @@ const char* nameof(const bnode* node) { return node && node->var.name ? node->va
 
 struct token {
     std::string text;
-    char punct = 0;  // '(', ')', ',' or 0 for a word; 'E' at the end
-    long line = 1;
+    char punct = 0;     // '(', ')', ',' or 0 for a word; 'E' at the end
+    int64_t posn = -1;  // where it starts in the file, for the reports
 };
 
+// Words, quoted strings and the punctuation "()," of a control file, white space and
+// comments passed by the parser; one token can be put back.
 class controltokens {
   public:
-    explicit controltokens(const char* text) : p_(text) {}
+    explicit controltokens(parser* p) : p_(p) {}
 
-    // Skips white space and comments; false after an unterminated comment (reported).
-    bool skip() {
-        for (;;) {
-            while (*p_ && std::isspace(static_cast<unsigned char>(*p_))) newline(*p_++);
-            if (p_[0] != '/' || (p_[1] != '/' && p_[1] != '*' && p_[1] != '#')) return true;
-            if (p_[1] == '/') {
-                // To the line's end, which CR alone may make.
-                while (*p_ && *p_ != '\n' && *p_ != '\r') ++p_;
-                continue;
-            }
-            const char close = p_[1];
-            const long opened = line_;
-            p_ += 2;
-            while (*p_ && !(p_[0] == close && p_[1] == '/')) newline(*p_++);
-            if (!*p_) {
-                if (close == '*')
-                    showerror_sy(-1056, "unterminated comment, starting with '/*', on line %ld", opened);
-                else
-                    showerror_sy(-1057, "unterminated comment, starting with '/#', on line %ld", opened);
-                return false;
-            }
-            p_ += 2;
-        }
-    }
-    bool atend() { return !pending_ && (!skip() || !*p_); }
+    bool atend() { return !pending_ && p_->atend(); }
     // The token is read again by the next call of next().
     void unget(const token& t) {
         kept_ = t;
@@ -93,34 +72,27 @@ class controltokens {
             return kept_;
         }
         token t;
-        if (!skip() || !*p_) {
+        const bool end = p_->atend();
+        t.posn = p_->getposn();
+        if (end) {
             t.punct = 'E';
-            t.line = line_;
             return t;
         }
-        t.line = line_;
-        if (std::strchr("(),", *p_)) {
-            t.punct = *p_++;
+        const int c = p_->peekchar();
+        if (c == '(' || c == ')' || c == ',') {
+            t.punct = static_cast<char>(p_->getpunct());
             return t;
         }
-        if (*p_ == '"') {
-            ++p_;
-            while (*p_ && *p_ != '"' && *p_ != '\n') t.text += *p_++;
-            if (*p_ == '"') ++p_;
-            return t;
-        }
-        while (*p_ && !std::isspace(static_cast<unsigned char>(*p_)) && !std::strchr("(),\"", *p_)) t.text += *p_++;
+        char word[MAX_WORD + 1];
+        p_->getword(word, MAX_WORD);
+        t.text = word;
         return t;
     }
-    long line() const { return line_; }
+    parser* source() const { return p_; }
 
   private:
-    // Called with each character passed: CR, LF and CR LF each end one line.
-    void newline(char c) {
-        if (c == '\n' || (c == '\r' && *p_ != '\n')) ++line_;
-    }
-    const char* p_;
-    long line_ = 1;
+    static constexpr int32_t MAX_WORD = 255;
+    parser* p_;
     token kept_;
     bool pending_ = false;
 };
@@ -135,8 +107,9 @@ int32_t functioncode(const std::string& name) {
     return -1;
 }
 
-void parseerror(long line, int32_t num, const std::string& text) {
-    showerror_sy(num, "%s (control file line %ld)", text.c_str(), line);
+// A parse error at the token's place in the file; the item is dropped, parsing goes on.
+void parseerror(controltokens& toks, int64_t posn, int32_t num, const std::string& text) {
+    parsererrat_sy(toks.source(), posn, num, "%s", text.c_str());
 }
 
 std::string formatted(const char* fmt, const char* a, const char* b = "", const char* c = "") {
@@ -153,7 +126,7 @@ const char* kindword(const bnode* node) {
 bool hasstates(const bnode* node) { return node->var.numstates > 0; }
 
 // Parses the arguments of a node function into `item`; false after a report.
-bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, processitem* item, long line) {
+bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, processitem* item, int64_t line) {
     token nodetok = toks.next();
     token after = nodetok.punct ? nodetok : toks.next();
     bnode* node = nodetok.punct ? nullptr : FindNodeNamed_bn(nodetok.text.c_str(), net);
@@ -163,9 +136,9 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
         second = s.punct ? "" : s.text;
         after = s.punct ? s : toks.next();
     }
-    if (after.punct != ')') return parseerror(line, -2413, "missing ')'"), false;
+    if (after.punct != ')') return parseerror(toks, line, -2413, "missing ')'"), false;
     if (!node)
-        return parseerror(line, -2411, formatted("'%s' is not the name of a node in net %s", nodetok.text.c_str(),
+        return parseerror(toks, line, -2411, formatted("'%s' is not the name of a node in net %s", nodetok.text.c_str(),
                                                   net->name ? net->name : "")),
                false;
     item->node = node;
@@ -174,7 +147,7 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
         case PROC_UTIL:
             item->state = StateOfName_bn(second.c_str(), node);
             if (item->state < 0)
-                return parseerror(line, -2414, formatted("unknown state '%s' of node %s", second.c_str(), nameof(node))),
+                return parseerror(toks, line, -2414, formatted("unknown state '%s' of node %s", second.c_str(), nameof(node))),
                        false;
             break;
         case PROC_MOSTPROB:
@@ -184,10 +157,10 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
                 rept* fault = strtoint_sy(second.c_str(), &rank);
                 if (fault) {
                     // The conversion's report lives on only as the text of ours.
-                    parseerror(line, -2415, formatted("Bad 2nd argument to mostprob: %s", fault->text ? fault->text : ""));
+                    parseerror(toks, line, -2415, formatted("Bad 2nd argument to mostprob: %s", fault->text ? fault->text : ""));
                     deleterept_sy(fault);
                 } else if (rank < 1 || rank > std::max(node->var.numstates, 1))
-                    parseerror(line, -2415, formatted("Bad 2nd argument to mostprob: %s", second.c_str()));
+                    parseerror(toks, line, -2415, formatted("Bad 2nd argument to mostprob: %s", second.c_str()));
                 else
                     item->rank = rank;
             }
@@ -196,7 +169,7 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
         case PROC_STDDEV:
             if (!node->var.IsContinuous() && !node->var.HasLevels()) {
                 const bool expval = item->function == PROC_EXPVAL;
-                return parseerror(line, expval ? -2416 : -2417,
+                return parseerror(toks, line, expval ? -2416 : -2417,
                                   formatted(expval ? "can't report the expected value of node %s because it is not "
                                                      "continuous, and does not have any real values defined for its "
                                                      "states"
@@ -212,17 +185,17 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
     }
     const bool decision = item->function == PROC_UTIL || item->function == PROC_UTILVEC || item->function == PROC_BEST;
     if (decision && node->kind != DECISION_NODE)
-        return parseerror(line, -2471,
+        return parseerror(toks, line, -2471,
                           formatted("%s function is given a %s node %s, but it requires a decision node", name.c_str(),
                                     kindword(node), nameof(node))),
                false;
     if (!decision && node->kind != NATURE_NODE)
-        return parseerror(line, -2412,
+        return parseerror(toks, line, -2412,
                           formatted("%s function is given a %s node %s, but it requires a nature node", name.c_str(),
                                     kindword(node), nameof(node))),
                false;
     if (item->function != PROC_FINDING && !hasstates(node))
-        return parseerror(line, -2472,
+        return parseerror(toks, line, -2472,
                           formatted("can't use %s function with node %s, because it is not discrete or discretized",
                                     name.c_str(), nameof(node))),
                false;
@@ -324,57 +297,72 @@ bool writeline(FILE* out, CharBuf& line) {
 
 }  // namespace
 
-std::vector<processitem> ParseControlText_bn(const char* text, bnet* net) {
+namespace {
+
+// The items of the control text the parser reads. A report thrown by the parser itself (an
+// unterminated comment or quote, a read error) ends the text with the items so far.
+std::vector<processitem> parseitems(insource* source, bnet* net) {
+    charclass_sy* classes = newcharclass_sy();
+    setcharclass_sy("(),", PUNCT_CLASS, classes);
+    setcharclass_sy("/", COMMENT_CLASS, classes);
+    const parsersyntax syntax = {classes, nullptr, '/', '/', 0, 0};
+    parser* p = source->newparser(&syntax);
     std::vector<processitem> items;
-    controltokens toks(text);
-    while (!toks.atend() && abortstate_ut != USER_ABORT) {
-        token name = toks.next();
-        if (name.punct) {
-            parseerror(name.line, -2409, "missing '('");
-            continue;
-        }
-        token open = toks.next();
-        if (open.punct != '(') {
-            // Parsing goes on from what stood in place of the '('.
-            parseerror(name.line, -2409, "missing '('");
-            if (open.punct == 'E') break;
-            toks.unget(open);
-            continue;
-        }
-        processitem item;
-        item.function = functioncode(name.text);
-        if (item.function < 0) {
-            parseerror(name.line, -2418, formatted("unknown function '%s'", name.text.c_str()));
-            // Pass over the argument list.
-            for (token t = toks.next(); t.punct != ')' && t.punct != 'E'; t = toks.next()) {
-            }
-            continue;
-        }
-        if (item.function <= PROC_CASEPROB) {
-            if (toks.next().punct != ')') {
-                parseerror(name.line, -2410, "missing ')'");
+    controltokens toks(p);
+    try {
+        while (!toks.atend() && abortstate_ut != USER_ABORT) {
+            token name = toks.next();
+            if (name.punct) {
+                parseerror(toks, name.posn, -2409, "missing '('");
                 continue;
             }
-            items.push_back(item);
-            continue;
+            token open = toks.next();
+            if (open.punct != '(') {
+                // Parsing goes on from what stood in place of the '('.
+                parseerror(toks, open.posn, -2409, "missing '('");
+                if (open.punct == 'E') break;
+                toks.unget(open);
+                continue;
+            }
+            processitem item;
+            item.function = functioncode(name.text);
+            if (item.function < 0) {
+                parseerror(toks, name.posn, -2418, formatted("unknown function '%s'", name.text.c_str()));
+                // Pass over the argument list.
+                for (token t = toks.next(); t.punct != ')' && t.punct != 'E'; t = toks.next()) {
+                }
+                continue;
+            }
+            if (item.function <= PROC_CASEPROB) {
+                const token close = toks.next();
+                if (close.punct != ')') {
+                    parseerror(toks, close.posn, -2410, "missing ')'");
+                    continue;
+                }
+                items.push_back(item);
+                continue;
+            }
+            if (parsenodeitem(toks, net, name.text, &item, name.posn)) items.push_back(item);
         }
-        if (parsenodeitem(toks, net, name.text, &item, name.line)) items.push_back(item);
+    } catch (rept* report) {
+        p->addcontext(report);
     }
+    delete p;
+    freemem_ut(classes);
     return items;
 }
 
+}  // namespace
+
+std::vector<processitem> ParseControlText_bn(const char* text, bnet* net) {
+    memsource source(text, "control text");
+    return parseitems(&source, net);
+}
+
 std::vector<processitem>* ReadControlFile_bn(filespec* fs, bnet* net) {
-    std::FILE* file = std::fopen(fs->name, "rb");
-    if (!file) {
-        showerror_sy(-1097, "couldn't open file '%s' for %s", fs->name, "reading");
-        return nullptr;
-    }
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    std::fclose(file);
-    return new std::vector<processitem>(ParseControlText_bn(text.c_str(), net));
+    filesource source(fs->name, "rb");
+    if (source.failed()) return nullptr;  // its own message was given
+    return new std::vector<processitem>(parseitems(&source, net));
 }
 
 bool WriteProcessHeader_bn(bnet* net, FILE* out, const std::vector<processitem>& items) {

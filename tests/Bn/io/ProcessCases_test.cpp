@@ -58,7 +58,7 @@ TEST_F(ProcessCasesTest, ControlTextsToItemsOrReports) {
         {"finding(T) // comment\n /* block */ freq() /# other #/", 2, {}},
         {")", 0, {-2409}},
         {"bel(A, a0", 0, {-2413}},
-        {"freq() /* never closed", 1, {-1056}},
+        {"freq() /* never closed", 1, {-4091}},
         {"IDnum freq()", 1, {-2409}},
         {"mostprob(A, x) best(D, 0)", 2, {-2415, -2415}},
         {"utilvec(D) expval(Z)", 1, {-2411}},
@@ -69,6 +69,21 @@ TEST_F(ProcessCasesTest, ControlTextsToItemsOrReports) {
         EXPECT_EQ(ReportsOf([&] { items = ParseControlText_bn(row.text, net); }), row.reports) << row.text;
         EXPECT_EQ(items.size(), row.items) << row.text;
     }
+}
+
+// A control file's reports name the file and the line of the refused item.
+TEST_F(ProcessCasesTest, ControlFileReportsNameTheirPlace) {
+    WriteWholeFile(Path("ctl.txt"), "IDnum()\r\nbel(A, zz)\r\nfreq()\r\n");
+    std::vector<processitem>* items = nullptr;
+    EXPECT_EQ(ReportsOf([&] { items = ReadControlFile_bn(Spec("ctl.txt"), net); }), std::vector<int32_t>{-2414});
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->size(), 2u);
+    delete items;
+    const std::string text = LastText();
+    EXPECT_NE(text.find("unknown state 'zz' of node A"), std::string::npos) << text;
+    EXPECT_NE(text.find("ctl.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("line 2"), std::string::npos) << text;
+    EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(ReadControlFile_bn(Spec("none.txt"), net), nullptr); }).size(), 1u);
 }
 
 TEST_F(ProcessCasesTest, OutputFiles) {
