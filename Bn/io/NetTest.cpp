@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,13 @@ std::string label(const bnode* node, int32_t s, int32_t n) {
 
 double ratio(double a, double b) { return b == 0 ? 0 : a / b; }
 
+// A weight printed by "%d": cut toward zero, and held to the int range first so that no
+// multiplicity, however large, makes the conversion undefined.
+int printedweight(double w) {
+    if (!(w == w)) return 0;
+    return static_cast<int>(std::clamp(w, double(INT_MIN), double(INT_MAX)));
+}
+
 void printheading(const bnode* node) {
     ConsolePrintf_fc("\nFor %s:", nameof(node));
     if (node->title && *node->title) {
@@ -89,7 +97,7 @@ void printconfusion(const bnode* node, const nodeteststats& st) {
     for (int32_t s = 0; s < n; ++s) ConsolePrintf_fc("  ------");
     ConsolePrintf_fc("    ------\n");
     for (int32_t a = 0; a < n; ++a) {
-        for (int32_t k = 0; k < n; ++k) ConsolePrintf_fc("  %6d", static_cast<int>(st.confusion[a * n + k]));
+        for (int32_t k = 0; k < n; ++k) ConsolePrintf_fc("  %6d", printedweight(st.confusion[a * n + k]));
         ConsolePrintf_fc("    %s\n", label(node, a, n).c_str());
     }
 }
@@ -170,8 +178,8 @@ void printsurprised(const bnode* node, const nodeteststats& st) {
             const double num = k < 2 ? A[k] : N[k] - A[k];
             if (k > 0) line += repeat(' ', targets[k] - static_cast<int>(line.size()));
             char text[64];
-            std::snprintf(text, sizeof text, " %6.2f (%d/%d)", ratio(num, N[k]) * 100, static_cast<int>(num),
-                          static_cast<int>(N[k]));
+            std::snprintf(text, sizeof text, " %6.2f (%d/%d)", ratio(num, N[k]) * 100, printedweight(num),
+                          printedweight(N[k]));
             line += text;
         }
         ConsolePrintf_fc("%s%s\n", head, line.c_str());

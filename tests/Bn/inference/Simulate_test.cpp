@@ -194,6 +194,7 @@ TEST_F(SimulateTest, RandomCaseChecksAndEntersFindings) {
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(RandomCase_bn(List({"A"}), 2, 0), -1); }), std::vector<int32_t>{-5525});
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(RandomCase_bn(List({"A"}), 2, 3e9), -1); }), std::vector<int32_t>{-5525});
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(RandomCase_bn(List({"A"}), 5, 1), -1); }), std::vector<int32_t>{-5541});
+    EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(RandomCase_bn(nullptr, 2, 1), -1); }), std::vector<int32_t>{-5110});
     EXPECT_EQ(RandomCase_bn(List({}), 2, 1), 0);
     EXPECT_EQ(RandomCase_bn(List({"A", "B"}), 2, 10), 0);
     EXPECT_GE(Node("A")->finding.state, 0);

@@ -117,6 +117,11 @@ TEST_F(NetTestTest, ReportsInfinityAndNoApplicableCases) {
     EXPECT_NE(out.find("Quality of Test"), std::string::npos);
     EXPECT_EQ(out.find("Sensitivity of Test"), std::string::npos);
     EXPECT_NE(out.find("Confusion:\n  ...Predicted..\n      a0      a1    Actual\n"), std::string::npos) << out;
+    // A multiplicity beyond the int range prints as the largest int, not as whatever the
+    // conversion would make of it.
+    AddTestCase_bn(Node("A"), 1e12, &st, actual);
+    out = ConsoleText([&] { ReportNodeTest_bn(Node("A"), &st); });
+    EXPECT_NE(out.find("       0  2147483647    a0\n"), std::string::npos) << out;
     freemem_ut(st.confusion);
     freemem_ut(st.actualbins);
     freemem_ut(st.predictedbins);
