@@ -186,7 +186,10 @@ TEST_F(LearnCasesTest, OneUndoTakesBackALearningRun) {
 
 TEST_F(LearnCasesTest, AddCaseFileNodesAddsNodesAndStatesAndUndoesAsOne) {
     WriteWholeFile(Path("n.cas"), "A\tNew\tB\nyes\tred\tvery\nno\tblue\tlo\n");
-    EXPECT_EQ(AddCaseFileNodes_bn(net, Path("n.cas").c_str()), NO_MORE_CASES);
+    ShowMessages(true);
+    display.ScriptTexts({Path("n.cas").c_str()});
+    AddCaseFileNodesCmd_bn(net);
+    EXPECT_EQ(display.files.size(), 1u);
     ASSERT_NE(Node("New"), nullptr);
     EXPECT_EQ(Node("New")->var.numstates, 2);
     EXPECT_EQ(Node("B")->var.numstates, 3);

@@ -290,4 +290,13 @@ TEST_F(NetTestTest, AHaltReportsTheCasesSoFar) {
     EXPECT_NE(text.find("\nFor A:"), std::string::npos) << text;
 }
 
+TEST_F(NetTestTest, TheCommandAsksForTheFile) {
+    EXPECT_EQ(ReportsOf([&] { TestWithCasesCmd_bn(*List({})); }), std::vector<int32_t>{-2334});
+    WriteWholeFile(Path("cmd.cas"), "A\tT\na0\tt0\n");
+    ShowMessages(true);
+    display.ScriptTexts({Path("cmd.cas").c_str()});
+    const std::string text = ConsoleText([&] { TestWithCasesCmd_bn(*List({"A"})); });
+    EXPECT_NE(text.find("\nFor A:\n-----\n\nConfusion:"), std::string::npos) << text;
+}
+
 }  // namespace

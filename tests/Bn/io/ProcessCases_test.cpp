@@ -134,4 +134,14 @@ TEST_F(ProcessCasesTest, OutputFailuresStopTheRun) {
     EXPECT_EQ(ReadWholeFile(Path("h.txt")), "IDnum\tprobabilities of A\n4\t(0.888889 0.111111)\n");
 }
 
+// The command asks the control file, the case file and the output file in turn.
+TEST_F(ProcessCasesTest, TheCommandAsksItsThreeFiles) {
+    WriteWholeFile(Path("ctl.txt"), "IDnum() mostprob(A)");
+    WriteWholeFile(Path("c.cas"), "IDnum\tT\n3\tt0\n");
+    ShowMessages(true);
+    display.ScriptTexts({Path("ctl.txt").c_str(), Path("c.cas").c_str(), Path("out.txt").c_str()});
+    ProcessCasesCmd_bn(net);
+    EXPECT_EQ(ReadWholeFile(Path("out.txt")), "IDnum\tmost-prob A\n3\ta0\n");
+}
+
 }  // namespace
