@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -91,13 +92,24 @@ std::string netsdir() {
     return TARVEK_BENCH_NETS_DIR;
 }
 
+// The run's own folder for its case files, made on first use and removed at exit; "" when
+// it could not be made.
+char tempfolder[64] = "";
+
+void removetempfolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(tempfolder, ignored);
+}
+
 std::string tempdir() {
-    static const std::string dir = [] {
+    static const bool made = [] {
         char pattern[] = "/tmp/tarvek-cases-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        if (!mkdtemp(pattern)) return false;
+        std::strcpy(tempfolder, pattern);
+        std::atexit(removetempfolder);
+        return true;
     }();
-    return dir;
+    return made ? tempfolder : "";
 }
 
 struct benchnet {
@@ -127,6 +139,7 @@ benchnet* loadnet(int which) {
     startedenv();
     NumUndos_bn = 0;  // repeated learning runs would otherwise keep every table's old copy
     seedrandgen_ut(20261215, globalrandgen_ut);
+    if (tempdir().empty()) return nullptr;
     b.net = readnet(netsdir() + "/" + NET_NAMES[which] + ".dne");
     if (!b.net) return nullptr;
     b.net->autoupdate = false;
