@@ -618,7 +618,7 @@ bool tablereader::readstate(const char* word, intstate* state) {
     if (word[0] == '#') {
         int32_t number = 0;
         if (rept* bad = strtoint_sy(word + 1, &number)) {
-            freerept_sy(bad);
+            deleterept_sy(bad);
             fail(-1088, m);
             return false;
         }

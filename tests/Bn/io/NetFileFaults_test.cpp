@@ -74,6 +74,7 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"inputs-failed-parents.dne", 0, ""},
         {"inputs-other-parent-count.dne", 0, ""},
         {"inputs-before-later-parents.dne", 0, ""},
+        {"state-number-not-integer.dne", -1088, ""},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.file);
