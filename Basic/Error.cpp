@@ -25,6 +25,8 @@ uint64_t nextserial = 1;
 
 // Set while the internal-error dialog is up, so that a nested internal error gives up at once.
 bool handlinginternalerror = false;
+// Errors raised since the process began (see errorsraised_sy).
+int64_t errorsraised = 0;
 
 // Number of bytes of the UTF-8 sequence that starts with the lead byte c (1 for a stray
 // continuation byte, which is then kept as a byte of its own).
@@ -196,6 +198,7 @@ void vformatmessage_sy(char* buf, const char* fmt, va_list args) {
 
 rept* vmessage_sy(bool standalone, int32_t level, int32_t severity, environ_pz* env, int32_t num,
                   const char* fmt, va_list args) {
+    if (severity >= ERROR_SEV) ++errorsraised;
     char text[MAX_ERR_LEN];
     vformatmessage_sy(text, fmt, args);
     if (!messagesup(env)) {
@@ -305,6 +308,8 @@ void vlogmessage_sy(int32_t num, const char* fmt, va_list args) {
 }
 
 // ---- Queries
+
+int64_t errorsraised_sy() { return errorsraised; }
 
 rept* lasterror_sy(environ_pz* env) {
     if (!env || !env->rootgroup) return nullptr;

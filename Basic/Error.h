@@ -124,6 +124,10 @@ rept* remessage_sy(rept* report, int32_t level, const char* fmt, ...) PRINTF_LIK
 void deleterept_sy(rept* report);
 int32_t reptcode_sy(const rept* report);
 rept* lasterror_sy(environ_pz* env);
+// How many errors (severity 5 or more) have been raised in the process: those past the
+// environment's cap, refused by memory or made before messages were up included. A caller
+// that must know whether an operation raised one compares the count before and after.
+int64_t errorsraised_sy();
 void flushmessages_sy(environ_pz* env);
 void initmessages_sy(bool start, environ_pz* env);
 

@@ -359,10 +359,12 @@ int32_t fileexists_ut(const char* path, bool trycreate) {
     }
 }
 
+int (*renamefile_ut)(const char* from, const char* to) = std::rename;
+
 int32_t replacefile_ut(const char* newpath, const char* path) {
     ASSERT_OR_RETURN_SY(newpath && path, -1);
     // One rename replaces the old file or leaves it as it was; never is there no file.
-    if (std::rename(newpath, path) == 0) return 0;
+    if (renamefile_ut(newpath, path) == 0) return 0;
     showerror_sy(-2018, "couldn't update file '%s', new version saved as '%s'", path, newpath);
     return -1;
 }
@@ -437,22 +439,34 @@ int32_t readfileinto_ut(const char* path, char* buf, int64_t numchars) {
     return failed ? -1 : 0;
 }
 
-char* uniquefilename_ut(const char* dir, const char* prefix, const char* ext) {
+int uniquefile_ut(const char* dir, const char* prefix, const char* ext, char** name) {
     constexpr int32_t MAX_TRIES = 20000;
+    *name = nullptr;
     if (!dir) dir = "";
     if (!prefix) prefix = "";
     if (!ext) ext = "";
     size_t size = std::strlen(dir) + std::strlen(prefix) + std::strlen(ext) + 5;
-    char* name = newarray_ut<char>(size);
+    char* path = newarray_ut<char>(size);
     for (int32_t tries = 0; tries < MAX_TRIES; ++tries) {
-        std::snprintf(name, size, "%s%s%.4d%s", dir, prefix, static_cast<int>(randint_ut(10000)),
+        std::snprintf(path, size, "%s%s%.4d%s", dir, prefix, static_cast<int>(randint_ut(10000)),
                       ext);
-        int32_t exists = fileexists_ut(name, true);
-        if (exists == FILE_MISSING) return name;
-        if (exists == FILE_DENIED || exists == FILE_READABLE) continue;
-        if (exists == FOLDER_MISSING) showerror_sy(-2187, "directory '%s' doesn't exist", dir);
+        // Created exclusively: a file or link planted under the name is never opened.
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *name = path;
+            return fd;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT || errno == ENOTDIR) showerror_sy(-2187, "directory '%s' doesn't exist", dir);
         break;
     }
-    freemem_ut(name);
-    return nullptr;
+    freemem_ut(path);
+    return -1;
+}
+
+char* uniquefilename_ut(const char* dir, const char* prefix, const char* ext) {
+    char* name = nullptr;
+    int fd = uniquefile_ut(dir, prefix, ext, &name);
+    if (fd >= 0) ::close(fd);
+    return name;
 }

@@ -95,6 +95,8 @@ int32_t fileexists_ut(const char* path, bool trycreate);
 // Renames newpath over path in one step. Returns 0, or -1 after showing -2018 (path is
 // then untouched).
 int32_t replacefile_ut(const char* newpath, const char* path);
+// The rename replacefile_ut makes (std::rename); a test may put a failing one in its place.
+extern int (*renamefile_ut)(const char* from, const char* to);
 // Size in bytes of the stream, which keeps its position; -1 when it can't be told.
 int64_t filesize_ut(FILE* file);
 // Length in bytes of the file at `path`; -1 when it can't be opened (or is not a regular
@@ -110,3 +112,7 @@ int32_t readfileinto_ut(const char* path, char* buf, int64_t n);
 // A new string dir + prefix + four digits + ext naming a file that has just been created,
 // empty and exclusively; NULL on failure.
 char* uniquefilename_ut(const char* dir, const char* prefix, const char* ext);
+// The same file left open for writing: its descriptor (the caller closes it), with the new
+// name in *name (the caller frees it); -1 and no name on failure. A missing folder is
+// shown as -2187; other failures are left to the caller to report.
+int uniquefile_ut(const char* dir, const char* prefix, const char* ext, char** name);

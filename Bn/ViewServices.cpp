@@ -6,6 +6,7 @@
 
 #include "Basic/Error.h"
 #include "Bn/NodeLabels.h"
+#include "Basic/Words.h"
 
 namespace {
 
@@ -103,6 +104,28 @@ void viewlabeling(const vnet*, int32_t* labeling, int32_t* graphkind) {
     *labeling = TITLE_LABELING;
     *graphkind = 0;
 }
+void noprint() {}
+// Without views a visual block is passed over: the net block's up to and through its
+// ';', the node block's up to its ';'.
+vnet* passnetblock(bnet*) {
+    skipstatement_sy();
+    const int c = parsepunct_sy();
+    if (c != ';' && c > 0) ungetchar_sy(c);
+    return nullptr;
+}
+vnode* passnodeblock(bnet*, bnode*) {
+    skipstatement_sy();
+    return nullptr;
+}
+void nowrite(bnet*, const char*) {}
+void nonodewrite(const vnode*, const char*) { noview(); }
+void nomarks(bnet*, bool) {}
+vnet* nodefaultview(bnet*) { return nullptr; }
+void nowindows(bnet*) {}
+bool closeview(vnet*) {
+    noview();
+    return true;
+}
 
 const viewservices_bn noviews = {
     nostart, nostart, nothing,
@@ -116,6 +139,8 @@ const viewservices_bn noviews = {
     hasprobedit, openprobeditof,
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
+    nostart, noprint, passnetblock, passnodeblock, nowrite, nonodewrite, nomarks, nodefaultview,
+    nowindows, closeview,
 };
 
 const viewservices_bn* current = &noviews;

@@ -130,6 +130,27 @@ struct viewservices_bn {
     // the view's node font made anew from a description.
     void (*ViewNodeFontSpec_vn)(const vnet* view, fontspec_fc* spec);
     void (*SetViewNodeFont_vn)(vnet* view, const fontspec_fc* spec);
+    // ---- The net file's visual blocks and the views around a net's file ----
+    // Start and stop of the visual blocks' reader; start of their writer.
+    void (*InitVisualParseModule_vn)(bool start);
+    void (*InitVisualPrintModule_vn)();
+    // Reads the view block after the word `visual` of a net block through its ';' (no
+    // views: the statement is passed over); the view is in the net's view list.
+    vnet* (*ReadVisualNetBlock_bn)(bnet* net);
+    // Reads a node's view block after the word `visual` up to its '}' (no views: up to its
+    // ';'). A view name the net does not have leaves the parse error -183 pending.
+    vnode* (*ReadVisualNodeBlock_bn)(bnet* net, bnode* node);
+    // The view blocks of the net at the indent, and the block of one visual node.
+    void (*WriteNetVisuals_bn)(bnet* net, const char* indent);
+    void (*WriteVisualNodeBlock_bn)(const vnode* vnd, const char* indent);
+    // Every view: saved stamps from the current ones, with `fromfile` its display
+    // information counted as the file's.
+    void (*MarkViewsSaved_vn)(bnet* net, bool fromfile);
+    // A default view of a net read without one (none without views).
+    vnet* (*NewDefaultView_vn)(bnet* net);
+    void (*OpenViewWindows_vn)(bnet* net);
+    // Closes and frees the view; false, with the view kept, when closing was refused.
+    bool (*CloseView_vn)(vnet* view);
 };
 
 // The table in force.

@@ -1,7 +1,9 @@
-// The views' parts of the net file start and stop with nothing to do while nets have no
-// views.
+// The starts of the views' parts of the net file go through the view services, which
+// do nothing while no view model is registered.
 
 #include "Bn/io/NetFileServices.h"
 
-void InitVisualParseModule_bn(bool) {}
-void InitVisualPrintModule_vn() {}
+#include "Bn/ViewServices.h"
+
+void InitVisualParseModule_bn(bool start) { ViewServices_bn().InitVisualParseModule_vn(start); }
+void InitVisualPrintModule_vn() { ViewServices_bn().InitVisualPrintModule_vn(); }

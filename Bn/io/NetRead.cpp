@@ -19,6 +19,7 @@
 #include "Basic/ParseErr.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
+#include "Bn/ViewServices.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/io/NetFileServices.h"
@@ -242,6 +243,29 @@ bool readinheritance(bnode* node, const char* word) {
     return true;
 }
 
+// A node's view block, read once the node's parents are known. While the block is
+// incomplete it is passed over: the revisit reads it.
+void readnodevisual(bnode* node, const char* word, int punct) {
+    if (Parse_bn->SkipVisual || st().NodeIncomplete || punct > 0) {
+        skipblock(punct == '{');
+        return;
+    }
+    const int need = NeedNodeField_bn(node, NUMPARENTS_FIELD);
+    if (need == 1)
+        ParseError_bn(-1053, "`%s` statement for %s '%s' should appear after PREDS, line %ld",
+                      "visual", NodeWord_bn, nodename(node), ParseLine_bn());
+    if (need != 0) {
+        skipblock(false);
+        return;
+    }
+    ViewServices_bn().ReadVisualNodeBlock_bn(st().netparsing, node);
+    if (abortstate_ut != PE_UNDEFINED_NODE) return;
+    const std::string view = recordedparseerr_sy().text;
+    clearparseerr_sy();
+    ParseError_bn(-1030, "visual name '%s' does not match the name of any visual net, in %s '%s', line %ld",
+                  view.c_str(), word, nodename(node), ParseLine_bn());
+}
+
 // Reads one statement of a node body; false when the block must be given up.
 enum class BodyStep { NEXT, END, GIVE_UP };
 
@@ -268,12 +292,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         st().curfield = -1;
     } else if (std::strcmp(key, "visual") == 0) {
         st().curfield = VISUAL_FIELD;
-        // No views exist yet: a view block is passed over; the order rule still holds.
-        if (!Parse_bn->SkipVisual && !st().NodeIncomplete &&
-            NeedNodeField_bn(node, NUMPARENTS_FIELD) == 1)
-            ParseError_bn(-1053, "`%s` statement for %s '%s' should appear after PREDS, line %ld",
-                          "visual", NodeWord_bn, nodename(node), ParseLine_bn());
-        skipblock(punct == '{');
+        readnodevisual(node, word, punct);
     } else {
         const int f = findfield(key, NodeFieldNames_bn, NUM_NODE_READERS_bn);
         if (f < 0 && !firstpass()) {
@@ -611,7 +630,11 @@ bnet* readnetblock() {
             if (firstpass() && punct > 0)
                 ParseError_bn(-1046, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
                               BnetWord_bn, netname(), ParseLine_bn());
-            // No views exist yet: the view block is passed over without a message.
+            // The view block reads the ';' after it and reports it missing.
+            if (!Parse_bn->SkipVisual && punct <= 0) {
+                ViewServices_bn().ReadVisualNetBlock_bn(net);
+                continue;
+            }
             skipblock(punct == '{');
             last = Last::NONE;
         } else {

@@ -1,7 +1,8 @@
 // Writing a net as a text net file: options adjusted to the net's size, the header, the
-// `bnet` block with the net's fields, user fields, definition nodes, placeholders and
-// nodes, and the elimination order last. A field is written only when the reader could
-// not otherwise know it; the net itself is only read (its CPTs are brought current).
+// `bnet` block with the net's fields, views, user fields, definition nodes, placeholders
+// and nodes (each with its visual nodes), and the elimination order last. A field is
+// written only when the reader could not otherwise know it; the net itself is only read
+// (its CPTs are brought current), but for a view's answer to whether it is written.
 
 #include "Bn/io/NetWrite.h"
 
@@ -11,6 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/OutChan.h"
+#include "Bn/ViewServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetStats.h"
@@ -165,6 +167,9 @@ void writenodeblock(bnode* node, const char* word, const bool* mask, const std::
         outstr_sy(";\n");
     }
     WriteUserFields_bn(node->fields, static_cast<int32_t>(fieldindent.size()), state.options.linewidth);
+    const viewservices_bn& views = ViewServices_bn();
+    for (int32_t i = 0; i < views.NumVNodes_vn(node); ++i)
+        views.WriteVisualNodeBlock_bn(views.NthVNode_vn(node, i), fieldindent.c_str());
     outprintf_sy("%s};\n", (state.options.indentclose ? fieldindent : indent).c_str());
 }
 
@@ -175,6 +180,7 @@ void writenetblock(bnet* net, NetWriteState_bn& state) {
     const std::string inner = state.options.indentnet ? std::string(1, '\t') : std::string();
     outprintf_sy("%sbnet %s {\n", indent.c_str(), net->name ? net->name : "");
     writenetfields(net, inner, state);
+    ViewServices_bn().WriteNetVisuals_bn(net, inner.c_str());
     WriteUserFields_bn(net->fields, static_cast<int32_t>(inner.size()), state.options.linewidth);
     const writemasks masks = makemasks(state.options);
     if (state.options.inheritance || state.options.definitions) {

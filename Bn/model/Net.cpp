@@ -153,10 +153,19 @@ void FreeBNet_bn(bnet* net) {
     net->fields.FreeUserFields_bn();
 }
 
-// No window can be open without a window system, so none is closed.
-void FreeNetWithViews_bn(bnet* net) {
+// A view that will not close (a dialog stays open, or the user keeps unsaved changes)
+// keeps its net: the net goes only once no view of it remains.
+bool FreeNetWithViews_bn(bnet* net) {
+    if (ASSERT_GIVES_UP_SY(net)) return false;
+    while (net->visnet && net->visnet->count > 0)
+        if (!ViewServices_bn().CloseView_vn(net->visnet->items[0])) {
+            showwarning_sy(-2576, "net '%s' was not freed, because one of its views didn't close",
+                           net->name ? net->name : "");
+            return false;
+        }
     FreeBNet_bn(net);
     freemem_ut(net);
+    return true;
 }
 
 void FreeNet_bn(bnet* net) {

@@ -24,6 +24,9 @@
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewColors.h"
 #include "Net_Edit/model/ViewUndo.h"
+#include "Net_Edit/model/ViewFiles.h"
+#include "Net_Edit/model/VisualRead.h"
+#include "Net_Edit/model/VisualWrite.h"
 
 namespace {
 
@@ -147,6 +150,7 @@ void relayout(bnode* node) { ReshapeVNodesLinks_vn(node); }
 void openprobedit(bnode*, const intstate*) {}
 bool hasprobedit(const bnet*) { return false; }
 void openprobeditof(bnode*) {}
+vnode* readnodeblock(bnet* net, bnode* node) { return ReadVisualNodeBlock_bn(net, node, true); }
 
 static_assert(TRIANGULATED_GRAPH == TRIANGULATED_GRAPH_vn);
 void viewlabeling(const vnet* view, int32_t* labeling, int32_t* graphkind) {
@@ -190,6 +194,9 @@ const viewservices_bn table = {
     openprobedit, hasprobedit, openprobeditof,
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
+    InitVisualParseTables_vn, InitVisualPrintTables_vn, ReadVisualNetBlock_bn, readnodeblock,
+    WriteNetVisuals_bn, WriteVisualNodeBlock_bn, MarkViewsSaved_vn, NewDefaultView_vn, OpenViewWindows_vn,
+    CloseView_vn,
 };
 
 }  // namespace

@@ -1,0 +1,38 @@
+// A net's views around its file: marks, stamps, the default view, windows and closing.
+// No window, description editor or dialog can be open without a window system, so
+// closing a view is never refused here and opening a window keeps only the record.
+
+#include "Net_Edit/model/ViewFiles.h"
+
+#include "Bn/model/Net.h"
+#include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/VNBNFace.h"
+
+void MarkViewsSaved_vn(bnet* net, bool fromfile) {
+    if (!net || !net->visnet) return;
+    for (int32_t i = 0; i < net->visnet->count; ++i) {
+        vnet* view = net->visnet->items[i];
+        if (fromfile) view->filehasvis = true;
+        view->savedstamp = view->curstamp;
+        view->UpdateTitle();
+    }
+}
+
+vnet* NewDefaultView_vn(bnet* net) {
+    vnet* view = NewVNet_vn(FaceTemplateView_vn, nullptr);
+    view->AttachRealNet(nullptr, net);
+    view->filehasvis = false;
+    return view;
+}
+
+void OpenViewWindows_vn(bnet* net) {
+    if (!net || !net->visnet) return;
+    for (int32_t i = 0; i < net->visnet->count; ++i)
+        net->visnet->items[i]->OpenWindow();
+}
+
+bool CloseView_vn(vnet* view) {
+    if (view->Window || view->CommentEditor || view->numdialogs != 0) return false;
+    FreeVNet_vn(view, true);
+    return true;
+}

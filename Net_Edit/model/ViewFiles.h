@@ -1,0 +1,17 @@
+// What a net file asks of a net's views around reading and saving: the display
+// information taken as the file's, the saved stamps, the default view of a net read
+// without one, the windows of a net just read, and closing a view before its net goes.
+#pragma once
+
+#include "Net_Edit/model/ViewRecords.h"
+
+// Every view of the net: with `fromfile` its display information counts as the file's
+// (`filehasvis` on); its saved stamps take the current ones and its title is renewed.
+void MarkViewsSaved_vn(bnet* net, bool fromfile);
+// A view of a net read without one: from the template for new nets, named "V" and a
+// number, with `filehasvis` off so that saving asks whether to include it.
+vnet* NewDefaultView_vn(bnet* net);
+void OpenViewWindows_vn(bnet* net);
+// Closes the view's window, description editor and dialogs and frees it (leaving its
+// net). False, with the view kept, when one of them would not close.
+bool CloseView_vn(vnet* view);
