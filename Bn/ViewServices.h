@@ -143,8 +143,8 @@ struct viewservices_bn {
     // The view blocks of the net at the indent, and the block of one visual node.
     void (*WriteNetVisuals_bn)(bnet* net, const char* indent);
     void (*WriteVisualNodeBlock_bn)(const vnode* vnd, const char* indent);
-    // Every view: saved stamps from the current ones, with `fromfile` its display
-    // information counted as the file's.
+    // Every view: saved stamps from the current ones; with `fromfile` its display
+    // information counts as the file's and its visual nodes take their shapes.
     void (*MarkViewsSaved_vn)(bnet* net, bool fromfile);
     // A default view of a net read without one (none without views).
     vnet* (*NewDefaultView_vn)(bnet* net);

@@ -8,11 +8,29 @@
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/VNBNFace.h"
 
+namespace {
+
+// A file gives a visual node's place and perhaps its size: the rest of its shape follows
+// from its node, known only once the whole net is read. An unplaced node is left to the
+// placement of the view check.
+void shapefromfile(vnet* view) {
+    for (int32_t i = 0; i < view->nodes.count; ++i) {
+        vnode* vnd = view->nodes.items[i];
+        if (!vnd->sizegiven) vnd->ComputeSize();
+        if (vnd->center.x != -1) vnd->ComputeBounds();
+    }
+}
+
+}  // namespace
+
 void MarkViewsSaved_vn(bnet* net, bool fromfile) {
     if (!net || !net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i) {
         vnet* view = net->visnet->items[i];
-        if (fromfile) view->filehasvis = true;
+        if (fromfile) {
+            view->filehasvis = true;
+            shapefromfile(view);
+        }
         view->savedstamp = view->curstamp;
         view->UpdateTitle();
     }

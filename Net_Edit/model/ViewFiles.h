@@ -6,7 +6,8 @@
 #include "Net_Edit/model/ViewRecords.h"
 
 // Every view of the net: with `fromfile` its display information counts as the file's
-// (`filehasvis` on); its saved stamps take the current ones and its title is renewed.
+// (`filehasvis` on) and its visual nodes take their shapes; its saved stamps take the
+// current ones and its title is renewed.
 void MarkViewsSaved_vn(bnet* net, bool fromfile);
 // A view of a net read without one: from the template for new nets, named "V" and a
 // number, with `filehasvis` off so that saving asks whether to include it.

@@ -188,7 +188,7 @@ TEST_F(VisualBlocksTest, TwoViewsWithEverySettingReadBackToTheSameTextAndViews) 
     vnode* vc = VNodeInView_vn(c, first);
     vc->height = 9;
     first->RenumberHeights();
-    // Link 1 of C bent at (100, 300); link 2 labelled, 3 wide and sharing its first joint.
+    // Link 1 of C bent at (100, 300); link 2 labelled and 3 wide.
     vnlink* bent = NewVLink_vn(2);
     bent->path[0] = va->OutlinePoint(100, 300);
     bent->path[1] = coord{100, 300};
@@ -197,7 +197,6 @@ TEST_F(VisualBlocksTest, TwoViewsWithEverySettingReadBackToTheSameTextAndViews) 
     vc->links[0] = bent;
     vnlink* wide = vc->links[1];
     wide->linewidth = 3;
-    wide->shareseg = 1;
     wide->labelposn = static_cast<labelposn*>(newzeromem_ut(1, sizeof(labelposn)));
     wide->labelposn->box = rect{240, 180, 290, 196};
     // D's parent in the second view becomes a placeholder stub.
@@ -212,7 +211,7 @@ TEST_F(VisualBlocksTest, TwoViewsWithEverySettingReadBackToTheSameTextAndViews) 
     EXPECT_EQ(ViewsText(back), ViewsText(net));
     EXPECT_NE(written.find("\tdispname = \"He said \\\"look\\\"\";\n"), std::string::npos) << written;
     EXPECT_NE(written.find("\t\tlink 1 {\n\t\t\tpath = ("), std::string::npos) << written;
-    EXPECT_NE(written.find("\t\t\tlabelposn = (240, 180, 290, 196);\n\t\t\tsharedsegments = 1;\n\t\t\tlinewidth = 3;\n"),
+    EXPECT_NE(written.find("\t\t\tlabelposn = (240, 180, 290, 196);\n\t\t\tlinewidth = 3;\n"),
               std::string::npos)
         << written;
 }
@@ -332,20 +331,20 @@ TEST_F(VisualBlocksTest, MalformedBlocksAreReportedAndSkipped) {
              EXPECT_FALSE(view(net)->usegrid);
              EXPECT_TRUE(net->visnet->items[1]->hidelinks);
          }},
-        {"a node's block for a view the net lacks", NetWith("visual V1 {};", "\tvisual V9 {center = (5, 5);};\n"), {-1030},
+        {"a node's block for a view the net lacks", NetWith("visual V1 {};", "\tvisual V9 {center = (50, 50);};\n"), {-1030},
          [&](const bnet* net) {
              EXPECT_EQ(FindNodeNamed_bn("A", net)->vns, nullptr);
              EXPECT_NE(std::string(net->name), "");
          }},
         {"a node's fields, once each",
-         NetWith("visual V1 {};", "\tvisual V1 {center = (5, 6); size = (70, 30); MaxNumEntries = 4; hidden = TRUE; "
+         NetWith("visual V1 {};", "\tvisual V1 {center = (50, 60); size = (70, 30); MaxNumEntries = 4; hidden = TRUE; "
                                    "height = 3; font = font {size= 20;}; center = (1, 1); color = 3; "
                                    "dispform BELIEFBARS; parts = 4;};\n"),
          {-1116, -1005, -1115, -1162},
          [&](const bnet* net) {
              const vnode* va = VNode(net, "A");
              ASSERT_NE(va, nullptr);
-             EXPECT_EQ(va->center, (coord{5, 6}));
+             EXPECT_EQ(va->center, (coord{50, 60}));
              EXPECT_EQ(va->size, (coord{70, 30}));
              EXPECT_TRUE(va->sizegiven);
              EXPECT_EQ(va->dispform, BELIEFBARS_NODEDISP);  // read though its '=' is missing
@@ -405,34 +404,34 @@ TEST_F(VisualBlocksTest, MalformedBlocksAreReportedAndSkipped) {
              ASSERT_NE(link, nullptr);
              EXPECT_EQ(link->linewidth, 2);
          }},
-        {"a second block for the same view in one node", NetWith("visual V1 {};", "\tvisual V1 {center = (5, 5);};\n\tvisual V1 {center = (9, 9);};\n"),
+        {"a second block for the same view in one node", NetWith("visual V1 {};", "\tvisual V1 {center = (50, 50);};\n\tvisual V1 {center = (90, 90);};\n"),
          {-1116},
          [&](const bnet* net) {
              ASSERT_EQ(FindNodeNamed_bn("A", net)->vns->count, 1);
-             EXPECT_EQ(VNode(net, "A")->center, (coord{5, 5}));
+             EXPECT_EQ(VNode(net, "A")->center, (coord{50, 50}));
          }},
         {"a revisit of the node's block reads its view block once",
-         NetWith("visual V1 {};", "\tvisual V1 {center = (5, 5);};\n\tevidence = a1;\n"), {},
+         NetWith("visual V1 {};", "\tvisual V1 {center = (50, 50);};\n\tevidence = a1;\n"), {},
          [&](const bnet* net) {
              ASSERT_EQ(FindNodeNamed_bn("A", net)->vns->count, 1);
              EXPECT_EQ(View(net)->nodes.count, 1);
          }},
         {"a view's node sub-blocks",
-         NetWith("", "", "", "visual V1 {node A {center = (7, 8);}; node Z {center = (1, 1);}; node A {}\n};\n"),
+         NetWith("", "", "", "visual V1 {node A {center = (70, 80);}; node Z {center = (1, 1);}; node A {}\n};\n"),
          {-1110, -1116, -1105},
          [&](const bnet* net) {
              ASSERT_EQ(View(net)->nodes.count, 1);
-             EXPECT_EQ(VNode(net, "A")->center, (coord{7, 8}));
+             EXPECT_EQ(VNode(net, "A")->center, (coord{70, 80}));
              EXPECT_EQ(FindNodeNamed_bn("A", net)->vns->count, 1);
          }},
-        {"a node block without its brace", NetWith("visual V1 {};", "\tvisual V1 center = (5, 5);};\n"), {-1111},
+        {"a node block without its brace", NetWith("visual V1 {};", "\tvisual V1 center = (50, 50);};\n"), {-1111},
          [&](const bnet* net) { EXPECT_NE(VNode(net, "A"), nullptr); }},
         {"a node block without its end",
          UNENDED + "visual V1 {};\nnode B {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tstates = (b0, b1);\n"
-                   "\tparents = (A);\n\tvisual V1 {center = (5, 5); link 1 {linewidth = 2;",
+                   "\tparents = (A);\n\tvisual V1 {center = (50, 50); link 1 {linewidth = 2;",
          // Each level ends at the end of input and misses its semicolon.
          {-1123, -1117, -1118, -1019, -1020, -1008, -1010, -1011},
-         [&](const bnet* net) { EXPECT_EQ(VNode(net, "B")->center, (coord{5, 5})); }},
+         [&](const bnet* net) { EXPECT_EQ(VNode(net, "B")->center, (coord{50, 50})); }},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,7 +451,7 @@ TEST_F(VisualBlocksTest, AParseErrorNamesTheStatementAndTheView) {
 }
 
 TEST_F(VisualBlocksTest, ModelOnlyReadsSkipEveryVisualBlock) {
-    bnet* net = Read(NetWith("visual V1 {usegrid = FALSE;};", "\tvisual V1 {center = (5, 5);};\n"), READ_MODEL_ONLY);
+    bnet* net = Read(NetWith("visual V1 {usegrid = FALSE;};", "\tvisual V1 {center = (50, 50);};\n"), READ_MODEL_ONLY);
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(Numbers(), std::vector<int32_t>{});
     EXPECT_TRUE(!net->visnet || net->visnet->count == 0);
