@@ -273,7 +273,9 @@ void SaveNetFile_bn(bnet* net, std::string* filename, bool saveas) {
     filespec* file = newfilespec_ut(newstr_ut(target.c_str()), env_sy);
     if (!file) return;
     if (asksforfile(net, file, saveas)) {
-        file = AskSaveFile_fc(file, "DNETALLL", ".dne", ".dnet", true, "Save BN as:");
+        // Without user interaction nobody answers: the question counts as cancelled.
+        file = QuestionsAsked_fc() ? AskSaveFile_fc(file, "DNETALLL", ".dne", ".dnet", true, "Save BN as:")
+                                   : (freefilespec_ut(file), nullptr);
         if (!file) {
             abortstate_ut = USER_ABORT;
             return;

@@ -1,0 +1,309 @@
+// Saving and reading whole nets: a save replaces its file in one rename or leaves it as
+// it was, byte for byte, whatever fails; a corrupt net never replaces its own file; the
+// save question names the net; a read gives an unmodified net, from memory or through a
+// file channel alike.
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/InChan.h"
+#include "Basic/Strings.h"
+#include "Bn/api/NetFileApi.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetFiles.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
+#include "Face/Files.h"
+#include "support/NetText.h"
+#include "support/StartedEnvFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string ASIA = std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.dne";
+
+class NetFilesTest : public StartedEnvFixture {
+  protected:
+    void TearDown() override {
+        renamefile_ut = std::rename;
+        for (bnet* net : nets_) FreeNetWithViews_bn(net);
+        StartedEnvFixture::TearDown();
+    }
+    bnet* ReadFile(const std::string& path, int32_t mode = READ_WITH_VIEWS) {
+        filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+        bnet* net = ReadNetFile_bn(file, mode);
+        freefilespec_ut(file);
+        if (net) nets_.push_back(net);
+        return net;
+    }
+    void Write(bnet* net, const std::string& path) {
+        filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+        WriteNetFile_bn(net, file);
+        freefilespec_ut(file);
+    }
+    // A saved copy of asia in the folder, read back: the net names its file.
+    bnet* SavedNet(const std::string& name = "asia.dne") {
+        const std::string path = dir_.file(name);
+        WriteWholeFile(path, ReadWholeFile(ASIA));
+        return ReadFile(path);
+    }
+    std::vector<int32_t> Numbers() const {
+        std::vector<int32_t> numbers;
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            numbers.push_back(env->rootgroup->members[i]->number);
+        return numbers;
+    }
+    // The names in the folder that start with "Err".
+    std::vector<std::string> ErrFiles() const {
+        std::vector<std::string> names;
+        DIR* folder = opendir(dir_.path().c_str());
+        while (dirent* entry = readdir(folder))
+            if (std::string(entry->d_name).rfind("Err", 0) == 0) names.push_back(entry->d_name);
+        closedir(folder);
+        return names;
+    }
+    // Runs the save in a child process whose files may not grow past `limit` bytes; true
+    // when the child saw the save raise an error.
+    bool SaveWithFileLimit(bnet* net, const std::string& path, rlim_t limit, bool capped) {
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &small);
+            if (capped) env->numconsidered = env->maxmessages;  // no further report is kept
+            const int64_t before = errorsraised_sy();
+            Write(net, path);
+            _exit(errorsraised_sy() > before ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    TempDir dir_;
+    std::vector<bnet*> nets_;
+};
+
+TEST_F(NetFilesTest, ASavedNetReadsBackUnmodified) {
+    bnet* net = ReadFile(ASIA);
+    ASSERT_NE(net, nullptr);
+    EXPECT_STREQ(net->filename, ASIA.c_str());
+    EXPECT_FALSE(net->IsModified());
+    net->curstamp += 1;
+    const std::string path = dir_.file("copy.dne");
+    Write(net, path);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    EXPECT_STREQ(net->filename, path.c_str());
+    EXPECT_FALSE(net->IsModified());
+    EXPECT_TRUE(ErrFiles().empty());
+    bnet* back = ReadFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(NetText(back, env), NetText(net, env));
+}
+
+TEST_F(NetFilesTest, SavingOverItsOwnFileReplacesItInOneRename) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    const std::string path = net->filename;
+    chmod(path.c_str(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    net->title = newstr_ut("Chest clinic");
+    Write(net, path);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the name
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(ReadWholeFile(path).find("title = \"Chest clinic\";"), std::string::npos);
+    EXPECT_TRUE(ErrFiles().empty());
+}
+
+TEST_F(NetFilesTest, ALinkToTheFileStaysALink) {
+    bnet* net = SavedNet("real.dne");
+    ASSERT_NE(net, nullptr);
+    const std::string link = dir_.file("link.dne");
+    ASSERT_EQ(symlink(net->filename, link.c_str()), 0);
+    net->title = newstr_ut("Through the link");
+    Write(net, link);
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(ReadWholeFile(dir_.file("real.dne")).find("Through the link"), std::string::npos);
+    EXPECT_TRUE(ErrFiles().empty());
+}
+
+// The file may not grow enough to hold the net: the old file stays byte for byte and no
+// new file is left, saving over the net's own file or another one, even once the reports
+// past the caps are no longer kept.
+TEST_F(NetFilesTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    const std::string own = net->filename;
+    const std::string other = dir_.file("other.dne");
+    WriteWholeFile(other, "// ~->[DNET-1]->~\n\nbnet Other {};\n");
+    net->title = newstr_ut("Changed");
+    for (const std::string& target : {own, other})
+        for (bool capped : {false, true}) {
+            SCOPED_TRACE(target + (capped ? ", reports capped" : ""));
+            const std::string old = ReadWholeFile(target);
+            EXPECT_TRUE(SaveWithFileLimit(net, target, 200, capped));
+            EXPECT_EQ(ReadWholeFile(target), old);
+            EXPECT_TRUE(ErrFiles().empty());
+        }
+}
+
+TEST_F(NetFilesTest, AFailedRenameKeepsBothFiles) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    const std::string path = net->filename;
+    const std::string old = ReadWholeFile(path);
+    renamefile_ut = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+    net->title = newstr_ut("New version");
+    net->curstamp += 1;
+    Write(net, path);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2018});
+    EXPECT_EQ(ReadWholeFile(path), old);
+    const std::vector<std::string> kept = ErrFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(ReadWholeFile(dir_.file(kept[0])).find("New version"), std::string::npos);
+    EXPECT_TRUE(net->IsModified());
+}
+
+TEST_F(NetFilesTest, ACorruptNetRefusesItsOwnFileButWritesAnother) {
+    bnet* net = SavedNet("own.dne");
+    ASSERT_NE(net, nullptr);
+    const std::string own = net->filename;
+    const std::string old = ReadWholeFile(own);
+    // Another path to the same file counts as the net's own file.
+    const std::string alias = dir_.path() + "/./own.dne";
+    for (const std::string& target : {own, alias}) {
+        env->rootgroup->clearmembers();
+        net->locked = 7;  // the check reports it (and repairs it)
+        Write(net, target);
+        EXPECT_EQ(Numbers(), (std::vector<int32_t>{-1403, 0}));
+        EXPECT_EQ(ReadWholeFile(own), old);
+    }
+    net->locked = 7;
+    const std::string other = dir_.file("other.dne");
+    Write(net, other);
+    EXPECT_NE(ReadWholeFile(other).find("bnet"), std::string::npos);
+    EXPECT_STREQ(net->filename, other.c_str());
+}
+
+TEST_F(NetFilesTest, ANewFileInAMissingFolderIsNotMade) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    const std::string before = net->filename;
+    Write(net, dir_.file("missing/asia.dne"));
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{-2187, -2013}));
+    EXPECT_STREQ(net->filename, before.c_str());
+}
+
+TEST_F(NetFilesTest, AnUntitledNetIsSavedThroughTheQuestion) {
+    bnet* net = ReadFile(ASIA);
+    ASSERT_NE(net, nullptr);
+    freemem_ut(net->filename);
+    net->filename = nullptr;
+    freemem_ut(net->name);
+    net->name = newstr_ut("Untitled_3");
+    const std::string path = dir_.file("My Net.dne");
+
+    // Without user interaction nobody answers.
+    SaveNetFile_bn(net, nullptr, false);
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    EXPECT_TRUE(display.files.empty());
+
+    ShowMessages(true);
+    display.ScriptTexts({nullptr});
+    SaveNetFile_bn(net, nullptr, false);
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    ASSERT_EQ(display.files.size(), 1u);
+    EXPECT_EQ(display.files[0].name, "Untitled_3.dne");
+    EXPECT_STREQ(net->name, "Untitled_3");
+    EXPECT_EQ(net->filename, nullptr);
+
+    display.ScriptTexts({path.c_str()});
+    std::string used;
+    SaveNetFile_bn(net, &used, false);
+    EXPECT_EQ(used, path);
+    EXPECT_STREQ(net->name, "My_Net");
+    EXPECT_STREQ(net->filename, path.c_str());
+    EXPECT_NE(ReadWholeFile(path).find("bnet My_Net {"), std::string::npos);
+    // Saved under a name of its own, the next save asks nothing.
+    SaveNetFile_bn(net, nullptr, false);
+    EXPECT_EQ(display.files.size(), 2u);
+}
+
+// A net named after a foreign file asks before its first save replaces a file of that name.
+TEST_F(NetFilesTest, AnUnconfirmedFileNameAsksWhenTheFileExists) {
+    bnet* net = ReadFile(ASIA);
+    ASSERT_NE(net, nullptr);
+    const std::string path = dir_.file("imported.dne");
+    freemem_ut(net->filename);
+    net->filename = newstr_ut(path.c_str());
+    net->filenameunconfirmed = true;
+    SaveNetFile_bn(net, nullptr, false);  // no such file yet: saved as named
+    EXPECT_TRUE(display.files.empty());
+    EXPECT_FALSE(net->filenameunconfirmed);
+
+    net->filenameunconfirmed = true;
+    ShowMessages(true);
+    display.ScriptTexts({nullptr});
+    const std::string old = ReadWholeFile(path);
+    net->title = newstr_ut("Not this time");
+    SaveNetFile_bn(net, nullptr, false);
+    EXPECT_EQ(display.files.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(path), old);
+}
+
+TEST_F(NetFilesTest, ALargeFileReadsThroughAChannelToTheSameNet) {
+    const std::string text = ReadWholeFile(ASIA);
+    std::string padding;
+    while (padding.size() < NET_MEMORY_READ_LIMIT_bn) padding += "// " + std::string(76, 'x') + "\n";
+    const std::string large = dir_.file("large.dne");
+    WriteWholeFile(large, text + padding);
+    ASSERT_GE(FileLength_fc(large.c_str()), NET_MEMORY_READ_LIMIT_bn);
+    bnet* fromfile = ReadFile(large);
+    bnet* frommemory = ReadFile(ASIA);
+    ASSERT_NE(fromfile, nullptr);
+    ASSERT_NE(frommemory, nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    EXPECT_EQ(NetText(fromfile, env), NetText(frommemory, env));
+    EXPECT_FALSE(fromfile->IsModified());
+}
+
+TEST_F(NetFilesTest, TheInterfaceChecksItsArguments) {
+    bnet* net = ReadFile(ASIA);
+    ASSERT_NE(net, nullptr);
+    filespec* file = newfilespec_ut(newstr_ut(dir_.file("api.dne").c_str()), env);
+    WriteNet_bn(nullptr, file);
+    WriteNet_bn(net, nullptr);
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{-5104, -5103}));
+    WriteNet_bn(net, file);
+    EXPECT_EQ(Numbers().size(), 2u);
+    EXPECT_NE(ReadWholeFile(file->name).find("bnet"), std::string::npos);
+    freefilespec_ut(file);
+}
+
+TEST_F(NetFilesTest, ANetWithoutViewsIsFreed) {
+    bnet* net = ReadFile(ASIA, READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    nets_.clear();
+    EXPECT_TRUE(FreeNetWithViews_bn(net));
+}
+
+}  // namespace
