@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
@@ -87,8 +88,7 @@ class statescope {
 struct visitrec {
     const bnode* node = nullptr;
     int32_t pass = 0;
-    std::array<const vnet*, 8> views{};
-    size_t count = 0;
+    std::vector<const vnet*> views;
 };
 visitrec visit;
 // The header word of the visual-node block read last, for the view's semicolon message.
@@ -443,8 +443,7 @@ void readnetbody(bnet* net) {
 // Whether the node-block visit of `node` in this pass made its visual node in `view`.
 bool madeinthisvisit(const bnode* node, const vnet* view) {
     if (visit.node != node || visit.pass != ParseState_bn_.ParsePass) return false;
-    return std::find(visit.views.begin(), visit.views.begin() + static_cast<long>(visit.count), view) !=
-           visit.views.begin() + static_cast<long>(visit.count);
+    return std::find(visit.views.begin(), visit.views.end(), view) != visit.views.end();
 }
 
 void notevisit(const bnode* node, const vnet* view) {
@@ -453,7 +452,7 @@ void notevisit(const bnode* node, const vnet* view) {
         visit.node = node;
         visit.pass = ParseState_bn_.ParsePass;
     }
-    if (visit.count < visit.views.size()) visit.views[visit.count++] = view;
+    visit.views.push_back(view);
 }
 
 // Skips the rest of a block whose header was read.

@@ -1,0 +1,170 @@
+// Whole nets with their views: every shared net read for windows gets one default view
+// whose nodes the view check places, saves with it, and reads back to the same net (its
+// tables to their written digits) and view; a net keeps its views when one refuses to close.
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetFiles.h"
+#include "ViewFixture.h"
+#include "support/NetText.h"
+#include "support/SharedNetTwins.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The nets of the shared folder, else the copies among the fixtures.
+std::vector<std::string> NetFiles() {
+    std::vector<std::string> paths;
+    for (const std::string& folder : {std::string(TARVEK_NETS_DIR), std::string(TARVEK_FIXTURES_DIR) + "/nets"}) {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir) continue;
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".dne") paths.push_back(folder + "/" + name);
+        }
+        closedir(dir);
+        if (!paths.empty()) break;
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The places of a view's nodes, in drawing order, with the view's own settings.
+std::string Places(const vnet* view) {
+    std::string text = std::string(view->name) + " " + std::to_string(view->nodes.count) + "\n";
+    for (int32_t i = 0; i < view->nodes.count; ++i) {
+        const vnode* vnd = view->nodes.items[i];
+        text += std::string(vnd->NodeName()) + " " + std::to_string(vnd->center.x) + "," +
+                std::to_string(vnd->center.y) + " h" + std::to_string(vnd->height) + "\n";
+    }
+    return text;
+}
+
+class NetFileViewsTest : public ViewFixture, public ::testing::WithParamInterface<std::string> {
+  protected:
+    void TearDown() override {
+        for (bnet* net : read_)
+            if (net->type == BNET_TYPE) FreeNetWithViews_bn(net);
+        ViewFixture::TearDown();
+    }
+    bnet* ReadFile(const std::string& path, int32_t mode) {
+        filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+        bnet* net = ReadNetFile_bn(file, mode);
+        freefilespec_ut(file);
+        if (net) read_.push_back(net);
+        return net;
+    }
+    static vnet* OnlyView(const bnet* net) {
+        EXPECT_TRUE(net->visnet && net->visnet->count == 1);
+        return net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
+    }
+    int32_t Errors() const {
+        int32_t count = 0;
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            count += env->rootgroup->members[i]->severity >= ERROR_SEV;
+        return count;
+    }
+
+    TempDir dir_;
+    std::vector<bnet*> read_;
+};
+
+TEST_P(NetFileViewsTest, ReadsForWindowsSavesAndReadsBack) {
+    bnet* net = ReadFile(GetParam(), READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(Errors(), 0);
+    vnet* view = OnlyView(net);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->filehasvis);
+    EXPECT_FALSE(net->IsModified());
+    EXPECT_EQ(view->savedstamp, view->curstamp);
+    ASSERT_EQ(view->nodes.count, net->nodes.count);
+    // Every node placed by the check, each in a place of its own.
+    std::set<std::pair<int32_t, int32_t>> places;
+    for (int32_t i = 0; i < view->nodes.count; ++i) {
+        const vnode* vnd = view->nodes.items[i];
+        EXPECT_NE(vnd->center.x, -1) << vnd->NodeName();
+        places.insert({vnd->center.x, vnd->center.y});
+    }
+    EXPECT_EQ(places.size(), static_cast<size_t>(view->nodes.count));
+
+    const std::string path = dir_.file("saved.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    WriteNetFile_bn(net, file);  // no user interaction: the display information goes in
+    freefilespec_ut(file);
+    EXPECT_EQ(Errors(), 0);
+    EXPECT_TRUE(view->filehasvis);
+    EXPECT_FALSE(net->IsModified());
+
+    bnet* back = ReadFile(path, READ_FOR_WINDOWS);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Errors(), 0);
+    vnet* backview = OnlyView(back);
+    ASSERT_NE(backview, nullptr);
+    EXPECT_TRUE(backview->filehasvis);
+    EXPECT_EQ(Places(backview), Places(view));
+    ExpectSameNet(back, net);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedNets, NetFileViewsTest, ::testing::ValuesIn(NetFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(info.param.rfind('/') + 1);
+                             return name.substr(0, name.size() - 4);
+                         });
+
+using NetFileModesTest = NetFileViewsTest;
+
+TEST_F(NetFileModesTest, ModesGiveTheModelTheFileViewsOrADefaultView) {
+    const std::string path = dir_.file("views.dne");
+    WriteWholeFile(path, "// ~->[DNET-1]->~\n\nbnet N {\nvisual V1 {};\nnode A {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n"
+                         "\tstates = (a0, a1);\n\tparents = ();\n\tvisual V1 {center = (100, 100);};\n\t};\n};\n");
+    const std::string bare = dir_.file("bare.dne");
+    WriteWholeFile(bare, "// ~->[DNET-1]->~\n\nbnet N {\nnode A {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n"
+                         "\tstates = (a0, a1);\n\tparents = ();\n\t};\n};\n");
+    struct Case {
+        const std::string* path;
+        int32_t mode;
+        int32_t views;
+        bool filehasvis;
+    };
+    for (const Case& c : {Case{&path, READ_MODEL_ONLY, 0, false}, Case{&path, READ_WITH_VIEWS, 1, true},
+                          Case{&path, READ_FOR_WINDOWS, 1, true}, Case{&bare, READ_WITH_VIEWS, 0, false},
+                          Case{&bare, READ_FOR_WINDOWS, 1, false}}) {
+        SCOPED_TRACE(*c.path + " mode " + std::to_string(c.mode));
+        bnet* net = ReadFile(*c.path, c.mode);
+        ASSERT_NE(net, nullptr);
+        EXPECT_EQ(net->visnet ? net->visnet->count : 0, c.views);
+        if (c.views == 0) continue;
+        EXPECT_EQ(net->visnet->items[0]->filehasvis, c.filehasvis);
+        EXPECT_EQ(net->visnet->items[0]->nodes.count, 1);
+        EXPECT_FALSE(net->IsModified());
+    }
+}
+
+TEST_F(NetFileModesTest, ANetWhoseViewWillNotCloseIsKept) {
+    vnet* view = NewView();
+    vnet* second = AddView(view, "Second");
+    bnet* net = view->rlnet;
+    second->numdialogs = 1;  // a dialog that stays open
+    env->rootgroup->clearmembers();
+    EXPECT_FALSE(FreeNetWithViews_bn(net));
+    EXPECT_EQ(net->type, BNET_TYPE);
+    ASSERT_EQ(net->visnet->count, 1);
+    EXPECT_EQ(net->visnet->items[0], second);
+    ASSERT_EQ(env->rootgroup->nummembers, 1);
+    EXPECT_EQ(env->rootgroup->members[0]->number, -2576);
+    second->numdialogs = 0;
+    nets_.clear();
+    EXPECT_TRUE(FreeNetWithViews_bn(net));
+}
+
+}  // namespace
