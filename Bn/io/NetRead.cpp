@@ -148,8 +148,8 @@ bool sameparentstates(const bnode* a, const bnode* b) {
 // Whether the holder's value fits the node as read so far; one that does not is not
 // inherited, since it would be read past its end or point past the node's states. Arrays
 // of one entry per state need the node's own state count (inherited before them, where it
-// is), a finding one of the node's states, delays one vector per parent, and tables the
-// node's parents' state counts (and, for probabilities, its own).
+// is), a finding one of the node's states, input names and delays one per parent, and
+// tables the node's parents' state counts (and, for probabilities, its own).
 bool fitsnode(const bnode* node, const bnode* holder, int field) {
     const bool samecount = holder->var.numstates == node->var.numstates;
     switch (field) {
@@ -159,6 +159,7 @@ bool fitsnode(const bnode* node, const bnode* holder, int field) {
         case LIKELIHOOD_FIELD:
         case BELIEF_FIELD: return samecount;
         case EVIDENCE_FIELD: return holder->finding.state < node->var.numstates;
+        case INPUTS_FIELD:
         case DELAYS_FIELD: return holder->preds.count == node->preds.count;
         case PROBS_FIELD: return samecount && sameparentstates(holder, node);
         case FUNCTABLE_FIELD:
@@ -913,6 +914,9 @@ int NeedNodeField_bn(bnode* node, int field) {
 
 void CheckNodeStatements_bn(bnode* node) {
     if (!NodeFieldStatus_bn(node)) return;
+    // Input names fit only the parent slots they were given for: a node that takes its
+    // parents from a definition takes them before the names.
+    InheritNodeField_bn(node, PARENTS_FIELD);
     for (int field = 0; field < NUM_NODE_READERS_bn; ++field) {
         if (InheritNodeField_bn(node, field) != FIELD_UNREAD || !requiredfield(node, field))
             continue;

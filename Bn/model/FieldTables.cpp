@@ -237,6 +237,14 @@ void inputsdup(const bnode* s, bnode* d) {
 }
 bool parentsequal(const bnode* a, const bnode* b) { return samelist(a->preds, b->preds); }
 
+// Names given per slot belong to the slots the destination had: a new slot count drops
+// them, so that input names always number as many as the node's parent slots.
+void dropinputsunless(bnode* d, int32_t parents) {
+    if (d->preds.count == parents) return;
+    FreeNameArray_bn(d->rel.inputs, d->preds.count > 0 ? d->preds.count : 0);
+    d->rel.inputs = nullptr;
+}
+
 // The destination's parent list becomes a view of its family list once more.
 void pointparents(bnode* d) {
     d->preds.items = d->preds_self.items;
@@ -245,6 +253,7 @@ void pointparents(bnode* d) {
 }
 void parentsdup(const bnode* s, bnode* d) {
     int32_t parents = s->preds.count > 0 ? s->preds.count : 0;
+    dropinputsunless(d, parents);
     d->preds_self.count = 0;
     d->preds_self.reserve(parents + 1);
     if (parents)
@@ -363,6 +372,7 @@ bool numparentsequal(const bnode* a, const bnode* b) { return a->preds.count == 
 // place at the end, so the family list still ends with the node itself.
 void numparentsdup(const bnode* s, bnode* d) {
     int32_t parents = s->preds.count > 0 ? s->preds.count : 0;
+    dropinputsunless(d, parents);
     d->preds_self.count = 0;
     d->preds_self.reserve(parents + 1);
     for (int32_t i = 0; i < parents; ++i) d->preds_self.items[i] = nullptr;

@@ -75,6 +75,7 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"inputs-other-parent-count.dne", 0, ""},
         {"inputs-before-later-parents.dne", 0, ""},
         {"state-number-not-integer.dne", -1088, ""},
+        {"inherited-inputs-other-parent-count.dne", 0, ""},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -131,6 +132,18 @@ TEST_F(NetFileFaultsTest, RefusedOrUnfittingFieldsLeaveTheNodeConsistent) {
     ASSERT_NE(Node("B")->rel.inputs, nullptr);
     EXPECT_STREQ(Node("B")->rel.inputs[0], "first");
     EXPECT_STREQ(Node("B")->rel.inputs[1], "second");
+    FreeNetWithViews_bn(net_);
+
+    // Inherited names only for as many parents as they were given for; parents inherited
+    // over the node's own names of another count drop them.
+    ASSERT_NE(Read("inherited-inputs-other-parent-count.dne"), nullptr);
+    EXPECT_EQ(Node("A")->preds.count, 1);
+    EXPECT_EQ(Node("A")->rel.inputs, nullptr);
+    ASSERT_EQ(Node("B")->preds.count, 2);
+    ASSERT_NE(Node("B")->rel.inputs, nullptr);
+    EXPECT_STREQ(Node("B")->rel.inputs[1], "second");
+    EXPECT_EQ(Node("C")->preds.count, 2);
+    EXPECT_EQ(Node("C")->rel.inputs, nullptr);
 }
 
 TEST_F(NetFileFaultsTest, AnEmptyNetUpdatesToCertainty) {
