@@ -35,7 +35,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int32_t MAX_WORD = 259;
 constexpr int32_t MAX_OPTION = 31;
 constexpr int32_t HELP_CONTEXT_ID = 100;
 int32_t FrameHelpId__fc = 0;

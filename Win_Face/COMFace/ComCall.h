@@ -5,13 +5,12 @@
 // thrown report nor an exhausted allocator ever leaves a member.
 #pragma once
 
+#include "Basic/Error.h"
 #include "Platform/automation/Value.h"
 
 #include <cstdint>
 #include <new>
 #include <string>
-
-struct rept;
 
 class ComCallFrame_fc {
   public:
