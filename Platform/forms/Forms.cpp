@@ -266,6 +266,7 @@ void MdiForm::showChild(Form& child) {
     if (child.onLoad) child.onLoad();
     if (child.unloaded()) return;
     children_.push_back(&child);
+    if (child.onResize) child.onResize();
     activate(child);
 }
 

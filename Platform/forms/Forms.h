@@ -250,8 +250,8 @@ class MdiForm : public Form {
     // The user chooses a menu item: its Click, when it is enabled.
     void clickMenu(const std::string& name);
 
-    // Shows a child: its Load (the child may unload itself there), then the active child's
-    // Deactivate, then the child becomes active and gets Activate.
+    // Shows a child: its Load (the child may unload itself there), its Resize, then the
+    // active child's Deactivate, then the child becomes active and gets Activate.
     void showChild(Form& child);
     void activate(Form& child);
     // Unloads a child: its Unload, then it leaves the list; the last other child becomes
