@@ -11,6 +11,9 @@ namespace platform {
 
 bool openAddress(const std::string& url);
 std::optional<int64_t> startProgram(const std::string& path, const std::vector<std::string>& args);
+// The same, asking the program to show its window as `show` says (PLATFORM_SHOW: normal or
+// minimised); the program's environment is ours otherwise.
+std::optional<int64_t> startProgram(const std::string& path, const std::vector<std::string>& args, bool minimised);
 // Cuts a configured command line into words, honouring double quotes.
 std::vector<std::string> splitCommand(const std::string& command);
 

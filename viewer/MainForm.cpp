@@ -44,6 +44,11 @@ mdiMain::mdiMain(ApplicationLink& application, std::string program, ViewerServic
     buildToolbar();
     onLoad = [this] { guard([this] { Form_Load(); }); };
     onUnload = [this] { guard([this] { Form_Unload(); }); };
+    onCloseChild = [this](pf::Form& child) {
+        guard([&] {
+            if (auto* w = dynamic_cast<frmDisplayNet*>(&child)) unloadWindow(*w);
+        });
+    };
 }
 
 mdiMain::~mdiMain() = default;

@@ -187,11 +187,16 @@ void Form::click(Control& control) {
     control.onClick(control);
 }
 
+bool isWindowed(const Control& c) { return c.kind() != Kind::Line && c.kind() != Kind::Image && c.kind() != Kind::Label; }
+
 Control* Form::controlAt(const Control& container, float x, float y, const Control* skip) const {
     Control* best = nullptr;
+    auto above = [](const Control& a, const Control& b) {
+        return isWindowed(a) != isWindowed(b) ? isWindowed(a) : a.zorder() > b.zorder();
+    };
     for (Control* c : controls_) {
         if (c == skip || c->container() != &container || c->kind() == Kind::Line || !c->Visible) continue;
-        if (c->contains(x, y) && (!best || c->zorder() > best->zorder())) best = c;
+        if (c->contains(x, y) && (!best || above(*c, *best))) best = c;
     }
     return best;
 }
@@ -290,7 +295,7 @@ void MdiForm::unloadChild(Form& child) {
 void MdiForm::arrange(int style) {
     lastArrange_ = style;
     int n = static_cast<int>(children_.size());
-    if (n == 0 || style == 3) return;
+    if (toolkit().arrange(*this, style) || n == 0 || style == 3) return;
     float w = clientWidth(), h = clientHeight();
     for (int i = 0; i < n; ++i) {
         Form& c = *children_[i];

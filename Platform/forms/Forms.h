@@ -38,11 +38,16 @@ struct Font {
 };
 
 class Form;
+class MdiForm;
 class Control;
 
 using ControlEvent = std::function<void(Control&)>;
 // The target, the dragged control, and the drop point in the target's client twips.
 using DropEvent = std::function<void(Control& target, Control& source, float x, float y)>;
+
+class Control;
+// Frames, picture boxes, buttons and lists; images, labels and lines are drawn beneath them.
+bool isWindowed(const Control& c);
 
 class Control {
   public:
@@ -107,7 +112,8 @@ class Control {
     float ScaleWidth() const;
     float ScaleHeight() const;
 
-    // Brings the control in front of its siblings.
+    // Brings the control in front of its siblings of its own layer: images, labels and lines
+    // always lie beneath the frames, picture boxes, buttons and lists of the same container.
     void ZOrder();
     unsigned zorder() const { return zorder_; }
     bool contains(float x, float y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
@@ -183,6 +189,7 @@ class Form {
     // The user clicks a control: Click arrives unless the control drags or is hidden.
     void click(Control& control);
     // The topmost shown control (lines aside) in `container` at its client point, `skip` aside.
+    // The controls that lie beneath (images and labels) yield to the others.
     Control* controlAt(const Control& container, float x, float y, const Control* skip = nullptr) const;
     // An automatic drag of `source` released at (x, y) in `over`'s client twips: the control
     // under the point takes the drop, else `over` itself. The source never takes its own drop.
@@ -261,6 +268,14 @@ class MdiForm : public Form {
     const std::vector<Form*>& children() const { return children_; }
     // 0 cascade, 1 tile horizontal, 2 tile vertical, 3 arrange icons.
     void arrange(int style);
+    // The user closes a child's window; with no handler the child is unloaded.
+    std::function<void(Form&)> onCloseChild;
+    void closeChild(Form& child) {
+        if (onCloseChild)
+            onCloseChild(child);
+        else
+            unloadChild(child);
+    }
     int lastArrange() const { return lastArrange_; }
     // The client area the children live in.
     float clientWidth() const { return ScaleWidth(); }
@@ -296,6 +311,8 @@ class Toolkit {
     virtual bool printForm(Form& form, const std::string& documentName) = 0;
     // The model changed: a screen mirror brings its widgets up to date.
     virtual void refresh() {}
+    // Arranges the children on the screen; false leaves it to the model's own geometry.
+    virtual bool arrange(MdiForm&, int /*style*/) { return false; }
 };
 
 // The toolkit every form uses; with none installed, boxes answer OK, the open dialog

@@ -1,0 +1,18 @@
+# Writes the viewer's pictures (resources/viewer/*.png) into one C++ source as byte arrays,
+# so the program carries them and never reads a picture from a folder.
+file(GLOB pngs "${IN_DIR}/*.png")
+list(SORT pngs)
+set(body "// Generated from resources/viewer by EmbedPictures.cmake.\n#include \"viewer/Pictures.h\"\n\nnamespace {\n")
+set(table "")
+set(n 0)
+foreach(png IN LISTS pngs)
+  get_filename_component(name ${png} NAME)
+  file(READ ${png} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char picture${n}[] = {${bytes}};\n")
+  string(APPEND table "        {\"${name}\", std::string(picture${n}, sizeof picture${n})},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nconst std::vector<std::pair<std::string, std::string>>& EmbeddedPictures() {\n")
+string(APPEND body "    static const std::vector<std::pair<std::string, std::string>> pictures{\n${table}    };\n    return pictures;\n}\n")
+file(WRITE ${OUT} "${body}")
