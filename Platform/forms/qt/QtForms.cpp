@@ -117,7 +117,10 @@ class FormCanvas : public QWidget {
     }
     Form& form() { return form_; }
     void syncNatives();
+    // Gives the form the canvas's new size (its Resize follows).
+    void takeSize();
     std::map<const Control*, QWidget*> natives;
+    bool sizeChanged = true;
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -442,10 +445,15 @@ void FormCanvas::mouseReleaseEvent(QMouseEvent* e) {
 
 void FormCanvas::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (kit_.syncing()) return;
+    sizeChanged = true;
+    kit_.refresh(); // inside a refresh, the refresh goes round again and takes the size
+}
+
+void FormCanvas::takeSize() {
+    if (!sizeChanged) return;
+    sizeChanged = false;
     form_.resize(static_cast<float>(width() * kTwips + 2 * kFormBorder),
                  static_cast<float>(height() * kTwips + kFormCaption + kFormBorder));
-    kit_.refresh();
 }
 
 // ---- Native controls
@@ -642,7 +650,8 @@ void QtToolkitImpl::buildToolbar() {
         button->setToolTip(QString::fromStdString(b.ToolTipText));
         button->setCheckable(b.Style != ButtonStyle::Default);
         button->setAutoRaise(true);
-        if (const QPixmap* icon = picture("tool-" + b.Key)) button->setIcon(QIcon(*icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        if (const QPixmap* icon = picture("tool-" + b.Key + ".png")) button->setIcon(QIcon(*icon));
         QObject::connect(button, &QToolButton::clicked, button, [this, i] {
             main_->toolbar.click(i);
             refresh();
@@ -697,6 +706,7 @@ void QtToolkitImpl::syncChildren() {
                 sub.window->show();
         }
         sub.window->setWindowTitle(QString::fromStdString(form->Caption));
+        sub.canvas->takeSize();
         sub.canvas->syncNatives();
         sub.canvas->update();
     }

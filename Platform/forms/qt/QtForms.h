@@ -20,7 +20,7 @@ class QtToolkit : public Toolkit {
     static std::unique_ptr<QtToolkit> make(int& argc, char** argv);
     ~QtToolkit() override = default;
 
-    // The pictures images show by name (PNG bytes); a toolbar button shows "tool-<key>".
+    // The pictures images show by name (PNG bytes); a toolbar button shows "tool-<key>.png".
     virtual void addPictures(const std::vector<std::pair<std::string, std::string>>& pictures) = 0;
     // Builds and shows the main form's window (maximised when its WindowState says so).
     virtual void show(MdiForm& main) = 0;

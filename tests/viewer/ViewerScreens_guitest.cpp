@@ -1,0 +1,148 @@
+// The viewer on a virtual X server: this program runs itself again under xvfb-run, where
+// the child drives the viewer (alarm.dne, Essential on two chosen nodes; then a second net
+// and the windows tiled) and writes screenshots with the areas to look at; the parent
+// checks that each picture is large, its toolbar band coloured, its canvas drawn and its
+// explanation red and blue.
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QToolBar>
+
+#include <cstdlib>
+
+#include "QtViewerFixture.h"
+#include "viewer/model/DSeparation.h"
+
+namespace {
+
+namespace qa = platform::forms::qtaccess;
+
+int ColoursIn(const QImage& image, QRect area) {
+    QSet<QRgb> colours;
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+bool HasPixel(const QImage& image, QRect area, bool (*like)(QColor)) {
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (like(QColor(image.pixel(x, y)))) return true;
+    return false;
+}
+
+QRect Rect(const QString& text) {
+    QStringList n = text.split(QChar(' '));
+    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+TEST(ViewerScreensGuiTest, TheViewerIsOnTheScreenWithItsResults) {
+    if (std::string(KROD_XVFB_RUN).empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KROD_SCREENS_DIR", dir.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(KROD_XVFB_RUN, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                                "--gtest_filter=ViewerScreensChild.*"});
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the child did not end";
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
+    for (const char* name : {"essential", "tiled"}) {
+        QImage image(dir.filePath(QString(name) + ".png"));
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_GE(image.width(), 1024) << name;
+        EXPECT_GE(image.height(), 768) << name;
+        QFile areas(dir.filePath(QString(name) + ".txt"));
+        ASSERT_TRUE(areas.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(areas.readAll()).split(QChar('\n'));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_GE(ColoursIn(image, Rect(lines[0])), 4) << name << ": the toolbar band";
+        EXPECT_GE(ColoursIn(image, Rect(lines[1])), 3) << name << ": the canvas is one flat colour";
+        QRect explanation = Rect(lines[2]);
+        EXPECT_TRUE(HasPixel(image, explanation, [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }))
+            << name << ": no red in the explanation";
+        EXPECT_TRUE(HasPixel(image, explanation, [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }))
+            << name << ": no blue in the explanation";
+        image.save(QString(KROD_SHOTS_KEPT) + "/K_ROD-" + name + ".png");
+    }
+}
+
+class ViewerScreensChild : public QtViewerTest {
+  protected:
+    // The area of a widget in the grabbed frame, as "x y w h".
+    QString AreaOf(QWidget* widget) {
+        QMainWindow* window = qa::mainWindow(*kit);
+        QPoint offset = window->geometry().topLeft() - window->frameGeometry().topLeft();
+        QPoint at = widget->mapTo(window, QPoint(0, 0)) + offset;
+        return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
+    }
+    QString AreaOf(frmDisplayNet& w, const pf::Control& c) {
+        QWidget* canvas = qa::canvasOf(*kit, w);
+        QMainWindow* window = qa::mainWindow(*kit);
+        QPoint offset = window->geometry().topLeft() - window->frameGeometry().topLeft();
+        QRect r = qa::rectOf(c).intersected(canvas->rect());
+        QPoint at = canvas->mapTo(window, r.topLeft()) + offset;
+        return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height());
+    }
+    void Settle() {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+    }
+    void Shoot(const QString& dir, const char* name, frmDisplayNet& w) {
+        Settle();
+        ASSERT_TRUE(kit->grabMainWindow((dir + "/" + name + ".png").toStdString()));
+        QFile areas(dir + "/" + name + ".txt");
+        ASSERT_TRUE(areas.open(QIODevice::WriteOnly));
+        QTextStream out(&areas);
+        out << AreaOf(qa::mainWindow(*kit)->findChild<QToolBar*>()) << "\n"
+            << AreaOf(w, w.Picture1) << "\n"
+            << AreaOf(qa::widgetOf(*kit, w.rtbDSeparation)) << "\n";
+    }
+};
+
+TEST_F(ViewerScreensChild, DrivesTheViewerAndShootsIt) {
+    const char* dir = std::getenv("KROD_SCREENS_DIR");
+    if (!dir) GTEST_SKIP() << "run by ViewerScreensGuiTest under a virtual X server";
+    frmDisplayNet& w = openFile(TARVEK_NETS_DIR "/alarm.dne");
+    ASSERT_GT(w.window.NumOfNodes, 30);
+    // The first pair, in node order, whose smallest separating set is not empty.
+    int X = 0, Y = 0;
+    for (int i = 1; i <= w.window.NumOfNodes && !X; ++i)
+        for (int j = i + 1; j <= w.window.NumOfNodes && !X; ++j) {
+            NodeSet S;
+            if (MinimalSeparatingSet(w.nodes(), i, j, S) && S.Count >= 2) X = i, Y = j;
+        }
+    ASSERT_NE(X, 0);
+    press("SelectNodes");
+    w.click(w.imgNode(X));
+    w.click(w.imgNode(Y));
+    press("MinD-Sep");
+    ASSERT_FALSE(w.explanation().Text().empty());
+    Shoot(dir, "essential", w);
+
+    frmDisplayNet& second = openFile(TARVEK_NETS_DIR "/asia.dne");
+    press("SelectNodes");
+    second.click(second.imgNode(1));
+    second.click(second.imgNode(8));
+    press("MaxD-Sep");
+    main->clickMenu("mnuTileHorizontal");
+    kit->refresh();
+    Shoot(dir, "tiled", second);
+}
+
+} // namespace
