@@ -1,0 +1,150 @@
+// The viewer driving the built Tarvek on a private session bus: this program runs itself
+// again through with-bus.sh, where the child runs the viewer as main does (from a fresh
+// working folder, starting the given Tarvek) and works on asia.dne; then the real K_ROD
+// runs with KROD_SHOT under a virtual X server on a bus of its own.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include "Platform/Platform.h"
+#include "Platform/automation/Dispatch.h"
+#include "Platform/bus/Bus.h"
+#include "Platform/qt/QtBackend.h"
+#include "QtViewerFixture.h"
+#include "Win_Face/COMFace/ComIds.h"
+#include "viewer/ApplicationOnBus.h"
+#include "viewer/model/DSeparation.h"
+
+namespace {
+
+// What the child found of the application's automation members, for the parent.
+constexpr const char* kNoVisible = "Tarvek has no Visible property to put yet";
+
+QProcess* RunWithBus(const QStringList& command, const QProcessEnvironment& env) {
+    auto* process = new QProcess;
+    process->setProcessEnvironment(env);
+    process->start(WITH_BUS, command);
+    return process;
+}
+
+TEST(ViewerBusGuiTest, TheViewerStartsDrivesAndEndsTarvek) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KROD_BUS_REPORT", dir.filePath("report.txt"));
+    std::unique_ptr<QProcess> child(
+        RunWithBus({QCoreApplication::applicationFilePath(), "--gtest_filter=ViewerBusChild.*"}, env));
+    ASSERT_TRUE(child->waitForFinished(240000)) << "the child did not end";
+    ASSERT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString()
+                                    << child->readAllStandardError().toStdString();
+    QFile report(dir.filePath("report.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << child->readAllStandardOutput().toStdString();
+    std::string found = report.readAll().toStdString();
+    if (found == kNoVisible) GTEST_SKIP() << kNoVisible << ": the real program's run waits for it";
+
+    // The real program under both: it exits 0, leaves its picture and no Tarvek.
+    if (std::string(KROD_XVFB_RUN).empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    QString shot = dir.filePath("krod.png");
+    env.insert("KROD_SHOT", shot);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QDir(dir.path()).mkdir("work");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.filePath("work"));
+    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
+                             "\"$0\"; s=$?; sleep 3; pgrep -x Tarvek >/dev/null && exit 99; exit $s", KROD_PROGRAM});
+    ASSERT_TRUE(program.waitForFinished(180000)) << "K_ROD did not end";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QImage(shot).isNull());
+}
+
+class ViewerBusChild : public ::testing::Test {
+  protected:
+    ViewerBusChild() : before(std::filesystem::current_path()) { std::filesystem::current_path(work.path()); }
+    ~ViewerBusChild() override { std::filesystem::current_path(before); }
+    std::filesystem::path before;
+    TempDir work;
+};
+
+TEST_F(ViewerBusChild, RunsTheViewerAgainstTheBuiltTarvek) {
+    const char* reportPath = std::getenv("KROD_BUS_REPORT");
+    if (!reportPath) GTEST_SKIP() << "run by ViewerBusGuiTest on a private bus";
+    static int argc = 1;
+    static char name[] = "K_ROD";
+    static char* argv[] = {name, nullptr};
+    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
+    ASSERT_TRUE(platform::startBusClient(argc, argv));
+    ASSERT_FALSE(platform::busNameHasOwner(comids_fc::BUS_NAME));
+    std::string report = "ok";
+    {
+        auto kit = platform::forms::QtToolkit::make(argc, argv);
+        kit->addPictures(ViewerPictures());
+        DialogAnswerer answerer;
+        ApplicationOnBus application;
+        FormsViewerServices services;
+        mdiMain main(application, TARVEK_PROGRAM, services);
+        kit->show(main);
+        main.onLoad();
+        EXPECT_TRUE(platform::busNameHasOwner(comids_fc::BUS_NAME)) << "Tarvek does not own its bus name";
+        bool started = main.applicationStarted;
+        if (!started) {
+            ASSERT_EQ(answerer.boxTexts.size(), 1u);
+            EXPECT_EQ(answerer.boxTexts[0].rfind("K_ROD could not start Tarvek: ", 0), 0u) << answerer.boxTexts[0];
+            ASSERT_NE(answerer.boxTexts[0].find("not implemented"), std::string::npos) << answerer.boxTexts[0];
+            report = kNoVisible;
+        } else {
+            // A second look at the application: it is hidden.
+            platform::ObjectRef other;
+            ASSERT_FALSE(platform::failed(
+                platform::createRemote(comids_fc::CLSID_Application, comids_fc::IID_IApplication, other)));
+            platform::Value visible;
+            auto* remote = dynamic_cast<platform::RemoteObject*>(other.get());
+            ASSERT_NE(remote, nullptr);
+            ASSERT_FALSE(platform::failed(remote->invoke("Visible", platform::Get, {}, visible)));
+            EXPECT_EQ(visible.kind, platform::Kind::Bool);
+        }
+
+        answerer.paths.push_back(TARVEK_NETS_DIR "/asia.dne");
+        main.clickMenu("mnuOpen");
+        kit->refresh();
+        frmDisplayNet* w = main.activeNet();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->window.NumOfNodes, 8);
+        int X = 0, Y = 0;
+        for (int i = 1; i <= 8 && !X; ++i)
+            for (int j = i + 1; j <= 8 && !X; ++j) {
+                NodeSet S;
+                if (MinimalSeparatingSet(w->nodes(), i, j, S) && S.Count > 0) X = i, Y = j;
+            }
+        ASSERT_NE(X, 0);
+        main.toolbar.click(main.toolbar.byKey("SelectNodes")->Index);
+        w->click(w->imgNode(Y));
+        w->click(w->imgNode(X));
+        main.toolbar.click(main.toolbar.byKey("MinD-Sep")->Index);
+        const std::string& text = w->explanation().Text();
+        EXPECT_EQ(text.rfind("IF the value of: <", 0), 0u) << text;
+        EXPECT_NE(text.find("knowing the value of <" + w->nodes()[X].Label + "> WILL NOT CHANGE the belief about the value of <" +
+                            w->nodes()[Y].Label + "> and vice versa."),
+                  std::string::npos)
+            << text;
+        EXPECT_GT(w->lstMinSets.ListCount(), 0);
+        EXPECT_TRUE(w->fraMinSets.Visible);
+
+        main.nmuExit_Click();
+        EXPECT_TRUE(main.ended);
+        if (started) {
+            EXPECT_TRUE(platform::waitForBusName(comids_fc::BUS_NAME, 60000, true)) << "Tarvek did not quit";
+        }
+    }
+    platform::stopPlatform();
+    QFile out(reportPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(report.c_str());
+}
+
+} // namespace
