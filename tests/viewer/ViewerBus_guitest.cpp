@@ -56,8 +56,13 @@ TEST(ViewerBusGuiTest, TheViewerStartsDrivesAndEndsTarvek) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(dir.filePath("work"));
-    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
-                             "\"$0\"; s=$?; sleep 3; pgrep -x Tarvek >/dev/null && exit 99; exit $s", KROD_PROGRAM});
+    // After K_ROD, the bus name must lose its owner: Tarvek has quit (99 when it never does).
+    const char* script =
+        "\"$0\"; s=$?; for i in $(seq 60); do "
+        "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+        "org.freedesktop.DBus.NameHasOwner string:org.tarvek.Tarvek | grep -q 'boolean false' && exit $s; "
+        "sleep 1; done; exit 99";
+    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script, KROD_PROGRAM});
     ASSERT_TRUE(program.waitForFinished(180000)) << "K_ROD did not end";
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(shot).isNull());
