@@ -195,6 +195,24 @@ TEST_F(ViewerTest, EssentialListsTheSmallestSetsAndAChoiceExplainsOne) {
     w.lstMinSets.choose(0);
     EXPECT_EQ(marks(w), (std::vector<int>{1, 5, 5, 1, 0}));
     EXPECT_EQ(w.explanation().Text().substr(0, 25), "IF the value of: <B>, <C>");
+    // A piece naming no label is passed over.
+    w.lstMinSets.AddItem("C , No such node , E ");
+    w.lstMinSets.choose(1);
+    EXPECT_EQ(marks(w), (std::vector<int>{1, 0, 5, 1, 5}));
+    EXPECT_EQ(w.explanation().Text().substr(0, 25), "IF the value of: <C>, <E>");
+}
+
+TEST_F(ViewerTest, ANetTooLargeUnloadsItsWindowDuringItsLoad) {
+    std::vector<NodeSpec> nodes;
+    for (int i = 1; i <= 51; ++i)
+        nodes.push_back({"N" + std::to_string(i), {}, 10.0f * i, 10});
+    WriteWholeFile(work.file("big.dne"), NetFileText(nodes));
+    EXPECT_EQ(open(work.file("big.dne")), nullptr);
+    EXPECT_EQ(kit.texts(), Strings{" Too Many Nodes in this net"});
+    EXPECT_TRUE(main->children().empty());
+    EXPECT_TRUE(main->windows.empty());
+    EXPECT_EQ(main->state.FreeWindowSlots.Count, 4);
+    EXPECT_EQ(openNet(Diamond()).window.WindowIndex, 2); // the slot went to the back of the queue
 }
 
 TEST_F(ViewerTest, PathButtonsWrapAndTheChosenPathTurnsRed) {
