@@ -75,8 +75,11 @@ struct QuitP {
 struct MenuP {
     MenuId menu;
 };
+// Who runs a call posted to the thread: the automation transport or the exchange.
+enum class CallChannel : uint8_t { Automation, Exchange };
 struct CallP {
     uint64_t ticket = 0;
+    CallChannel channel = CallChannel::Automation;
 };
 struct ToolButton;
 // What a toolbar asks of its owner (the frame), as a Notice.

@@ -153,13 +153,18 @@ void reportInput(const RawInput& in) {
     }
 }
 
-bool takeMessage(Message& message) {
+namespace {
+
+enum class Taken { Message, Quit, TimedOut };
+
+// The next message, waiting until `deadline` (none when negative).
+Taken takeBefore(Message& message, int64_t deadline) {
     for (;;) {
         takeThreadQuit();
         if (!state.posted.empty()) {
             message = state.posted.front();
             state.posted.pop_front();
-            return true;
+            return Taken::Message;
         }
         if (state.quitPending) {
             state.quitPending = false;
@@ -167,28 +172,45 @@ bool takeMessage(Message& message) {
             message.kind = Msg::Quit;
             message.params = QuitP{state.quitCode};
             message.time = now();
-            return false;
+            return Taken::Quit;
         }
         if (WindowId dirty = firstDirtyWindow()) {
             takeRepaintMarks(dirty);
             message = Message{dirty, Msg::Repaint, {}, now(), state.cursor};
-            return true;
+            return Taken::Message;
         }
         Timer* timer = nextTimer();
         int64_t t = now();
         if (timer && timer->due <= t) {
             message = Message{timer->window, Msg::TimerFired, TimerP{timer->id}, t, state.cursor};
             timer->due = t + timer->period;
-            return true;
+            return Taken::Message;
         }
+        if (deadline >= 0 && t >= deadline) return Taken::TimedOut;
         if (!platformStarted()) {
             requestQuit(-1);
             continue;
         }
         backend().idle();
         if (!state.posted.empty() || state.quitPending) continue;
-        if (!backend().wait(timer ? timer->due - t : -1)) requestQuit(-1); // nothing can ever come
+        int64_t until = timer ? timer->due : -1;
+        if (deadline >= 0 && (until < 0 || deadline < until)) until = deadline;
+        if (!backend().wait(until < 0 ? -1 : until - t)) requestQuit(-1); // nothing can ever come
     }
+}
+
+} // namespace
+
+bool takeMessage(Message& message) { return takeBefore(message, -1) == Taken::Message; }
+
+bool pumpOne(int64_t deadline) {
+    Message m;
+    switch (takeBefore(m, std::max<int64_t>(deadline, 0))) {
+    case Taken::Message: deliver(m); return true;
+    case Taken::Quit: requestQuit(m.as<QuitP>().code); return false;
+    case Taken::TimedOut: return false;
+    }
+    return false;
 }
 
 bool peekQueue(Message& message, WindowId window, Msg first, Msg last, bool remove) {
@@ -220,14 +242,18 @@ void addCharMessages(const Message& keyDown) {
 }
 
 namespace {
-void (*callRunner)(uint64_t) = nullptr;
+std::array<void (*)(uint64_t), 2> callRunners{};
 }
 
-void setCallRunner(void (*runner)(uint64_t ticket)) { callRunner = runner; }
+void setCallRunner(void (*runner)(uint64_t ticket)) { setCallRunner(CallChannel::Automation, runner); }
+void setCallRunner(CallChannel channel, void (*runner)(uint64_t ticket)) {
+    callRunners[static_cast<size_t>(channel)] = runner;
+}
 
 intptr_t deliver(Message& message) {
     if (!message.window && message.kind == Msg::Call) {
-        if (callRunner) callRunner(message.as<CallP>().ticket);
+        const CallP& call = message.as<CallP>();
+        if (auto runner = callRunners[static_cast<size_t>(call.channel)]) runner(call.ticket);
         return 0;
     }
     Procedure procedure = procedureOf(message.window);

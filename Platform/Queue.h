@@ -30,6 +30,10 @@ void requestQuit(int32_t code);
 // Runs a bus call posted to the thread (a Call with no window) when the pump delivers it,
 // so calls run only while the program pumps, nested loops included.
 void setCallRunner(void (*runner)(uint64_t ticket));
+void setCallRunner(CallChannel channel, void (*runner)(uint64_t ticket));
+// Takes and delivers one message, waiting no later than `deadline` (on tickCount's clock):
+// false when none came by then, or when a Quit came (kept for the loop outside).
+bool pumpOne(int64_t deadline);
 void requestQuitFromAnyThread(int32_t code);
 bool quitRequested();
 

@@ -1,0 +1,324 @@
+// The exchange's loopback: client and server in one process, every transaction a `Call`
+// of the exchange channel run by the pump. A conversation lives on both sides until either
+// ends it; its held transactions keep their order, and each client transaction is answered
+// once: by the handler, by the end of its conversation, or by its client's timeout.
+#include "Platform/exchange/Exchange.h"
+
+#include "Platform/Queue.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    Answer answer;
+    ExchangeError error = ExchangeError::None;
+};
+using OutcomeRef = std::shared_ptr<Outcome>;
+
+struct Posted {
+    Transaction transaction;
+    OutcomeRef outcome; // none for transactions nobody waits for
+};
+
+struct ServerConversation {
+    std::string service, topic, peer;
+    std::set<std::string> links;
+    std::set<std::string> adviseAsked; // links with an AdviseRequest on its way
+    std::deque<Posted> held;
+};
+
+struct ExchangeState {
+    ExchangeHandler handler;
+    std::set<std::string> services;
+    std::map<ConversationId, ServerConversation> conversations;
+    std::set<ConversationId> clientSide; // conversations this process's client holds
+    ClientEvents events;
+    ConversationId lastConversation = 0;
+    uint64_t lastTicket = 0;
+    std::map<uint64_t, Posted> posted;
+    bool retryPosted = false;
+    bool waiting = false; // the client waits for an answer
+    ExchangeError lastError = ExchangeError::None;
+};
+ExchangeState state;
+
+const uint64_t RETRY_TICKET = 0;
+
+void postCall(uint64_t ticket) {
+    Message m;
+    m.kind = Msg::Call;
+    m.params = CallP{ticket, CallChannel::Exchange};
+    postTo(WindowId{}, m);
+}
+
+void post(Posted p) {
+    uint64_t ticket = ++state.lastTicket;
+    state.posted[ticket] = std::move(p);
+    postCall(ticket);
+}
+
+void finish(Posted& p, Answer answer, ExchangeError error = ExchangeError::None) {
+    if (!p.outcome) return;
+    p.outcome->done = true;
+    p.outcome->answer = std::move(answer);
+    p.outcome->error = error;
+}
+
+void scheduleRetry() {
+    if (state.retryPosted) return;
+    state.retryPosted = true;
+    postCall(RETRY_TICKET);
+}
+
+void deliverAdvise(ConversationId id, const std::string& item, const std::string& data) {
+    if (state.clientSide.count(id) && state.events.advised) state.events.advised(id, item, data);
+}
+
+// What an answer does beyond answering: links start and stop, advise data goes out.
+void settle(ConversationId id, Posted& p, const Answer& answer) {
+    auto it = state.conversations.find(id);
+    const Transaction& t = p.transaction;
+    if (it != state.conversations.end()) {
+        if (t.kind == TransactionKind::AdviseStart && answer.kind == AnswerKind::Accept) it->second.links.insert(t.item);
+        if (t.kind == TransactionKind::AdviseRequest) {
+            it->second.adviseAsked.erase(t.item);
+            if (answer.kind == AnswerKind::Data && it->second.links.count(t.item)) deliverAdvise(id, t.item, answer.data);
+        }
+    }
+    finish(p, answer, answer.kind == AnswerKind::NotDone ? ExchangeError::NotProcessed : ExchangeError::None);
+}
+
+// Hands the transaction to the handler; false when it was held.
+bool offer(Posted& p) {
+    ConversationId id = p.transaction.conversation;
+    Answer answer = state.handler ? state.handler(p.transaction) : Answer{};
+    if (answer.kind == AnswerKind::Hold) return false;
+    settle(id, p, answer);
+    scheduleRetry(); // the server finished one: a held one may go now
+    return true;
+}
+
+// Retries the first held transaction of each conversation, in order, until one is held again.
+void retryHeld() {
+    state.retryPosted = false;
+    std::vector<ConversationId> ids;
+    for (auto& [id, c] : state.conversations)
+        if (!c.held.empty()) ids.push_back(id);
+    for (ConversationId id : ids) {
+        for (;;) {
+            auto it = state.conversations.find(id);
+            if (it == state.conversations.end() || it->second.held.empty()) break;
+            Posted p = it->second.held.front();
+            it->second.held.pop_front();
+            if (!offer(p)) {
+                auto again = state.conversations.find(id);
+                if (again != state.conversations.end()) again->second.held.push_front(std::move(p));
+                break;
+            }
+        }
+    }
+}
+
+void endServerSide(ConversationId id) {
+    auto it = state.conversations.find(id);
+    if (it == state.conversations.end()) return;
+    for (Posted& p : it->second.held) finish(p, {}, ExchangeError::NoConversation);
+    state.conversations.erase(it);
+}
+
+void runConnect(Posted& p) {
+    Transaction& t = p.transaction;
+    Answer answer = state.handler && state.services.count(t.service) ? state.handler(t) : Answer{};
+    if (answer.kind != AnswerKind::Accept) return finish(p, answer, ExchangeError::None);
+    state.conversations[t.conversation] = ServerConversation{t.service, t.topic, t.peer, {}, {}, {}};
+    state.clientSide.insert(t.conversation);
+    finish(p, answer);
+    Transaction confirmed = t;
+    confirmed.kind = TransactionKind::Confirmed;
+    post({confirmed, nullptr});
+}
+
+void runDisconnect(Posted& p) {
+    auto it = state.conversations.find(p.transaction.conversation);
+    if (it == state.conversations.end()) return;
+    if (state.handler) state.handler(p.transaction);
+    endServerSide(p.transaction.conversation);
+}
+
+void run(uint64_t ticket) {
+    if (ticket == RETRY_TICKET) return retryHeld();
+    auto found = state.posted.find(ticket);
+    if (found == state.posted.end()) return;
+    Posted p = std::move(found->second);
+    state.posted.erase(found);
+    if (p.outcome && p.outcome->done) return; // its client gave up
+    const Transaction& t = p.transaction;
+    if (t.kind == TransactionKind::Connect) return runConnect(p);
+    if (t.kind == TransactionKind::Disconnect) return runDisconnect(p);
+    auto it = state.conversations.find(t.conversation);
+    if (it == state.conversations.end()) return finish(p, {}, ExchangeError::NoConversation);
+    Transaction& full = p.transaction;
+    full.service = it->second.service;
+    full.topic = it->second.topic;
+    full.peer = it->second.peer;
+    if (t.kind == TransactionKind::AdviseStop) {
+        it->second.links.erase(t.item);
+        if (state.handler) state.handler(t);
+        return finish(p, {AnswerKind::Accept, {}});
+    }
+    if (!it->second.held.empty()) {
+        it->second.held.push_back(std::move(p));
+        return;
+    }
+    if (!offer(p)) {
+        auto again = state.conversations.find(t.conversation);
+        if (again != state.conversations.end()) again->second.held.push_back(std::move(p));
+    }
+}
+
+std::string loopbackPeer() { return "loopback pid " + std::to_string(static_cast<long>(getpid())); }
+
+// Sends a transaction and pumps until it is answered or its time is up.
+std::optional<Answer> transact(Transaction t, int64_t timeoutMs) {
+    if (state.waiting) {
+        state.lastError = ExchangeError::Reentrancy;
+        return std::nullopt;
+    }
+    auto outcome = std::make_shared<Outcome>();
+    post({t, outcome});
+    state.waiting = true;
+    int64_t deadline = tickCount() + timeoutMs;
+    while (!outcome->done && tickCount() < deadline && !quitRequested())
+        if (!pumpOne(deadline)) break;
+    state.waiting = false;
+    if (!outcome->done) {
+        outcome->done = true; // the server drops it when it comes to it
+        for (auto& [id, c] : state.conversations)
+            std::erase_if(c.held, [&](const Posted& p) { return p.outcome == outcome; });
+        state.lastError = quitRequested() ? ExchangeError::Failed : ExchangeError::Timeout;
+        return std::nullopt;
+    }
+    state.lastError = outcome->error;
+    if (outcome->error != ExchangeError::None) return std::nullopt;
+    return outcome->answer;
+}
+
+bool knownConversation(ConversationId id) {
+    if (state.clientSide.count(id)) return true;
+    state.lastError = ExchangeError::NoConversation;
+    return false;
+}
+
+Transaction on(ConversationId id, TransactionKind kind, const std::string& item, const std::string& data = {}) {
+    Transaction t;
+    t.kind = kind;
+    t.conversation = id;
+    t.item = item;
+    t.data = data;
+    return t;
+}
+
+} // namespace
+
+// ---- Server
+
+bool startExchangeServer(ExchangeHandler handler) {
+    state.handler = std::move(handler);
+    setCallRunner(CallChannel::Exchange, &run);
+    return true;
+}
+
+void stopExchangeServer() {
+    std::vector<ConversationId> ids;
+    for (auto& [id, c] : state.conversations) ids.push_back(id);
+    for (ConversationId id : ids) endConversation(id);
+    state.handler = nullptr;
+    state.services.clear();
+}
+
+bool exchangeServerRunning() { return static_cast<bool>(state.handler); }
+
+bool offerService(const std::string& service) {
+    if (!state.handler) return false;
+    state.services.insert(service);
+    return true;
+}
+
+void adviseChanged(const std::string& topic, const std::string& item) {
+    for (auto& [id, c] : state.conversations) {
+        if (c.topic != topic) continue;
+        for (const std::string& link : c.links) {
+            if ((!item.empty() && link != item) || !c.adviseAsked.insert(link).second) continue;
+            post({on(id, TransactionKind::AdviseRequest, link), nullptr});
+        }
+    }
+}
+
+void endConversation(ConversationId id) {
+    bool client = state.clientSide.erase(id) > 0;
+    endServerSide(id);
+    if (client && state.events.ended) state.events.ended(id);
+}
+
+// ---- Client
+
+void setClientEvents(ClientEvents events) { state.events = std::move(events); }
+
+ConversationId connectTo(const std::string& service, const std::string& topic, int64_t timeoutMs) {
+    state.lastError = ExchangeError::None;
+    if (!state.handler || !state.services.count(service)) {
+        state.lastError = ExchangeError::NoConversation;
+        return 0;
+    }
+    Transaction t;
+    t.kind = TransactionKind::Connect;
+    t.conversation = ++state.lastConversation;
+    t.service = service;
+    t.topic = topic;
+    t.peer = loopbackPeer();
+    std::optional<Answer> answer = transact(t, timeoutMs);
+    if (!answer || answer->kind != AnswerKind::Accept) return 0;
+    return t.conversation;
+}
+
+void disconnect(ConversationId id) {
+    if (!state.clientSide.erase(id)) return;
+    post({on(id, TransactionKind::Disconnect, {}), nullptr});
+}
+
+std::optional<std::string> request(ConversationId id, const std::string& item, int64_t timeoutMs) {
+    if (!knownConversation(id)) return std::nullopt;
+    std::optional<Answer> answer = transact(on(id, TransactionKind::Request, item), timeoutMs);
+    if (!answer || answer->kind != AnswerKind::Data) return std::nullopt;
+    return answer->data;
+}
+
+bool execute(ConversationId id, const std::string& command, int64_t timeoutMs) {
+    if (!knownConversation(id)) return false;
+    std::optional<Answer> answer = transact(on(id, TransactionKind::Execute, {}, command), timeoutMs);
+    return answer && answer->kind == AnswerKind::Done;
+}
+
+bool startAdvise(ConversationId id, const std::string& item, int64_t timeoutMs) {
+    if (!knownConversation(id)) return false;
+    std::optional<Answer> answer = transact(on(id, TransactionKind::AdviseStart, item), timeoutMs);
+    return answer && answer->kind == AnswerKind::Accept;
+}
+
+bool stopAdvise(ConversationId id, const std::string& item) {
+    if (!knownConversation(id)) return false;
+    post({on(id, TransactionKind::AdviseStop, item), nullptr});
+    return true;
+}
+
+ExchangeError lastExchangeError() { return state.lastError; }
+
+} // namespace platform

@@ -1,0 +1,157 @@
+#include "Platform/exchange/Exchange.h"
+
+#include "Platform/Queue.h"
+#include "support/ScopedPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// A server offering "Svc" with topics "T" (accepted) and anything else (refused). Items
+// answer their own name; "none" has no data; "never" is held for ever; "slow" keeps the
+// server busy while it pumps whatever is already queued.
+class ExchangeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startExchangeServer([this](const Transaction& t) { return handle(t); });
+        offerService("Svc");
+        setClientEvents({[this](ConversationId, const std::string& item, const std::string& data) {
+                             advised.push_back(item + "=" + data);
+                         },
+                         [this](ConversationId id) { ended.push_back(id); }});
+    }
+    void TearDown() override {
+        stopExchangeServer();
+        setClientEvents({});
+    }
+
+    Answer handle(const Transaction& t) {
+        seen.push_back(t.kind);
+        switch (t.kind) {
+        case TransactionKind::Connect: return {t.topic == "T" ? AnswerKind::Accept : AnswerKind::Refuse, {}};
+        case TransactionKind::Execute: return {t.data == "ok" ? AnswerKind::Done : AnswerKind::NotDone, {}};
+        case TransactionKind::AdviseStart: return {t.item == "none" ? AnswerKind::Refuse : AnswerKind::Accept, {}};
+        case TransactionKind::Request:
+        case TransactionKind::AdviseRequest: break;
+        default: return {};
+        }
+        if (t.item == "never" || busy) return {AnswerKind::Hold, {}};
+        if (t.item == "none") return {};
+        if (t.item == "slow") {
+            busy = true;
+            if (whileBusy) whileBusy();
+            while (pumpOne(tickCount())) {}
+            busy = false;
+        }
+        ++asked[t.item];
+        return {AnswerKind::Data, t.item + std::to_string(asked[t.item])};
+    }
+
+    ScopedPlatform platform_;
+    bool busy = false;
+    std::function<void()> whileBusy;
+    std::map<std::string, int> asked;
+    std::vector<TransactionKind> seen;
+    std::vector<std::string> advised;
+    std::vector<ConversationId> ended;
+};
+
+TEST_F(ExchangeTest, TransactionsGetTheirAnswers) {
+    EXPECT_EQ(connectTo("Other", "T"), 0u);
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NoConversation);
+    EXPECT_EQ(connectTo("Svc", "U"), 0u);
+    ConversationId c = connectTo("Svc", "T");
+    ASSERT_NE(c, 0u);
+
+    struct Case {
+        std::string item;
+        std::optional<std::string> data;
+        ExchangeError error;
+    };
+    for (const Case& k : std::vector<Case>{{"a", "a1", ExchangeError::None},
+                                           {"a", "a2", ExchangeError::None},
+                                           {"none", std::nullopt, ExchangeError::None}}) {
+        EXPECT_EQ(request(c, k.item, 1000), k.data) << k.item;
+        EXPECT_EQ(lastExchangeError(), k.error) << k.item;
+    }
+    EXPECT_TRUE(execute(c, "ok", 1000));
+    EXPECT_FALSE(execute(c, "bad", 1000));
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NotProcessed);
+
+    disconnect(c);
+    EXPECT_EQ(request(c, "a", 1000), std::nullopt);
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NoConversation);
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(seen.front(), TransactionKind::Connect);
+    EXPECT_EQ(seen.back(), TransactionKind::Disconnect);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), TransactionKind::Confirmed), seen.end());
+}
+
+TEST_F(ExchangeTest, TransactionsArrivingWhileBusyAreHeldAndAnsweredAfterInOrderOnceEach) {
+    ConversationId c = connectTo("Svc", "T");
+    ASSERT_TRUE(startAdvise(c, "x", 1000));
+    ASSERT_TRUE(startAdvise(c, "y", 1000));
+    EXPECT_FALSE(startAdvise(c, "none", 1000));
+    whileBusy = [] { adviseChanged("T"); };
+    EXPECT_EQ(request(c, "slow", 1000), "slow1");
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(advised, (std::vector<std::string>{"x=x1", "y=y1"}));
+}
+
+TEST_F(ExchangeTest, AdviseAsksOncePerLiveLinkAndStopsWithTheLink) {
+    ConversationId c = connectTo("Svc", "T");
+    ConversationId other = connectTo("Svc", "T");
+    ASSERT_TRUE(startAdvise(c, "x", 1000));
+    ASSERT_TRUE(startAdvise(other, "x", 1000));
+    adviseChanged("T", "x");
+    adviseChanged("T", "x"); // coalesced while the first is on its way
+    adviseChanged("Elsewhere");
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(advised, (std::vector<std::string>{"x=x1", "x=x2"}));
+
+    stopAdvise(c, "x");
+    disconnect(other);
+    while (pumpOne(tickCount())) {}
+    advised.clear();
+    adviseChanged("T");
+    while (pumpOne(tickCount())) {}
+    EXPECT_TRUE(advised.empty());
+}
+
+TEST_F(ExchangeTest, ASecondRequestWhileOneIsPendingIsReentrancy) {
+    ConversationId c = connectTo("Svc", "T");
+    std::optional<std::string> inner = "unset";
+    ExchangeError error = ExchangeError::None;
+    whileBusy = [&] {
+        inner = request(c, "a", 1000);
+        error = lastExchangeError();
+    };
+    EXPECT_EQ(request(c, "slow", 1000), "slow1");
+    EXPECT_EQ(inner, std::nullopt);
+    EXPECT_EQ(error, ExchangeError::Reentrancy);
+}
+
+TEST_F(ExchangeTest, ARequestPastItsTimeoutTimesOutAndIsDropped) {
+    ConversationId c = connectTo("Svc", "T");
+    int64_t start = tickCount();
+    EXPECT_EQ(request(c, "never", 5000), std::nullopt);
+    EXPECT_EQ(lastExchangeError(), ExchangeError::Timeout);
+    EXPECT_GE(tickCount() - start, 5000);
+    // The next request on the conversation is not stuck behind the dropped one.
+    EXPECT_EQ(request(c, "a", 1000), "a1");
+}
+
+TEST_F(ExchangeTest, TheServerEndingAConversationTellsTheClient) {
+    ConversationId c = connectTo("Svc", "T");
+    endConversation(c);
+    EXPECT_EQ(ended, std::vector<ConversationId>{c});
+    EXPECT_EQ(request(c, "a", 1000), std::nullopt);
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NoConversation);
+}
+
+} // namespace
