@@ -1,0 +1,283 @@
+// The call texts a link environment sends: "Function (NodeNamed_bn (\"node\", NetNamed_bn
+// (\"net\")), 2);". Only the leading function name, the quoted texts and what follows the
+// commas are read; everything else is skipped. Quoted texts are read with the escapes the
+// call-text writer uses, into bounded buffers: a name too long for the net model names
+// nothing, and no text can end a string early or carry a second call.
+#include "Win_Face/FC_Misc/ApiTextCommand.h"
+
+#include "Basic/Error.h"
+#include "Basic/OutChan.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Face/Messages.h"
+#include "Win_Face/FC_Misc/OpenNets.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Room of the quoted texts, their NUL included: names have at most 30 characters.
+constexpr size_t NAME_ROOM = 32;
+constexpr size_t FILENAME_ROOM = 260;
+
+enum class Command {
+    EnterFinding, RetractNodeFindings, RetractAllFindings, CompileNet, FreeNet, ReadNet, SetNetAutoUpdate,
+    GetNodeFinding, GetNodeValueEntered, GetNodeValue, GetNodeBeliefs
+};
+
+struct CommandName {
+    const char* name;
+    Command command;
+};
+
+// In the order they are tried: no name here begins another that comes before it.
+const CommandName COMMANDS[] = {
+    {"EnterFinding_bn", Command::EnterFinding},
+    {"RetractNodeFindings_bn", Command::RetractNodeFindings},
+    {"RetractAllFindings_bn", Command::RetractAllFindings},
+    {"CompileNet_bn", Command::CompileNet},
+    {"FreeNet_bn", Command::FreeNet},
+    {"ReadNet_bn", Command::ReadNet},
+    {"SetNetAutoUpdate_bn", Command::SetNetAutoUpdate},
+    {"GetNodeFinding_bn", Command::GetNodeFinding},
+    {"GetNodeValueEntered_bn", Command::GetNodeValueEntered},
+    {"GetNodeValue_bn", Command::GetNodeValue},
+    {"GetNodeBeliefs_bn", Command::GetNodeBeliefs},
+};
+
+// The argument readers over one text; each answers false after its report.
+class CallReader {
+  public:
+    explicit CallReader(const char* text) : text_(text), cursor_(text) {}
+
+    // The next quoted text into `out`; `fits` tells whether it fitted in `room` bytes.
+    bool Quoted(std::string& out, size_t room, bool& fits) {
+        const char* open = std::strchr(cursor_, '"');
+        if (!open) return unbalanced();
+        out.clear();
+        fits = true;
+        const char* p = open + 1;
+        for (;;) {
+            int c = static_cast<unsigned char>(*p);
+            if (c == 0) return unbalanced();
+            ++p;
+            if (c == '"') break;
+            if (c == '\\') {
+                c = unescape(p);
+                if (c < 0) return unbalanced();
+                if (c == 0x100) continue; // a joiner or a continuation: nothing of its own
+            }
+            if (out.size() + 1 < room) out.push_back(static_cast<char>(c));
+            else fits = false;
+        }
+        cursor_ = p;
+        return true;
+    }
+
+    bool Comma() {
+        const char* comma = std::strchr(cursor_, ',');
+        if (!comma) {
+            showerror_sy(-2567, "missing comma '%.20s'", cursor_);
+            return false;
+        }
+        cursor_ = comma + 1;
+        return true;
+    }
+
+    bool Integer(int32_t& value) {
+        if (!Comma()) return false;
+        skipspace();
+        char* end = nullptr;
+        errno = 0;
+        long read = std::strtol(cursor_, &end, 10);
+        bool digits = end != cursor_ && std::isdigit(static_cast<unsigned char>(end[-1]));
+        if (!digits || errno == ERANGE || read < INT32_MIN || read > INT32_MAX) {
+            showerror_sy(-2576, "malformed integer '%.10s'", cursor_);
+            return false;
+        }
+        value = static_cast<int32_t>(read);
+        cursor_ = end;
+        return true;
+    }
+
+    bool Boolean(bool& value) {
+        if (!Comma()) return false;
+        skipspace();
+        for (auto [word, meaning] : {std::pair{"true", true}, std::pair{"false", false}}) {
+            if (std::strncmp(cursor_, word, std::strlen(word)) != 0) continue;
+            value = meaning;
+            cursor_ += std::strlen(word);
+            return true;
+        }
+        showerror_sy(-2568, "malformed boolean '%.10s'", cursor_);
+        return false;
+    }
+
+    bool Net(bnet*& net) {
+        std::string name;
+        bool fits = false;
+        if (!Quoted(name, NAME_ROOM, fits)) return false;
+        net = fits ? FindNetByName_fc(name.c_str(), name.c_str(), true) : nullptr;
+        if (!net) showerror_sy(-2571, "there is no belief net with name '%s'", name.c_str());
+        return net != nullptr;
+    }
+
+    bool Node(bnode*& node) {
+        std::string nodename, netname;
+        bool nodefits = false, netfits = false;
+        if (!Quoted(nodename, NAME_ROOM, nodefits) || !Quoted(netname, NAME_ROOM, netfits)) return false;
+        bnet* net = netfits ? FindNetByName_fc(netname.c_str(), netname.c_str(), true) : nullptr;
+        if (!net) {
+            showerror_sy(-2569, "there is no belief net with name '%s'", netname.c_str());
+            return false;
+        }
+        node = nodefits ? FindNodeNamed_bn(nodename.c_str(), net) : nullptr;
+        if (node && (node->IsStub() || node->innet != net)) node = nullptr;
+        if (!node)
+            showerror_sy(-2570, "there is no node with name '%s' in belief net '%s'", nodename.c_str(),
+                         netname.c_str());
+        return node != nullptr;
+    }
+
+  private:
+    void skipspace() {
+        while (*cursor_ && std::isspace(static_cast<unsigned char>(*cursor_))) ++cursor_;
+    }
+
+    // What follows a backslash, as the quoted-string writer escapes it: a control letter,
+    // two hexadecimal digits, or the character itself; 0x100 for a joiner or a line
+    // continuation, -1 at the end of the text.
+    static int unescape(const char*& p) {
+        int c = static_cast<unsigned char>(*p);
+        if (c == 0) return -1;
+        ++p;
+        if (c == '|') return 0x100;
+        if (std::isspace(c)) {
+            while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+            return 0x100;
+        }
+        if ((std::isdigit(c) || (c >= 'A' && c <= 'F')) && std::isxdigit(static_cast<unsigned char>(*p))) {
+            int value = std::stoi(std::string{static_cast<char>(c), *p}, nullptr, 16);
+            ++p;
+            return value;
+        }
+        return unescapes_sy[c] ? unescapes_sy[c] : c;
+    }
+
+    bool unbalanced() {
+        showerror_sy(-2577, "a quoted text is missing or unclosed in the call '%.40s'", text_);
+        return false;
+    }
+
+    const char* text_;
+    const char* cursor_;
+};
+
+const CommandName* commandOf(const char* text) {
+    for (const CommandName& c : COMMANDS)
+        if (std::strncmp(text, c.name, std::strlen(c.name)) == 0) return &c;
+    return nullptr;
+}
+
+char* printed(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return newstr_ut(buffer);
+}
+
+char* beliefsText(bnode* node) {
+    const float* beliefs = ComputeNodeBeliefs_bn(node);
+    if (!beliefs) return nullptr;
+    std::string text;
+    for (int32_t i = 0; i < node->var.numstates; ++i) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%.8g", static_cast<double>(beliefs[i]));
+        if (i > 0) text += ", ";
+        text += one;
+    }
+    return newstr_ut(text.c_str());
+}
+
+double calculatedValue(bnode* node) { return node->var.ProvidesRealVal() ? CalcValue_bn(node) : UNDEF_DBL; }
+
+char* readNet(CallReader& args) {
+    std::string path;
+    bool fits = false, windows = false;
+    if (!args.Quoted(path, FILENAME_ROOM, fits) || !args.Comma() || !args.Boolean(windows)) return nullptr;
+    if (!fits) {
+        showerror_sy(-2578, "the file name in the call is longer than %d characters: '%.60s'",
+                     static_cast<int>(FILENAME_ROOM - 1), path.c_str());
+        return nullptr;
+    }
+    ReadOpenNet_fc(path.c_str(), windows);
+    return nullptr;
+}
+
+// Performs a node command; its answer or NULL.
+char* onNode(Command command, CallReader& args) {
+    bnode* node = nullptr;
+    int32_t state = 0;
+    if (!args.Node(node) || (command == Command::EnterFinding && !args.Integer(state))) return nullptr;
+    switch (command) {
+    case Command::EnterFinding: EnterStateFinding_bn(node, state, true); return nullptr;
+    case Command::RetractNodeFindings: ClearNodeFindings_bn(node); return nullptr;
+    case Command::GetNodeFinding: return printed("%.0f", FindingCode_bn(node));
+    case Command::GetNodeValueEntered: return printed("%.20g", node->finding.value);
+    case Command::GetNodeValue: return printed("%.20g", calculatedValue(node));
+    case Command::GetNodeBeliefs: return beliefsText(node);
+    default: return nullptr;
+    }
+}
+
+char* onNet(Command command, CallReader& args) {
+    bnet* net = nullptr;
+    int32_t value = 0;
+    if (!args.Net(net) || (command == Command::SetNetAutoUpdate && !args.Integer(value))) return nullptr;
+    switch (command) {
+    case Command::RetractAllFindings: RetractListFindings_bn(net->nodes); break;
+    // Until net windows exist no net has a window to compile it in.
+    case Command::CompileNet: CompileNetAndUpdate_bn(net); break;
+    case Command::FreeNet: CloseOpenNet_fc(net); break;
+    case Command::SetNetAutoUpdate: ChangeNetAutoUpdate_bn(net, value != 0); break;
+    default: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+char* RunApiTextCommand_fc(const char* text) {
+    if (!text) return nullptr;
+    ConsolePrintf_fc("API Mesg:  %s\n", text);
+    const CommandName* found = commandOf(text);
+    if (!found) {
+        showerror_sy(-2572, "unknown command from API starting: %.23s", text);
+        return nullptr;
+    }
+    CallReader args(text + std::strlen(found->name));
+    char* answer = nullptr;
+    switch (found->command) {
+    case Command::ReadNet: answer = readNet(args); break;
+    case Command::RetractAllFindings:
+    case Command::CompileNet:
+    case Command::FreeNet:
+    case Command::SetNetAutoUpdate: answer = onNet(found->command, args); break;
+    default: answer = onNode(found->command, args); break;
+    }
+    if (answer) ConsolePrintf_fc("Returned:  %s\n", answer);
+    return answer;
+}

@@ -1,0 +1,65 @@
+// The program's open nets as the exchange service finds them. Until net windows exist the
+// walk goes over the open nets in the program's order, which the window list will keep.
+#include "Win_Face/FC_Misc/OpenNets.h"
+
+#include "Basic/Error.h"
+#include "Basic/Strings.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Net.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+OpenNetServices_fc services;
+
+const std::vector<bnet*>& nonets() {
+    static const std::vector<bnet*> none;
+    return none;
+}
+
+bool samefilename(const char* a, const char* b) {
+    if (!a || !b) return false;
+    if (std::strlen(a) == std::strlen(b) && strncmpi_ut(a, b, std::strlen(a)) == 0) return true;
+    char* ra = realpath(a, nullptr);
+    char* rb = realpath(b, nullptr);
+    bool same = ra && rb && std::strcmp(ra, rb) == 0;
+    std::free(ra);
+    std::free(rb);
+    return same;
+}
+
+bool matches(const bnet* net, const char* name, const char* filename) {
+    return (name && net->name && std::strcmp(net->name, name) == 0) || samefilename(net->filename, filename);
+}
+
+} // namespace
+
+void SetOpenNetServices_fc(const OpenNetServices_fc& given) { services = given; }
+
+const OpenNetServices_fc& GetOpenNetServices_fc() { return services; }
+
+bnet* FindNetByName_fc(const char* name, const char* filename, bool complain) {
+    const std::vector<bnet*>& nets = services.nets ? services.nets() : nonets();
+    bnet* found = nullptr;
+    for (bnet* net : nets) {
+        if (!net || net == found || !matches(net, name, filename)) continue;
+        if (!found) {
+            found = net;
+            continue;
+        }
+        if (complain) showwarning_sy(-2339, "there is more than 1 net with name '%s'", name ? name : filename);
+        break;
+    }
+    return found;
+}
+
+bnet* ReadOpenNet_fc(const char* path, bool withwindows) {
+    return services.read ? services.read(path, withwindows) : nullptr;
+}
+
+void CloseOpenNet_fc(bnet* net) {
+    if (services.close) services.close(net);
+    else FreeNetWithViews_bn(net);
+}
