@@ -28,6 +28,7 @@
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
+#include "Face/DdeAdvise.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
@@ -782,6 +783,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         return updateresult(net, report, complain);
     }
     if (refreshviews) ViewServices_bn().RedrawNodeValues_vn(&net->nodes);
+    PostDdeAdvise_fc(net);
     return nullptr;
 }
 

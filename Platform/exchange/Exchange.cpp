@@ -232,6 +232,7 @@ Transaction on(ConversationId id, TransactionKind kind, const std::string& item,
 
 bool startExchangeServer(ExchangeHandler handler) {
     state.handler = std::move(handler);
+    state.retryPosted = false; // a queue reset since may have lost the one posted
     setCallRunner(CallChannel::Exchange, &run);
     return true;
 }
@@ -242,6 +243,8 @@ void stopExchangeServer() {
     for (ConversationId id : ids) endConversation(id);
     state.handler = nullptr;
     state.services.clear();
+    state.posted.clear();
+    state.retryPosted = false;
 }
 
 bool exchangeServerRunning() { return static_cast<bool>(state.handler); }

@@ -1,6 +1,8 @@
 // Documents, the program's nets and opening files by kind.
 #include "Tarvek/app/Documents.h"
 
+#include "Win_Face/FC_Misc/OpenNets.h"
+
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/InChan.h"
@@ -31,17 +33,6 @@ constexpr const char* PALETTE_FILE = "Palette.dne";
 
 std::map<uint16_t, DocumentHandlers_fc> handlers;
 std::vector<bnet*> programnets;
-
-// Whether two paths name the same file: the same text, or the same file on disk.
-bool samefile(const char* a, const char* b) {
-    if (std::strcmp(a, b) == 0) return true;
-    char* ra = realpath(a, nullptr);
-    char* rb = realpath(b, nullptr);
-    bool same = ra && rb && std::strcmp(ra, rb) == 0;
-    std::free(ra);
-    std::free(rb);
-    return same;
-}
 
 // Text editors do not exist yet: a text file opens in nothing.
 void OpenTextFile_fc(filespec*) {}
@@ -82,6 +73,20 @@ void KeepProgramNet_fc(bnet* net) {
 
 const std::vector<bnet*>& ProgramNets_fc() { return programnets; }
 
+namespace {
+bnet* readprogramnet(const char* path, bool) { return ReadNetWithWindows_fc(path); }
+
+void closeprogramnet(bnet* net) {
+    std::erase(programnets, net);
+    FreeBNet_bn(net);
+    freemem_ut(net);
+}
+
+// The program's nets are the open nets the exchange service and the search for a file's
+// window walk; registered before `main` runs.
+const bool programnetsregistered = (SetOpenNetServices_fc({&ProgramNets_fc, &readprogramnet, &closeprogramnet}), true);
+} // namespace
+
 void FreeProgramNets_fc() {
     // The current document may be a view of one of them: it goes with its net.
     if (!programnets.empty()) CurrentDocument_fc = nullptr;
@@ -92,14 +97,8 @@ void FreeProgramNets_fc() {
     programnets.clear();
 }
 
-bnet* FindNetByName_fc(const char* path) {
-    for (bnet* net : programnets)
-        if (net->filename && samefile(net->filename, path)) return net;
-    return nullptr;
-}
-
 window_fc* NetWindowForFile_fc(const char* path, bool* found) {
-    if (found) *found = FindNetByName_fc(path) != nullptr;
+    if (found) *found = FindNetByName_fc(nullptr, path, false) != nullptr;
     return nullptr;
 }
 

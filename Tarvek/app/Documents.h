@@ -43,9 +43,6 @@ void* DocumentOfWindow_fc(void* w);
 void KeepProgramNet_fc(bnet* net);
 const std::vector<bnet*>& ProgramNets_fc();
 void FreeProgramNets_fc();
-// The open net read from `path`, NULL when none (until automation exists, the program's
-// own list is walked).
-bnet* FindNetByName_fc(const char* path);
 // The window of the first view of an open net read from the file; NULL when none (net
 // windows do not exist yet), with `found` telling whether such a net is open.
 window_fc* NetWindowForFile_fc(const char* path, bool* found);

@@ -46,7 +46,9 @@ class OpenNetsFixture : public ApiFixture {
     static bnet* readfile(const char* path, bool) {
         current->reads.push_back(path);
         bnet* net = ReadTextNet(path);
-        if (net) current->nets.push_back(net);
+        if (!net) return nullptr;
+        if (!net->filename) net->filename = newstr_ut(path);
+        current->nets.push_back(net);
         return net;
     }
     static void closenet(bnet* net) {

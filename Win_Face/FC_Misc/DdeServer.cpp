@@ -1,0 +1,292 @@
+// The exchange service over the program's open nets. The busy guard is held only while a
+// request or an execute runs; the data-link flag, once a net topic has connected, lets
+// belief updating ask the links on every topic naming the updated net for their values.
+// Topics and items from peers are data: at most 255 bytes of valid UTF-8, and they reach
+// messages only as arguments.
+#include "Win_Face/FC_Misc/DdeServer.h"
+
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Basic/Product.h"
+#include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateValues.h"
+#include "Face/DdeAdvise.h"
+#include "Face/Display.h"
+#include "Face/Messages.h"
+#include "Win_Face/FC_Misc/ApiTextCommand.h"
+#include "Win_Face/FC_Misc/OpenNets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+using platform::Answer;
+using platform::AnswerKind;
+using platform::Transaction;
+using platform::TransactionKind;
+
+namespace {
+
+const char* const API_TOPIC = "API_Text";
+constexpr size_t MAX_PEER_TEXT = 255;
+
+struct ServerState {
+    bool running = false;
+    bool busy = false;
+    bool keptbusy = false;  // a test keeps the server busy
+    bool datalinks = false;
+    std::map<platform::ConversationId, std::string> nettopics;
+};
+ServerState server;
+
+// The text cut to 255 bytes on a character boundary; none when it is not UTF-8.
+std::optional<std::string> peertext(const std::string& text) {
+    size_t i = 0, kept = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        i += length;
+        if (i <= MAX_PEER_TEXT) kept = i;
+    }
+    return text.substr(0, kept);
+}
+
+// Holds the busy guard for one call and gives back what it found.
+class BusyGuard {
+  public:
+    BusyGuard() : was_(server.busy) { server.busy = true; }
+    ~BusyGuard() { server.busy = was_; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+  private:
+    bool was_;
+};
+
+bool busy() { return server.busy || server.keptbusy; }
+
+// Runs a call under the guard; a thrown report has been made already, anything else
+// becomes -5580.
+template <typename Call> void guarded(Call&& call) {
+    BusyGuard guard;
+    try {
+        call();
+    } catch (rept*) {
+    } catch (...) {
+        showerror_sy(-5580, "uncaught exception");
+    }
+}
+
+// Only an existing regular file named as a net file may be opened for a peer.
+bool isnetfile(const char* path) {
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size_t length = std::strlen(path);
+    auto endswith = [&](const char* ext) {
+        size_t n = std::strlen(ext);
+        return length > n && strncmpi_ut(path + length - n, ext, n) == 0;
+    };
+    return endswith(".dne") || endswith(".dnet");
+}
+
+char* newtext(const char* text) { return newstr_ut(text); }
+
+char* valuetext(const bnode* node, bool belief, intstate state) {
+    bool available = node->kind == DECISION_NODE ? IsNetCompiled_bn(node) : node->beliefvalid;
+    const float* values = belief ? node->belief : node->exputils;
+    if (!available || !values || values[state] == UNDEF_FLT) return newtext(" ");
+    char* text = static_cast<char*>(newmem_ut(40));
+    std::snprintf(text, 40, "%.5g", static_cast<double>(values[state]));
+    return text;
+}
+
+void advisenet(const bnet* net) {
+    if (!server.running || !server.datalinks) return;
+    std::map<std::string, bool> asked;
+    for (const auto& [id, topic] : server.nettopics) {
+        if (asked.count(topic)) continue;
+        asked[topic] = true;
+        if (FindNetByName_fc(topic.c_str(), topic.c_str(), false) == net) platform::adviseChanged(topic);
+    }
+}
+
+Answer connect(const Transaction& t) {
+    if (t.service != PRODUCT_NAME_pz) return {};
+    if (t.topic == API_TOPIC) {
+        ConsolePrintf_fc("Making DDE connection to %s API.\n", PRODUCT_NAME_pz);
+        return {AnswerKind::Accept, {}};
+    }
+    std::optional<std::string> topic = peertext(t.topic);
+    if (!topic) return {};
+    ConsolePrintf_fc("Making DDE connection for topic '%s'.\n", topic->c_str());
+    int32_t connected = -1;
+    guarded([&] { connected = DdeConnectNet_fc(topic->c_str()); });
+    if (connected != 0) return {};
+    server.datalinks = true;
+    server.nettopics[t.conversation] = *topic;
+    return {AnswerKind::Accept, {}};
+}
+
+// The value of a net topic's item, or none.
+std::optional<std::string> netdata(const Transaction& t) {
+    std::optional<std::string> topic = peertext(t.topic), item = peertext(t.item);
+    if (!topic || !item) return std::nullopt;
+    char* text = DdeNetData_fc(topic->c_str(), item->c_str());
+    if (!text) return std::nullopt;
+    std::string value = text;
+    freemem_ut(text);
+    return value;
+}
+
+Answer startlink(const Transaction& t) {
+    std::optional<std::string> value;
+    guarded([&] { value = netdata(t); });
+    if (!value) return {};
+    ConsolePrintf_fc("Making data link for item '%s', topic '%s'.\n", peertext(t.item)->c_str(),
+                     peertext(t.topic)->c_str());
+    return {AnswerKind::Accept, {}};
+}
+
+Answer request(const Transaction& t) {
+    if (busy()) return {AnswerKind::Hold, {}};
+    std::optional<std::string> value;
+    guarded([&] {
+        if (t.topic != API_TOPIC) return void(value = netdata(t));
+        std::optional<std::string> call = peertext(t.item);
+        char* answer = call ? RunApiTextCommand_fc(call->c_str()) : nullptr;
+        value = answer ? answer : "";
+        freemem_ut(answer);
+    });
+    if (!value) return {};
+    return {AnswerKind::Data, *value};
+}
+
+Answer execute(const Transaction& t) {
+    if (t.topic != API_TOPIC) return {AnswerKind::NotDone, {}};
+    if (busy()) return {AnswerKind::Hold, {}};
+    guarded([&] { freemem_ut(RunApiTextCommand_fc(t.data.c_str())); });
+    return {AnswerKind::Done, {}};
+}
+
+} // namespace
+
+void StartDdeServer_fc() {
+    if (server.running) return;
+    if (!platform::startExchangeServer(&DdeServerCallback_fc) || !platform::offerService(PRODUCT_NAME_pz)) {
+        platform::stopExchangeServer();
+        CurrentDisplay_fc().MessageBox(0, 3, 3,
+                                       "Could not initialize DDE, so will not be able\nto communicate with other applications.",
+                                       PRODUCT_NAME_pz, false);
+        return;
+    }
+    server.running = true;
+    SetDdeAdviser_fc(&advisenet);
+}
+
+void StopDdeServer_fc() {
+    if (!server.running) return;
+    SetDdeAdviser_fc(nullptr);
+    platform::stopExchangeServer();
+    server = ServerState{};
+}
+
+bool DdeServerRunning_fc() { return server.running; }
+
+Answer DdeServerCallback_fc(const Transaction& t) {
+    switch (t.kind) {
+    case TransactionKind::Connect: return connect(t);
+    case TransactionKind::AdviseStart: return startlink(t);
+    case TransactionKind::Request:
+    case TransactionKind::AdviseRequest: return request(t);
+    case TransactionKind::Execute: return execute(t);
+    case TransactionKind::Disconnect:
+    case TransactionKind::PeerGone:
+        if (t.kind == TransactionKind::Disconnect) ConsolePrintf_fc("Closing DDE connection to %s API.\n", PRODUCT_NAME_pz);
+        server.nettopics.erase(t.conversation);
+        return {};
+    default: return {}; // Confirmed leaves the busy guard alone: it belongs to a running call
+    }
+}
+
+int32_t DdeConnectNet_fc(const char* topic) {
+    if (FindNetByName_fc(topic, topic, true)) return 0;
+    bnet* net = isnetfile(topic) ? ReadOpenNet_fc(topic, true) : nullptr;
+    if (!net) {
+        showerror_sy(-2387, "Data link from another program is requesting net '%s', but can't find it", topic);
+        return -1;
+    }
+    CompileNetAndUpdate_bn(net);
+    UpdateBeliefs_bn(net, true, false, true);
+    return 0;
+}
+
+char* DdeNetData_fc(const char* topic, const char* item) {
+    bnet* net = FindNetByName_fc(topic, topic, true);
+    if (!net) {
+        noteerror_sy(-2388, "data link has requested data for net '%s', but no net of that name is open", topic);
+        return nullptr;
+    }
+    std::string text = std::string(item).substr(0, MAX_PEER_TEXT);
+    size_t open = text.find('(');
+    if (open == std::string::npos) return nullptr;
+    std::string request = text.substr(0, open);
+    bool belief = request == "BEL";
+    if (!belief && request != "UTIL") {
+        noteerror_sy(-2395, "data link has made unknown request '%s', for net '%s'", request.c_str(), topic);
+        return nullptr;
+    }
+    size_t comma = text.find(',', open + 1);
+    if (comma == std::string::npos) {
+        noteerror_sy(-2389, "data link made '%s' request but did not supply two arguments separated by comma: '%s', for net '%s'",
+                     request.c_str(), text.c_str() + open + 1, topic);
+        return nullptr;
+    }
+    std::string nodename = text.substr(open + 1, comma - open - 1);
+    bnode* node = FindNodeNamed_bn(nodename.c_str(), net);
+    if (!node || node->IsStub() || node->innet != net) {
+        noteerror_sy(-2390, "data link has requested data for node '%s', but net '%s' has no node with that name (node title isn't used)",
+                     nodename.c_str(), topic);
+        return nullptr;
+    }
+    if (belief && node->kind == DECISION_NODE) {
+        noteerror_sy(-2391, "data link made '%s' request for node '%s', but that's unavailable because it is a DECISION node",
+                     request.c_str(), nodename.c_str());
+        return nullptr;
+    }
+    if (!belief && node->kind == NATURE_NODE) {
+        noteerror_sy(-2392, "data link made '%s' request for node '%s', but that's unavailable because it is a NATURE node",
+                     request.c_str(), nodename.c_str());
+        return nullptr;
+    }
+    size_t close = text.find(')', comma + 1);
+    if (close == std::string::npos) {
+        noteerror_sy(-2393, "data link made '%s' request that is missing close paranthesis: '%s', for net '%s'",
+                     request.c_str(), text.c_str() + comma + 1, topic);
+        return nullptr;
+    }
+    std::string statetext = text.substr(comma + 1, close - comma - 1);
+    intstate state = StateOfName_bn(statetext.c_str(), node);
+    if (state < 0 || state >= node->var.numstates) {
+        noteerror_sy(-2394, "data link has requested data for state '%s', but node '%s' of net '%s' doesn't have that state (state title isn't used)",
+                     statetext.c_str(), nodename.c_str(), topic);
+        return nullptr;
+    }
+    return valuetext(node, belief, state);
+}
+
+bool DdeServerBusy_fc() { return busy(); }
+
+void KeepDdeServerBusy_fc(bool keep) { server.keptbusy = keep; }
