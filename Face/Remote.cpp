@@ -1,12 +1,17 @@
-// Remote calls without a transport: there is never a conversation, so sends report that
-// nothing could be sent and getters give their no-reply answers. The command texts and the
-// reply readers are whole, for the transport to use.
+// The client side of a link environment: one conversation a process with the running
+// application's topic "API_Text", through the registered transport; the call texts and the
+// readers of their answers. Every client message is an error shown at display level 3.
 
 #include "Face/Remote.h"
+#include "Face/RemoteTransport.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Basic/Error.h"
 #include "Basic/OutChan.h"
@@ -16,11 +21,27 @@
 
 namespace {
 const int32_t NO_REPLY_STATE = -3;
+// Calls may run long (a compile): a request waits up to an hour.
+const int64_t REQUEST_TIMEOUT_MS = 3600000;
+// A call text holds fewer characters than this.
+const size_t MAX_CALL_TEXT = 256;
 
-// Nothing sent: the caller fails after this report.
-bool notsent() {
-    showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz);
-    return false;
+struct ClientState {
+    RemoteTransport_fc transport;
+    bool connected = false;
+};
+ClientState client;
+
+bool hastransport() { return client.transport.connect && client.transport.request; }
+
+const char* reasonof(RemoteError_fc error) {
+    switch (error) {
+    case RemoteError_fc::Busy: return "It was busy";
+    case RemoteError_fc::Timeout: return "Waiting too long for a response";
+    case RemoteError_fc::NotProcessed: return "The transaction was not processed";
+    case RemoteError_fc::Reentrancy: return "Reentrancy problem";
+    default: return "An error occured";
+    }
 }
 
 // Writes one call text into the caller's buffer through a string channel, so the names go
@@ -55,38 +76,110 @@ char* finish(CallText& call, char* buffer, const char* moreargs) {
 }
 
 bool isbeliefseparator(char c) { return c == ',' || std::isspace(static_cast<unsigned char>(c)); }
+
+// The numbers of a beliefs reply, stored while there is room; -1 when something is not a
+// number or out of the float range.
+int32_t readbeliefs(const char* reply, float* beliefs, int32_t room) {
+    const char* pos = reply;
+    for (int32_t i = 0;; ++i) {
+        while (*pos && isbeliefseparator(*pos)) ++pos;
+        if (!*pos) return i;
+        char* end = nullptr;
+        double value = strtodbl_ut(pos, &end, 10);
+        if (end == pos || value > FLT_MAX || value < -FLT_MAX) return -1;
+        if (i < room) beliefs[i] = static_cast<float>(value);
+        pos = end;
+    }
+}
 }  // namespace
 
 // ---- Connection
 
+void SetRemoteTransport_fc(const RemoteTransport_fc& transport) {
+    client.transport = transport;
+    client.connected = false;
+}
+
 int32_t ConnectRemoteAppl_fc() {
+    if (client.connected) return 0;
+    if (hastransport() && client.transport.connect(PRODUCT_NAME_pz, "API_Text")) {
+        client.connected = true;
+        return 0;
+    }
     showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz);
     return -1;
 }
 
-void DisconnectRemoteAppl_fc() {}
-
-// ---- Sends and getters
-
-bool RemoteEnterFinding_fc(const bnode*, int32_t) { return notsent(); }
-bool RemoteRetractNodeFindings_fc(const bnode*) { return notsent(); }
-bool RemoteRetractAllFindings_fc(const bnet*) { return notsent(); }
-bool RemoteSetNetAutoUpdate_fc(const bnet*, int32_t) { return notsent(); }
-bool RemoteFreeNet_fc(const bnet*) { return notsent(); }
-
-int32_t RemoteGetNodeFinding_fc(const bnode*) {
-    notsent();
-    return NO_REPLY_STATE;
+void DisconnectRemoteAppl_fc() {
+    if (!client.connected) return;
+    client.connected = false;
+    if (client.transport.disconnect) client.transport.disconnect();
 }
 
-double RemoteGetNodeValue_fc(const bnode*) {
-    notsent();
-    return UNDEF_DBL;
+void DdeClientCallback_fc(RemoteEvent_fc) {
+    if (!client.connected) return;
+    client.connected = false;
+    showerror_sy(-2341, "%s Application has ended communications", PRODUCT_NAME_pz);
 }
 
-const float* RemoteGetNodeBeliefs_fc(const bnode*) {
-    notsent();
-    return nullptr;
+// ---- Requests
+
+namespace {
+// Sends the call and waits for its answer: true when the call went out (its answer may be
+// empty), false after the report of why not.
+bool sendcall(const char* text, std::string* answer) {
+    if (!text) return false;
+    if (std::strlen(text) >= MAX_CALL_TEXT) {
+        showerror_sy(-2346,
+                     "can't complete command, because it is too complex for DDE communications with %s Application:  %.270s",
+                     PRODUCT_NAME_pz, text);
+        return false;
+    }
+    if (!hastransport()) {
+        showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz);
+        return false;
+    }
+    if (!client.connected) {
+        showerror_sy(-2347, "can't complete command, because DDE communications with %s Application are not established",
+                     PRODUCT_NAME_pz);
+        return false;
+    }
+    RemoteError_fc error = RemoteError_fc::None;
+    if (client.transport.request(text, REQUEST_TIMEOUT_MS, answer, &error)) return true;
+    if (error == RemoteError_fc::None) error = RemoteError_fc::NotProcessed;
+    showerror_sy(-2348, "DDE communication with %s Application failed: %s (%d)", PRODUCT_NAME_pz, reasonof(error),
+                 static_cast<int>(error));
+    return false;
+}
+}  // namespace
+
+char* RequestRemoteAppl_fc(const char* text) {
+    std::string answer;
+    if (!sendcall(text, &answer) || answer.empty()) return nullptr;
+    return newstr_ut(answer.c_str());
+}
+
+bool SendRemoteCommand_fc(const char* text) {
+    std::string answer;
+    return sendcall(text, &answer);
+}
+
+int32_t RemoteIntRequest_fc(const char* text) {
+    std::string answer;
+    if (!sendcall(text, &answer)) return NO_REPLY_STATE;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(answer.c_str(), &end, 10);
+    if (end == answer.c_str() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return NO_REPLY_STATE;
+    return static_cast<int32_t>(value);
+}
+
+double RemoteRealRequest_fc(const char* text) {
+    std::string answer;
+    if (!sendcall(text, &answer)) return UNDEF_DBL;
+    char* end = nullptr;
+    double value = strtodbl_ut(answer.c_str(), &end, 10);
+    return end == answer.c_str() ? UNDEF_DBL : value;
 }
 
 // ---- Call texts and replies
@@ -117,15 +210,7 @@ char* RemoteNetCall_fc(char* buffer, size_t size, const char* function, const ch
 
 bool ReadRemoteBeliefs_fc(const char* reply, float* beliefs, int32_t numstates) {
     if (!reply || !beliefs || numstates < 0) return false;
-    const char* pos = reply;
-    for (int32_t i = 0;; ++i) {
-        while (*pos && isbeliefseparator(*pos)) ++pos;
-        if (!*pos) return i == numstates;
-        if (i == numstates) return false;
-        char* end = nullptr;
-        double value = strtodbl_ut(pos, &end, 10);
-        if (end == pos || value > FLT_MAX || value < -FLT_MAX) return false;
-        beliefs[i] = static_cast<float>(value);
-        pos = end;
-    }
+    return readbeliefs(reply, beliefs, numstates) == numstates;
 }
+
+int32_t CountRemoteBeliefs_fc(const char* reply) { return reply ? readbeliefs(reply, nullptr, 0) : -1; }

@@ -1,31 +1,26 @@
 // The client side of remote calls: a link environment forwards a few programming-interface
 // calls as text to a running application and reads the replies, and report texts get their
-// type markers replaced by a caller's words. No transport exists yet: nothing connects, so
-// every send reports -2343 and fails, and every getter gives its no-reply answer.
+// type markers replaced by a caller's words. The calls go through the registered transport
+// (Face/RemoteTransport.h), one conversation a process; with none registered nothing
+// connects. The forwarders that write a node's or net's call live with the engine.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-struct bnet;
-struct bnode;
-
 // 0 when connected, -1 otherwise (after reporting why).
 int32_t ConnectRemoteAppl_fc();
 void DisconnectRemoteAppl_fc();
 
-// Sends: true when the call went out; false after reporting -2343, so the caller fails.
-bool RemoteEnterFinding_fc(const bnode* node, int32_t state);
-bool RemoteRetractNodeFindings_fc(const bnode* node);
-bool RemoteRetractAllFindings_fc(const bnet* net);
-bool RemoteSetNetAutoUpdate_fc(const bnet* net, int32_t autoupdate);
-bool RemoteFreeNet_fc(const bnet* net);
-
-// Getters: the reply, or -3, UNDEF_DBL and NULL when no reply came.
-int32_t RemoteGetNodeFinding_fc(const bnode* node);
-double RemoteGetNodeValue_fc(const bnode* node);
-// The vector is kept by this module until the next call.
-const float* RemoteGetNodeBeliefs_fc(const bnode* node);
+// The application's answer to a call text (a new text the caller frees), or NULL after
+// the report of why (-2346 too long, -2347 no conversation, -2348 failed) or when it
+// answered nothing.
+char* RequestRemoteAppl_fc(const char* text);
+// Sends a call and drops its answer: true when the call went out.
+bool SendRemoteCommand_fc(const char* text);
+// The answer read as a decimal integer, -3 when none; as a real number, UNDEF_DBL when none.
+int32_t RemoteIntRequest_fc(const char* text);
+double RemoteRealRequest_fc(const char* text);
 
 // The text of a call of `function` on a node, "F (NodeNamed_bn (\"node\", NetNamed_bn
 // (\"net\"))ARGS);", or on a net, "F (NetNamed_bn (\"net\")ARGS);", where ARGS are the
@@ -39,6 +34,8 @@ char* RemoteNetCall_fc(char* buffer, size_t size, const char* function, const ch
 // Reads a beliefs reply: exactly `numstates` numbers into `beliefs`. False for a reply of
 // another length or with something that is not a number.
 bool ReadRemoteBeliefs_fc(const char* reply, float* beliefs, int32_t numstates);
+// How many numbers a beliefs reply holds; -1 when something in it is not a number.
+int32_t CountRemoteBeliefs_fc(const char* reply);
 
 // The marker expansion lives with the vocabularies.
 #include "Face/ApiWords.h"

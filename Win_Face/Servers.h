@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Win_Face/COMFace/ComServer.h"
+#include "Win_Face/FC_Misc/DdeClient.h"
 #include "Win_Face/FC_Misc/DdeServer.h"
 
 // The text editor module's start and stop (its window class); true when it worked.

@@ -190,11 +190,13 @@ void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
     if (start && part == 1) {
         InitKeyTable_fc();
         if (DdeServerEnabled__fc) StartDdeServer_fc();
+        InstallDdeClient_fc(true);
     } else if (start && part == 2) {
         FindHelpFile_fc(true);
     } else if (!start && part == 2) {
         InitTextEditors_fc(false);
         if (DdeServerEnabled__fc) StopDdeServer_fc();
+        InstallDdeClient_fc(false);
     }
     if (!start) InitWindows_fc(false, part);
 }

@@ -3,11 +3,13 @@
 // own vector or shared read-only vectors.
 #include "Bn/api/FindingsApi.h"
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/api/Getters.h"
+#include "Bn/api/LinkForwarding.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -27,6 +29,9 @@ bool checkstate(const bnode* node, intstate state) {
 }
 
 const char* nodename(const bnode* node) { return node->var.name ? node->var.name : ""; }
+
+// A node of a link environment stands for the running application's node of its name.
+bool islinked(const bnode* node) { return node->innet && node->innet->env && node->innet->env->isappl; }
 
 // A refusal of a node that lacks states or levels, at QuickCheck and above.
 bool refuse(bool lacking, int32_t num, const char* format, const bnode* node) {
@@ -136,7 +141,10 @@ double CalcValue_bn(bnode* node) {
 void EnterFinding_bn(bnode* node, intstate state) {
     ApiCallVoid_bn("EnterFinding_bn", FULL_FRAME,
                    [&] { return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) && checkstate(node, state); },
-                   [&] { EnterStateFinding_bn(node, state, true); });
+                   [&] {
+                       EnterStateFinding_bn(node, state, true);
+                       if (islinked(node)) RemoteEnterFinding_fc(node, state);
+                   });
 }
 
 void EnterFindingNot_bn(bnode* node, intstate state) {
@@ -170,7 +178,7 @@ int32_t GetNodeFinding_bn(const bnode* node) {
             return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
                    refuse(!hasstates(node), -5515, "argument 'node' is '%s', which is not discrete or discretized", node);
         },
-        [&] { return FindingCode_bn(node); });
+        [&] { return islinked(node) ? RemoteGetNodeFinding_fc(node) : FindingCode_bn(node); });
 }
 
 const float* GetNodeLikelihood_bn(const bnode* node) {
@@ -232,17 +240,23 @@ double GetNodeCalcValue_bn(bnode* node) {
                              nodename(node));
             return false;
         },
-        [&] { return CalcValue_bn(node); });
+        [&] { return islinked(node) ? RemoteGetNodeValue_fc(node) : CalcValue_bn(node); });
 }
 
 void RetractNodeFindings_bn(bnode* node) {
     ApiCallVoid_bn("RetractNodeFindings_bn", FULL_FRAME,
                    [&] { return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED); },
-                   [&] { ClearNodeFindings_bn(node); });
+                   [&] {
+                       ClearNodeFindings_bn(node);
+                       if (islinked(node)) RemoteRetractNodeFindings_fc(node);
+                   });
 }
 
 void RetractAllFindings_bn(bnet* net) {
     ApiCallVoid_bn("RetractAllFindings_bn", FULL_FRAME,
                    [&] { return CheckNetPassed_pz(net, LINK_USE_ACCEPTED); },
-                   [&] { RetractListFindings_bn(net->nodes); });
+                   [&] {
+                       RetractListFindings_bn(net->nodes);
+                       if (net->env && net->env->isappl) RemoteRetractAllFindings_fc(net);
+                   });
 }

@@ -22,6 +22,7 @@
 #include "Bn/api/Setters.h"
 #include "Bn/model/StateValues.h"
 #include "Face/Remote.h"
+#include "Bn/api/LinkForwarding.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"

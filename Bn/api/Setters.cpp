@@ -8,6 +8,9 @@
 
 #include "Bn/api/Setters.h"
 
+#include "Basic/EnvironRecord.h"
+#include "Bn/api/LinkForwarding.h"
+#include "Bn/model/Net.h"
 #include <climits>
 #include <cstring>
 
@@ -179,8 +182,10 @@ void SetNetAutoUpdate_bn(bnet* net, int32_t autoupdate) {
             return refuseargument_pz(-5524, "argument 'autoupdate' is %d, but should be between 0 and %d inclusive",
                                      autoupdate, 1);
         },
-        // No link environment is ever made, so nothing is sent on to an application.
-        [&] { ChangeNetAutoUpdate_bn(net, autoupdate != 0); });
+        [&] {
+            ChangeNetAutoUpdate_bn(net, autoupdate != 0);
+            if (net->env && net->env->isappl) RemoteSetNetAutoUpdate_fc(net, autoupdate);
+        });
 }
 
 void SetNetElimOrder_bn(bnet* net, const bndlist* order) {

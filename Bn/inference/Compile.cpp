@@ -3,6 +3,7 @@
 // list is handed to the net, and the level is set last.
 #include "Bn/inference/Compile.h"
 
+#include "Bn/api/LinkForwarding.h"
 #include "Basic/CharBuf.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
@@ -274,9 +275,6 @@ rept* compile(bnet* net, bool optimize, bool strict, bool report) {
     return nullptr;
 }
 
-// A net of a link environment: no application can be reached, so nothing is compiled.
-void remotecompile(bnet*) { showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz); }
-
 }  // namespace
 
 rept* CheckNetForCompile_bn(const bndlist& nodes, int32_t mode) {
@@ -306,7 +304,7 @@ void CompileNet_bn(bnet* net) {
     ApiCallVoid_bn(
         "CompileNet_bn", FULL_FRAME, [&] { return CheckNetPassed_pz(net, LINK_USE_ACCEPTED); },
         [&] {
-            if (net->env && net->env->isappl) remotecompile(net);
+            if (net->env && net->env->isappl) RemoteCompileNet_fc(net);
             else CompileNetAndUpdate_bn(net);
         });
 }

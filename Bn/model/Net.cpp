@@ -28,6 +28,7 @@
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
 #include "Face/Remote.h"
+#include "Bn/api/LinkForwarding.h"
 #include "Misc/Equation.h"
 #include "Tarvek/NetChecks.h"
 
