@@ -106,7 +106,7 @@ class CallReader {
         long read = std::strtol(cursor_, &end, 10);
         bool digits = end != cursor_ && std::isdigit(static_cast<unsigned char>(end[-1]));
         if (!digits || errno == ERANGE || read < INT32_MIN || read > INT32_MAX) {
-            showerror_sy(-2576, "malformed integer '%.10s'", cursor_);
+            showerror_sy(-2580, "malformed integer '%.10s'", cursor_);
             return false;
         }
         value = static_cast<int32_t>(read);
