@@ -324,3 +324,10 @@ bnet* ReadNetFile_bn(filespec* file, int32_t mode) {
     if (net && mode == READ_FOR_WINDOWS) ViewServices_bn().OpenViewWindows_vn(net);
     return net;
 }
+
+bnet* ReadNetFileAt_bn(const char* path, int32_t mode) {
+    filespec* file = newfilespec_ut(newstr_ut(path ? path : ""), env_sy);
+    bnet* net = ReadNetFile_bn(file, mode);
+    freefilespec_ut(file);
+    return net;
+}

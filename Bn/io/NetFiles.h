@@ -33,6 +33,8 @@ void WriteNetFile_bn(bnet* net, filespec* file);
 // Reads a net (see NetReadMode_bn) checked and repaired; in mode 2 the windows of its
 // views are opened. None when no net could be read.
 bnet* ReadNetFile_bn(filespec* file, int32_t mode);
+// ReadNetFile_bn of the file at `path`.
+bnet* ReadNetFileAt_bn(const char* path, int32_t mode);
 // The read proper, with the check and its repair as asked. A report thrown while the net
 // is prepared ends the preparation: the net read so far is returned.
 bnet* ReadNetFromFile_bn(filespec* file, int32_t mode, bool check, bool repair);

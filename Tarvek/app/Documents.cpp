@@ -11,6 +11,7 @@
 #include "Basic/Types.h"
 #include "Basic/EnvironRecord.h"
 #include "Bn/api/Getters.h"
+#include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 #include "Face/FileQuestions.h"
@@ -103,15 +104,8 @@ window_fc* NetWindowForFile_fc(const char* path, bool* found) {
 }
 
 bnet* ReadNetWithWindows_fc(const char* path) {
-    inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
-    if (!chan) {
-        showerror_sy(-2292, "couldn't open the net file '%s'", path);
-        return nullptr;
-    }
-    bnet* net = ReadNetText_bn(chan, path);
-    closeinchan_sy(&chan);
+    bnet* net = ReadNetFileAt_bn(path, READ_FOR_WINDOWS);
     if (!net) return nullptr;
-    if (!net->filename) net->filename = newstr_ut(path);
     KeepProgramNet_fc(net);
     ConsolePrintf_fc("Net '%s' read from '%s' (no net window yet).\n", GetNetName_bn(net), path);
     return net;

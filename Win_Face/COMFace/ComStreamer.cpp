@@ -7,6 +7,7 @@
 #include "Basic/InChan.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
+#include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 
@@ -20,16 +21,8 @@ namespace result = platform::result;
 namespace {
 
 bnet* readnet(const filespec* file) {
-    const char* path = file->name ? file->name : "";
-    inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
-    if (!chan) {
-        showerror_sy(-2292, "couldn't open the net file '%s'", path);
-        return nullptr;
-    }
-    bnet* net = ReadNetText_bn(chan, path);
-    closeinchan_sy(&chan);
+    bnet* net = ReadNetFileAt_bn(file->name, READ_WITH_VIEWS);
     if (!net) return nullptr;
-    if (!net->filename) net->filename = newstr_ut(path);
     AutomationNets_fc().push_back(RecordHandle_fc::of(net));
     return net;
 }
