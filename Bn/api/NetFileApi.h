@@ -5,6 +5,6 @@
 struct bnet;
 struct filespec;
 
-// Writes the net to the file the spec names (into it when it is tied to an open file), as
+// Writes the net to the file its file spec names (into it when it is tied to an open file), as
 // a save does: the net then names that file and counts as unmodified.
 void WriteNet_bn(bnet* net, filespec* file);

@@ -22,9 +22,6 @@
 
 namespace {
 
-// What the child found of the application's automation members, for the parent.
-constexpr const char* kNoVisible = "Tarvek has no Visible property to put yet";
-
 QProcess* RunWithBus(const QStringList& command, const QProcessEnvironment& env) {
     auto* process = new QProcess;
     process->setProcessEnvironment(env);
@@ -44,8 +41,7 @@ TEST(ViewerBusGuiTest, TheViewerStartsDrivesAndEndsTarvek) {
                                     << child->readAllStandardError().toStdString();
     QFile report(dir.filePath("report.txt"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << child->readAllStandardOutput().toStdString();
-    std::string found = report.readAll().toStdString();
-    if (found == kNoVisible) GTEST_SKIP() << kNoVisible << ": the real program's run waits for it";
+    ASSERT_EQ(report.readAll().toStdString(), "ok");
 
     // The real program under both: it exits 0, leaves its picture and no Tarvek.
     if (std::string(KROD_XVFB_RUN).empty()) GTEST_SKIP() << "xvfb-run is not installed";
@@ -85,7 +81,6 @@ TEST_F(ViewerBusChild, RunsTheViewerAgainstTheBuiltTarvek) {
     platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
     ASSERT_TRUE(platform::startBusClient(argc, argv));
     ASSERT_FALSE(platform::busNameHasOwner(comids_fc::BUS_NAME));
-    std::string report = "ok";
     {
         auto kit = platform::forms::QtToolkit::make(argc, argv);
         kit->addPictures(ViewerPictures());
@@ -96,13 +91,8 @@ TEST_F(ViewerBusChild, RunsTheViewerAgainstTheBuiltTarvek) {
         kit->show(main);
         main.onLoad();
         EXPECT_TRUE(platform::busNameHasOwner(comids_fc::BUS_NAME)) << "Tarvek does not own its bus name";
-        bool started = main.applicationStarted;
-        if (!started) {
-            ASSERT_EQ(answerer.boxTexts.size(), 1u);
-            EXPECT_EQ(answerer.boxTexts[0].rfind("K_ROD could not start Tarvek: ", 0), 0u) << answerer.boxTexts[0];
-            ASSERT_NE(answerer.boxTexts[0].find("not implemented"), std::string::npos) << answerer.boxTexts[0];
-            report = kNoVisible;
-        } else {
+        ASSERT_TRUE(main.applicationStarted) << (answerer.boxTexts.empty() ? "" : answerer.boxTexts[0]);
+        {
             // A second look at the application: it is hidden.
             platform::ObjectRef other;
             ASSERT_FALSE(platform::failed(
@@ -142,14 +132,12 @@ TEST_F(ViewerBusChild, RunsTheViewerAgainstTheBuiltTarvek) {
 
         main.nmuExit_Click();
         EXPECT_TRUE(main.ended);
-        if (started) {
-            EXPECT_TRUE(platform::waitForBusName(comids_fc::BUS_NAME, 60000, true)) << "Tarvek did not quit";
-        }
+        EXPECT_TRUE(platform::waitForBusName(comids_fc::BUS_NAME, 60000, true)) << "Tarvek did not quit";
     }
     platform::stopPlatform();
     QFile out(reportPath);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(report.c_str());
+    out.write("ok"); // reached only when every step above held
 }
 
 } // namespace
