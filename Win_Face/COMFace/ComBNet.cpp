@@ -1,10 +1,13 @@
 // The members of `BNet`: the net's texts, user fields, automatic updating and elimination
-// order, its node lists, new nodes, compiling, retracting findings, the probability of the findings, and
-// deleting the net. After `Delete` the object holds no net, so every later call is refused
+// order, its node lists, new nodes, compiling, retracting findings, the probability of the findings, writing
+// it to a file, and deleting the net. After `Delete` the object holds no net, so every later call is refused
 // as one passing none; a net freed by other means is refused as deleted.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/Strings.h"
+#include "Bn/api/NetFileApi.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeApi.h"
@@ -187,6 +190,27 @@ ResultCode getCaseProbability(Object& self, ComArgs_fc&, pf::Value& out) {
     return netmember(self, "BNet.GetCaseProbability", [&](bnet* net) { out = pf::Value::real8(CaseProbability_bn(net)); });
 }
 
+// ---- Writing the net: the safe whole-net save, views and all
+
+ResultCode saveAs(Object& self, ComArgs_fc& args, pf::Value&) {
+    return netmember(self, "BNet.SaveAs", [&](bnet* net) {
+        std::string keep;
+        const char* name = TextArg_fc(args[0], keep, true);
+        filespec* file = newfilespec_ut(newstr_ut(name ? name : ""), net->env);
+        WriteNet_bn(net, file);
+        freefilespec_ut(file);
+    });
+}
+
+// No object, or one that is no `Streamer`, passes no file spec: the interface refuses it.
+ResultCode writeNet(Object& self, ComArgs_fc& args, pf::Value&) {
+    return netmember(self, "BNet.Write", [&](bnet* net) {
+        bool gone = false;
+        filespec* file = StreamerFileArg_fc(args[0], &gone);
+        if (!gone) WriteNet_bn(net, file);
+    });
+}
+
 } // namespace
 
 void AddBNetMembers_fc(pf::DispatchTable& table) {
@@ -209,4 +233,6 @@ void AddBNetMembers_fc(pf::DispatchTable& table) {
     table.on("RetractFindings", Method, retractFindings);
     table.on("GetCaseProbability", Method, getCaseProbability);
     table.on("NewNodeList", Method, newNodeList);
+    table.on("SaveAs", Method, saveAs);
+    table.on("Write", Method, writeNet);
 }

@@ -59,16 +59,6 @@ ResultCode itemObject(const bndlist* list, int32_t index, pf::Value& out) {
     return result::Ok;
 }
 
-// The file spec of a `Streamer` argument; none for no object, and NULL after the report
-// of a file spec that is gone.
-filespec* streamof(const pf::Value& arg, bool* gone) {
-    *gone = false;
-    auto* stream = ComObjectOf_fc<StreamerObj_fc>(arg, "Streamer");
-    if (!stream) return nullptr;
-    *gone = !ComFileSpecThere_fc(stream->filespec);
-    return stream->filespec.get<filespec>();
-}
-
 // ---- Access
 
 // A snapshot of new objects, one per entry now; reports stay pending, with no error
@@ -223,7 +213,7 @@ ResultCode readCase(Object& self, ComArgs_fc& args, pf::Value& out) {
     return ComListMember_fc(self, "BNodes.ReadCase", [&](BNodesObj_fc& obj) {
         const bndlist* list = needlist(obj);
         bool gone = false;
-        filespec* file = streamof(args[1], &gone);
+        filespec* file = StreamerFileArg_fc(args[1], &gone);
         if (!list || gone) return;
         int64_t posn = intof(args[0]), id = intof(args[2]);
         double freq = 0;
@@ -238,7 +228,7 @@ ResultCode writeCase(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComListMember_fc(self, "BNodes.WriteCase", [&](BNodesObj_fc& obj) {
         const bndlist* list = needlist(obj);
         bool gone = false;
-        filespec* file = streamof(args[0], &gone);
+        filespec* file = StreamerFileArg_fc(args[0], &gone);
         if (list && !gone) WriteCase_bn(list, file, args[1].integer, args[2].deref().real);
     });
 }
@@ -261,7 +251,7 @@ ResultCode caseFileRevisesCPTs(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComListMember_fc(self, "BNodes.CaseFileRevisesCPTs", [&](BNodesObj_fc& obj) {
         const bndlist* list = needlist(obj);
         bool gone = false;
-        filespec* file = streamof(args[0], &gone);
+        filespec* file = StreamerFileArg_fc(args[0], &gone);
         if (list && !gone) CaseFileRevisesProbs_bn(file, list, args[1].integer, args[2].deref().real);
     });
 }

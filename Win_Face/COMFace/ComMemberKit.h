@@ -75,6 +75,10 @@ bool ComStateInside_fc(intstate state, const bnode* node);
 // Refuses a parent index outside the node's parents, at every checking level.
 bool ComParentInside_fc(int32_t index, const bnode* node);
 
+// The file spec of a `Streamer` argument; NULL for no object or another kind of object,
+// and NULL with `gone` set after the report of a file spec that is gone.
+filespec* StreamerFileArg_fc(const platform::Value& arg, bool* gone);
+
 // Floats for one entry per state: inside the call for up to 30 states, else allocated.
 class StateFloats_fc {
   public:

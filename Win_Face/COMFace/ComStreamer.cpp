@@ -18,6 +18,14 @@ using pf::ObjectRef;
 using pf::ResultCode;
 namespace result = platform::result;
 
+filespec* StreamerFileArg_fc(const pf::Value& arg, bool* gone) {
+    *gone = false;
+    auto* stream = ComObjectOf_fc<StreamerObj_fc>(arg, "Streamer");
+    if (!stream) return nullptr;
+    *gone = !ComFileSpecThere_fc(stream->filespec);
+    return stream->filespec.get<filespec>();
+}
+
 namespace {
 
 bnet* readnet(const filespec* file) {

@@ -166,3 +166,31 @@ TEST_F(ComBNetTest, AfterDeleteEveryMemberIsRefusedAsPassingNoNet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComBNetTest, SaveAsAndWriteGiveTheSameFileWhichReadsBackWithItsView) {
+    const std::string saved = logdir.file("saved.dne");
+    ASSERT_EQ(call(net, "SaveAs", Method, {pf::Value::utf8(saved)}), result::Ok) << description();
+    EXPECT_EQ(std::string(record()->filename), saved);
+    const std::string text = ReadWholeFile(saved);
+    EXPECT_NE(text.find("\tvisual V"), std::string::npos) << text; // NewBNet's net has a view
+
+    const std::string written = logdir.file("written.dne");
+    ObjectRef stream = made(app, "FileNamed", {pf::Value::utf8(written)});
+    traces();
+    ASSERT_EQ(call(net, "Write", Method, {pf::Value::objectOf(stream)}), result::Ok) << description();
+    EXPECT_EQ(traces(), std::vector<std::string>{"BNet.Write"});
+    EXPECT_EQ(ReadWholeFile(written), text);
+
+    ObjectRef back = made(made(app, "FileNamed", {pf::Value::utf8(saved)}), "ReadBNet", {pf::Value::int16(0)});
+    ASSERT_TRUE(back) << description();
+    EXPECT_EQ(get(get(back, "Nodes").object, "Count").integer, 2);
+}
+
+TEST_F(ComBNetTest, WriteWithoutAStreamerIsRefusedAndWritesNothing) {
+    EXPECT_TRUE(pf::failed(call(net, "Write", Method, {pf::Value::objectOf(ObjectRef())})));
+    EXPECT_TRUE(pf::failed(call(net, "Write", Method, {pf::Value::objectOf(a)}))); // a BNode, no Streamer
+}
+
+} // namespace

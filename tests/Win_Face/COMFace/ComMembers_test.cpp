@@ -52,7 +52,6 @@ TEST_F(ComMembersTest, ANetBuiltByItsMembersGivesHandComputedBeliefs) {
     EXPECT_EQ(pf::takeErrorRecord()->description, "BNode.EnterFinding: Node 'B' doesn't have a state named 'nosuch'");
     EXPECT_TRUE(pf::failed(call(a, "GetBelief", Method, {pf::Value::int32(2)}))); // outside the node's states
     EXPECT_TRUE(pf::failed(call(b, "CPTable", Put, {ints({0}), reals({0.5, 0.25, 0.25})}))); // one entry too many
-    EXPECT_EQ(call(net, "SaveAs", Method, {pf::Value::utf8("x.dne")}), result::NotImplemented); // not built yet
 
     pf::Value visible, user;
     ASSERT_EQ(call(app, "Visible", Get, {}, &visible), result::Ok);
