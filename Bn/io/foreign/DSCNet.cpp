@@ -52,26 +52,6 @@ void skipblock(parser* p, bool opened) {
         p->skipstructure('{', '}', true);
 }
 
-// The context of the parser's messages, put back when a block ends however it ends.
-class contextkeeper {
-  public:
-    contextkeeper(parser* p, const char* what, const char* name)
-        : p_(p), what_(p->what), objname_(p->objname) {
-        p->what = what;
-        p->objname = name;
-    }
-    ~contextkeeper() {
-        p_->what = what_;
-        p_->objname = objname_;
-    }
-    contextkeeper(const contextkeeper&) = delete;
-    contextkeeper& operator=(const contextkeeper&) = delete;
-
-  private:
-    parser* p_;
-    const char* what_;
-    const char* objname_;
-};
 
 // ---- Node blocks ----
 
@@ -205,7 +185,9 @@ void makenode(bnet* net, vnet* view, const char* text, const nodespec& spec) {
 void readnodeblock(parser* p, bnet* net, vnet* view) {
     char name[DSC_WORD_LEN + 1];
     readword(p, name);
-    contextkeeper context(p, "node block", name);
+    ForeignParserContext_bn context(p);
+    p->what = "node block";
+    p->objname = name;
     bool opened = false;
     try {
         if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4005, "missing '{'"));
@@ -321,7 +303,9 @@ void readrow(parser* p, bnode* child) {
 }
 
 void readprobblock(parser* p, bnet* net) {
-    contextkeeper context(p, "probability block", nullptr);
+    ForeignParserContext_bn context(p);
+    p->what = "probability block";
+    p->objname = nullptr;
     char name[DSC_WORD_LEN + 1] = "";
     bool opened = false;
     try {

@@ -7,12 +7,34 @@
 
 #include <cstdint>
 
+#include "Basic/Parser.h"
+
 class insource;
-class parser;
 struct bnet;
 struct bnode;
 struct rept;
 struct vnet;
+
+// The context of the parser's messages (what is read, of which object, which field), put
+// back when a block ends however it ends.
+class ForeignParserContext_bn {
+  public:
+    explicit ForeignParserContext_bn(parser* p)
+        : p_(p), what_(p->what), objname_(p->objname), fieldname_(p->fieldname) {}
+    ~ForeignParserContext_bn() {
+        p_->what = what_;
+        p_->objname = objname_;
+        p_->fieldname = fieldname_;
+    }
+    ForeignParserContext_bn(const ForeignParserContext_bn&) = delete;
+    ForeignParserContext_bn& operator=(const ForeignParserContext_bn&) = delete;
+
+  private:
+    parser* p_;
+    const char* what_;
+    const char* objname_;
+    const char* fieldname_;
+};
 
 // ---- The common entry ----
 

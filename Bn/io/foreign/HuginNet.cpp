@@ -237,25 +237,6 @@ bool currentformat(parser* p) {
     return streqli(word, "net");
 }
 
-// The context of the parser's messages, put back when a block ends however it ends.
-class contextkeeper {
-  public:
-    explicit contextkeeper(parser* p)
-        : p_(p), what_(p->what), objname_(p->objname), fieldname_(p->fieldname) {}
-    ~contextkeeper() {
-        p_->what = what_;
-        p_->objname = objname_;
-        p_->fieldname = fieldname_;
-    }
-    contextkeeper(const contextkeeper&) = delete;
-    contextkeeper& operator=(const contextkeeper&) = delete;
-
-  private:
-    parser* p_;
-    const char* what_;
-    const char* objname_;
-    const char* fieldname_;
-};
 
 // One "name = value" statement of a block; false when the block ended inside it.
 bool readfield(foreignblock_bn& block, ForeignFieldFinder_bn finder) {
@@ -293,7 +274,7 @@ bool readfield(foreignblock_bn& block, ForeignFieldFinder_bn finder) {
 void ReadForeignBlock_bn(foreignblock_bn& block, const char* kind, ForeignBegin_bn begin,
                          ForeignFieldFinder_bn finder) {
     parser* p = block.p;
-    contextkeeper context(p);
+    ForeignParserContext_bn context(p);
     p->what = kind;
     p->objname = nullptr;
     p->fieldname = nullptr;
