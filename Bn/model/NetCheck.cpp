@@ -51,6 +51,14 @@ rept* recordcheck_bn::Count(rept* report) {
 bool recordcheck_bn::Aborted() { return abortstate_ut == USER_ABORT; }
 
 // An aborted check vouches for nothing it did not reach.
+rept* recordcheck_bn::Error(int32_t num, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    rept* report = vshowerror_sy(num, fmt, args);
+    va_end(args);
+    return Count(report);
+}
+
 bool recordcheck_bn::Passed() const {
     return errors_ == 0 && !Aborted() && newesterror(env_) == newest_;
 }
@@ -64,14 +72,6 @@ void setfix(rept* report, int32_t state) {
     if (report && !report->IsPermanent()) report->fixstate = state;
 }
 
-rept* error(recordcheck_bn& check, int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
-rept* error(recordcheck_bn& check, int32_t num, const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    rept* report = vshowerror_sy(num, fmt, args);
-    va_end(args);
-    return check.Count(report);
-}
 
 const char* nodename(const bnode* node) { return node->var.name ? node->var.name : "<nameless>"; }
 
@@ -181,7 +181,7 @@ class NetChecker {
             }
         }
         if (!firstduplicate || stopped()) return;
-        rept* report = error(check_, -1407,
+        rept* report = check_.Error(-1407,
                              "`%s` of %s '%s' contains duplicate node(s) (eg, node '%s' is duplicated)",
                              listname(list), BNET_WORD, netname(), firstduplicate);
         if (!repair_) return;
@@ -205,7 +205,7 @@ class NetChecker {
         if (findsym_sy(table, name) < 0) {
             rept* report = nullptr;
             if (!quiet_)
-                report = error(check_, -1405, "'%s' in %s is not in the symbol table of %s '%s'",
+                report = check_.Error(-1405, "'%s' in %s is not in the symbol table of %s '%s'",
                                name, listname(list), BNET_WORD, netname());
             if (repair_ || quiet_) {
                 insertsym_sy(table, name, node, false);
@@ -219,7 +219,7 @@ class NetChecker {
     }
 
     void renameclash(const NetList& list, bnode* node) {
-        rept* report = error(check_, -1406, "'%s' is a duplicate node name in `%s` of %s '%s'",
+        rept* report = check_.Error(-1406, "'%s' is a duplicate node name in `%s` of %s '%s'",
                              node->var.name, listname(list), BNET_WORD, netname());
         if (!repair_) return;
         char* name = UniqueNodeName_bn("Fix", net_, 2);
@@ -258,7 +258,7 @@ class NetChecker {
         bool fits = node && ((TYPEOF(node) == BNODE_TYPE && list.nodesallowed) ||
                              (TYPEOF(node) == STUB_TYPE && list.stubsallowed));
         if (fits) return true;
-        rept* report = error(check_, -1408,
+        rept* report = check_.Error(-1408,
                              "`%s` of %s '%s' contains something of the wrong type (its type is %s)",
                              listname(list), BNET_WORD, netname(),
                              node ? typename_sy(TYPEOF(node)) : "NULL");
@@ -268,7 +268,7 @@ class NetChecker {
 
     void checkdefinitionflag(const NetList& list, bnode* node) {
         if (node->isdef == list.definitions) return;
-        rept* report = error(check_, -1455, "`%s` of %s '%s' contains node '%s', whose `%s` field is %s",
+        rept* report = check_.Error(-1455, "`%s` of %s '%s' contains node '%s', whose `%s` field is %s",
                              listname(list), BNET_WORD, netname(), nodename(node),
                              NodeFieldNames_bn[ISDEFINE_FIELD], node->isdef ? "TRUE" : "FALSE");
         if (!repair_) return;
@@ -278,7 +278,7 @@ class NetChecker {
 
     void checkowner(const NetList& list, bnode* node) {
         if (node->innet == net_) return;
-        rept* report = error(check_, -1410, "`%s` of %s '%s' contains node '%s', whose NET field is not this %s",
+        rept* report = check_.Error(-1410, "`%s` of %s '%s' contains node '%s', whose NET field is not this %s",
                              listname(list), BNET_WORD, netname(), nodename(node), BNET_WORD);
         if (!repair_) return;
         node->innet = net_;
@@ -287,7 +287,7 @@ class NetChecker {
 
     void checknochildren(const NetList& list, bnode* node) {
         if (node->succs.count <= 0) return;
-        rept* report = error(check_, -1411,
+        rept* report = check_.Error(-1411,
                              "`%s` of %s '%s' contains node '%s', which has children (`%s` not supposed to)",
                              listname(list), BNET_WORD, netname(), nodename(node), listname(list));
         if (!repair_) return;
@@ -304,7 +304,7 @@ class NetChecker {
             if (!parent || TYPEOF(parent) != BNODE_TYPE || haschild(parent, node)) continue;
             rept* report = nullptr;
             if (!quiet_)
-                report = error(check_, -1412,
+                report = check_.Error(-1412,
                                "%s of node '%s' in %s '%s' does not contain node '%s', but the %s "
                                "relationship indicates it should",
                                NodeFieldNames_bn[CHILDREN_FIELD], nodename(parent), BNET_WORD, netname(),
@@ -360,11 +360,11 @@ bool CheckNetRecord_bn(bnet* net, bool show, bool repair, bool quietrepair, bool
     recordcheck_bn check(NetFieldNames_bn, BNET_WORD, object, repair, show);
     if (abortstate_ut == USER_ABORT) abortstate_ut = 0;
     if (!net) {
-        error(check, -1400, "%s is NULL", BNET_WORD);
+        check.Error(-1400, "%s is NULL", BNET_WORD);
         return false;
     }
     if (TYPEOF(net) != BNET_TYPE) {
-        error(check, -1401, "%s has bad type field (%d)", BNET_WORD, static_cast<int>(TYPEOF(net)));
+        check.Error(-1401, "%s has bad type field (%d)", BNET_WORD, static_cast<int>(TYPEOF(net)));
         return false;
     }
     NetChecker(net, check, show, repair, quietrepair, checknames, checkfindings).Run(checkviews);

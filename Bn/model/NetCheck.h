@@ -26,6 +26,8 @@ class recordcheck_bn {
     void SetObject(const char* object) { checkobject_sy = object; }
     // Counts the report when it is an error; returns it.
     rept* Count(rept* report);
+    // Shows an error of the check and counts it; returns it.
+    rept* Error(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
     // Counts a failed nested check.
     void CountFailed(bool passed) {
         if (!passed) ++errors_;

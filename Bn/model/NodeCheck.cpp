@@ -93,13 +93,6 @@ class NodeChecker {
     bool going() const { return !stopped_ && !recordcheck_bn::Aborted(); }
     Variable& var() { return node_->var; }
 
-    rept* error(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4) {
-        va_list args;
-        va_start(args, fmt);
-        rept* report = vshowerror_sy(num, fmt, args);
-        va_end(args);
-        return check_.Count(report);
-    }
     // A report of a field validator, shown once it carries this check's wording.
     void shown(rept* report) {
         if (!report) return;
@@ -124,7 +117,7 @@ class NodeChecker {
 
     void checkfieldslist() {
         if (!present(FIELDS_FIELD) || !node_->isdef || node_->define) return;
-        rept* report = error(-1421, "%s '%s' is a defining node (%s=TRUE), but has no %s", NODE_WORD,
+        rept* report = check_.Error(-1421, "%s '%s' is a defining node (%s=TRUE), but has no %s", NODE_WORD,
                              name(), field(ISDEFINE_FIELD), field(FIELDS_FIELD));
         if (!repair_) return;
         auto* define = static_cast<definerec*>(newmem_ut(sizeof(definerec)));
@@ -137,7 +130,7 @@ class NodeChecker {
         if (!present(KIND_FIELD)) return;
         check_.Count(checkenum(&node_->kind, 4, 0, 7, NATURE_NODE, -1419, KIND_FIELD));
         if (!going() || (node_->kind == DISCONNECT_NODE) == node_->IsStub()) return;
-        rept* report = error(-1471, "%s '%s' has `%s` which doesn't match its type (re: DISCONNECTED_NODE)",
+        rept* report = check_.Error(-1471, "%s '%s' has `%s` which doesn't match its type (re: DISCONNECTED_NODE)",
                              NODE_WORD, name(), field(KIND_FIELD));
         if (!repair_) return;
         node_->kind = node_->IsStub() ? DISCONNECT_NODE : NATURE_NODE;
@@ -154,7 +147,7 @@ class NodeChecker {
         check_.Count(checkenum(&var().measure, 4, 0, 6, LOCAL, -1446, MEASURE_FIELD));
         if (!going() || !present(DISCRETE_FIELD) || var().discrete != CONTINUOUS) return;
         if (var().measure != NOMINAL && var().measure != LOCAL) return;
-        rept* report = error(-1447, "%s '%s' is %s, but its `%s` is not at least %s", NODE_WORD, name(),
+        rept* report = check_.Error(-1447, "%s '%s' is %s, but its `%s` is not at least %s", NODE_WORD, name(),
                              DiscretenessNames_bn[CONTINUOUS], field(MEASURE_FIELD), MeasureNames_bn[ORDINAL]);
         if (!repair_) return;
         var().measure = ORDINAL;
@@ -172,7 +165,7 @@ class NodeChecker {
         if (!present(NUMSTATES_FIELD)) return;
         int32_t minimum = var().discrete == DISCRETE ? 1 : 0;
         if (var().numstates < minimum) {
-            rept* report = error(-1421, "`%s` of %s %s '%s' is less than %d (=%d)", field(NUMSTATES_FIELD),
+            rept* report = check_.Error(-1421, "`%s` of %s %s '%s' is less than %d (=%d)", field(NUMSTATES_FIELD),
                                  discreteword(var().discrete), NODE_WORD, name(), minimum, var().numstates);
             if (repair_) {
                 var().numstates = minimum;
@@ -191,7 +184,7 @@ class NodeChecker {
         // A private list shorter than the states is grown (with repair) before it is judged.
         if (names && !isblockmarker_ut(names) && !IsStandardNames_bn(names) && !holds(names, count)) {
             size_t have = blocksize_ut(names) / sizeof(char*);
-            rept* report = error(-1451, "`%s` of %s '%s' is bad, because it has room for %ld names, not %ld",
+            rept* report = check_.Error(-1451, "`%s` of %s '%s' is bad, because it has room for %ld names, not %ld",
                                  field(STATES_FIELD), NODE_WORD, name(), static_cast<long>(have),
                                  static_cast<long>(count));
             if (!repair_) return;
@@ -232,7 +225,7 @@ class NodeChecker {
             return;
         }
         if (!needslevels()) return;
-        rept* report = error(-1475,
+        rept* report = check_.Error(-1475,
                              "missing `%s` for discretized node '%s' (i.e. a continuous variable with a "
                              "finite number of states but no range thresholds)",
                              field(LEVELS_FIELD), name());
@@ -263,7 +256,7 @@ class NodeChecker {
     void checknumparents() {
         if (!present(NUMPARENTS_FIELD)) return;
         if (node_->preds.count < 0) {
-            rept* report = error(-1423, "`%s` of %s '%s' is less than zero (=%d)", field(NUMPARENTS_FIELD),
+            rept* report = check_.Error(-1423, "`%s` of %s '%s' is less than zero (=%d)", field(NUMPARENTS_FIELD),
                                  NODE_WORD, name(), node_->preds.count);
             if (repair_) {
                 node_->preds.count = 0;
@@ -271,7 +264,7 @@ class NodeChecker {
             }
         }
         if (going() && node_->preds_self.count < 1) {
-            rept* report = error(-1473, "`%s` of %s '%s' is less than one (=%d)", field(NUMPARENTS_FIELD),
+            rept* report = check_.Error(-1473, "`%s` of %s '%s' is less than one (=%d)", field(NUMPARENTS_FIELD),
                                  NODE_WORD, name(), node_->preds_self.count);
             if (repair_) {
                 makenodealone();
@@ -284,7 +277,7 @@ class NodeChecker {
         if (!present(PARENTS_FIELD)) return;
         bndlist& family = node_->preds_self;
         if (family.capacity < family.count) {
-            rept* report = error(-1472, "`%s` of %s '%s' is too small (%d instead of %d)", field(PARENTS_FIELD),
+            rept* report = check_.Error(-1472, "`%s` of %s '%s' is too small (%d instead of %d)", field(PARENTS_FIELD),
                                  NODE_WORD, name(), family.capacity, family.count);
             if (!repair_) return;
             // The array holds fewer entries than counted: only its own room can be trusted.
@@ -295,7 +288,7 @@ class NodeChecker {
         }
         if (!readablefamily(family)) return;
         if (family.last() != node_) {
-            rept* report = error(-1443, "%s '%s' does not have itself after the end of its `%s` list", NODE_WORD,
+            rept* report = check_.Error(-1443, "%s '%s' does not have itself after the end of its `%s` list", NODE_WORD,
                                  name(), field(PARENTS_FIELD));
             if (repair_) {
                 family.add(node_);
@@ -304,7 +297,7 @@ class NodeChecker {
             }
         }
         if (going() && node_->preds.count != family.count - 1) {
-            rept* report = error(-1480, "preds has %d elements, but should have one fewer than preds_self (%d)",
+            rept* report = check_.Error(-1480, "preds has %d elements, but should have one fewer than preds_self (%d)",
                                  node_->preds.count, family.count);
             if (repair_) {
                 remakeparents();
@@ -312,7 +305,7 @@ class NodeChecker {
             }
         }
         if (going() && node_->preds.items != family.items && !(node_->preds.count == 0 && !node_->preds.items)) {
-            rept* report = error(-1481, "preds doesn't share array with preds_self");
+            rept* report = check_.Error(-1481, "preds doesn't share array with preds_self");
             if (repair_) {
                 remakeparents();
                 setfix(report, WAS_FIXED);
@@ -325,7 +318,7 @@ class NodeChecker {
         bnode*& parent = node_->preds_self.items[index];
         if (!parent) return;  // an entry repair emptied
         if (!isnoderecord(parent)) {
-            rept* report = error(-1425, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD,
+            rept* report = check_.Error(-1425, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD,
                                  name(), field(PARENTS_FIELD));
             if (repair_) {
                 parent = nullptr;
@@ -337,7 +330,7 @@ class NodeChecker {
         const bndlist& children = parent->succs;
         if (children.items && children.count <= children.capacity && listholds(children, node_, children.count))
             return;
-        rept* report = error(-1426, "%s '%s' is a parent of '%s', but it doesn't have %s on its `%s` list", NODE_WORD,
+        rept* report = check_.Error(-1426, "%s '%s' is a parent of '%s', but it doesn't have %s on its `%s` list", NODE_WORD,
                              parent->var.name ? parent->var.name : "<nameless>", name(), name(),
                              field(CHILDREN_FIELD));
         if (!repair_) return;
@@ -349,7 +342,7 @@ class NodeChecker {
         if (!present(CHILDREN_FIELD)) return;
         bndlist& children = node_->succs;
         if (children.count < 0) {
-            rept* report = error(-1427, "`%s` of %s '%s' is less than zero (=%d)", field(CHILDREN_FIELD), NODE_WORD,
+            rept* report = check_.Error(-1427, "`%s` of %s '%s' is less than zero (=%d)", field(CHILDREN_FIELD), NODE_WORD,
                                  name(), children.count);
             if (!repair_) return;
             children.count = 0;
@@ -371,14 +364,14 @@ class NodeChecker {
     rept* checkchild(bnode* child, int64_t label) {
         const char* list = field(CHILDREN_FIELD);
         if (!child || TYPEOF(child) != BNODE_TYPE)
-            return error(-1429, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(), list);
+            return check_.Error(-1429, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(), list);
         const char* childname = child->var.name ? child->var.name : "<nameless>";
         if (child->label == label)
-            return error(-1430, "%s '%s' has duplicates of node '%s' in its `%s` list", NODE_WORD, name(),
+            return check_.Error(-1430, "%s '%s' has duplicates of node '%s' in its `%s` list", NODE_WORD, name(),
                          childname, list);
         const bndlist& family = child->preds_self;
         if (readablefamily(family) && !listholds(family, node_, family.count - 1))
-            return error(-1431, "%s '%s' is not a parent of '%s', but it has %s on its `%s` list", NODE_WORD,
+            return check_.Error(-1431, "%s '%s' is not a parent of '%s', but it has %s on its `%s` list", NODE_WORD,
                          name(), childname, childname, list);
         child->label = label;
         return nullptr;
@@ -408,7 +401,7 @@ class NodeChecker {
 
     template <typename T> void droptable(T*& table, int32_t num, int fieldindex, const bnode* parent) {
         if (!table || !going()) return;
-        rept* report = error(num,
+        rept* report = check_.Error(num,
                              "%s '%s' has a `%s` table, but it shouldn't because it has a parent '%s' which is "
                              "not a discrete or discretized variable",
                              NODE_WORD, name(), field(fieldindex),
@@ -425,7 +418,7 @@ class NodeChecker {
         if (!parent) return;
         rel& relation = node_->rel;
         if (relation.probs.table) {
-            rept* report = error(-1456,
+            rept* report = check_.Error(-1456,
                                  "%s '%s' has a `%s` table, but it shouldn't because it has a parent '%s' "
                                  "which is not a discrete or discretized variable",
                                  NODE_WORD, name(), field(PROBS_FIELD),
@@ -448,7 +441,7 @@ class NodeChecker {
         shown(CheckNodeProbs_bn(&relation, true, repair_, quiet_, true, true, &hasundefs));
         if (!going() || relation.probsokay == -1) return;
         if ((relation.probsokay == 1) == !hasundefs) return;
-        rept* report = error(-1465, "%s '%s' says probsokay is %d, but has undefs is %d", NODE_WORD, name(),
+        rept* report = check_.Error(-1465, "%s '%s' says probsokay is %d, but has undefs is %d", NODE_WORD, name(),
                              relation.probsokay, hasundefs ? 1 : 0);
         if (!repair_) return;
         relation.probsokay = -1;
@@ -508,11 +501,11 @@ class NodeChecker {
     rept* checkdefinition(bnode* definition) {
         const char* list = field(DEFINENODES_FIELD);
         if (!isnoderecord(definition))
-            return error(-1435, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(), list);
+            return check_.Error(-1435, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(), list);
         int64_t label = NewUniqueLabel_bn();
         LabelDefinitions_bn(definition, label);
         if (node_->label != label) return nullptr;
-        return error(-1436, "%s '%s' is defined in terms of itself (through %s '%s' on `%s`)", NODE_WORD, name(),
+        return check_.Error(-1436, "%s '%s' is defined in terms of itself (through %s '%s' on `%s`)", NODE_WORD, name(),
                      NODE_WORD, definition->var.name ? definition->var.name : "<nameless>", list);
     }
 
@@ -527,13 +520,13 @@ class NodeChecker {
             vnode* vnd = views.NthVNode_vn(node_, i);
             rept* report = nullptr;
             if (!views.IsVNode_vn(vnd)) {
-                report = error(-1437, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(),
+                report = check_.Error(-1437, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(),
                                field(VISUAL_FIELD));
             } else {
                 for (int32_t j = i + 1; j < views.NumVNodes_vn(node_) && !report; ++j) {
                     const vnode* later = views.NthVNode_vn(node_, j);
                     if (views.IsVNode_vn(later) && views.ViewOfVNode_vn(later) == views.ViewOfVNode_vn(vnd))
-                        report = error(-1438, "on `%s` of %s '%s' are two nodes with the same visual net",
+                        report = check_.Error(-1438, "on `%s` of %s '%s' are two nodes with the same visual net",
                                        field(VISUAL_FIELD), NODE_WORD, name());
                 }
             }
@@ -576,7 +569,7 @@ class NodeChecker {
         int32_t n = var().numstates;
         if (!belief) {
             if (node_->kind != NATURE_NODE || !node_->beliefvalid) return;
-            rept* report = error(-1445, "`%s` of %s '%s' is missing, but net's belief is supposed to be valid",
+            rept* report = check_.Error(-1445, "`%s` of %s '%s' is missing, but net's belief is supposed to be valid",
                                  field(BELIEF_FIELD), NODE_WORD, name());
             if (!repair_) return;
             ComputePriorBeliefs_bn(node_);
@@ -593,7 +586,7 @@ class NodeChecker {
             if (!flags) return;
             ProbFlagsText_bn(flags, false, text, sizeof text);
         }
-        rept* report = error(-1440, "`%s` of %s '%s' is a bad probability vector (%s)", field(BELIEF_FIELD),
+        rept* report = check_.Error(-1440, "`%s` of %s '%s' is a bad probability vector (%s)", field(BELIEF_FIELD),
                              NODE_WORD, name(), text);
         if (repair_) {
             if (!holds(belief, n)) {

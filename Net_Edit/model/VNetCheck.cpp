@@ -142,13 +142,6 @@ class VNetChecker {
     bool mending() const { return repair_ || silent_; }
     const char* label() const { return checkobject_sy; }
 
-    rept* error(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4) {
-        va_list args;
-        va_start(args, fmt);
-        rept* report = vshowerror_sy(num, fmt, args);
-        va_end(args);
-        return check_.Count(report);
-    }
 
     rept* count(rept* report) { return check_.Count(report); }
 
@@ -163,7 +156,7 @@ class VNetChecker {
     void checkname() {
         relabel();
         if (view_->name) return;
-        rept* report = error(-1200, "%s has no name", VNET_WORD);
+        rept* report = check_.Error(-1200, "%s has no name", VNET_WORD);
         if (!repair_) return;
         char name[32];
         std::snprintf(name, sizeof name, "Fix%" PRId64, fixcounter++);
@@ -174,11 +167,11 @@ class VNetChecker {
 
     bool checknet() {
         if (!view_->rlnet) {
-            error(-1201, "%s '%s' has no `%s`", VNET_WORD, label(), fieldname(REALNET_FIELD));
+            check_.Error(-1201, "%s '%s' has no `%s`", VNET_WORD, label(), fieldname(REALNET_FIELD));
             return false;
         }
         if (TYPEOF(view_->rlnet) != BNET_TYPE) {
-            error(-1202, "%s '%s' has unknown type of `%s`", VNET_WORD, label(), fieldname(REALNET_FIELD));
+            check_.Error(-1202, "%s '%s' has unknown type of `%s`", VNET_WORD, label(), fieldname(REALNET_FIELD));
             return false;
         }
         return true;
@@ -207,7 +200,7 @@ class VNetChecker {
             return;
         }
         rept* report = silent_ ? nullptr
-                               : error(incompletenum, "`%s` of %s '%s' is incomplete (%d colors)",
+                               : check_.Error(incompletenum, "`%s` of %s '%s' is incomplete (%d colors)",
                                        fieldname(field), VNET_WORD, label(), static_cast<int>(num));
         if (!mending()) return;
         ResetViewColors_vn(view_);
@@ -291,7 +284,7 @@ class VNetChecker {
             return;
         }
         if (TYPEOF(entry) != BNODE_TYPE) {
-            report = error(-1234, "`%s` #%d of %s '%s' is not a bnode", fieldname(NEWNODEMODEL_FIELD),
+            report = check_.Error(-1234, "`%s` #%d of %s '%s' is not a bnode", fieldname(NEWNODEMODEL_FIELD),
                            static_cast<int>(kind), VNET_WORD, label());
         } else {
             std::string first;
@@ -301,7 +294,7 @@ class VNetChecker {
                 if (group.FirstText()) first = group.FirstText();
             }
             if (first.empty()) return;
-            report = error(-1233, "`%s` #%d of %s '%s' has errors (%s)", fieldname(NEWNODEMODEL_FIELD),
+            report = check_.Error(-1233, "`%s` #%d of %s '%s' has errors (%s)", fieldname(NEWNODEMODEL_FIELD),
                            static_cast<int>(kind), VNET_WORD, label(), first.c_str());
         }
         if (!repair_) return;
@@ -334,7 +327,7 @@ class VNetChecker {
                 continue;
             }
             if (!report)
-                report = error(-1235, "Node '%s' of bnet '%s' has more than 1 visual part with the same name",
+                report = check_.Error(-1235, "Node '%s' of bnet '%s' has more than 1 visual part with the same name",
                                nodename(node), view_->rlnet->name);
             if (!repair_) {
                 ++k;
@@ -346,7 +339,7 @@ class VNetChecker {
         }
         if (first) return;
         rept* missing = silent_ ? nullptr
-                                : error(-1236, "Node '%s' of bnet '%s' has no visual part", nodename(node),
+                                : check_.Error(-1236, "Node '%s' of bnet '%s' has no visual part", nodename(node),
                                         view_->rlnet->name);
         if (!mending()) return;
         AttachVNode_vn(NewVNode_vn(view_, node));
@@ -378,7 +371,7 @@ class VNetChecker {
         for (int32_t i = 0; i < nodes.count; ++i) {
             vnode* vnd = nodes.items[i];
             if (!vnd || vnd->net == view_) continue;
-            rept* report = error(-1239, "`%s` of %s '%s' contains node '%s', whose NET field is not this %s",
+            rept* report = check_.Error(-1239, "`%s` of %s '%s' contains node '%s', whose NET field is not this %s",
                                  fieldname(NODES_FIELD), VNET_WORD, label(), vnodename_vn(vnd), VNET_WORD);
             if (!repair_) continue;
             vnd->net = view_;
@@ -409,7 +402,7 @@ class VNetChecker {
             const int32_t before = nodes.items[i - 1]->height;
             if (vnd->height >= before) continue;
             rept* report = silent_ ? nullptr
-                                   : error(-1240,
+                                   : check_.Error(-1240,
                                            "`%s` of %s '%s' are not in order by their height (height of node "
                                            "'%s' is %d < %d)",
                                            fieldname(NODES_FIELD), VNET_WORD, label(), vnodename_vn(vnd),
@@ -433,7 +426,7 @@ class VNetChecker {
                     continue;
                 }
                 if (!report)
-                    report = error(-1241, "`%s` of %s '%s' contains duplicate nodes (eg, node '%s' is duplicated)",
+                    report = check_.Error(-1241, "`%s` of %s '%s' contains duplicate nodes (eg, node '%s' is duplicated)",
                                    fieldname(NODES_FIELD), VNET_WORD, label(), vnodename_vn(nodes.items[i]));
                 if (!repair_) break;
                 nodes.remove_nth(j);
@@ -454,7 +447,7 @@ class VNetChecker {
                 continue;
             }
             if (!report)
-                report = error(-1242, "`%s` of %s '%s' contains a node(s) not in this net (node '%s')",
+                report = check_.Error(-1242, "`%s` of %s '%s' contains a node(s) not in this net (node '%s')",
                                fieldname(SELECTNODES_FIELD), VNET_WORD, label(),
                                vnd && TYPEOF(vnd) == VNODE_TYPE ? vnodename_vn(vnd) : "?");
             if (!repair_) return;

@@ -80,13 +80,6 @@ class VNodeChecker {
     bool mending() const { return repair_ || silent_; }
     const char* label() const { return checkobject_sy; }
 
-    rept* error(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4) {
-        va_list args;
-        va_start(args, fmt);
-        rept* report = vshowerror_sy(num, fmt, args);
-        va_end(args);
-        return check_.Count(report);
-    }
 
     rept* notice(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4) {
         va_list args;
@@ -105,14 +98,14 @@ class VNodeChecker {
     void checkowners() {
         view_ = vnd_->net;
         if (view_ && TYPEOF(view_) != VNET_TYPE) {
-            error(-1248, "%s '%s' has unknown type of `%s`", VNODE_WORD, label(), fieldname(NET_FIELD));
+            check_.Error(-1248, "%s '%s' has unknown type of `%s`", VNODE_WORD, label(), fieldname(NET_FIELD));
             view_ = nullptr;
         }
         real_ = vnd_->real;
         if (!real_) {
-            error(-1249, "%s '%s' has no `%s`", VNODE_WORD, label(), fieldname(REAL_FIELD));
+            check_.Error(-1249, "%s '%s' has no `%s`", VNODE_WORD, label(), fieldname(REAL_FIELD));
         } else if (TYPEOF(real_) != BNODE_TYPE) {
-            error(-1250, "%s '%s' has unknown type of `%s`", VNODE_WORD, label(), fieldname(REAL_FIELD));
+            check_.Error(-1250, "%s '%s' has unknown type of `%s`", VNODE_WORD, label(), fieldname(REAL_FIELD));
             real_ = nullptr;
         }
     }
@@ -124,10 +117,10 @@ class VNodeChecker {
         check_.Count(checkbool(flagbyte(&vnd_->hidden), 0, -1254, HIDDEN_FIELD));
         if (vnd_->font) check_.Count(CheckFontField_fc(&vnd_->font, DefaultNodeFont_vn, -2403, FONT_FIELD));
         if (real_ && !(real_->vns && real_->vns->has_member(vnd_)))
-            error(-1251, "%s '%s' is not included in the node list of its `%s` node", VNODE_WORD, label(),
+            check_.Error(-1251, "%s '%s' is not included in the node list of its `%s` node", VNODE_WORD, label(),
                   fieldname(REAL_FIELD));
         if (view_ && !view_->nodes.has_member(vnd_))
-            error(-1252, "%s '%s' is not included in the node list of its `%s`", VNODE_WORD, label(),
+            check_.Error(-1252, "%s '%s' is not included in the node list of its `%s`", VNODE_WORD, label(),
                   fieldname(NET_FIELD));
         if (view_) check_.Count(checkint(&vnd_->height, 1, INT32_MAX, 1, -1255, HEIGHT_FIELD));
         if (stopped()) return;
@@ -146,7 +139,7 @@ class VNodeChecker {
         bool resized = false;
         if (vnd_->size.x == -1 || vnd_->size.y == -1) {
             rept* report = silent_ ? nullptr
-                                   : error(-1256, "`%s` of %s '%s' is uninitialized", fieldname(SIZE_FIELD),
+                                   : check_.Error(-1256, "`%s` of %s '%s' is uninitialized", fieldname(SIZE_FIELD),
                                            VNODE_WORD, label());
             if (!mending()) return false;
             vnd_->ComputeSize();
@@ -171,7 +164,7 @@ class VNodeChecker {
         coord& center = vnd_->center;
         if (center.x == -1 || center.y == -1) {
             if (!silent_) {
-                rept* report = error(-1261, "`%s` of %s '%s' is uninitialized", fieldname(CENTER_FIELD),
+                rept* report = check_.Error(-1261, "`%s` of %s '%s' is uninitialized", fieldname(CENTER_FIELD),
                                      VNODE_WORD, label());
                 if (placement_ && report) placement_->unsetcentres.push_back(report);
             }
@@ -230,7 +223,7 @@ class VNodeChecker {
         }
         if (!vnd_->links) {
             rept* report = silent_ ? nullptr
-                                   : error(-1265, "%s '%s' has no `%s`", VNODE_WORD, label(), fieldname(LINKS_FIELD));
+                                   : check_.Error(-1265, "%s '%s' has no `%s`", VNODE_WORD, label(), fieldname(LINKS_FIELD));
             if (!mending()) return;
             setlinkcount(n);
             setfix(report, WAS_PATCHED);
@@ -268,7 +261,7 @@ class VNodeChecker {
         vnlink* link = vnd_->Link(i);
         if (!link) {
             rept* report = silent_ ? nullptr
-                                   : error(-1266, "Link %d, from VISUAL node '%s' to VISUAL node '%s', is missing",
+                                   : check_.Error(-1266, "Link %d, from VISUAL node '%s' to VISUAL node '%s', is missing",
                                            names.num, names.parent, names.child);
             if (!mending()) return;
             vnd_->RouteLink(i);
@@ -296,7 +289,7 @@ class VNodeChecker {
 
     void checksharing(vnlink* link, const LinkNames& names) {
         if (link->shareseg == 0) return;
-        rept* report = error(-1276,
+        rept* report = check_.Error(-1276,
                              "Field SHAREDSEGMENTS of link %d, from VISUAL node '%s' to VISUAL node '%s', is "
                              "not 0 (=%d)",
                              names.num, names.parent, names.child, link->shareseg);
@@ -311,7 +304,7 @@ class VNodeChecker {
         const int64_t points = link->path ? static_cast<int64_t>(blocksize_ut(link->path) / sizeof(coord)) : 0;
         const int32_t n = link->numsegs;
         if (n >= 1 && n <= MAX_VLINK_SEGS && int64_t{n} + 1 <= points) return true;
-        rept* report = error(-1269,
+        rept* report = check_.Error(-1269,
                              "Field NUMSEGS of link %d, from VISUAL node '%s' to VISUAL node '%s', is out of "
                              "bounds (=%d)",
                              names.num, names.parent, names.child, n);
@@ -329,7 +322,7 @@ class VNodeChecker {
 
     vnlink* route(int32_t i, vnlink* link, const LinkNames& names) {
         if (link->numsegs != 1) {
-            rept* report = error(-1280,
+            rept* report = check_.Error(-1280,
                                  "Link %d, from VISUAL node '%s' to VISUAL node '%s', has undefined path, but "
                                  "its number of segments is defined to be %d",
                                  names.num, names.parent, names.child, link->numsegs);
@@ -388,7 +381,7 @@ class VNodeChecker {
             coord inside;
             clampcoordrect(&inside, joint.x, joint.y, drawing);
             if (inside.x == joint.x && inside.y == joint.y) continue;
-            rept* report = error(-1272,
+            rept* report = check_.Error(-1272,
                                  "Joint #%d of link %d, from VISUAL node '%s' to VISUAL node '%s', is out of "
                                  "drawing bounds (=%d,%d)",
                                  j, names.num, names.parent, names.child, joint.x, joint.y);
@@ -405,7 +398,7 @@ class VNodeChecker {
         if (stored.left == b.left && stored.top == b.top && stored.right == b.right && stored.bottom == b.bottom)
             return;
         rept* report = silent_ ? nullptr
-                               : error(-1273,
+                               : check_.Error(-1273,
                                        "Link %d, from VISUAL node '%s' to VISUAL node '%s', has the wrong BNDS "
                                        "(=%d,%d,%d,%d instead of %d,%d,%d,%d)",
                                        names.num, names.parent, names.child, stored.left, stored.top,
