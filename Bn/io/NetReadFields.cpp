@@ -681,7 +681,8 @@ void readdelays() {
         if (*cur != ',') return badpunct(-1082, *cur, line);
         cur = skipblanks(cur + 1);
     }
-    if (!checkdimensions(static_cast<int32_t>(length))) {
+    // Empty vectors give no dimension, yet each parent keeps at least one delay.
+    if (length == 0 || !checkdimensions(static_cast<int32_t>(length))) {
         ParseError_bn(-1083, "%d entries in `%s` statement, but %d dimensions in net '%s', line %ld",
                       static_cast<int>(length), fieldname(), static_cast<int>(net()->numdimensions),
                       netname(), line());

@@ -76,6 +76,7 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"inputs-before-later-parents.dne", 0, ""},
         {"state-number-not-integer.dne", -1088, ""},
         {"inherited-inputs-other-parent-count.dne", 0, ""},
+        {"delays-empty-vector.dne", -1083, "0 entries in `delays` statement"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.file);
