@@ -15,6 +15,7 @@
 #include <vector>
 
 struct fontspec_fc;
+struct font;
 
 enum class DisplayKind_fc {
     MessageBox,
@@ -149,6 +150,13 @@ class Display_fc {
     // The windowed face's own starts and stops of part 1 (stage 10) and part 2 (stage 30);
     // without windows there is nothing to start.
     virtual void FaceStarts(bool start, int32_t part) { (void)start, (void)part; }
+    // A font record was made (after its colour) or is about to be freed: a display that
+    // draws makes or deletes its system font (kept in the record's `system`).
+    virtual void FontMade(font* fo) { (void)fo; }
+    virtual void FontFreed(font* fo) { (void)fo; }
+    // The display's own graphics start (true, after the colours and fonts) and stop (false,
+    // before they go): its default pen and the device's colour depth.
+    virtual void Graphics(bool start) { (void)start; }
     // Measures of a font, and the width of `length` bytes of text in it. A display that
     // cannot measure uses the no-display metric.
     virtual TextMetrics_fc FontMetrics(const fontspec_fc& font);

@@ -77,8 +77,10 @@ void InitGraphics_fc(bool start) {
         typesizes_sy[FONT_TYPE] = static_cast<int32_t>(sizeof(font));
         InitColors_fc(true);
         InitFonts_fc(true);
+        CurrentDisplay_fc().Graphics(true);
         return;
     }
+    CurrentDisplay_fc().Graphics(false);
     InitFonts_fc(false);
     InitColors_fc(false);
 }

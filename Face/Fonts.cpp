@@ -1,7 +1,7 @@
 // Font records and their descriptions, and the font question: the font record goes to
 // the display's font dialog as family, tenths of a point, bold and italic, and comes back
-// with the family cut to its 31 bytes. A font holds no system object: a display makes what
-// it draws with from the description.
+// with the family cut to its 31 bytes. The display makes each font's system font when the
+// font is made and deletes it when the font is freed.
 
 #include "Face/Fonts.h"
 
@@ -57,6 +57,8 @@ font* makefont(const fontspec_fc& spec, bool permanent) {
     fo->refcount = 0;
     fo->spec = spec;
     fo->spec.permanent = false;
+    fo->system = 0;
+    CurrentDisplay_fc().FontMade(fo);
     return fo;
 }
 
@@ -64,6 +66,7 @@ bool isfont(const font* fo) { return TYPEOF(fo) == FONT_TYPE; }
 bool ispermanent(const font* fo) { return (fo->type & PERMANENT_TYPE_BIT) != 0; }
 
 void freefont(font* fo) {
+    CurrentDisplay_fc().FontFreed(fo);
     FreeColor_fc(fo->spec.color);
     freemem_ut(fo);
 }

@@ -30,6 +30,7 @@ struct font {
     uint16_t type;     // FONT_TYPE, PERMANENT_TYPE_BIT when shared
     int32_t refcount;  // contexts that have it selected
     fontspec_fc spec;  // its permanent byte always cleared
+    uint64_t system;   // the display's own font made from it (opaque here), 0 for none
 };
 
 // The description used when none is given: "Times New Roman", 10, plain, mode 1, no

@@ -491,6 +491,14 @@ void markUpToDate(WindowId window, std::optional<Rect> area) {
     w->pending = area ? cut(w->pending, *area) : Rect{};
     if (w->dirty.empty() && w->pending.empty()) w->erase = false;
 }
+void markUpToDate(WindowId window, const Region& area) {
+    WindowRec* w = rec(window);
+    if (!w) return;
+    // Marks are rectangles: what the region leaves of each keeps its bounds.
+    w->dirty = Region::rect(w->dirty).subtracted(area).bounds();
+    w->pending = Region::rect(w->pending).subtracted(area).bounds();
+    if (w->dirty.empty() && w->pending.empty()) w->erase = false;
+}
 bool needsRepaint(WindowId window) {
     WindowRec* w = rec(window);
     return w && (!w->dirty.empty() || !w->pending.empty());
@@ -520,10 +528,12 @@ Repaint beginRepaint(WindowId window) {
     w->dirty = w->pending = {};
     w->erase = false;
     if (erase && !bounds.empty() && platformStarted()) backend().filled(window, bounds, Color{255, 255, 255});
+    if (!bounds.empty()) limitPainting(windowContext(window), bounds);
     return {true, bounds};
 }
 void endRepaint(WindowId window) {
     if (WindowRec* w = rec(window)) w->painting = false;
+    if (isWindow(window)) limitPainting(windowContext(window), std::nullopt);
 }
 bool isPainting(WindowId window) { return rec(window) && rec(window)->painting; }
 

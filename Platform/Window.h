@@ -7,6 +7,7 @@
 
 #include "Platform/Basics.h"
 #include "Platform/Message.h"
+#include "Platform/Region.h"
 #include "Platform/backend/Backend.h"
 
 #include <cstdint>
@@ -127,6 +128,8 @@ bool scrollBarEnabled(WindowId window, Bar bar);
 void markForRepaint(WindowId window, std::optional<Rect> area = std::nullopt, bool erase = false);
 // Without an area every mark goes; an area takes off what it covers of a mark.
 void markUpToDate(WindowId window, std::optional<Rect> area = std::nullopt);
+// A region of client pixels up to date: what it leaves of a mark keeps its bounds.
+void markUpToDate(WindowId window, const Region& area);
 // Marked, or told to repaint and not yet painted.
 bool needsRepaint(WindowId window);
 Rect repaintBounds(WindowId window);

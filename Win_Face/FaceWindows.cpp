@@ -14,6 +14,7 @@
 #include "Platform/Window.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Graphics.h"
+#include "Win_Face/Primitives.h"
 #include "Win_Face/RepaintMarks.h"
 #include "Win_Face/Scrolling.h"
 #include "Win_Face/Toolbar.h"

@@ -12,6 +12,7 @@
 struct window_fc;
 struct pen;
 struct font;
+struct brush;
 
 struct grc {
     window_fc* window = nullptr; // none for a picture or a printer page
@@ -38,3 +39,18 @@ void SetDrawWindow_fc(window_fc* win);
 void SetZoomMapping_fc(grc* context, int32_t dw, int32_t dh, int32_t lw, int32_t lh);
 // Forgets the current context when it is `context` (it is being freed).
 void ForgetCurrentGrc_fc(const grc* context);
+
+// Drawing modes of SetDrawMode_fc.
+constexpr int32_t COPY_DRAW_MODE = 0, MERGE_DRAW_MODE = 1, INVERT_DRAW_MODE = 2;
+// 0 copy, 1 merge (the pen or-ed with the screen), 2 invert; gives the previous mode, any
+// raster op other than merge and invert reading as 0.
+int32_t SetDrawMode_fc(int32_t mode);
+
+// Colour planes times bits per pixel of the device of the current context, set at the
+// graphics start.
+extern int32_t ColorBits__fc;
+// The system colour of a colour record: EraseColor_fc is white.
+platform::Color SystemColor_fc(const brush* color);
+// The windowed part of the graphics start (true): colour on, ColorBits__fc, and the
+// permanent DefaultPen__fc made and selected; the stop (false) destroys the pen.
+void InitWinGraphics_fc(bool start);

@@ -6,9 +6,11 @@
 #include "Platform/Dialog.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
+#include "Win_Face/DeviceFonts.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Help.h"
 #include "Win_Face/Servers.h"
@@ -229,4 +231,12 @@ bool WinDisplay_fc::UserBreak() {
     bool ctrlClick = keyDownNow(key::Ctrl) && buttonDownNow(MouseButton::Left);
     if (!ctrlClick && !FaceKeyDown_fc(2) && !FaceKeyDown_fc(18)) return false;
     return YesNo("Halt current operation?", "Tarvek", false);
+}
+
+void WinDisplay_fc::FontMade(font* fo) { MakeSystemFont_fc(fo); }
+void WinDisplay_fc::FontFreed(font* fo) { FreeSystemFont_fc(fo); }
+void WinDisplay_fc::Graphics(bool start) { InitWinGraphics_fc(start); }
+TextMetrics_fc WinDisplay_fc::FontMetrics(const fontspec_fc& font) { return DeviceFontMetrics_fc(font); }
+int32_t WinDisplay_fc::TextWidth(const fontspec_fc& font, const char* text, size_t length) {
+    return DeviceTextWidth_fc(font, text, length);
 }

@@ -36,4 +36,10 @@ class WinDisplay_fc : public NoDisplay_fc {
     ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why) override;
     bool ClipboardHasText() override;
     void MenuBar(int32_t kind) override;
+    // Fonts and text measures on the device of the current context.
+    void FontMade(font* fo) override;
+    void FontFreed(font* fo) override;
+    void Graphics(bool start) override;
+    TextMetrics_fc FontMetrics(const fontspec_fc& font) override;
+    int32_t TextWidth(const fontspec_fc& font, const char* text, size_t length) override;
 };

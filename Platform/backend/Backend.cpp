@@ -7,6 +7,10 @@
 
 namespace platform {
 
+TextMetrics Backend::fontMetrics(const FontSpec&, int32_t em) { return noDisplayMetrics(em); }
+
+int32_t Backend::textWidth(const FontSpec&, int32_t em, std::string_view text) { return noDisplayTextWidth(em, text); }
+
 void Backend::openBox(const BoxSpec&, BoxAnswer& answer, ModalScope& scope) {
     answer = BoxAnswer::Cancel;
     scope.end(0);

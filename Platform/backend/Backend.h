@@ -5,12 +5,14 @@
 
 #include "Platform/Asks.h"
 #include "Platform/Basics.h"
+#include "Platform/Draw.h"
 #include "Platform/Message.h"
 #include "Platform/Resources.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -76,6 +78,15 @@ class Backend {
     // The window's surface: its pixels moved by (dx, dy); a rectangle filled.
     virtual void contentsScrolled(WindowId, int32_t dx, int32_t dy) { (void)dx, (void)dy; }
     virtual void filled(WindowId, Rect device, Color color) { (void)device, (void)color; }
+    // One drawing operation of Draw.h, in device pixels, into a window's surface or a bitmap.
+    virtual void draw(const DrawOp& op) { (void)op; }
+    // A font's measures and a text's width at an em height of `em` pixels. By default the
+    // no-display metric (Draw.h), which headless devices use.
+    virtual TextMetrics fontMetrics(const FontSpec& font, int32_t em);
+    virtual int32_t textWidth(const FontSpec& font, int32_t em, std::string_view text);
+    // Colour planes times bits per pixel of the screen.
+    virtual int32_t colorBits() { return 24; }
+    virtual void bitmapReleased(BitmapId bitmap) { (void)bitmap; }
     // Cursor 1 the I-beam, 3 the wait cursor, 36 the arrow, else `image` with its hot spot.
     virtual void cursorShown(WindowId, int32_t number, const ImageSpec* image) { (void)number, (void)image; }
     // The clipboard's text: by default one text in memory for the process.

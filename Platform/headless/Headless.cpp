@@ -138,6 +138,10 @@ class HeadlessBackend : public Backend {
     }
 
     void filled(WindowId window, Rect device, Color color) override { fills_.push_back({window, device, color}); }
+    void draw(const DrawOp& op) override {
+        if (op.kind == DrawKind::Fill) fills_.push_back({op.window, op.region.bounds(), op.color});
+        drawOps_.push_back(op);
+    }
     void contentsScrolled(WindowId window, int32_t dx, int32_t dy) override { scrolls_.push_back({window, dx, dy}); }
     void toolbarChanged(ToolbarId) override { ++toolbarChanges_; }
 
@@ -172,6 +176,7 @@ class HeadlessBackend : public Backend {
     std::vector<Point> popups_;
     std::vector<inspect::Fill> fills_;
     std::vector<inspect::Scroll> scrolls_;
+    std::vector<DrawOp> drawOps_;
     int toolbarChanges_ = 0;
 };
 
@@ -272,6 +277,10 @@ std::vector<Fill> fills() { return active ? active->fills_ : std::vector<Fill>{}
 std::vector<Scroll> scrolls() { return active ? active->scrolls_ : std::vector<Scroll>{}; }
 std::vector<Point> popups() { return active ? active->popups_ : std::vector<Point>{}; }
 int toolbarChanges() { return active ? active->toolbarChanges_ : 0; }
+std::vector<DrawOp> drawOps() { return active ? active->drawOps_ : std::vector<DrawOp>{}; }
+void clearDrawOps() {
+    if (active) active->drawOps_.clear();
+}
 } // namespace inspect
 
 } // namespace platform::headless

@@ -75,6 +75,9 @@ struct Scroll {
 std::vector<Scroll> scrolls();
 std::vector<Point> popups(); // where each popup menu was shown
 int toolbarChanges();
+// Every drawing operation so far (fills are also in fills()), in device pixels.
+std::vector<DrawOp> drawOps();
+void clearDrawOps();
 } // namespace inspect
 
 } // namespace platform::headless

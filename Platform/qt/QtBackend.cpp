@@ -2,6 +2,7 @@
 // bar built from our menu model, waiting and waking, and raw input reported to the core.
 // Qt shortcuts are never set: keys reach our accelerator tables through the pump.
 #include "Platform/qt/QtBackend.h"
+#include "Platform/qt/QtSurface.h"
 
 #include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
@@ -146,36 +147,39 @@ MouseButton buttonOf(Qt::MouseButton b) {
 // only copies it to the screen. Mouse input and sizes are reported raw.
 class Canvas : public QWidget {
   public:
-    explicit Canvas(WindowId id) : id_(id) {
+    explicit Canvas(WindowId id) : id_(id), surface_(this) {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        image_ = QImage(1, 1, QImage::Format_RGB32);
-        image_.fill(Qt::white);
+        qt::registerSurface(id, &surface_);
     }
-    QImage& image() { return image_; }
+    ~Canvas() override { qt::unregisterSurface(id_); }
+    QImage& image() { return surface_.image(); }
     void fillRect(const Rect& r, const Color& c) {
-        cover(r.right, r.bottom); // the face may draw before the widget was first laid out
-        QPainter painter(&image_);
-        painter.fillRect(QRect(r.left, r.top, r.width(), r.height()), QColor(c.red, c.green, c.blue));
+        surface_.cover(r.right, r.bottom); // the face may draw before the widget was first laid out
+        surface_.painter().fillRect(QRect(r.left, r.top, r.width(), r.height()), QColor(c.red, c.green, c.blue));
         update(r.left, r.top, r.width(), r.height());
     }
     void scrollImage(int32_t dx, int32_t dy) {
-        QImage moved(image_.size(), image_.format());
+        QImage& image = surface_.image();
+        QImage moved(image.size(), image.format());
+        moved.setDevicePixelRatio(image.devicePixelRatio());
         moved.fill(Qt::white);
         QPainter painter(&moved);
-        painter.drawImage(dx, dy, image_);
+        painter.drawImage(dx, dy, image);
         painter.end();
-        image_ = moved;
+        image = moved;
         update();
     }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.drawImage(event->rect(), image_, event->rect());
+        QImage& image = surface_.image();
+        QRect r = event->rect();
+        painter.drawImage(r, image, QRect(r.topLeft() * surface_.ratio(), r.size() * surface_.ratio()));
     }
     void resizeEvent(QResizeEvent*) override {
-        cover(width(), height());
+        surface_.cover(width(), height());
         RawInput in;
         in.kind = RawKind::Resize;
         in.window = id_;
@@ -188,14 +192,6 @@ class Canvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override { report(RawKind::MouseMove, e); }
 
   private:
-    // Grows the image (never shrinks it) to hold width by height pixels.
-    void cover(int width, int height) {
-        if (width <= image_.width() && height <= image_.height()) return;
-        QImage grown(std::max(width, image_.width()), std::max(height, image_.height()), QImage::Format_RGB32);
-        grown.fill(Qt::white);
-        QPainter(&grown).drawImage(0, 0, image_);
-        image_ = grown;
-    }
     void report(RawKind kind, QMouseEvent* e) {
         RawInput in;
         in.kind = kind;
@@ -209,7 +205,7 @@ class Canvas : public QWidget {
         reportInput(in);
     }
     WindowId id_;
-    QImage image_;
+    qt::Surface surface_;
 };
 
 // A document window: a sub-window of the MDI area holding the canvas and its two bars. Its
@@ -364,8 +360,10 @@ QMessageBox::Icon iconOf(BoxIcon icon) {
 class QtBackend : public Backend, public QObject {
   public:
     QtBackend(int& argc, char** argv) {
+        // Whole pixel ratios keep inverted pixels exact; set before the application exists.
+        if (!qApp) QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
         if (!qApp) owned_ = std::make_unique<QApplication>(argc, argv);
-        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+        qt::useFontSubstitutions();
         qApp->installEventFilter(this);
         clock_.start();
         waker_.setSingleShot(true);
@@ -393,6 +391,7 @@ class QtBackend : public Backend, public QObject {
         setScreen(metrics);
     }
     ~QtBackend() override {
+        qt::releaseBitmaps();
         qApp->removeEventFilter(this);
         for (auto& [slot, frame] : frames_) delete frame;
     }
@@ -508,6 +507,14 @@ class QtBackend : public Backend, public QObject {
     void filled(WindowId id, Rect device, Color color) override {
         if (ChildWindow* child = childOf(id)) child->canvas->fillRect(device, color);
     }
+
+    void draw(const DrawOp& op) override { qt::drawOp(op); }
+    TextMetrics fontMetrics(const FontSpec& font, int32_t em) override { return qt::fontMetrics(font, em); }
+    int32_t textWidth(const FontSpec& font, int32_t em, std::string_view text) override {
+        return qt::textWidth(font, em, text);
+    }
+    int32_t colorBits() override { return 32; }
+    void bitmapReleased(BitmapId bitmap) override { qt::bitmapReleased(bitmap); }
 
     void cursorShown(WindowId id, int32_t number, const ImageSpec* image) override {
         QCursor cursor(number == 1 ? Qt::IBeamCursor : number == 3 ? Qt::WaitCursor : Qt::ArrowCursor);

@@ -7,6 +7,7 @@
 #include "Face/Waits.h"
 #include "Platform/Window.h"
 #include "Win_Face/Graphics.h"
+#include "Win_Face/Primitives.h"
 #include "Win_Face/RepaintMarks.h"
 #include "support/FaceWindowFixture.h"
 

@@ -13,7 +13,7 @@
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
-#include "Win_Face/RepaintMarks.h"
+#include "Win_Face/Primitives.h"
 #include "Win_Face/WinDisplay.h"
 
 #include <QApplication>
