@@ -1,6 +1,7 @@
 // Modal template dialogs, their keys, message boxes and the wait cursor.
 #include "Platform/Dialog.h"
 
+#include "Platform/Controls.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Resources.h"
@@ -28,7 +29,7 @@ struct DialogState {
     int32_t templ = 0;
     DialogProcedure procedure = nullptr;
     void* param = nullptr;
-    ModalScope* scope = nullptr;
+    ModalScope* scope = nullptr; // none for a modeless dialog
     int32_t defaultId = 0;
     size_t focus = 0;
     std::vector<ItemState> items;
@@ -51,7 +52,22 @@ ItemState* itemOf(WindowId dialog, int32_t id) {
     return nullptr;
 }
 
-bool focusable(const ItemState& i) { return i.kind == DialogItemSpec::Edit || i.kind == DialogItemSpec::Button; }
+bool focusable(const ItemState& i) {
+    return i.kind == DialogItemSpec::Edit || i.kind == DialogItemSpec::Button || i.kind == DialogItemSpec::Control;
+}
+
+bool within(WindowId window, WindowId dialog) {
+    for (WindowId w = window; w; w = parentOf(w))
+        if (w == dialog) return true;
+    return false;
+}
+
+// The item the keyboard focus is in, when the user or the program moved it there.
+void followFocus(DialogState& d) {
+    WindowId f = focusWindow();
+    for (size_t i = 0; i < d.items.size(); ++i)
+        if (d.items[i].window == f) d.focus = i;
+}
 
 void postCommand(WindowId dialog, int32_t id) {
     ItemState* i = itemOf(dialog, id);
@@ -68,6 +84,11 @@ intptr_t dialogProc(WindowId dialog, Message& msg) {
     DialogState* d = stateOf(dialog);
     if (d && d->procedure && d->procedure(dialog, msg)) return 0;
     if (msg.kind == Msg::CloseAsked) postCancel(dialog);
+    // A modeless dialog's state goes with its window.
+    if (msg.kind == Msg::Destroying && d && !d->scope) {
+        if (platformStarted()) backend().dialogClosing(dialog);
+        dialogs.erase(dialog.slot);
+    }
     return 0;
 }
 
@@ -84,7 +105,7 @@ void moveFocus(DialogState& d, bool back) {
         size_t i = back ? (d.focus + n - step) % n : (d.focus + step) % n;
         if (!focusable(d.items[i])) continue;
         d.focus = i;
-        if (platformStarted()) backend().focusItem(d.items[i].window);
+        setFocus(d.items[i].window);
         return;
     }
 }
@@ -119,9 +140,31 @@ bool previewModal(Message& msg) {
     return dialogKeyboard(dialog, msg);
 }
 
+// An item's frame in the dialog's client pixels, from its dialog units.
+Rect itemFrame(const DialogSpec& spec, const DialogItemSpec& s) {
+    Size base = platformStarted() ? backend().dialogBaseUnits(spec.font, spec.points) : Size{4, 8};
+    auto x = [&](int32_t units) { return units * base.width / 4; };
+    auto y = [&](int32_t units) { return units * base.height / 8; };
+    return {x(s.x), y(s.y), x(s.x + s.width), y(s.y + s.height)};
+}
+
+// A modeless dialog's items are controls of their classes; a modal one's are the backend's
+// own, but for controls of a class of the program's.
+WindowId makeItem(WindowId dialog, const DialogSpec& spec, const DialogItemSpec& s, bool modeless) {
+    Rect frame = itemFrame(spec, s);
+    uint32_t bits = style::TabStop | (s.isDefault ? style::DefaultLook : 0);
+    if (s.kind == DialogItemSpec::Control) return createControl(s.className, dialog, s.id, frame, bits, s.text);
+    if (!modeless) return createWindow({WindowKind::Child, ITEM_CLASS, s.text, dialog, s.id, {}, 0});
+    switch (s.kind) {
+    case DialogItemSpec::Edit: return createControl(EDIT_CLASS, dialog, s.id, frame, bits | style::Border | style::AutoScrollH, s.text);
+    case DialogItemSpec::Button: return createControl(BUTTON_CLASS, dialog, s.id, frame, bits, s.text);
+    default: return createControl(STATIC_CLASS, dialog, s.id, frame, 0, s.text);
+    }
+}
+
 void makeItems(WindowId dialog, DialogState& d, const DialogSpec& spec) {
     for (const DialogItemSpec& s : spec.items) {
-        WindowId w = createWindow({WindowKind::Child, ITEM_CLASS, s.text, dialog, s.id, {}, 0});
+        WindowId w = makeItem(dialog, spec, s, d.scope == nullptr);
         d.items.push_back({s.kind, s.id, w, s.text});
         if (s.isDefault) d.defaultId = s.id;
     }
@@ -157,13 +200,31 @@ int32_t runDialog(int32_t templ, WindowId owner, DialogProcedure procedure, void
     return result;
 }
 
+WindowId openDialog(int32_t templ, WindowId owner, DialogProcedure procedure, void* param) {
+    const DialogSpec* spec = currentResources().dialog(templ);
+    if (!spec) return {};
+    registerClasses();
+    WindowId dialog = createWindow({WindowKind::Owned, DIALOG_CLASS, spec->title, owner, templ, {}, 0});
+    if (!dialog) return {};
+    DialogState& d = dialogs[dialog.slot];
+    d = DialogState{templ, procedure, param, nullptr, 0, 0, {}};
+    Size base = platformStarted() ? backend().dialogBaseUnits(spec->font, spec->points) : Size{4, 8};
+    placeWindow(dialog, {0, 0, spec->width * base.width / 4, spec->height * base.height / 8});
+    setClientSize(dialog, {spec->width * base.width / 4, spec->height * base.height / 8});
+    if (platformStarted()) backend().modelessOpening(dialog, *spec);
+    makeItems(dialog, d, *spec);
+    sendTo(dialog, Message{dialog, Msg::DialogInit, {}, 0, {}});
+    return isWindow(dialog) ? dialog : WindowId{};
+}
+
 void closeModal(WindowId dialog, int32_t result) {
-    if (DialogState* d = stateOf(dialog)) d->scope->end(result);
+    if (DialogState* d = stateOf(dialog); d && d->scope) d->scope->end(result);
 }
 
 bool dialogKeyboard(WindowId dialog, Message& msg) {
     DialogState* d = stateOf(dialog);
-    if (!d || (msg.kind != Msg::KeyDown && msg.kind != Msg::SysKeyDown)) return false;
+    if (!d || (msg.kind != Msg::KeyDown && msg.kind != Msg::SysKeyDown) || !within(msg.window, dialog)) return false;
+    followFocus(*d);
     const KeyP& k = msg.as<KeyP>();
     switch (k.key) {
     case key::Tab: moveFocus(*d, (k.mods & ShiftMod) != 0); return true;
@@ -209,7 +270,11 @@ std::string itemText(WindowId dialog, int32_t id) {
 }
 
 void setDefaultButton(WindowId dialog, int32_t id) {
-    if (DialogState* d = stateOf(dialog)) d->defaultId = id;
+    DialogState* d = stateOf(dialog);
+    if (!d) return;
+    if (ItemState* old = itemOf(dialog, d->defaultId)) setDefaultLook(old->window, false);
+    d->defaultId = id;
+    if (ItemState* now = itemOf(dialog, id)) setDefaultLook(now->window, true);
 }
 
 int32_t defaultButton(WindowId dialog) {
@@ -219,6 +284,7 @@ int32_t defaultButton(WindowId dialog) {
 
 WindowId focusedItem(WindowId dialog) {
     DialogState* d = stateOf(dialog);
+    if (d) followFocus(*d);
     return d && d->focus < d->items.size() ? d->items[d->focus].window : WindowId{};
 }
 

@@ -1,8 +1,10 @@
-// Template dialogs and message boxes. A modal dialog is an owned window made from a
+// Template dialogs and message boxes. A template dialog is an owned window made from a
 // dialog resource, its items child windows numbered by their ids; its procedure sees
 // every message first, and the dialog keys (Tab, Shift+Tab, Enter for the default button,
-// Esc for 2 from no control, mnemonics) are ours in both backends. A dialog lives exactly as long as its
-// `runDialog` call.
+// Esc for 2 from no control, mnemonics) are ours in both backends. A modal dialog lives
+// exactly as long as its `runDialog` call; a modeless one (`openDialog`) until its window is
+// destroyed, and its items are controls of their classes (Controls.h, or a class the program
+// registered, made while the dialog is built so that it can find its dialog).
 #pragma once
 
 #include "Platform/Asks.h"
@@ -22,7 +24,12 @@ using DialogProcedure = bool (*)(WindowId dialog, Message&);
 // template does not exist or a quit ended the loop.
 int32_t runDialog(int32_t templ, WindowId owner, DialogProcedure procedure, void* param);
 void closeModal(WindowId dialog, int32_t result);
-// The dialog keys; true when the key was one of them.
+// Makes the template as a modeless dialog owned by `owner`, hidden: its items, then
+// DialogInit to the procedure. None when the template does not exist. `showWindow` shows it;
+// `destroyWindow` ends it.
+WindowId openDialog(int32_t templ, WindowId owner, DialogProcedure procedure, void* param);
+// The dialog keys of a message for the dialog or one of its items; true when the key was one
+// of them (the pump then delivers it no further).
 bool dialogKeyboard(WindowId dialog, Message& message);
 
 WindowId item(WindowId dialog, int32_t id);
@@ -30,6 +37,7 @@ int32_t templateOf(WindowId dialog);
 void* dialogParam(WindowId dialog);
 void setItemText(WindowId dialog, int32_t id, const std::string& text);
 std::string itemText(WindowId dialog, int32_t id);
+// The button of that id becomes the default (drawn so), the old one plain again.
 void setDefaultButton(WindowId dialog, int32_t id);
 int32_t defaultButton(WindowId dialog);
 WindowId focusedItem(WindowId dialog);

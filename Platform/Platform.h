@@ -28,6 +28,8 @@ struct Screen {
     // frame adds on the right and at the bottom, a scroll bar included.
     Point clientInset{4, 23};
     Size frameExtra{20, 20};
+    // The system's colours of buttons: face, highlight and dark shadow.
+    Color buttonFace{192, 192, 192}, buttonHighlight{255, 255, 255}, buttonDarkShadow{64, 64, 64};
 };
 
 void startPlatform(std::unique_ptr<Backend> backend, int argc, char** argv);

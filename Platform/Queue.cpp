@@ -2,6 +2,7 @@
 // reports input, so the held-key state is current even while nobody pumps.
 #include "Platform/Queue.h"
 
+#include "Platform/Controls.h"
 #include "Platform/Platform.h"
 #include "Platform/Window.h"
 
@@ -147,6 +148,9 @@ void reportInput(const RawInput& in) {
     case RawKind::Scroll: postInput(made(in.window, Msg::Scrolled, in.scroll, in)); break;
     case RawKind::Placed: notePlaced(in.window, in.frame); break;
     case RawKind::ChildActivated: noteChildActivated(in.window); break;
+    case RawKind::Edited: noteEdited(in); break;
+    case RawKind::Activated: noteActivated(in.window); break;
+    case RawKind::FocusChanged: noteFocused(in.window); break;
     case RawKind::Clicked: // to the dialog holding the control, as a button's click
         postInput(made(parentOf(in.window), Msg::Command, CommandP{in.command, 0, in.window, Source::Control}, in));
         break;

@@ -123,7 +123,7 @@ bool readAccelerators(LineReader& r, std::vector<AccelSpec>& table, ErrorList& e
 bool itemKind(const std::string& w, DialogItemSpec::Kind& kind) {
     static const std::pair<const char*, DialogItemSpec::Kind> kinds[] = {
         {"text", DialogItemSpec::Text}, {"edit", DialogItemSpec::Edit}, {"button", DialogItemSpec::Button},
-        {"icon", DialogItemSpec::Icon}, {"frame", DialogItemSpec::Frame}};
+        {"icon", DialogItemSpec::Icon}, {"frame", DialogItemSpec::Frame}, {"control", DialogItemSpec::Control}};
     for (auto& [name, k] : kinds)
         if (w == name) return kind = k, true;
     return false;
@@ -134,6 +134,10 @@ bool readDialogItems(LineReader& r, DialogSpec& dialog, ErrorList& errors) {
     while (r.next(w, errors)) {
         if (w[0] == "end") return true;
         DialogItemSpec item;
+        if (w[0] == "control" && w.size() >= 3 && quoted(w[2])) { // the class name before the text
+            item.className = unquoted(w[2]);
+            w.erase(w.begin() + 2);
+        }
         bool ok = w.size() >= 7 && itemKind(w[0], item.kind) && number(w[1], item.id) && quoted(w[2]) &&
                   number(w[3], item.x) && number(w[4], item.y) && number(w[5], item.width) &&
                   number(w[6], item.height);
@@ -142,7 +146,7 @@ bool readDialogItems(LineReader& r, DialogSpec& dialog, ErrorList& errors) {
             else if (w[i] == "centre") item.centred = true;
             else ok = false;
         }
-        if (!ok) {
+        if (!ok || (item.kind == DialogItemSpec::Control) == item.className.empty()) {
             errors.push_back(at(r) + "not a dialog item");
             continue;
         }
@@ -231,7 +235,7 @@ Resources Resources::parse(std::string_view text, ErrorList& errors, const std::
                 continue;
             }
             if (readDialogItems(r, d, errors)) res.dialogs_[n] = std::move(d);
-        } else if (w[0] == "image" && w.size() == 3 && number(w[1], n) && quoted(w[2])) {
+        } else if ((w[0] == "image" || w[0] == "bitmap") && w.size() == 3 && number(w[1], n) && quoted(w[2])) {
             ImageSpec image;
             image.file = unquoted(w[2]);
             auto file = files.find(image.file);
@@ -240,7 +244,7 @@ Resources Resources::parse(std::string_view text, ErrorList& errors, const std::
                 continue;
             }
             image.png = file->second;
-            res.images_[n] = std::move(image);
+            (w[0] == "image" ? res.images_ : res.bitmaps_)[n] = std::move(image);
         } else {
             errors.push_back(at(r) + "unknown statement " + w[0]);
         }
@@ -261,6 +265,11 @@ const std::vector<AccelSpec>* Resources::accelerators(const std::string& name) c
 const ImageSpec* Resources::image(int32_t number) const {
     auto it = images_.find(number);
     return it == images_.end() ? nullptr : &it->second;
+}
+
+const ImageSpec* Resources::bitmap(int32_t number) const {
+    auto it = bitmaps_.find(number);
+    return it == bitmaps_.end() ? nullptr : &it->second;
 }
 
 const DialogSpec* Resources::dialog(int32_t number) const {

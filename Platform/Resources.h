@@ -1,9 +1,11 @@
 // Menus, accelerator tables and images as data, parsed from our small text format:
 //   menu NAME / popup "text" / item ID "text" / separator / end,
 //   accelerators NAME / KEY ID (KEY as Ctrl+Shift+Alt+name) / end,
-//   image NUMBER "file" (bytes handed in beside the text),
+//   image NUMBER "file" (bytes handed in beside the text), bitmap NUMBER "file" (the same, numbered
+//   apart from the images, as icons and bitmaps of one number are different resources),
 //   dialog NUMBER "title" "font" POINTS WIDTH HEIGHT / KIND ID "text" X Y W H [default] [centre] / end
-//   (sizes in dialog units; KIND text, edit, button, icon or frame; an icon's text is its image).
+//   (sizes in dialog units; KIND text, edit, button, icon or frame; an icon's text is its image;
+//   `control ID "class" "text" X Y W H` a control of a registered window class).
 // Every error names its line; a parse with errors gives the parts that were whole.
 #pragma once
 
@@ -42,9 +44,10 @@ struct ImageSpec {
 };
 
 struct DialogItemSpec {
-    enum Kind : uint8_t { Text, Edit, Button, Icon, Frame } kind = Text;
+    enum Kind : uint8_t { Text, Edit, Button, Icon, Frame, Control } kind = Text;
     int32_t id = 0;
     std::string text;
+    std::string className; // of a Control
     int32_t x = 0, y = 0, width = 0, height = 0; // dialog units
     bool isDefault = false;
     bool centred = false;
@@ -68,12 +71,14 @@ class Resources {
     const MenuSpec* menu(const std::string& name) const;
     const std::vector<AccelSpec>* accelerators(const std::string& name) const;
     const ImageSpec* image(int32_t number) const;
+    const ImageSpec* bitmap(int32_t number) const;
     const DialogSpec* dialog(int32_t number) const;
 
   private:
     std::map<std::string, MenuSpec> menus_;
     std::map<std::string, std::vector<AccelSpec>> accels_;
     std::map<int32_t, ImageSpec> images_;
+    std::map<int32_t, ImageSpec> bitmaps_;
     std::map<int32_t, DialogSpec> dialogs_;
 };
 

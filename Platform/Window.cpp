@@ -1,6 +1,7 @@
 // The window table and the MDI list kept in the client's Window popup.
 #include "Platform/Window.h"
 
+#include "Platform/Controls.h"
 #include "Platform/Draw.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
@@ -47,6 +48,7 @@ struct WindowRec {
 std::vector<WindowClass> classes;
 std::vector<WindowRec> windows(1); // slot 0 is no window
 int32_t cursorNumber = 36;
+WindowId activeTop; // the active top-level or owned window
 constexpr int32_t ICON_WIDTH = 160, ICON_HEIGHT = 24, CASCADE_STEP = 24;
 
 WindowRec* rec(WindowId id) {
@@ -219,6 +221,7 @@ bool isWindowClass(const std::string& name) { return findClass(name) != nullptr;
 WindowId createWindow(const CreateSpec& spec) { return createWindow(spec, Placement{}); }
 
 WindowId createWindow(const CreateSpec& spec, const Placement& placement) {
+    registerControlClasses();
     const WindowClass* cls = findClass(spec.className);
     if (!cls && spec.kind != WindowKind::MdiClient) return {};
     // Top-level and owned windows may stand alone (a box with no owner); the rest need a parent.
@@ -275,6 +278,8 @@ void destroyWindow(WindowId window) {
     unlistChild(window);
     forgetWindowTimers(window);
     forgetWindowContext(window);
+    forgetControl(window);
+    if (activeTop == window) activeTop = {};
     if (capture() == window) releaseCapture();
     if (platformStarted()) backend().windowDestroyed(window);
     w->alive = false;
@@ -307,6 +312,7 @@ WindowId parentOf(WindowId window) { return rec(window) ? rec(window)->spec.pare
 int32_t idOf(WindowId window) { return rec(window) ? rec(window)->spec.id : 0; }
 bool doubleClicksOf(WindowId window) { return rec(window) && rec(window)->doubleClicks; }
 intptr_t createParamOf(WindowId window) { return rec(window) ? rec(window)->spec.createParam : 0; }
+uint32_t styleOf(WindowId window) { return rec(window) ? rec(window)->spec.style : 0; }
 
 void setTitle(WindowId window, const std::string& title) {
     WindowRec* w = rec(window);
@@ -384,6 +390,25 @@ intptr_t defaultHandling(WindowId window, Message& message) {
     case Msg::Repaint: markUpToDate(window); return 0;
     default: return 0;
     }
+}
+
+void activateWindow(WindowId window) {
+    if (window == activeTop || !isWindow(window)) return;
+    WindowId was = activeTop;
+    activeTop = window;
+    if (platformStarted()) backend().windowActivated(window);
+    if (isWindow(was)) sendTo(was, Message{was, Msg::Activated, ActivateP{false, window}, tickCount(), {}});
+    sendTo(window, Message{window, Msg::Activated, ActivateP{true, window}, tickCount(), {}});
+}
+
+WindowId activeWindow() { return isWindow(activeTop) ? activeTop : WindowId{}; }
+
+void noteActivated(WindowId window) {
+    if (window == activeTop || !isWindow(window)) return;
+    WindowId was = activeTop;
+    activeTop = window;
+    if (isWindow(was)) postTo(was, Message{was, Msg::Activated, ActivateP{false, window}, tickCount(), {}});
+    postTo(window, Message{window, Msg::Activated, ActivateP{true, window}, tickCount(), {}});
 }
 
 std::vector<WindowId> mdiChildren(WindowId client) {
@@ -569,6 +594,7 @@ void resetWindows() {
     for (WindowId w : allWindows()) destroyWindow(w);
     classes.clear();
     cursorNumber = 36;
+    activeTop = {};
 }
 
 } // namespace platform

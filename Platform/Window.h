@@ -34,6 +34,7 @@ struct CreateSpec {
     int32_t id = 0;
     MenuId menu; // menu bar of a top-level window
     intptr_t createParam = 0;
+    uint32_t style = 0; // of a control: the bits of Controls.h's `style`
 };
 
 // Where a window goes: its frame in the parent's client coordinates (none: the system's
@@ -66,6 +67,7 @@ WindowId parentOf(WindowId window);
 int32_t idOf(WindowId window);
 bool doubleClicksOf(WindowId window);
 intptr_t createParamOf(WindowId window);
+uint32_t styleOf(WindowId window);
 
 void setTitle(WindowId window, const std::string& title);
 std::string titleOf(WindowId window);
@@ -89,6 +91,11 @@ bool hasScrollBar(WindowId window, Bar bar);
 
 // The frame's default answers: CloseAsked destroys the window.
 intptr_t defaultHandling(WindowId window, Message& message);
+
+// The active top-level or owned window (a frame or a modeless dialog): the one losing it gets
+// Activated (false), the one getting it Activated (true); the same one again changes nothing.
+void activateWindow(WindowId window);
+WindowId activeWindow();
 
 // MDI.
 std::vector<WindowId> mdiChildren(WindowId client);
@@ -160,4 +167,6 @@ void takeRepaintMarks(WindowId window);
 // What a toolkit reports of its own moves and activations.
 void notePlaced(WindowId window, Rect frame);
 void noteChildActivated(WindowId child);
+// The user activated a top-level or owned window: the messages are posted.
+void noteActivated(WindowId window);
 } // namespace platform

@@ -1,6 +1,7 @@
 // What a backend without native dialogs answers: every ask is cancelled at once.
 #include "Platform/backend/Backend.h"
 
+#include "Platform/Platform.h"
 #include "Platform/Queue.h"
 
 #include <optional>
@@ -14,6 +15,12 @@ int32_t Backend::textWidth(const FontSpec&, int32_t em, std::string_view text) {
 void Backend::openBox(const BoxSpec&, BoxAnswer& answer, ModalScope& scope) {
     answer = BoxAnswer::Cancel;
     scope.end(0);
+}
+
+Size Backend::dialogBaseUnits(const std::string&, int32_t points) {
+    int32_t dpi = screen().dpi > 0 ? screen().dpi : 72;
+    int32_t h = points * dpi / 72;
+    return {3 * h / 5, h + h / 4};
 }
 
 void Backend::dialogOpened(WindowId, const DialogSpec&, ModalScope& scope) { scope.end(2); }

@@ -21,7 +21,12 @@ enum class RawKind : uint8_t { KeyPress, KeyRelease, ButtonPress, ButtonRelease,
                                MenuChoice, Scroll, EndSession, Clicked,
                                // the toolkit moved or sized a window itself (`frame`), or made
                                // a document window the active one
-                               Placed, ChildActivated };
+                               Placed, ChildActivated,
+                               // a native edit control's text or selection as the user left it
+                               // (`edited`, `selection`); a control the user gave the focus
+                               Edited, FocusChanged,
+                               // the user activated a top-level or owned window
+                               Activated };
 
 // One piece of raw input as a native handler saw it.
 struct RawInput {
@@ -37,6 +42,9 @@ struct RawInput {
     int32_t command = 0; // of a menu choice; of a click, the control's id
     ScrollP scroll;
     Rect frame; // of Placed: the window's frame in its parent's client
+    std::string edited;      // of Edited: the whole text, CR LF line ends
+    int32_t selection[2]{};  // of Edited: start and end, in bytes of `edited`
+    bool textChanged = false; // of Edited: the text changed (else only the selection)
 };
 
 enum class Arrangement : uint8_t { Tile, Cascade, Icons };
@@ -74,6 +82,8 @@ class Backend {
     // True when the toolkit arranged the children itself and reports their frames.
     virtual bool arrange(WindowId client, Arrangement how) { (void)client, (void)how; return false; }
     virtual void childActivated(WindowId child) { (void)child; }
+    // The program activated a top-level or owned window: it comes to the front.
+    virtual void windowActivated(WindowId window) { (void)window; }
     virtual void scrollBarChanged(WindowId, Bar) {}
     // The window's surface: its pixels moved by (dx, dy); a rectangle filled.
     virtual void contentsScrolled(WindowId, int32_t dx, int32_t dy) { (void)dx, (void)dy; }
@@ -118,6 +128,17 @@ class Backend {
     // The text the user typed into a native edit; false when the core's copy holds.
     virtual bool itemTextTyped(WindowId item, std::string& text) { (void)item, (void)text; return false; }
     virtual void focusItem(WindowId item) { (void)item; }
+    // A control's model (text, selection, margins, default look, range) changed: the native
+    // widget follows it.
+    virtual void controlChanged(WindowId control) { (void)control; }
+    // A key message reaching a control's own procedure: true when the native widget took it
+    // (and reports what it did as Edited input); false leaves it to the core's model.
+    virtual bool controlKey(WindowId control, const Message& key) { (void)control, (void)key; return false; }
+    // A modeless template dialog is about to get its controls; it shows when shown.
+    virtual void modelessOpening(WindowId dialog, const DialogSpec& spec) { (void)dialog, (void)spec; }
+    // The pixels of 4 horizontal and 8 vertical dialog units of a template font: by default
+    // the no-display metric (em height h: characters 3h/5 wide, lines h + h/4 high).
+    virtual Size dialogBaseUnits(const std::string& font, int32_t points);
     virtual void openFileDialog(const FileAsk&, FileAnswer& answer, ModalScope& scope);
     virtual void openFontDialog(FontChoice&, bool& chosen, ModalScope& scope);
     virtual void setWaitCursor(bool on) { (void)on; }

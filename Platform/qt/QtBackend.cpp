@@ -4,6 +4,9 @@
 #include "Platform/qt/QtBackend.h"
 #include "Platform/qt/QtSurface.h"
 
+#include "Platform/Controls.h"
+#include "Platform/qt/QtControls.h"
+
 #include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Toolbar.h"
@@ -328,6 +331,15 @@ class TemplateDialog : public QDialog {
     TemplateDialog(WindowId id, QWidget* parent) : QDialog(parent), id_(id) { tagWidget(this, id); }
 
   protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate) {
+            RawInput in;
+            in.kind = RawKind::Activated;
+            in.window = id_;
+            reportInput(in);
+        }
+        return QDialog::event(e);
+    }
     void keyPressEvent(QKeyEvent*) override {}
     bool focusNextPrevChild(bool) override { return false; }
     void reject() override { report(); }
@@ -388,6 +400,14 @@ class QtBackend : public Backend, public QObject {
         metrics.menuBarHeight = QFontMetrics(QApplication::font()).height() + 6;
         metrics.clientInset = {frame, title + frame};
         metrics.frameExtra = {frame + bar, frame + bar};
+        QPalette palette = QApplication::palette();
+        auto color = [&](QPalette::ColorRole role) {
+            QColor c = palette.color(role);
+            return Color{uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())};
+        };
+        metrics.buttonFace = color(QPalette::Button);
+        metrics.buttonHighlight = color(QPalette::Light);
+        metrics.buttonDarkShadow = color(QPalette::Shadow);
         setScreen(metrics);
     }
     ~QtBackend() override {
@@ -412,6 +432,7 @@ class QtBackend : public Backend, public QObject {
     }
 
     void windowCreated(WindowId id, WindowKind kind, WindowId parent) override {
+        if (kind == WindowKind::Child) return makeControl(id, parent);
         if (kind == WindowKind::MdiChild) return makeChild(id, parent);
         if (kind != WindowKind::TopLevel) return;
         auto* frame = new FrameWindow(id);
@@ -430,6 +451,7 @@ class QtBackend : public Backend, public QObject {
     }
 
     void windowDestroyed(WindowId id) override {
+        if (forgetControlOrModeless(id)) return;
         if (ChildWindow* child = childOf(id)) {
             children_.erase(id.slot);
             child->hide();
@@ -444,6 +466,7 @@ class QtBackend : public Backend, public QObject {
     }
 
     void showWindow(WindowId id, ShowState state) override {
+        if (QWidget* w = controlOrModeless(id)) return w->setVisible(state != ShowState::Hidden);
         if (ChildWindow* child = childOf(id)) {
             child->placing = true;
             switch (state) {
@@ -466,11 +489,21 @@ class QtBackend : public Backend, public QObject {
     }
 
     void titleChanged(WindowId id) override {
+        if (QWidget* w = controlOrModeless(id)) {
+            if (controlOf(id)) qtcontrols::sync(id, w);
+            else w->setWindowTitle(QString::fromStdString(titleOf(id)));
+        }
         if (FrameWindow* frame = frameOf(id)) frame->setWindowTitle(QString::fromStdString(titleOf(id)));
         if (ChildWindow* child = childOf(id)) child->setWindowTitle(QString::fromStdString(titleOf(id)));
     }
 
     void windowPlaced(WindowId id) override {
+        if (QWidget* w = controlOrModeless(id)) {
+            Rect f = platform::frameOf(id);
+            if (controlOf(id)) w->setGeometry(f.left, f.top, f.width(), f.height());
+            else w->resize(f.width(), f.height());
+            return;
+        }
         ChildWindow* child = childOf(id);
         if (!child || child->isMaximized()) return;
         Rect f = platform::frameOf(id);
@@ -497,6 +530,7 @@ class QtBackend : public Backend, public QObject {
     }
 
     void scrollBarChanged(WindowId id, Bar bar) override {
+        if (QWidget* w = controlOf(id)) qtcontrols::sync(id, w);
         if (ChildWindow* child = childOf(id)) child->restore(bar);
     }
 
@@ -715,8 +749,42 @@ class QtBackend : public Backend, public QObject {
     }
 
     void focusItem(WindowId id) override {
+        if (QWidget* w = controlOf(id)) return w->setFocus(Qt::OtherFocusReason);
         auto it = items_.find(id.slot);
         if (it != items_.end()) it->second->setFocus(Qt::TabFocusReason);
+    }
+
+    void windowActivated(WindowId id) override {
+        if (QWidget* w = controlOrModeless(id); w && !controlOf(id)) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+
+    void controlChanged(WindowId id) override {
+        if (QWidget* w = controlOf(id)) qtcontrols::sync(id, w);
+    }
+
+    bool controlKey(WindowId id, const Message& key) override {
+        QWidget* w = controlOf(id);
+        return w && qtcontrols::replayKey(id, w, key);
+    }
+
+    // A modeless template: a dialog of ours over the frame, with a surface beneath its controls.
+    void modelessOpening(WindowId dialog, const DialogSpec&) override {
+        auto* d = new TemplateDialog(dialog, ownerWidget(parentOf(dialog)));
+        d->setWindowTitle(QString::fromStdString(titleOf(dialog)));
+        d->setModal(false);
+        Rect f = platform::frameOf(dialog);
+        d->resize(f.width(), f.height());
+        auto* canvas = new Canvas(dialog);
+        canvas->setParent(d);
+        canvas->setGeometry(0, 0, f.width(), f.height());
+        modeless_[dialog.slot] = {dialog, d, canvas};
+    }
+
+    Size dialogBaseUnits(const std::string& font, int32_t points) override {
+        return qtcontrols::baseUnits(font == "MS Sans Serif" ? "Liberation Sans" : font.c_str(), points);
     }
 
     void openFileDialog(const FileAsk& ask, FileAnswer& answer, ModalScope& scope) override {
@@ -802,6 +870,21 @@ class QtBackend : public Backend, public QObject {
         WindowId window = frame ? frame->id() : taggedWindow(object);
         if (!window) return false;
         auto* k = static_cast<QKeyEvent*>(event);
+        if (WindowId control = qtcontrols::controlOf(object)) {
+            // A control's keys go to its procedure, which gives them back to the widget.
+            KeyCode code = keyOf(k->key(), k->modifiers());
+            if (!code || !qtcontrols::takeKey(object, k, code)) return false;
+            RawInput in;
+            in.kind = event->type() == QEvent::KeyPress ? RawKind::KeyPress : RawKind::KeyRelease;
+            in.window = control;
+            in.key = code;
+            in.mods = modsOf(k->modifiers());
+            QString text = k->text();
+            if (text.size() == 1 && text[0].unicode() < 128 && text[0].isPrint()) in.text = static_cast<char>(text[0].unicode());
+            in.screen = cursor();
+            reportInput(in);
+            return true;
+        }
         // A key a child ignores travels on to its parents as the same event: report it once.
         if (k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_) return false;
         lastKey_ = k;
@@ -820,6 +903,56 @@ class QtBackend : public Backend, public QObject {
     }
 
   private:
+    struct Modeless {
+        WindowId id;
+        TemplateDialog* dialog;
+        Canvas* canvas;
+    };
+
+    QWidget* controlOf(WindowId id) {
+        auto it = controls_.find(id.slot);
+        return it != controls_.end() && qtcontrols::controlOf(it->second) == id ? it->second : nullptr;
+    }
+
+    QWidget* controlOrModeless(WindowId id) {
+        if (QWidget* w = controlOf(id)) return w;
+        auto it = modeless_.find(id.slot);
+        return it != modeless_.end() && it->second.id == id ? it->second.dialog : nullptr;
+    }
+
+    // The widget a child window's widget goes into: a document window's or a modeless
+    // dialog's surface, or another control.
+    QWidget* hostOf(WindowId parent) {
+        if (ChildWindow* child = childOf(parent)) return child->canvas;
+        auto it = modeless_.find(parent.slot);
+        if (it != modeless_.end() && it->second.id == parent) return it->second.canvas;
+        return controlOf(parent);
+    }
+
+    void makeControl(WindowId id, WindowId parent) {
+        QWidget* host = hostOf(parent);
+        if (!host) return; // the modal dialogs make their items' widgets themselves
+        QWidget* w = qtcontrols::make(id, host);
+        w->hide();
+        controls_[id.slot] = w;
+    }
+
+    bool forgetControlOrModeless(WindowId id) {
+        if (QWidget* w = controlOf(id)) {
+            qtcontrols::forget(id);
+            controls_.erase(id.slot);
+            w->hide();
+            w->deleteLater();
+            return true;
+        }
+        auto it = modeless_.find(id.slot);
+        if (it == modeless_.end() || it->second.id != id) return false;
+        it->second.dialog->hide();
+        it->second.dialog->deleteLater();
+        modeless_.erase(it);
+        return true;
+    }
+
     void makeChild(WindowId id, WindowId client) {
         QMdiArea* area = areaOf(client);
         if (!area) return;
@@ -911,6 +1044,11 @@ class QtBackend : public Backend, public QObject {
 
     QWidget* makeItem(QDialog* d, WindowId dialog, const DialogItemSpec& s, WindowId id) {
         switch (s.kind) {
+        case DialogItemSpec::Control: {
+            QWidget* w = qtcontrols::make(id, d);
+            controls_[id.slot] = w;
+            return w;
+        }
         case DialogItemSpec::Edit: return new QLineEdit(d);
         case DialogItemSpec::Button: {
             auto* b = new QPushButton(QString::fromStdString(s.text), d);
@@ -1041,6 +1179,8 @@ class QtBackend : public Backend, public QObject {
     quint64 lastKeyTime_ = 0;
     QEvent::Type lastKeyType_ = QEvent::None;
     std::map<uint32_t, QWidget*> items_;
+    std::map<uint32_t, QWidget*> controls_;
+    std::map<uint32_t, Modeless> modeless_;
     uint64_t builtGeneration_ = 0;
     std::string shotPath_;
 };

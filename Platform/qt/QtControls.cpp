@@ -1,0 +1,278 @@
+// Control widgets: line edits, push buttons, scroll bars, size grips, labels, and the plain
+// mouse-taking widget of a program's own class (which paints nothing: what it shows is drawn
+// on its dialog's surface beneath it).
+#include "Platform/qt/QtControls.h"
+
+#include "Platform/Controls.h"
+#include "Platform/Window.h"
+#include "Platform/backend/Backend.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QVariant>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <strings.h>
+
+namespace platform::qtcontrols {
+
+namespace {
+
+const char* const CONTROL_PROPERTY = "tarvekControl";
+
+struct KeptKey {
+    KeyCode code;
+    std::unique_ptr<QKeyEvent> event;
+};
+// By the control's slot, in the order pressed. A key the control's procedure never passes on
+// stays behind and is dropped when a later one is given back.
+std::map<uint32_t, std::deque<KeptKey>> keptKeys;
+bool replaying = false;
+bool syncing = false;
+
+bool classIs(WindowId w, const char* name) { return strcasecmp(classOf(w).c_str(), name) == 0; }
+
+void tag(QWidget* widget, WindowId id) {
+    widget->setProperty(CONTROL_PROPERTY, QVariant::fromValue<qulonglong>(qulonglong(id.slot) << 32 | id.generation));
+}
+
+uint8_t modsOf(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? ShiftMod : 0) | (m & Qt::ControlModifier ? CtrlMod : 0) |
+           (m & Qt::AltModifier ? AltMod : 0);
+}
+
+int32_t bytesBefore(const QString& text, int index) { return int32_t(text.left(index).toUtf8().size()); }
+int indexOfBytes(const QString& text, int32_t bytes) {
+    QByteArray utf8 = text.toUtf8();
+    return QString::fromUtf8(utf8.left(bytes)).size();
+}
+
+void reportEdited(WindowId id, QLineEdit* edit, bool textChanged) {
+    if (syncing) return;
+    RawInput in;
+    in.kind = RawKind::Edited;
+    in.window = id;
+    QString text = edit->text();
+    in.edited = text.toStdString();
+    int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
+    in.selection[0] = bytesBefore(text, start);
+    in.selection[1] = bytesBefore(text, end);
+    in.textChanged = textChanged;
+    reportInput(in);
+}
+
+void reportFocus(WindowId id) {
+    if (syncing) return;
+    RawInput in;
+    in.kind = RawKind::FocusChanged;
+    in.window = id;
+    reportInput(in);
+}
+
+class LineEdit : public QLineEdit {
+  public:
+    LineEdit(WindowId id, QWidget* parent) : QLineEdit(parent), id_(id) {
+        setFrame((styleOf(id) & style::Border) != 0);
+        QObject::connect(this, &QLineEdit::textChanged, [this] { reportEdited(id_, this, true); });
+        QObject::connect(this, &QLineEdit::cursorPositionChanged, [this] { reportEdited(id_, this, false); });
+        QObject::connect(this, &QLineEdit::selectionChanged, [this] { reportEdited(id_, this, false); });
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        reportFocus(id_);
+    }
+
+  private:
+    WindowId id_;
+};
+
+class PushButton : public QPushButton {
+  public:
+    PushButton(WindowId id, QWidget* parent) : QPushButton(parent), id_(id) {
+        setAutoDefault(false);
+        QObject::connect(this, &QPushButton::clicked, [this] {
+            RawInput in;
+            in.kind = RawKind::Clicked;
+            in.window = id_;
+            in.command = idOf(id_);
+            reportInput(in);
+        });
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QPushButton::focusInEvent(e);
+        reportFocus(id_);
+    }
+
+  private:
+    WindowId id_;
+};
+
+// The core decides where a bar's thumb goes: an action is reported and the bar put back.
+class ScrollBar : public QScrollBar {
+  public:
+    ScrollBar(WindowId id, QWidget* parent)
+        : QScrollBar((styleOf(id) & style::Vertical) ? Qt::Vertical : Qt::Horizontal, parent), id_(id) {
+        QObject::connect(this, &QScrollBar::actionTriggered, [this](int action) { acted(action); });
+        QObject::connect(this, &QScrollBar::sliderReleased,
+                         [this] { report(ScrollCode::ThumbReleased, sliderPosition()), sync(id_, this); });
+    }
+
+  private:
+    Bar bar() const { return orientation() == Qt::Vertical ? Bar::Vertical : Bar::Horizontal; }
+    void report(ScrollCode code, int32_t thumb) {
+        RawInput in;
+        in.kind = RawKind::Scroll;
+        in.window = parentOf(id_);
+        in.scroll = ScrollP{bar(), code, thumb, id_};
+        reportInput(in);
+    }
+    void acted(int action) {
+        switch (action) {
+        case SliderSingleStepAdd: report(ScrollCode::LineOn, 0); break;
+        case SliderSingleStepSub: report(ScrollCode::LineBack, 0); break;
+        case SliderPageStepAdd: report(ScrollCode::PageOn, 0); break;
+        case SliderPageStepSub: report(ScrollCode::PageBack, 0); break;
+        case SliderToMinimum: report(ScrollCode::ToStart, 0); break;
+        case SliderToMaximum: report(ScrollCode::ToEnd, 0); break;
+        case SliderMove: report(ScrollCode::ThumbMoving, sliderPosition()); return;
+        default: return;
+        }
+        setSliderPosition(scrollInfo(id_, bar()).position);
+    }
+    WindowId id_;
+};
+
+// A control of the program's own class: the mouse and the focus are reported, nothing painted.
+class PlainControl : public QWidget {
+  public:
+    PlainControl(WindowId id, QWidget* parent) : QWidget(parent), id_(id) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy((styleOf(id) & style::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { report(RawKind::ButtonRelease, e); }
+    void focusInEvent(QFocusEvent*) override { reportFocus(id_); }
+
+  private:
+    void report(RawKind kind, QMouseEvent* e) {
+        RawInput in;
+        in.kind = kind;
+        in.window = id_;
+        in.button = e->button() == Qt::RightButton ? MouseButton::Right
+                    : e->button() == Qt::MiddleButton ? MouseButton::Middle
+                                                      : MouseButton::Left;
+        in.point = {int32_t(e->position().x()), int32_t(e->position().y())};
+        in.screen = {int32_t(e->globalPosition().x()), int32_t(e->globalPosition().y())};
+        in.mods = modsOf(e->modifiers());
+        reportInput(in);
+    }
+    WindowId id_;
+};
+
+} // namespace
+
+QWidget* make(WindowId id, QWidget* parent) {
+    QWidget* w = nullptr;
+    if (classIs(id, EDIT_CLASS)) w = new LineEdit(id, parent);
+    else if (classIs(id, BUTTON_CLASS)) w = new PushButton(id, parent);
+    else if (classIs(id, SCROLLBAR_CLASS)) w = new ScrollBar(id, parent);
+    else if (classIs(id, SIZEGRIP_CLASS)) w = new QSizeGrip(parent);
+    else if (classIs(id, STATIC_CLASS)) w = new QLabel(parent);
+    else w = new PlainControl(id, parent);
+    tag(w, id);
+    Rect f = frameOf(id);
+    w->setGeometry(f.left, f.top, f.width(), f.height());
+    sync(id, w);
+    return w;
+}
+
+void sync(WindowId id, QWidget* widget) {
+    syncing = true;
+    if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
+        QSignalBlocker quiet(edit);
+        QString text = QString::fromStdString(controlText(id));
+        if (edit->text() != text) edit->setText(text);
+        edit::Selection s = edit::selection(id);
+        int start = indexOfBytes(text, s.start), end = indexOfBytes(text, s.end);
+        if (start == end) edit->setCursorPosition(start);
+        else edit->setSelection(start, end - start);
+        edit::Margins m = edit::margins(id);
+        edit->setTextMargins(m.left, 0, m.right, 0);
+    } else if (auto* button = dynamic_cast<QPushButton*>(widget)) {
+        button->setText(QString::fromStdString(controlText(id)));
+        button->setDefault(hasDefaultLook(id));
+    } else if (auto* bar = dynamic_cast<QScrollBar*>(widget)) {
+        Bar which = bar->orientation() == Qt::Vertical ? Bar::Vertical : Bar::Horizontal;
+        ScrollInfo info = scrollInfo(id, which);
+        QSignalBlocker quiet(bar);
+        bar->setRange(info.min, std::max(info.min, info.max - std::max(info.page - 1, 0)));
+        bar->setPageStep(std::max(1, info.page));
+        bar->setSliderPosition(info.position);
+        bar->setValue(info.position);
+        bar->setEnabled(scrollBarEnabled(id, which));
+    } else if (auto* label = dynamic_cast<QLabel*>(widget)) {
+        label->setText(QString::fromStdString(controlText(id)));
+    }
+    syncing = false;
+}
+
+WindowId controlOf(const QObject* object) {
+    QVariant v = object ? object->property(CONTROL_PROPERTY) : QVariant();
+    if (!v.isValid()) return {};
+    qulonglong packed = v.toULongLong();
+    return WindowId{uint32_t(packed >> 32), uint32_t(packed & 0xffffffffu)};
+}
+
+bool takeKey(QObject* object, QKeyEvent* event, KeyCode code) {
+    WindowId id = controlOf(object);
+    if (!id || replaying || !classIs(id, EDIT_CLASS)) return false;
+    if (event->type() == QEvent::KeyPress)
+        keptKeys[id.slot].push_back({code, std::make_unique<QKeyEvent>(event->type(), event->key(), event->modifiers(),
+                                                                       event->text(), event->isAutoRepeat())});
+    return true;
+}
+
+bool replayKey(WindowId id, QWidget* widget, const Message& key) {
+    static std::map<uint32_t, bool> pressReplayed;
+    if (key.kind == Msg::Character) return pressReplayed[id.slot]; // the press typed it
+    auto& kept = keptKeys[id.slot];
+    pressReplayed[id.slot] = false;
+    while (!kept.empty()) {
+        KeptKey k = std::move(kept.front());
+        kept.pop_front();
+        if (k.code != key.as<KeyP>().key) continue;
+        replaying = true;
+        QCoreApplication::sendEvent(widget, k.event.get());
+        replaying = false;
+        return pressReplayed[id.slot] = true;
+    }
+    return false;
+}
+
+void forget(WindowId id) { keptKeys.erase(id.slot); }
+
+Size baseUnits(const char* family, int32_t points) {
+    QFont font(QString::fromUtf8(family));
+    font.setPointSize(points);
+    QFontMetrics metrics(font);
+    return {metrics.averageCharWidth(), metrics.height()};
+}
+
+} // namespace platform::qtcontrols
