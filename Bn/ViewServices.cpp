@@ -6,6 +6,8 @@
 
 #include "Basic/Error.h"
 #include "Bn/NodeLabels.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
 #include "Basic/Words.h"
 
 namespace {
@@ -150,3 +152,11 @@ const viewservices_bn* current = &noviews;
 const viewservices_bn& ViewServices_bn() { return *current; }
 
 void RegisterViewServices_bn(const viewservices_bn* table) { current = table ? table : &noviews; }
+
+bool NotifyNodeDialogs_bn(bnode* node, int32_t kind, bool begin, bool ask) {
+    const viewservices_bn& views = ViewServices_bn();
+    const bnet* net = node ? node->innet : nullptr;
+    vnode* vnd = nullptr;
+    if (net && net->visnet && net->visnet->count > 0) vnd = views.VNodeInView_vn(node, net->visnet->items[0]);
+    return views.NotifyNodeDialogs_vn(kind, vnd, begin, ask);
+}

@@ -157,3 +157,9 @@ struct viewservices_bn {
 const viewservices_bn& ViewServices_bn();
 // Puts the view model's table in force; none puts back the answers of no view.
 void RegisterViewServices_bn(const viewservices_bn* table);
+
+// Tells the dialogs of the node, through its visual node in its net's first view (none
+// when it has none there), that a change of `kind` begins (`begin`) or is over; with `ask`
+// they may offer to apply their own changes first. False when the user cancelled the
+// change at its beginning.
+bool NotifyNodeDialogs_bn(bnode* node, int32_t kind, bool begin, bool ask);

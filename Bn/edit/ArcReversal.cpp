@@ -291,8 +291,10 @@ void tellviews(reversalsave& save, undorec* step, bool begin) {
     }
 }
 
-void telldialogs(bool begin) {
-    ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_LINKS_CHANGE, nullptr, begin, false);
+// Both nodes' links change.
+void telldialogs(bnode* a, bnode* b, bool begin) {
+    NotifyNodeDialogs_bn(a, DIALOG_LINKS_CHANGE, begin, false);
+    NotifyNodeDialogs_bn(b, DIALOG_LINKS_CHANGE, begin, false);
 }
 
 void structurechanged(bnet* net) {
@@ -346,7 +348,7 @@ int32_t ReverseLinkCore_bn(bnode* A, bnode* B, bool prune, bool drop) {
         ASSERT_FAILED_SY("bnn");
         return -1;
     }
-    telldialogs(true);
+    telldialogs(A, B, true);
 
     reversalplan plan;
     const bool validA = validcpt(A), validB = validcpt(B);
@@ -359,7 +361,7 @@ int32_t ReverseLinkCore_bn(bnode* A, bnode* B, bool prune, bool drop) {
     newtables t;
     if (plan.sources) {
         if (!allocatetables(t, plan.Afamily, plan.realmode ? plan.newparents : plan.Bfamily)) {
-            telldialogs(false);
+            telldialogs(A, B, false);
             return -2;
         }
         if (plan.realmode) {
@@ -376,7 +378,7 @@ int32_t ReverseLinkCore_bn(bnode* A, bnode* B, bool prune, bool drop) {
     if (!Aends) ASSERT_FAILED_SY("AAnewpreds_self.hassome() && AAnewpreds_self.last() == AA");
     if (!Bends) ASSERT_FAILED_SY("BBnewpreds_self.hassome() && BBnewpreds_self.last() == BB");
     if (!Aends || !Bends) {
-        telldialogs(false);
+        telldialogs(A, B, false);
         return -1;
     }
 
@@ -404,7 +406,7 @@ int32_t ReverseLinkCore_bn(bnode* A, bnode* B, bool prune, bool drop) {
     UpdateChildLists_bn(B, save->sides[1].parents, B->preds);
 
     structurechanged(net);
-    telldialogs(false);
+    telldialogs(A, B, false);
     tellviews(*save, step, false);
     NoteNodeChanged_bn(A, kindA, 0);
     NoteNodeChanged_bn(B, kindB, 0);
@@ -420,7 +422,7 @@ void ApplyReverseLinkUndo_bn(undorec* step) {
     reversalsave* save = static_cast<reversalsave*>(step->data);
     if (ASSERT_GIVES_UP_SY(save && step->net)) return;
     structurechanged(step->net);
-    telldialogs(true);
+    telldialogs(save->sides[0].node, save->sides[1].node, true);
     for (reversedside& side : save->sides) std::swap(side.oldtonew, side.newtoold);
     ReverseViewSteps_bn(step);
     save->viewsbackwards = !save->viewsbackwards;
@@ -439,7 +441,7 @@ void ApplyReverseLinkUndo_bn(undorec* step) {
         node->samplebounds = nullptr;
     }
     swapchildlists(*save);
-    telldialogs(false);
+    telldialogs(save->sides[0].node, save->sides[1].node, false);
     tellviews(*save, step, false);
 }
 

@@ -273,6 +273,12 @@ void takebackrelayout(bnode* node, undorec* step) {
     SwapElimOrderWithStep_bn(step, node->innet);
 }
 
+// Tells the node's dialogs, on leaving the scope, that its links changed (or stayed).
+struct LinksChangeNotice {
+    bnode* node;
+    ~LinksChangeNotice() { NotifyNodeDialogs_bn(node, DIALOG_LINKS_CHANGE, false, false); }
+};
+
 }  // namespace
 
 int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, bool droptables,
@@ -298,6 +304,10 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
         if (!newlist.items[j]->var.ActsDiscrete()) droptables = true;
     }
     if (sameparents(oldparents, newlist)) return 1;
+    // Open dialogs of the node hear of the change first and may cancel it; they hear that
+    // it is over on every way out after that.
+    if (!NotifyNodeDialogs_bn(node, DIALOG_LINKS_CHANGE, true, true)) return USER_ABORT;
+    LinksChangeNotice endnotice{node};
 
     // The old family and the new one, as maps both ways.
     int32_t* oldtonew = newarray_ut<int32_t>(static_cast<size_t>(oldparents.count + 1));
@@ -356,6 +366,7 @@ void ApplyLinksStep_bn(undorec* step) {
     if (ASSERT_GIVES_UP_SY(node && step->savedrel)) return;
     clearsampling(node);
     std::swap(step->map, step->map2);
+    NotifyNodeDialogs_bn(node, DIALOG_LINKS_CHANGE, true, false);
     ReplayLinkViewSteps_bn(step, true);
 
     rel& relation = node->rel;
@@ -381,6 +392,7 @@ void ApplyLinksStep_bn(undorec* step) {
     if (!keepcompiled) SwapElimOrderWithStep_bn(step, node->innet);
     notelinks(node->innet, keepcompiled);
     ReplayLinkViewSteps_bn(step, false);
+    NotifyNodeDialogs_bn(node, DIALOG_LINKS_CHANGE, false, false);
     invalidatenet(node->innet);
 }
 

@@ -56,7 +56,7 @@ void clearcalcval(bnode* node) {
     node->calcval.freelikelihood();
 }
 
-void telldialogs(int32_t kind, bool begin) { ViewServices_bn().NotifyNodeDialogs_vn(kind, nullptr, begin, false); }
+void telldialogs(bnode* node, int32_t kind, bool begin) { NotifyNodeDialogs_bn(node, kind, begin, false); }
 
 void invalidateinnet(bnode* node) {
     if (node->innet) InvalidateBeliefsByEdit_bn(node);
@@ -215,7 +215,7 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
     }
     const bool conversion = todiscrete ? realblock_ut(node->rel.realfunctable)
                                        : var.HasReadableLevels() && realblock_ut(node->rel.functable);
-    if (conversion) telldialogs(DIALOG_TABLE_CONVERSION, true);
+    if (conversion) telldialogs(node, DIALOG_TABLE_CONVERSION, true);
 
     undorec* step = nullptr;
     statesundo_bn* saved = OpenStatesUndo_bn(NODE_DISCRETE_UNDO, node, &step);
@@ -251,11 +251,11 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
     if (!ok) {
         ExchangeStatesUndo_bn(node, saved);
         discardstep(step);
-        if (conversion) telldialogs(DIALOG_TABLE_CONVERSION, false);
+        if (conversion) telldialogs(node, DIALOG_TABLE_CONVERSION, false);
         return STATE_EDIT_REFUSED_bn;
     }
     finishstep(node, step, DISCRETE_CHANGE);
-    if (conversion) telldialogs(DIALOG_TABLE_CONVERSION, false);
+    if (conversion) telldialogs(node, DIALOG_TABLE_CONVERSION, false);
     invalidateinnet(node);
     NoteNodeChanged_bn(node, NOTE_DISCRETE, 0);
     return STATE_EDIT_DONE_bn;
@@ -379,7 +379,7 @@ int ChangeNodeStates_bn(bnode* node, int32_t numstates, char** names, double* le
     if (numstates >= 0) setasideundefined(arrays, node);
     if (refusenewstates(node, arrays)) return STATE_EDIT_REFUSED_bn;
 
-    telldialogs(DIALOG_STATES_CHANGE, true);
+    telldialogs(node, DIALOG_STATES_CHANGE, true);
     undorec* step = nullptr;
     statesundo_bn* saved = OpenStatesUndo_bn(NODE_NUMSTATES_UNDO, node, &step);
     takestatedependents(node, step, saved);
@@ -409,7 +409,7 @@ int ChangeNodeStates_bn(bnode* node, int32_t numstates, char** names, double* le
     node->finding.state = carriedstate(saved->findstate, saved, arrays, node);
 
     finishstep(node, step, NUM_STATES_CHANGE);
-    telldialogs(DIALOG_STATES_CHANGE, false);
+    telldialogs(node, DIALOG_STATES_CHANGE, false);
     NoteNodeChanged_bn(node, NOTE_ATTRIBUTE, 0);
     return STATE_EDIT_DONE_bn;
 }
@@ -612,7 +612,7 @@ rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_
     if (!kinds.dropped && !kinds.split && !kinds.added && !kinds.merged && !kinds.moved)
         return refusereorder(oldtonew, newtoold, nullptr);
 
-    telldialogs(DIALOG_STATES_CHANGE, true);
+    telldialogs(node, DIALOG_STATES_CHANGE, true);
     undorec* step = nullptr;
     statesundo_bn* saved = OpenStatesUndo_bn(REORDER_STATES_UNDO, node, &step);
     takestatedependents(node, step, saved);
@@ -645,7 +645,7 @@ rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_
         var.levels = isblockmarker_ut(saved->levels) ? saved->levels : nullptr;
 
     finishstep(node, step, NUM_STATES_CHANGE);
-    telldialogs(DIALOG_STATES_CHANGE, false);
+    telldialogs(node, DIALOG_STATES_CHANGE, false);
     NoteNodeChanged_bn(node, reorderchangekind(kinds), 0);
     return nullptr;
 }

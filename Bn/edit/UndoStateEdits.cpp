@@ -106,19 +106,19 @@ void invalidateinnet(bnode* node) {
 
 void applydiscrete(bnode* node, statesundo_bn* saved) {
     const bool conversion = (saved->parts & TABLE_PARTS) != 0;
-    if (conversion) ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_TABLE_CONVERSION, nullptr, true, false);
+    if (conversion) NotifyNodeDialogs_bn(node, DIALOG_TABLE_CONVERSION, true, false);
     clearsampling(node);
     ExchangeStatesUndo_bn(node, saved);
-    if (conversion) ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_TABLE_CONVERSION, nullptr, false, false);
+    if (conversion) NotifyNodeDialogs_bn(node, DIALOG_TABLE_CONVERSION, false, false);
 }
 
 void applynumstates(bnode* node, statesundo_bn* saved) {
     clearsampling(node);
-    ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_STATES_CHANGE, nullptr, true, false);
+    NotifyNodeDialogs_bn(node, DIALOG_STATES_CHANGE, true, false);
     node->rel.probsokay = -1;
     if (node->innet) FreeJunctionTree_bn(node->innet);
     ExchangeStatesUndo_bn(node, saved);
-    ViewServices_bn().NotifyNodeDialogs_vn(DIALOG_STATES_CHANGE, nullptr, false, false);
+    NotifyNodeDialogs_bn(node, DIALOG_STATES_CHANGE, false, false);
 }
 
 void applyreorder(bnode* node, statesundo_bn* saved) {
