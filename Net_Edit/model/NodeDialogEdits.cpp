@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Basic/CharBuf.h"
+#include "Basic/Check.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
@@ -36,6 +37,7 @@
 #include "Misc/EqnParser.h"
 #include "Misc/Equation.h"
 #include "Misc/NoisyEqnText.h"
+#include "Net_Edit/model/ProbEditTable.h"
 
 namespace {
 
@@ -232,6 +234,26 @@ void freearray(char** array, int32_t count) {
         freemem_ut(array[i]);
     freemem_ut(array);
 }
+
+// Keeps the net's view refresh after automatic updating off while the dialog applies,
+// and gives it back on every way out.
+class ViewRefreshOff {
+  public:
+    explicit ViewRefreshOff(bnet* net) : net_(net), saved_(net && net->autoupdatemode) {
+        if (net_) net_->autoupdatemode = false;
+    }
+    ~ViewRefreshOff() { Restore(); }
+    void Restore() {
+        if (net_) net_->autoupdatemode = saved_;
+        net_ = nullptr;
+    }
+    ViewRefreshOff(const ViewRefreshOff&) = delete;
+    ViewRefreshOff& operator=(const ViewRefreshOff&) = delete;
+
+  private:
+    bnet* net_;
+    bool saved_;
+};
 
 struct BusyFlag {
     explicit BusyFlag(bnddialog* dlg) : dlg_(dlg) { dlg_->busy = true; }
@@ -824,15 +846,10 @@ void FreeNodeDialogRecord_vn(bnddialog* dlg) {
 }
 
 bnode* NodeDialogNode_vn(const void* record) {
-    struct head {
-        uint16_t type;
-        void* dialog;
-        bnode* node;
-    };
     const uint16_t type = *static_cast<const uint16_t*>(record);
     if (type == BNDDIALOG_TYPE) return static_cast<const bnddialog*>(record)->node;
     if (ASSERT_GIVES_UP_SY(type == PROBEDIT_TYPE)) return nullptr;
-    return static_cast<const head*>(record)->node;
+    return static_cast<const ProbEdit*>(record)->node;
 }
 
 // ---- Showing ----
@@ -1087,7 +1104,7 @@ bool ApplyNodeDialog_vn(bnddialog* dlg, bnode* node) {
     const intstate findstate = node->finding.state;
     bnet* net = node->innet;
     const bool refresh = net ? net->autoupdatemode : false;
-    if (net) net->autoupdatemode = false;
+    ViewRefreshOff refreshoff(net);
 
     Applier apply{dlg, node, dlg->privbnd};
     apply.kindfirst();
@@ -1106,7 +1123,7 @@ bool ApplyNodeDialog_vn(bnddialog* dlg, bnode* node) {
     } else if (findstate >= 0 && node->finding.state != findstate && findstate < node->var.numstates) {
         EnterStateFinding_bn(node, findstate, false);
     }
-    if (net) net->autoupdatemode = refresh;
+    refreshoff.Restore();
     if (refresh) ViewServices_bn().ReshapeVNodes_vn(node, false);
     ShowStateItems_vn(dlg);
     return apply.ok;
@@ -1119,4 +1136,41 @@ bool AskApplyNodeDialog_vn(bnddialog* dlg, const char* before) {
     bool apply = false;
     if (!AskApplyChanges_fc(what, before, &apply)) return false;
     return !apply || ApplyNodeDialog_vn(dlg, dlg->node);
+}
+
+// ---- The second popup ----
+
+std::vector<std::string> SecondPopupLines_vn(const bnddialog* dlg) {
+    const bnode* copy = dlg->privbnd;
+    std::vector<std::string> lines;
+    if (dlg->field == INPUT_NAME_FIELD_vn || dlg->field == DELAY_FIELD_vn) {
+        for (int32_t i = 0; i < copy->preds.count; ++i) {
+            std::string line;
+            if (realblock_ut(copy->rel.inputs) && copy->rel.inputs[i]) line = "(" + std::string(copy->rel.inputs[i]) + ")  ";
+            const bnode* parent = copy->preds.items[i];
+            if (!parent->IsStub()) line += textof(parent->var.name);
+            lines.push_back(line);
+        }
+    } else if (dlg->field == USER_FIELD_vn) {
+        lines.push_back("New Field ...");
+        lines.push_back("-");
+        for (int32_t i = 0; i < copy->fields.count && i < MAX_USER_FIELD_LINES_vn; ++i)
+            lines.push_back(textof(copy->fields.names[i]));
+    }
+    return lines;
+}
+
+bool ChooseUserField_vn(bnddialog* dlg, const char* name) {
+    char reason[NAME_MSG_LEN_SY] = "";
+    std::string word = name ? name : "";
+    const int32_t problems = checkname(word.data(), SINGLE_NAME_BITS & ~NAME_TOO_LONG, reason, false);
+    if (problems || word.size() > 255) {
+        showerror_sy(-2498, "Not allowed, because %s", problems ? reason : "it is longer than 255 characters");
+        return false;
+    }
+    freemem_ut(dlg->userfield);
+    dlg->userfield = newstr_ut(word.c_str());
+    if (!dlg->privbnd->fields.UserFieldNamed_bn(word.c_str())) dlg->privbnd->fields.SetUserField_bn(word.c_str(), "", 0);
+    dlg->items[FIELD_ITEM_vn] = NodeDialogFieldText_vn(dlg);
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Basic/Types.h"
 
@@ -104,3 +105,15 @@ bool ApplyNodeDialog_vn(bnddialog* dlg, bnode* node);
 // When changed, asks "Apply changes to node '...' before <before>" and applies on Apply.
 // False when cancelled or when applying failed.
 bool AskApplyNodeDialog_vn(bnddialog* dlg, const char* before);
+
+// ---- The second popup ----
+
+// Most user fields the popup lists.
+constexpr int32_t MAX_USER_FIELD_LINES_vn = 60;
+// Its lines: for Input Name and Delay one per parent ("(" its input name ")  " first when
+// the link has one, then the parent's name; nothing of a placeholder); for User Defined
+// "New Field ...", a separator ("-") and the copy's user fields.
+std::vector<std::string> SecondPopupLines_vn(const bnddialog* dlg);
+// Chooses a user field by name (from "New Field ..." or the list): the name must be a
+// name of up to 255 characters, else -2498; a new one joins the copy's fields, empty.
+bool ChooseUserField_vn(bnddialog* dlg, const char* name);

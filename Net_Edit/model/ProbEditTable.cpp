@@ -10,16 +10,19 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Numbers.h"
+#include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/TableEdits.h"
-#include "Bn/model/Net.h"
-#include "Face/Questions.h"
 #include "Bn/io/NetTexts.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
+#include "Bn/model/TableFuncs.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/ZeroRows.h"
+#include "Face/Messages.h"
+#include "Face/Questions.h"
 
 bool StateNamesSetting_vn = false;
 bool ParentNamesSetting_vn = false;
@@ -476,4 +479,72 @@ bool AskApplyProbEdit_vn(ProbEdit* ed, const char* before) {
     bool apply = false;
     if (!AskApplyChanges_fc(what, before, &apply)) return false;
     return !apply || ApplyProbEdit_vn(ed, ed->node, false);
+}
+
+// ---- Switching the kind of table ----
+
+namespace {
+
+bool tochance(ProbEdit* ed) {
+    bnode* node = ed->node;
+    const int32_t n = node->var.numstates;
+    if (n == 0) {
+        showerror_sy(-2182, "can't create a probability table (CPT) for node '%s', because it is continuous and hasn't yet been discretized",
+                     node->var.name);
+        return false;
+    }
+    const int64_t rows = ProbEditNumRows_vn(ed);
+    if (ed->reals) {
+        // Real values first become the states they fall in.
+        freemem_ut(ed->determin);
+        ed->determin = filled(rows, MISSING_FUNC_STATE_vn);
+        if (node->var.HasLevels()) node->rel.DiscretizeFuncReals(ed->reals, ed->determin);
+        freemem_ut(ed->reals);
+        ed->reals = nullptr;
+        ed->datatype = DETERMIN_DATA;
+    }
+    if (!ed->probs) ed->probs = filled(rows * n, UNDEF_FLT);
+    if (ed->determin) {
+        FuncTableToCPT_bn(ed->determin, node->preds_self, ed->probs);
+        freemem_ut(ed->determin);
+        ed->determin = nullptr;
+    }
+    ed->datatype = PROB_DATA;
+    return true;
+}
+
+bool todetermin(ProbEdit* ed) {
+    bnode* node = ed->node;
+    const int64_t rows = ProbEditNumRows_vn(ed);
+    intstate* states = filled(rows, MISSING_FUNC_STATE_vn);
+    if (ed->probs && !CPTToFuncTable_bn(ed->probs, node->preds_self, states, false)) {
+        if (!AskYesNo_fc(true,
+                         "The probabilities are not deterministic (i.e. just 0 or 1).  Do you want %s to set each "
+                         "belief vector to its most likely state?",
+                         PRODUCT_NAME_pz)) {
+            freemem_ut(states);
+            return false;
+        }
+        CPTToFuncTable_bn(ed->probs, node->preds_self, states, true);
+    }
+    if (ed->determin && !ed->probs) {
+        freemem_ut(states);
+    } else {
+        freemem_ut(ed->determin);
+        ed->determin = states;
+    }
+    freemem_ut(ed->probs);
+    ed->probs = nullptr;
+    ed->datatype = DETERMIN_DATA;
+    return true;
+}
+
+}  // namespace
+
+bool SetProbEditChance_vn(ProbEdit* ed, int32_t chance) {
+    if (chance == ed->chance) return true;
+    if (!(chance == CHANCE ? tochance(ed) : todetermin(ed))) return false;
+    ed->chance = chance;
+    ed->changed = true;
+    return true;
 }

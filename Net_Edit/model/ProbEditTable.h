@@ -122,3 +122,8 @@ bool ApplyProbEdit_vn(ProbEdit* ed, bnode* node, bool closing);
 // "Apply changes ... before <before>" and applies on Apply. False when cancelled or when
 // the apply failed.
 bool AskApplyProbEdit_vn(ProbEdit* ed, const char* before);
+// Switches the working table to probabilities (CHANCE) or to states (DETERMIN): real
+// values become the states they fall in, states unit rows, rows that are not all 0 or 1
+// their most likely state once the user agrees. False, nothing changed, when refused
+// (-2182) or when the user keeps the old kind; the window then rebuilds its grids.
+bool SetProbEditChance_vn(ProbEdit* ed, int32_t chance);

@@ -350,4 +350,21 @@ TEST_F(NodeDialogEditsTest, LoadThrowsTheEditsAway) {
     EXPECT_EQ(NodeDialogNode_vn(dlg.get()), x);
 }
 
+TEST_F(NodeDialogEditsTest, SecondPopupListsParentsAndUserFields) {
+    SetNodeInputName_bn(x, 0, "cause");
+    Dialog dlg = Open(x);
+    ChooseDialogField_vn(dlg.get(), INPUT_NAME_FIELD_vn);
+    EXPECT_EQ(SecondPopupLines_vn(dlg.get()), std::vector<std::string>{"(cause)  A"});
+    ChooseDialogField_vn(dlg.get(), USER_FIELD_vn);
+    EXPECT_EQ(SecondPopupLines_vn(dlg.get()), (std::vector<std::string>{"New Field ...", "-"}));
+    EXPECT_FALSE(ChooseUserField_vn(dlg.get(), "two words"));
+    EXPECT_EQ(lasterror(), -2498);
+    ASSERT_TRUE(ChooseUserField_vn(dlg.get(), "source"));
+    EXPECT_EQ(SecondPopupLines_vn(dlg.get()), (std::vector<std::string>{"New Field ...", "-", "source"}));
+    ASSERT_TRUE(Store(dlg.get(), FIELD_ITEM_vn, "a survey"));
+    EXPECT_TRUE(ApplyNodeDialog_vn(dlg.get(), x));
+    ASSERT_NE(x->fields.UserFieldNamed_bn("source"), nullptr);
+    EXPECT_STREQ(x->fields.UserFieldNamed_bn("source")->data, "a survey");
+}
+
 }  // namespace

@@ -287,4 +287,34 @@ TEST_F(ProbEditTableTest, RealValuesOfADiscretisedContinuousNodeReachItsRealTabl
     EXPECT_EQ(r->rel.probs.table, nullptr);
 }
 
+TEST_F(ProbEditTableTest, SwitchingToDeterministicAsksWhenRowsAreNotZeroOrOne) {
+    bnode* b = ChildWithCPT();
+    Editor ed = Open(b);
+    ShowMessages(true);
+    ScriptAnswers({DisplayAnswer_fc::No});
+    EXPECT_FALSE(SetProbEditChance_vn(ed.get(), DETERMIN));
+    EXPECT_EQ(ed->chance, CHANCE);
+    EXPECT_EQ(ed->datatype, PROB_DATA);
+    EXPECT_FLOAT_EQ(ed->probs[0], 0.7f);
+    EXPECT_FALSE(ed->changed);
+
+    ScriptAnswers({DisplayAnswer_fc::Yes});
+    EXPECT_TRUE(SetProbEditChance_vn(ed.get(), DETERMIN));
+    EXPECT_EQ(ed->datatype, DETERMIN_DATA);
+    EXPECT_EQ(ed->probs, nullptr);
+    EXPECT_EQ(std::vector<intstate>(ed->determin, ed->determin + 2), (std::vector<intstate>{0, 1}));
+    EXPECT_TRUE(ed->changed);
+
+    // Back to Chance: unit rows, no question.
+    EXPECT_TRUE(SetProbEditChance_vn(ed.get(), CHANCE));
+    EXPECT_EQ(ed->datatype, PROB_DATA);
+    EXPECT_EQ(std::vector<float>(ed->probs, ed->probs + 4), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_TRUE(CallsOf(DisplayKind_fc::YesNo).size() == 2u);
+
+    bnode* cont = graph->Node("Cont", NATURE_NODE, 0);
+    Editor reals = Open(cont);
+    EXPECT_FALSE(SetProbEditChance_vn(reals.get(), CHANCE));
+    EXPECT_EQ(lasterror(), -2182);
+}
+
 }  // namespace
