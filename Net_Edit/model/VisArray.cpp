@@ -38,9 +38,10 @@ VisArrayScreen_vn& VisArray::Screen() const { return screen ? *screen : noscreen
 // ---- Geometry ----
 
 bool VisArray::Setup(const SetupArgs& a) {
-    if (ASSERT_GIVES_UP_SY(a.columns >= 1 && a.rows >= 1)) return false;
-    if (ASSERT_GIVES_UP_SY(a.rowheight > 0)) return false;
-    if (ASSERT_GIVES_UP_SY(a.cellwidth > 0 || static_cast<int32_t>(a.widths.size()) >= a.columns)) return false;
+    // The geometry below divides by these: a bad one stops here whatever the answer.
+    ASSERT_OR_RETURN_SY(a.columns >= 1 && a.rows >= 1, false);
+    ASSERT_OR_RETURN_SY(a.rowheight > 0, false);
+    ASSERT_OR_RETURN_SY(a.widths.empty() ? a.cellwidth > 0 : static_cast<int32_t>(a.widths.size()) >= a.columns, false);
     numcells = {a.columns, a.rows};
     rowheight = a.rowheight;
     uniformwidths = a.widths.empty();
