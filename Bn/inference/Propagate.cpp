@@ -671,7 +671,10 @@ const double* cliquemarginals(clique* cliq) {
         if (!cliq->marginals) return nullptr;
     }
     WriteOnes_bn(cliq);
-    if (!cliq->probs.IsAllocated() || !TableMarginals_bn(cliq->probs.table, nodes, cliq->marginals))
+    if (!cliq->probs.IsAllocated()) return nullptr;
+    // A large table is summed in chunks over the table threads.
+    if (!ChunkedTableMarginals_bn(cliq->probs.table, nodes, cliq->marginals) &&
+        !TableMarginals_bn(cliq->probs.table, nodes, cliq->marginals))
         return nullptr;
     cliq->marginalsof = beliefpass;
     return cliq->marginals;

@@ -1,6 +1,6 @@
-// Message kernels by runs. Tables below LARGE_TABLE_CELLS, and every table when there is
-// one thread, go to the walks by runs of the multi-dimensional arrays, which are tuned for
-// short rows. A chunk is a box of the clique table: some runs fixed at one
+// Message kernels by runs. Tables below LargeTableCells_bn() go to the walks by runs of the
+// multi-dimensional arrays, which are tuned for short rows; larger ones are walked here in
+// memory order, in chunks, whatever the number of threads. A chunk is a box of the clique table: some runs fixed at one
 // index, one run cut to a range, the others whole; its cells are walked in memory order, a
 // row (the last run's cells in the box) at a time. Multiplying may cut any run; summing
 // cuts shared runs only, so that each sepset cell takes all its cells within one chunk,
@@ -12,13 +12,18 @@
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/model/Node.h"
 #include "Bn/inference/TableThreads.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/TableWalks.h"
 
 namespace {
 
+int64_t largecells = LARGE_TABLE_CELLS;
+
 // Cells a chunk aims at: a few hundred kilobytes, so that a chunk's rows stay in cache.
-constexpr int64_t CHUNK_CELLS = int64_t{1} << 16;
+int64_t chunkcells() {
+    return largecells >= 16 ? largecells / 16 : 1;
+}
 
 // The runs with the strides of both tables (a run not shared has sepset stride 0).
 struct runlayout {
@@ -60,22 +65,23 @@ struct chunking {
 };
 
 // Cuts the runs marked in `cuttable` (all runs, or the shared ones) so that a chunk holds
-// about CHUNK_CELLS cells: the first such run whose single index holds no more than that,
+// about chunkcells() cells: the first such run whose single index holds no more than that,
 // else the last such run, one index a chunk.
 chunking chunkingof(const runlayout& layout, bool sharedonly) {
     chunking plan;
-    if (layout.cells < LARGE_TABLE_CELLS) return plan;
+    if (layout.cells < largecells) return plan;
+    const int64_t aim = chunkcells();
     int64_t fixed = 1;  // configurations of the cuttable runs before the candidate
     int64_t unit = layout.cells;
     for (int32_t i = 0; i < layout.numruns; ++i) {
         if (sharedonly && !layout.shared[i]) continue;
         unit /= layout.size[i];
         plan.cut = i;
-        plan.per = unit > 0 && unit <= CHUNK_CELLS ? CHUNK_CELLS / unit : 1;
+        plan.per = unit > 0 && unit <= aim ? aim / unit : 1;
         if (plan.per > layout.size[i]) plan.per = layout.size[i];
         plan.pieces = (layout.size[i] + plan.per - 1) / plan.per;
         plan.numchunks = fixed * plan.pieces;
-        if (unit <= CHUNK_CELLS) break;
+        if (unit <= aim) break;
         fixed *= layout.size[i];
     }
     return plan;
@@ -263,10 +269,10 @@ bool ensuresums(int64_t count) {
     return sumcells != nullptr;
 }
 
-// The table is walked here, in chunks: it is large and there are threads to share it.
-// With one thread every table takes the walks by runs of the multi-dimensional arrays.
+// The table is walked here, in chunks: it is large. (The walks by runs set up offsets of
+// every row of the table, which for a large one weigh as much as its cells.)
 bool chunked(int64_t cells) {
-    return cells >= LARGE_TABLE_CELLS && TableThreads_bn() > 1;
+    return cells >= largecells;
 }
 
 // Every run holds a cell (a node without states makes an empty table: nothing to walk).
@@ -321,9 +327,95 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
     return true;
 }
 
+int64_t LargeTableCells_bn() {
+    return largecells;
+}
+
+void SetLargeTableCells_bn(int64_t cells) {
+    largecells = cells > 0 ? cells : LARGE_TABLE_CELLS;
+}
+
+// ---- Sums onto every node ----
+
+namespace {
+// Per chunk: the sums onto the nodes it walks, then its cells' total.
+double* marginalparts = nullptr;
+
+bool ensureparts(int64_t count) {
+    const size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(double);
+    if (marginalparts && blocksize_ut(marginalparts) >= bytes) return true;
+    freemem_ut(marginalparts);
+    marginalparts = static_cast<double*>(trynewmem_ut(bytes));
+    return marginalparts != nullptr;
+}
+
+// More nodes than this, or a table over them, TableMarginals_bn does not take.
+constexpr int32_t MAX_MARGINAL_NODES = 64;
+}  // namespace
+
+bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* sums) {
+    const int32_t k = nodes.count;
+    if (k > MAX_MARGINAL_NODES) return false;
+    int64_t cells = 1;
+    for (int32_t j = 0; j < k; ++j) {
+        if (nodes.items[j]->var.numstates <= 0) return false;
+        cells *= nodes.items[j]->var.numstates;
+    }
+    if (!chunked(cells)) return false;
+    // The leading nodes are fixed, one configuration a chunk, until a chunk's block is
+    // small enough to stay in cache.
+    int32_t lead = 0, leadstates = 0;
+    int64_t block = cells, numchunks = 1;
+    while (lead < k - 1 && block > chunkcells()) {
+        const int32_t n = nodes.items[lead++]->var.numstates;
+        leadstates += n;
+        block /= n;
+        numchunks *= n;
+    }
+    if (numchunks == 1) return false;
+    int32_t reststates = 0;
+    for (int32_t j = lead; j < k; ++j)
+        reststates += nodes.items[j]->var.numstates;
+    const int64_t stride = reststates + 1;
+    if (!ensureparts(numchunks * stride)) return false;
+    double* parts = marginalparts;
+    bndlist rest;
+    rest.items = nodes.items + lead;
+    rest.count = rest.capacity = k - lead;
+    const int32_t firststates = rest.items[0]->var.numstates;
+    RunTableChunks_bn(numchunks, [&](int64_t chunk) {
+        double* part = parts + chunk * stride;
+        TableMarginals_bn(table + chunk * block, rest, part);
+        double total = 0;
+        for (int32_t s = 0; s < firststates; ++s)
+            total += part[s];
+        part[reststates] = total;
+    });
+    // The join, in chunk order: the chunk's sums onto the nodes it walked, and its total
+    // onto the state each leading node has in it.
+    for (int32_t i = 0; i < leadstates + reststates; ++i)
+        sums[i] = 0;
+    for (int64_t chunk = 0; chunk < numchunks; ++chunk) {
+        const double* part = parts + chunk * stride;
+        for (int32_t i = 0; i < reststates; ++i)
+            sums[leadstates + i] += part[i];
+        int64_t config = chunk;
+        int32_t offset = leadstates;
+        for (int32_t j = lead - 1; j >= 0; --j) {
+            const int32_t n = nodes.items[j]->var.numstates;
+            offset -= n;
+            sums[offset + config % n] += part[reststates];
+            config /= n;
+        }
+    }
+    return true;
+}
+
 void FreeRunKernelWork_bn() {
     freemem_ut(sumcells);
     sumcells = nullptr;
+    freemem_ut(marginalparts);
+    marginalparts = nullptr;
 }
 
 // ---- Spreading a table over a clique's ----

@@ -1,11 +1,11 @@
 // Message arithmetic between a clique's table and a sepset's, walked by runs (sepsetruns):
 // the clique table in memory order, rows of its last run, with no walk set up beyond the
-// runs' strides. With more than one table thread, tables of at least LARGE_TABLE_CELLS are
-// cut into chunks fixed by the runs alone and shared among the threads; each sepset cell
-// is written by one chunk, which adds its cells in the order one walk would, so every
-// result is the same bit for bit whatever the number of threads, and the same as the walks
-// by runs of the multi-dimensional arrays give, which smaller tables go to (they are tuned
-// for the short rows of small tables).
+// runs' strides. Tables of at least LargeTableCells_bn() cells are cut into chunks fixed by
+// the runs alone and shared among the table threads (the calling thread takes them all when
+// there is one); each sepset cell is written by one chunk, which adds its cells in the order
+// one walk would, so every result is the same bit for bit whatever the number of threads,
+// and the same as the walks by runs of the multi-dimensional arrays give, which smaller
+// tables go to (they are tuned for the short rows of small tables).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,13 @@ struct bndlist;
 struct sepsetruns;
 
 // Clique tables of at least this many cells (4 MB, well beyond the caches) are cut into
-// chunks.
+// chunks of a sixteenth of that.
 constexpr int64_t LARGE_TABLE_CELLS = int64_t{1} << 20;
+// The size from which tables are cut into chunks: LARGE_TABLE_CELLS unless a test set
+// another with SetLargeTableCells_bn (0 restores it), so that small nets take the chunked
+// kernels too.
+int64_t LargeTableCells_bn();
+void SetLargeTableCells_bn(int64_t cells);
 
 // Every clique cell times its sepset cell, as multruns_ar.
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
@@ -28,9 +33,16 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 // The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
 // cell takes the cell at its states of the nodes both lists hold, and at their observed
 // states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,
-// with nothing written, for a clique table below LARGE_TABLE_CELLS, with one thread, or
-// for a layout this walk does not take (a node twice, a state out of range, too many
+// with nothing written, for a clique table below LargeTableCells_bn(), or for a layout this walk does not take (a node twice, a state out of range, too many
 // runs); the caller then copies the general way.
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
-// Frees the sums' accumulators kept from one sum to the next (at the environment's close).
+// The sums of a large table over `nodes` onto each of its nodes, laid out as
+// TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
+// configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the
+// chunks' sums are joined in chunk order. False, with nothing written, for a table below
+// LargeTableCells_bn(), a node without states, more nodes than TableMarginals_bn takes, or
+// work that can't be had; the caller then sums the table in one walk.
+bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* sums);
+// Frees the sums' accumulators and the marginals' parts kept from one call to the next
+// (at the environment's close).
 void FreeRunKernelWork_bn();

@@ -17,7 +17,8 @@
 
 namespace {
 
-// Run layouts: small tables and chunked ones (of LARGE_TABLE_CELLS or more), the last run shared or not, a leading run not
+// Run layouts: small tables and chunked ones (of LARGE_TABLE_CELLS or more), the last run
+// shared or not, a leading run not
 // shared (sums then cut only shared runs), rows of eight or more cells (summed in four
 // parts), a sepset of one cell, and no runs at all.
 struct layoutcase {
@@ -117,7 +118,7 @@ TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
 
 // A CPT spread over a large clique's table is the general copy's result, bit for bit: its
 // nodes in another order, clique nodes it lacks, nodes cut out of the clique at their
-// observed states. Small tables, and all with one thread, are left to the general copy.
+// observed states. Small tables are left to the general copy.
 TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
     TableNodes made;
     bnode* a = made.Discrete(3);
@@ -143,12 +144,8 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
         std::vector<float> expected(static_cast<size_t>(PotTableSize(test.to)), -1.0f);
         std::vector<float> got(expected.size(), -2.0f);
         ReorderFloatTable_bn(from.data(), test.from, expected.data(), test.to);
-        // One thread leaves every table to the general copy.
-        const bool spread = SpreadTable_bn(from.data(), test.from, got.data(), test.to);
-        EXPECT_EQ(spread, GetParam() > 1) << test.name;
-        if (spread) {
-            EXPECT_TRUE(samebits(expected, got)) << test.name;
-        }
+        ASSERT_TRUE(SpreadTable_bn(from.data(), test.from, got.data(), test.to)) << test.name;
+        EXPECT_TRUE(samebits(expected, got)) << test.name;
     }
     std::vector<float> from(24, 0.5f), to(12, 0.0f);
     EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({b, a}), to.data(), made.List({a, b})));
@@ -159,5 +156,47 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
+
+// A large table's sums onto each of its nodes, in chunks, agree with one walk's, and every
+// thread count gives the same bits. Small tables and nodes without states are left to the
+// one walk.
+TEST_P(RunKernelsTest, ChunkedSumsOntoEveryNodeAgreeWithOneWalk) {
+    TableNodes made;
+    bnode* a = made.Discrete(3);
+    bnode* b = made.Discrete(700);
+    bnode* c = made.Discrete(5);
+    bnode* d = made.Discrete(100);
+    bnode* e = made.Discrete(1);
+    struct marginalcase {
+        const char* name;
+        bndlist& nodes;
+    };
+    const std::vector<marginalcase> cases = {
+        {"leading nodes fixed", made.List({a, b, c, d})},
+        {"a node of one state", made.List({c, e, b, a, d})},
+        {"one long last node", made.List({a, made.Discrete(600000)})},
+    };
+    std::mt19937 random(23);
+    for (const marginalcase& test : cases) {
+        const std::vector<float> table = cells(random, PotTableSize(test.nodes), true);
+        int states = 0;
+        for (int j = 0; j < test.nodes.count; ++j) states += test.nodes.items[j]->var.numstates;
+        std::vector<double> expected(static_cast<size_t>(states), -1), got(expected.size(), -2);
+        ASSERT_TRUE(TableMarginals_bn(table.data(), test.nodes, expected.data()));
+        ASSERT_TRUE(ChunkedTableMarginals_bn(table.data(), test.nodes, got.data())) << test.name;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(got[i], expected[i], 1e-9 * expected[i]) << test.name << " sum " << i;
+        std::vector<double> again(expected.size(), -3);
+        SetTableThreads_bn(GetParam() == 1 ? 8 : 1);
+        ASSERT_TRUE(ChunkedTableMarginals_bn(table.data(), test.nodes, again.data()));
+        EXPECT_EQ(std::memcmp(again.data(), got.data(), got.size() * sizeof(double)), 0) << test.name;
+        SetTableThreads_bn(GetParam());
+    }
+    std::vector<double> sums(20, -1);
+    const std::vector<float> small(15, 0.5f);
+    EXPECT_FALSE(ChunkedTableMarginals_bn(small.data(), made.List({a, c}), sums.data()));
+    EXPECT_EQ(sums[0], -1);
+    EXPECT_FALSE(ChunkedTableMarginals_bn(nullptr, made.List({b, made.Discrete(0), d}), sums.data()));
+}
 
 }  // namespace
