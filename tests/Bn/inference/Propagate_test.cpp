@@ -17,6 +17,7 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
 #include "support/BruteForce.h"
 #include "support/StartedEnvFixture.h"
@@ -58,9 +59,46 @@ class PropagateTest : public StartedEnvFixture {
     }
 };
 
+// The table threads and the size from which tables are cut into chunks, for the scope of a
+// test: with a small size, the small nets of these tests take the chunked kernels too.
+class TableWalkScope {
+  public:
+    TableWalkScope(int threads, int64_t largecells) {
+        SetTableThreads_bn(threads);
+        SetLargeTableCells_bn(largecells);
+    }
+    ~TableWalkScope() {
+        SetTableThreads_bn(0);
+        SetLargeTableCells_bn(0);
+    }
+    TableWalkScope(const TableWalkScope&) = delete;
+    TableWalkScope& operator=(const TableWalkScope&) = delete;
+};
+
+// Tables of this many cells or more are chunked where a test asks (chunks of 2 cells).
+constexpr int64_t SMALL_LARGE_TABLE = 32;
+
+struct tablewalk {
+    int threads;
+    int64_t largecells;  // 0: the usual size
+};
+
+class WalkedPropagateTest : public PropagateTest, public ::testing::WithParamInterface<tablewalk> {
+  protected:
+    TableWalkScope scope{GetParam().threads, GetParam().largecells};
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, WalkedPropagateTest,
+                         ::testing::Values(tablewalk{1, 0}, tablewalk{1, SMALL_LARGE_TABLE},
+                                           tablewalk{2, SMALL_LARGE_TABLE}, tablewalk{8, SMALL_LARGE_TABLE}),
+                         [](const ::testing::TestParamInfo<tablewalk>& info) {
+                             return std::to_string(info.param.threads) + "threads" +
+                                    (info.param.largecells ? "Chunked" : "");
+                         });
+
 // ---- Against the joint distribution ----
 
-TEST_F(PropagateTest, RandomNetsMatchTheJointWithFindingsAtOnce) {
+TEST_P(WalkedPropagateTest, RandomNetsMatchTheJointWithFindingsAtOnce) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
         std::mt19937 random(seed);
         GraphNet graph(env);
@@ -79,7 +117,7 @@ TEST_F(PropagateTest, RandomNetsMatchTheJointWithFindingsAtOnce) {
     }
 }
 
-TEST_F(PropagateTest, FindingsEnteredOneByOneEqualARefill) {
+TEST_P(WalkedPropagateTest, FindingsEnteredOneByOneEqualARefill) {
     for (unsigned seed = 30; seed <= 45; ++seed) {
         std::mt19937 random(seed);
         GraphNet graph(env);
@@ -555,6 +593,35 @@ TEST_F(PropagateTest, ThreadCountsGiveTheSameBeliefsBitForBit) {
         EXPECT_EQ(std::memcmp(results[i].data(), results[0].data(), results[0].size() * sizeof(float)), 0)
             << "run " << i;
     }
+}
+
+// Random nets whose every clique counts as large: one and eight threads give the same
+// beliefs and P(e) bit for bit, after the first update and after a refill.
+TEST_F(PropagateTest, RandomNetsWithLargeCliquesGiveTheSameBitsWithOneAndEightThreads) {
+    int compared = 0;
+    for (unsigned seed = 50; seed <= 55; ++seed) {
+        std::vector<std::vector<float>> results;
+        for (const int threads : {1, 8}) {
+            TableWalkScope scope(threads, SMALL_LARGE_TABLE);
+            std::mt19937 random(seed);
+            GraphNet graph(env);
+            if (!BuildNetWithFindings(graph, random, 9 + static_cast<int>(seed % 6))) break;
+            ASSERT_EQ(Update(graph.net), nullptr) << seed << ", " << threads << " threads";
+            std::vector<float> bits = BeliefBits(graph.net);
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            ASSERT_EQ(Update(graph.net), nullptr) << seed << ", " << threads << " threads";
+            const std::vector<float> refilled = BeliefBits(graph.net);
+            bits.insert(bits.end(), refilled.begin(), refilled.end());
+            results.push_back(bits);
+        }
+        if (results.size() < 2) continue;
+        ++compared;
+        ASSERT_EQ(results[1].size(), results[0].size());
+        EXPECT_EQ(std::memcmp(results[1].data(), results[0].data(), results[0].size() * sizeof(float)), 0)
+            << "seed " << seed;
+    }
+    EXPECT_GE(compared, 4);
 }
 
 }  // namespace
