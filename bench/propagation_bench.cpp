@@ -3,25 +3,33 @@
 // Each propagation run reports the total clique-table size, the time per table cell and
 // the ratio of one update to one plain pass that sums every clique-table cell once, and the
 // number of table threads (TARVEK_THREADS); with more than one the update is timed by the
-// wall clock, else by the thread's own processor time.
+// wall clock, else by the thread's own processor time. A shared net (munin1, the largest)
+// runs when TARVEK_BENCH_NET names it: its findings are entered and every update refills
+// its tables, as the benchmark driver's do; not run otherwise (CI leaves it out).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/api/FindingsApi.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/inference/TableThreads.h"
 #include "bench/BenchEnv.h"
@@ -204,6 +212,82 @@ void BM_CompileLayered(benchmark::State& state) { Compile(state, LayeredNet); }
 void BM_CompileGrid(benchmark::State& state) { Compile(state, GridNet); }
 void BM_PropagateLayered(benchmark::State& state) { Propagate(state, LayeredNet); }
 void BM_PropagateGrid(benchmark::State& state) { Propagate(state, GridNet); }
+
+// ---- A shared net, when asked ----
+
+std::string netsdir() {
+    if (const char* dir = std::getenv("TARVEK_NETS_DIR")) return dir;
+    return TARVEK_BENCH_NETS_DIR;
+}
+
+// The shared net NAME.dne with the findings of NAME.findings entered, compiled; NULL when
+// either can't be read or the net does not compile.
+bnet* SharedNetWithFindings(const std::string& name) {
+    startedenv();
+    const std::string path = netsdir() + "/" + name + ".dne";
+    inchanrec_sy* chan = openinchan_sy(path.c_str(), "rb", FROM_FILE);
+    if (!chan) return nullptr;
+    bnet* net = ReadNetText_bn(chan, path.c_str());
+    closeinchan_sy(&chan);
+    if (!net) return nullptr;
+    net->autoupdate = false;
+    std::ifstream findings(netsdir() + "/" + name + ".findings");
+    std::string nodename, statename;
+    while (findings >> nodename >> statename) {
+        bnode* node = FindNodeNamed_bn(nodename.c_str(), net);
+        for (int s = 0; node && s < node->var.numstates; ++s)
+            if (node->var.states && node->var.states[s] && statename == node->var.states[s]) EnterFinding_bn(node, s);
+    }
+    if (CompileJunctionTree_bn(net, false, true, false)) {
+        FreeNetWithViews_bn(net);
+        return nullptr;
+    }
+    return net;
+}
+
+// The first update (tables allocated and built) and then refilling updates, by the wall
+// clock: the table threads share the work.
+void BM_PropagateSharedNet(benchmark::State& state, const std::string& name) {
+    bnet* net = SharedNetWithFindings(name);
+    if (!net) {
+        state.SkipWithError(("couldn't read and compile " + name).c_str());
+        return;
+    }
+    const auto firststart = std::chrono::steady_clock::now();
+    if (AdvanceJuncStep_bn(net, false, false, true)) {
+        state.SkipWithError("the first update failed");
+        FreeNetWithViews_bn(net);
+        return;
+    }
+    const double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - firststart).count();
+    std::chrono::duration<double> updating{};
+    int64_t updates = 0;
+    for (auto _ : state) {
+        net->JuncStep = TABLES_ALLOC_JS;
+        InvalidateBeliefs(net);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(AdvanceJuncStep_bn(net, false, false, true));
+        updating += std::chrono::steady_clock::now() - start;
+        ++updates;
+    }
+    const double cells = SumCliqueSizes_bn(NetCliques_bn(net), nullptr);
+    state.counters["cells"] = cells;
+    state.counters["threads"] = TableThreads_bn();
+    state.counters["first_update_s"] = first;
+    state.counters["ns_per_cell"] = updating.count() * 1e9 / static_cast<double>(updates > 0 ? updates : 1) / cells;
+    FreeNetWithViews_bn(net);
+}
+
+// Registered only when TARVEK_BENCH_NET names a shared net (e.g. munin1).
+const bool sharednetregistered = [] {
+    const char* name = std::getenv("TARVEK_BENCH_NET");
+    if (!name || !*name) return false;
+    benchmark::RegisterBenchmark(("BM_PropagateSharedNet/" + std::string(name)).c_str(), BM_PropagateSharedNet,
+                                 std::string(name))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return true;
+}();
 
 BENCHMARK(BM_CompileLayered)->RangeMultiplier(4)->Range(24, 3072)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileGrid)->RangeMultiplier(4)->Range(24, 3072)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,20 @@ struct workerpool {
     uint64_t generation = 0;  // counts the jobs posted
     int inside = 0;           // workers that have joined the current job and not left it
     bool stopping = false;
+
+    // A program that ends without closing its environment still joins its workers.
+    ~workerpool() { stop(); }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& worker : workers) worker.join();
+        workers.clear();
+        workers.shrink_to_fit();
+    }
 };
 
 workerpool pool;
@@ -102,14 +116,7 @@ void SetTableThreads_bn(int count) {
 }
 
 void StopTableThreads_bn() {
-    {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.stopping = true;
-    }
-    pool.wake.notify_all();
-    for (std::thread& worker : pool.workers) worker.join();
-    pool.workers.clear();
-    pool.workers.shrink_to_fit();
+    pool.stop();
     threads = 0;
 }
 
