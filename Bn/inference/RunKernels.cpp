@@ -1,6 +1,6 @@
-// Message kernels by runs. Tables below LargeTableCells_bn() go to the walks by runs of the
-// multi-dimensional arrays, which are tuned for short rows; larger ones are walked here in
-// memory order, in chunks, whatever the number of threads. A chunk is a box of the clique table: some runs fixed at one
+// Message kernels by runs. Tables below LargeTableCells_bn(), and with one thread all but
+// the sums whose runs' offsets alone would fill memory, go to the walks by runs of the
+// multi-dimensional arrays, which are tuned for short rows. A chunk is a box of the clique table: some runs fixed at one
 // index, one run cut to a range, the others whole; its cells are walked in memory order, a
 // row (the last run's cells in the box) at a time. Multiplying may cut any run; summing
 // cuts shared runs only, so that each sepset cell takes all its cells within one chunk,
@@ -269,10 +269,25 @@ bool ensuresums(int64_t count) {
     return sumcells != nullptr;
 }
 
-// The table is walked here, in chunks: it is large. (The walks by runs set up offsets of
-// every row of the table, which for a large one weigh as much as its cells.)
+// The table is walked here, in chunks: it is large and there are threads to share it.
+// With one thread the walks by runs of the multi-dimensional arrays serve (they are faster
+// on short rows), but for sums below.
 bool chunked(int64_t cells) {
-    return cells >= largecells;
+    return cells >= largecells && TableThreads_bn() > 1;
+}
+
+// A sum by runs first lays out the offsets of every configuration of the runs before the
+// last; from this many on (8 MB, beyond the caches and a memory cost of their own) it
+// costs more than the chunks' walk in memory order, even on one thread.
+constexpr int64_t MANY_RUN_OFFSETS = int64_t{1} << 20;
+
+bool chunkedsum(const sepsetruns& runs) {
+    if (runs.cells < largecells) return false;
+    if (chunked(runs.cells)) return true;
+    int64_t offsets = 1, othercells = 1;
+    for (int32_t i = 0; i + 1 < runs.numruns; ++i)
+        (runs.shared[i] ? offsets : othercells) *= runs.sizes[i];
+    return offsets + othercells >= MANY_RUN_OFFSETS;
 }
 
 // Every run holds a cell (a node without states makes an empty table: nothing to walk).
@@ -308,7 +323,7 @@ void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
 }
 
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total) {
-    if (!chunked(runs.cells)) return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total);
+    if (!chunkedsum(runs)) return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total);
     if (total) *total = -1;
     if (!hascells(runs)) return true;
     const runlayout layout = layoutof(runs);
@@ -361,7 +376,8 @@ bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* 
         if (nodes.items[j]->var.numstates <= 0) return false;
         cells *= nodes.items[j]->var.numstates;
     }
-    if (!chunked(cells)) return false;
+    // Whatever the number of threads, so that the beliefs' bits never depend on it.
+    if (cells < largecells) return false;
     // The leading nodes are fixed, one configuration a chunk, until a chunk's block is
     // small enough to stay in cache.
     int32_t lead = 0, leadstates = 0;

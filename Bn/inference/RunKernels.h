@@ -1,11 +1,12 @@
 // Message arithmetic between a clique's table and a sepset's, walked by runs (sepsetruns):
 // the clique table in memory order, rows of its last run, with no walk set up beyond the
-// runs' strides. Tables of at least LargeTableCells_bn() cells are cut into chunks fixed by
-// the runs alone and shared among the table threads (the calling thread takes them all when
-// there is one); each sepset cell is written by one chunk, which adds its cells in the order
-// one walk would, so every result is the same bit for bit whatever the number of threads,
-// and the same as the walks by runs of the multi-dimensional arrays give, which smaller
-// tables go to (they are tuned for the short rows of small tables).
+// runs' strides. With more than one table thread, tables of at least LargeTableCells_bn()
+// cells are cut into chunks fixed by the runs alone and shared among the threads (with one,
+// only the sums whose walk by runs would lay out too many offsets are). Each sepset cell is
+// written by one chunk, which adds its cells in the order one walk would, so every result
+// is the same bit for bit whatever the number of threads, and the same as the walks by runs
+// of the multi-dimensional arrays give, which the other tables go to (they are tuned for
+// the short rows of small tables).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,8 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 // The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
 // cell takes the cell at its states of the nodes both lists hold, and at their observed
 // states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,
-// with nothing written, for a clique table below LargeTableCells_bn(), or for a layout this walk does not take (a node twice, a state out of range, too many
+// with nothing written, for a clique table below LargeTableCells_bn(), with one thread, or
+// for a layout this walk does not take (a node twice, a state out of range, too many
 // runs); the caller then copies the general way.
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as

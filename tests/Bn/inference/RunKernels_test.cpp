@@ -118,7 +118,7 @@ TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
 
 // A CPT spread over a large clique's table is the general copy's result, bit for bit: its
 // nodes in another order, clique nodes it lacks, nodes cut out of the clique at their
-// observed states. Small tables are left to the general copy.
+// observed states. Small tables, and all with one thread, are left to the general copy.
 TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
     TableNodes made;
     bnode* a = made.Discrete(3);
@@ -144,8 +144,12 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
         std::vector<float> expected(static_cast<size_t>(PotTableSize(test.to)), -1.0f);
         std::vector<float> got(expected.size(), -2.0f);
         ReorderFloatTable_bn(from.data(), test.from, expected.data(), test.to);
-        ASSERT_TRUE(SpreadTable_bn(from.data(), test.from, got.data(), test.to)) << test.name;
-        EXPECT_TRUE(samebits(expected, got)) << test.name;
+        // One thread leaves every table to the general copy.
+        const bool spread = SpreadTable_bn(from.data(), test.from, got.data(), test.to);
+        EXPECT_EQ(spread, GetParam() > 1) << test.name;
+        if (spread) {
+            EXPECT_TRUE(samebits(expected, got)) << test.name;
+        }
     }
     std::vector<float> from(24, 0.5f), to(12, 0.0f);
     EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({b, a}), to.data(), made.List({a, b})));
