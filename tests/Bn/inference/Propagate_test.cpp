@@ -517,7 +517,7 @@ bool countallocation(size_t) {
     return false;
 }
 
-TEST_F(PropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
+TEST_P(WalkedPropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
     std::mt19937 random(7);
     GraphNet graph(env);
     ASSERT_TRUE(BuildNetWithFindings(graph, random, 12));
