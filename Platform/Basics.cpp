@@ -37,6 +37,15 @@ std::string errorText(ErrorCode code) {
         case 234: return "The value is longer than the room given for it.";
         default: return "The key store could not be read or written (" + std::to_string(code.value) + ").";
         }
+    case ErrorDomain::Print:
+        switch (code.value) {
+        case 1: return "There is no such printer.";
+        case 2: return "The printer refused the document.";
+        case 3: return "The printer refused the page.";
+        case 4: return "The printer could not finish the document.";
+        case 5: return "Printing calls came out of order.";
+        default: return "Printing failed (" + std::to_string(code.value) + ").";
+        }
     default: return "Error " + std::to_string(code.value) + ".";
     }
 }

@@ -5,6 +5,7 @@
 #include "Platform/Draw.h"
 #include "Platform/Toolbar.h"
 #include "Platform/Menu.h"
+#include "Platform/Print.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 
@@ -55,6 +56,7 @@ void startPlatform(std::unique_ptr<Backend> backendToUse, int argc, char** argv)
 }
 
 void stopPlatform() {
+    resetPrinting();
     resetDialogs();
     resetToolbars();
     resetWindows();

@@ -51,6 +51,7 @@ enum class Arrangement : uint8_t { Tile, Cascade, Icons };
 // What became of a clipboard request; NoText: the clipboard holds no text.
 enum class ClipStatus : uint8_t { Ok, Busy, Failed, NoText };
 struct CustomizeState;
+class PrintDevices;
 
 enum class ShowState : uint8_t { Hidden, Normal, Minimised, Maximised };
 enum class WindowKind : uint8_t { TopLevel, MdiClient, MdiChild, Child, Owned };
@@ -111,6 +112,8 @@ class Backend {
     // The customisation dialog over `state`; the scope ends when it closes.
     virtual void openCustomize(CustomizeState& state, ModalScope& scope);
     virtual void tipChanged(TipId) {}
+    // The printers and their dialogs; none: nothing can print.
+    virtual PrintDevices* printDevices() { return nullptr; }
     virtual void beep(bool warning) { (void)warning; }
     virtual Point cursor() { return {}; }
     // The program's first idle moment: nothing is waiting and no timer is due.

@@ -1,5 +1,6 @@
 // The headless backend's clock, script and records.
 #include "Platform/headless/Headless.h"
+#include "Platform/headless/FakePrinters.h"
 
 #include "Platform/Platform.h"
 #include "Platform/Dialog.h"
@@ -158,7 +159,10 @@ class HeadlessBackend : public Backend {
         return static_cast<int64_t>(1000 + started_.size());
     }
 
+    PrintDevices* printDevices() override { return printers_.get(); }
+
     int64_t now_;
+    std::unique_ptr<PrintDevices> printers_ = makeFakePrinters();
     std::deque<Answer> answers_;
     int unexpected_ = 0;
     std::vector<BoxSpec> boxes_;
