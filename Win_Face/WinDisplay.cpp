@@ -13,6 +13,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Help.h"
+#include "Win_Face/Printing.h"
 #include "Win_Face/Servers.h"
 
 #include <cstdio>
@@ -195,7 +196,9 @@ void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
         InstallDdeClient_fc(true);
     } else if (start && part == 2) {
         FindHelpFile_fc(true);
+        InitPrinter_fc(true);
     } else if (!start && part == 2) {
+        InitPrinter_fc(false);
         InitTextEditors_fc(false);
         if (DdeServerEnabled__fc) StopDdeServer_fc();
         InstallDdeClient_fc(false);
