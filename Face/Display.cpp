@@ -135,6 +135,14 @@ bool NoDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
     return dflt;
 }
 
+DisplayAnswer_fc NoDisplay_fc::YesNoCancel(const char* question, const char* caption) {
+    calls.push_back({DisplayKind_fc::YesNo, 0, 0, 0, question, caption});
+    DisplayAnswer_fc answer;
+    if (!TakeAnswer(&answer)) return DisplayAnswer_fc::Yes;
+    if (answer == DisplayAnswer_fc::No || answer == DisplayAnswer_fc::Cancel) return answer;
+    return DisplayAnswer_fc::Yes;
+}
+
 DisplayAnswer_fc NoDisplay_fc::Changes(int32_t dialog, const char* text) {
     calls.push_back({DisplayKind_fc::Changes, dialog, 0, 0, text, ""});
     const DisplayAnswer_fc first =

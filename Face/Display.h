@@ -16,6 +16,7 @@
 
 struct fontspec_fc;
 struct font;
+struct texteditor_fc;
 
 enum class DisplayKind_fc {
     MessageBox,
@@ -113,6 +114,12 @@ class Display_fc {
     virtual DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) = 0;
     // A question box with Yes and No, `dflt` on the default button: true for Yes.
     virtual bool YesNo(const char* question, const char* caption, bool dflt) = 0;
+    // A question box with Yes, No and Cancel: answers Yes, No or Cancel. A display that has
+    // no such box cancels.
+    virtual DisplayAnswer_fc YesNoCancel(const char* question, const char* caption) {
+        (void)question, (void)caption;
+        return DisplayAnswer_fc::Cancel;
+    }
     // Dialog 152 or 154 with `text`: answers Save (or Apply), Discard or Cancel. A display
     // that has no such dialog cancels.
     virtual DisplayAnswer_fc Changes(int32_t dialog, const char* text) {
@@ -175,6 +182,12 @@ class Display_fc {
     // Switches the menu bar by the kind of the window that became active; without windows
     // there is no menu bar.
     virtual void MenuBar(int32_t kind) { (void)kind; }
+    // A text editor window, or the Messages window (brought forward when it exists, giving
+    // NULL); `rect` (left, top, width, height) places it. Without windows there is none.
+    virtual texteditor_fc* TextEditor(bool messages, bool minimised, const void* rect) {
+        (void)messages, (void)minimised, (void)rect;
+        return nullptr;
+    }
 };
 
 // The display of the process; the no-display unless another was set.
@@ -197,6 +210,8 @@ class NoDisplay_fc : public Display_fc {
                                 const char* caption, bool withcancel) override;
     DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) override;
     bool YesNo(const char* question, const char* caption, bool dflt) override;
+    // Takes the next answer of the script (Yes, No or Cancel); with the script spent, Yes.
+    DisplayAnswer_fc YesNoCancel(const char* question, const char* caption) override;
     // Takes the next answer of the script (Save, Apply, Discard or Cancel); with the script
     // spent, the default button (Save or Apply).
     DisplayAnswer_fc Changes(int32_t dialog, const char* text) override;

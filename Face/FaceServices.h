@@ -1,15 +1,16 @@
-// Stand-ins for face services whose modules come later (text editors, the command runner's
-// hook); those modules replace them. There is no Messages window (console text goes to the
-// Messages text). The menu bar is the display's.
+// Face services that reach the screen through the display (text editors, the Messages
+// window, the menu bar), and the stand-in of the command runner's hook.
 #pragma once
 
 #include <cstdint>
 
 struct texteditor_fc;
 
-// The Messages window or a text editor: none can be made yet, so NULL.
+// A text editor, or the Messages window (NULL when it existed and was brought forward);
+// NULL without windows. `rect` points at (left, top, width, height) or is NULL.
 texteditor_fc* NewTextEditor_fc(bool messages, bool minimised, const void* rect);
-// Brings the Messages window forward: there is none, console text goes to the Messages text.
+// Opens the Messages window or brings it forward; without windows console text goes to the
+// Messages text.
 void ShowMessagesWindow_fc();
 // Switches the menu bar by window kind, through the display (Face/Display.h).
 void SetMenuBar_fc(int32_t kind);

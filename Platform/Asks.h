@@ -12,7 +12,7 @@
 namespace platform {
 
 enum class BoxIcon : uint8_t { None, Information, Warning, Error, Question };
-enum class BoxButtons : uint8_t { Ok, OkCancel, YesNo };
+enum class BoxButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel };
 enum class BoxAnswer : int32_t { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct BoxSpec {

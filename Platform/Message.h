@@ -95,8 +95,13 @@ struct ToolbarP {
     int32_t textRoom = 0;         // characters the text may have
 };
 
+// Console text for the Messages window, lent for the send.
+struct TextP {
+    const char* text = nullptr;
+};
+
 using Params = std::variant<std::monostate, CommandP, ScrollP, KeyP, MouseP, SizeP, ActivateP, TimerP, QuitP,
-                            MenuP, CallP, ToolbarP>;
+                            MenuP, CallP, ToolbarP, TextP>;
 
 struct Message {
     WindowId window;

@@ -113,6 +113,17 @@ bool WinDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) 
     return dflt;
 }
 
+DisplayAnswer_fc WinDisplay_fc::YesNoCancel(const char* question, const char* caption) {
+    calls.push_back({DisplayKind_fc::YesNo, 0, 0, 0, question, caption});
+    BoxSpec box{question, caption ? caption : "Tarvek", BoxIcon::Question, BoxButtons::YesNoCancel, 0,
+                hwndFrame__fc, false};
+    switch (messageBox(box)) {
+    case BoxAnswer::Yes: return DisplayAnswer_fc::Yes;
+    case BoxAnswer::No: return DisplayAnswer_fc::No;
+    default: return DisplayAnswer_fc::Cancel;
+    }
+}
+
 DisplayAnswer_fc WinDisplay_fc::Changes(int32_t dialog, const char* text) {
     calls.push_back({DisplayKind_fc::Changes, dialog, 0, 0, text, ""});
     switch (runDialog(dialog, hwndClient__fc, threeButtonProc, const_cast<char*>(text))) {
@@ -168,8 +179,7 @@ void WinDisplay_fc::Sound(bool warning) {
 
 void WinDisplay_fc::MessagesText(const char* text) {
     NoDisplay_fc::MessagesText(text);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    AddToMessagesWindow_fc(text);
 }
 
 int WinDisplay_fc::TextKey() {
@@ -229,6 +239,10 @@ ClipboardStatus_fc WinDisplay_fc::GetClipboardText(std::string* text, std::strin
 bool WinDisplay_fc::ClipboardHasText() { return clipboard::hasText(); }
 
 void WinDisplay_fc::MenuBar(int32_t kind) { ShowMenuBarOfKind_fc(kind); }
+
+texteditor_fc* WinDisplay_fc::TextEditor(bool messages, bool minimised, const void* place) {
+    return MakeTextEditor_fc(messages, minimised, static_cast<const rect*>(place));
+}
 
 bool WinDisplay_fc::UserBreak() {
     bool ctrlClick = keyDownNow(key::Ctrl) && buttonDownNow(MouseButton::Left);

@@ -1,8 +1,8 @@
 // The display of the windowed program: message boxes owned by the frame, the internal
 // error question (dialog 160), the yes/no box, the change questions (152, 154), the text
 // box (159), the file and font dialogs and the wait cursor, all on the platform's modal
-// dialogs. Every call is still recorded as the no-display records it, and the Messages
-// text is mirrored to standard output until the Messages window exists.
+// dialogs. Every call is still recorded as the no-display records it, console text included,
+// which also goes to the Messages window while that exists.
 #pragma once
 
 #include "Face/Display.h"
@@ -19,6 +19,7 @@ class WinDisplay_fc : public NoDisplay_fc {
                                 const char* caption, bool withcancel) override;
     DisplayAnswer_fc InternalError(int32_t number, const char* text, bool textmode) override;
     bool YesNo(const char* question, const char* caption, bool dflt) override;
+    DisplayAnswer_fc YesNoCancel(const char* question, const char* caption) override;
     DisplayAnswer_fc Changes(int32_t dialog, const char* text) override;
     bool AskText(const char* prompt, const char* entry, std::string* answer) override;
     FileAnswer_fc AskFile(const FileQuestion_fc& question) override;
@@ -42,4 +43,6 @@ class WinDisplay_fc : public NoDisplay_fc {
     void Graphics(bool start) override;
     TextMetrics_fc FontMetrics(const fontspec_fc& font) override;
     int32_t TextWidth(const fontspec_fc& font, const char* text, size_t length) override;
+    // Editors and the Messages window as MDI children.
+    texteditor_fc* TextEditor(bool messages, bool minimised, const void* place) override;
 };

@@ -672,6 +672,11 @@ class QtBackend : public Backend, public QObject {
             add(QMessageBox::Yes, BoxAnswer::Yes);
             add(QMessageBox::No, BoxAnswer::No);
             break;
+        case BoxButtons::YesNoCancel:
+            add(QMessageBox::Yes, BoxAnswer::Yes);
+            add(QMessageBox::No, BoxAnswer::No);
+            add(QMessageBox::Cancel, BoxAnswer::Cancel);
+            break;
         }
         size_t first = static_cast<size_t>(spec.defaultButton) < buttons.size() ? spec.defaultButton : 0;
         box->setDefaultButton(buttons[first].first);

@@ -4,6 +4,7 @@
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
+#include "Basic/Types.h"
 #include "Bn/api/Getters.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
@@ -75,6 +76,11 @@ bool registerClasses() {
     SetCommandStatusQuery_fc(CommandStatus_fc);
     bool frame = registerWindowClass({"MDIFrame", FrameWndProc_fc, false, 20});
     ASSERT_SY(frame);
+    SetEditorProgram_fc({DoUserCommand_fc, &CurrentDocument_fc});
+    SetDocumentHandlers_fc(CONSOLE_TYPE, {nullptr, [](void* editor, int32_t command, int32_t* enabled, int32_t*,
+                                                       const char**, char*) {
+                               EditorCommandStatus_fc(command, static_cast<texteditor_fc*>(editor), enabled);
+                           }});
     InitTextEditors_fc(true);
     bool generic = registerWindowClass({"Generic", ChildWndProc_fc, true, 22});
     ASSERT_SY(generic);

@@ -14,6 +14,7 @@
 #include "Tarvek/app/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/Help.h"
+#include "Win_Face/TextEditors.h"
 #include "Win_Face/Toolbar.h"
 
 #include <exception>
@@ -50,10 +51,10 @@ bool runGlobal(event_fc* ev) {
     case NEW_NET: NewUntitledNet_fc(); return true;
     case NEW_TEXT: NewTextEditor_fc(false, false, nullptr); return true;
     case OPEN: OpenDocumentCommand_fc(); return true;
-    case OPEN_AS_TEXT: return true; // text editors do not exist yet
+    case OPEN_AS_TEXT: OpenAsText_fc(); return true;
     case LOG_MESSAGES: SetMessageLog_fc(!MessageLogOn_fc, "Messages Log File"); return true;
     case NOT_YET: NotYetAvailable_fc(); return true;
-    case MESSAGES: return true;          // the Messages window does not exist yet
+    case MESSAGES: ShowMessagesWindow_fc(); return true;
     case CUSTOMIZE_TOOLBAR: CustomizeToolbar_fc(); return true;
     case NODE_PALETTE: OpenNodePalette_fc(); return true;
     case ABOUT: AboutBox_fc(); return true;

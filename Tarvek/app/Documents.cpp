@@ -2,6 +2,7 @@
 #include "Tarvek/app/Documents.h"
 
 #include "Win_Face/FC_Misc/OpenNets.h"
+#include "Win_Face/TextEditors.h"
 
 #include "Basic/Error.h"
 #include "Basic/File.h"
@@ -34,9 +35,6 @@ constexpr const char* PALETTE_FILE = "Palette.dne";
 
 std::map<uint16_t, DocumentHandlers_fc> handlers;
 std::vector<bnet*> programnets;
-
-// Text editors do not exist yet: a text file opens in nothing.
-void OpenTextFile_fc(filespec*) {}
 
 // Windows cannot be brought forward yet: net windows do not exist.
 void BringWindowToFront_fc(window_fc*) {}

@@ -1,0 +1,606 @@
+// The text editors and the Messages window: making, the window procedure, files, the
+// editor commands, finding and closing.
+#include "Win_Face/TextEditors.h"
+
+#include "Basic/EnvironRecord.h"
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/Memory.h"
+#include "Basic/Product.h"
+#include "Basic/Strings.h"
+#include "Face/FaceServices.h"
+#include "Face/Fonts.h"
+#include "Face/FileQuestions.h"
+#include "Face/Questions.h"
+#include "Face/Sound.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/MessagesWindow.h"
+#include "Win_Face/Printing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+
+using namespace platform;
+
+WindowId MessagesWindow__fc;
+FontChoice_fc EditorLogFont__fc{"Courier New", 90, false, false};
+std::string FindText__fc, ReplaceText__fc;
+WindowId FindDialog__fc;
+
+namespace {
+
+enum : int32_t {
+    FONT = 50, CLOSE = 230, SAVE = 240, SAVE_AS = 250, PRINTER_SETUP = 280, PRINT = 285, UNDO = 300, CUT = 310,
+    COPY = 320, PASTE = 330, DELETE = 340, GO_TO_LINE = 365, FIND = 380, FIND_NEXT = 382, REPLACE = 386,
+    SELECT_ALL = 1200, TABIFY = 1800
+};
+constexpr int32_t TEXT_EDITOR_MENUS = 300, NO_DOCUMENT_MENUS = 100;
+constexpr const char* EDITOR_CAPTION = "TextEditor";
+
+EditorProgram_fc Program__fc;
+int32_t UntitledCounter__fc = 1;
+int32_t ChildCounter__fc = FIRST_EDITOR_CHILD_fc;
+
+void forgetEditor(texteditor_fc* editor) {
+    if (Program__fc.currentDocument && *Program__fc.currentDocument == editor) *Program__fc.currentDocument = nullptr;
+}
+
+void textNotFound() { CurrentDisplay_fc().MessageBox(0, WARNING_SEV, 3, "Text not found!", EDITOR_CAPTION, false); }
+
+// The control's notices: a change marks the editor modified; at the limit the Messages
+// window starts afresh, and any other editor keeps its text and says why it took no more.
+void noticeOf(texteditor_fc* editor, EditNotice_fc notice) {
+    if (notice == EditNotice_fc::Changed) {
+        editor->modified = true;
+    } else if (editor->messages) {
+        editor->control->setText("");
+        editor->endedwithcr = false;
+    } else {
+        showwarning_sy(-2582, "text editor '%s' is full: it holds at most %d characters, so nothing more was added",
+                       editor->name.c_str(), TEXT_LIMIT_fc);
+    }
+}
+
+texteditor_fc* newEditorRecord() {
+    auto* editor = new texteditor_fc;
+    editor->font = EditorLogFont__fc;
+    editor->control = std::make_unique<EditBuffer_fc>();
+    editor->control->setLimit(TEXT_LIMIT_fc);
+    editor->control->notify = [editor](EditNotice_fc n) { noticeOf(editor, n); };
+    return editor;
+}
+
+void freeEditorRecord(texteditor_fc* editor) {
+    forgetEditor(editor);
+    freemem_ut(editor->printer.printer);
+    editor->type = 0;
+    delete editor;
+}
+
+void created(WindowId hwnd) {
+    texteditor_fc* editor = newEditorRecord();
+    window_fc* win = NewWindowRecord_fc(editor);
+    editor->window = win;
+    if (!LinkWindowRecord_fc(hwnd, win)) {
+        RemoveFaceWindow_fc(win);
+        freeEditorRecord(editor);
+    }
+}
+
+// Text replaced in one step that does not count as the user's change.
+void setTextQuietly(texteditor_fc* editor, const std::string& text) {
+    editor->control->setText(text);
+    editor->modified = false;
+}
+
+void activated(texteditor_fc* editor, bool active) {
+    if (active) {
+        if (Program__fc.currentDocument) *Program__fc.currentDocument = editor;
+        SetMenuBar_fc(TEXT_EDITOR_MENUS);
+    } else {
+        if (Program__fc.currentDocument && *Program__fc.currentDocument == editor) *Program__fc.currentDocument = nullptr;
+        SetMenuBar_fc(NO_DOCUMENT_MENUS);
+    }
+}
+
+// ---- Files ----
+
+// The text as it goes to a file: a file's own bytes stay as they were read; text the
+// program made or the user typed is written with LF.
+std::string fileText(const texteditor_fc* editor) {
+    std::string text = editor->control->text();
+    if (editor->fromfile) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+// Replaces the file safely: a new file beside it, synced, renamed over it.
+bool writeEditorFile(const texteditor_fc* editor, const std::string& path) {
+    std::string text;
+    try {
+        text = fileText(editor);
+    } catch (const std::bad_alloc&) {
+        nomemory_sy(-2445, double(editor->control->length()), "to write file %s", path.c_str());
+        return false;
+    }
+    std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
+    char* temp = nullptr;
+    int fd = uniquefile_ut(folder.c_str(), ".tarvek-save-", ".tmp", &temp);
+    if (fd < 0) {
+        showerror_sy(-2444, "couldn't open file %s for writing", path.c_str());
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool written = done == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    bool replaced = written && replacefile_ut(temp, path.c_str()) == 0;
+    if (!replaced) ::unlink(temp);
+    freemem_ut(temp);
+    return replaced;
+}
+
+bool saveAs(texteditor_fc* editor) {
+    filespec* fs = newfilespec_ut(editor->path.empty() ? nullptr : newstr_ut(editor->path.c_str()), env_sy);
+    fs = AskSaveFile_fc(fs, "TEXTATXTALLL", ".txt", ".*", true, "Name to save file:");
+    if (!fs) return false; // cancelled: the question freed it
+    editor->path = fs->name;
+    freefilespec_ut(fs);
+    if (!writeEditorFile(editor, editor->path)) {
+        showerror_sy(-2440, "could not write file %s", editor->path.c_str());
+        return false;
+    }
+    if (!editor->messages) {
+        editor->name = editor->path;
+        setTitle(editor->window->hwnd, editor->path);
+    }
+    editor->modified = false;
+    return true;
+}
+
+bool save(texteditor_fc* editor) {
+    if (editor->path.empty()) return saveAs(editor);
+    if (!writeEditorFile(editor, editor->path)) {
+        showerror_sy(-2184, "could not write file %s", editor->path.c_str());
+        return false;
+    }
+    editor->modified = false;
+    return true;
+}
+
+// The file's bytes, unchanged; false after its report.
+bool readEditorFile(const std::string& path, std::string* bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        showerror_sy(-2441, "couldn't open file %s for reading", path.c_str());
+        return false;
+    }
+    int64_t size = filesize_ut(file);
+    bool good = size >= 0 && size <= TEXT_FILE_LIMIT_fc;
+    if (!good) {
+        showerror_sy(-2442, "file %s is too large for this text editor.  Use another editor.", path.c_str());
+    } else {
+        bytes->resize(static_cast<size_t>(size));
+        good = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+    }
+    std::fclose(file);
+    return good;
+}
+
+// ---- Commands ----
+
+void goToLine(texteditor_fc* editor) {
+    EditText_fc& c = *editor->control;
+    int32_t n = c.lineOf(c.length()) + 1;
+    int32_t end = 0;
+    c.selection(nullptr, &end);
+    double line = c.lineOf(end) + 1;
+    if (!AskNumber_fc(&line, nullptr, 1, n, false, "Enter line number (1-%d)", static_cast<int>(n))) return;
+    int32_t at = c.lineStart(static_cast<int32_t>(line) - 1);
+    c.select(at, at);
+    c.scrollToCaret();
+}
+
+void tabify(texteditor_fc* editor) {
+    EditText_fc& c = *editor->control;
+    int32_t start = 0, end = 0;
+    c.selection(&start, &end);
+    std::string text = c.text().substr(start, end - start), out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ') out += text[i];
+        else if (i == 0 || text[i - 1] != ' ') out += '\t';
+    }
+    c.replaceSelection(out, true);
+    c.select(start, start + static_cast<int32_t>(out.size()));
+}
+
+void copySelection(texteditor_fc* editor) {
+    int32_t start = 0, end = 0;
+    editor->control->selection(&start, &end);
+    std::string text = editor->control->text().substr(start, end - start);
+    if (!text.empty()) CurrentDisplay_fc().PutClipboardText(text.c_str(), text.size(), nullptr);
+}
+
+void paste(texteditor_fc* editor) {
+    std::string text;
+    if (CurrentDisplay_fc().GetClipboardText(&text, nullptr) == ClipboardStatus_fc::Ok)
+        editor->control->replaceSelection(text, true, true);
+}
+
+void chooseFont(texteditor_fc* editor) {
+    FontChoice_fc choice = editor->font;
+    if (!CurrentDisplay_fc().ChooseFont(&choice)) return;
+    EditorLogFont__fc = choice;
+    editor->font = choice;
+}
+
+void startSearch(texteditor_fc* editor) { editor->control->selection(nullptr, &editor->searchpos); }
+
+bool selectionEmpty(const texteditor_fc* editor) {
+    int32_t start = 0, end = 0;
+    editor->control->selection(&start, &end);
+    return start == end;
+}
+
+} // namespace
+
+void SetEditorProgram_fc(EditorProgram_fc program) { Program__fc = program; }
+
+bool InitTextEditors_fc(bool start) {
+    if (!start) return true;
+    bool registered = registerWindowClass({"TextEditor", TextEditorWndProc_fc, false, 24});
+    ASSERT_SY(registered);
+    EditorLogFont__fc = FontChoice_fc{"Courier New", 90, false, false};
+    return registered;
+}
+
+texteditor_fc* MakeTextEditor_fc(bool messages, bool minimised, const rect* place) {
+    if (messages && MessagesWindow__fc && isWindow(MessagesWindow__fc)) {
+        activateChild(hwndClient__fc, MessagesWindow__fc);
+        if (showStateOf(MessagesWindow__fc) == ShowState::Minimised) showWindow(MessagesWindow__fc, ShowState::Normal);
+        return nullptr;
+    }
+    WindowId top = activeChild(hwndClient__fc);
+    bool maximise = !minimised && top && showStateOf(top) == ShowState::Maximised;
+    Placement placement;
+    placement.hBar = placement.vBar = true;
+    if (place && place->left >= 0) placement.frame = Rect{place->left, place->top, place->right, place->bottom};
+    CreateSpec spec{WindowKind::MdiChild, "TextEditor", messages ? "Messages" : "Text Editor", hwndClient__fc,
+                    ChildCounter__fc++, {}, 0};
+    WindowId hwnd = createWindow(spec, placement);
+    texteditor_fc* editor = hwnd ? EditorOfWindow_fc(hwnd) : nullptr;
+    if (!editor) {
+        if (hwnd) destroyWindow(hwnd);
+        CurrentDisplay_fc().MessageBox(0, ERROR_SEV, 3,
+                                       "Can't create text editor window (maybe Windows system resources are consumed)",
+                                       PRODUCT_NAME_pz, false);
+        return nullptr;
+    }
+    showWindow(hwnd, minimised ? ShowState::Minimised : maximise ? ShowState::Maximised : ShowState::Normal);
+    activateChild(hwndClient__fc, hwnd);
+    ASSERT_SY(std::find(MyWindows__fc.begin(), MyWindows__fc.end(), hwnd) != MyWindows__fc.end());
+    ASSERT_SY(editor->window->hwnd == hwnd);
+    editor->messages = messages;
+    if (messages) {
+        editor->name = std::string(PRODUCT_NAME_pz) + " Messages";
+        MessagesWindow__fc = hwnd;
+    } else {
+        editor->name = "(Untitled-" + std::to_string(UntitledCounter__fc++) + ")";
+        setTitle(hwnd, editor->name);
+    }
+    return editor;
+}
+
+texteditor_fc* OpenTextFile_fc(filespec* fs) {
+    if (!fs) return nullptr;
+    texteditor_fc* editor = MakeTextEditor_fc(false, false, nullptr);
+    if (!editor) return nullptr;
+    editor->path = fs->name;
+    editor->name = fs->namepart ? fs->namepart : fs->name;
+    std::string bytes;
+    if (readEditorFile(editor->path, &bytes)) {
+        setTextQuietly(editor, bytes);
+        editor->fromfile = true;
+        setTitle(editor->window->hwnd, editor->name);
+    } else {
+        showerror_sy(-2019, "could not read file %s!", editor->name.c_str());
+        editor->path.clear();
+        editor->name.clear();
+    }
+    editor->modified = false;
+    return editor;
+}
+
+texteditor_fc* OpenAsText_fc() {
+    filespec* fs = AskOpenFile_fc(newfilespec_ut(nullptr, env_sy), "ATXTBNETCASETEXTALLL", "File to read");
+    if (!fs) return nullptr;
+    texteditor_fc* editor = OpenTextFile_fc(fs);
+    freefilespec_ut(fs);
+    return editor;
+}
+
+texteditor_fc* NewBoundTextEditor_fc(const char* title, const char* text, const rect* place,
+                                     EditorCloseCallback_fc callback, void* data) {
+    std::string shown;
+    try {
+        for (const char* p = text ? text : ""; *p; ++p) {
+            if (*p == '\n' && (p == text || p[-1] != '\r')) shown += '\r';
+            shown += *p;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    texteditor_fc* editor = MakeTextEditor_fc(false, false, place);
+    if (!editor) return nullptr;
+    setTextQuietly(editor, shown);
+    editor->name = title ? title : "";
+    setTitle(editor->window->hwnd, editor->name);
+    editor->path.clear();
+    editor->bound = true;
+    editor->closecallback = callback;
+    editor->callbackdata = data;
+    return editor;
+}
+
+char* GetEditorText_fc(texteditor_fc* editor, bool clearmodified) {
+    if (!editor) return nullptr;
+    const std::string& text = editor->control->text();
+    auto* out = static_cast<char*>(trynewmem_ut(text.size() + 1));
+    if (!out) {
+        nomemory_sy(-2406, double(text.size() + 1), "to get text from window");
+        return nullptr;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out[n++] = text[i];
+    out[n] = '\0';
+    if (clearmodified) editor->modified = false;
+    return out;
+}
+
+window_fc* EditorWindow_fc(texteditor_fc* editor) { return editor ? editor->window : nullptr; }
+bool EditorModified_fc(texteditor_fc* editor) { return editor && editor->modified; }
+
+texteditor_fc* EditorOfWindow_fc(WindowId hwnd) {
+    window_fc* win = FaceWindowLinked_fc(hwnd);
+    if (!win || !IsFaceWindow_fc(win) || !win->owner) return nullptr;
+    auto* editor = static_cast<texteditor_fc*>(win->owner);
+    return editor->type == 15 ? editor : nullptr;
+}
+
+void EditorCommandStatus_fc(int32_t command, texteditor_fc* editor, int32_t* enabled) {
+    if (!editor || !enabled) return;
+    switch (command) {
+    case SAVE: *enabled = !editor->bound && editor->modified; break;
+    case SAVE_AS: *enabled = !editor->bound; break;
+    case FONT:
+    case CLOSE:
+    case PRINTER_SETUP:
+    case PRINT:
+    case GO_TO_LINE:
+    case SELECT_ALL: *enabled = 1; break;
+    case UNDO: *enabled = editor->control->canUndo(); break;
+    case CUT:
+    case COPY:
+    case DELETE:
+    case TABIFY: *enabled = !selectionEmpty(editor); break;
+    case PASTE: *enabled = CurrentDisplay_fc().ClipboardHasText(); break;
+    case FIND:
+    case FIND_NEXT:
+    case REPLACE: *enabled = !FindDialog__fc; break;
+    default: break;
+    }
+}
+
+bool EditorCommand_fc(texteditor_fc* editor, int32_t command) {
+    EditText_fc& c = *editor->control;
+    switch (command) {
+    case FONT: chooseFont(editor); return true;
+    case CLOSE: CloseEditor_fc(editor); return true;
+    case SAVE: save(editor); return true;
+    case SAVE_AS: saveAs(editor); return true;
+    case PRINTER_SETUP: PageSetupDialog_fc(&editor->printer); return true;
+    case PRINT: PrintEditorText_fc(editor); return true;
+    case UNDO: c.undo(); return true;
+    case CUT:
+        copySelection(editor);
+        c.replaceSelection("", true);
+        return true;
+    case COPY: copySelection(editor); return true;
+    case PASTE: paste(editor); return true;
+    case DELETE: c.replaceSelection("", true); return true;
+    case GO_TO_LINE: goToLine(editor); return true;
+    case FIND:
+    case REPLACE: startSearch(editor); return true; // the dialog opens once it exists
+    case FIND_NEXT:
+        startSearch(editor);
+        if (!FindText__fc.empty()) EditorFindReplace_fc(editor, FindAction_fc::FindNext);
+        return true;
+    case SELECT_ALL: c.select(0, c.length()); return true;
+    case TABIFY: tabify(editor); return true;
+    default: return false;
+    }
+}
+
+DisplayAnswer_fc AskSaveEditor_fc(texteditor_fc* editor) {
+    std::string question = "Save current changes in " + (editor->name.empty() ? std::string("(untitled)") : editor->name) + "?";
+    return CurrentDisplay_fc().YesNoCancel(question.c_str(), EDITOR_CAPTION);
+}
+
+bool CloseEditor_fc(texteditor_fc* editor) {
+    if (!editor) return false;
+    bool closes = true;
+    if (editor->bound) {
+        closes = !editor->closecallback || editor->closecallback(editor->callbackdata, editor->modified, editor);
+    } else if (!editor->messages && editor->modified) {
+        switch (AskSaveEditor_fc(editor)) {
+        case DisplayAnswer_fc::Yes: closes = save(editor); break;
+        case DisplayAnswer_fc::No: break;
+        default: closes = false; break;
+        }
+    }
+    if (!closes) return false;
+    if (editor->messages) MessagesWindow__fc = WindowId{};
+    window_fc* win = editor->window;
+    editor->window = nullptr;
+    editor->control->notify = nullptr;
+    DisposeWindow_fc(win);
+    freeEditorRecord(editor);
+    return true;
+}
+
+void AddToMessagesWindow_fc(const char* text) {
+    if (!MessagesWindow__fc || !isWindow(MessagesWindow__fc)) return;
+    sendTo(MessagesWindow__fc, Message{MessagesWindow__fc, Msg::TextIn, TextP{text}, 0, {}});
+}
+
+bool FindInEditor_fc(EditText_fc& control, int32_t* position, const std::string& find, bool wrap) {
+    if (find.empty()) return false;
+    const std::string& text = control.text();
+    size_t from = static_cast<size_t>(std::clamp(*position, 0, control.length()));
+    size_t at = text.find(find, from);
+    if (at == std::string::npos && wrap && from > 0) {
+        Beep_fc();
+        at = text.find(find);
+    }
+    if (at == std::string::npos) return false;
+    control.select(static_cast<int32_t>(at), static_cast<int32_t>(at + find.size()));
+    control.scrollToCaret();
+    *position = static_cast<int32_t>(at + find.size());
+    return true;
+}
+
+void EditorFindReplace_fc(texteditor_fc* editor, FindAction_fc action) {
+    EditText_fc& c = *editor->control;
+    switch (action) {
+    case FindAction_fc::Closing: FindDialog__fc = WindowId{}; return;
+    case FindAction_fc::FindNext:
+        if (!FindInEditor_fc(c, &editor->searchpos, FindText__fc, true)) textNotFound();
+        return;
+    case FindAction_fc::Replace:
+        if (!FindInEditor_fc(c, &editor->searchpos, FindText__fc, true)) return textNotFound();
+        c.replaceSelection(ReplaceText__fc, true);
+        c.selection(nullptr, &editor->searchpos);
+        return;
+    case FindAction_fc::ReplaceAll: {
+        editor->searchpos = 0;
+        bool any = false;
+        while (FindInEditor_fc(c, &editor->searchpos, FindText__fc, false)) {
+            any = true;
+            c.replaceSelection(ReplaceText__fc, true);
+            c.selection(nullptr, &editor->searchpos);
+        }
+        if (!any) textNotFound();
+        return;
+    }
+    }
+}
+
+intptr_t TextEditorWndProc_fc(WindowId hwnd, Message& message) {
+    if (message.kind == Msg::Created) created(hwnd);
+    texteditor_fc* editor = EditorOfWindow_fc(hwnd);
+    if (editor && Program__fc.runCommand && message.kind != Msg::Created && message.kind != Msg::Destroying) {
+        event_fc ev;
+        FillEventMessage_fc(&ev, message);
+        if (EventFromMessage_fc(&ev, nullptr) && ev.kind != 0 && Program__fc.runCommand(&ev) == 0) return 0;
+        editor = EditorOfWindow_fc(hwnd); // the command may have closed it
+    }
+    if (!editor) return defaultHandling(hwnd, message);
+    switch (message.kind) {
+    case Msg::Created:
+    case Msg::Destroying:
+    case Msg::Repaint: return 0;
+    case Msg::CloseAsked:
+    case Msg::EndSessionAsked: EditorCommand_fc(editor, CLOSE); return 0;
+    case Msg::Command: {
+        const CommandP& command = message.as<CommandP>();
+        if (command.control) return 0; // the control's notices reach the editor directly
+        return EditorCommand_fc(editor, command.id) ? 0 : defaultHandling(hwnd, message);
+    }
+    case Msg::ChildActivated: {
+        const ActivateP& a = message.as<ActivateP>();
+        activated(editor, a.activated == hwnd && a.active);
+        return defaultHandling(hwnd, message);
+    }
+    case Msg::TextIn:
+        if (editor->messages) AddMessagesText_fc(*editor->control, &editor->endedwithcr, message.as<TextP>().text);
+        return 0;
+    default: return defaultHandling(hwnd, message);
+    }
+}
+
+int32_t EditorPrintLayout_fc(texteditor_fc* editor, editorlayout_fc* layout) {
+    int32_t result = GetPrintPageSize_fc(&editor->printer, &layout->page, nullptr, &layout->dpi, true);
+    if (result < 0) return result;
+    if (layout->dpi.x <= 0 || layout->dpi.y <= 0) return -1;
+    // The page is mapped at 90 units an inch, where a font of s points is s * 90 / 72 high.
+    fontspec_fc spec{};
+    strcpyend_ut(spec.family, sizeof spec.family, editor->font.family.c_str());
+    spec.size = std::max(1, editor->font.tenths / 10);
+    TextMetrics_fc m = CurrentDisplay_fc().FontMetrics(spec);
+    layout->lineheight = std::max(1, (m.ascent + m.descent + m.leading) * 90 / 72);
+    layout->charwidth = std::max(1, CurrentDisplay_fc().TextWidth(spec, "x", 1) * 90 / 72);
+    int32_t pageheight = static_cast<int32_t>(int64_t(layout->page.y) * 90 / layout->dpi.y);
+    // At least one line a page, however tall the font: the page count divides by it.
+    layout->linesperpage = std::max(1, pageheight / layout->lineheight);
+    int32_t lines = editor->control->lineCount();
+    layout->pages = (lines + layout->linesperpage - 1) / layout->linesperpage;
+    return 0;
+}
+
+namespace {
+
+int32_t printEditorPage(texteditor_fc* editor, const editorlayout_fc& layout, int32_t page) {
+    int32_t result = StartPrintPage_fc(editor->window);
+    if (result < 0) return result;
+    int32_t w = static_cast<int32_t>((int64_t(layout.page.x) * 90 + layout.dpi.x / 2) / layout.dpi.x);
+    int32_t h = static_cast<int32_t>((int64_t(layout.page.y) * 90 + layout.dpi.y / 2) / layout.dpi.y);
+    result = SetPrintPageMapping_fc(&editor->printer, w, h, 0, 0);
+    if (result >= 0) {
+        int32_t lines = editor->control->lineCount();
+        for (int32_t i = 0; i < layout.linesperpage; ++i) {
+            int32_t n = i + layout.linesperpage * (page - 1);
+            if (n >= lines) break;
+            std::string line = editor->control->line(n).substr(0, 1024);
+            (void)line; // drawn once pages have drawing contexts
+        }
+    }
+    int32_t ended = EndPrintPage_fc(editor->window);
+    return result < 0 ? result : ended;
+}
+
+} // namespace
+
+int32_t PrintEditorText_fc(texteditor_fc* editor) {
+    if (!editor || editor->control->length() == 0) return 0;
+    editorlayout_fc layout;
+    int32_t result = EditorPrintLayout_fc(editor, &layout);
+    if (result < 0) return result;
+    int32_t from = 1, to = layout.pages, copies = 1;
+    bool collate = false;
+    result = PrintDialog_fc(nullptr, &editor->printer, &from, &to, &copies, &collate);
+    if (result < 0) return result;
+    result = EditorPrintLayout_fc(editor, &layout);
+    if (result < 0) return result;
+    to = std::min(to, layout.pages);
+    result = StartPrintJob_fc(editor->name.c_str(), &editor->printer, nullptr);
+    if (!NowPrinting_fc) return result;
+    for (int32_t outer = 0; result >= 0 && outer < (collate ? copies : to - from + 1); ++outer)
+        for (int32_t inner = 0; result >= 0 && inner < (collate ? to - from + 1 : copies); ++inner)
+            result = printEditorPage(editor, layout, collate ? from + inner : from + outer);
+    return EndPrintJob_fc();
+}
