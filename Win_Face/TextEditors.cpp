@@ -13,6 +13,7 @@
 #include "Face/FileQuestions.h"
 #include "Face/Questions.h"
 #include "Face/Sound.h"
+#include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Win_Face/FaceEvents.h"
@@ -264,7 +265,8 @@ bool InitTextEditors_fc(bool start) {
     if (!start) return true;
     bool registered = registerWindowClass({"TextEditor", TextEditorWndProc_fc, false, 24});
     ASSERT_SY(registered);
-    EditorLogFont__fc = FontChoice_fc{"Courier New", 90, false, false};
+    FontChoice fixed = platformStarted() ? backend().fixedFont() : FontChoice{"Courier New", 90};
+    EditorLogFont__fc = FontChoice_fc{fixed.family, fixed.tenths, fixed.bold, fixed.italic};
     return registered;
 }
 

@@ -144,6 +144,8 @@ class Backend {
     virtual Size dialogBaseUnits(const std::string& font, int32_t points);
     virtual void openFileDialog(const FileAsk&, FileAnswer& answer, ModalScope& scope);
     virtual void openFontDialog(FontChoice&, bool& chosen, ModalScope& scope);
+    // The system's fixed-pitch font.
+    virtual FontChoice fixedFont() { return FontChoice{"Courier New", 90, false, false, false}; }
     virtual void setWaitCursor(bool on) { (void)on; }
     // The desktop's handler for an address; false when none took it.
     virtual bool openAddress(const std::string& url) { (void)url; return false; }

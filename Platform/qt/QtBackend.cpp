@@ -6,6 +6,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/qt/QtControls.h"
+#include "Platform/qt/QtPrinters.h"
 
 #include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
@@ -35,6 +36,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -817,6 +819,12 @@ class QtBackend : public Backend, public QObject {
         d->open();
     }
 
+    FontChoice fixedFont() override {
+        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        double points = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
+        return FontChoice{f.family().toStdString(), int32_t(points * 10 + 0.5), f.bold(), f.italic(), false};
+    }
+
     void openFontDialog(FontChoice& font, bool& chosen, ModalScope& scope) override {
         QFont start(QString::fromStdString(font.family));
         if (font.tenths > 0) start.setPointSizeF(font.tenths / 10.0);
@@ -1188,6 +1196,10 @@ class QtBackend : public Backend, public QObject {
     std::map<uint32_t, Modeless> modeless_;
     uint64_t builtGeneration_ = 0;
     std::string shotPath_;
+    std::unique_ptr<PrintDevices> printers_ = makeQtPrinters([this](WindowId w) { return ownerWidget(w); });
+
+  public:
+    PrintDevices* printDevices() override { return printers_.get(); }
 };
 
 // Our customisation dialog: the buttons on offer and those on the bar, with Add, Remove,
