@@ -271,6 +271,7 @@ bool InitTextEditors_fc(bool start) {
 }
 
 texteditor_fc* MakeTextEditor_fc(bool messages, bool minimised, const rect* place) {
+    if (!hwndClient__fc || !isWindow(hwndClient__fc)) return nullptr; // no frame: no windows yet
     if (messages && MessagesWindow__fc && isWindow(MessagesWindow__fc)) {
         activateChild(hwndClient__fc, MessagesWindow__fc);
         if (showStateOf(MessagesWindow__fc) == ShowState::Minimised) showWindow(MessagesWindow__fc, ShowState::Normal);
