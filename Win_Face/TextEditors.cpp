@@ -84,6 +84,19 @@ void freeEditorRecord(texteditor_fc* editor) {
     delete editor;
 }
 
+// A window destroyed without its Close (the frame going at the program's end) takes its
+// records with it.
+void gone(WindowId hwnd, texteditor_fc* editor) {
+    if (editor->closing) return;
+    editor->closing = true;
+    if (editor->messages) MessagesWindow__fc = WindowId{};
+    window_fc* win = editor->window;
+    UnlinkSystemWindow_fc(hwnd);
+    win->hwnd = WindowId{}; // being destroyed already
+    DisposeWindow_fc(win);
+    freeEditorRecord(editor);
+}
+
 void created(WindowId hwnd) {
     texteditor_fc* editor = newEditorRecord();
     window_fc* win = NewWindowRecord_fc(editor);
@@ -457,6 +470,7 @@ bool CloseEditor_fc(texteditor_fc* editor) {
         }
     }
     if (!closes) return false;
+    editor->closing = true;
     if (editor->messages) MessagesWindow__fc = WindowId{};
     window_fc* win = editor->window;
     editor->window = nullptr;
@@ -525,8 +539,8 @@ intptr_t TextEditorWndProc_fc(WindowId hwnd, Message& message) {
     if (!editor) return defaultHandling(hwnd, message);
     switch (message.kind) {
     case Msg::Created:
-    case Msg::Destroying:
     case Msg::Repaint: return 0;
+    case Msg::Destroying: gone(hwnd, editor); return 0;
     case Msg::CloseAsked:
     case Msg::EndSessionAsked: EditorCommand_fc(editor, CLOSE); return 0;
     case Msg::Command: {

@@ -39,6 +39,7 @@ struct texteditor_fc {
     EditorCloseCallback_fc closecallback = nullptr;
     void* callbackdata = nullptr;
     bool fromfile = false; // its text is a file's bytes, written back as they are
+    bool closing = false;  // its window and records are going
 };
 
 constexpr int32_t TEXT_LIMIT_fc = 29000;

@@ -200,6 +200,17 @@ TEST_F(TextEditorTest, MessagesClosesAtOnceAndABoundEditorAsksItsOwner) {
     EXPECT_EQ(closeAsked, 2);
 }
 
+TEST_F(TextEditorTest, AWindowDestroyedWithoutCloseTakesItsRecordsAlong) {
+    texteditor_fc* m = MakeTextEditor_fc(true, false, nullptr);
+    ASSERT_TRUE(m);
+    m->modified = true;
+    size_t before = FaceWindows_fc.size();
+    destroyWindow(MessagesWindow__fc);
+    EXPECT_FALSE(MessagesWindow__fc);
+    EXPECT_EQ(FaceWindows_fc.size(), before - 1);
+    EXPECT_EQ(count(DisplayKind_fc::YesNo), 0);
+}
+
 TEST_F(TextEditorTest, MenuStates) {
     texteditor_fc* e = editorWith("abc");
     texteditor_fc* b = NewBoundTextEditor_fc("B", "x", nullptr, nullptr, nullptr);
