@@ -83,7 +83,7 @@ void CopyText_fc(const char* text, bool raw) {
                      shortreason(why).c_str());
 }
 
-void CopyPicture_fc(picture* pict) {
+void CopyPicture_fc(picture_fc* pict) {
     std::string why;
     switch (CurrentDisplay_fc().PutClipboardPicture(pict, &why)) {
     case ClipboardStatus_fc::Ok: break; // the clipboard took the picture

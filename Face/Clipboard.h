@@ -14,5 +14,5 @@ char* PasteText_fc();
 void CopyText_fc(const char* text, bool raw);
 // Puts a recorded picture on the clipboard, which then owns it; the caller keeps it after a
 // report: -2289 the clipboard is busy, -2290 the system refused it.
-struct picture;
-void CopyPicture_fc(picture* pict);
+struct picture_fc;
+void CopyPicture_fc(picture_fc* pict);

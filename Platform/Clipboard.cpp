@@ -53,6 +53,11 @@ ClipStatus putText(std::string_view text, std::string* why) {
     return backend().clipboardPut(std::string(text), why);
 }
 
+ClipStatus putPicture(PictureId picture, std::string* why) {
+    if (!platformStarted() || !isPicture(picture)) return ClipStatus::Failed;
+    return backend().clipboardPutPicture(pictureSvg(picture), picturePng(picture, 96), why);
+}
+
 bool hasText() { return platformStarted() && backend().clipboardHasText(); }
 
 ClipStatus getText(std::string& text, std::string* why) {

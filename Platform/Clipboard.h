@@ -3,6 +3,7 @@
 // terminator is never assumed, and bytes that are not UTF-8 are read as Latin-1.
 #pragma once
 
+#include "Platform/Picture.h"
 #include "Platform/backend/Backend.h"
 
 #include <string>
@@ -13,6 +14,8 @@ namespace platform::clipboard {
 // `why` gets the system's reason for Busy or Failed.
 ClipStatus putText(std::string_view text, std::string* why = nullptr);
 bool hasText();
+// The picture as SVG and as PNG (at its recording resolution).
+ClipStatus putPicture(PictureId picture, std::string* why = nullptr);
 // Ok with the text, Busy, Failed or NoText.
 ClipStatus getText(std::string& text, std::string* why = nullptr);
 

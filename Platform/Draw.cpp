@@ -85,6 +85,10 @@ struct ContextRec {
     Point position;
     std::optional<Region> clip;
     std::optional<Rect> limit;
+    // A recording context keeps what it draws, on the device it reports.
+    bool recording = false;
+    std::vector<DrawOp> recorded;
+    DeviceInfo device;
 };
 
 std::vector<ContextRec> contexts(1);
@@ -123,7 +127,7 @@ ContextId addContext(WindowId window, bool memory) {
     ContextRec& c = contexts[i];
     const Stock& s = stockObjects();
     c = ContextRec{c.generation + 1, true, window, memory, {}, s.blackPen, s.whiteBrush, s.systemFont, {},
-                   RasterOp::Copy, {}, {}, std::nullopt, std::nullopt};
+                   RasterOp::Copy, {}, {}, std::nullopt, std::nullopt, false, {}, {}};
     pens.selected(c.pen, 1);
     brushes.selected(c.brush, 1);
     fonts.selected(c.font, 1);
@@ -217,6 +221,7 @@ DrawOp opOf(ContextId context, ContextRec& c, DrawKind kind) {
 }
 
 void send(const DrawOp& op) {
+    if (ContextRec* c = rec(op.context); c && c->recording) return c->recorded.push_back(op);
     if (platformStarted() && (op.window || op.bitmap)) backend().draw(op);
 }
 
@@ -275,7 +280,8 @@ ContextId makeMemoryContext(ContextId like) {
 
 void deleteContext(ContextId context) {
     ContextRec* c = rec(context);
-    if (c && c->memory) dropContext(*c);
+    if (c && c->recording) c->recorded.clear();
+    if (c && (c->memory || c->recording)) dropContext(*c);
 }
 
 bool isContext(ContextId context) { return rec(context) != nullptr; }
@@ -343,6 +349,7 @@ DeviceInfo deviceInfo(ContextId context) {
     if (platformStarted()) info.colorBits = backend().colorBits();
     ContextRec* c = rec(context);
     if (!c) return info;
+    if (c->recording) return c->device;
     info.size = c->memory ? bitmapSize(c->bitmap) : clientSize(c->window);
     return info;
 }
@@ -595,6 +602,39 @@ void resetContexts() {
     fonts.clear();
     bitmaps.clear();
     stock.reset();
+}
+
+} // namespace platform
+
+namespace platform {
+
+ContextId makeRecordingContext(const DeviceInfo& device) {
+    ContextId id = addContext(WindowId{}, false);
+    ContextRec& c = contexts[id.slot];
+    c.recording = true;
+    c.device = device;
+    return id;
+}
+
+bool isRecordingContext(ContextId context) {
+    ContextRec* c = rec(context);
+    return c && c->recording;
+}
+
+std::vector<DrawOp> takeRecording(ContextId context) {
+    ContextRec* c = rec(context);
+    if (!c || !c->recording) return {};
+    return std::exchange(c->recorded, {});
+}
+
+void drawDeviceOp(ContextId target, DrawOp op) {
+    ContextRec* c = rec(target);
+    if (!c) return;
+    op.context = target;
+    op.window = c->memory || c->recording ? WindowId{} : c->window;
+    op.bitmap = c->memory ? c->bitmap : BitmapId{};
+    op.clip = effectiveClip(*c);
+    send(op);
 }
 
 } // namespace platform

@@ -235,6 +235,19 @@ struct DrawOp {
 TextMetrics noDisplayMetrics(int32_t em);
 int32_t noDisplayTextWidth(int32_t em, std::string_view text);
 
+// --- Recording ---
+
+// A context whose drawing is kept as operations in its own device pixels instead of
+// reaching a screen (pictures, printed pages); it reports `device` as its device. Free it
+// with deleteContext.
+ContextId makeRecordingContext(const DeviceInfo& device);
+bool isRecordingContext(ContextId context);
+// The operations drawn so far, handed over; the context goes on recording afresh.
+std::vector<DrawOp> takeRecording(ContextId context);
+// Draws an operation given in the target's device pixels, within the target's clipping
+// (a replay: its own target and clipping are replaced).
+void drawDeviceOp(ContextId target, DrawOp op);
+
 } // namespace platform
 
 namespace platform {

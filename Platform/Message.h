@@ -99,9 +99,14 @@ struct ToolbarP {
 struct TextP {
     const char* text = nullptr;
 };
+// What a find or replace dialog asks of its owner (the texts are in the owner's FindTexts).
+enum class FindAction : uint8_t { Closing, FindNext, Replace, ReplaceAll };
+struct FindP {
+    FindAction action = FindAction::FindNext;
+};
 
 using Params = std::variant<std::monostate, CommandP, ScrollP, KeyP, MouseP, SizeP, ActivateP, TimerP, QuitP,
-                            MenuP, CallP, ToolbarP, TextP>;
+                            MenuP, CallP, ToolbarP, TextP, FindP>;
 
 struct Message {
     WindowId window;

@@ -5,6 +5,7 @@
 #include "Platform/Draw.h"
 #include "Platform/Toolbar.h"
 #include "Platform/Menu.h"
+#include "Platform/Picture.h"
 #include "Platform/Print.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
@@ -57,6 +58,7 @@ void startPlatform(std::unique_ptr<Backend> backendToUse, int argc, char** argv)
 
 void stopPlatform() {
     resetPrinting();
+    resetPictures();
     resetDialogs();
     resetToolbars();
     resetWindows();

@@ -32,6 +32,7 @@ struct PrinterRec {
     uint32_t job = 0;
     bool aborted = false;
     std::string file; // the PDF the job writes, ours to remove when it is discarded
+    ContextId page;   // the page in progress
 };
 
 std::vector<PrinterRec> printers(1);
@@ -200,14 +201,37 @@ PrintStatus beginPage(PrinterId id) {
     if (!goesOn(id, *p)) return PrintStatus::Aborted;
     if (!devices()->beginPage(p->job)) return fail(PAGE_REFUSED), PrintStatus::Failed;
     p->state = JobState::InPage;
+    PrinterInfo info = printerInfo(id);
+    DeviceInfo device;
+    device.dpiX = info.dpi.width;
+    device.dpiY = info.dpi.height;
+    device.size = info.printable;
+    device.offset = info.offset;
+    device.colorBits = info.planes * info.bitsPerPixel;
+    p->page = makeRecordingContext(device);
     return PrintStatus::Ok;
 }
+
+ContextId pageContext(PrinterId id) {
+    PrinterRec* p = rec(id);
+    return p && p->state == JobState::InPage ? p->page : ContextId{};
+}
+
+namespace {
+// The page's drawing, handed over with its context.
+std::vector<DrawOp> takePage(PrinterRec& p) {
+    std::vector<DrawOp> drawing = takeRecording(p.page);
+    deleteContext(p.page);
+    p.page = ContextId{};
+    return drawing;
+}
+} // namespace
 
 PrintStatus endPage(PrinterId id) {
     PrinterRec* p = rec(id);
     if (!p || p->state != JobState::InPage) return fail(OUT_OF_ORDER), PrintStatus::Failed;
     p->state = JobState::Begun; // the page is over whatever the printer says
-    bool ended = devices()->endPage(p->job);
+    bool ended = devices()->endPage(p->job, takePage(*p));
     if (!goesOn(id, *p)) return PrintStatus::Aborted;
     return ended ? PrintStatus::Ok : (fail(PAGE_REFUSED), PrintStatus::Failed);
 }
@@ -217,7 +241,7 @@ bool endJob(PrinterId id) {
     if (!p || (p->state != JobState::Begun && p->state != JobState::InPage)) return fail(OUT_OF_ORDER);
     bool discard = p->aborted;
     if (p->state == JobState::InPage) {
-        devices()->endPage(p->job);
+        devices()->endPage(p->job, takePage(*p));
         discard = true; // a job ended inside a page is not whole
     }
     p->state = JobState::Ended;

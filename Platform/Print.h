@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/Basics.h"
+#include "Platform/Draw.h"
 
 #include <cstdint>
 #include <optional>
@@ -82,8 +83,11 @@ void setAbortCheck(PrinterId printer, AbortCheck check);
 // A job on the context; `toFile` writes it to that file. False with the last error set.
 bool beginJob(PrinterId printer, const std::string& document, const std::optional<std::string>& toFile);
 // Each runs the abort check first; Aborted ends the job at the printer (nothing more of it
-// is printed) and is never a failure.
+// is printed) and is never a failure. A page's drawing goes to the printer at its end.
 PrintStatus beginPage(PrinterId printer);
+// The page in progress is drawn into this recording context (device pixels from the
+// printable area's corner); none between pages.
+ContextId pageContext(PrinterId printer);
 PrintStatus endPage(PrinterId printer);
 // Ends the job; false (last error set) when it could not be finished. A job that failed or
 // was aborted is discarded, and its PDF file removed.

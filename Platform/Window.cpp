@@ -251,9 +251,10 @@ WindowId createWindow(const CreateSpec& spec, const Placement& placement) {
         destroyWindow(id);
         return {};
     }
-    // A document window learns its first size as it would any later one.
+    // A document window learns its first size as it would any later one. Windows made while
+    // it was created (its controls) may have moved the table: the record is looked up again.
     if (spec.kind == WindowKind::MdiChild && isWindow(id) && !(platformStarted() && backend().reportsSizes()))
-        postTo(id, Message{id, Msg::Resized, SizeP{w.size}, 0, {}});
+        postTo(id, Message{id, Msg::Resized, SizeP{rec(id)->size}, 0, {}});
     return isWindow(id) ? id : WindowId{};
 }
 

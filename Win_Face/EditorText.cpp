@@ -1,6 +1,8 @@
 // Lines of an editor's text and the in-memory edit buffer.
 #include "Win_Face/EditorText.h"
 
+#include "Platform/Controls.h"
+
 #include <algorithm>
 
 int32_t EditText_fc::lineCount() const {
@@ -85,4 +87,37 @@ void EditBuffer_fc::undo() {
 
 void EditBuffer_fc::changed() {
     if (notify) notify(EditNotice_fc::Changed);
+}
+
+const std::string& ControlText_fc::text() const { return text_ = platform::controlText(control_); }
+
+void ControlText_fc::setText(const std::string& text) { platform::setControlText(control_, text); }
+
+void ControlText_fc::selection(int32_t* start, int32_t* end) const {
+    platform::edit::Selection s = platform::edit::selection(control_);
+    if (start) *start = s.start;
+    if (end) *end = s.end;
+}
+
+void ControlText_fc::select(int32_t start, int32_t end) {
+    platform::edit::select(control_, std::max(0, start), std::max(0, end));
+}
+
+bool ControlText_fc::replaceSelection(const std::string& text, bool undoable, bool typed) {
+    platform::edit::Selection s = platform::edit::selection(control_);
+    if (typed && int64_t(platform::edit::length(control_)) - (s.end - s.start) + int64_t(text.size()) > limit_) {
+        if (notify) notify(EditNotice_fc::Full);
+        return false;
+    }
+    platform::edit::replaceSelection(control_, text, undoable);
+    return true;
+}
+
+bool ControlText_fc::canUndo() const { return platform::edit::canUndo(control_); }
+
+void ControlText_fc::undo() { platform::edit::undo(control_); }
+
+void ControlText_fc::setLimit(int32_t limit) {
+    limit_ = limit;
+    platform::edit::setLimit(control_, limit);
 }

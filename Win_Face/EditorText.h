@@ -1,8 +1,11 @@
 // The text of an editor as its edit control holds it: bytes with CR LF line ends (a lone
 // LF also ends a line, as files from elsewhere have them), positions counting bytes, one
 // selection, and one level of undo that a second undo takes back. `EditText_fc` is what the
-// editors ask of a control; `EditBuffer_fc` keeps it all in memory, with no display.
+// editors ask of a control; `EditBuffer_fc` keeps it all in memory, with no display, and
+// `ControlText_fc` is a multi-line edit control of the platform.
 #pragma once
+
+#include "Platform/Basics.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,4 +61,25 @@ class EditBuffer_fc : public EditText_fc {
     bool canundo_ = false;
     int32_t undoat_ = 0;
     std::string undoinserted_, undoremoved_;
+};
+
+// The control tells its parent of changes and of typing refused at its limit; the parent
+// passes those notices on (`notify` is not called by this class for changes).
+class ControlText_fc : public EditText_fc {
+  public:
+    explicit ControlText_fc(platform::WindowId control) : control_(control) {}
+    platform::WindowId control() const { return control_; }
+    const std::string& text() const override;
+    void setText(const std::string& text) override;
+    void selection(int32_t* start, int32_t* end) const override;
+    void select(int32_t start, int32_t end) override;
+    bool replaceSelection(const std::string& text, bool undoable, bool typed = false) override;
+    bool canUndo() const override;
+    void undo() override;
+    void setLimit(int32_t limit) override;
+
+  private:
+    platform::WindowId control_;
+    mutable std::string text_; // the control's text as last asked for
+    int32_t limit_ = 30000;
 };

@@ -13,7 +13,9 @@
 #include "Platform/Window.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
+#include "Win_Face/DevicePens.h"
 #include "Win_Face/Graphics.h"
+#include "Win_Face/Pictures.h"
 #include "Win_Face/Registry.h"
 
 #include <cmath>
@@ -29,7 +31,6 @@ bool PrintAborted__fc = false;
 bool PrintFailed__fc = false;
 WindowId PrintingDialog__fc;
 rect PrintableRect__fc{0, 0, 0, 0};
-int32_t ColorBits__fc = 24;
 
 namespace {
 
@@ -83,20 +84,24 @@ void setPrinterName(PrinterSetting* setting, const std::string& name) {
 // The page context goes and the window gets its own back, whatever the page's end came to.
 void dropPageContext() {
     if (!Page__fc.page) return;
+    FreeDeviceGrc_fc(Page__fc.page);
     if (Page__fc.window) {
         Page__fc.window->grc = Page__fc.own;
         ggrcon = Page__fc.own;
         DrawWindow__fc = Page__fc.window;
     }
-    FreeObject_fc(Page__fc.page);
     Page__fc = PageInProgress{};
 }
 
 void openPrintingDialog(const char* docname) {
     WaitDefault_fc(&PrintWait__fc);
     setAbortCheck(PrintDC__fc, PrintAbortProc_fc);
-    PrintingDialog__fc = WindowId{}; // shown by the platform's modeless dialogs
-    (void)docname;
+    PrintingDialog__fc = openDialog(PRINTING_DIALOG_fc, WindowId{}, PrintingDlgProc_fc, const_cast<char*>(docname));
+    ASSERT_SY(PrintingDialog__fc);
+    if (PrintingDialog__fc) {
+        showWindow(PrintingDialog__fc, ShowState::Normal);
+        activateWindow(PrintingDialog__fc);
+    }
 }
 
 void closePrintingDialog() {
@@ -255,10 +260,12 @@ int32_t StartPrintPage_fc(window_fc* win) {
     if (status == PrintStatus::Aborted || PrintAborted__fc) return USER_ABORT;
     grc* page = NewGrc_fc(nullptr);
     page->NowPrinting = 1;
+    page->hdc = pageContext(PrintDC__fc);
     Page__fc = PageInProgress{page, win, win ? win->grc : nullptr};
     if (win) win->grc = page;
     ggrcon = page;
     DrawWindow__fc = win;
+    SetPen_fc(nullptr);
     return 0;
 }
 
@@ -274,6 +281,9 @@ int32_t SetPrintPageMapping_fc(PrinterSetting* setting, int32_t width, int32_t h
     m.viewportOrigin = {PrintableRect__fc.left, PrintableRect__fc.top};
     m.windowOrigin = {x, y};
     setMapping(ggrcon->hdc, m);
+    Region printable = Region::rect(
+        {PrintableRect__fc.left, PrintableRect__fc.top, PrintableRect__fc.right, PrintableRect__fc.bottom});
+    clipTo(ggrcon->hdc, &printable);
     return result;
 }
 

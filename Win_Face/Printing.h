@@ -26,8 +26,6 @@ extern bool PrintAborted__fc;
 extern bool PrintFailed__fc;
 extern platform::WindowId PrintingDialog__fc;
 extern rect PrintableRect__fc;
-// The colour depth the drawing code works for: the screen's, or the printer's during a job.
-extern int32_t ColorBits__fc;
 
 // Start: the set-up data at its beginning (margins 0, portrait, no paper, default printer);
 // stop: the same, and any printer context deleted.

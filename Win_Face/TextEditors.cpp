@@ -13,12 +13,16 @@
 #include "Face/FileQuestions.h"
 #include "Face/Questions.h"
 #include "Face/Sound.h"
+#include "Platform/Controls.h"
+#include "Platform/Draw.h"
+#include "Platform/FindDialogs.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
 #include "Win_Face/MessagesWindow.h"
 #include "Win_Face/Printing.h"
 
@@ -68,13 +72,32 @@ void noticeOf(texteditor_fc* editor, EditNotice_fc notice) {
     }
 }
 
-texteditor_fc* newEditorRecord() {
+// The edit control filling the window: bordered, multi-line, scrolling both ways with the
+// caret, its selection kept visible; 29000 characters, margins of 6 pixels, a tab stop every
+// 16 dialog units. Without one the text is kept in memory.
+std::unique_ptr<EditText_fc> makeControl(WindowId hwnd) {
+    Size client = clientSize(hwnd);
+    WindowId control = createControl(EDIT_CLASS, hwnd, 1, {0, 0, client.width, client.height},
+                                     style::Border | style::MultiLine | style::AutoScrollH | style::AutoScrollV |
+                                         style::KeepSelection);
+    if (!control) return std::make_unique<EditBuffer_fc>();
+    edit::setMargins(control, 6, 6);
+    edit::setTabStops(control, 16);
+    return std::make_unique<ControlText_fc>(control);
+}
+
+texteditor_fc* newEditorRecord(WindowId hwnd) {
     auto* editor = new texteditor_fc;
     editor->font = EditorLogFont__fc;
-    editor->control = std::make_unique<EditBuffer_fc>();
+    editor->control = makeControl(hwnd);
     editor->control->setLimit(TEXT_LIMIT_fc);
     editor->control->notify = [editor](EditNotice_fc n) { noticeOf(editor, n); };
     return editor;
+}
+
+WindowId controlOf(const texteditor_fc* editor) {
+    auto* control = dynamic_cast<const ControlText_fc*>(editor->control.get());
+    return control ? control->control() : WindowId{};
 }
 
 void freeEditorRecord(texteditor_fc* editor) {
@@ -98,7 +121,7 @@ void gone(WindowId hwnd, texteditor_fc* editor) {
 }
 
 void created(WindowId hwnd) {
-    texteditor_fc* editor = newEditorRecord();
+    texteditor_fc* editor = newEditorRecord(hwnd);
     window_fc* win = NewWindowRecord_fc(editor);
     editor->window = win;
     if (!LinkWindowRecord_fc(hwnd, win)) {
@@ -263,6 +286,25 @@ void chooseFont(texteditor_fc* editor) {
 }
 
 void startSearch(texteditor_fc* editor) { editor->control->selection(nullptr, &editor->searchpos); }
+
+// The texts the open find or replace dialog reads and writes.
+FindTexts DialogTexts__fc;
+
+void openFind(texteditor_fc* editor, bool replace) {
+    if (FindDialog__fc && isWindow(FindDialog__fc)) return;
+    DialogTexts__fc = FindTexts{FindText__fc, ReplaceText__fc};
+    FindDialog__fc = openFindDialog(editor->window->hwnd, DialogTexts__fc, replace);
+}
+
+FindAction_fc findActionOf(FindAction action) {
+    switch (action) {
+    case FindAction::Closing: return FindAction_fc::Closing;
+    case FindAction::Replace: return FindAction_fc::Replace;
+    case FindAction::ReplaceAll: return FindAction_fc::ReplaceAll;
+    case FindAction::FindNext: break;
+    }
+    return FindAction_fc::FindNext;
+}
 
 bool selectionEmpty(const texteditor_fc* editor) {
     int32_t start = 0, end = 0;
@@ -441,10 +483,14 @@ bool EditorCommand_fc(texteditor_fc* editor, int32_t command) {
     case DELETE: c.replaceSelection("", true); return true;
     case GO_TO_LINE: goToLine(editor); return true;
     case FIND:
-    case REPLACE: startSearch(editor); return true; // the dialog opens once it exists
+    case REPLACE:
+        startSearch(editor);
+        openFind(editor, command == REPLACE);
+        return true;
     case FIND_NEXT:
         startSearch(editor);
         if (!FindText__fc.empty()) EditorFindReplace_fc(editor, FindAction_fc::FindNext);
+        else openFind(editor, false);
         return true;
     case SELECT_ALL: c.select(0, c.length()); return true;
     case TABIFY: tabify(editor); return true;
@@ -545,14 +591,34 @@ intptr_t TextEditorWndProc_fc(WindowId hwnd, Message& message) {
     case Msg::EndSessionAsked: EditorCommand_fc(editor, CLOSE); return 0;
     case Msg::Command: {
         const CommandP& command = message.as<CommandP>();
-        if (command.control) return 0; // the control's notices reach the editor directly
+        if (command.control) {
+            if (command.notice == notice::EditChanged) noticeOf(editor, EditNotice_fc::Changed);
+            if (command.notice == notice::EditFull) noticeOf(editor, EditNotice_fc::Full);
+            return 0;
+        }
         return EditorCommand_fc(editor, command.id) ? 0 : defaultHandling(hwnd, message);
     }
+    case Msg::Resized:
+        if (WindowId control = controlOf(editor)) {
+            Size client = clientSize(hwnd);
+            placeWindow(control, {0, 0, client.width, client.height});
+        }
+        return defaultHandling(hwnd, message);
+    case Msg::FocusIn:
+        if (WindowId control = controlOf(editor)) setFocus(control);
+        return 0;
     case Msg::ChildActivated: {
         const ActivateP& a = message.as<ActivateP>();
         activated(editor, a.activated == hwnd && a.active);
         return defaultHandling(hwnd, message);
     }
+    case Msg::FindReplace:
+        if (message.as<FindP>().action != FindAction::Closing) {
+            FindText__fc = DialogTexts__fc.find;
+            ReplaceText__fc = DialogTexts__fc.replace;
+        }
+        EditorFindReplace_fc(editor, findActionOf(message.as<FindP>().action));
+        return 0;
     case Msg::TextIn:
         if (editor->messages) AddMessagesText_fc(*editor->control, &editor->endedwithcr, message.as<TextP>().text);
         return 0;
@@ -560,20 +626,53 @@ intptr_t TextEditorWndProc_fc(WindowId hwnd, Message& message) {
     }
 }
 
+namespace {
+
+// The editor's font at 90 units an inch: a font of s points is s * 90 / 72 units high.
+platform::FontId editorFont(const texteditor_fc* editor) {
+    platform::FontSpec spec;
+    spec.family = editor->font.family;
+    spec.height = -std::max(1, static_cast<int32_t>(int64_t(editor->font.tenths) * 90 / 720));
+    spec.weight = editor->font.bold ? 700 : 400;
+    spec.italic = editor->font.italic;
+    return platform::makeFont(spec);
+}
+
+// The page at 90 units an inch on a context of the printer's device.
+void mapNinetyPerInch(platform::ContextId context, const editorlayout_fc& layout) {
+    platform::Mapping m;
+    m.mode = platform::MapMode::Isotropic;
+    m.windowExtent = {static_cast<int32_t>(int64_t(layout.page.x) * 90 / layout.dpi.x),
+                      static_cast<int32_t>(int64_t(layout.page.y) * 90 / layout.dpi.y)};
+    m.viewportExtent = {layout.page.x, layout.page.y};
+    platform::setMapping(context, m);
+}
+
+} // namespace
+
 int32_t EditorPrintLayout_fc(texteditor_fc* editor, editorlayout_fc* layout) {
     int32_t result = GetPrintPageSize_fc(&editor->printer, &layout->page, nullptr, &layout->dpi, true);
     if (result < 0) return result;
-    if (layout->dpi.x <= 0 || layout->dpi.y <= 0) return -1;
-    // The page is mapped at 90 units an inch, where a font of s points is s * 90 / 72 high.
-    fontspec_fc spec{};
-    strcpyend_ut(spec.family, sizeof spec.family, editor->font.family.c_str());
-    spec.size = std::max(1, editor->font.tenths / 10);
-    TextMetrics_fc m = CurrentDisplay_fc().FontMetrics(spec);
-    layout->lineheight = std::max(1, (m.ascent + m.descent + m.leading) * 90 / 72);
-    layout->charwidth = std::max(1, CurrentDisplay_fc().TextWidth(spec, "x", 1) * 90 / 72);
-    int32_t pageheight = static_cast<int32_t>(int64_t(layout->page.y) * 90 / layout->dpi.y);
+    if (layout->dpi.x <= 0 || layout->dpi.y <= 0 || layout->page.x <= 0 || layout->page.y <= 0) return -1;
+    platform::DeviceInfo device;
+    device.dpiX = layout->dpi.x;
+    device.dpiY = layout->dpi.y;
+    device.size = {layout->page.x, layout->page.y};
+    platform::ContextId info = platform::makeRecordingContext(device);
+    mapNinetyPerInch(info, *layout);
+    platform::FontId font = editorFont(editor);
+    platform::FontId was = platform::use(info, font);
+    platform::TextMetrics m = platform::textMetrics(info);
+    platform::use(info, was);
+    platform::release(font);
+    platform::Mapping mapping = platform::mappingOf(info);
+    platform::deleteContext(info);
+    layout->lineheight = std::max(1, m.ascent + m.descent + m.leading);
+    layout->charwidth = std::max(1, m.averageWidth);
+    layout->ascent = m.ascent;
+    int64_t units = int64_t(layout->page.y) * mapping.windowExtent.height / std::max(1, mapping.viewportExtent.height);
     // At least one line a page, however tall the font: the page count divides by it.
-    layout->linesperpage = std::max(1, pageheight / layout->lineheight);
+    layout->linesperpage = std::max<int32_t>(1, static_cast<int32_t>(units / layout->lineheight));
     int32_t lines = editor->control->lineCount();
     layout->pages = (lines + layout->linesperpage - 1) / layout->linesperpage;
     return 0;
@@ -587,14 +686,21 @@ int32_t printEditorPage(texteditor_fc* editor, const editorlayout_fc& layout, in
     int32_t w = static_cast<int32_t>((int64_t(layout.page.x) * 90 + layout.dpi.x / 2) / layout.dpi.x);
     int32_t h = static_cast<int32_t>((int64_t(layout.page.y) * 90 + layout.dpi.y / 2) / layout.dpi.y);
     result = SetPrintPageMapping_fc(&editor->printer, w, h, 0, 0);
-    if (result >= 0) {
+    if (result >= 0 && ggrcon) {
+        platform::ContextId context = ggrcon->hdc;
+        platform::FontId font = editorFont(editor);
+        platform::FontId was = platform::use(context, font);
         int32_t lines = editor->control->lineCount();
         for (int32_t i = 0; i < layout.linesperpage; ++i) {
             int32_t n = i + layout.linesperpage * (page - 1);
             if (n >= lines) break;
-            std::string line = editor->control->line(n).substr(0, 1024);
-            (void)line; // drawn once pages have drawing contexts
+            std::string line = editor->control->line(n);
+            if (line.size() > 1024) line.resize(1024);
+            platform::moveTo(context, {0, i * layout.lineheight + layout.ascent});
+            platform::tabbedText(context, line, 4 * layout.charwidth);
         }
+        platform::use(context, was);
+        platform::release(font);
     }
     int32_t ended = EndPrintPage_fc(editor->window);
     return result < 0 ? result : ended;

@@ -97,7 +97,7 @@ intptr_t TextEditorWndProc_fc(platform::WindowId hwnd, platform::Message& messag
 struct editorlayout_fc {
     coord page{0, 0}; // drawing units
     coord dpi{0, 0};
-    int32_t lineheight = 0, charwidth = 0, linesperpage = 1, pages = 0;
+    int32_t lineheight = 0, charwidth = 0, ascent = 0, linesperpage = 1, pages = 0; // 90 units an inch
 };
 int32_t EditorPrintLayout_fc(texteditor_fc* editor, editorlayout_fc* layout);
 int32_t PrintEditorText_fc(texteditor_fc* editor);

@@ -13,6 +13,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Help.h"
+#include "Win_Face/Pictures.h"
 #include "Win_Face/Printing.h"
 #include "Win_Face/Servers.h"
 
@@ -237,6 +238,17 @@ ClipboardStatus_fc WinDisplay_fc::GetClipboardText(std::string* text, std::strin
 }
 
 bool WinDisplay_fc::ClipboardHasText() { return clipboard::hasText(); }
+
+ClipboardStatus_fc WinDisplay_fc::PutClipboardPicture(const void* picture, std::string* why) {
+    const auto* pict = static_cast<const picture_fc*>(picture);
+    if (!pict || !pict->metafile) {
+        if (why) *why = "the picture is not finished";
+        return ClipboardStatus_fc::Failed;
+    }
+    ClipboardStatus_fc status = statusOf(clipboard::putPicture(pict->metafile, why));
+    if (status == ClipboardStatus_fc::Ok) KillPicture_fc(const_cast<picture_fc*>(pict));
+    return status;
+}
 
 void WinDisplay_fc::MenuBar(int32_t kind) { ShowMenuBarOfKind_fc(kind); }
 

@@ -35,6 +35,9 @@ class WinDisplay_fc : public NoDisplay_fc {
     // The clipboard is the system's (Platform/Clipboard.h).
     ClipboardStatus_fc PutClipboardText(const char* text, size_t length, std::string* why) override;
     ClipboardStatus_fc GetClipboardText(std::string* text, std::string* why) override;
+    // A closed picture (picture_fc) as SVG and PNG, which the clipboard then owns (it is
+    // freed); one still recording is refused and stays the caller's.
+    ClipboardStatus_fc PutClipboardPicture(const void* picture, std::string* why) override;
     bool ClipboardHasText() override;
     void MenuBar(int32_t kind) override;
     // Fonts and text measures on the device of the current context.

@@ -52,6 +52,11 @@ ClipStatus Backend::clipboardGet(std::string& bytes, std::string*) {
 
 bool Backend::clipboardHasText() { return memoryClipboard.has_value(); }
 
+ClipStatus Backend::clipboardPutPicture(const std::string&, const std::string&, std::string*) {
+    memoryClipboard.reset(); // the picture replaces the text
+    return ClipStatus::Ok;
+}
+
 void Backend::openPopup(MenuId, Point, WindowId, bool, int32_t& chosen, ModalScope& scope) {
     chosen = 0;
     scope.end(0);

@@ -97,6 +97,12 @@ class Backend {
     virtual int32_t textWidth(const FontSpec& font, int32_t em, std::string_view text);
     // Colour planes times bits per pixel of the screen.
     virtual int32_t colorBits() { return 24; }
+    // A display list within `frame` (device pixels at `dpi`) as an SVG document or a PNG
+    // image; empty when the backend cannot write them.
+    virtual std::string exportPicture(const std::vector<DrawOp>& ops, Rect frame, int32_t dpi, bool svg) {
+        (void)ops, (void)frame, (void)dpi, (void)svg;
+        return {};
+    }
     virtual void bitmapReleased(BitmapId bitmap) { (void)bitmap; }
     // Cursor 1 the I-beam, 3 the wait cursor, 36 the arrow, else `image` with its hot spot.
     virtual void cursorShown(WindowId, int32_t number, const ImageSpec* image) { (void)number, (void)image; }
@@ -105,6 +111,8 @@ class Backend {
     // Exactly the bytes another program left, whatever they hold.
     virtual ClipStatus clipboardGet(std::string& bytes, std::string* why);
     virtual bool clipboardHasText();
+    // A picture on the clipboard as SVG and PNG; by default kept in memory for the process.
+    virtual ClipStatus clipboardPutPicture(const std::string& svg, const std::string& png, std::string* why);
     // A popup menu at a screen point; `chosen` gets the command or 0, then the scope ends.
     virtual void openPopup(MenuId menu, Point screen, WindowId owner, bool rightButtonToo, int32_t& chosen,
                            ModalScope& scope);

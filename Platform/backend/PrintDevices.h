@@ -32,7 +32,8 @@ class PrintDevices {
     virtual bool beginJob(uint32_t job, const std::string& printer, bool landscape, const std::string& document,
                           const std::string& file) = 0;
     virtual bool beginPage(uint32_t job) = 0;
-    virtual bool endPage(uint32_t job) = 0;
+    // The page's drawing, in device pixels from the printable area's corner.
+    virtual bool endPage(uint32_t job, const std::vector<DrawOp>& drawing) = 0;
     // `discard`: the job failed or was aborted; nothing of it is kept.
     virtual bool endJob(uint32_t job, bool discard) = 0;
 };

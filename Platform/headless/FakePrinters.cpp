@@ -80,13 +80,19 @@ class FakePrinters : public PrintDevices {
     bool beginJob(uint32_t, const std::string& printer, bool landscape, const std::string& document,
                   const std::string& file) override {
         if (fails(PrintCall::BeginJob)) return false;
-        jobs_.push_back({printer, document, file, landscape});
+        PrintedJob job;
+        job.printer = printer;
+        job.document = document;
+        job.file = file;
+        job.landscape = landscape;
+        jobs_.push_back(std::move(job));
         return true;
     }
     bool beginPage(uint32_t) override { return !fails(PrintCall::BeginPage); }
-    bool endPage(uint32_t) override {
+    bool endPage(uint32_t, const std::vector<DrawOp>& drawing) override {
         if (fails(PrintCall::EndPage)) return false;
         ++jobs_.back().pages;
+        jobs_.back().drawing.push_back(drawing);
         if (pageHook_) pageHook_(jobs_.back().pages);
         return true;
     }

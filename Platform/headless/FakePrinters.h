@@ -29,6 +29,7 @@ struct PrintedJob {
     std::string printer, document, file;
     bool landscape = false;
     int32_t pages = 0;       // pages ended
+    std::vector<std::vector<DrawOp>> drawing; // each page's, in the printer's dots
     bool ended = false;      // endJob was called
     bool discarded = false;  // failed or aborted: nothing of it kept
 };

@@ -110,6 +110,7 @@ class HeadlessBackend : public Backend {
     ClipStatus clipboardPut(const std::string& text, std::string* why) override {
         if (clipboardBusy_) return busy(why);
         clipboard_ = text;
+        clipboardPicture_.reset();
         return ClipStatus::Ok;
     }
     ClipStatus clipboardGet(std::string& bytes, std::string* why) override {
@@ -119,6 +120,12 @@ class HeadlessBackend : public Backend {
         return ClipStatus::Ok;
     }
     bool clipboardHasText() override { return clipboard_.has_value(); }
+    ClipStatus clipboardPutPicture(const std::string& svg, const std::string& png, std::string* why) override {
+        if (clipboardBusy_) return busy(why);
+        clipboard_.reset();
+        clipboardPicture_ = {svg, png};
+        return ClipStatus::Ok;
+    }
     ClipStatus busy(std::string* why) {
         if (why) *why = "the clipboard is open in another program";
         return ClipStatus::Busy;
@@ -176,6 +183,7 @@ class HeadlessBackend : public Backend {
     int beeps_ = 0;
     std::vector<WindowId> shown_;
     bool clipboardBusy_ = false;
+    std::optional<std::pair<std::string, std::string>> clipboardPicture_;
     std::optional<std::string> clipboard_;
     std::vector<Point> popups_;
     std::vector<inspect::Fill> fills_;
@@ -277,6 +285,9 @@ int starved() { return active ? active->starved_ : 0; }
 int beeps() { return active ? active->beeps_ : 0; }
 std::vector<WindowId> shown() { return active ? active->shown_ : std::vector<WindowId>{}; }
 std::optional<std::string> clipboard() { return active ? active->clipboard_ : std::nullopt; }
+std::optional<std::pair<std::string, std::string>> clipboardPicture() {
+    return active ? active->clipboardPicture_ : std::nullopt;
+}
 std::vector<Fill> fills() { return active ? active->fills_ : std::vector<Fill>{}; }
 std::vector<Scroll> scrolls() { return active ? active->scrolls_ : std::vector<Scroll>{}; }
 std::vector<Point> popups() { return active ? active->popups_ : std::vector<Point>{}; }

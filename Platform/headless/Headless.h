@@ -62,6 +62,9 @@ int starved();
 int beeps();
 std::vector<WindowId> shown();
 std::optional<std::string> clipboard();
+// The picture on the clipboard: its SVG and its PNG (the headless backend writes neither,
+// so both are empty).
+std::optional<std::pair<std::string, std::string>> clipboardPicture();
 struct Fill {
     WindowId window;
     Rect device;

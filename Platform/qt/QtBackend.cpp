@@ -36,7 +36,11 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <cmath>
+
+#include <QBuffer>
 #include <QFontDatabase>
+#include <QSvgGenerator>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -572,6 +576,20 @@ class QtBackend : public Backend, public QObject {
         QByteArray bytes(text.data(), qsizetype(text.size()));
         data->setData("text/plain;charset=utf-8", bytes);
         data->setText(QString::fromUtf8(bytes));
+        board->setMimeData(data);
+        return ClipStatus::Ok;
+    }
+
+    ClipStatus clipboardPutPicture(const std::string& svg, const std::string& png, std::string* why) override {
+        QClipboard* board = QGuiApplication::clipboard();
+        if (!board) {
+            if (why) *why = "there is no clipboard";
+            return ClipStatus::Failed;
+        }
+        auto* data = new QMimeData;
+        data->setData("image/svg+xml", QByteArray(svg.data(), qsizetype(svg.size())));
+        QImage image;
+        if (image.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG")) data->setImageData(image);
         board->setMimeData(data);
         return ClipStatus::Ok;
     }
@@ -1200,6 +1218,37 @@ class QtBackend : public Backend, public QObject {
 
   public:
     PrintDevices* printDevices() override { return printers_.get(); }
+
+    // SVG with a view box in millimetres; PNG on white at the frame's size.
+    std::string exportPicture(const std::vector<DrawOp>& ops, Rect frame, int32_t dpi, bool svg) override {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QSize size(std::max(1, frame.width()), std::max(1, frame.height()));
+        auto paintAll = [&](QPainter& p) {
+            p.translate(-frame.left, -frame.top);
+            for (const DrawOp& op : ops) qt::paintOp(p, op);
+        };
+        if (svg) {
+            QSvgGenerator generator;
+            generator.setOutputDevice(&buffer);
+            generator.setResolution(dpi);
+            generator.setSize(size);
+            generator.setViewBox(QRect(QPoint(0, 0), size));
+            QPainter p(&generator);
+            paintAll(p);
+        } else {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+            image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+            {
+                QPainter p(&image);
+                paintAll(p);
+            }
+            image.save(&buffer, "PNG");
+        }
+        return buffer.data().toStdString();
+    }
 };
 
 // Our customisation dialog: the buttons on offer and those on the bar, with Add, Remove,

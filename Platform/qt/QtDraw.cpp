@@ -157,14 +157,14 @@ QPolygon qPolygon(const std::vector<Point>& points) {
     return out;
 }
 
-void copyBits(QPainter& p, Surface& target, const DrawOp& op) {
+void copyBits(QPainter& p, Surface* target, const DrawOp& op) {
     Surface* source = targetOf(op.sourceWindow, op.sourceBitmap);
     if (!source || op.points.empty()) return;
     QRect from(op.points[0].x, op.points[0].y, op.box.width(), op.box.height());
-    if (source == &target) {
-        QImage part = target.image().copy(QRect(from.topLeft() * target.ratio(), from.size() * target.ratio()));
-        part.setDevicePixelRatio(target.ratio());
-        target.painter().drawImage(qRect(op.box), part);
+    if (source == target) {
+        QImage part = target->image().copy(QRect(from.topLeft() * target->ratio(), from.size() * target->ratio()));
+        part.setDevicePixelRatio(target->ratio());
+        target->painter().drawImage(qRect(op.box), part);
         return;
     }
     QRect device(from.topLeft() * source->ratio(), from.size() * source->ratio());
@@ -190,7 +190,7 @@ QPoint reach(const DrawOp& op) {
     return far;
 }
 
-void paint(QPainter& p, Surface& target, const DrawOp& op) {
+void paint(QPainter& p, Surface* target, const DrawOp& op) {
     p.setCompositionMode(modeOf(op.op));
     QPen pen = qPen(op.pen);
     bool line = op.kind == DrawKind::Line || op.kind == DrawKind::Polyline;
@@ -243,6 +243,16 @@ Surface* surfaceOf(WindowId window) {
     return it != surfaces.end() && it->second.first == window ? it->second.second : nullptr;
 }
 
+void paintOp(QPainter& painter, const DrawOp& op) {
+    if (op.kind == DrawKind::Scroll) return;
+    painter.save();
+    if (op.clip) painter.setClipRegion(qRegion(*op.clip));
+    DrawOp copy = op;
+    copy.op = RasterOp::Copy;
+    paint(painter, nullptr, copy);
+    painter.restore();
+}
+
 void drawOp(const DrawOp& op) {
     Surface* target = targetOf(op.window, op.bitmap);
     if (!target) return;
@@ -253,7 +263,7 @@ void drawOp(const DrawOp& op) {
         target->cover(far.x(), far.y());
         QPainter& p = target->painter();
         if (op.clip) p.setClipRegion(qRegion(*op.clip));
-        paint(p, *target, op);
+        paint(p, target, op);
     }
     QPainter& p = target->painter();
     p.setClipping(false);

@@ -4,6 +4,7 @@
 #include "Platform/qt/QtPrinters.h"
 
 #include "Platform/Queue.h"
+#include "Platform/qt/QtSurface.h"
 
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -145,7 +146,11 @@ class QtPrinters : public PrintDevices {
         if (job != job_ || !painter_) return false;
         return pages_++ == 0 || printer_->newPage();
     }
-    bool endPage(uint32_t job) override { return job == job_ && painter_ && painter_->isActive(); }
+    bool endPage(uint32_t job, const std::vector<DrawOp>& drawing) override {
+        if (job != job_ || !painter_ || !painter_->isActive()) return false;
+        for (const DrawOp& op : drawing) qt::paintOp(*painter_, op);
+        return true;
+    }
     bool endJob(uint32_t job, bool discard) override {
         if (job != job_ || !painter_) return false;
         if (discard) printer_->abort();

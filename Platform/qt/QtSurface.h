@@ -46,6 +46,9 @@ Surface* surfaceOf(WindowId window);
 
 // The Qt side of Draw.h.
 void drawOp(const DrawOp& op);
+// Paints an operation with any painter (a printer's, a picture export's): raster ops draw
+// as Copy there, and scrolling means nothing.
+void paintOp(QPainter& painter, const DrawOp& op);
 TextMetrics fontMetrics(const FontSpec& font, int32_t em);
 int32_t textWidth(const FontSpec& font, int32_t em, std::string_view text);
 void bitmapReleased(BitmapId bitmap);

@@ -7,6 +7,8 @@
 #include "Basic/Strings.h"
 #include "Face/Colors.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Dialog.h"
+#include "Tarvek/app/AppMain.h"
 #include "Platform/headless/FakePrinters.h"
 #include "Win_Face/Graphics.h"
 #include "support/FaceWindowFixture.h"
@@ -23,6 +25,7 @@ class PrintingTest : public FaceWindowFixture {
   protected:
     void SetUp() override {
         FaceWindowFixture::SetUp();
+        ASSERT_TRUE(UseProgramResources_fc());
         ShowMessages(true);
         InitPrinter_fc(true);
     }
@@ -203,7 +206,8 @@ TEST_F(PrintingTest, CancelDuringPageTwoEndsTheJobAtTheNextPageCall) {
     SetDrawWindow_fc(win);
     grc* own = win->grc;
     hook = [](int32_t page) {
-        if (page == 2) CancelPrinting_fc();
+        EXPECT_EQ(itemText(PrintingDialog__fc, PRINTING_DOC_ITEM_fc), "Net1");
+        if (page == 2) clickItem(PrintingDialog__fc, PRINTING_CANCEL_fc); // acted on at the page's end
     };
     int32_t ended = 0;
     EXPECT_EQ(printPages(win, 4, &ended), USER_ABORT);
@@ -211,6 +215,7 @@ TEST_F(PrintingTest, CancelDuringPageTwoEndsTheJobAtTheNextPageCall) {
     auto jobs = fake::inspect::printedJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0].discarded);
+    EXPECT_FALSE(PrintingDialog__fc);
     EXPECT_TRUE(isEnabled(hwndFrame__fc));
     EXPECT_EQ(win->grc, own);
     EXPECT_EQ(ggrcon, own);

@@ -7,6 +7,9 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Face/FaceServices.h"
+#include "Platform/Dialog.h"
+#include "Tarvek/app/AppMain.h"
+#include "Platform/FindDialogs.h"
 #include "Platform/headless/FakePrinters.h"
 #include "Win_Face/Printing.h"
 #include "Win_Face/WinDisplay.h"
@@ -25,6 +28,7 @@ class TextEditorTest : public FaceWindowFixture {
   protected:
     void SetUp() override {
         FaceWindowFixture::SetUp();
+        ASSERT_TRUE(UseProgramResources_fc());
         ShowMessages(true);
         ASSERT_TRUE(InitTextEditors_fc(true));
         InitPrinter_fc(true);
@@ -272,6 +276,24 @@ TEST_F(TextEditorTest, FindNextWrapsWithABeepAndReportsAMiss) {
     EXPECT_EQ(display.CallsOf(DisplayKind_fc::MessageBox)[0].text, "Text not found!");
 }
 
+TEST_F(TextEditorTest, TheReplaceDialogAsksItsEditorAndClosesOnCancel) {
+    texteditor_fc* e = editorWith("cat dog cat");
+    EditorCommand_fc(e, 386);
+    ASSERT_TRUE(FindDialog__fc);
+    int32_t enabled = -1;
+    EditorCommandStatus_fc(380, e, &enabled);
+    EXPECT_EQ(enabled, 0);
+    setItemText(FindDialog__fc, FIND_TEXT_ITEM, "cat");
+    setItemText(FindDialog__fc, REPLACE_TEXT_ITEM, "cow");
+    clickItem(FindDialog__fc, REPLACE_ALL_BUTTON);
+    drain();
+    EXPECT_EQ(e->control->text(), "cow dog cow");
+    EXPECT_EQ(FindText__fc, "cat");
+    clickItem(FindDialog__fc, 2);
+    drain();
+    EXPECT_FALSE(FindDialog__fc);
+}
+
 TEST_F(TextEditorTest, ReplaceAllEndsEvenWhenTheReplacementHoldsTheFindText) {
     struct Case {
         const char* text;
@@ -366,18 +388,44 @@ TEST_F(TextEditorTest, AFontTallerThanThePagePrintsOneLineAPage) {
 
 TEST_F(TextEditorTest, CopiesPrintTheRangeOnceEachOrEachPageInARow) {
     texteditor_fc* e = editorWith("one\r\ntwo\r\nthree");
-    e->font.tenths = 20000;
-    for (bool collate : {true, false}) {
-        fake::answerPrint([collate](PageSetup&, PrintChoice& c) {
-            c.from = 2;
-            c.to = 3;
-            c.copies = 2;
-            c.collate = collate;
+    e->font.tenths = 20000; // one line a page
+    struct Case {
+        bool collate;
+        std::vector<std::string> pages;
+    } cases[] = {{true, {"two", "three", "two", "three"}}, {false, {"two", "two", "three", "three"}}};
+    for (const Case& c : cases) {
+        fake::answerPrint([&c](PageSetup&, PrintChoice& choice) {
+            choice.from = 2;
+            choice.to = 3;
+            choice.copies = 2;
+            choice.collate = c.collate;
             return DialogEnd::Accepted;
         });
         EXPECT_EQ(PrintEditorText_fc(e), 0);
-        EXPECT_EQ(fake::inspect::printedJobs().back().pages, 4);
+        std::vector<std::string> printed;
+        auto jobs = fake::inspect::printedJobs();
+        for (const auto& page : jobs.back().drawing)
+            for (const DrawOp& op : page)
+                if (op.kind == DrawKind::Text) printed.push_back(op.text);
+        EXPECT_EQ(printed, c.pages) << c.collate;
     }
+}
+
+TEST_F(TextEditorTest, LinesArePrintedWithTheirTabsAtFourAverageCharacters) {
+    texteditor_fc* e = editorWith("a\tb\r\nc");
+    fake::answerPrint([](PageSetup&, PrintChoice&) { return DialogEnd::Accepted; });
+    ASSERT_EQ(PrintEditorText_fc(e), 0);
+    auto pages = fake::inspect::printedJobs().back().drawing;
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<DrawOp> texts;
+    for (const DrawOp& op : pages[0])
+        if (op.kind == DrawKind::Text) texts.push_back(op);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text, "a");
+    EXPECT_EQ(texts[1].text, "b");
+    EXPECT_EQ(texts[2].text, "c");
+    EXPECT_GT(texts[1].points[0].x, texts[0].points[0].x);
+    EXPECT_GT(texts[2].points[0].y, texts[0].points[0].y) << "the second line below the first";
 }
 
 } // namespace

@@ -49,6 +49,7 @@ class QtPrintTest : public ::testing::Test {
         EXPECT_TRUE(beginJob(printer, "Net1", file));
         for (int i = 0; i < pages; ++i) {
             EXPECT_EQ(beginPage(printer), PrintStatus::Ok);
+            rectangle(pageContext(printer), {100, 100, 1000, 600});
             EXPECT_EQ(endPage(printer), PrintStatus::Ok);
         }
         std::string written = jobFile(printer);
