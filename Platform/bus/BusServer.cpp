@@ -3,6 +3,7 @@
 // it and is answered exactly once. References are counted per client; a client that
 // leaves the bus loses its references at the next turn of the pump.
 #include "Platform/bus/Bus.h"
+#include "Platform/bus/BusPeers.h"
 #include "Platform/bus/BusValues.h"
 
 #include "Platform/Queue.h"
@@ -217,21 +218,16 @@ void BusServer::run(uint64_t ticket) {
 }
 
 void BusServer::log(const QDBusMessage& call) {
-    uint pid = connection_.interface()->servicePid(call.service()).value();
-    std::string line = "bus call from " + call.service().toStdString() + " pid " + std::to_string(pid) + ": " +
-                       call.path().toStdString() + " " + call.member().toStdString();
+    std::string line = "bus call from " + busPeerText(connection_, call.service()) + ": " + call.path().toStdString() +
+                       " " + call.member().toStdString();
     if (call.member() == "Invoke" && !call.arguments().isEmpty()) line += " " + call.arguments()[0].toString().toStdString();
-    const char* file = std::getenv("TARVEK_BUS_LOG");
-    FILE* out = file && *file ? std::fopen(file, "a") : nullptr;
-    std::fprintf(out ? out : stderr, "%s\n", line.c_str());
-    if (out) std::fclose(out);
+    writeBusLog(line);
 }
 
 bool BusServer::admitted(const QDBusMessage& call) {
     auto it = clients_.find(call.service());
     if (it != clients_.end()) return it->second;
-    QDBusReply<uint> uid = connection_.interface()->serviceUid(call.service());
-    bool ok = uid.isValid() && uid.value() == static_cast<uint>(getuid());
+    bool ok = busPeerIsOwnUser(connection_, call.service());
     clients_[call.service()] = ok;
     return ok;
 }

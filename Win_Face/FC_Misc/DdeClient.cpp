@@ -10,6 +10,7 @@
 namespace {
 
 platform::ConversationId conversation = 0;
+int64_t waitlimit = 0;
 
 RemoteError_fc errorof(platform::ExchangeError error) {
     switch (error) {
@@ -33,6 +34,7 @@ void disconnect() {
 }
 
 bool request(const char* item, int64_t timeoutms, std::string* answer, RemoteError_fc* error) {
+    if (waitlimit > 0 && waitlimit < timeoutms) timeoutms = waitlimit;
     std::optional<std::string> data = platform::request(conversation, item, timeoutms);
     *error = data ? RemoteError_fc::None : errorof(platform::lastExchangeError());
     if (data) *answer = *data;
@@ -46,6 +48,8 @@ void ended(platform::ConversationId id) {
 }
 
 } // namespace
+
+void LimitDdeClientWait_fc(int64_t ms) { waitlimit = ms; }
 
 void InstallDdeClient_fc(bool install) {
     if (!install) {

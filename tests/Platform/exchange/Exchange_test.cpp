@@ -35,6 +35,7 @@ class ExchangeTest : public ::testing::Test {
         switch (t.kind) {
         case TransactionKind::Connect: return {t.topic == "T" ? AnswerKind::Accept : AnswerKind::Refuse, {}};
         case TransactionKind::Execute: return {t.data == "ok" ? AnswerKind::Done : AnswerKind::NotDone, {}};
+        case TransactionKind::Poke: return {t.item == "p" ? AnswerKind::Done : AnswerKind::Refuse, {}};
         case TransactionKind::AdviseStart: return {t.item == "none" ? AnswerKind::Refuse : AnswerKind::Accept, {}};
         case TransactionKind::Request:
         case TransactionKind::AdviseRequest: break;
@@ -82,6 +83,9 @@ TEST_F(ExchangeTest, TransactionsGetTheirAnswers) {
     EXPECT_TRUE(execute(c, "ok", 1000));
     EXPECT_FALSE(execute(c, "bad", 1000));
     EXPECT_EQ(lastExchangeError(), ExchangeError::NotProcessed);
+    EXPECT_TRUE(poke(c, "p", "data", 1000));
+    EXPECT_FALSE(poke(c, "q", "data", 1000)); // a poke refused was not processed
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NotProcessed);
 
     disconnect(c);
     EXPECT_EQ(request(c, "a", 1000), std::nullopt);
@@ -101,6 +105,19 @@ TEST_F(ExchangeTest, TransactionsArrivingWhileBusyAreHeldAndAnsweredAfterInOrder
     EXPECT_EQ(request(c, "slow", 1000), "slow1");
     while (pumpOne(tickCount())) {}
     EXPECT_EQ(advised, (std::vector<std::string>{"x=x1", "y=y1"}));
+}
+
+TEST_F(ExchangeTest, HeldTransactionsGoOnceTheServerSaysItIsFree) {
+    ConversationId c = connectTo("Svc", "T");
+    ASSERT_TRUE(startAdvise(c, "x", 1000));
+    busy = true;
+    adviseChanged("T");
+    while (pumpOne(tickCount())) {}
+    EXPECT_TRUE(advised.empty());
+    busy = false;
+    retryHeldTransactions(); // no other transaction needs to come first
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(advised, std::vector<std::string>{"x=x1"});
 }
 
 TEST_F(ExchangeTest, AdviseAsksOncePerLiveLinkAndStopsWithTheLink) {

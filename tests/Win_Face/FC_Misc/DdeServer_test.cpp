@@ -161,6 +161,45 @@ TEST_F(DdeServerTest, ARequestWhileTheServerIsBusyIsHeldAndAnsweredAfter) {
     EXPECT_FALSE(DdeServerBusy_fc());
 }
 
+// A net file that throws as it is read: a report, or something that is none.
+bnet* readThrowingReport(const char* path, bool) { throw showerror_sy(-1063, "can't read '%s'", path); }
+bnet* readThrowingOther(const char*, bool) { throw 1; }
+
+TEST_F(DdeServerTest, AThrowInsideACallIsItsErrorAndTheNextCallIsAnswered) {
+    CompileNetAndUpdate_bn(Open(AsiaPath()));
+    ConversationId api = connectTo(PRODUCT_NAME_pz, "API_Text");
+    ASSERT_NE(api, 0u);
+    const OpenNetServices_fc kept = GetOpenNetServices_fc();
+    struct Case {
+        bnet* (*read)(const char*, bool);
+        int32_t report;
+    };
+    for (const Case& k : {Case{&readThrowingReport, -1063}, Case{&readThrowingOther, -5580}}) {
+        SetOpenNetServices_fc({kept.nets, k.read, kept.close});
+        std::vector<int32_t> reports = ReportsOf([&] {
+            EXPECT_TRUE(execute(api, "ReadNet_bn (NewStream_ns (\"other.dne\", env), false);", WAIT)); // acknowledged all the same
+        });
+        EXPECT_EQ(reports, std::vector<int32_t>{k.report});
+        EXPECT_FALSE(DdeServerBusy_fc());
+        EXPECT_EQ(Ask(api, "GetNodeFinding_bn (NodeNamed_bn (\"smoking\", NetNamed_bn (\"asia\")));"), "-8");
+    }
+    SetOpenNetServices_fc(kept);
+}
+
+TEST_F(DdeServerTest, APeersBadTopicOrCallShowsNoBoxButTheMessagesAndTheSound) {
+    ShowMessages(true);
+    ConversationId api = connectTo(PRODUCT_NAME_pz, "API_Text");
+    std::vector<int32_t> reports = ReportsOf([&] {
+        EXPECT_EQ(connectTo(PRODUCT_NAME_pz, "Nope"), 0u);
+        EXPECT_TRUE(execute(api, "EnterFinding_bn (NodeNamed_bn (\"A\", NetNamed_bn (\"Nope\")), 1);", WAIT));
+    });
+    EXPECT_EQ(reports, (std::vector<int32_t>{-2387, -2569}));
+    EXPECT_TRUE(CallsOf(DisplayKind_fc::MessageBox).empty());
+    EXPECT_EQ(CallsOf(DisplayKind_fc::WarningBeep).size(), 2u);
+    showerror_sy(-2002, "outside a peer's call"); // the box comes back after
+    EXPECT_EQ(CallsOf(DisplayKind_fc::MessageBox).size(), 1u);
+}
+
 TEST_F(DdeServerTest, TheSameNetTwiceIsNoClashButTwoNetsOfOneNameWarn) {
     bnet* first = OpenText(LINKS_NET_TEXT, "one.dne");
     nets.push_back(first); // a second window of the same net
