@@ -406,10 +406,13 @@ ExchangeError lastExchangeError() { return state.lastError; }
 
 void useExchangeTransport(std::unique_ptr<ExchangeTransport> transport) {
     if (state.transport) state.transport->unpublishAll();
-    state.transport = std::move(transport);
-    state.remoteClient.clear();
+    // The conversations with other processes went with the old transport.
+    std::vector<ConversationId> remote;
     for (auto& [id, c] : state.conversations)
-        if (c.remote) c.links.clear(); // nobody to tell any more
+        if (c.remote) remote.push_back(id);
+    for (ConversationId id : remote) endServerSide(id);
+    state.remoteClient.clear();
+    state.transport = std::move(transport);
     if (state.transport)
         for (const std::string& service : state.services) state.transport->publish(service);
 }

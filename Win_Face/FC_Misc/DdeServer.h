@@ -16,6 +16,7 @@ bool DdeServerRunning_fc();
 
 // Answers every transaction. Reports thrown while a request or execute runs stay that
 // call's error (anything else thrown is -5580), and the busy guard is released either way.
+// Reports made for a peer go to the Messages window with the warning sound, never to a box.
 platform::Answer DdeServerCallback_fc(const platform::Transaction& transaction);
 
 // 0 when the topic's net is open, or was read, compiled and updated; -1 after -2387.
@@ -24,6 +25,7 @@ int32_t DdeConnectNet_fc(const char* topic);
 // its report.
 char* DdeNetData_fc(const char* topic, const char* item);
 
-// The busy guard, seen from outside; a test can keep the server busy.
+// The busy guard, seen from outside; a test can keep the server busy, and its release
+// lets the held transactions go.
 bool DdeServerBusy_fc();
 void KeepDdeServerBusy_fc(bool busy);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class ExchangeTest : public ::testing::Test {
                          [this](ConversationId id) { ended.push_back(id); }});
     }
     void TearDown() override {
+        useExchangeTransport(nullptr);
         stopExchangeServer();
         setClientEvents({});
     }
@@ -60,6 +62,7 @@ class ExchangeTest : public ::testing::Test {
     std::vector<TransactionKind> seen;
     std::vector<std::string> advised;
     std::vector<ConversationId> ended;
+    std::vector<std::string> sent; // by the transport, which lives until the end
 };
 
 TEST_F(ExchangeTest, TransactionsGetTheirAnswers) {
@@ -168,6 +171,78 @@ TEST_F(ExchangeTest, TheServerEndingAConversationTellsTheClient) {
     endConversation(c);
     EXPECT_EQ(ended, std::vector<ConversationId>{c});
     EXPECT_EQ(request(c, "a", 1000), std::nullopt);
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NoConversation);
+}
+
+// A transport that records what the core sends other processes; the test plays the remote
+// client and server.
+struct RecordingTransport : ExchangeTransport {
+    std::vector<std::string>* sent;
+    explicit RecordingTransport(std::vector<std::string>* log) : sent(log) {}
+    bool publish(const std::string& service) override { return sent->push_back("publish " + service), true; }
+    void unpublishAll() override { sent->push_back("unpublish"); }
+    void sendAdvise(ConversationId, const std::string& item, const std::string& data) override {
+        sent->push_back("advise " + item + "=" + data);
+    }
+    void endRemote(ConversationId) override { sent->push_back("end"); }
+    void connectRemote(ConversationId, const std::string& service, const std::string& topic, int64_t,
+                       ExchangeReply reply) override {
+        sent->push_back("connect " + service + " " + topic);
+        runInPump([reply] { reply({AnswerKind::Accept, {}}, ExchangeError::None); });
+    }
+    void sendRemote(const Transaction& t, int64_t, ExchangeReply reply) override {
+        sent->push_back("send " + t.item);
+        if (reply) runInPump([reply, item = t.item] { reply({AnswerKind::Data, "remote " + item}, ExchangeError::None); });
+    }
+};
+
+TEST_F(ExchangeTest, RemoteClientsAreServedThroughTheTransport) {
+    useExchangeTransport(std::make_unique<RecordingTransport>(&sent));
+    EXPECT_EQ(sent, std::vector<std::string>{"publish Svc"}); // what was offered before goes out too
+
+    // A remote client's calls: connect, a link, a request held until the server is free.
+    std::vector<std::string> replies;
+    auto keep = [&](const char* what) {
+        return [&replies, what](const Answer& a, ExchangeError e) {
+            replies.push_back(std::string(what) + ":" + a.data + (e == ExchangeError::None ? "" : "!"));
+        };
+    };
+    ConversationId remote = newConversationId();
+    remoteTransaction({TransactionKind::Connect, remote, "Svc", "T", {}, {}, ":1.9 pid 9"}, keep("connect"));
+    remoteTransaction({TransactionKind::AdviseStart, remote, {}, {}, "x", {}, {}}, keep("link"));
+    busy = true;
+    remoteTransaction({TransactionKind::Request, remote, {}, {}, "a", {}, {}}, keep("a"));
+    remoteTransaction({TransactionKind::Request, remote, {}, {}, "b", {}, {}}, keep("b"));
+    EXPECT_EQ(replies, (std::vector<std::string>{"connect:", "link:"})); // the requests wait, replies pending
+    busy = false;
+    retryHeldTransactions();
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(replies, (std::vector<std::string>{"connect:", "link:", "a:a1", "b:b1"}));
+    adviseChanged("T");
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(sent.back(), "advise x=x1");
+
+    // The client leaves with a request held: the handler hears it, the request gets no answer.
+    busy = true;
+    remoteTransaction({TransactionKind::Request, remote, {}, {}, "c", {}, {}}, keep("c"));
+    seen.clear();
+    remotePeerGone(remote);
+    EXPECT_EQ(seen, std::vector<TransactionKind>{TransactionKind::PeerGone});
+    EXPECT_EQ(replies.back(), "c:!");
+    busy = false;
+    adviseChanged("T");
+    while (pumpOne(tickCount())) {}
+    EXPECT_EQ(sent.back(), "advise x=x1"); // no link left
+
+    // This process's client reaches another process's service through the transport.
+    ConversationId c = connectTo("Elsewhere", "T");
+    ASSERT_NE(c, 0u);
+    EXPECT_EQ(request(c, "q", 1000), "remote q");
+    remoteAdvised(c, "x", "7");
+    remoteEnded(c);
+    EXPECT_EQ(advised, std::vector<std::string>{"x=7"});
+    EXPECT_EQ(ended, std::vector<ConversationId>{c});
+    EXPECT_EQ(request(c, "q", 1000), std::nullopt);
     EXPECT_EQ(lastExchangeError(), ExchangeError::NoConversation);
 }
 
