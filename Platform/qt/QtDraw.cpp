@@ -3,6 +3,7 @@
 // of the core's bands, so that inverted regions are exactly the core's pixels.
 #include "Platform/qt/QtSurface.h"
 
+#include "Platform/Platform.h"
 #include "Platform/Resources.h"
 
 #include <QFont>
@@ -259,8 +260,13 @@ void drawOp(const DrawOp& op) {
     if (op.kind == DrawKind::Scroll) {
         scroll(*target, op);
     } else {
-        QPoint far = reach(op); // the face may draw before the widget was first laid out
-        target->cover(far.x(), far.y());
+        // The face may draw before the widget was first laid out: a window's image grows to
+        // what is drawn, but never past the screen (a document may reach far beyond it).
+        if (target->widget()) {
+            QPoint far = reach(op);
+            const Rect& screenArea = screen().workArea;
+            target->cover(std::min(far.x(), screenArea.right), std::min(far.y(), screenArea.bottom));
+        }
         QPainter& p = target->painter();
         if (op.clip) p.setClipRegion(qRegion(*op.clip));
         paint(p, target, op);
