@@ -67,7 +67,7 @@ class Table {
 
 struct BitmapRec {
     Size size;
-    int32_t image = 0; // resource image number; 0 for a made bitmap
+    int32_t image = 0; // resource bitmap number; 0 for a made bitmap
 };
 
 struct ContextRec {
@@ -379,7 +379,7 @@ std::optional<FontSpec> fontSpec(FontId font) {
 }
 
 BitmapId loadBitmap(int32_t number) {
-    const ImageSpec* image = currentResources().image(number);
+    const ImageSpec* image = currentResources().bitmap(number);
     if (!image) return {};
     return bitmaps.add({{image->width, image->height}, number});
 }
@@ -388,7 +388,7 @@ Size bitmapSize(BitmapId bitmap) {
     const BitmapRec* b = bitmaps.get(bitmap);
     return b ? b->size : Size{};
 }
-int32_t bitmapImage(BitmapId bitmap) {
+int32_t bitmapResource(BitmapId bitmap) {
     const BitmapRec* b = bitmaps.get(bitmap);
     return b ? b->image : 0;
 }

@@ -126,13 +126,13 @@ std::optional<PenSpec> penSpec(PenId pen);
 // nullopt for the null brush (and for no brush).
 std::optional<Color> brushColor(BrushId brush);
 std::optional<FontSpec> fontSpec(FontId font);
-// A bitmap of the resource images (Resources.h) by number; none when there is no such image.
+// A bitmap of the resource bitmaps (Resources.h) by number; none when there is no such bitmap.
 BitmapId loadBitmap(int32_t number);
 // A white bitmap of the size, for drawing offscreen.
 BitmapId makeBitmap(Size size);
 Size bitmapSize(BitmapId bitmap);
-// The resource image a loaded bitmap shows; 0 for a made one.
-int32_t bitmapImage(BitmapId bitmap);
+// The resource bitmap a loaded bitmap shows; 0 for a made one.
+int32_t bitmapResource(BitmapId bitmap);
 // Each gives the object selected before.
 PenId use(ContextId context, PenId pen);
 BrushId use(ContextId context, BrushId brush);

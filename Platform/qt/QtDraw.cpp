@@ -75,7 +75,7 @@ Surface* bitmapSurface(BitmapId id) {
     Size size = bitmapSize(id);
     if (size.width <= 0 || size.height <= 0) return nullptr;
     auto surface = std::make_unique<Surface>(nullptr, QSize(size.width, size.height));
-    if (const ImageSpec* spec = currentResources().image(bitmapImage(id))) {
+    if (const ImageSpec* spec = currentResources().bitmap(bitmapResource(id))) {
         QImage loaded;
         if (loaded.loadFromData(reinterpret_cast<const uchar*>(spec->png.data()), int(spec->png.size()), "PNG")) {
             QPainter p(&surface->image());

@@ -156,7 +156,7 @@ TEST_F(DrawTest, TextIsMeasuredAndDrawnWithTheNoDisplayMetricInLogicalUnits) {
 TEST_F(DrawTest, BitmapsCopyThroughMemoryContextsAndScrollsUncoverTheirBand) {
     ErrorList errors;
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x07\0\0\0\x05", 24);
-    useResources(Resources::parse("image 77 \"dot.png\"\n", errors, {{"dot.png", png}}));
+    useResources(Resources::parse("bitmap 77 \"dot.png\"\n", errors, {{"dot.png", png}}));
     ASSERT_TRUE(errors.empty());
     BitmapId dot = loadBitmap(77);
     EXPECT_EQ(bitmapSize(dot), (Size{7, 5}));

@@ -135,7 +135,7 @@ TEST_F(QtDrawTest, ABitmapIsCopiedInItsOwnSizeToItsPlace) {
     buffer.open(QIODevice::WriteOnly);
     arrow.save(&buffer, "PNG");
     ErrorList errors;
-    useResources(Resources::parse("image 31 \"arrow.png\"\n", errors, {{"arrow.png", png.toStdString()}}));
+    useResources(Resources::parse("bitmap 31 \"arrow.png\"\n", errors, {{"arrow.png", png.toStdString()}}));
     ASSERT_TRUE(errors.empty());
     BitmapId bitmap = loadBitmap(31);
     setMapping(dc, {MapMode::Anisotropic, {0, 0}, {0, 0}, {1, 1}, {2, 2}}); // zoom 2
