@@ -11,6 +11,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Net_Edit/model/ViewScreen.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ bool vnode::LinkHasDelay(int32_t i) const {
     return LinkHasDelay_bn(real, i);
 }
 
-// Delay bars are drawn only on paper and in pictures, and neither is made without a window.
-bool vnode::LinkDelayBar(int32_t) const { return false; }
+// Delay bars are drawn only on paper and in pictures.
+bool vnode::LinkDelayBar(int32_t i) const { return LinkHasDelay(i) && TheViewScreen_vn().DrawingOutput(); }
 
 const char* vnode::NodeName() const { return real ? real->var.name : nullptr; }
 

@@ -2,6 +2,7 @@
 // reverse; every change keeps the order of what stays selected.
 
 #include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/ViewScreen.h"
 
 #include "Basic/Error.h"
 #include "Net_Edit/model/VNUtils.h"
@@ -100,28 +101,32 @@ void DropFromSelection_vn(vnode* vnd) {
         if (view->selectlinks.items[i].vnd == vnd) view->selectlinks.remove_nth(i);
 }
 
-// ---- Marks ----
+// ---- Marks: inverted, so drawing them twice takes them away ----
 
 bool vnet::HideMarks() {
-    const bool shown = hilited != NOT_HILITED;
+    const int32_t was = hilited;
+    if (was == HILITED) TheViewScreen_vn().DrawSelectionMarks(this, true);
     hilited = NOT_HILITED;
-    return shown;
+    return was != NOT_HILITED;
 }
 
 bool vnet::ShowMarksLater() {
     if (hilited == HILITED) return false;
+    if (hilited == NOT_HILITED) TheViewScreen_vn().RequestPaint(this);
     hilited = HILITE_LATER;
     return true;
 }
 
 bool vnet::ShowMarks() {
     if (hilited == HILITED) return false;
+    TheViewScreen_vn().DrawSelectionMarks(this, true);
     hilited = HILITED;
     return true;
 }
 
 bool vnet::EraseMarks() {
     if (hilited != HILITED) return false;
+    TheViewScreen_vn().DrawSelectionMarks(this, false);
     hilited = NOT_HILITED;
     return true;
 }

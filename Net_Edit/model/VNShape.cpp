@@ -10,15 +10,12 @@
 #include "Basic/Memory.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/LinkPaths.h"
+#include "Net_Edit/model/NodeDrawers.h"
+#include "Net_Edit/model/ViewScreen.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
 
 namespace {
 
-constexpr int32_t LABELBOX_PART = 42;
-constexpr int32_t BELIEFBARS_PART = 43;
-constexpr int32_t BELIEFLINE_PART = 44;
-constexpr int32_t BELIEFMETER_PART = 45;
-constexpr int32_t VALUES_CHANGED = 0x800;
 
 // The fallback size of a form without a drawer, capped to the drawing.
 coord fallbacksize(const vnode* vnd, int32_t form) {
@@ -127,35 +124,69 @@ void vnet::NoteChangeAll(bool resize, int32_t refit, int32_t changes) {
     RefitVNodesLinks_vn(&nodes, refit != 0);
 }
 
-// ---- Drawing: no window exists, so nothing is drawn, erased or invalidated ----
+// ---- Drawing: through the view screen, which draws nothing while no window exists ----
 
-void vnode::Draw(bool, bool, const rect*) {}
-void vnode::Erase(bool, bool, bool) {}
-void vnode::DrawLink(int32_t) {}
-void vnode::EraseLink(int32_t) {}
-void vnode::EraseLinksIn() {}
-void vnode::EraseLinksOut() {}
+void vnode::Draw(bool linksin, bool linksout, const rect* clip) { TheViewScreen_vn().DrawNode(this, linksin, linksout, clip); }
+void vnode::Erase(bool asbox, bool linksin, bool linksout) { TheViewScreen_vn().EraseNode(this, asbox, linksin, linksout); }
+void vnode::DrawLink(int32_t i) { TheViewScreen_vn().DrawLink(this, i); }
+void vnode::EraseLink(int32_t i) { TheViewScreen_vn().EraseLink(this, i); }
+
+void vnode::EraseLinksIn() {
+    for (int32_t i = 0; links && i < numlinks; ++i)
+        EraseLink(i);
+}
+
+void vnode::EraseLinksOut() {
+    for (int32_t c = 0; c < NumSuccs(); ++c) {
+        vnode* child = Succ(c);
+        if (!child) continue;
+        int32_t buffer[8];
+        int32_t count = 8;
+        int32_t* indexes = child->PredIndexesOf(this, buffer, &count);
+        for (int32_t k = 0; k < count; ++k)
+            child->EraseLink(indexes[k]);
+        if (indexes != buffer) freemem_ut(indexes);
+    }
+}
 
 void vnode::Refresh() {
     for (int32_t i = 0; i < parts.count; ++i)
-        parts.items[i]->NoteChange(VALUES_CHANGED);
+        parts.items[i]->NoteChange(VALUES_CHANGED_VN);
 }
 
 // ---- Drawers ----
 
 int32_t vnode::PartKind(int32_t form) const {
+    const int32_t kind = real ? real->kind : UNKNOWN_KIND;
+    const bool states = real && real->var.numstates > 0;
+    const bool nature = kind == NATURE_NODE;
     switch (form) {
     case DEFAULT_NODEDISP: ASSERT_FAILED_SY("dispform != DEFAULT_NODEDISP"); return -1;
     case LABELBOX_NODEDISP: return LABELBOX_PART;
-    case BELIEFBARS_NODEDISP: return BELIEFBARS_PART;
-    case BELIEFLINE_NODEDISP: return real && real->var.ActsDiscrete() ? BELIEFBARS_PART : BELIEFLINE_PART;
-    case BELIEFMETER_NODEDISP: return BELIEFMETER_PART;
+    case BELIEFBARS_NODEDISP: return (nature || kind == DECISION_NODE) && states ? BELIEFBARS_PART : LABELBOX_PART;
+    case BELIEFLINE_NODEDISP:
+        if (nature && real->var.IsContinuous()) return BELIEFLINE_PART;
+        return (nature || kind == DECISION_NODE) && states ? BELIEFBARS_PART : LABELBOX_PART;
+    case BELIEFMETER_NODEDISP: return nature && states ? BELIEFMETER_PART : LABELBOX_PART;
     default: return -1;
     }
 }
 
-// The drawers of the four classes come with the node drawers; until then none is made.
-vnpart* vnode::NewPart(int32_t) { return nullptr; }
+vnpart* vnode::NewPart(int32_t kind) {
+    vnpart* part = MakeVNPart_vn(this, kind);
+    if (!part) return nullptr;
+    if (parts.count >= parts.capacity) {
+        const int32_t capacity = parts.capacity * 2 + 32;
+        auto** grown = static_cast<vnpart**>(newzeromem_ut(static_cast<size_t>(capacity), sizeof(vnpart*)));
+        for (int32_t i = 0; i < parts.count; ++i)
+            grown[i] = parts.items[i];
+        freemem_ut(parts.items);
+        parts.items = grown;
+        parts.capacity = capacity;
+    }
+    parts.items[parts.count++] = part;
+    return part;
+}
 
 vnpart* vnode::FindPart(int32_t kind) const {
     for (int32_t i = 0; i < parts.count; ++i)
@@ -184,20 +215,30 @@ void vnode::NoteChange(int32_t changes) {
 
 void vnode::NoteValuesChanged(const rect* clip) {
     if (!net || !net->Window || (clip && !bounds.intersects(*clip))) return;
-    NoteChange(VALUES_CHANGED);
+    NoteChange(VALUES_CHANGED_VN);
 }
 
-int32_t vnode::StateAt(int32_t x, int32_t y, bool* meter) {
+int32_t vnode::StateAt(int32_t x, int32_t y, bool* meter, bool* left) {
     if (meter) *meter = false;
+    if (left) *left = false;
     for (int32_t i = parts.count - 1; i >= 0; --i) {
-        bool ismeter = false;
-        const int32_t state = parts.items[i]->StateAt(x, y, &ismeter);
+        bool leftflag = false;
+        const int32_t state = parts.items[i]->StateAt(x, y, &leftflag);
         if (state != -3) {
-            if (meter) *meter = parts.items[i]->Kind() == BELIEFMETER_PART;
+            const bool ismeter = parts.items[i]->Kind() == BELIEFMETER_PART;
+            if (meter) *meter = ismeter;
+            if (left) *left = ismeter && leftflag;
             return state;
         }
     }
     return -3;
+}
+
+void vnode::HintAt(int32_t x, int32_t y, char* text, rect* box) {
+    for (int32_t i = parts.count - 1; i >= 0; --i) {
+        parts.items[i]->HintAt(x, y, text, box);
+        if (text[0]) return;
+    }
 }
 
 void vnode::FreeParts() {

@@ -4,21 +4,23 @@
 
 #include <algorithm>
 
+#include "Net_Edit/model/ViewScreen.h"
+
 void vnet::SetDrawingSize(int32_t width, int32_t height) {
     width = std::clamp(width, 0, MAX_DRAWING_COORD);
     height = std::clamp(height, 0, MAX_DRAWING_COORD);
     if (drawingbnds.right == width && drawingbnds.bottom == height) return;
     drawingbnds = rect{0, 0, width, height};
+    TheViewScreen_vn().DrawingSizeChanged(this);
 }
 
 void vnet::EnlargeDrawingSize(int32_t width, int32_t height) {
     SetDrawingSize(std::max(drawingbnds.right, width), std::max(drawingbnds.bottom, height));
 }
 
-// No printer answers the page-size question without a window system: the page stays.
-void vnet::RefreshPageSize() {}
+// The page size comes from the printer the view screen asks; without one it stays.
+void vnet::RefreshPageSize() { TheViewScreen_vn().RefreshPageSize(this); }
 
-// No window can be made: the view stays without one.
-void vnet::OpenWindow() {}
-void vnet::UpdateTitle() {}
-void vnet::Redraw() {}
+void vnet::OpenWindow() { TheViewScreen_vn().OpenWindow(this); }
+void vnet::UpdateTitle() { TheViewScreen_vn().RenewTitle(this); }
+void vnet::Redraw() { TheViewScreen_vn().InvalidateAll(this); }

@@ -234,7 +234,11 @@ struct vnode {
     void SetDispForm(int32_t form);
     void NoteChange(int32_t changes);
     void NoteValuesChanged(const rect* clip);
-    int32_t StateAt(int32_t x, int32_t y, bool* meter);
+    // The state under the point from the drawers, last made first: `meter` tells whether a
+    // belief meter answered, `left` whether the point lies left of the meter dial's middle.
+    int32_t StateAt(int32_t x, int32_t y, bool* meter, bool* left = nullptr);
+    // Appends the hint of the first drawer (last made first) that has one for the point.
+    void HintAt(int32_t x, int32_t y, char* text, rect* box);
     // Drawers.
     int32_t PartKind(int32_t form) const;
     vnpart* NewPart(int32_t kind);

@@ -50,10 +50,14 @@ node B { position = (100 50); states = ("x" "y"); }
     EXPECT_FALSE(view->usegrid);
     EXPECT_EQ(view->gridspace[0], 8.5);
     EXPECT_EQ(view->gridspace[1], 4);
-    // Order across kept, the second drawn above the first after the flip, distances x 1.25.
+    // Order across kept, the second drawn above the first after the flip, distances x 1.25,
+    // each cut on its own: the flip measures from the nodes' bottom, B's, 26 below its
+    // centre (two-state bars in bold Arial 12 are 52 high), so A lands 1.25 x 76 = 95 and B
+    // 1.25 x 26 = 32.5 below it.
     const coord a = Center(view, "A"), b = Center(view, "B");
     EXPECT_EQ(b.x - a.x, 125);
-    EXPECT_EQ(a.y - b.y, 62);
+    EXPECT_EQ(VNodeInView_vn(FindNodeNamed_bn("B", view->rlnet), view)->size.y, 52);
+    EXPECT_EQ(a.y - b.y, 95 - 32);
 }
 
 TEST_F(ForeignNetViewsTest, DscPositionsStartAtFortyAndTheDrawingStaysInBounds) {

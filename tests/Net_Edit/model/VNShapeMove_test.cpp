@@ -35,7 +35,7 @@ TEST_F(VNShapeMoveTest, FallbackSizesAndBoundsStayInTheDrawing) {
         int32_t form, width, height;
     };
     for (const Case& k : {Case{ABSENT_NODEDISP, 2, 2}, Case{POINT_NODEDISP, 2, 2}, Case{SHAPE_NODEDISP, 16, 16},
-                          Case{ICON_NODEDISP, 9, 9}, Case{BELIEFBARS_NODEDISP, 9, 9}}) {
+                          Case{ICON_NODEDISP, 9, 9}}) {
         vnd->SetDispForm(k.form);
         EXPECT_EQ(vnd->size.x, k.width) << k.form;
         EXPECT_EQ(vnd->size.y, k.height) << k.form;
@@ -53,17 +53,20 @@ TEST_F(VNShapeMoveTest, FallbackSizesAndBoundsStayInTheDrawing) {
     EXPECT_EQ(vnd->size.x, 8);  // a name wider than the drawing takes the drawing's width
 }
 
-// At s points a character is 3s div 5 wide, the ascent s, the descent s div 4, no leading:
-// a label box is the text width + 6 wide and ascent + descent + leading + 4 high.
+// At s points a character is 3s div 5 wide, the ascent s, the descent s div 4, no leading
+// and the widest character s. A plain label is the text width + 6 wide and ascent + descent
+// + leading + 4 high; a label box of a chance node adds 2 x (widest div 4) + 6 to the width
+// of its label and leading + 3 to its height.
 TEST_F(VNShapeMoveTest, LabelSizesFollowTheTextMetricOfTheViewFont) {
     vnet* view = NewView();
     vnode* vnd = VNodeInView_vn(Node(view, "abcd", 100, 100), view);
     vnd->ComputeSize();
     const int32_t chars = static_cast<int32_t>(std::strlen(vnd->NodeName()));
-    EXPECT_EQ(vnd->size.x, chars * 6 + 6);  // "Geneva" 10
-    EXPECT_EQ(vnd->size.y, 10 + 2 + 0 + 4);
+    EXPECT_EQ(vnd->size.x, chars * 6 + 2 * (10 / 4) + 6);  // "Geneva" 10
+    EXPECT_EQ(vnd->size.y, (10 + 2 + 0) + 0 + 3);
     vnd->SetDispForm(LABEL_NODEDISP);
     EXPECT_EQ(vnd->size.x, chars * 6 + 6);
+    EXPECT_EQ(vnd->size.y, 10 + 2 + 0 + 4);
 }
 
 TEST_F(VNShapeMoveTest, GroupMovesStopAtTheDrawingAndCarryTheirSharedLinks) {
@@ -89,11 +92,11 @@ TEST_F(VNShapeMoveTest, GroupMovesStopAtTheDrawingAndCarryTheirSharedLinks) {
     // The link between the two moved whole; the link to c kept its end at c.
     EXPECT_EQ(vb->links[0]->path[0].x, 130);
     EXPECT_EQ(vc->links[0]->path[1].x, cstart.x);
-    // The link from a to c starts on a's outline towards c: a is a box 12 x 16 at (130, 120)
-    // and c lies at (400, 300); 270 x 8 div 180 = 12 passes the half width 6, so the link
-    // leaves through a's right side, at x 124 + 12 and y 120 + 180 x 6 div 270.
-    EXPECT_EQ(vc->links[0]->path[0].x, 136);
-    EXPECT_EQ(vc->links[0]->path[0].y, 124);
+    // The link from a to c starts on a's outline towards c: a is a box 16 x 15 at (130, 120)
+    // and c lies at (400, 300); 270 x 7 div 180 = 10 passes the half width 8, so the link
+    // leaves through a's right side, at x 122 + 16 and y 120 + 180 x 8 div 270.
+    EXPECT_EQ(vc->links[0]->path[0].x, 138);
+    EXPECT_EQ(vc->links[0]->path[0].y, 125);
 
     const rect box = VNodesBounds_vn(&group, false);
     const coord cut = MoveVNodesBy_vn(&group, -1000, 0, 0);

@@ -1,0 +1,56 @@
+// The view model's one way to the screen: drawing and erasing visual nodes, links and
+// marks, the node drawers' drawing, and the window of a view all go through the installed
+// view screen. The net window installs its own at start; with none installed no window
+// exists, nothing is drawn, and the records change as they would with a window.
+#pragma once
+
+#include <cstdint>
+
+#include "Basic/Coord.h"
+
+struct brush;
+struct vnet;
+struct vnode;
+struct vnpart;
+
+class ViewScreen_vn {
+  public:
+    virtual ~ViewScreen_vn() = default;
+
+    // ---- Node drawers ----
+    virtual void DrawPart(vnpart* part) { (void)part; }
+    // Inverts the drawer's outline (the colour is passed on and ignored by the inversion).
+    virtual void DrawPartOutline(vnpart* part, const brush* color) { (void)part, (void)color; }
+    // The changing contents redrawn in place after the values changed.
+    virtual void RedrawPartValues(vnpart* part) { (void)part; }
+
+    // ---- Visual nodes and links ----
+    virtual void DrawNode(vnode* vnd, bool linksin, bool linksout, const rect* clip) {
+        (void)vnd, (void)linksin, (void)linksout, (void)clip;
+    }
+    virtual void EraseNode(vnode* vnd, bool asbox, bool linksin, bool linksout) {
+        (void)vnd, (void)asbox, (void)linksin, (void)linksout;
+    }
+    virtual void DrawLink(vnode* vnd, int32_t i) { (void)vnd, (void)i; }
+    virtual void EraseLink(vnode* vnd, int32_t i) { (void)vnd, (void)i; }
+    // True while a printer page or a picture is drawn (not the screen).
+    virtual bool DrawingOutput() { return false; }
+
+    // ---- Selection marks: inverted (drawing them twice removes them), or painted over
+    //      in the erase colour ----
+    virtual void DrawSelectionMarks(vnet* view, bool invert) { (void)view, (void)invert; }
+    // Asks the window for a paint (no area added when one is pending).
+    virtual void RequestPaint(vnet* view) { (void)view; }
+
+    // ---- The window of a view ----
+    virtual void OpenWindow(vnet* view) { (void)view; }
+    virtual void RenewTitle(vnet* view) { (void)view; }
+    virtual void InvalidateAll(vnet* view) { (void)view; }
+    virtual void DrawingSizeChanged(vnet* view) { (void)view; }
+    virtual void RefreshPageSize(vnet* view) { (void)view; }
+};
+
+// The installed view screen; one that does nothing until another is installed.
+ViewScreen_vn& TheViewScreen_vn();
+// NULL puts back the one that does nothing.
+void SetViewScreen_vn(ViewScreen_vn* screen);
