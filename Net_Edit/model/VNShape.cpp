@@ -119,9 +119,11 @@ void ReshapeVNodeList_vn(const vnodelist* list, int32_t changes) {
 void vnet::NoteChangeAll(bool resize, int32_t refit, int32_t changes) {
     for (int32_t i = 0; i < nodes.count; ++i)
         nodes.items[i]->NoteChange(changes);
-    if (!resize) return;
-    SizeVNodes_vn(&nodes);
-    RefitVNodesLinks_vn(&nodes, refit != 0);
+    if (resize) {
+        SizeVNodes_vn(&nodes);
+        RefitVNodesLinks_vn(&nodes, refit != 0);
+    }
+    Redraw();
 }
 
 // ---- Drawing: through the view screen, which draws nothing while no window exists ----
