@@ -24,3 +24,38 @@ void vnet::RefreshPageSize() { TheViewScreen_vn().RefreshPageSize(this); }
 void vnet::OpenWindow() { TheViewScreen_vn().OpenWindow(this); }
 void vnet::UpdateTitle() { TheViewScreen_vn().RenewTitle(this); }
 void vnet::Redraw() { TheViewScreen_vn().InvalidateAll(this); }
+
+// ---- Pages ----
+
+void vnet::PageCount(const rect& box, int32_t* across, int32_t* down) const {
+    const int32_t pw = pagesize.x > 0 ? pagesize.x : 1, ph = pagesize.y > 0 ? pagesize.y : 1;
+    *across = (box.right - box.left + pw - 1) / pw;
+    *down = (box.bottom - box.top + ph - 1) / ph;
+}
+
+coord vnet::PageOrigin(int32_t n, const rect& box) const {
+    int32_t across = 0, down = 0;
+    PageCount(box, &across, &down);
+    if (down <= 0) down = 1;
+    return coord{((n - 1) / down) * pagesize.x + box.left, ((n - 1) % down) * pagesize.y + box.top};
+}
+
+// ---- Go Back ----
+
+namespace {
+constexpr int32_t GOBACK_DISTANCE = 100;
+}
+
+void vnet::NoteGoBackPoint(int32_t x, int32_t y) {
+    const coord& newest = gobackring[gobacknewest];
+    const int64_t dx = x - newest.x, dy = y - newest.y;
+    if (dx * dx + dy * dy <= int64_t{GOBACK_DISTANCE} * GOBACK_DISTANCE) return;
+    gobacknewest = (gobacknewest + 1) % GOBACK_RING_SIZE;
+    gobackring[gobacknewest] = coord{x, y};
+    gobackcursor = gobacknewest;
+}
+
+coord vnet::StepGoBack() {
+    gobackcursor = (gobackcursor + GOBACK_RING_SIZE - 1) % GOBACK_RING_SIZE;
+    return gobackring[gobackcursor];
+}

@@ -3,6 +3,7 @@
 // closing a view is never refused here and opening a window keeps only the record.
 
 #include "Net_Edit/model/ViewFiles.h"
+#include "Net_Edit/model/ViewScreen.h"
 
 #include "Bn/model/Net.h"
 #include "Net_Edit/model/VNUtils.h"
@@ -50,7 +51,9 @@ void OpenViewWindows_vn(bnet* net) {
 }
 
 bool CloseView_vn(vnet* view) {
-    if (view->Window || view->CommentEditor || view->numdialogs != 0) return false;
+    // A window closes as its Close command closes it, which destroys the view.
+    if (view->Window) return TheViewScreen_vn().CloseWindow(view, false, false);
+    if (view->CommentEditor || view->numdialogs != 0) return false;
     FreeVNet_vn(view, true);
     return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Basic/Coord.h"
 #include "Basic/Ticks.h"
@@ -364,6 +365,52 @@ struct vnet {
     void EnlargeDrawingSize(int32_t width, int32_t height);
     void RefreshPageSize();
     void NodesBounds(rect* bounds) const;
+
+    // ---- Pages and the Go Back ring (the view model's own arithmetic) ----
+    // Pages across and down that hold the rectangle, each of `pagesize`.
+    void PageCount(const rect& box, int32_t* across, int32_t* down) const;
+    // Upper-left corner of page n (from 1) of the rectangle; pages run down each column first.
+    coord PageOrigin(int32_t n, const rect& box) const;
+    // A press adds its point as the newest entry when more than 100 units from the newest.
+    void NoteGoBackPoint(int32_t x, int32_t y);
+    // The cursor one entry back (before 0 comes the last): the point to go back to.
+    coord StepGoBack();
+
+    // ---- The net window (built with the window, above the view model) ----
+    // The window's title: the file's name part (the full path when another window shows
+    // that name), "-" and the display name, " *" when modified.
+    std::string Title() const;
+    void RenewTitle();
+    void ShowDescription();
+    void Repaint();
+    void InvalidateAll();
+    void SetPages();
+    double MinMagnification() const;
+    void SetMagnification(double m, const char* label, int32_t x, int32_t y);
+    void ZoomOut();
+    void ZoomIn();
+    void ZoomToFit();
+    void ZoomNormal();
+    void ZoomPercent();
+    void ZoomBack();
+    void ScrollHome();
+    void ScrollEnd();
+    void CenterOn(int32_t x, int32_t y);
+    bool KeepVisible(int32_t x, int32_t y);
+    bool ShowRect(const rect& box);
+    void ScrollTo(int32_t x, int32_t y);
+    void ScrollBy(int32_t dx, int32_t dy);
+    void GoBack();
+    void ShowPageBreaks(bool show);
+    void DrawPageBreaks(bool draw);
+    void PageSetup();
+    void Print(bool ask);
+    // Closing the window destroys the view (and with `freenet` the net once no view is
+    // left); a refused close sets the user-abort state and keeps both.
+    void CloseWindow(bool quitting, bool freenet);
+    // Draws the view in the current context: the window's update region (none: all), a
+    // printer page or a picture.
+    void Draw(const struct region_fc* clip);
 
     // ---- Grid and moves ----
     coord SnapToGrid(coord point) const;

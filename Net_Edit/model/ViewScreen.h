@@ -48,6 +48,13 @@ class ViewScreen_vn {
     virtual void InvalidateAll(vnet* view) { (void)view; }
     virtual void DrawingSizeChanged(vnet* view) { (void)view; }
     virtual void RefreshPageSize(vnet* view) { (void)view; }
+    // The window's frame, scroll position and magnification into the view's records.
+    virtual void KeepWindowState(vnet* view) { (void)view; }
+    // Closes the view's window as its Close command does; true when the view is gone.
+    virtual bool CloseWindow(vnet* view, bool quitting, bool freenet) {
+        (void)view, (void)quitting, (void)freenet;
+        return false;
+    }
 };
 
 // The installed view screen; one that does nothing until another is installed.

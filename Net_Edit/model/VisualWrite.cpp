@@ -4,6 +4,7 @@
 // and so does the block's closing "};".
 
 #include "Net_Edit/model/VisualWrite.h"
+#include "Net_Edit/model/ViewScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,7 @@ void WriteNetVisuals_bn(bnet* net, const char* indent) {
 }
 
 void WriteVisualNetBlock_bn(vnet* view, const char* indent) {
+    TheViewScreen_vn().KeepWindowState(view);  // the open window's frame, scroll and zoom
     // Without a window or description editor the remembered frames stand as they were read.
     outprintf_sy("%s%s %s {\n", indent, "visual", view->name ? view->name : "");
     const std::string inner = std::string(indent) + '\t';

@@ -82,6 +82,7 @@ bool registerClasses() {
                                EditorCommandStatus_fc(command, static_cast<texteditor_fc*>(editor), enabled);
                            }});
     InitTextEditors_fc(true);
+    InstallNetWindowDocuments_fc();
     bool generic = registerWindowClass({"Generic", ChildWndProc_fc, true, 22});
     ASSERT_SY(generic);
     return frame && generic;

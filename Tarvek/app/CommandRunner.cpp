@@ -29,8 +29,8 @@ enum : int32_t {
     IGNORED_EVENT = 160
 };
 
-// A new untitled net with its view, which becomes the current document. Net windows do
-// not exist yet: the program keeps the net (and so its view) until it ends.
+// A new untitled net with its view in its own window, which becomes the current document;
+// the program lists the net among its open nets until its last window closes.
 void NewUntitledNet_fc() {
     vnet* view = NewUntitledNet_vn();
     if (!view) return;

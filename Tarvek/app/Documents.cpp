@@ -17,6 +17,10 @@
 #include "Bn/model/Net.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
+#include "Net_Edit/NetWindow.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Window.h"
+#include "Bn/io/NetFileServices.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
@@ -36,12 +40,39 @@ constexpr const char* PALETTE_FILE = "Palette.dne";
 std::map<uint16_t, DocumentHandlers_fc> handlers;
 std::vector<bnet*> programnets;
 
-// Windows cannot be brought forward yet: net windows do not exist.
-void BringWindowToFront_fc(window_fc*) {}
+void BringWindowToFront_fc(window_fc* win) {
+    if (win && win->hwnd) platform::activateChild(hwndClient__fc, win->hwnd);
+}
+
+// A net window's document is its view: the view's dispatcher and menu states serve it, and
+// the view it activates becomes the current document.
+int32_t viewEvent(void* document, event_fc* ev) {
+    auto* view = static_cast<vnet*>(document);
+    if (ev->kind == ACTIVATE_fc) CurrentDocument_fc = view;
+    if (ev->kind == DEACTIVATE_fc && CurrentDocument_fc == view) CurrentDocument_fc = nullptr;
+    return HandleViewEvent_vn(view, ev);
+}
+
+void viewStatus(void* document, int32_t command, int32_t* enabled, int32_t* checked, const char** text, char* buffer) {
+    ViewMenuState_vn(static_cast<vnet*>(document), command, enabled, checked, text, buffer);
+}
+
+// A closing window's view is no longer the current document, and a net its last window
+// frees is no longer the program's.
+void windowClosing(const vnet* view, bnet* freednet) {
+    if (CurrentDocument_fc == view) CurrentDocument_fc = nullptr;
+    if (freednet) std::erase(programnets, freednet);
+}
 
 } // namespace
 
 void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[type] = h; }
+
+void InstallNetWindowDocuments_fc() {
+    InstallNetWindows_vn();
+    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus});
+    SetWindowClosingHook_vn(windowClosing);
+}
 
 DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type) {
     auto it = handlers.find(type);
@@ -87,25 +118,26 @@ const bool programnetsregistered = (SetOpenNetServices_fc({&ProgramNets_fc, &rea
 } // namespace
 
 void FreeProgramNets_fc() {
-    // The current document may be a view of one of them: it goes with its net.
+    // The current document may be a view of one of them: it goes with its net. Their
+    // windows close with them (a net whose window will not close stays).
     if (!programnets.empty()) CurrentDocument_fc = nullptr;
-    for (bnet* net : programnets) {
-        FreeBNet_bn(net);
-        freemem_ut(net);
-    }
-    programnets.clear();
+    std::vector<bnet*> nets;
+    nets.swap(programnets);
+    for (bnet* net : nets) FreeNetWithViews_bn(net);
 }
 
 window_fc* NetWindowForFile_fc(const char* path, bool* found) {
-    if (found) *found = FindNetByName_fc(nullptr, path, false) != nullptr;
-    return nullptr;
+    bnet* net = FindNetByName_fc(nullptr, path, false);
+    if (found) *found = net != nullptr;
+    if (!net || !net->visnet || net->visnet->count == 0) return nullptr;
+    return net->visnet->items[0]->Window;
 }
 
 bnet* ReadNetWithWindows_fc(const char* path) {
     bnet* net = ReadNetFileAt_bn(path, READ_FOR_WINDOWS);
     if (!net) return nullptr;
     KeepProgramNet_fc(net);
-    ConsolePrintf_fc("Net '%s' read from '%s' (no net window yet).\n", GetNetName_bn(net), path);
+    ConsolePrintf_fc("Net '%s' read from '%s'.\n", GetNetName_bn(net), path);
     return net;
 }
 

@@ -28,6 +28,8 @@ struct DocumentHandlers_fc {
 // nothing and enables nothing.
 void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc handlers);
 DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type);
+// Net windows: their view screen installed and their views' handlers registered.
+void InstallNetWindowDocuments_fc();
 void ClearDocumentHandlers_fc();
 
 // The type code of a type-tagged object.
@@ -43,8 +45,8 @@ void* DocumentOfWindow_fc(void* w);
 void KeepProgramNet_fc(bnet* net);
 const std::vector<bnet*>& ProgramNets_fc();
 void FreeProgramNets_fc();
-// The window of the first view of an open net read from the file; NULL when none (net
-// windows do not exist yet), with `found` telling whether such a net is open.
+// The window of the first view of an open net read from the file; NULL when none, with
+// `found` telling whether such a net is open.
 window_fc* NetWindowForFile_fc(const char* path, bool* found);
 
 // Reads a text net file with a window for every view; the net is kept. NULL on failure.

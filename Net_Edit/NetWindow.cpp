@@ -1,0 +1,359 @@
+// The net window's side of a view: opening, title, repaint, zoom, scrolling, Go Back,
+// pages, closing, and the view screen installed for the view model.
+
+#include "Net_Edit/NetWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Basic/Error.h"
+#include "Basic/FilePath.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/io/NetFiles.h"
+#include "Bn/model/Net.h"
+#include "Face/Colors.h"
+#include "Face/FaceServices.h"
+#include "Face/Messages.h"
+#include "Face/Questions.h"
+#include "Net_Edit/NetDraw.h"
+#include "Net_Edit/model/VNMove.h"
+#include "Net_Edit/model/VNNotices.h"
+#include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewScreen.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
+#include "Win_Face/RepaintMarks.h"
+#include "Win_Face/Scrolling.h"
+
+namespace {
+
+constexpr double MAX_MAGNIFICATION = 4.0;
+constexpr double LEAST_MAGNIFICATION = 0.01;
+constexpr double FIT_MARGIN = 0.95;
+
+void (*closinghook)(const vnet*, bnet*) = nullptr;
+vnet* currentview = nullptr;
+
+bool isnetwindow(const window_fc* win) {
+    if (!win || win->type != WINDOW_TYPE || !win->owner) return false;
+    uint16_t word = 0;
+    std::memcpy(&word, win->owner, sizeof word);
+    return (word & TYPE_CODE_MASK) == VNET_TYPE;
+}
+
+// The file's name without a "dne" or "dnet" extension (case ignored).
+std::string withoutnetextension(const char* file) {
+    std::string name = file ? file : "";
+    const char* ext = extpart_ut(name.c_str());
+    if (streqli(ext, "dne") || streqli(ext, "dnet")) name.resize(static_cast<size_t>(ext - name.c_str()) - 1);
+    return name;
+}
+
+// Whether a net window other than the view's shows a net file of the same name part.
+bool namepartshownelsewhere(const vnet* view, const std::string& namepart) {
+    for (const window_fc* win : FaceWindows_fc) {
+        if (win == view->Window || !win->hwnd || !isnetwindow(win)) continue;
+        const auto* other = static_cast<const vnet*>(win->owner);
+        const std::string path = withoutnetextension(other->FileName());
+        if (streqli(namepart_ut(path.c_str()), namepart.c_str())) return true;
+    }
+    return false;
+}
+
+bool modified(const vnet* view) { return view->curstamp != view->savedstamp || view->NetModified(); }
+
+int32_t visiblewidth(const window_fc* win) { return win->visible.right - win->visible.left; }
+int32_t visibleheight(const window_fc* win) { return win->visible.bottom - win->visible.top; }
+
+coord middle(const rect& box) { return coord{(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
+
+bool inside(const rect& box, coord p) { return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom; }
+
+// The view's frame, scroll position and magnification as its open window has them.
+void keepwindowstate(vnet* view) {
+    window_fc* win = view->Window;
+    if (!win || !win->hwnd) return;
+    GetWindowFrame_fc(win, &view->windowposn);
+    view->scrollposn = coord{win->visible.left, win->visible.top};
+    view->magnification = win->zoom;
+}
+
+// Asks for a number of pages in one direction until it is at least what the nodes need;
+// false when cancelled.
+bool askpages(double* pages, double needed, double largest, double current, const char* prompt,
+              const char* toosmall) {
+    *pages = current;
+    for (;;) {
+        if (!AskNumber_fc(pages, nullptr, 1, largest, false, "%s", prompt)) return false;
+        if (*pages >= needed) return true;
+        AlertUser_fc(toosmall, needed);
+        *pages = current;
+    }
+}
+
+// The net is saved when its saved stamps and the view's equal their current ones.
+bool nowsaved(const vnet* view) { return !modified(view); }
+
+}  // namespace
+
+// ---- Title ----
+
+std::string vnet::Title() const {
+    const std::string path = withoutnetextension(FileName());
+    std::string title = namepart_ut(path.c_str());
+    if (namepartshownelsewhere(this, title)) title = path;
+    if (dispname) title += std::string("-") + dispname;
+    if (modified(this)) title += " *";
+    return title;
+}
+
+void vnet::RenewTitle() {
+    if (Window) SetWindowTitle_fc(Window, Title().c_str());
+}
+
+// ---- Opening ----
+
+namespace {
+
+void opennetwindow(vnet* view) {
+    if (view->Window) return;
+    // The description editor comes after the window when its frame lies inside the
+    // window's; text editors do not exist yet, so it stays to be shown later.
+    const std::string title = view->Title();
+    NewWindow_fc(&view->Window, title.c_str(), &view->windowposn, view, view->drawingbnds.right,
+                 view->drawingbnds.bottom, view->scrollposn.x, view->scrollposn.y, true, true, view->magnification);
+    if (view->Window) view->magnification = view->Window->zoom;
+}
+
+}  // namespace
+
+// No text editor can be made yet: the description stays in the net's comment.
+void vnet::ShowDescription() {}
+
+// ---- Painting ----
+
+void vnet::Repaint() {
+    if (!Window) return;
+    rect bounds{};
+    grc* context = BeginUpdate_fc(Window, &bounds);
+    if (context) {
+        const bool marks = hilited == HILITED;
+        if (marks) EraseMarks();
+        DrawViewIn_vn(this, bounds);
+        if (marks) ShowMarks();
+    }
+    EndUpdate_fc(Window, context);
+    if (hilited == HILITE_LATER) ShowMarks();
+}
+
+void vnet::InvalidateAll() {
+    if (Window) ClearVisibleArea_fc(Window);
+}
+
+// ---- Zoom ----
+
+double vnet::MinMagnification() const {
+    if (!Window) return LEAST_MAGNIFICATION;
+    const double largest = std::max(Window->client.x, Window->client.y);
+    return std::max(LEAST_MAGNIFICATION, largest / MAX_DRAWING_COORD);
+}
+
+void vnet::SetMagnification(double m, const char* label, int32_t x, int32_t y) {
+    m = std::clamp(m, LEAST_MAGNIFICATION, MAX_MAGNIFICATION);
+    if (m == magnification) return;
+    const double previous = magnification;
+    prevmagnification = previous;
+    magnification = m;
+    if (label) ConsolePrintf_fc("Zooming%s to magnification %.0f %%.\n", label, m * 100);
+    if (!Window) return;
+    if (x == -1) {
+        const rect& visible = Window->visible;
+        coord centre = middle(visible);
+        if (m >= previous) {
+            centre = selectnodes.empty() ? gobackring[gobacknewest] : middle(VNodesBounds_vn(&selectnodes, false));
+            if (!inside(visible, centre)) centre = middle(visible);
+        }
+        x = centre.x, y = centre.y;
+    }
+    SetZoom_fc(Window, m, x, y);
+    if (m < previous) EnlargeDrawingSize(visiblewidth(Window), visibleheight(Window));
+}
+
+void vnet::ZoomOut() { SetMagnification(std::max(MinMagnification(), magnification / std::sqrt(2.0)), " out", -1, -1); }
+void vnet::ZoomIn() { SetMagnification(magnification * std::sqrt(2.0), " in", -1, -1); }
+void vnet::ZoomNormal() { SetMagnification(1.0, nullptr, -1, -1); }
+void vnet::ZoomBack() { SetMagnification(prevmagnification, nullptr, -1, -1); }
+
+void vnet::ZoomToFit() {
+    if (!Window) return;
+    rect box{};
+    NodesBounds(&box);
+    const int32_t width = box.right - box.left, height = box.bottom - box.top;
+    if (width <= 0 || height <= 0) return;
+    double m = std::min(static_cast<double>(Window->client.x) / width, static_cast<double>(Window->client.y) / height) *
+               FIT_MARGIN;
+    if (m < MinMagnification()) {
+        m = MinMagnification();
+    } else if (m > 1) {
+        m = 1;
+    }
+    const coord centre = middle(box);
+    if (m != magnification) {
+        SetMagnification(m, "", centre.x, centre.y);
+    } else {
+        CenterOn(centre.x, centre.y);
+    }
+}
+
+void vnet::ZoomPercent() {
+    double percent = magnification * 100;
+    if (!AskNumber_fc(&percent, nullptr, MinMagnification() * 100, MAX_MAGNIFICATION * 100, false, "%s",
+                      "Enter zoom magnification percent (50 is half size)"))
+        return;
+    SetMagnification(percent * 0.01, nullptr, -1, -1);
+}
+
+// ---- Scrolling ----
+
+void vnet::ScrollHome() {
+    if (Window) ScrollToOrigin_fc(Window);
+}
+void vnet::ScrollEnd() {
+    if (Window) ScrollToEnd_fc(Window);
+}
+void vnet::CenterOn(int32_t x, int32_t y) {
+    if (Window) CenterOn_fc(x, y, Window);
+}
+bool vnet::KeepVisible(int32_t x, int32_t y) { return Window && ScrollPointIntoView_fc(x, y, Window); }
+bool vnet::ShowRect(const rect& box) { return Window && ScrollRectIntoView_fc(&box, Window); }
+void vnet::ScrollTo(int32_t x, int32_t y) {
+    if (Window) ScrollTo_fc(x, y, Window);
+}
+void vnet::ScrollBy(int32_t dx, int32_t dy) {
+    if (Window)
+        ScrollBy_fc(static_cast<int32_t>(std::lround(dx * Window->zoom)), static_cast<int32_t>(std::lround(dy * Window->zoom)),
+                    Window);
+}
+
+void vnet::GoBack() {
+    const coord point = StepGoBack();
+    CenterOn(point.x, point.y);
+}
+
+// ---- Pages ----
+
+void vnet::SetPages() {
+    RefreshPageSize();
+    rect box{};
+    NodesBounds(&box);
+    const double pw = pagesize.x > 0 ? pagesize.x : 1, ph = pagesize.y > 0 ? pagesize.y : 1;
+    const double currentwide = drawingbnds.right / pw, currenttall = drawingbnds.bottom / ph;
+    double wide = 0, tall = 0;
+    if (!askpages(&wide, box.right / pw, std::floor(MAX_DRAWING_COORD / pw), currentwide, "Enter number of pages wide",
+                  "Objects extend %f pages wide, so can't be narrower than that"))
+        return;
+    if (!askpages(&tall, box.bottom / ph, std::floor(MAX_DRAWING_COORD / ph), currenttall, "Enter number of pages tall",
+                  "Objects extend %f pages tall, so can't be shorter than that"))
+        return;
+    if (wide == currentwide && tall == currenttall) return;
+    SetDrawingSize(static_cast<int32_t>(std::lround(wide * pw)), static_cast<int32_t>(std::lround(tall * ph)));
+}
+
+void vnet::ShowPageBreaks(bool show) {
+    if (show == showpagebreaks) return;
+    DrawPageBreaks(show);
+    showpagebreaks = show;
+}
+
+// ---- Closing ----
+
+void vnet::CloseWindow(bool quitting, bool freenet) {
+    // Node dialogs and table editors do not exist yet: the dialog list stays empty.
+    if (modified(this)) {
+        Repaint();
+        const char* file = FileName();
+        const char* name = file && *file ? namepart_ut(file) : "Doc";
+        bool save = false;
+        if (!AskSaveChanges_fc(name, nullptr, quitting, &save)) {
+            abortstate_ut = USER_ABORT;
+            return;
+        }
+        // A save that failed or whose file question was cancelled keeps the window: the
+        // work is never dropped unsaved after a yes.
+        if (save) {
+            SaveNetFile_bn(rlnet, nullptr, false);
+            if (!nowsaved(this)) {
+                abortstate_ut = USER_ABORT;
+                return;
+            }
+        }
+    }
+    bnet* net = rlnet;
+    const bool lastview = freenet && net && net->visnet && net->visnet->count == 1 && net->visnet->items[0] == this;
+    if (currentview == this) currentview = nullptr;
+    if (closinghook) closinghook(this, lastview ? net : nullptr);
+    window_fc* win = Window;
+    Window = nullptr;
+    win->owner = nullptr;
+    DisposeWindow_fc(win);
+    FreeVNet_vn(this, true);
+    if (lastview) FreeNetIfNoViews_vn(net);
+}
+
+vnet* CurrentView_vn() { return currentview; }
+void SetCurrentView_vn(vnet* view) { currentview = view; }
+
+// ---- Printing: not available until pages can be printed ----
+
+void vnet::PageSetup() { NotYetAvailable_fc(); }
+void vnet::Print(bool) { NotYetAvailable_fc(); }
+
+void SetWindowClosingHook_vn(void (*hook)(const vnet*, bnet*)) { closinghook = hook; }
+
+// ---- The view screen of net windows ----
+
+namespace {
+
+class NetWindowScreen : public ViewScreen_vn {
+  public:
+    void DrawPart(vnpart* part) override { DrawPartInWindow_vn(part); }
+    void DrawPartOutline(vnpart* part, const brush* color) override { DrawPartOutlineInWindow_vn(part, color); }
+    void RedrawPartValues(vnpart* part) override { RedrawPartValuesInWindow_vn(part); }
+    void DrawNode(vnode* vnd, bool linksin, bool linksout, const rect* clip) override {
+        DrawVNode_vn(vnd, linksin, linksout, clip);
+    }
+    void EraseNode(vnode* vnd, bool asbox, bool linksin, bool linksout) override {
+        EraseVNode_vn(vnd, asbox, linksin, linksout);
+    }
+    void DrawLink(vnode* vnd, int32_t i) override { DrawVLink_vn(vnd, i, false); }
+    void EraseLink(vnode* vnd, int32_t i) override { DrawVLink_vn(vnd, i, true); }
+    bool DrawingOutput() override { return DrawingOutput_vn(); }
+    void DrawSelectionMarks(vnet* view, bool invert) override {
+        DrawNodeMarks_vn(&view->selectnodes, invert ? nullptr : EraseColor_fc);
+        DrawLinkMarks_vn(&view->selectlinks, invert ? nullptr : EraseColor_fc);
+    }
+    void RequestPaint(vnet* view) override {
+        if (view->Window) InvalWindow_fc(view->Window);
+    }
+    void OpenWindow(vnet* view) override { opennetwindow(view); }
+    void RenewTitle(vnet* view) override { view->RenewTitle(); }
+    void InvalidateAll(vnet* view) override { view->InvalidateAll(); }
+    void DrawingSizeChanged(vnet* view) override {
+        if (view->Window) SetDocSize_fc(view->Window, view->drawingbnds.right, view->drawingbnds.bottom);
+    }
+    void KeepWindowState(vnet* view) override { keepwindowstate(view); }
+    bool CloseWindow(vnet* view, bool quitting, bool freenet) override {
+        view->CloseWindow(quitting, freenet);
+        return abortstate_ut != USER_ABORT;
+    }
+};
+
+NetWindowScreen netscreen;
+
+}  // namespace
+
+void InstallNetWindows_vn() { SetViewScreen_vn(&netscreen); }
+void UninstallNetWindows_vn() { SetViewScreen_vn(nullptr); }

@@ -1,0 +1,44 @@
+// The net window: each view shown in one "Generic" document window whose document is the
+// view. Opening it where it was, its title, repainting, zooming, scrolling, Go Back, the
+// Pages command, closing (asking to save while everything is still open), and the view
+// screen through which the view model reaches windows and drawing. A view's `Window` is
+// its window record from opening to closing; closing the window destroys the view.
+#pragma once
+
+#include <cstdint>
+
+struct bnet;
+struct event_fc;
+struct vnet;
+
+// Installs the net windows' view screen; none puts back the view model's own.
+void InstallNetWindows_vn();
+void UninstallNetWindows_vn();
+
+// Called as a window closes, with its view and, when the view was the net's last, the net
+// about to be freed (else none); none by default.
+void SetWindowClosingHook_vn(void (*hook)(const vnet* view, bnet* freednet));
+
+// Command and event numbers the window serves itself.
+enum NetWindowCommand_vn : int32_t {
+    CLOSE_CMD_vn = 230, SAVE_CMD_vn = 240, SAVE_AS_CMD_vn = 250, PAGE_SETUP_CMD_vn = 280, PRINT_CMD_vn = 285,
+    GO_BACK_CMD_vn = 360, PAGES_CMD_vn = 460, PAGE_BREAKS_CMD_vn = 465, COMPILE_CMD_vn = 650,
+    COMPILE_OPTIMIZED_CMD_vn = 652, HIDE_LINKS_CMD_vn = 800, DESCRIPTION_CMD_vn = 932, ZOOM_OUT_CMD_vn = 950,
+    ZOOM_IN_CMD_vn = 952, ZOOM_NORMAL_CMD_vn = 954, ZOOM_FIT_CMD_vn = 956, ZOOM_TO_CMD_vn = 960,
+    ZOOM_BACK_CMD_vn = 962,
+};
+
+// The menu bars of the frame: the initial one and the net window's.
+constexpr int32_t INITIAL_MENU_BAR_vn = 100;
+constexpr int32_t NET_MENU_BAR_vn = 500;
+
+// The view's dispatcher: 0 when the view handled the event, 1 when it is not one of its
+// (the window system's default then applies). A missing view gives 1.
+int32_t HandleViewEvent_vn(vnet* view, event_fc* ev);
+// The menu state of a command for the view: true when it set it. The caller presets
+// `enabled` to 0; a command the view does not know stays disabled.
+bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* checked, const char** text,
+                      char* buffer);
+// The net view whose window was activated last; none.
+vnet* CurrentView_vn();
+void SetCurrentView_vn(vnet* view);

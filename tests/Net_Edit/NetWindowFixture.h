@@ -1,0 +1,68 @@
+// Net windows over the headless platform: the whole system started with views, a frame and
+// its MDI client (1000 by 800) whose "Generic" children run the program's child procedure,
+// and net windows installed as the program installs them. Windows left open close with
+// their nets at the end.
+#pragma once
+
+#include <string>
+
+#include "Bn/io/NetFileServices.h"
+#include "Net_Edit/NetWindow.h"
+#include "Net_Edit/model/ViewModel.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Tarvek/app/Documents.h"
+#include "Tarvek/app/FrameProc.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+#include "support/ScopedPlatform.h"
+#include "support/StartedEnvFixture.h"
+#include "support/TempDir.h"
+
+class NetWindowFixture : public StartedEnvFixture {
+  protected:
+    void SetUp() override {
+        RegisterViewModel_vn();
+        StartedEnvFixture::SetUp();
+        ResetFaceState_fc();
+        platform::registerWindowClass({"Generic", ChildWndProc_fc, true, 0});
+        platform::registerWindowClass({"Frame", frameProc, false, 0});
+        hwndFrame__fc = platform::createWindow({platform::WindowKind::TopLevel, "Frame", "Tarvek", {}, 0, {}, 0});
+        hwndClient__fc = platform::createMdiClient(hwndFrame__fc, {}, 10000, 3244);
+        platform::placeWindow(hwndClient__fc, {0, 0, 1000, 800});
+        InitWindows_fc(true, 1);
+        InitWindows_fc(true, 2);
+        InstallNetWindowDocuments_fc();
+    }
+    void TearDown() override {
+        // Windows still open close without saving.
+        display.Reset();
+        for (int i = 0; i < 16; ++i)
+            display.ScriptAnswers({DisplayAnswer_fc::Discard});
+        FreeProgramNets_fc();
+        for (bnet* net : nets_)
+            if (net->type == BNET_TYPE) FreeNetWithViews_bn(net);
+        UninstallNetWindows_vn();
+        ClearDocumentHandlers_fc();
+        InitWindows_fc(false, 2);
+        StartedEnvFixture::TearDown();
+        UnregisterViewModel_vn();
+    }
+    static intptr_t frameProc(platform::WindowId, platform::Message&) { return 0; }
+
+    // Delivers what is posted, never waiting.
+    void drain() {
+        platform::Message m;
+        while (platform::peekQueue(m, {}, platform::Msg::Created, platform::Msg::Call, true)) platform::deliver(m);
+    }
+    // A net file with the text's node and visual blocks, read with its windows.
+    bnet* ReadWithWindows(const std::string& text, const char* name = "drawers.dne") {
+        const std::string path = dir_.file(name);
+        WriteWholeFile(path, text);
+        return ReadNetWithWindows_fc(path.c_str());
+    }
+    std::vector<bnet*> nets_;
+    TempDir dir_;
+    ScopedPlatform platformScope;
+};
