@@ -10,7 +10,6 @@
 
 struct brush;
 struct vnet;
-struct vnlinklist_vn;
 struct vlinklist;
 struct vnode;
 struct vnodelist;
@@ -26,6 +25,10 @@ void DrawVNode_vn(vnode* vnd, bool linksin, bool linksout, const rect* clip);
 void EraseVNode_vn(vnode* vnd, bool asbox, bool linksin, bool linksout);
 // Draws link i of the node, or the same path in the erase colour.
 void DrawVLink_vn(vnode* vnd, int32_t i, bool erase);
+void DrawLinksIn_vn(vnode* vnd, const rect* clip);
+void DrawLinksOut_vn(vnode* vnd);
+// The node's links from parents that are placeholders or carry the mark `label`.
+void DrawLinksFromMarked_vn(vnode* vnd, int32_t label, const rect* clip);
 // True when the form has a drawer (and the node was drawn by it, or there is no window).
 bool DrawWithDrawer_vn(vnode* vnd, int32_t form);
 

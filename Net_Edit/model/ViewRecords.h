@@ -229,6 +229,16 @@ struct vnode {
     void EraseLinksIn();
     void EraseLinksOut();
     void Refresh();
+    // ---- Drawing with the window (built with the net window) ----
+    bool DrawWithDrawer(int32_t form);
+    void DrawLinksIn(const rect* clip);
+    void DrawLinksOut();
+    void DrawLinksFromMarked(int32_t label, const rect* clip);
+    void DrawMark(const brush* color);
+    void DrawLinkMark(int32_t i, const brush* color);
+    bool DrawOutline(const brush* color);
+    void DragOutline(int32_t dx, int32_t dy, bool linksin, bool linksout, const vnodelist* moving);
+    void DrawLinkEndXor(int32_t i, bool lastseg);
     void ComputeSize();
     void ComputeBounds();
     void Resize();

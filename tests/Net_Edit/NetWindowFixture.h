@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Bn/io/NetFileServices.h"
+#include "Bn/model/Net.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/model/ViewModel.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -16,6 +17,7 @@
 #include "Tarvek/app/FrameProc.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
 #include "support/ScopedPlatform.h"
 #include "support/StartedEnvFixture.h"
 #include "support/TempDir.h"
@@ -34,6 +36,7 @@ class NetWindowFixture : public StartedEnvFixture {
         InitWindows_fc(true, 1);
         InitWindows_fc(true, 2);
         InstallNetWindowDocuments_fc();
+        InitWinGraphics_fc(true);
     }
     void TearDown() override {
         // Windows still open close without saving.
@@ -43,6 +46,7 @@ class NetWindowFixture : public StartedEnvFixture {
         FreeProgramNets_fc();
         for (bnet* net : nets_)
             if (net->type == BNET_TYPE) FreeNetWithViews_bn(net);
+        InitWinGraphics_fc(false);
         UninstallNetWindows_vn();
         ClearDocumentHandlers_fc();
         InitWindows_fc(false, 2);

@@ -1,0 +1,126 @@
+// Drawing a small net headless, on the recorded operations of its window: links before
+// their node on the screen, all links first on output, hidden links, a one-segment link
+// between overlapping boxes left out, the delayed link's colour and its bar on output only,
+// and erasing that paints and marks for repaint.
+
+#include <algorithm>
+
+#include "Bn/model/Net.h"
+#include "Bn/model/NodeQueries.h"
+#include "Face/Colors.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/NetDraw.h"
+#include "NetWindowFixture.h"
+#include "Platform/Draw.h"
+#include "Platform/headless/Headless.h"
+#include "Win_Face/Graphics.h"
+
+namespace {
+
+using platform::DrawKind;
+using platform::DrawOp;
+
+const char* const FIXTURE = R"(// ~->[DNET-1]->~
+
+bnet fixture {
+visual V1 {drawingbounds = (1080, 720);};
+node A {kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); visual V1 {center = (100, 60);};};
+node B {kind = NATURE; discrete = TRUE; states = (b0, b1); parents = (A); delays = ((1));
+	visual V1 {center = (100, 200);};};
+node C {kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (A); visual V1 {center = (300, 200);};};
+node D {kind = NATURE; discrete = TRUE; states = (d0, d1); parents = (C); visual V1 {center = (310, 206);};};
+};
+)";
+
+class NetDrawTest : public NetWindowFixture {
+  protected:
+    void SetUp() override {
+        NetWindowFixture::SetUp();
+        bnet* net = ReadWithWindows(FIXTURE, "fixture.dne");
+        ASSERT_NE(net, nullptr);
+        view = net->visnet->items[0];
+        ASSERT_NE(view->Window, nullptr);
+        drain();
+    }
+    vnode* V(const char* name) { return VNodeInView_vn(FindNodeNamed_bn(name, view->rlnet), view); }
+    // The whole view drawn again, the window's paint or a picture's drawing.
+    std::vector<DrawOp> DrawAll(bool output) {
+        SetDrawWindow_fc(view->Window);
+        platform::headless::inspect::clearDrawOps();
+        ggrcon->drawingPicture = output ? 1 : 0;
+        view->Draw(nullptr);
+        ggrcon->drawingPicture = 0;
+        return platform::headless::inspect::drawOps();
+    }
+    static bool IsLink(const DrawOp& op) { return op.kind == DrawKind::Line || op.kind == DrawKind::Polygon; }
+    static bool IsNode(const DrawOp& op) { return op.kind == DrawKind::RoundRect; }
+    vnet* view = nullptr;
+};
+
+bool same(platform::Color a, platform::Color b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+TEST_F(NetDrawTest, LinksBeforeTheirNodeOnScreenAndAllFirstOnOutput) {
+    const std::vector<DrawOp> screen = DrawAll(false);
+    ASSERT_EQ(std::count_if(screen.begin(), screen.end(), IsNode), 2 * 4);  // each box filled, then outlined
+    // On the screen a node's links come right before it: some link follows the first node.
+    const auto firstnode = std::find_if(screen.begin(), screen.end(), IsNode);
+    EXPECT_NE(std::find_if(firstnode, screen.end(), IsLink), screen.end());
+    const std::vector<DrawOp> output = DrawAll(true);
+    const auto firstoutnode = std::find_if(output.begin(), output.end(), IsNode);
+    EXPECT_EQ(std::find_if(firstoutnode, output.end(), IsLink), output.end());
+    EXPECT_NE(std::find_if(output.begin(), firstoutnode, IsLink), firstoutnode);
+    view->hidelinks = true;
+    for (bool out : {false, true}) {
+        const std::vector<DrawOp> hidden = DrawAll(out);
+        EXPECT_EQ(std::count_if(hidden.begin(), hidden.end(), IsLink), 0) << out;
+        EXPECT_EQ(std::count_if(hidden.begin(), hidden.end(), IsNode), 2 * 4) << out;
+    }
+}
+
+TEST_F(NetDrawTest, EachLinkByItsKind) {
+    const platform::Color darkred{128, 0, 0}, black{0, 0, 0};
+    auto linkops = [&](vnode* vnd, int32_t i, bool output) {
+        SetDrawWindow_fc(view->Window);
+        platform::headless::inspect::clearDrawOps();
+        ggrcon->drawingPicture = output ? 1 : 0;
+        vnd->DrawLink(i);
+        ggrcon->drawingPicture = 0;
+        return platform::headless::inspect::drawOps();
+    };
+    // The delayed link A -> B in the second link colour; its bar across the first segment
+    // on output only (one more line, one pixel wide).
+    const std::vector<DrawOp> screen = linkops(V("B"), 0, false);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_TRUE(same(screen[0].pen.color, darkred));
+    const std::vector<DrawOp> output = linkops(V("B"), 0, true);
+    EXPECT_EQ(output.size(), screen.size() + 1);
+    // A plain link in the first colour, the same on both.
+    const std::vector<DrawOp> plain = linkops(V("C"), 0, false);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(same(plain[0].pen.color, black));
+    EXPECT_EQ(linkops(V("C"), 0, true).size(), plain.size());
+    // C and D overlap and their link has one segment: it is left out.
+    ASSERT_EQ(V("D")->Link(0)->numsegs, 1);
+    EXPECT_TRUE(linkops(V("D"), 0, false).empty());
+}
+
+TEST_F(NetDrawTest, ErasingPaintsAndMarksForRepaint) {
+    for (double m : {1.0, 2.0}) {
+        view->magnification = m;
+        SetDrawWindow_fc(view->Window);
+        platform::headless::inspect::clearDrawOps();
+        vnode* a = V("A");
+        a->Erase(true, false, false);
+        const std::vector<DrawOp> ops = platform::headless::inspect::drawOps();
+        ASSERT_FALSE(ops.empty());
+        const rect grown = m == 1 ? a->bounds : rect{a->bounds.left - 1, a->bounds.top - 1, a->bounds.right + 1, a->bounds.bottom + 1};
+        const platform::Rect painted = ops[0].region.bounds();
+        EXPECT_EQ(ops[0].kind, DrawKind::Fill);
+        EXPECT_TRUE(same(ops[0].color, platform::Color{255, 255, 255}));
+        EXPECT_EQ(painted.left, grown.left) << m;
+        EXPECT_EQ(painted.top, grown.top) << m;
+        EXPECT_TRUE(platform::needsRepaint(view->Window->hwnd));
+    }
+}
+
+}  // namespace
