@@ -125,7 +125,10 @@ void opennetwindow(vnet* view) {
     const std::string title = view->Title();
     NewWindow_fc(&view->Window, title.c_str(), &view->windowposn, view, view->drawingbnds.right,
                  view->drawingbnds.bottom, view->scrollposn.x, view->scrollposn.y, true, true, view->magnification);
-    if (view->Window) view->magnification = view->Window->zoom;
+    if (!view->Window) return;
+    view->magnification = view->Window->zoom;
+    // A paint the window asked for while it was being made found no view to draw yet.
+    view->InvalidateAll();
 }
 
 }  // namespace

@@ -124,3 +124,32 @@ TEST_F(NetDrawTest, ErasingPaintsAndMarksForRepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+class SharedNetDrawTest : public NetWindowFixture {};
+
+// A shared net without positions is laid out and every node drawn at the window's paint.
+TEST_F(SharedNetDrawTest, AsiaPaintsEveryNode) {
+    bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
+    ASSERT_NE(net, nullptr);
+    vnet* view = net->visnet->items[0];
+    ASSERT_NE(view->Window, nullptr);
+    platform::headless::inspect::clearDrawOps();
+    drain();
+    view->InvalidateAll();
+    platform::Message paint;
+    ASSERT_TRUE(platform::takeMessage(paint));
+    ASSERT_EQ(paint.kind, platform::Msg::Repaint);
+    platform::deliver(paint);
+    const std::vector<DrawOp> ops = platform::headless::inspect::drawOps();
+    int32_t shapes = 0;
+    for (const DrawOp& op : ops)
+        if (op.kind == DrawKind::RoundRect) ++shapes;
+    EXPECT_EQ(shapes, 2 * 8) << ops.size() << " ops; first node at " << view->nodes.items[0]->center.x << ","
+                             << view->nodes.items[0]->center.y << " visible " << view->Window->visible.left << ","
+                             << view->Window->visible.top << "-" << view->Window->visible.right << ","
+                             << view->Window->visible.bottom;
+}
+
+}  // namespace
