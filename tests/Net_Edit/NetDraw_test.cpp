@@ -4,10 +4,13 @@
 // and erasing that paints and marks for repaint.
 
 #include <algorithm>
+#include <cmath>
 
 #include "Bn/model/Net.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/api/FindingsApi.h"
 #include "Face/Colors.h"
+#include "Net_Edit/model/BeliefDrawers.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/NetDraw.h"
 #include "NetWindowFixture.h"
@@ -150,6 +153,57 @@ TEST_F(SharedNetDrawTest, AsiaPaintsEveryNode) {
                              << view->nodes.items[0]->center.y << " visible " << view->Window->visible.left << ","
                              << view->Window->visible.top << "-" << view->Window->visible.right << ","
                              << view->Window->visible.bottom;
+}
+
+}  // namespace
+
+namespace {
+
+// Bars drawn headless: one bar a row, scaled by four when a node of 8 states believes at
+// most 0.1, grey while stale; with a finding only its row, full length and framed.
+class BarsDrawTest : public NetWindowFixture {};
+
+TEST_F(BarsDrawTest, BarLengthsMagnificationAndFindings) {
+    const std::string text = R"(// ~->[DNET-1]->~
+
+bnet bars {
+visual V1 {defdispform = BELIEFBARS; drawingbounds = (1080, 720);};
+node Eight {kind = NATURE; discrete = TRUE; states = (s0, s1, s2, s3, s4, s5, s6, s7); parents = ();
+	probs = (0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.3); visual V1 {center = (200, 200);};};
+node Low {kind = NATURE; discrete = TRUE; states = (s0, s1, s2, s3, s4, s5, s6, s7, s8, s9); parents = ();
+	probs = (0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1); visual V1 {center = (500, 200);};};
+};
+)";
+    bnet* net = ReadWithWindows(text, "bars.dne");
+    ASSERT_NE(net, nullptr);
+    vnet* view = net->visnet->items[0];
+    vnode* low = VNodeInView_vn(FindNodeNamed_bn("Low", net), view);
+    auto* bars = dynamic_cast<BeliefBarsPart*>(low->parts.count ? low->parts.items[0] : nullptr);
+    ASSERT_NE(bars, nullptr);
+    // The bars of a row: filled rectangles inside the bar column, below the title.
+    auto barwidths = [&] {
+        SetDrawWindow_fc(view->Window);
+        platform::headless::inspect::clearDrawOps();
+        low->Draw(false, false, nullptr);
+        std::vector<int32_t> widths;
+        const int32_t columnleft = low->bounds.left + bars->barx;
+        for (const DrawOp& op : platform::headless::inspect::drawOps()) {
+            const platform::Rect box = op.region.bounds();
+            if (op.kind == DrawKind::Fill && box.left == columnleft + 1 && box.height() < bars->rowheight)
+                widths.push_back(box.width());
+        }
+        return widths;
+    };
+    // Ten states at 0.1: the largest 0.1 is below 0.25, the scale min(8, 10 div 2) = 5. On
+    // the screen a filled rectangle ends one pixel early.
+    const int32_t full = bars->barcolumnwidth - 2;
+    std::vector<int32_t> widths = barwidths();
+    ASSERT_EQ(widths.size(), 10u);
+    EXPECT_EQ(widths[0], static_cast<int32_t>(std::floor(full * 5 * 0.1f + 0.5)) - 1);
+    EnterFinding_bn(low->real, 3);
+    widths = barwidths();
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(widths[0], full - 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -69,6 +70,47 @@ TEST(ScreenshotGuiTest, TheFrameWithItsMenuBarIsOnScreen) {
     QRect client(0, 40, image.width(), image.height() - 40);
     EXPECT_GE(coloursIn(image, client), 2) << "the client area is one flat colour";
     image.save(QString(TARVEK_SHOT_KEPT));
+}
+
+// The program on a copy of asia whose view shows belief bars: its net window holds the
+// nodes' boxes (dark frames and texts) in several colours.
+TEST(ScreenshotGuiTest, AsiaAsBeliefBarsInItsNetWindow) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile shared(TARVEK_NETS_DIR "/asia.dne");
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(shared.readAll());
+    text.replace("bnet asia {", "bnet asia {\nvisual V1 {defdispform = BELIEFBARS; drawingbounds = (1200, 800);};");
+    QString copy = dir.filePath("asia.dne");
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+    QString shot = dir.filePath("asia.png");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVEK_SHOT", shot);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", TARVEK_PROGRAM, copy});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    image.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-asia.png"));
+    EXPECT_GE(image.width(), 640);
+    EXPECT_GE(image.height(), 480);
+    // The net window opens at the client's upper left, below the toolbar.
+    QRect window(0, 80, image.width() / 2, image.height() / 3);
+    EXPECT_GE(coloursIn(image, window), 5) << "boxes, bars, columns and texts";
+    int dark = 0;
+    for (int y = window.top(); y <= window.bottom(); ++y)
+        for (int x = window.left(); x <= window.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 60) ++dark;
+    EXPECT_GT(dark, 500) << "frames, texts and links";
 }
 
 // Two document windows with a coloured block each, tiled by the frame's own command.
