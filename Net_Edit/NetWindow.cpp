@@ -294,15 +294,23 @@ void vnet::CloseWindow(bool quitting, bool freenet) {
             }
         }
     }
-    bnet* net = rlnet;
-    const bool lastview = freenet && net && net->visnet && net->visnet->count == 1 && net->visnet->items[0] == this;
-    if (currentview == this) currentview = nullptr;
-    if (closinghook) closinghook(this, lastview ? net : nullptr);
-    window_fc* win = Window;
-    Window = nullptr;
-    win->owner = nullptr;
-    DisposeWindow_fc(win);
-    FreeVNet_vn(this, true);
+    DisposeNetWindow_vn(this, freenet);
+}
+
+// The window goes without a question: the caller has decided (a net freed by a program).
+void DisposeNetWindow_vn(vnet* view, bool freenet) {
+    bnet* net = view->rlnet;
+    vnet* const self = view;
+    const bool lastview = freenet && net && net->visnet && net->visnet->count == 1 && net->visnet->items[0] == self;
+    if (currentview == self) currentview = nullptr;
+    if (closinghook) closinghook(self, lastview ? net : nullptr);
+    window_fc* win = self->Window;
+    self->Window = nullptr;
+    if (win) {
+        win->owner = nullptr;
+        DisposeWindow_fc(win);
+    }
+    FreeVNet_vn(self, true);
     if (lastview) FreeNetIfNoViews_vn(net);
 }
 
@@ -348,9 +356,9 @@ class NetWindowScreen : public ViewScreen_vn {
         if (view->Window) SetDocSize_fc(view->Window, view->drawingbnds.right, view->drawingbnds.bottom);
     }
     void KeepWindowState(vnet* view) override { keepwindowstate(view); }
-    bool CloseWindow(vnet* view, bool quitting, bool freenet) override {
-        view->CloseWindow(quitting, freenet);
-        return abortstate_ut != USER_ABORT;
+    bool CloseWindow(vnet* view, bool, bool freenet) override {
+        DisposeNetWindow_vn(view, freenet);
+        return true;
     }
 };
 

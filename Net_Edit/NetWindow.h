@@ -39,6 +39,9 @@ int32_t HandleViewEvent_vn(vnet* view, event_fc* ev);
 // `enabled` to 0; a command the view does not know stays disabled.
 bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* checked, const char** text,
                       char* buffer);
+// Closes the view's window and destroys the view without asking anything (a net freed by
+// a program goes with its windows); with `freenet` the net too once no view is left.
+void DisposeNetWindow_vn(vnet* view, bool freenet);
 // The net view whose window was activated last; none.
 vnet* CurrentView_vn();
 void SetCurrentView_vn(vnet* view);
