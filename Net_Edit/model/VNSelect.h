@@ -16,3 +16,20 @@ void UnselectLink_vn(vnode* vnd, int32_t index);
 void SetLinkSelection_vn(vlinklist* list);
 // Drops every selection entry of the visual node (its node mark and its links).
 void DropFromSelection_vn(vnode* vnd);
+
+// Takes the view's selection marks down for a scope; marks that were up are asked for again
+// at the next paint on every way out, a thrown report included.
+class MarksDown_vn {
+  public:
+    explicit MarksDown_vn(vnet* view) : view_(view), shown_(view && view->HideMarks()) {}
+    ~MarksDown_vn() {
+        if (shown_) view_->ShowMarksLater();
+    }
+    MarksDown_vn(const MarksDown_vn&) = delete;
+    MarksDown_vn& operator=(const MarksDown_vn&) = delete;
+    bool WereShown() const { return shown_; }
+
+  private:
+    vnet* view_;
+    bool shown_;
+};

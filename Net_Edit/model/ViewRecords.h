@@ -426,6 +426,14 @@ struct vnet {
     coord SnapToGrid(coord point) const;
     coord SnapOffsetToGrid(coord offset) const;
     coord LimitMove(const rect& box, int32_t dx, int32_t dy) const;
+    // Snapping the selection (or all) to the grid, the grid-spacing question, alignment
+    // and even spacing of the selection, and the arrow-key nudge; none records view undo
+    // but the nudge, which moves through the undoable group move.
+    void SnapNodesToGrid();
+    void AskGridSpacing();
+    void AlignAndSpace(bool horizontal, int32_t alignkind, int32_t spacekind, bool snapping);
+    // Alt held (`keepends`) leaves a nudged link's ends where they are.
+    void NudgeSelection(int32_t dx, int32_t dy, bool keepends = false);
 
     // ---- Selection and its marks ----
     void ClearSelection();

@@ -21,6 +21,7 @@
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/VNodeMoves.h"
 
 namespace {
 
@@ -174,9 +175,10 @@ void FreeVNUndoRecord_vn(vnundorec* record) {
 }
 
 void ApplyVNUndoRecord_vn(vnundorec* record) {
-    // The helper kinds have no own step here: the net layer replays them. Moves and
-    // spreading come with the undoable moves, which no command makes yet.
+    // The helper kinds have no own step here: the net layer replays them.
     if (record->kind == REPLACE_VLINK_VNUNDO) UndoReplaceVLink_vn(record);
+    if (record->kind == MOVE_VNUNDO) UndoMoveVNodes_vn(record);
+    if (record->kind == SPREAD_VNUNDO) UndoSpreadVNodes_vn(record);
     for (vnundorec* child = record->children; child; child = child->next)
         ApplyVNUndoRecord_vn(child);
     record->children = reversechain(record->children);
