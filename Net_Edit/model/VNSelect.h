@@ -17,13 +17,14 @@ void SetLinkSelection_vn(vlinklist* list);
 // Drops every selection entry of the visual node (its node mark and its links).
 void DropFromSelection_vn(vnode* vnd);
 
-// Takes the view's selection marks down for a scope; marks that were up are asked for again
-// at the next paint on every way out, a thrown report included.
+// Takes the view's selection marks down for a scope; marks that were up (or any, with
+// `always`) are asked for again at the next paint on every way out, a thrown report included.
 class MarksDown_vn {
   public:
-    explicit MarksDown_vn(vnet* view) : view_(view), shown_(view && view->HideMarks()) {}
+    explicit MarksDown_vn(vnet* view, bool always = false)
+        : view_(view), shown_(view && view->HideMarks()), always_(always) {}
     ~MarksDown_vn() {
-        if (shown_) view_->ShowMarksLater();
+        if (view_ && (shown_ || always_)) view_->ShowMarksLater();
     }
     MarksDown_vn(const MarksDown_vn&) = delete;
     MarksDown_vn& operator=(const MarksDown_vn&) = delete;
@@ -32,4 +33,5 @@ class MarksDown_vn {
   private:
     vnet* view_;
     bool shown_;
+    bool always_;
 };

@@ -443,6 +443,15 @@ struct vnet {
     bool HideMarks();
     bool ShowMarks();
     bool ShowMarksLater();
+    // Operations on the selection, through the view's edit operations (the picture that
+    // Copy also puts on the clipboard is the window's).
+    void DeleteSelection();
+    void DisconnectSelection();
+    void ReverseSelection();
+    void DelaySelection();
+    void CopySelection();
+    void PasteSelection();
+    void DuplicateSelection();
 
     // ---- Undo ----
     void Undo();
