@@ -1,0 +1,270 @@
+// The view's reports. The nodes of a report are the selected ones, or all of the net's
+// when none is selected; every list and buffer made here is freed on every way out.
+
+#include "Net_Edit/model/ViewReports.h"
+
+#include <string>
+
+#include "Basic/CharBuf.h"
+#include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
+#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/JuncTree.h"
+#include "Bn/io/NetReports.h"
+#include "Bn/io/ReportChannel.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Face/FileQuestions.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewRecords.h"
+
+namespace {
+
+const ReportSettingsRec_bn& options() { return ReportSettings_bn; }
+
+// The real nodes of the selection (or all of the net's), freed with the scope.
+struct reportnodes {
+    bndlist list;
+    explicit reportnodes(const vnet* view) { SelectedOrAllNodes_vn(view, &list); }
+    ~reportnodes() { list.freearray(); }
+    reportnodes(const reportnodes&) = delete;
+    reportnodes& operator=(const reportnodes&) = delete;
+};
+
+struct ownedtext {
+    char* text;
+    explicit ownedtext(char* t) : text(t) {}
+    ~ownedtext() { freemem_ut(text); }
+    ownedtext(const ownedtext&) = delete;
+    ownedtext& operator=(const ownedtext&) = delete;
+};
+
+void printbuffer(ReportChannel& channel, CharBuf& buffer, const char* whenempty) {
+    channel.Print(buffer.empty() && whenempty ? whenempty : buffer.c_str());
+}
+
+bool beliefscurrent(bnet* net) {
+    bool decisions = false;
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        const int32_t kind = net->nodes.items[i]->kind;
+        decisions |= kind == DECISION_NODE || kind == UTILITY_NODE;
+    }
+    if (decisions) return net->JuncStep >= 5;
+    if (net->beliefvalid >= 0) return net->beliefvalid == 1;
+    return AreNetBeliefsValid_bn(net);
+}
+
+// The beliefs text measured, then written into a buffer of that size plus one.
+void printbeliefs(ReportChannel& channel, const vnet* view, const bndlist& nodes, bool links, int32_t memnum,
+                  const char* memwhat) {
+    const ReportSettingsRec_bn& o = options();
+    const int64_t needed = ReportBeliefs_bn(nullptr, 0, nodes, o.labels, o.transposed, links, o.tabs, view);
+    const size_t size = static_cast<size_t>(needed > 0 ? needed : 0) + 1;
+    ownedtext buffer(static_cast<char*>(trynewmem_ut(size)));
+    if (!buffer.text) {
+        nomemory_sy(memnum, static_cast<double>(size), "%s", memwhat);
+        return;
+    }
+    buffer.text[0] = '\0';
+    ReportBeliefs_bn(buffer.text, size, nodes, o.labels, o.transposed, links, o.tabs, view);
+    channel.Print(buffer.text);
+}
+
+void reportbeliefs(vnet* view, bnet* net) {
+    if (!beliefscurrent(net)) {
+        noteerror_sy(-2383, "belief updating must be done for network '%s' before a belief report can be made",
+                     net->name ? net->name : "");
+        return;
+    }
+    ReportChannel channel;
+    reportnodes nodes(view);
+    printbeliefs(channel, view, nodes.list, false, -2384, "to print belief report");
+}
+
+void copybelieflinks(vnet* view) {
+    ReportChannel channel = ReportChannel::InitClipboardOnly();
+    reportnodes nodes(view);
+    printbeliefs(channel, view, nodes.list, true, -2385, "to copy belief links");
+}
+
+void reportjunctiontree(bnet* net) {
+    if (net->JuncStep <= 0) {
+        noteerror_sy(-2396, "network '%s' must be compiled before a junction tree report can be made",
+                     net->name ? net->name : "");
+        return;
+    }
+    ReportChannel channel;
+    const size_t size = ReportJunctionTree_bn(NetCliques_bn(net), nullptr);
+    ownedtext buffer(static_cast<char*>(trynewmem_ut(size + 1)));
+    if (!buffer.text) {
+        nomemory_sy(-2397, static_cast<double>(size + 1), "%s", "to print clique report");
+        return;
+    }
+    buffer.text[0] = '\0';
+    ReportJunctionTree_bn(NetCliques_bn(net), buffer.text);
+    channel.Print(buffer.text);
+}
+
+void reporttables(const vnet* view) {
+    ReportChannel channel;
+    const std::string spacing(static_cast<size_t>(std::max(0, std::min(options().spacing, 80))), '\n');
+    bndlist selected;
+    RealNodesOfVNodes_vn(&view->selectnodes, &selected);
+    for (int32_t i = 0; i < selected.count; ++i) {
+        ownedtext text(NodeTableText_bn(selected.items[i], options().labels, options().tabs));
+        channel.Print(text.text);
+        channel.Print(spacing.c_str());
+    }
+    selected.freearray();
+}
+
+void reportequations(const vnet* view) {
+    ReportChannel channel;
+    reportnodes nodes(view);
+    CharBuf text;
+    ReportEquations_bn(&text, nodes.list, options().transposed, !view->selectnodes.empty());
+    printbuffer(channel, text, "No nodes have equations.\n");
+}
+
+void reportgroups(const bnet* net) {
+    ReportChannel channel;
+    CharBuf text;
+    ReportGroups_bn(net, &text, options().transposed, options().tabs ? "\t" : ", ");
+    const std::string none = std::string("Net '") + (net->name ? net->name : "") + "' has no groups defined.\n";
+    printbuffer(channel, text, none.c_str());
+}
+
+void reportfindings(const vnet* view) {
+    ReportChannel channel;
+    reportnodes nodes(view);
+    CharBuf text;
+    ReportFindings_bn(&text, nodes.list, options().labels, options().transposed, view->selectnodes.empty(),
+                      options().tabs, view);
+    printbuffer(channel, text, nullptr);
+}
+
+void reportelimorder(const vnet* view, const bnet* net) {
+    ReportChannel channel;
+    CharBuf text;
+    ReportElimOrder_bn(&text, net, options().transposed, options().tabs, view);
+    printbuffer(channel, text, nullptr);
+}
+
+void reportstats(bnet* net) {
+    ReportChannel channel;
+    ownedtext text(ReportNetStats_bn(net));
+    channel.Print(text.text);
+}
+
+void reportselected(const vnet* view) {
+    ReportChannel channel;
+    CharBuf text;
+    ListOfSelectedText_vn(view, options().transposed, options().tabs, &text);
+    printbuffer(channel, text, nullptr);
+}
+
+const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
+
+}  // namespace
+
+bool ReportHasDestination_vn() {
+    return options().tomessages || options().toclipboard || !options().reportfile.empty();
+}
+
+bool ReportCommand_vn(vnet* view, int32_t command) {
+    if (command < 2100 || command > 2180 || (command % 10 != 0 && command != 2124)) return false;
+    bnet* net = view ? view->GetRealNet() : nullptr;
+    if (!net) return true;
+    if (command == 2150) {
+        copybelieflinks(view);
+        return true;
+    }
+    if (!ReportHasDestination_vn()) return true;
+    switch (command) {
+        case 2100: reportstats(net); break;
+        case 2110: reportequations(view); break;
+        case 2120: reporttables(view); break;
+        case 2124: reportgroups(net); break;
+        case 2130: reportfindings(view); break;
+        case 2140: reportbeliefs(view, net); break;
+        case 2160: reportselected(view); break;
+        case 2170: reportelimorder(view, net); break;
+        case 2180: reportjunctiontree(net); break;
+        default: return false;
+    }
+    return true;
+}
+
+void ListOfSelectedText_vn(const vnet* view, bool horizontal, bool tabs, CharBuf* out) {
+    const bool links = !view->selectlinks.empty();
+    const char* separator = !horizontal ? "\n" : tabs ? "\t" : links ? ", " : " ";
+    if (links) {
+        const bnode* previouschild = nullptr;
+        for (int32_t i = 0; i < view->selectlinks.count; ++i) {
+            const vlinkref& ref = view->selectlinks.items[i];
+            const bnode* child = ref.vnd->RealNode();
+            const bnode* parent = ref.parent < child->preds.count ? child->preds.items[ref.parent] : nullptr;
+            if (!parent || parent->IsStub()) {
+                if (i > 0) out->append(separator);
+                out->appendf("%s (%s)", nameof(child), ref.vnd->LinkName(ref.parent) ? ref.vnd->LinkName(ref.parent) : "");
+            } else {
+                if (!horizontal || i == 0 || parent != previouschild) {
+                    if (i > 0) out->append(separator);
+                    out->append(nameof(parent));
+                }
+                out->appendf(" -> %s", nameof(child));
+            }
+            previouschild = child;
+        }
+        out->append("\n");
+        return;
+    }
+    bndlist nodes;
+    RealNodesOfVNodes_vn(&view->selectnodes, &nodes);
+    SortNodesByName_bn(&nodes);
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        if (i > 0) out->append(separator);
+        out->append(nameof(nodes.items[i]));
+    }
+    nodes.freearray();
+}
+
+bool ReportOptionCommand_vn(environ_pz* env, int32_t command) {
+    ReportSettingsRec_bn& o = ReportSettings_bn;
+    switch (command) {
+        case 2200: o.tomessages = !o.tomessages; return true;
+        case 2210: o.toclipboard = !o.toclipboard; return true;
+        case 2220: ChooseReportFile_vn(env); return true;
+        case 2230: o.labels = !o.labels; return true;
+        case 2240: o.transposed = !o.transposed; return true;
+        case 2250: o.tabs = !o.tabs; return true;
+        case 2260: o.appendfile = !o.appendfile; return true;
+        default: return false;
+    }
+}
+
+bool ReportOptionChecked_vn(int32_t command) {
+    const ReportSettingsRec_bn& o = options();
+    switch (command) {
+        case 2200: return o.tomessages;
+        case 2210: return o.toclipboard;
+        case 2220: return !o.reportfile.empty();
+        case 2230: return o.labels;
+        case 2240: return o.transposed;
+        case 2250: return o.tabs;
+        case 2260: return o.appendfile;
+        default: return false;
+    }
+}
+
+void ChooseReportFile_vn(environ_pz* env) {
+    ReportSettingsRec_bn& o = ReportSettings_bn;
+    filespec* fs = newfilespec_ut(newstr_ut(o.reportfile.c_str()), env);
+    fs = AskSaveFile_fc(fs, "TEXTATXTALLL", ".txt", ".*", !o.appendfile, nullptr);
+    o.reportfile = fs && fs->name ? fs->name : "";
+    freefilespec_ut(fs);
+}
