@@ -263,7 +263,8 @@ bool ReportOptionChecked_vn(int32_t command) {
 
 void ChooseReportFile_vn(environ_pz* env) {
     ReportSettingsRec_bn& o = ReportSettings_bn;
-    filespec* fs = newfilespec_ut(newstr_ut(o.reportfile.c_str()), env);
+    // No report file yet: an empty spec, which starts in the folder chosen last.
+    filespec* fs = newfilespec_ut(o.reportfile.empty() ? nullptr : newstr_ut(o.reportfile.c_str()), env);
     fs = AskSaveFile_fc(fs, "TEXTATXTALLL", ".txt", ".*", !o.appendfile, nullptr);
     o.reportfile = fs && fs->name ? fs->name : "";
     freefilespec_ut(fs);
