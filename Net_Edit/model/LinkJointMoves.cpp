@@ -14,6 +14,7 @@
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/VNodeMoves.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Net_Edit/model/ViewScrolls.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void nudgejoint(vnet* view, const vlinkref& ref, int32_t dx, int32_t dy, bool ke
     VLinkBounds_vn(moved);
     lastdraggedjoint = joint;
     installpath(moved, vnd, ref.parent, parentend);
-    view->ShowRect(around(to));
+    ShowViewRect_vn(view, around(to));
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ void vnet::NudgeSelection(int32_t dx, int32_t dy, bool keepends) {
     if (!selectnodes.empty()) {
         const coord step = NudgeStep_vn(this, selectnodes.items[0]->center, dx, dy);
         MoveVNodesUndoable_vn(&selectnodes, step.x, step.y);
-        ShowRect(VNodesBounds_vn(&selectnodes, false));
+        ShowViewRect_vn(this, VNodesBounds_vn(&selectnodes, false));
     } else if (selectlinks.count == 1) {
         nudgejoint(this, selectlinks.items[0], dx, dy, keepends);
     }

@@ -19,6 +19,7 @@
 #include "Net_Edit/model/VNodeMoves.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Net_Edit/model/ViewScrolls.h"
 #include "Net_Edit/model/ViewUndo.h"
 
 namespace {
@@ -47,6 +48,8 @@ void makeroom(vnet* view, double h, double v) {
     const int32_t overx = std::max(0, view->drawingbnds.left - (box.left - dx));
     const int32_t overy = std::max(0, view->drawingbnds.top - (box.top - dy));
     if (overx > 0 || overy > 0) MoveVNodesUndoable_vn(&view->selectnodes, overx, overy);
+    const rect moved = VNodesBounds_vn(&view->selectnodes, true);
+    KeepViewPointVisible_vn(view, (moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2);
 }
 
 int32_t formofcommand(int32_t command) {

@@ -16,6 +16,7 @@
 #include "Face/TextFormat.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Net_Edit/model/ViewScrolls.h"
 
 char* FindString_pz = nullptr;
 
@@ -110,7 +111,7 @@ void FindNext_vn(vnet* view) {
     vnode* vnd = view->nodes.items[found];
     view->ClearSelection();
     vnd->Select();
-    view->ShowRect(vnd->bounds);
+    ShowViewRect_vn(view, vnd->bounds);
     ConsolePrintf_fc("\"%s\" found in %s of node %s.\n", FindString_pz, field, vnd->NodeName());
     view->findnext = found + 1;
 }
