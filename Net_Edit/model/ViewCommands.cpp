@@ -1,0 +1,492 @@
+// The view's net commands. Node and link lists live in scope guards, so a report thrown by
+// the model (which the dispatcher catches) frees them too; flags borrowed from the net are
+// put back the same way.
+
+#include "Net_Edit/model/ViewCommands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Basic/Error.h"
+#include "Basic/EnvironRecord.h"
+#include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
+#include "Bn/api/FindingsApi.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/edit/DecomposeLinks.h"
+#include "Bn/edit/EqnDecompose.h"
+#include "Bn/edit/LearnCases.h"
+#include "Bn/edit/NetEdits.h"
+#include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/TableOps.h"
+#include "Bn/edit/TimeExpand.h"
+#include "Bn/edit/Undo.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/inference/Absorb.h"
+#include "Bn/inference/Barren.h"
+#include "Bn/inference/DConnect.h"
+#include "Bn/inference/ImpossHunt.h"
+#include "Bn/inference/InferenceServices.h"
+#include "Bn/inference/OptimizeDecisions.h"
+#include "Bn/inference/SensitivityReport.h"
+#include "Bn/inference/Simulate.h"
+#include "Bn/io/NetTest.h"
+#include "Bn/io/ProcessCases.h"
+#include "Bn/model/GraphSearch.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeEquations.h"
+#include "Bn/model/NodeGroups.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateMaps.h"
+#include "Face/Messages.h"
+#include "Face/Questions.h"
+#include "Misc/EqnToTable.h"
+#include "Net_Edit/model/LinkPaths.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/VNShape.h"
+#include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewRecords.h"
+
+namespace {
+
+// ---- Remembered answers ----
+
+char lastgroupname[GROUP_NAME_BYTES_bn] = "";
+double lastexpansiontime = 10;
+double lastsamplespercell = 10;
+bool lastsamplinguncertainty = false;
+
+// ---- Scope guards ----
+
+struct ownednodes {
+    bndlist list;
+    ownednodes() = default;
+    ~ownednodes() { list.freearray(); }
+    ownednodes(const ownednodes&) = delete;
+    ownednodes& operator=(const ownednodes&) = delete;
+};
+
+struct selectednodes : ownednodes {
+    explicit selectednodes(const vnet* view) { RealNodesOfVNodes_vn(&view->selectnodes, &list); }
+};
+
+struct selectedorall : ownednodes {
+    explicit selectedorall(const vnet* view) { SelectedOrAllNodes_vn(view, &list); }
+};
+
+// The net's flag for refreshing views after automatic updating, on for the scope.
+struct refreshviews {
+    bnet* net;
+    bool was;
+    explicit refreshviews(bnet* n) : net(n), was(n && n->autoupdatemode) {
+        if (net) net->autoupdatemode = true;
+    }
+    ~refreshviews() {
+        if (net) net->autoupdatemode = was;
+    }
+    refreshviews(const refreshviews&) = delete;
+    refreshviews& operator=(const refreshviews&) = delete;
+};
+
+// A report that ends a command as an error of severity above 4 is passed up.
+void passup(rept* report) {
+    if (report && report->severity > 4) throwrept_sy(report);
+}
+
+// ---- Select by criteria ----
+
+// Each node once: the parents (or children) of the nodes, else of the links.
+void neighbours(const bndlist& nodes, const LinkList& links, bool parents, bndlist* out) {
+    const int64_t label = NewUniqueLabel_bn();
+    auto take = [&](bnode* node) {
+        if (!node || node->IsStub() || node->label == label) return;
+        node->label = label;
+        out->add(node);
+    };
+    if (!nodes.empty()) {
+        for (int32_t i = 0; i < nodes.count; ++i) {
+            const bndlist& next = parents ? nodes.items[i]->preds : nodes.items[i]->succs;
+            for (int32_t k = 0; k < next.count; ++k)
+                take(next.items[k]);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < links.count; ++i)
+        take(parents ? links.ParentOf(i) : links.items[i].node);
+}
+
+// The start nodes and all their ancestors (or descendants).
+void lineage(const bndlist& nodes, bool ancestors, bndlist* out) {
+    out->copy(nodes);
+    constexpr int64_t NO_TARGET = 2;  // a stamp no node carries
+    if (ancestors)
+        FindParentPath_bn(out, NewUniqueLabel_bn(), NO_TARGET);
+    else
+        FindChildPath_bn(out, NewUniqueLabel_bn(), NO_TARGET);
+}
+
+bool searchesall(int32_t command) { return command == 1218 || command == 1220 || command == 1225 || command == 1227; }
+
+// Finds the nodes or links of a criteria command; false for a command it does not know.
+bool findbycriteria(int32_t command, bnet* net, const bndlist& source, const LinkList& selected, bndlist* nodes,
+                    LinkList* links) {
+    switch (command) {
+        case 1218: NodesLackingTables_bn(source, nodes); return true;
+        case 1220: CollectEquationNodes_bn(source, true, nodes); return true;
+        case 1225: AppendFindingNodes_bn(nodes, source); return true;
+        case 1227: CollectLikelihoodNodes_bn(nodes, source); return true;
+        case 1230: FindDConnectedBoth_bn(source, nodes, false, false); return true;
+        case 1235: neighbours(source, selected, true, nodes); return true;
+        case 1237: lineage(source, true, nodes); return true;
+        case 1240: neighbours(source, selected, false, nodes); return true;
+        case 1242: lineage(source, false, nodes); return true;
+        case 1250: LinksIntoNodes_bn(links, net->nodes); return true;
+        case 1255: StubLinksOfNodes_bn(links, net->nodes); return true;
+        case 1260: CollectIneffectiveLinks_bn(links, net->nodes, 2); return true;
+        case 1265: LinksIntoNodes_bn(links, source); return true;
+        case 1267: LinksFromNodes_bn(links, source, bndlist()); return true;
+        case 1270: LinksWithinNodes_bn(links, source); return true;
+        case 1272:
+            if (selected.count > 0) FindCycleThroughLink_bn(links, selected.items[0]);
+            return true;
+        default: return false;
+    }
+}
+
+void selectfound(vnet* view, const bndlist& nodes, const LinkList& links) {
+    if (!nodes.empty()) {
+        vnodelist vnodes;
+        VNodesOfNodes_vn(&vnodes, &nodes, view);
+        const int32_t count = vnodes.count;
+        SetNodeSelection_vn(&vnodes);
+        ConsolePrintf_fc("%d nodes selected.\n", count);
+    } else if (links.count > 0) {
+        vlinklist vlinks;
+        VLinksOfLinks_vn(&vlinks, &links, view);
+        const int32_t count = vlinks.count;
+        SetLinkSelection_vn(&vlinks);
+        ConsolePrintf_fc("%d links selected.\n", count);
+    } else {
+        ConsolePrintf_fc("None match criteria, so none selected.\n");
+    }
+}
+
+// ---- Groups ----
+
+// Asks for a group name, the last one as default; false on cancel.
+bool askgroupname(char* name) {
+    std::snprintf(name, GROUP_NAME_BYTES_bn, "%s", lastgroupname);
+    bool cancelled = false;
+    AskText_fc(name, GROUP_NAME_BYTES_bn, 2, &cancelled, "Enter name of group");
+    if (cancelled) return false;
+    std::snprintf(lastgroupname, sizeof lastgroupname, "%s", name);
+    return true;
+}
+
+// ---- Equation to Table ----
+
+void equationstotables(vnet* view) {
+    selectedorall nodes(view);
+    ownednodes withequations;
+    CollectEquationNodes_bn(nodes.list, false, &withequations.list);
+    if (withequations.list.empty()) {
+        if (view->selectnodes.empty())
+            throwrept_sy(notice_sy(-2304, "none of the nodes have equations"));
+        throwrept_sy(notewarning_sy(-2303, "none of the selected nodes have equations"));
+    }
+    passup(ReparseNodeEquations_bn(withequations.list));
+    bool sampling = false;
+    for (int32_t i = 0; i < withequations.list.count; ++i) {
+        int32_t count = 0;
+        passup(CheckEqnToTableRanges_bn(withequations.list.items[i], &count));
+        sampling |= count > 0;
+    }
+    int32_t samples = 1;
+    bool uncertainty = false;
+    if (sampling) {
+        double asked = lastsamplespercell;
+        if (!AskNumber_fc(&asked, nullptr, 1, 2147483647.0, false, "Enter number of samples per cell")) return;
+        lastsamplespercell = std::floor(asked);
+        lastsamplinguncertainty =
+            AskYesNo_fc(lastsamplinguncertainty, "Include uncertainty due to the sampling process?");
+        samples = static_cast<int32_t>(lastsamplespercell);
+        uncertainty = lastsamplinguncertainty;
+    }
+    EquationsToTables_bn(withequations.list, samples, uncertainty, true);
+}
+
+void decomposeequations(vnet* view) {
+    selectedorall nodes(view);
+    ownednodes withequations;
+    CollectEquationNodes_bn(nodes.list, false, &withequations.list);
+    if (!withequations.list.empty()) {
+        DecomposeNodes_bn(withequations.list);
+    } else if (view->selectnodes.empty()) {
+        notice_sy(-2306, "None of the nodes have equations");
+    } else {
+        notewarning_sy(-2305, "None of the selected nodes have equations");
+    }
+}
+
+// ---- Network commands ----
+
+bool hastimelinks(const bnet* net) {
+    const int32_t dims = NetLayoutDims_bn(net);
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        for (int32_t k = 0; realblock_ut(node->delayeqns) && k < node->preds.count * dims; ++k)
+            if (realblock_ut(node->delayeqns[k])) return true;
+        for (int32_t k = 0; realblock_ut(node->persisteqns) && k < dims; ++k)
+            if (realblock_ut(node->persisteqns[k])) return true;
+    }
+    return false;
+}
+
+void sensitivity(vnet* view) {
+    if (view->selectnodes.empty()) {
+        showerror_sy(-2338, "no nodes are selected to measure the sensitivity of");
+        return;
+    }
+    bnode* query = view->selectnodes.items[0]->RealNode();
+    ownednodes findings;
+    if (view->selectnodes.count == 1) {
+        const bnet* net = query->innet;
+        for (int32_t i = 0; i < net->nodes.count; ++i)
+            if (net->nodes.items[i]->kind == NATURE_NODE) findings.list.add(net->nodes.items[i]);
+    } else {
+        for (int32_t i = 1; i < view->selectnodes.count; ++i)
+            findings.list.add(view->selectnodes.items[i]->RealNode());
+    }
+    try {
+        ReportFindingSensitivity_bn(query, findings.list);
+    } catch (rept*) {
+        // Already reported where it was made; the command ends quietly.
+    }
+}
+
+}  // namespace
+
+// ---- Select by criteria ----
+
+void SelectByCriteria_vn(vnet* view, int32_t command, bool onlyselected) {
+    bnet* net = view->GetRealNet();
+    if (!net) return;
+    ownednodes source;
+    RealNodesOfVNodes_vn(searchesall(command) && !onlyselected ? &view->nodes : &view->selectnodes, &source.list);
+    LinkList selected;
+    RealLinksOfVLinks_vn(&view->selectlinks, &selected);
+    view->ClearSelection();
+    ownednodes nodes;
+    LinkList links;
+    if (!findbycriteria(command, net, source.list, selected, &nodes.list, &links)) {
+        NotYetAvailable_fc();
+        return;
+    }
+    selectfound(view, nodes.list, links);
+}
+
+void SelectGroupNodes_vn(vnet* view) {
+    bnet* net = view->GetRealNet();
+    char name[GROUP_NAME_BYTES_bn];
+    if (!net || !askgroupname(name)) return;
+    view->ClearSelection();
+    const nodegroup* group = FindGroupNamed_bn(net, name);
+    selectfound(view, group ? group->members : bndlist(), LinkList());
+}
+
+void SelectBarrenNodes_vn(vnet* view) {
+    bnet* net = view->GetRealNet();
+    if (!net) return;
+    selectedorall nodes(view);
+    const int64_t barren = MarkBarrenInNet_bn(net, NewUniqueLabel_bn());
+    KeepLabelled_bn(barren, &nodes.list);
+    view->ClearSelection();
+    vnodelist vnodes;
+    VNodesOfNodes_vn(&vnodes, &nodes.list, view);
+    SetNodeSelection_vn(&vnodes);
+}
+
+void DeleteBarrenNodes_vn(vnet* view) {
+    bnet* net = view->GetRealNet();
+    if (!net) return;
+    bndlist* barren = BarrenNodesOfNet_bn(net);
+    struct freed {
+        bndlist* list;
+        ~freed() {
+            list->freearray();
+            list->~bndlist();
+            freemem_ut(list);
+        }
+    } guard{barren};
+    if (!barren->empty()) DeleteNodes_bn(*barren);
+}
+
+void DecomposeOverLinks_vn(vnet* view) {
+    if (!view->selectnodes.empty()) showerror_sy(-2064, "must select links (not nodes) for this operation");
+    LinkList links;
+    RealLinksOfVLinks_vn(&view->selectlinks, &links);
+    view->ClearSelection();
+    if (links.count == 0) return;
+    SortLinks_bn(&links);
+    DecomposeNodes_bn(links);
+}
+
+// ---- Groups, kinds, absorbing ----
+
+void GroupCommand_vn(vnet* view, int32_t command) {
+    bnet* net = view->GetRealNet();
+    char name[GROUP_NAME_BYTES_bn];
+    if (!net || !askgroupname(name)) return;
+    selectednodes nodes(view);
+    nodegroup* group = FindGroupNamed_bn(net, name);
+    if (command == 1510) {
+        if (group)
+            RemoveNodesFromGroup_bn(group, nodes.list);
+        else
+            showerror_sy(-2566, "group '%s' doesn't exist, so can't remove nodes from it", name);
+        return;
+    }
+    if (!group) {
+        if (!AskYesNo_fc(true, "Create new node group '%s'?", name)) return;
+        group = NewNodeGroup_bn(name, net);
+    }
+    AddNodesToGroup_bn(group, nodes.list);
+}
+
+void ChangeSelectedKinds_vn(vnet* view, int32_t command) {
+    int32_t kind = NATURE_NODE;
+    switch (command) {
+        case 1310: kind = NATURE_NODE; break;
+        case 1320: kind = DECISION_NODE; break;
+        case 1330: kind = UTILITY_NODE; break;
+        case 1340: kind = CONSTANT_NODE; break;
+        default: return;
+    }
+    selectednodes nodes(view);
+    refreshviews refresh(view->GetRealNet());
+    for (int32_t i = 0; i < nodes.list.count; ++i)
+        ChangeNodeKind_bn(nodes.list.items[i], kind);
+}
+
+void AbsorbSelection_vn(vnet* view) {
+    MarksDown_vn marks(view);
+    selectednodes nodes(view);
+    if (!nodes.list.empty()) AbsorbNodeList_bn(&nodes.list);
+}
+
+// ---- Relation commands ----
+
+bool RelationCommand_vn(vnet* view, int32_t command) {
+    switch (command) {
+        case 3100: { selectedorall nodes(view); DeleteNodeListTables_bn(nodes.list); return true; }
+        case 3125: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, FADE_PROBS); return true; }
+        case 3130: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, SOFTEN_PROBS); return true; }
+        case 3135: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, HARDEN_PROBS); return true; }
+        case 3140: { selectedorall nodes(view); SetUniformTables_bn(nodes.list); return true; }
+        case 3150: { selectedorall nodes(view); RandomizeTables_bn(nodes.list); return true; }
+        case 3230: { selectedorall nodes(view); FindImpossErrorsInNodes_bn(nodes.list); return true; }
+        case 3122: decomposeequations(view); return true;
+        case 3120:
+            try {
+                equationstotables(view);
+            } catch (rept*) {
+                // Reported where it was made; the command ends quietly.
+            }
+            return true;
+        case 3110:
+            if (view->selectnodes.empty()) {
+                showerror_sy(-2196, "no node selected to edit probabilities");
+                return true;
+            }
+            // The table editor comes with the node dialog and the editor windows.
+            NotYetAvailable_fc();
+            return true;
+        case 3300: {
+            selectedorall nodes(view);
+            double degree = 1;
+            if (AskLearningDegree_bn(&degree)) LearnFindingsAsCase_bn(nodes.list, degree);
+            return true;
+        }
+        case 3310: { selectedorall nodes(view); IncorpCaseFileCmd_bn(nodes.list); return true; }
+        default: return false;
+    }
+}
+
+// ---- Network commands ----
+
+bnet* ExpandTimeCommand_vn(vnet* view) {
+    bnet* net = view->GetRealNet();
+    if (!net || ASSERT_GIVES_UP_SY(env_sy && env_sy->HasUserInteraction == 1)) return nullptr;
+    if (!hastimelinks(net)) {
+        showerror_sy(-2127,
+                     "this net has no \"delay links\" or \"node persistances\", so the expanded version would be the same");
+        return nullptr;
+    }
+    double total = lastexpansiontime;
+    if (!AskNumber_fc(&total, nullptr, 0, INFINITY_DBL, false, "Enter total time of expansion")) return nullptr;
+    lastexpansiontime = total;
+    bnet* expanded = ExpandTime_bn(net, total, view, 40, 0, false);
+    for (int32_t i = 0; expanded && expanded->visnet && i < expanded->visnet->count; ++i)
+        expanded->visnet->items[i]->OpenWindow();
+    return expanded;
+}
+
+bool NetworkCommand_vn(vnet* view, int32_t command) {
+    bnet* net = view->GetRealNet();
+    if (!net) return false;
+    switch (command) {
+        case 600:
+            ChangeNetAutoUpdate_bn(net, !net->autoupdate);
+            if (net->autoupdate && net->JuncStep <= 0)
+                notewarning_sy(-2135, "can't update beliefs, because network '%s' hasn't been recently compiled",
+                               net->name ? net->name : "");
+            return true;
+        case 610: UpdateBeliefs_bn(net, true, true, true); return true;
+        case 615: ChangeNetMPEMode_bn(net, !net->mpemode); return true;
+        case 620: { selectedorall nodes(view); RetractListFindings_bn(nodes.list); return true; }
+        case 630: AddCaseFileNodesCmd_bn(net); return true;
+        case 640: passup(AddNoForgetLinks_bn(net)); return true;
+        case 655: OptimizeDecisions_bn(net->nodes); view->Redraw(); return true;
+        case 660: ExpandTimeCommand_vn(view); return true;
+        case 662: { selectednodes nodes(view); TestWithCasesCmd_bn(nodes.list); return true; }
+        case 664: ProcessCasesCmd_bn(net); return true;
+        case 666: sensitivity(view); return true;
+        case 668: { selectednodes nodes(view); SimulateCasesCmd_bn(nodes.list); return true; }
+        default: return false;
+    }
+}
+
+// ---- Graph views ----
+
+void GraphViewCommand_vn(vnet* view, int32_t command) {
+    bnet* net = view->GetRealNet();
+    const int32_t kind = command == 810 ? MARKOV_GRAPH : command == 815 ? TRIANGULATED_GRAPH : NET_GRAPH;
+    if (!net) return;
+    if (kind != NET_GRAPH && net->JuncStep <= 0) {
+        showerror_sy(-2129, "can't view %s because net has not been compiled",
+                     kind == MARKOV_GRAPH ? "Markov net" : "triangulation");
+        return;
+    }
+    ClearUndoHistory_bn(-3, net);
+    // Links of one graph mean nothing in another.
+    ClearLinkSelection_vn(view);
+    FreeVNodesLinks_vn(&view->nodes);
+    view->graphkind = kind;
+    // The triangulated view numbers its nodes by the compile's elimination order, which
+    // is kept as the compile left it.
+    if (kind == TRIANGULATED_GRAPH && view->defdispform == BELIEFBARS_NODEDISP) view->SetDefDispForm(LABELBOX_NODEDISP);
+    SizeVNodes_vn(&view->nodes);
+    RouteVNodesLinks_vn(&view->nodes);
+    view->Redraw();
+}
+
+void ResetViewCommandAnswers_vn() {
+    lastgroupname[0] = '\0';
+    lastexpansiontime = 10;
+    lastsamplespercell = 10;
+    lastsamplinguncertainty = false;
+}
