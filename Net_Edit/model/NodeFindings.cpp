@@ -76,7 +76,7 @@ rept* asklikelihood(bnode* node) {
             return nullptr;
         likelihood[static_cast<size_t>(s)] = static_cast<float>(p);
     }
-    return EnterLikelihoodFinding_bn(node, likelihood.data(), old && !replace);
+    return EnterLikelihoodCopy_bn(node, likelihood.data(), old && !replace);
 }
 
 // The state a typed answer names: a state name (exactly, then ignoring case), else a whole
