@@ -3,9 +3,11 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "Platform/Dialog.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
+#include "Win_Face/DialogItems.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Toolbar.h"
@@ -78,8 +80,11 @@ int32_t dialogControlKind(const CommandP& c) {
     return -2; // another class: the id is the command
 }
 
+// A control's command is read by the control's class in every dialog, face-drawn ones
+// included: there a text edit's number is an item count and would read as a window event.
 void commandEvent(event_fc* ev, const Message& msg, bool indialog) {
     const CommandP& c = msg.as<CommandP>();
+    indialog = indialog || (ev->window && ev->window->type == DIALOG_TYPE && c.control);
     if (c.id == 2 && !c.control) {
         ev->kind = msg.time != LastCancelTime__fc ? CLOSE_WINDOW_fc : NULL_EVENT_fc;
         LastCancelTime__fc = msg.time;
@@ -194,6 +199,8 @@ bool EventFromMessage_fc(event_fc* ev, window_fc* given) {
     if (ev->window && ev->window->type == DIALOG_TYPE && ev->window->closing) return ev->kind = -1, false;
     // Client and logical coordinates are the same until windows have mappings.
     ev->local = std::holds_alternative<MouseP>(msg.params) ? msg.as<MouseP>().client : msg.screen;
+    if (ev->window && ev->window->type == DIALOG_TYPE && !ev->window->useOS)
+        ev->item = DialogItemAt_fc(ev->local.x, ev->local.y, ev->window);
     ev->time = msg.time;
     ev->where = msg.screen;
     uint8_t mods = modsOf(msg);
@@ -206,6 +213,11 @@ bool EventFromMessage_fc(event_fc* ev, window_fc* given) {
 void ScrollEventInfo_fc(event_fc* ev, const Message& msg, Bar bar) {
     const ScrollP& s = msg.as<ScrollP>();
     ScrollRange range = scrollRange(s.control ? s.control : msg.window, bar);
+    window_fc* win = ev->window;
+    if (s.control && win && win->type == DIALOG_TYPE) {
+        Rect f = frameOf(s.control);
+        ev->item = DialogItemAt_fc((f.left + f.right) / 2, (f.top + f.bottom) / 2, win);
+    }
     ev->scrollpos = s.thumb;
     ev->scrollfraction = range.max == 0 ? 0.0 : static_cast<double>(s.thumb) / range.max;
 }
@@ -217,6 +229,7 @@ bool PumpMessage_fc() {
         QuitRequested_fc = true;
         return false;
     }
+    if (ActiveDialog_fc && ActiveDialog_fc->hwnd && dialogKeyboard(ActiveDialog_fc->hwnd, msg)) return false;
     if (matchAccelerator(hwndFrame__fc, CurrentAccel_fc, msg)) {
         UserActed_fc = true;
         return false;

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
-struct dialog_fc;
+struct window_fc;
+// A dialog record is a window record of type DIALOG_TYPE.
+using dialog_fc = window_fc;
 
 extern platform::WindowId hwndFrame__fc;
 extern platform::WindowId hwndClient__fc;

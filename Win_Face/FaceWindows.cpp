@@ -255,8 +255,15 @@ void WindowResized_fc(window_fc* win) {
     win->refitting = false;
 }
 
-// Face-drawn dialogs keep no size grip yet: nothing to place.
-void PlaceSizeGrip_fc(window_fc*) {}
+void PlaceSizeGrip_fc(window_fc* dialog) {
+    if (!dialog || !isWindow(dialog->sizegrip) || !dialog->hwnd) return;
+    Size client = clientSize(dialog->hwnd);
+    int32_t bar = WindowMetrics__fc.scrollbar;
+    placeWindow(dialog->sizegrip, {client.width - bar, client.height - bar, client.width, client.height});
+    bool maximised = showStateOf(dialog->hwnd) == ShowState::Maximised;
+    enableWindow(dialog->sizegrip, !maximised);
+    showWindow(dialog->sizegrip, maximised ? ShowState::Hidden : ShowState::Normal);
+}
 
 void SetDocSize_fc(window_fc* win, int32_t width, int32_t height) {
     if (!win) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct grc;
+struct dialogitem_fc;
 
 // The system's paint record while an update runs; its context is none otherwise.
 struct updateinfo_fc {
@@ -37,7 +38,15 @@ struct window_fc {
     coord step{10, 10};     // pixels of automatic scrolling and the line step of paging
     int32_t cursor = 36;
     window_fc* self = nullptr; // the system window's link leads here
-    std::vector<void*> items = {}; // dialog items
+    // of a dialog: its items in list order, each item's index its place in the list
+    std::vector<dialogitem_fc*> items = {};
+    bool hidden = false;          // not shown yet: nothing of it is drawn
+    bool sizegripwanted = false;  // a face-drawn dialog gets a size grip
+    bool hasdefault = false;      // a default button is set
+    dialogitem_fc* defaultitem = nullptr; // the face-drawn default button
+    int32_t defaultid = 1;        // the control number of a template's default button
+    dialogitem_fc* focusitem = nullptr;   // the face-drawn text edit with the caret
+    platform::WindowId sizegrip = {};
     platform::TipId tooltip = {};
     bool hbar = false, vbar = false;
     updateinfo_fc updateinfo = {};

@@ -9,6 +9,7 @@
 #include "Win_Face/DeviceFonts.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceMenus.h"
+#include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/FaceState.h"
@@ -206,9 +207,11 @@ void WinDisplay_fc::FaceStarts(bool start, int32_t part) {
         if (DdeServerEnabled__fc) StartDdeServer_fc();
         InstallDdeClient_fc(true);
     } else if (start && part == 2) {
+        InitDialogs_fc(true, 2);
         FindHelpFile_fc(true);
         InitPrinter_fc(true);
     } else if (!start && part == 2) {
+        InitDialogs_fc(false, 2);
         InitPrinter_fc(false);
         InitTextEditors_fc(false);
         if (DdeServerEnabled__fc) StopDdeServer_fc();

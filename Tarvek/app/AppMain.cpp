@@ -21,6 +21,7 @@
 #include "Tarvek/app/RegisterProgram.h"
 #include "Tarvek/app/FrameProc.h"
 #include "Win_Face/COMFace/ComMembers.h"
+#include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
@@ -85,6 +86,8 @@ bool registerClasses() {
     InstallNetWindowDocuments_fc();
     bool generic = registerWindowClass({"Generic", ChildWndProc_fc, true, 22});
     ASSERT_SY(generic);
+    SetDialogHooks_fc(DoUserCommand_fc, ChildWndProc_fc);
+    InitDialogs_fc(true, 0);
     return frame && generic;
 }
 
