@@ -40,3 +40,8 @@ void MoveScrollBar_fc(platform::WindowId bar, dialog_fc* dlog, const rect* r);
 // scroll is disabled, not hidden.
 void SetScrollBarRange_fc(platform::WindowId bar, int32_t position, int32_t page, int32_t total);
 void DestroyScrollBar_fc(platform::WindowId bar);
+// Moves what the rectangle of the drawing window shows by (dx, dy), with the child windows
+// over it; with `erase` what it uncovers is erased and marked for repaint. A step beyond
+// MAX_SCROLL_STEP_fc erases the whole rectangle instead.
+constexpr int32_t MAX_SCROLL_STEP_fc = 16383;
+void ScrollDrawRect_fc(const rect* r, int32_t dx, int32_t dy, bool erase);

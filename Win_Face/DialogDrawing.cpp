@@ -12,9 +12,15 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Popups.h"
+#include "Platform/Region.h"
+#include "Platform/Window.h"
+#include "Win_Face/DeviceFonts.h"
+#include "Win_Face/Primitives.h"
 #include "Win_Face/RepaintMarks.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -78,43 +84,51 @@ bool TrackButton_fc(dialogitem_fc* item) {
 
 namespace {
 
-// The primitives the items draw with, in the current context.
-void frameRoundRect(const rect& r, int32_t corner, const brush* color) { (void)r, (void)corner, (void)color; }
-void invertRoundRect(const rect& r, int32_t corner) { (void)r, (void)corner; }
-void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const brush* color) {
-    (void)x1, (void)y1, (void)x2, (void)y2, (void)color;
+void drawText(const char* text, int32_t x, int32_t baseline, font* fo) {
+    font* old = SetFont_fc(fo);
+    MoveTo_fc(x, baseline);
+    DrawChars_fc(text, static_cast<int32_t>(std::strlen(text)));
+    SetFont_fc(old);
 }
-void drawText(const char* text, int32_t x, int32_t baseline, font* fo) { (void)text, (void)x, (void)baseline, (void)fo; }
-void drawArrow(int32_t x, int32_t y) { (void)x, (void)y; }
+
+// The children of the window whose frames meet the device rectangle move with its contents.
+void moveChildren(WindowId window, const Rect& device, int32_t dx, int32_t dy) {
+    for (WindowId child : allWindows()) {
+        if (parentOf(child) != window || !frameOf(child).intersects(device)) continue;
+        placeWindow(child, frameOf(child).moved(dx, dy));
+    }
+}
 
 } // namespace
 
-void InvertButton__fc(const rect* r) { invertRoundRect(*r, 12); }
+void InvertButton__fc(const rect* r) { InvertRoundRect_fc(r, 12, 12, nullptr); }
 
 void DrawButton_fc(dialogitem_fc* item) {
     if (!item || item->itemtype != BUTTON_DIALOG_ITEM || !item->object) return;
     SetDrawWindow_fc(item->owner);
     const auto* b = static_cast<const button_fc*>(item->object);
     const rect& r = item->activerect;
-    int32_t width = TextWidthIn_fc(b->title.c_str(), ButtonFont__fc);
+    font* old = SetFont_fc(ButtonFont__fc);
+    int32_t width = TextWidth_fc(b->title.c_str());
+    SetFont_fc(old);
     drawText(b->title.c_str(), (r.left + r.right - width) / 2, r.bottom - 6, ButtonFont__fc);
-    frameRoundRect(r, 10, BlackColor_fc);
-    frameRoundRect(item->drawnrect, 16, BlackColor_fc);
+    FrameRoundRect_fc(&r, 10, 10, BlackColor_fc);
+    FrameRoundRect_fc(&item->drawnrect, 16, 16, BlackColor_fc);
 }
 
 void DrawPopupBox_fc(const rect* box) {
     int32_t l = box->left, t = box->top, r = box->right, b = box->bottom;
-    line(r, t, l, t, HighlightColor__fc);
-    line(l, t, l, b, HighlightColor__fc);
-    line(l, b, r, b, ShadowColor__fc);
-    line(r, b, r, t - 1, ShadowColor__fc);
-    line(r - 1, t + 1, l + 1, t + 1, PaleGrayColor_fc);
-    line(l + 1, t + 1, l + 1, b - 1, PaleGrayColor_fc);
-    line(l + 1, b - 1, r - 1, b - 1, GrayColor_fc);
-    line(r - 1, b - 1, r - 1, t, GrayColor_fc);
+    DrawColorLine_fc(r, t, l, t, HighlightColor__fc);
+    DrawColorLineTo_fc(l, b, HighlightColor__fc);
+    DrawColorLineTo_fc(r, b, ShadowColor__fc);
+    DrawColorLineTo_fc(r, t - 1, ShadowColor__fc);
+    DrawColorLine_fc(r - 1, t + 1, l + 1, t + 1, PaleGrayColor_fc);
+    DrawColorLineTo_fc(l + 1, b - 1, PaleGrayColor_fc);
+    DrawColorLineTo_fc(r - 1, b - 1, GrayColor_fc);
+    DrawColorLineTo_fc(r - 1, t, GrayColor_fc);
 }
 
-void InvertPopupLabel__fc(const rect* area) { invertRoundRect(*area, 0); }
+void InvertPopupLabel__fc(const rect* area) { InvertRectArea_fc(area); }
 
 void DrawPopup_fc(dialogitem_fc* item) {
     if (!item) return;
@@ -131,5 +145,23 @@ void DrawPopup_fc(dialogitem_fc* item) {
     PaintRect_fc(&layout.inner, FaceColor__fc);
     if (layout.drawtext)
         drawText(layout.text.c_str(), layout.inner.left + 6, layout.inner.bottom - layout.baseline, PopupFont__fc);
-    drawArrow(layout.arrowx, (layout.inner.top + layout.inner.bottom) / 2 - 2);
+    if (ggrcon) DrawBitmap_fc(ggrcon->hdc, PopupArrow__fc, layout.arrowx, (layout.inner.top + layout.inner.bottom) / 2 - 2);
+}
+
+void ScrollDrawRect_fc(const rect* r, int32_t dx, int32_t dy, bool erase) {
+    window_fc* win = DrawWindow__fc;
+    if (!r || !win || !ggrcon) return;
+    if (std::abs(dx) > MAX_SCROLL_STEP_fc || std::abs(dy) > MAX_SCROLL_STEP_fc) {
+        PaintRect_fc(r, EraseColor_fc);
+        if (erase) InvalWindowRect_fc(r, win);
+        return;
+    }
+    ContextId dc = ggrcon->hdc;
+    Rect logical{r->left, r->top, r->right, r->bottom};
+    Region uncovered;
+    scrollArea(dc, logical, dx, dy, &uncovered);
+    if (win->hwnd) moveChildren(win->hwnd, deviceRect(dc, logical), dx, dy);
+    if (!erase || uncovered.empty()) return;
+    fill(dc, uncovered, Color{255, 255, 255});
+    if (win->hwnd) markForRepaint(win->hwnd, uncovered.bounds());
 }

@@ -15,6 +15,7 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Popups.h"
+#include "Win_Face/Primitives.h"
 #include "Win_Face/RepaintMarks.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/Platform.h"
 #include "Platform/Window.h"
+#include "Win_Face/DevicePens.h"
 #include "Win_Face/DialogItems.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/Graphics.h"
@@ -29,6 +30,7 @@ font* TextEditFont__fc = nullptr;
 font* ButtonFont__fc = nullptr;
 font* LabelFont__fc = nullptr;
 font* PopupFont__fc = nullptr;
+BitmapId PopupArrow__fc;
 
 namespace {
 
@@ -57,9 +59,12 @@ void startDialogs() {
     ButtonFont__fc = permanentFont("Arial", 10, 0);
     LabelFont__fc = permanentFont("Arial", 9, 0);
     PopupFont__fc = permanentFont("Arial", 9, BOLD_STYLE);
+    PopupArrow__fc = loadBitmap(20);
 }
 
 void stopDialogs() {
+    release(PopupArrow__fc);
+    PopupArrow__fc = {};
     for (font** f : {&TextEditFont__fc, &ButtonFont__fc, &LabelFont__fc, &PopupFont__fc}) {
         DestroyFont_fc(*f);
         *f = nullptr;
@@ -118,6 +123,7 @@ bool makeFaceDrawnDialog(dialog_fc* dlog, const char* title, const rect* frame) 
         PlaceSizeGrip_fc(dlog);
     }
     SetDrawWindow_fc(dlog);
+    SetPen_fc(nullptr);
     return true;
 }
 
@@ -169,6 +175,7 @@ static dialog_fc* initTemplateRecord(WindowId hwnd) {
     AddFaceWindow_fc(dlog);
     dlog->grc = NewGrc_fc(dlog);
     SetDrawWindow_fc(dlog);
+    SetPen_fc(nullptr);
     return dlog;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Basic/Coord.h"
+#include "Platform/Draw.h"
 #include "Platform/Message.h"
 #include "Platform/Window.h"
 #include "Win_Face/FaceState.h"
@@ -31,6 +32,9 @@ extern font* TextEditFont__fc;
 extern font* ButtonFont__fc;
 extern font* LabelFont__fc;
 extern font* PopupFont__fc;
+
+// Bitmap resource 20, the popup's arrow.
+extern platform::BitmapId PopupArrow__fc;
 
 constexpr const char* GEN_DIALOG_CLASS_fc = "GenDialog";
 

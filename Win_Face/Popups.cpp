@@ -18,6 +18,7 @@
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
+#include "Win_Face/Primitives.h"
 #include "Win_Face/RepaintMarks.h"
 
 #include <algorithm>

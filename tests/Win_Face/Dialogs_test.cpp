@@ -9,6 +9,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Platform/Resources.h"
+#include "Platform/headless/Headless.h"
 #include "Win_Face/DialogControls.h"
 #include "Win_Face/DialogItems.h"
 #include "Win_Face/FaceEvents.h"
@@ -384,6 +385,43 @@ TEST_F(DialogsTest, ClicksByKind) {
     DisposeDialog_fc(d);
     EXPECT_EQ(gridsFreed, 1);
     SetGridCalls_fc(nullptr);
+}
+
+TEST_F(DialogsTest, ScrollingADrawnAreaErasesBeyondTheLargestStep) {
+    dialog_fc* d = faceDrawn(nullptr, false);
+    SetDrawWindow_fc(d);
+    rect area{0, 0, 200, 100};
+    struct Row {
+        int32_t dx, dy;
+        DrawKind kind;
+    } rows[] = {{16384, 0, DrawKind::Fill}, {16383, 0, DrawKind::Scroll}, {0, -16384, DrawKind::Fill}, {5, 5, DrawKind::Scroll}};
+    for (const Row& r : rows) {
+        headless::inspect::clearDrawOps();
+        ScrollDrawRect_fc(&area, r.dx, r.dy, true);
+        std::vector<DrawOp> ops = headless::inspect::drawOps();
+        ASSERT_FALSE(ops.empty()) << r.dx;
+        EXPECT_EQ(ops.front().kind, r.kind) << r.dx;
+    }
+}
+
+TEST_F(DialogsTest, AButtonIsItsCentredTitleInTwoRoundedFrames) {
+    dialog_fc* d = faceDrawn(nullptr, false);
+    ShowDialog_fc(d);
+    dialogitem_fc* b = MakeButtonItem_fc(d, "OK", &button1, true);
+    headless::inspect::clearDrawOps();
+    RedrawDialogItems_fc(d, &button1);
+    int frames = 0;
+    std::string title;
+    for (const DrawOp& op : headless::inspect::drawOps()) {
+        if (op.kind == DrawKind::RoundRect) ++frames;
+        if (op.kind == DrawKind::Text) title += op.text;
+    }
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(title, "OK");
+    b->hidden = true;
+    headless::inspect::clearDrawOps();
+    DrawDialogItem_fc(b, &button1);
+    EXPECT_TRUE(headless::inspect::drawOps().empty()) << "a hidden item is not drawn";
 }
 
 } // namespace

@@ -159,4 +159,46 @@ TEST_F(PopupsTest, TheBoxShowsACutCopyOrOnlyTheArrow) {
     }
 }
 
+TEST_F(PopupsTest, DrawingTheBox) {
+    dialog_fc* d = faceDrawn(nullptr, false);
+    ShowDialog_fc(d);
+    std::string wide(40, 'W');
+    struct Row {
+        const char* name;
+        const char* list;
+        int32_t width;
+        bool text;  // a run of text is drawn
+        bool arrow; // the arrow is copied
+    } rows[] = {
+        {"an empty list draws nothing", "", 120, false, false},
+        {"a wide entry is drawn cut", wide.c_str(), 120, true, true},
+        {"a narrow box has only its arrow", "ab", 55, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rect r{10, 10, 10 + row.width, 30};
+        dialogitem_fc* item = MakePopupItem_fc(d, nullptr, row.list, 1, &r, true, nullptr);
+        popuplayout_fc layout = PopupLayout__fc(popupOf(item));
+        headless::inspect::clearDrawOps();
+        DrawPopup_fc(item);
+        std::vector<DrawOp> ops = headless::inspect::drawOps();
+        if (!*row.list) {
+            EXPECT_TRUE(ops.empty());
+        }
+        std::string drawn;
+        int32_t arrowAt = -1;
+        for (const DrawOp& op : ops) {
+            if (op.kind == DrawKind::Text) drawn += op.text;
+            if (op.kind == DrawKind::CopyBits) arrowAt = op.box.left;
+        }
+        EXPECT_EQ(!drawn.empty(), row.text);
+        if (row.text) {
+            EXPECT_EQ(drawn, layout.text);
+            EXPECT_EQ(drawn.back(), '_');
+        }
+        EXPECT_EQ(arrowAt, row.arrow ? layout.arrowx : -1);
+        DisposeDialogItem_fc(item, false);
+    }
+}
+
 } // namespace

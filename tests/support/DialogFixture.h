@@ -1,10 +1,12 @@
-// Dialogs over the headless platform: the windowed face of FaceWindowFixture with the dialog
-// start run, the program's resources (template 440 with its "Popup" controls), and a child
+// Dialogs over the headless platform: the windowed face of FaceWindowFixture with graphics
+// and the dialog start run, the program's resources (template 440 with its "Popup" controls), and a child
 // procedure and command runner that keep every event the dialogs produce. Dialogs left open
 // are disposed.
 #pragma once
 
 #include "Basic/Types.h"
+#include "Face/FaceStart.h"
+#include "Win_Face/Graphics.h"
 #include "Platform/Dialog.h"
 #include "Platform/Queue.h"
 #include "Tarvek/app/AppMain.h"
@@ -44,6 +46,8 @@ class DialogFixture : public FaceWindowFixture {
         events.clear();
         refuseWindows = false;
         ASSERT_TRUE(UseProgramResources_fc());
+        InitGraphics_fc(true);
+        InitWinGraphics_fc(true);
         SetDialogHooks_fc(keepEvent, childProc);
         InitDialogs_fc(true, 0);
         InitDialogs_fc(true, 2);
@@ -54,6 +58,8 @@ class DialogFixture : public FaceWindowFixture {
             if (w->type == DIALOG_TYPE) DisposeDialog_fc(w);
         InitDialogs_fc(false, 2);
         SetDialogHooks_fc(nullptr, nullptr);
+        InitWinGraphics_fc(false);
+        InitGraphics_fc(false);
         ActiveDialog_fc = nullptr;
         FaceWindowFixture::TearDown();
         platform::useResources(platform::Resources{});
