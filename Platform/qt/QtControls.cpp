@@ -71,6 +71,16 @@ void reportEdited(WindowId id, QLineEdit* edit, bool textChanged) {
     reportInput(in);
 }
 
+// A label's text as shown: "&x" marks x as its mnemonic, "&&" is one '&'.
+QString withoutMnemonic(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return QString::fromStdString(shown);
+}
+
 void reportFocus(WindowId id) {
     if (syncing) return;
     RawInput in;
@@ -228,7 +238,7 @@ void sync(WindowId id, QWidget* widget) {
         bar->setValue(info.position);
         bar->setEnabled(scrollBarEnabled(id, which));
     } else if (auto* label = dynamic_cast<QLabel*>(widget)) {
-        label->setText(QString::fromStdString(controlText(id)));
+        label->setText(withoutMnemonic(controlText(id)));
     }
     syncing = false;
 }

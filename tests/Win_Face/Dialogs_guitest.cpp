@@ -56,12 +56,14 @@ int32_t keepEvent(event_fc* ev) {
     return 1;
 }
 
-// Lets Qt deliver what is waiting, then runs our pump on every message that came of it.
+// Lets Qt deliver what is waiting, then runs our pump on every message that came of it and
+// on the repaints due.
 void settle() {
     for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         Message m;
         while (peekQueue(m, {}, Msg::Created, Msg::Call, false)) PumpMessage_fc();
+        while (firstDirtyWindow()) pumpOne(tickCount());
     }
 }
 
@@ -117,6 +119,18 @@ TEST_F(DialogsGuiTest, TabEnterAndEscInATemplateDialog) {
     ShowDialog_fc(d);
     settle();
     ASSERT_EQ(ActiveDialog_fc, d) << "the dialog shown is the active one";
+    // Its popups are drawn by the face on the dialog's surface, under their controls.
+    QDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) shown = dialog;
+    ASSERT_NE(shown, nullptr);
+    QImage picture = shown->grab().toImage();
+    picture.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-template.png"));
+    Rect box = frameOf(item(d->hwnd, 540));
+    QSet<QRgb> colours;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) colours.insert(picture.pixel(x, y));
+    EXPECT_GE(colours.size(), 3) << "the popup's box, text and arrow";
     SetOSItemCaret_fc(510, 0, d);
     settle();
 
