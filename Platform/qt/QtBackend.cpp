@@ -805,6 +805,7 @@ class QtBackend : public Backend, public QObject {
         auto* canvas = new Canvas(dialog);
         canvas->setParent(d);
         canvas->setGeometry(0, 0, f.width(), f.height());
+        canvas->fillRect({0, 0, f.width(), f.height()}, screen().buttonFace); // a dialog's background
         modeless_[dialog.slot] = {dialog, d, canvas};
     }
 
@@ -897,40 +898,34 @@ class QtBackend : public Backend, public QObject {
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-        FrameWindow* frame = frameContaining(object);
-        WindowId window = frame ? frame->id() : taggedWindow(object);
-        if (!window) return false;
+        if (qtcontrols::replayingKey()) return false; // a key a control's procedure gave back
         auto* k = static_cast<QKeyEvent*>(event);
-        if (WindowId control = qtcontrols::controlOf(object)) {
-            // A control's keys go to its procedure, which gives them back to the widget.
-            KeyCode code = keyOf(k->key(), k->modifiers());
-            if (!code || !qtcontrols::takeKey(object, k, code)) return false;
-            RawInput in;
-            in.kind = event->type() == QEvent::KeyPress ? RawKind::KeyPress : RawKind::KeyRelease;
-            in.window = control;
-            in.key = code;
-            in.mods = modsOf(k->modifiers());
-            QString text = k->text();
-            if (text.size() == 1 && text[0].unicode() < 128 && text[0].isPrint()) in.text = static_cast<char>(text[0].unicode());
-            in.screen = cursor();
-            reportInput(in);
-            return true;
+        KeyCode code = keyOf(k->key(), k->modifiers());
+        // A control's keys go to the control (an edit's are taken from Qt and given back by its
+        // procedure); a dialog's to the dialog; the rest to the frame.
+        WindowId control = qtcontrols::controlOf(object);
+        bool taken = control && code && qtcontrols::takeKey(object, k, code);
+        WindowId window = control ? control : taggedWindow(object);
+        if (!window) {
+            FrameWindow* frame = frameContaining(object);
+            window = frame ? frame->id() : WindowId{};
         }
+        if (!window) return false;
         // A key a child ignores travels on to its parents as the same event: report it once.
-        if (k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_) return false;
+        if (!taken && k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_) return false;
         lastKey_ = k;
         lastKeyTime_ = k->timestamp();
         lastKeyType_ = k->type();
         RawInput in;
         in.kind = event->type() == QEvent::KeyPress ? RawKind::KeyPress : RawKind::KeyRelease;
         in.window = window;
-        in.key = keyOf(k->key(), k->modifiers());
+        in.key = code;
         in.mods = modsOf(k->modifiers());
         QString text = k->text();
         if (text.size() == 1 && text[0].unicode() < 128 && text[0].isPrint()) in.text = static_cast<char>(text[0].unicode());
         in.screen = cursor();
         if (in.key) reportInput(in);
-        return false;
+        return taken;
     }
 
   private:

@@ -276,6 +276,8 @@ bool replayKey(WindowId id, QWidget* widget, const Message& key) {
     return false;
 }
 
+bool replayingKey() { return replaying; }
+
 void forget(WindowId id) { keptKeys.erase(id.slot); }
 
 Size baseUnits(const char* family, int32_t points) {

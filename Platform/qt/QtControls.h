@@ -24,6 +24,8 @@ WindowId controlOf(const QObject* object);
 bool takeKey(QObject* object, QKeyEvent* event, KeyCode code);
 // Gives a kept key back to the widget; false when none of that key is kept.
 bool replayKey(WindowId control, QWidget* widget, const Message& key);
+// True while a kept key is being given back (the filter lets it through).
+bool replayingKey();
 // Forgets the keys kept for a control being destroyed.
 void forget(WindowId control);
 // Pixels of 4 horizontal and 8 vertical dialog units of the font.

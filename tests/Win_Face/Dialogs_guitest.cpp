@@ -12,6 +12,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
+#include "Platform/Window.h"
 #include "Platform/qt/QtBackend.h"
 #include "Tarvek/app/AppMain.h"
 #include "Win_Face/DialogControls.h"
@@ -96,8 +97,14 @@ class DialogsGuiTest : public ::testing::Test {
         InitDialogs_fc(true, 0);
         InitDialogs_fc(true, 2);
         seen.clear();
+        // The template dialogs belong to the frame, as in the program: keys must still be theirs.
+        registerWindowClass({"TestFrame", [](WindowId, Message&) -> intptr_t { return 0; }, false, 0});
+        hwndFrame__fc = createWindow({WindowKind::TopLevel, "TestFrame", "Tarvek", {}, 0, {}, 0});
+        showWindow(hwndFrame__fc, ShowState::Normal);
     }
     void TearDown() override {
+        destroyWindow(hwndFrame__fc);
+        hwndFrame__fc = {};
         InitDialogs_fc(false, 2);
         InitWinGraphics_fc(false);
         InitWindows_fc(false, 2);
