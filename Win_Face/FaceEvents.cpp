@@ -13,13 +13,25 @@
 #include "Win_Face/Toolbar.h"
 #include "Win_Face/FaceWindows.h"
 
+#include <map>
 #include <strings.h>
+#include <utility>
 
 using namespace platform;
 
 namespace {
 
 const toolbutton_fc* (*toolbuttonlookup)(int32_t) = nullptr;
+
+// Where each window's client origin lay on the screen at its last mouse message (screen point
+// less client point), so that a polled mouse position can be read in the window's client.
+std::map<uint32_t, std::pair<WindowId, Point>> clientOrigins;
+
+void noteClientOrigin(const Message& msg) {
+    if (!std::holds_alternative<MouseP>(msg.params) || !msg.window) return;
+    Point client = msg.as<MouseP>().client;
+    clientOrigins[msg.window.slot] = {msg.window, {msg.screen.x - client.x, msg.screen.y - client.y}};
+}
 
 const toolbutton_fc* toolButtonOf(int32_t command) {
     return toolbuttonlookup ? toolbuttonlookup(command) : ToolButtonOfCommand_fc(command);
@@ -196,6 +208,7 @@ bool EventFromMessage_fc(event_fc* ev, window_fc* given) {
     ev->key = 0;
     ev->ch = 0;
     ev->window = windowOf(msg, given);
+    noteClientOrigin(msg);
     if (ev->window && ev->window->type == DIALOG_TYPE && ev->window->closing) return ev->kind = -1, false;
     // Client and logical coordinates are the same until windows have mappings.
     ev->local = std::holds_alternative<MouseP>(msg.params) ? msg.as<MouseP>().client : msg.screen;
@@ -246,9 +259,16 @@ event_fc* NextEvent_fc() {
 
 bool MouseButtonDown_fc() { return buttonDownNow(MouseButton::Left); }
 
+// In the window's client, as its last mouse message placed it on the screen; the screen's
+// point when the window had none. Client and logical coordinates are the same until windows
+// have mappings.
 Point* GetMousePoint_fc(Point* out, window_fc* window) {
-    (void)window; // client and logical coordinates are the screen's until windows have geometry
     *out = cursorNow();
+    if (!window || !window->hwnd) return out;
+    auto it = clientOrigins.find(window->hwnd.slot);
+    if (it == clientOrigins.end() || it->second.first != window->hwnd) return out;
+    out->x -= it->second.second.x;
+    out->y -= it->second.second.y;
     return out;
 }
 
