@@ -23,6 +23,7 @@
 #include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewScreen.h"
+#include "Net_Edit/model/ViewScrolls.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/RepaintMarks.h"
@@ -364,7 +365,19 @@ class NetWindowScreen : public ViewScreen_vn {
 
 NetWindowScreen netscreen;
 
+// Find Next, nudges and spreading ask the window to bring what they touched into view.
+const viewscrolls_vn netscrolls = {
+    [](vnet* view, const rect& box) { return view->ShowRect(box); },
+    [](vnet* view, int32_t x, int32_t y) { return view->KeepVisible(x, y); },
+};
+
 }  // namespace
 
-void InstallNetWindows_vn() { SetViewScreen_vn(&netscreen); }
-void UninstallNetWindows_vn() { SetViewScreen_vn(nullptr); }
+void InstallNetWindows_vn() {
+    SetViewScreen_vn(&netscreen);
+    SetViewScrolls_vn(&netscrolls);
+}
+void UninstallNetWindows_vn() {
+    SetViewScreen_vn(nullptr);
+    SetViewScrolls_vn(nullptr);
+}
