@@ -24,10 +24,12 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/WhenStarted.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -66,9 +68,12 @@ int runProgram(std::function<void()> act) {
     WinDisplay_fc display;
     SetDisplay_fc(&display);
     RegisterViewModel_vn();
-    QTimer::singleShot(0, [act] {
+    WhenProgramStarted([act] {
         act();
         UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
+        // Closed as by its close box, so that every window (the Messages window too) goes.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
         requestQuit(0);
     });
     int code = TarvekMain();

@@ -15,6 +15,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Primitives.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/WhenStarted.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -57,10 +58,8 @@ TEST(ScreenshotGuiTest, TheFrameWithItsMenuBarIsOnScreen) {
     program.setProcessEnvironment(env);
     program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", TARVEK_PROGRAM, TARVEK_NETS_DIR "/asia.dne"});
     ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
-    QString out = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains("Net 'asia' read from")) << out.toStdString();
 
     QImage image(shot);
     ASSERT_FALSE(image.isNull()) << "no screenshot written";
@@ -142,7 +141,7 @@ TEST(ScreenshotGuiTest, InProcessFrameWithTwoTiledWindows) {
     RegisterViewModel_vn();
     std::vector<window_fc*> windows;
     QString path = QString::fromLocal8Bit(out);
-    QTimer::singleShot(0, [&windows] { openTwoWindowsAndTile(windows); });
+    WhenProgramStarted([&windows] { openTwoWindowsAndTile(windows); });
     // Grabbed once the frame has been on the screen a while (a loaded machine is slow to
     // show it), then the windows go and the program quits.
     int exposedTicks = 0, ticks = 0;

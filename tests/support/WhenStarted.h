@@ -1,0 +1,15 @@
+// Running a test's steps inside the program once its environment is fully started. The
+// start itself makes windows (the Messages window at stage 20), and Qt delivers queued
+// timers while it does: a step queued before the start would run on a half-started engine.
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+
+#include "Basic/EnvironRecord.h"
+
+inline void WhenProgramStarted(std::function<void()> step) {
+    if (env_sy && env_sy->startstage == FULLY_STARTED_STAGE) return step();
+    QTimer::singleShot(10, [step] { WhenProgramStarted(step); });
+}
