@@ -24,6 +24,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Popups.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/InnerShotRun.h"
 
 #include <QApplication>
 #include <QColor>
@@ -243,21 +244,8 @@ TEST(DialogsScreenshotGuiTest, AFaceDrawnDialogOnScreen) {
     if (std::getenv("TARVEK_DIALOG_SHOT")) GTEST_SKIP() << "the inner run";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString shot = dir.filePath("dialog.png");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVEK_DIALOG_SHOT", shot);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    QString self = QFileInfo("/proc/self/exe").symLinkTarget();
-    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", self,
-                         "--gtest_filter=DialogsScreenshotGuiTest.InProcessFaceDrawnDialog"});
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString()
-                                     << program.readAllStandardError().toStdString();
-    QImage image(shot);
-    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    QImage image = RunInnerShot(xvfb, "DialogsScreenshotGuiTest.InProcessFaceDrawnDialog", "TARVEK_DIALOG_SHOT", dir);
+    ASSERT_FALSE(image.isNull());
     image.save(QString(TARVEK_SHOT_KEPT));
     EXPECT_GE(image.width(), 640);
     EXPECT_GE(image.height(), 480);
