@@ -18,20 +18,11 @@
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/ProbEditTable.h"
 #include "support/GraphNets.h"
+#include "support/ProbEditors.h"
 #include "support/StartedEnvFixture.h"
 #include "support/StateSnapshot.h"
 
 namespace {
-
-struct EditorDeleter {
-    void operator()(ProbEdit* ed) const { FreeProbEdit_vn(ed); }
-};
-using Editor = std::unique_ptr<ProbEdit, EditorDeleter>;
-
-struct RowRecorder : ProbEditScreen_vn {
-    std::vector<int32_t> rows;
-    void GoToRow(int32_t row) override { rows.push_back(row); }
-};
 
 constexpr float U = UNDEF_FLT;
 constexpr float X = IMPOSS_FLT;

@@ -19,19 +19,10 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "support/GraphNets.h"
+#include "support/ProbEditors.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {
-
-struct EditorDeleter {
-    void operator()(ProbEdit* ed) const { FreeProbEdit_vn(ed); }
-};
-using Editor = std::unique_ptr<ProbEdit, EditorDeleter>;
-
-struct RowRecorder : ProbEditScreen_vn {
-    std::vector<int32_t> rows;
-    void GoToRow(int32_t row) override { rows.push_back(row); }
-};
 
 class ProbEditTableTest : public StartedEnvFixture {
   protected:
