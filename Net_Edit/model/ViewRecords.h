@@ -435,6 +435,12 @@ struct vnet {
     // Alt held (`keepends`) leaves a nudged link's ends where they are.
     void NudgeSelection(int32_t dx, int32_t dy, bool keepends = false);
 
+    // ---- Mouse editing (built with the window, above the view model) ----
+    // A press of the left or right button at a point of the drawing.
+    void MouseDown(int32_t x, int32_t y, bool dbl, bool right);
+    // The mouse rested at a point: a tip for the node or link there.
+    void ShowHoverTip(int32_t x, int32_t y);
+
     // ---- Selection and its marks ----
     void ClearSelection();
     void SelectAll();
