@@ -7,3 +7,5 @@ void OpenProbEdit_vn(bnode*) {}
 void OpenProbEditAtRow_vn(bnode*, const int32_t*) {}
 
 bool NetHasProbEdit_vn(const bnet*) { return false; }
+
+bool ProbEditNodeChanging_vn(ProbEdit*, int32_t, bool) { return true; }

@@ -1,0 +1,64 @@
+// The dialog list of a view, kept in the order the dialogs opened.
+
+#include "Net_Edit/model/ViewDialogs.h"
+
+#include <algorithm>
+
+#include "Basic/Memory.h"
+#include "Basic/Types.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Net_Edit/model/NodeDialogEdits.h"
+#include "Net_Edit/model/ProbEditTable.h"
+#include "Net_Edit/model/ViewRecords.h"
+
+namespace {
+uint16_t typeof(const void* record) { return record ? *static_cast<const uint16_t*>(record) : 0; }
+}  // namespace
+
+vnet* DialogViewOf_vn(const bnode* node) {
+    const bnet* net = node ? node->innet : nullptr;
+    if (!net || !net->visnet || net->visnet->count <= 0) return nullptr;
+    return net->visnet->items[0];
+}
+
+bnode* NodeDialogNode_vn(const void* record) {
+    switch (typeof(record)) {
+    case BNDDIALOG_TYPE: return static_cast<const bnddialog*>(record)->node;
+    case PROBEDIT_TYPE: return static_cast<const ProbEdit*>(record)->node;
+    default: return nullptr;
+    }
+}
+
+void* NodeDialogWindow_vn(const void* record) {
+    switch (typeof(record)) {
+    case BNDDIALOG_TYPE: return static_cast<const bnddialog*>(record)->dialog;
+    case PROBEDIT_TYPE: return static_cast<const ProbEdit*>(record)->dialog;
+    default: return nullptr;
+    }
+}
+
+void AddViewDialog_vn(vnet* view, void* record) {
+    if (!view || !record) return;
+    view->dialogs = static_cast<void**>(renewmem_ut(view->dialogs, sizeof(void*) * (view->numdialogs + 1)));
+    view->dialogs[view->numdialogs++] = record;
+}
+
+bool RemoveViewDialog_vn(vnet* view, const void* record) {
+    if (!view || !record) return false;
+    void** end = view->dialogs + view->numdialogs;
+    void** found = std::find(view->dialogs, end, record);
+    if (found == end) return false;
+    std::copy(found + 1, end, found);
+    --view->numdialogs;
+    return true;
+}
+
+void* FindViewDialog_vn(const vnet* view, const bnode* node, int32_t type) {
+    if (!view) return nullptr;
+    for (int32_t i = 0; i < view->numdialogs; ++i) {
+        void* record = view->dialogs[i];
+        if (typeof(record) == type && NodeDialogNode_vn(record) == node) return record;
+    }
+    return nullptr;
+}
