@@ -29,6 +29,8 @@ struct ControlRec {
     std::string undoText;
     edit::Selection undoSel;
     bool defaultLook = false;
+    std::optional<FontSpec> font;
+    edit::FirstVisible first;
 };
 
 std::map<uint32_t, ControlRec> controls; // by slot
@@ -74,6 +76,27 @@ int32_t stepOn(const std::string& t, int32_t at) {
     ++at;
     while (at < n && continuation(t[size_t(at)])) ++at;
     return at;
+}
+
+// Characters from the caret's line start to the caret; a CR before a line's end is no column.
+int32_t caretColumn(const std::string& t, int32_t caret) {
+    size_t lf = caret > 0 ? t.rfind('\n', size_t(caret) - 1) : std::string::npos;
+    int32_t column = 0;
+    for (size_t i = lf == std::string::npos ? 0 : lf + 1; i < size_t(caret); ++i)
+        if (!continuation(t[i]) && t[i] != '\r') ++column;
+    return column;
+}
+
+// The rows and columns of text the control shows, by the no-display metric of its font
+// (em height h: lines h + h / 4 high, characters 3h / 5 wide); at least one of each.
+std::pair<int32_t, int32_t> visibleCells(WindowId w, const ControlRec& r) {
+    int32_t em = 12;
+    if (r.font && r.font->height < 0) em = -r.font->height;
+    else if (r.font && r.font->height > 0) em = r.font->height * 4 / 5;
+    em = std::max(em, 1);
+    Rect f = frameOf(w);
+    int32_t width = f.width() - r.margins.left - r.margins.right;
+    return {std::max(1, f.height() / (em + em / 4)), std::max(1, width / std::max(1, em * 3 / 5))};
 }
 
 // From the anchor to the caret, in either order.
@@ -204,6 +227,7 @@ void setControlText(WindowId control, const std::string& text) {
     r->sel = {0, 0};
     r->caretAtStart = false;
     r->undoable = false;
+    r->first = {};
     changed(control);
     tellParent(control, notice::EditChanged);
 }
@@ -235,6 +259,18 @@ void setDefaultLook(WindowId button, bool on) {
 bool hasDefaultLook(WindowId button) {
     ControlRec* r = recOf(button);
     return r && r->defaultLook;
+}
+
+void setFont(WindowId control, FontId font) {
+    ControlRec* r = recOf(control);
+    if (!r) return;
+    r->font = fontSpec(font);
+    changed(control);
+}
+
+std::optional<FontSpec> fontOf(WindowId control) {
+    ControlRec* r = recOf(control);
+    return r ? r->font : std::nullopt;
 }
 
 namespace edit {
@@ -327,6 +363,24 @@ void setLimit(WindowId control, int32_t bytes) {
     if (ControlRec* r = recOf(control)) r->limit = std::max(bytes, 0);
 }
 
+void scrollToCaret(WindowId control) {
+    ControlRec* r = recOf(control);
+    if (!r || (platformStarted() && backend().scrollCaretIntoView(control))) return;
+    int32_t caret = r->caretAtStart ? r->sel.start : r->sel.end;
+    int32_t line = int32_t(std::count(r->text.begin(), r->text.begin() + caret, '\n'));
+    int32_t column = caretColumn(r->text, caret);
+    auto [rows, columns] = visibleCells(control, *r);
+    // The least move that shows the caret, each way.
+    r->first.line = std::clamp(r->first.line, line - rows + 1, line);
+    r->first.column = std::clamp(r->first.column, column - columns + 1, column);
+    changed(control);
+}
+
+FirstVisible firstVisible(WindowId control) {
+    ControlRec* r = recOf(control);
+    return r ? r->first : FirstVisible{};
+}
+
 } // namespace edit
 
 void forgetControl(WindowId window) {
@@ -339,6 +393,12 @@ void forgetControl(WindowId window) {
 void noteEdited(const RawInput& in) {
     ControlRec* r = recOf(in.window);
     if (!r) return;
+    // Typing that would pass the limit is refused whole: the widget goes back to the model.
+    if (in.textChanged && r->limit > 0 && in.edited.size() > size_t(r->limit) && in.edited.size() > r->text.size()) {
+        changed(in.window);
+        postTo(parentOf(in.window), noticeMessage(in.window, notice::EditFull));
+        return;
+    }
     r->text = in.edited;
     int32_t n = int32_t(r->text.size());
     r->sel = {std::clamp(std::min(in.selection[0], in.selection[1]), 0, n),

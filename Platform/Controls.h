@@ -7,9 +7,11 @@
 #pragma once
 
 #include "Platform/Basics.h"
+#include "Platform/Draw.h"
 #include "Platform/Message.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -63,6 +65,12 @@ WindowId focusWindow();
 void setDefaultLook(WindowId button, bool on);
 bool hasDefaultLook(WindowId button);
 
+// The font a control shows its text in. The control keeps the font's description, so the
+// caller may release the font at once; an unknown font gives back the toolkit's own, which is
+// also what a control has until it is given one (none).
+void setFont(WindowId control, FontId font);
+std::optional<FontSpec> fontOf(WindowId control);
+
 namespace edit {
 struct Selection {
     int32_t start = 0, end = 0;
@@ -90,6 +98,15 @@ void setTabStops(WindowId control, int32_t units);
 int32_t tabStops(WindowId control);
 // At most `bytes` of text (0: no limit of ours); typing past it tells the parent EditFull.
 void setLimit(WindowId control, int32_t bytes);
+// Scrolls the least that brings the caret into view. A native widget does it by its own
+// measures; without one the model's first visible line and column follow the caret, the
+// rows and columns that fit worked out from the control's size, margins and font (the
+// no-display metric). New text scrolls back to the start.
+void scrollToCaret(WindowId control);
+struct FirstVisible {
+    int32_t line = 0, column = 0; // column: characters from the line's start
+};
+FirstVisible firstVisible(WindowId control);
 } // namespace edit
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "Platform/Resources.h"
 #include "Platform/Window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <vector>
@@ -33,6 +34,7 @@ struct DialogState {
     int32_t defaultId = 0;
     size_t focus = 0;
     std::vector<ItemState> items;
+    bool closeBox = true;
 };
 
 std::map<uint32_t, DialogState> dialogs; // by the dialog window's slot
@@ -83,7 +85,7 @@ void postCancel(WindowId dialog) {
 intptr_t dialogProc(WindowId dialog, Message& msg) {
     DialogState* d = stateOf(dialog);
     if (d && d->procedure && d->procedure(dialog, msg)) return 0;
-    if (msg.kind == Msg::CloseAsked) postCancel(dialog);
+    if (msg.kind == Msg::CloseAsked && (!d || d->closeBox)) postCancel(dialog);
     // A modeless dialog's state goes with its window.
     if (msg.kind == Msg::Destroying && d && !d->scope) {
         if (platformStarted()) backend().dialogClosing(dialog);
@@ -162,12 +164,23 @@ WindowId makeItem(WindowId dialog, const DialogSpec& spec, const DialogItemSpec&
     }
 }
 
+// The template's font at the screen's resolution, for the items of a modeless dialog.
+FontId templateFont(const DialogSpec& spec) {
+    FontSpec font;
+    font.family = spec.font;
+    font.height = -std::max(1, spec.points * screen().dpi / 72);
+    return makeFont(font);
+}
+
 void makeItems(WindowId dialog, DialogState& d, const DialogSpec& spec) {
+    FontId font = d.scope == nullptr ? templateFont(spec) : FontId{};
     for (const DialogItemSpec& s : spec.items) {
         WindowId w = makeItem(dialog, spec, s, d.scope == nullptr);
+        if (font && w) setFont(w, font);
         d.items.push_back({s.kind, s.id, w, s.text});
         if (s.isDefault) d.defaultId = s.id;
     }
+    if (font) release(font);
     d.focus = d.items.size();
     for (size_t i = 0; i < d.items.size(); ++i)
         if (focusable(d.items[i])) {
@@ -289,6 +302,18 @@ WindowId focusedItem(WindowId dialog) {
 }
 
 void clickItem(WindowId dialog, int32_t id) { postCommand(dialog, id); }
+
+void enableCloseBox(WindowId dialog, bool on) {
+    DialogState* d = stateOf(dialog);
+    if (!d || d->closeBox == on) return;
+    d->closeBox = on;
+    if (platformStarted()) backend().closeBoxChanged(dialog);
+}
+
+bool closeBoxEnabled(WindowId dialog) {
+    DialogState* d = stateOf(dialog);
+    return !d || d->closeBox;
+}
 
 BoxAnswer messageBox(const BoxSpec& spec) {
     ModalScope scope(spec.owner);

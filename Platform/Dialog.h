@@ -43,6 +43,10 @@ int32_t defaultButton(WindowId dialog);
 WindowId focusedItem(WindowId dialog);
 // What a click on the item does: its Command reaches the dialog through the queue.
 void clickItem(WindowId dialog, int32_t id);
+// A dialog's close box: while disabled it is shown so and does nothing (no Command 2), as a
+// dialog whose only way out is its own button needs. Esc still gives Command 2.
+void enableCloseBox(WindowId dialog, bool on);
+bool closeBoxEnabled(WindowId dialog);
 
 BoxAnswer messageBox(const BoxSpec& spec);
 

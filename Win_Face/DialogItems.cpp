@@ -10,6 +10,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
+#include "Win_Face/DeviceFonts.h"
 #include "Win_Face/DialogControls.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceWindows.h"
@@ -136,6 +137,7 @@ dialogitem_fc* MakeTextEditItem_fc(dialog_fc* dlog, const char* text, void*, con
     }
     item->object = new textedit_fc{TEXTEDIT_DLGITEM_TYPE, fo, edit};
     EditProc__fc = replaceProcedure(edit, TextEditKeyFilter_fc);
+    setFont(edit, SystemFontOf_fc(fo));
     edit::setMargins(edit, 0, 0);
     SetControlText_fc(edit, text);
     if (!dlog->focusitem) dlog->focusitem = item;

@@ -121,3 +121,5 @@ void ControlText_fc::setLimit(int32_t limit) {
     limit_ = limit;
     platform::edit::setLimit(control_, limit);
 }
+
+void ControlText_fc::scrollToCaret() { platform::edit::scrollToCaret(control_); }

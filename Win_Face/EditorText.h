@@ -28,6 +28,7 @@ class EditText_fc {
     virtual bool canUndo() const = 0;
     virtual void undo() = 0;
     virtual void setLimit(int32_t limit) = 0;
+    // Brings the caret into view; text in memory has no view.
     virtual void scrollToCaret() {}
     // The notices the owner gets: every change, and typing refused at the limit.
     std::function<void(EditNotice_fc)> notify;
@@ -77,6 +78,7 @@ class ControlText_fc : public EditText_fc {
     bool canUndo() const override;
     void undo() override;
     void setLimit(int32_t limit) override;
+    void scrollToCaret() override;
 
   private:
     platform::WindowId control_;

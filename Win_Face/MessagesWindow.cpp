@@ -105,4 +105,7 @@ void AddMessagesText_fc(EditText_fc& control, bool* endedwithcr, const char* tex
     *endedwithcr = endscr;
     control.select(from, end);
     control.replaceSelection(add, false);
+    // The newest line in view, from its start: a long line must not leave the window
+    // scrolled sideways.
+    control.scrollToCaret();
 }

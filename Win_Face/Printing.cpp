@@ -328,6 +328,8 @@ void CancelPrinting_fc() {
 bool PrintingDlgProc_fc(WindowId dialog, Message& message) {
     if (message.kind == Msg::DialogInit) {
         setItemText(dialog, PRINTING_DOC_ITEM_fc, static_cast<const char*>(dialogParam(dialog)));
+        // Only Cancel ends the job: the close box would end it behind the button's back.
+        enableCloseBox(dialog, false);
         return true;
     }
     if (message.kind == Msg::Command) {

@@ -86,18 +86,38 @@ std::unique_ptr<EditText_fc> makeControl(WindowId hwnd) {
     return std::make_unique<ControlText_fc>(control);
 }
 
+// An editor's font at `unitsPerInch`: a font of s points is s * unitsPerInch / 72 units high.
+FontId editorFont(const FontChoice_fc& choice, int32_t unitsPerInch) {
+    FontSpec spec;
+    spec.family = choice.family;
+    spec.height = -std::max(1, static_cast<int32_t>(int64_t(choice.tenths) * unitsPerInch / 720));
+    spec.weight = choice.bold ? 700 : 400;
+    spec.italic = choice.italic;
+    return makeFont(spec);
+}
+
+WindowId controlOf(const texteditor_fc* editor) {
+    auto* control = dynamic_cast<const ControlText_fc*>(editor->control.get());
+    return control ? control->control() : WindowId{};
+}
+
+// The control shows the text in the editor's font; its margins stay as they are.
+void showEditorFont(const texteditor_fc* editor) {
+    WindowId control = controlOf(editor);
+    if (!control) return;
+    FontId font = editorFont(editor->font, screen().dpi);
+    setFont(control, font);
+    release(font);
+}
+
 texteditor_fc* newEditorRecord(WindowId hwnd) {
     auto* editor = new texteditor_fc;
     editor->font = EditorLogFont__fc;
     editor->control = makeControl(hwnd);
     editor->control->setLimit(TEXT_LIMIT_fc);
     editor->control->notify = [editor](EditNotice_fc n) { noticeOf(editor, n); };
+    showEditorFont(editor);
     return editor;
-}
-
-WindowId controlOf(const texteditor_fc* editor) {
-    auto* control = dynamic_cast<const ControlText_fc*>(editor->control.get());
-    return control ? control->control() : WindowId{};
 }
 
 void freeEditorRecord(texteditor_fc* editor) {
@@ -283,6 +303,7 @@ void chooseFont(texteditor_fc* editor) {
     if (!CurrentDisplay_fc().ChooseFont(&choice)) return;
     EditorLogFont__fc = choice;
     editor->font = choice;
+    showEditorFont(editor);
 }
 
 void startSearch(texteditor_fc* editor) { editor->control->selection(nullptr, &editor->searchpos); }
@@ -334,8 +355,7 @@ texteditor_fc* MakeTextEditor_fc(bool messages, bool minimised, const rect* plac
     }
     WindowId top = activeChild(hwndClient__fc);
     bool maximise = !minimised && top && showStateOf(top) == ShowState::Maximised;
-    Placement placement;
-    placement.hBar = placement.vBar = true;
+    Placement placement; // no scroll bars of its own: the edit control has them
     if (place && place->left >= 0) placement.frame = Rect{place->left, place->top, place->right, place->bottom};
     CreateSpec spec{WindowKind::MdiChild, "TextEditor", messages ? "Messages" : "Text Editor", hwndClient__fc,
                     ChildCounter__fc++, {}, 0};
@@ -628,16 +648,6 @@ intptr_t TextEditorWndProc_fc(WindowId hwnd, Message& message) {
 
 namespace {
 
-// The editor's font at 90 units an inch: a font of s points is s * 90 / 72 units high.
-platform::FontId editorFont(const texteditor_fc* editor) {
-    platform::FontSpec spec;
-    spec.family = editor->font.family;
-    spec.height = -std::max(1, static_cast<int32_t>(int64_t(editor->font.tenths) * 90 / 720));
-    spec.weight = editor->font.bold ? 700 : 400;
-    spec.italic = editor->font.italic;
-    return platform::makeFont(spec);
-}
-
 // The page at 90 units an inch on a context of the printer's device.
 void mapNinetyPerInch(platform::ContextId context, const editorlayout_fc& layout) {
     platform::Mapping m;
@@ -660,7 +670,7 @@ int32_t EditorPrintLayout_fc(texteditor_fc* editor, editorlayout_fc* layout) {
     device.size = {layout->page.x, layout->page.y};
     platform::ContextId info = platform::makeRecordingContext(device);
     mapNinetyPerInch(info, *layout);
-    platform::FontId font = editorFont(editor);
+    platform::FontId font = editorFont(editor->font, 90);
     platform::FontId was = platform::use(info, font);
     platform::TextMetrics m = platform::textMetrics(info);
     platform::use(info, was);
@@ -688,7 +698,7 @@ int32_t printEditorPage(texteditor_fc* editor, const editorlayout_fc& layout, in
     result = SetPrintPageMapping_fc(&editor->printer, w, h, 0, 0);
     if (result >= 0 && ggrcon) {
         platform::ContextId context = ggrcon->hdc;
-        platform::FontId font = editorFont(editor);
+        platform::FontId font = editorFont(editor->font, 90);
         platform::FontId was = platform::use(context, font);
         int32_t lines = editor->control->lineCount();
         for (int32_t i = 0; i < layout.linesperpage; ++i) {

@@ -145,6 +145,10 @@ class Backend {
     // A key message reaching a control's own procedure: true when the native widget took it
     // (and reports what it did as Edited input); false leaves it to the core's model.
     virtual bool controlKey(WindowId control, const Message& key) { (void)control, (void)key; return false; }
+    // Brings an edit's caret into view by the widget's own measures; false without a widget.
+    virtual bool scrollCaretIntoView(WindowId control) { (void)control; return false; }
+    // A dialog's close box was enabled or disabled (`closeBoxEnabled`).
+    virtual void closeBoxChanged(WindowId dialog) { (void)dialog; }
     // A modeless template dialog is about to get its controls; it shows when shown.
     virtual void modelessOpening(WindowId dialog, const DialogSpec& spec) { (void)dialog, (void)spec; }
     // The pixels of 4 horizontal and 8 vertical dialog units of a template font: by default

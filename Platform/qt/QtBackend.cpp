@@ -46,6 +46,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -735,6 +736,7 @@ class QtBackend : public Backend, public QObject {
             itemTextSet(id, itemText(dialog, s.id));
         }
         dialogs_[dialog.slot] = d;
+        if (!closeBoxEnabled(dialog)) showCloseBox(d, false);
         d->show();
         if (WindowId f = focusedItem(dialog)) focusItem(f);
     }
@@ -793,6 +795,30 @@ class QtBackend : public Backend, public QObject {
     bool controlKey(WindowId id, const Message& key) override {
         QWidget* w = controlOf(id);
         return w && qtcontrols::replayKey(id, w, key);
+    }
+
+    bool scrollCaretIntoView(WindowId id) override {
+        QWidget* w = controlOf(id);
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->ensureCursorVisible();
+        return w != nullptr; // a line edit keeps its caret in view itself
+    }
+
+    void closeBoxChanged(WindowId dialog) override {
+        auto modal = dialogs_.find(dialog.slot);
+        if (modal != dialogs_.end()) return showCloseBox(modal->second, closeBoxEnabled(dialog));
+        auto modeless = modeless_.find(dialog.slot);
+        if (modeless != modeless_.end() && modeless->second.id == dialog)
+            showCloseBox(modeless->second.dialog, closeBoxEnabled(dialog));
+    }
+
+    // The title bar keeps its title; the close button comes and goes (a shown window is
+    // shown again, as changing its flags hides it).
+    static void showCloseBox(QWidget* dialog, bool on) {
+        if (dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint) == on) return;
+        bool shown = dialog->isVisible();
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dialog->setWindowFlag(Qt::WindowCloseButtonHint, on);
+        if (shown) dialog->show();
     }
 
     // A modeless template: a dialog of ours over the frame, with a surface beneath its controls.

@@ -1,27 +1,37 @@
-// Control widgets: line edits, push buttons, scroll bars, size grips, labels, and the plain
-// mouse-taking widget of a program's own class (which paints nothing: what it shows is drawn
-// on its dialog's surface beneath it).
+// Control widgets: line edits, multi-line edits, push buttons, scroll bars, size grips,
+// labels, and the plain mouse-taking widget of a program's own class (which paints nothing:
+// what it shows is drawn on its dialog's surface beneath it). A multi-line edit holds the
+// model's text with every line end as one break; changes either way pass as the differing
+// middle only, so line ends and bytes the user did not touch stay as they were.
 #include "Platform/qt/QtControls.h"
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "Platform/backend/Backend.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 #include <strings.h>
+#include <vector>
 
 namespace platform::qtcontrols {
 
@@ -38,6 +48,7 @@ struct KeptKey {
 std::map<uint32_t, std::deque<KeptKey>> keptKeys;
 bool replaying = false;
 bool syncing = false;
+bool reporting = false; // a widget is telling the core what the user did
 
 bool classIs(WindowId w, const char* name) { return strcasecmp(classOf(w).c_str(), name) == 0; }
 
@@ -56,6 +67,14 @@ int indexOfBytes(const QString& text, int32_t bytes) {
     return QString::fromUtf8(utf8.left(bytes)).size();
 }
 
+// Input reported while the core may answer it by changing the control again: the widget
+// follows that change once its own handler has ended.
+void reportFromWidget(const RawInput& in) {
+    reporting = true;
+    reportInput(in);
+    reporting = false;
+}
+
 void reportEdited(WindowId id, QLineEdit* edit, bool textChanged) {
     if (syncing) return;
     RawInput in;
@@ -68,7 +87,7 @@ void reportEdited(WindowId id, QLineEdit* edit, bool textChanged) {
     in.selection[0] = bytesBefore(text, start);
     in.selection[1] = bytesBefore(text, end);
     in.textChanged = textChanged;
-    reportInput(in);
+    reportFromWidget(in);
 }
 
 // A label's text as shown: "&x" marks x as its mnemonic, "&&" is one '&'.
@@ -106,6 +125,148 @@ class LineEdit : public QLineEdit {
 
   private:
     WindowId id_;
+};
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// The model's text as the widget holds it: each line end (CR LF, LF or a lone CR) one break,
+// each character as it decodes (a byte that does not decode one replacement character), and
+// for each unit of it the byte of the model's text where its character starts (one more
+// entry for the end).
+struct Shown {
+    QString text;
+    std::vector<int32_t> byteAt{0};
+
+    explicit Shown(const std::string& bytes) {
+        byteAt.clear();
+        size_t n = bytes.size();
+        for (size_t i = 0; i < n;) {
+            auto c = static_cast<unsigned char>(bytes[i]);
+            size_t len = 1;
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') len = 2;
+            else if (c >= 0xc0)
+                while (len < (c >= 0xf0 ? 4u : c >= 0xe0 ? 3u : 2u) && i + len < n && continuation(bytes[i + len])) ++len;
+            QString piece = c == '\r' || c == '\n' ? QString(QChar('\n')) : QString::fromUtf8(bytes.data() + i, qsizetype(len));
+            byteAt.insert(byteAt.end(), size_t(piece.size()), int32_t(i));
+            text += piece;
+            i += len;
+        }
+        byteAt.push_back(int32_t(n));
+    }
+    int unitOf(int32_t byte) const {
+        return int(std::lower_bound(byteAt.begin(), byteAt.end(), byte) - byteAt.begin());
+    }
+};
+
+// Where two texts differ: `prefix` units alike at the start, `suffix` at the end, never
+// splitting a character of two units.
+struct Difference {
+    int prefix = 0, suffix = 0;
+};
+Difference differenceOf(const QString& was, const QString& now) {
+    Difference d;
+    int most = int(std::min(was.size(), now.size()));
+    while (d.prefix < most && was[d.prefix] == now[d.prefix]) ++d.prefix;
+    if (d.prefix > 0 && was[d.prefix - 1].isHighSurrogate()) --d.prefix;
+    while (d.suffix < most - d.prefix && was[was.size() - 1 - d.suffix] == now[now.size() - 1 - d.suffix]) ++d.suffix;
+    if (d.suffix > 0 && was[was.size() - d.suffix].isLowSurrogate()) --d.suffix;
+    return d;
+}
+
+// Text the user typed, as the model keeps it: each break a CR LF.
+std::string typedBytes(const QString& text) {
+    std::string out;
+    for (char c : text.toStdString()) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+QFont controlFont(const FontSpec& spec) {
+    QFont font(QString::fromStdString(spec.family));
+    int em = spec.height < 0 ? -spec.height : spec.height > 0 ? spec.height * 4 / 5 : 12;
+    font.setPixelSize(std::max(1, em));
+    font.setWeight(spec.weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    return font;
+}
+
+class PlainEdit : public QPlainTextEdit {
+  public:
+    PlainEdit(WindowId id, QWidget* parent) : QPlainTextEdit(parent), id_(id), shown_(bytes_) {
+        uint32_t bits = styleOf(id);
+        if (!(bits & style::Border)) setFrameStyle(QFrame::NoFrame);
+        setLineWrapMode((bits & style::AutoScrollH) ? NoWrap : WidgetWidth);
+        setUndoRedoEnabled(false); // the model keeps the one level of undo
+        // Whichever Qt signals first reports the change; the others find only the selection.
+        QObject::connect(this, &QPlainTextEdit::textChanged, [this] { report(); });
+        QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, [this] { report(); });
+        QObject::connect(this, &QPlainTextEdit::selectionChanged, [this] { report(); });
+    }
+
+    // The widget takes the model's text (only the part that differs) and selection.
+    void follow() {
+        bytes_ = controlText(id_);
+        Shown next(bytes_);
+        QString now = widgetText();
+        if (now != next.text) {
+            Difference d = differenceOf(now, next.text);
+            QTextCursor c(document());
+            c.setPosition(d.prefix);
+            c.setPosition(int(now.size()) - d.suffix, QTextCursor::KeepAnchor);
+            c.insertText(next.text.mid(d.prefix, next.text.size() - d.prefix - d.suffix));
+        }
+        shown_ = std::move(next);
+        edit::Selection s = edit::selection(id_);
+        QTextCursor c = textCursor();
+        c.setPosition(shown_.unitOf(s.start));
+        c.setPosition(shown_.unitOf(s.end), QTextCursor::KeepAnchor);
+        setTextCursor(c);
+        edit::Margins m = edit::margins(id_);
+        document()->setDocumentMargin(std::max(m.left, m.right));
+        if (int32_t units = edit::tabStops(id_))
+            setTabStopDistance(QFontMetricsF(QApplication::font()).averageCharWidth() * units / 4);
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusInEvent(e);
+        reportFocus(id_);
+    }
+
+  private:
+    QString widgetText() const {
+        QString text = document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QChar('\n'));
+        return text;
+    }
+
+    void report() {
+        if (syncing) return;
+        RawInput in;
+        in.kind = RawKind::Edited;
+        in.window = id_;
+        QString now = widgetText();
+        in.textChanged = now != shown_.text;
+        if (in.textChanged) {
+            Difference d = differenceOf(shown_.text, now);
+            int32_t from = shown_.byteAt[size_t(d.prefix)];
+            int32_t to = shown_.byteAt[size_t(shown_.text.size() - d.suffix)];
+            bytes_.replace(size_t(from), size_t(to - from), typedBytes(now.mid(d.prefix, now.size() - d.prefix - d.suffix)));
+            shown_ = Shown(bytes_);
+        }
+        in.edited = bytes_;
+        QTextCursor c = textCursor();
+        in.selection[0] = shown_.byteAt[size_t(std::clamp(c.anchor(), 0, int(shown_.text.size())))];
+        in.selection[1] = shown_.byteAt[size_t(std::clamp(c.position(), 0, int(shown_.text.size())))];
+        reportFromWidget(in);
+    }
+
+    WindowId id_;
+    std::string bytes_; // the model's text the widget holds, as the model has it
+    Shown shown_;       // and as the widget has it
 };
 
 class PushButton : public QPushButton {
@@ -200,7 +361,8 @@ class PlainControl : public QWidget {
 
 QWidget* make(WindowId id, QWidget* parent) {
     QWidget* w = nullptr;
-    if (classIs(id, EDIT_CLASS)) w = new LineEdit(id, parent);
+    if (classIs(id, EDIT_CLASS) && (styleOf(id) & style::MultiLine)) w = new PlainEdit(id, parent);
+    else if (classIs(id, EDIT_CLASS)) w = new LineEdit(id, parent);
     else if (classIs(id, BUTTON_CLASS)) w = new PushButton(id, parent);
     else if (classIs(id, SCROLLBAR_CLASS)) w = new ScrollBar(id, parent);
     else if (classIs(id, SIZEGRIP_CLASS)) w = new QSizeGrip(parent);
@@ -214,8 +376,19 @@ QWidget* make(WindowId id, QWidget* parent) {
 }
 
 void sync(WindowId id, QWidget* widget) {
+    if (reporting) {
+        // Not inside the widget's own handler: once it has ended.
+        QTimer::singleShot(0, widget, [id, w = QPointer<QWidget>(widget)] {
+            if (w && controlOf(w) == id) sync(id, w);
+        });
+        return;
+    }
     syncing = true;
-    if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
+    if (std::optional<FontSpec> font = fontOf(id)) widget->setFont(controlFont(*font));
+    if (auto* plain = dynamic_cast<PlainEdit*>(widget)) {
+        QSignalBlocker quiet(plain);
+        plain->follow();
+    } else if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
         QSignalBlocker quiet(edit);
         QString text = QString::fromStdString(controlText(id));
         if (edit->text() != text) edit->setText(text);

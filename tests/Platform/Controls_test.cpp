@@ -7,6 +7,7 @@
 #include "Platform/Queue.h"
 #include "Platform/Resources.h"
 #include "Platform/Window.h"
+#include "Platform/backend/Backend.h"
 #include "support/ScopedPlatform.h"
 
 #include <vector>
@@ -106,6 +107,79 @@ TEST_F(ControlsTest, ChangesAndFocusAreNoticesToTheParent) {
     edit::replaceSelection(e, "yz\xc3\xa9", true); // room for two bytes: the é does not fit whole
     EXPECT_EQ(controlText(e), "xyz");
     EXPECT_EQ(codes(), (std::vector<int32_t>{notice::EditFull, notice::EditChanged}));
+}
+
+TEST_F(ControlsTest, ANativeEditsTypingPastTheLimitIsRefusedWhole) {
+    WindowId e = edit("abc");
+    edit::setLimit(e, 4);
+    notices.clear();
+    RawInput typed;
+    typed.kind = RawKind::Edited;
+    typed.window = e;
+    typed.textChanged = true;
+    typed.edited = "abcde";
+    typed.selection[0] = typed.selection[1] = 5;
+    reportInput(typed);
+    drain();
+    EXPECT_EQ(controlText(e), "abc") << "the widget goes back to the model's text";
+    EXPECT_EQ(codes(), (std::vector<int32_t>{notice::EditFull}));
+    notices.clear();
+    typed.edited = "ab"; // shorter is always taken, even when an old text was past a new limit
+    typed.selection[0] = typed.selection[1] = 2;
+    reportInput(typed);
+    drain();
+    EXPECT_EQ(controlText(e), "ab");
+    EXPECT_EQ(codes(), (std::vector<int32_t>{notice::EditChanged}));
+}
+
+TEST_F(ControlsTest, AControlKeepsTheDescriptionOfItsFont) {
+    WindowId e = edit("x");
+    EXPECT_FALSE(fontOf(e)) << "the toolkit's own until given one";
+    FontId font = makeFont({"Courier New", -12, 700, true, false});
+    setFont(e, font);
+    release(font);
+    ASSERT_TRUE(fontOf(e));
+    EXPECT_EQ(*fontOf(e), (FontSpec{"Courier New", -12, 700, true, false})) << "kept after the font was released";
+    setFont(e, font); // released: no such font any more
+    EXPECT_FALSE(fontOf(e));
+}
+
+TEST_F(ControlsTest, ScrollingToTheCaretMovesTheFirstVisibleLineAndColumnTheLeast) {
+    // An em of 10: lines 12 high, characters 6 wide; 36 high and 72 wide less margins of 6
+    // each: 3 rows of 10 columns.
+    WindowId e = createControl(EDIT_CLASS, host, 1, {0, 0, 72, 36}, style::MultiLine);
+    FontId font = makeFont({"Courier New", -10, 400, false, false});
+    setFont(e, font);
+    release(font);
+    edit::setMargins(e, 6, 6);
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text += std::string(25, 'x') + "\xc3\xa9yz"; // line 10: 25 letters, then a two-byte one
+    setControlText(e, text);
+    int32_t line10 = int32_t(text.size()) - 29;
+    struct Row {
+        const char* name;
+        int32_t caret;
+        int32_t line, column;
+    } rows[] = {
+        {"in view: nothing moves", 3, 0, 0},
+        {"down to line 10: it becomes the last row", line10, 8, 0},
+        {"far along line 10: the caret's column becomes the last", line10 + 25, 8, 16},
+        {"a character counts once, whatever its bytes", line10 + 27, 8, 17},
+        {"line 9's start is in view: back to the left edge only", line10 - 8, 8, 0},
+        {"to the top", 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        edit::select(e, r.caret, r.caret);
+        edit::scrollToCaret(e);
+        EXPECT_EQ(edit::firstVisible(e).line, r.line);
+        EXPECT_EQ(edit::firstVisible(e).column, r.column);
+    }
+    edit::select(e, -1, -1);
+    edit::scrollToCaret(e);
+    setControlText(e, "new");
+    EXPECT_EQ(edit::firstVisible(e).line, 0) << "a new text shows from its start";
 }
 
 TEST_F(ControlsTest, UndoCutCopyPaste) {
@@ -219,6 +293,10 @@ end
     EXPECT_EQ(frameOf(item(dialog, 540)), (Rect{100, 20, 160, 35}));
     EXPECT_TRUE(hasDefaultLook(item(dialog, 20)));
     EXPECT_EQ(showStateOf(dialog), ShowState::Hidden) << "shown only when asked";
+    for (int32_t id : {1, 10, 20}) {
+        ASSERT_TRUE(fontOf(item(dialog, id))) << id;
+        EXPECT_EQ(*fontOf(item(dialog, id)), (FontSpec{"MS Sans Serif", -8, 400, false, false})) << "the template's font";
+    }
 
     // The dialog keys of a message for one of its controls: Tab, Enter, Esc.
     setFocus(item(dialog, 10));
@@ -237,6 +315,23 @@ end
     drain();
     // The edit told its dialog of the focus (10), then the keys' commands came.
     EXPECT_EQ(dialogSaw, (std::vector<std::string>{"init 44", "command 10", "command 20", "command 21", "command 2"}));
+
+    // With its close box disabled the dialog ignores it; Esc still cancels.
+    dialogSaw.clear();
+    EXPECT_TRUE(closeBoxEnabled(dialog));
+    enableCloseBox(dialog, false);
+    EXPECT_FALSE(closeBoxEnabled(dialog));
+    RawInput closeBox;
+    closeBox.kind = RawKind::CloseBox;
+    closeBox.window = dialog;
+    reportInput(closeBox);
+    drain();
+    EXPECT_TRUE(dialogSaw.empty());
+    EXPECT_TRUE(dialogKeyboard(dialog, esc));
+    enableCloseBox(dialog, true);
+    reportInput(closeBox);
+    drain();
+    EXPECT_EQ(dialogSaw, (std::vector<std::string>{"command 2", "command 2"}));
 
     WindowId e = item(dialog, 10);
     destroyWindow(dialog);
