@@ -185,6 +185,8 @@ TEST_F(DialogsTest, TextEditSelectionsAndTexts) {
     EXPECT_EQ(te->drawnrect.top, edit1.top + 1);
     WindowId e = static_cast<textedit_fc*>(te->object)->edit;
     EXPECT_EQ(frameOf(e), (Rect{edit1.left, edit1.top + 2, edit1.right, edit1.bottom}));
+    ASSERT_TRUE(fontOf(e)) << "the control shows the item's font";
+    EXPECT_EQ(*fontOf(e), (FontSpec{"Arial", -9, 400, false, false})) << "the default, 9 points at 72 dpi";
     SetTextEditSelection_fc(te, 5, 50000);
     int32_t start = 0, end = 0;
     ASSERT_TRUE(GetTextEditSelection_fc(te, &start, &end));

@@ -9,6 +9,7 @@
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Dialog.h"
 #include "Tarvek/app/AppMain.h"
+#include "Platform/backend/Backend.h"
 #include "Platform/headless/FakePrinters.h"
 #include "Win_Face/Graphics.h"
 #include "support/FaceWindowFixture.h"
@@ -207,6 +208,13 @@ TEST_F(PrintingTest, CancelDuringPageTwoEndsTheJobAtTheNextPageCall) {
     grc* own = win->grc;
     hook = [](int32_t page) {
         EXPECT_EQ(itemText(PrintingDialog__fc, PRINTING_DOC_ITEM_fc), "Net1");
+        EXPECT_FALSE(closeBoxEnabled(PrintingDialog__fc)) << "only Cancel ends the job";
+        if (page == 1) { // the close box does nothing
+            RawInput closeBox;
+            closeBox.kind = RawKind::CloseBox;
+            closeBox.window = PrintingDialog__fc;
+            reportInput(closeBox);
+        }
         if (page == 2) clickItem(PrintingDialog__fc, PRINTING_CANCEL_fc); // acted on at the page's end
     };
     int32_t ended = 0;

@@ -7,6 +7,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Face/FaceServices.h"
+#include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Tarvek/app/AppMain.h"
 #include "Platform/FindDialogs.h"
@@ -59,6 +60,10 @@ class TextEditorTest : public FaceWindowFixture {
         return display.messages.find(std::to_string(number)) != std::string::npos;
     }
     int count(DisplayKind_fc kind) { return display.CountOf(kind); }
+    static WindowId controlOf(texteditor_fc* e) {
+        auto* c = dynamic_cast<ControlText_fc*>(e->control.get());
+        return c ? c->control() : WindowId{};
+    }
     texteditor_fc* open(const std::string& path) {
         filespec* fs = newfilespec_ut(newstr_ut(path.c_str()), env);
         texteditor_fc* e = OpenTextFile_fc(fs);
@@ -360,6 +365,42 @@ TEST_F(TextEditorTest, ConsoleTextReachesTheMessagesWindowAsTheNoDisplayKeepsIt)
     EXPECT_EQ(m->control->text(), windowed.messages);
     EXPECT_EQ(m->control->text().find("before"), std::string::npos) << "text before the window is not shown";
     SetDisplay_fc(nullptr);
+}
+
+TEST_F(TextEditorTest, TheWindowShowsTheTextInTheEditorsFontAndTheFontChoiceChangesIt) {
+    EditorLogFont__fc = FontChoice_fc{"Courier New", 90, false, false};
+    texteditor_fc* e = editorWith("text");
+    WindowId control = controlOf(e);
+    ASSERT_TRUE(control);
+    // 9 points on the 72 dpi headless screen: 9 pixels.
+    ASSERT_TRUE(fontOf(control));
+    EXPECT_EQ(*fontOf(control), (FontSpec{"Courier New", -9, 400, false, false}));
+    display.ScriptFont(FontChoice_fc{"Times New Roman", 140, true, true});
+    EXPECT_TRUE(EditorCommand_fc(e, 50));
+    ASSERT_TRUE(fontOf(control));
+    EXPECT_EQ(*fontOf(control), (FontSpec{"Times New Roman", -14, 700, true, false}));
+    EXPECT_EQ(edit::margins(control).left, 6) << "the margins are kept";
+    EXPECT_EQ(edit::margins(control).right, 6);
+    EXPECT_EQ(EditorLogFont__fc.family, "Times New Roman") << "and the next editor starts from it";
+    texteditor_fc* next = editorWith("more");
+    EXPECT_EQ(fontOf(controlOf(next))->height, -14);
+    EXPECT_TRUE(EditorCommand_fc(e, 50)); // no font chosen this time: nothing changes
+    EXPECT_EQ(fontOf(control)->family, "Times New Roman");
+}
+
+TEST_F(TextEditorTest, TheMessagesWindowShowsItsNewestLineFromTheLeftEdge) {
+    texteditor_fc* m = MakeTextEditor_fc(true, false, nullptr);
+    ASSERT_TRUE(m);
+    WindowId control = controlOf(m);
+    placeWindow(control, {0, 0, 200, 100}); // about 9 lines of 37 characters
+    for (int i = 0; i < 40; ++i) AddToMessagesWindow_fc(("line " + std::to_string(i) + "\r\n").c_str());
+    EXPECT_EQ(edit::firstVisible(control).line, m->control->lineCount() - 9) << "scrolled down with the text";
+    EXPECT_EQ(edit::firstVisible(control).column, 0);
+    AddToMessagesWindow_fc((std::string(500, 'w') + " end").c_str()); // a long line, not ended yet
+    EXPECT_GT(edit::firstVisible(control).column, 400) << "the caret at its end is in view";
+    AddToMessagesWindow_fc("\r\n");
+    EXPECT_EQ(edit::firstVisible(control).column, 0) << "the newest line shows from the left edge";
+    EXPECT_EQ(edit::firstVisible(control).line, m->control->lineCount() - 9) << "the newest line the last of 9 rows";
 }
 
 TEST_F(TextEditorTest, EditorTextComesBackWithLineFeeds) {
