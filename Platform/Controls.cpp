@@ -399,7 +399,7 @@ void noteEdited(const RawInput& in) {
         postTo(parentOf(in.window), noticeMessage(in.window, notice::EditFull));
         return;
     }
-    r->text = in.edited;
+    if (in.textChanged) r->text = in.edited; // else only the selection moved
     int32_t n = int32_t(r->text.size());
     r->sel = {std::clamp(std::min(in.selection[0], in.selection[1]), 0, n),
               std::clamp(std::max(in.selection[0], in.selection[1]), 0, n)};

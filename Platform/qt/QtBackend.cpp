@@ -799,7 +799,11 @@ class QtBackend : public Backend, public QObject {
 
     bool scrollCaretIntoView(WindowId id) override {
         QWidget* w = controlOf(id);
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->ensureCursorVisible();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            plain->ensureCursorVisible();
+            // Again once the layout has settled: scroll bars that come with the text narrow it.
+            QTimer::singleShot(0, plain, [plain] { plain->ensureCursorVisible(); });
+        }
         return w != nullptr; // a line edit keeps its caret in view itself
     }
 

@@ -1,0 +1,180 @@
+// Controls on the Qt backend (offscreen): a multi-line edit holds the model's text with its
+// own line ends, what the user types comes back with CR LF and the bytes around it untouched,
+// typing past the limit is undone, the control's font reaches the widget, scrolling to the
+// caret shows it; a dialog's disabled close box is gone from its title bar and does nothing.
+#include "Platform/Controls.h"
+#include "Platform/Dialog.h"
+#include "Platform/Draw.h"
+#include "Platform/Platform.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/app/AppMain.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::vector<int32_t> notices;
+
+intptr_t hostProc(WindowId, Message& m) {
+    if (m.kind == Msg::Command && m.as<CommandP>().control) notices.push_back(m.as<CommandP>().notice);
+    return 0;
+}
+
+// Delivers what is posted, after Qt has done what it deferred.
+void drain() {
+    QApplication::processEvents();
+    Message m;
+    while (peekQueue(m, {}, Msg::Created, Msg::Call, true)) deliver(m);
+}
+
+class QtControlsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static char name[] = "Tarvek";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        startPlatform(makeQtBackend(argc, argv), argc, argv);
+        registerWindowClass({"Host", hostProc, false, 0});
+        frame = createWindow({WindowKind::TopLevel, "Host", "frame", {}, 0, {}, 0});
+        WindowId client = createMdiClient(frame, {}, 10000, 3244);
+        host = createWindow({WindowKind::MdiChild, "Host", "doc", client, 1, {}, 0}, Placement{Rect{0, 0, 400, 300}});
+        showWindow(frame, ShowState::Normal);
+        showWindow(host, ShowState::Normal);
+        edit = createControl(EDIT_CLASS, host, 1, {0, 0, 300, 200},
+                             style::Border | style::MultiLine | style::AutoScrollH | style::AutoScrollV);
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<QPlainTextEdit*>(w)) widget = p;
+        notices.clear();
+    }
+    void TearDown() override {
+        stopPlatform();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Types as the user does: at the widget's own cursor.
+    void type(int at, const QString& text) {
+        QTextCursor c = widget->textCursor();
+        c.setPosition(at);
+        widget->setTextCursor(c);
+        widget->textCursor().insertText(text);
+        drain();
+    }
+    WindowId frame, host, edit;
+    QPlainTextEdit* widget = nullptr;
+};
+
+TEST_F(QtControlsTest, TheUsersTypingComesBackWithCrLfAndTheBytesAroundItUntouched) {
+    ASSERT_NE(widget, nullptr) << "a multi-line edit is a plain text widget";
+    setControlText(edit, "a\r\nb\nc\rd\xc3\xa9"); // three kinds of line end, a two-byte letter
+    EXPECT_EQ(widget->blockCount(), 4) << "each line end one break";
+    EXPECT_EQ(widget->document()->lastBlock().text(), QString::fromUtf8("d\xc3\xa9"));
+    edit::select(edit, 3, 4);
+    EXPECT_EQ(widget->textCursor().selectedText(), "b") << "byte positions become the widget's";
+    drain();
+    notices.clear();
+
+    type(widget->document()->characterCount() - 1, "X\nY");
+    EXPECT_EQ(controlText(edit), "a\r\nb\nc\rd\xc3\xa9X\r\nY") << "typed breaks are CR LF; the others stay";
+    EXPECT_EQ(edit::selection(edit).start, int32_t(controlText(edit).size())) << "the caret after the typing";
+    EXPECT_EQ(notices, std::vector<int32_t>{notice::EditChanged});
+
+    type(1, QString::fromUtf8("\xe2\x82\xac")); // a three-byte letter in the middle
+    EXPECT_EQ(controlText(edit), "a\xe2\x82\xac\r\nb\nc\rd\xc3\xa9X\r\nY");
+    EXPECT_EQ(edit::selection(edit).end, 4);
+
+    edit::select(edit, 0, -1);
+    edit::replaceSelection(edit, "one\r\ntwo", true); // the program's change reaches the widget
+    EXPECT_EQ(widget->toPlainText(), "one\ntwo");
+}
+
+TEST_F(QtControlsTest, TypingPastTheLimitIsUndoneWithTheFullNotice) {
+    setControlText(edit, "abc");
+    edit::setLimit(edit, 4);
+    drain();
+    notices.clear();
+    type(3, "de");
+    EXPECT_EQ(controlText(edit), "abc");
+    EXPECT_EQ(widget->toPlainText(), "abc") << "the widget goes back to the model";
+    EXPECT_EQ(notices, std::vector<int32_t>{notice::EditFull});
+    type(3, "d");
+    EXPECT_EQ(controlText(edit), "abcd") << "up to the limit is taken";
+}
+
+TEST_F(QtControlsTest, TheControlsFontReachesTheWidget) {
+    FontId font = makeFont({"Courier New", -15, 700, true, false});
+    setFont(edit, font);
+    release(font);
+    EXPECT_EQ(widget->font().pixelSize(), 15);
+    EXPECT_TRUE(widget->font().bold());
+    EXPECT_TRUE(widget->font().italic());
+    EXPECT_EQ(widget->font().family(), "Courier New");
+}
+
+TEST_F(QtControlsTest, ScrollingToTheCaretShowsTheNewestLineFromItsStart) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " " + std::string(300, 'w') + "\r\n";
+    setControlText(edit, text);
+    edit::setMargins(edit, 6, 6); // as the text editors have them
+    edit::select(edit, int32_t(text.size()) - 2, int32_t(text.size()) - 2); // the end of the last long line
+    edit::scrollToCaret(edit);
+    QApplication::processEvents();
+    EXPECT_TRUE(widget->viewport()->rect().contains(widget->cursorRect().center())) << "the caret in view";
+    EXPECT_GT(widget->verticalScrollBar()->value(), 0) << "down to the end";
+    EXPECT_GT(widget->horizontalScrollBar()->value(), 0) << "along to the caret";
+    edit::select(edit, -1, -1); // the start of the empty line after it
+    edit::scrollToCaret(edit);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->horizontalScrollBar()->value(), 0) << "back to the left edge";
+    EXPECT_TRUE(widget->viewport()->rect().contains(widget->cursorRect().center()));
+    edit::select(edit, 0, 0);
+    edit::scrollToCaret(edit);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->verticalScrollBar()->value(), 0);
+}
+
+std::vector<int32_t> commands;
+
+bool cancelRecorder(WindowId, Message& m) {
+    if (m.kind == Msg::Command) commands.push_back(m.as<CommandP>().id);
+    return m.kind == Msg::Command;
+}
+
+TEST_F(QtControlsTest, ADisabledCloseBoxLeavesTheTitleBarAndDoesNothing) {
+    ASSERT_TRUE(UseProgramResources_fc());
+    WindowId dialog = openDialog(200, {}, cancelRecorder, nullptr);
+    ASSERT_TRUE(dialog);
+    showWindow(dialog, ShowState::Normal);
+    QDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) shown = d;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    enableCloseBox(dialog, false);
+    EXPECT_FALSE(shown->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(shown->isVisible()) << "shown again after its flags changed";
+    commands.clear();
+    shown->close(); // what a window manager's close would do
+    drain();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(isWindow(dialog));
+    enableCloseBox(dialog, true);
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    shown->close();
+    drain();
+    EXPECT_EQ(commands, std::vector<int32_t>{2}) << "an enabled close box is Cancel";
+    destroyWindow(dialog);
+}
+
+} // namespace
