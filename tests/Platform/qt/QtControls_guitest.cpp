@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -36,7 +37,10 @@ intptr_t hostProc(WindowId, Message& m) {
 void drain() {
     QApplication::processEvents();
     Message m;
-    while (peekQueue(m, {}, Msg::Created, Msg::Call, true)) deliver(m);
+    while (peekQueue(m, {}, Msg::Created, Msg::Call, true)) {
+        addCharMessages(m);
+        deliver(m);
+    }
 }
 
 class QtControlsTest : public ::testing::Test {
@@ -97,6 +101,27 @@ TEST_F(QtControlsTest, TheUsersTypingComesBackWithCrLfAndTheBytesAroundItUntouch
     edit::select(edit, 0, -1);
     edit::replaceSelection(edit, "one\r\ntwo", true); // the program's change reaches the widget
     EXPECT_EQ(widget->toPlainText(), "one\ntwo");
+}
+
+TEST_F(QtControlsTest, KeysPassThroughTheControlsProcedureToTheWidget) {
+    setControlText(edit, "ab");
+    edit::select(edit, 2, 2);
+    setFocus(edit);
+    drain();
+    auto press = [&](Qt::Key key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(widget, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(widget, &up);
+        drain();
+    };
+    press(Qt::Key_C, "c");
+    press(Qt::Key_Return, "\r");
+    press(Qt::Key_D, "d");
+    press(Qt::Key_Left, "");
+    press(Qt::Key_Backspace, "");
+    EXPECT_EQ(controlText(edit), "abcd") << "the line end typed, then taken back whole";
+    EXPECT_EQ(edit::selection(edit).start, 3);
 }
 
 TEST_F(QtControlsTest, TypingPastTheLimitIsUndoneWithTheFullNotice) {
