@@ -238,8 +238,10 @@ class PlainEdit : public QPlainTextEdit {
 
   private:
     QString widgetText() const {
+        // A break is a paragraph's end, or a line separator (Shift+Enter).
         QString text = document()->toRawText();
         text.replace(QChar::ParagraphSeparator, QChar('\n'));
+        text.replace(QChar::LineSeparator, QChar('\n'));
         return text;
     }
 
