@@ -17,6 +17,7 @@
 #include "Basic/Memory.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
 #include "Bn/model/Net.h"
@@ -194,6 +195,7 @@ void FreeCliqueIds_bn(bool start) {
     // The environment closes: the propagation's threads and kept work go with the numbers.
     StopTableThreads_bn();
     FreeRunKernelWork_bn();
+    FreeMessageSchedule_bn();
     freemem_ut(releasednumbers);
     releasednumbers = nullptr;
     numreleased = capreleased = 0;

@@ -23,6 +23,7 @@
 #include "Bn/inference/DecisionMessages.h"
 #include "Bn/inference/ImpossHunt.h"
 #include "Bn/inference/JointProb.h"
+#include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/MostProbable.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/model/GraphSearch.h"
@@ -400,9 +401,14 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
 
 // The source clique's table summed onto the sepset's nodes into `marginal`. `total`, when
 // given, gets the total of its cells as sumruns_ar tells it, or -1.
-void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* total) {
+void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* total, double* tasksums) {
     const Potential& table = source->probs;
     const sepsetruns* runs = runsof(source, sepset);
+    if (runs && tasksums) {
+        SumByRunsInTask_bn(table.table, marginal.table, *runs, total, tasksums);
+        marginal.factor = table.factor;
+        return;
+    }
     if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
         SumByRuns_bn(table.table, marginal.table, *runs, total)) {
         marginal.factor = table.factor;
@@ -473,7 +479,7 @@ bool ratioofones(const Potential& ones, Potential& marginal, double total, bool*
 
 // The destination clique's table multiplied by the ratio over the sepset's nodes; a table
 // of 1s is written with the ratio instead.
-void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
+void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio, bool intask) {
     Potential& table = dest->probs;
     const sepsetruns* runs = ratio.nodes.count > 0 ? runsof(dest, sepset) : nullptr;
     if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
@@ -483,27 +489,30 @@ void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio) {
     }
     if (dest->ones) {
         dest->ones = false;
-        SetByRuns_bn(table.table, ratio.table, *runs);
+        (intask ? SetByRunsInTask_bn : SetByRuns_bn)(table.table, ratio.table, *runs);
         table.factor = ratio.factor;
     } else {
-        MultiplyByRuns_bn(table.table, ratio.table, *runs);
+        (intask ? MultiplyByRunsInTask_bn : MultiplyByRuns_bn)(table.table, ratio.table, *runs);
         table.factor *= ratio.factor;
     }
     table.RescaleSmallPot();
 }
+
+bool islaidoutlike(const Potential& a, const Potential& b) {
+    return a.IsAllocated() && b.IsAllocated() && samenodes(a.nodes, b.nodes) && a.size == b.size;
+}
 }  // namespace
 
-bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
+bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmessage* open) {
     const int32_t at = neighbourindex(source, dest);
     if (ASSERT_GIVES_UP_SY(at >= 0)) {
         fail(walk, nullptr);
         return false;
     }
     if (source->sent[at]) return false;
-    bnet* net = walk.net;
     clique* sepset = source->SepsetWith(at);
-    const bool decisions = HasDecisionNodes_bn(net);
-    const bool keptnodes = DropCliqueInstantiated_bn(sepset, sepset->probs) == 1;
+    open->at = at;
+    open->keptnodes = DropCliqueInstantiated_bn(sepset, sepset->probs) == 1;
     if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2 ||
         DropCliqueInstantiated_bn(source, source->probs) == -2 ||
         DropCliqueInstantiated_bn(dest, dest->probs) == -2) {
@@ -511,6 +520,22 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
         return false;
     }
     WriteOnes_bn(source);
+    return true;
+}
+
+bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, const openmessage& open) {
+    clique* sepset = source->SepsetWith(open.at);
+    if (net->mpemode || HasDecisionNodes_bn(net) || sepset->probs.nodes.count == 0) return false;
+    if (!source->probs.IsAllocated() || !dest->probs.IsAllocated()) return false;
+    if (!islaidoutlike(sepset->probs, sepset->scratch)) return false;
+    // Made here, where they may be allocated; the message's own calls find them made.
+    return runsof(source, sepset) && runsof(dest, sepset);
+}
+
+bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open, double* tasksums) {
+    bnet* net = walk.net;
+    clique* sepset = source->SepsetWith(open.at);
+    const bool decisions = HasDecisionNodes_bn(net);
     Potential& marginal = sepset->scratch;
     double total = -1;  // of the marginal's cells, when the pass that made it tells
     if (net->mpemode) {
@@ -518,7 +543,7 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
     } else if (!decisions) {
         // Only a first message with a factor below 1 asks whether it is large.
         const bool wanted = sepset->ones && source->probs.factor < 1.0;
-        sumontosepset(source, sepset, marginal, wanted ? &total : nullptr);
+        sumontosepset(source, sepset, marginal, wanted ? &total : nullptr, tasksums);
     } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
         fail(walk, error);
         return false;
@@ -529,7 +554,7 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
     sepset->ones = false;
     Potential& ratio = first ? marginal : sepset->probs;
     if (!first) unchanged = ratiointo(ratio, marginal);
-    multiplybysepset(dest, sepset, ratio);
+    multiplybysepset(dest, sepset, ratio, tasksums != nullptr);
     if (decisions && source->utils.IsAllocated()) {
         if (rept* error = SendUtilityMessage(net, source, dest, sepset)) {
             fail(walk, error);
@@ -537,8 +562,8 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
         }
     }
     SwapPotTables(sepset->probs, sepset->scratch);  // current = new marginal, scratch = ratio
-    source->sent[at] = 1;
-    if (keptnodes) {
+    source->sent[open.at] = 1;
+    if (open.keptnodes) {
         if (unchanged && decisions && sepset->scratchutils.IsAllocated())
             unchanged = sepset->scratchutils.AllCellsZero();
         if (unchanged) return false;
@@ -547,6 +572,20 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
     return true;
 }
 
+bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {
+    openmessage open;
+    return OpenCliqueMessage(walk, source, dest, &open) && FinishCliqueMessage(walk, source, dest, open, nullptr);
+}
+
+namespace {
+// Sends the message, or notes it in a recording walk; false when the walk is to stop.
+bool message(propagation& walk, clique* source, clique* dest) {
+    if (walk.record) return NoteWalkStep_bn(walk, source, dest);
+    SendCliqueMessage(walk, source, dest);
+    return !walk.failed;
+}
+}  // namespace
+
 bool ProcessClique_bn(propagation& walk, clique* cliq) {
     const CliqueState_bn state = cliq->state;
     if (state == COLLECTED_CS || state == FINISHED_CS) return true;
@@ -554,8 +593,7 @@ bool ProcessClique_bn(propagation& walk, clique* cliq) {
         for (int32_t i = 0; i < cliq->neighs.count; ++i) {
             clique* neighbour = cliq->neighs[i];
             if (neighbour->state != COLLECTED_CS) continue;
-            SendCliqueMessage(walk, cliq, neighbour);
-            if (walk.failed) return false;
+            if (!message(walk, cliq, neighbour)) return false;
             mark(walk, neighbour, DISTRIBUTING_CS);
         }
         mark(walk, cliq, FINISHED_CS);
@@ -572,14 +610,18 @@ bool ProcessClique_bn(propagation& walk, clique* cliq) {
     if (numopen >= 2 || (state == ROOT_WAITS_CS && numopen > 0)) return true;
     if (numopen == 1) {
         if (state == CHANGED_CS) {
-            SendCliqueMessage(walk, cliq, open);
-            if (walk.failed) return false;
+            if (!message(walk, cliq, open)) return false;
             if (open->state != ROOT_WAITS_CS) mark(walk, open, CHANGED_CS);
         }
         mark(walk, cliq, COLLECTED_CS);
         return true;
     }
     mark(walk, cliq, DISTRIBUTING_CS);
+    if (walk.record) return NoteWalkStep_bn(walk, cliq, nullptr);
+    return NormalizeCollectedClique_bn(walk, cliq);
+}
+
+bool NormalizeCollectedClique_bn(propagation& walk, clique* cliq) {
     const double sum = NormalizeRootClique(cliq);
     walk.net->findingsprob *= sum;
     walk.zeroprob = sum == 0;
@@ -603,8 +645,9 @@ bool startstates(cliquelist* cliques, clique* root) {
     return changed;
 }
 
-// Runs the walk's steps until the queue is empty in phase 2 or a step stops it.
-void walkjunctree(propagation& walk, cliquelist* cliques) {
+}  // namespace
+
+void WalkJuncTree_bn(propagation& walk, cliquelist* cliques) {
     pushall(walk.queue, *cliques);
     for (;;) {
         if (isempty(walk.queue)) {
@@ -621,7 +664,6 @@ void walkjunctree(propagation& walk, cliquelist* cliques) {
         }
     }
 }
-}  // namespace
 
 int PropagateJuncTree_bn(bnet* net, clique* root, rept** error) {
     *error = nullptr;
@@ -636,7 +678,10 @@ int PropagateJuncTree_bn(bnet* net, clique* root, rept** error) {
     {
         TableScope_bn scope;
         walk.queue = queueof(net, cliques->count);
-        walkjunctree(walk, cliques);
+        if (SubtreesAtOnce_bn(net))
+            RunWalkAtOnce_bn(walk, cliques);
+        else
+            WalkJuncTree_bn(walk, cliques);
     }
     // Tables no message reached (the walk stopped early) hold their 1s for others.
     WriteAllOnes_bn(cliques);

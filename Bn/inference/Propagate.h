@@ -18,6 +18,7 @@ constexpr int ZERO_FINDINGS_PROB_bn = -11;
 constexpr int PROPAGATION_FAILED_bn = -2;
 
 struct cliquequeue;
+struct walkrecord;
 
 // One propagation walk over a net's junction tree: all that collect and distribute keep
 // besides the cliques themselves. The work queue lives in the net's inference block and is
@@ -30,6 +31,17 @@ struct propagation {
     bool zeroprob = false;  // a collection ended at a table of total 0
     bool failed = false;
     rept* error = nullptr;  // the first failure's report
+    // A recording walk notes its messages and normalisings as steps instead of doing
+    // them, and stops after step `stopat` (-1: never), as the walk would that failed there.
+    walkrecord* record = nullptr;
+    int64_t stopat = -1;
+};
+
+// A message opened: the neighbour's position among the source's, and whether the sepset's
+// last message kept all its nodes (then an unchanged message stops the distribution).
+struct openmessage {
+    int32_t at = -1;
+    bool keptnodes = false;
 };
 
 // With decision nodes the net is propagated; otherwise every nature and decision node's
@@ -55,6 +67,21 @@ bool ProcessClique_bn(propagation& walk, clique* cliq);
 // Sends the source clique's message to its neighbour: true when the neighbour changed;
 // false when nothing was sent or nothing changed, or the walk failed.
 bool SendCliqueMessage(propagation& walk, clique* source, clique* dest);
+// A message in two parts. The opening may allocate and report (the sent flag, instantiated
+// nodes dropped from the tables): false when nothing is to be sent, or the walk failed.
+bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmessage* open);
+// The arithmetic, as SendCliqueMessage tells; with `tasksums`, the accumulators of a task
+// on the table threads, by the task kernels, which only a message MessageByRunsAlone
+// accepted may take.
+bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open, double* tasksums);
+// The opened message walks its tables by runs all through, touching nothing but the two
+// cliques, their sepset and its kept runs: it may run as a task beside others.
+bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, const openmessage& open);
+// The end of a collection: the clique normalised, P(e) multiplied by its total; false
+// when that total is 0.
+bool NormalizeCollectedClique_bn(propagation& walk, clique* cliq);
+// Runs the walk's steps until the queue is empty in phase 2 or a step stops it.
+void WalkJuncTree_bn(propagation& walk, cliquelist* cliques);
 // Scales the clique's table to total 1 (decisions counted as chosen uniformly) and returns
 // the total it had.
 double NormalizeRootClique(clique* root);

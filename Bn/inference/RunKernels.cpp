@@ -298,19 +298,16 @@ bool hascells(const sepsetruns& runs) {
 }
 }  // namespace
 
+namespace {
+template <cellop Op> void multiplyorset(float* table, const float* sepset, const sepsetruns& runs);
+}  // namespace
+
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
     if (!chunked(runs.cells)) {
         multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
         return;
     }
-    if (!hascells(runs)) return;
-    int64_t count = 1;
-    for (int32_t i = 0; i < runs.numruns; ++i)
-        if (runs.shared[i]) count *= runs.sizes[i];
-    if (allpositivefinite(sepset, count))
-        applychunks<cellop::POSITIVE_MULTIPLY>(table, sepset, runs);
-    else
-        applychunks<cellop::MULTIPLY>(table, sepset, runs);
+    multiplyorset<cellop::MULTIPLY>(table, sepset, runs);
 }
 
 void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
@@ -318,17 +315,12 @@ void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
         setruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
         return;
     }
-    if (!hascells(runs)) return;
-    applychunks<cellop::SET>(table, sepset, runs);
+    multiplyorset<cellop::SET>(table, sepset, runs);
 }
 
-bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total) {
-    if (!chunkedsum(runs)) return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total);
-    if (total) *total = -1;
-    if (!hascells(runs)) return true;
-    const runlayout layout = layoutof(runs);
-    if (!ensuresums(layout.sepsetcells)) return false;
-    double* sums = sumcells;
+namespace {
+// The sums in chunks (one below LargeTableCells_bn()), with `sums` as accumulators.
+void sumchunks(const float* table, float* sepset, const runlayout& layout, double* sums, double* total) {
     const chunking plan = chunkingof(layout, true);
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runbox box = boxof(layout, plan, true, chunk);
@@ -339,7 +331,46 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
         for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
     });
     if (total) *total = celltotal_ar(sepset, layout.sepsetcells);
+}
+
+template <cellop Op> void multiplyorset(float* table, const float* sepset, const sepsetruns& runs) {
+    if (!hascells(runs)) return;
+    if constexpr (Op == cellop::SET) {
+        applychunks<cellop::SET>(table, sepset, runs);
+    } else {
+        int64_t count = 1;
+        for (int32_t i = 0; i < runs.numruns; ++i)
+            if (runs.shared[i]) count *= runs.sizes[i];
+        if (allpositivefinite(sepset, count))
+            applychunks<cellop::POSITIVE_MULTIPLY>(table, sepset, runs);
+        else
+            applychunks<cellop::MULTIPLY>(table, sepset, runs);
+    }
+}
+}  // namespace
+
+bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total) {
+    if (!chunkedsum(runs)) return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total);
+    if (total) *total = -1;
+    if (!hascells(runs)) return true;
+    const runlayout layout = layoutof(runs);
+    if (!ensuresums(layout.sepsetcells)) return false;
+    sumchunks(table, sepset, layout, sumcells, total);
     return true;
+}
+
+void SumByRunsInTask_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, double* sums) {
+    if (total) *total = -1;
+    if (!hascells(runs)) return;
+    sumchunks(table, sepset, layoutof(runs), sums, total);
+}
+
+void MultiplyByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs) {
+    multiplyorset<cellop::MULTIPLY>(table, sepset, runs);
+}
+
+void SetByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs) {
+    multiplyorset<cellop::SET>(table, sepset, runs);
 }
 
 int64_t LargeTableCells_bn() {

@@ -38,6 +38,12 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 // for a layout this walk does not take (a node twice, a state out of range, too many
 // runs); the caller then copies the general way.
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
+// The same three in a message task on the table threads: walked in memory order whatever
+// the table's size (in chunks over the threads when large), with `sums`, one accumulator
+// per sepset cell, the caller's; they touch nothing but the tables given.
+void MultiplyByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs);
+void SetByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs);
+void SumByRunsInTask_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, double* sums);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as
 // TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
 // configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the

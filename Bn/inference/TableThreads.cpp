@@ -1,9 +1,9 @@
-// The table threads: a fixed set of workers waiting on one job at a time. A job's chunks
-// are handed out through an atomic counter; the calling thread takes chunks too and returns
-// only when every chunk is done and no worker still looks at the job.
+// The table threads: a fixed set of workers taking chunks from a list of open jobs, the
+// nested jobs of running tasks first. Chunks are handed out through each job's atomic
+// counter; a job's poster returns (or learns that its task is done) only when every chunk
+// is done and no other thread still looks at the record, which the pool's lock decides.
 #include "Bn/inference/TableThreads.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -15,22 +15,15 @@ namespace {
 // More threads than this are never made, whatever TARVEK_THREADS says.
 constexpr int MAX_TABLE_THREADS = 256;
 
-struct tablejob {
-    void (*run)(const void*, int64_t) = nullptr;
-    const void* context = nullptr;
-    int64_t numchunks = 0;
-    std::atomic<int64_t> next{0};
-    std::atomic<int64_t> done{0};
-};
+using tablejob = TableTask_bn;
 
 struct workerpool {
     std::mutex lock;
-    std::condition_variable wake;      // workers wait here for a job or the stop
-    std::condition_variable finished;  // the caller waits here for the last chunk and worker
+    std::condition_variable wake;      // workers wait here for a chunk or the stop
+    std::condition_variable finished;  // posters wait here for their jobs' ends
     std::vector<std::thread> workers;
-    tablejob job;
-    uint64_t generation = 0;  // counts the jobs posted
-    int inside = 0;           // workers that have joined the current job and not left it
+    tablejob* open = nullptr;  // listed jobs, nested ones first
+    uint64_t ends = 0;         // jobs ended so far
     bool stopping = false;
 
     // A program that ends without closing its environment still joins its workers.
@@ -46,11 +39,48 @@ struct workerpool {
         workers.clear();
         workers.shrink_to_fit();
     }
+
+    // Under the lock: the first listed job with a chunk left.
+    tablejob* firstopen() const {
+        for (tablejob* job = open; job; job = job->link)
+            if (job->next.load(std::memory_order_relaxed) < job->numchunks) return job;
+        return nullptr;
+    }
+
+    // Under the lock.
+    void list(tablejob& job, bool first) {
+        job.listed = true;
+        job.link = nullptr;
+        tablejob** at = &open;
+        if (!first)
+            while (*at) at = &(*at)->link;
+        else
+            job.link = open;
+        *at = &job;
+    }
+
+    // Under the lock.
+    void unlist(tablejob& job) {
+        if (!job.listed) return;
+        for (tablejob** at = &open; *at; at = &(*at)->link) {
+            if (*at != &job) continue;
+            *at = job.link;
+            break;
+        }
+        job.listed = false;
+        job.link = nullptr;
+    }
+
+    // Under the lock: every chunk done and nobody else inside.
+    static bool over(const tablejob& job) {
+        return job.inside == 0 && job.done.load(std::memory_order_acquire) == job.numchunks;
+    }
 };
 
 workerpool pool;
 int wanted = 0;  // threads asked for through SetTableThreads_bn; 0: the environment's
 int threads = 0;  // threads of the running pool (0: none made)
+thread_local int threadindex = 0;
 
 int readthreads() {
     if (const char* text = std::getenv("TARVEK_THREADS")) {
@@ -68,32 +98,38 @@ int threadsfromenvironment() {
     return count;
 }
 
-// Takes chunks of the job until none is left; true when this call did the last one.
-bool runchunks(tablejob& job) {
-    bool last = false;
+// Takes chunks of the job until none is left.
+void runchunks(tablejob& job) {
     for (;;) {
         const int64_t chunk = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= job.numchunks) return last;
+        if (chunk >= job.numchunks) return;
         job.run(job.context, chunk);
-        last = job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.numchunks;
+        job.done.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
-void workerloop() {
-    uint64_t seen = 0;
+// Under the lock `hold`: joins the job, runs its chunks without the lock and leaves it,
+// telling the waiting posters when that ended it.
+void takepart(std::unique_lock<std::mutex>& hold, tablejob& job) {
+    ++job.inside;
+    hold.unlock();
+    runchunks(job);
+    hold.lock();
+    --job.inside;
+    if (workerpool::over(job)) {
+        ++pool.ends;
+        pool.finished.notify_all();
+    }
+}
+
+void workerloop(int index) {
+    threadindex = index;
     std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
-        pool.wake.wait(hold, [&] { return pool.stopping || pool.generation != seen; });
+        tablejob* job = nullptr;
+        pool.wake.wait(hold, [&] { return pool.stopping || (job = pool.firstopen()) != nullptr; });
         if (pool.stopping) return;
-        seen = pool.generation;
-        // A job whose chunks are all taken may already be over: its caller may post the
-        // next one at any moment, so a late worker stays out of it.
-        if (pool.job.next.load(std::memory_order_relaxed) >= pool.job.numchunks) continue;
-        ++pool.inside;
-        hold.unlock();
-        runchunks(pool.job);
-        hold.lock();
-        if (--pool.inside == 0) pool.finished.notify_all();
+        takepart(hold, *job);
     }
 }
 
@@ -101,7 +137,22 @@ void startworkers() {
     threads = wanted > 0 ? wanted : threadsfromenvironment();
     pool.stopping = false;
     pool.workers.reserve(static_cast<size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) pool.workers.emplace_back(workerloop);
+    for (int i = 1; i < threads; ++i) pool.workers.emplace_back(workerloop, i);
+}
+
+void post(tablejob& job, void (*run)(const void*, int64_t), const void* context, int64_t numchunks, bool first) {
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        job.run = run;
+        job.context = context;
+        job.numchunks = numchunks;
+        job.next.store(0, std::memory_order_relaxed);
+        job.done.store(0, std::memory_order_relaxed);
+        job.inside = 0;
+        pool.list(job, first);
+    }
+    pool.wake.notify_all();
+    pool.finished.notify_all();  // a poster waiting for its tasks may help with this one
 }
 }  // namespace
 
@@ -120,6 +171,14 @@ void StopTableThreads_bn() {
     threads = 0;
 }
 
+int TableThreadIndex_bn() {
+    return threadindex;
+}
+
+void StartTableThreads_bn() {
+    if (threads == 0) startworkers();
+}
+
 void RunTableChunks_bn(int64_t numchunks, void (*run)(const void* context, int64_t chunk), const void* context) {
     if (numchunks <= 0) return;
     if (threads == 0) startworkers();
@@ -127,20 +186,37 @@ void RunTableChunks_bn(int64_t numchunks, void (*run)(const void* context, int64
         for (int64_t chunk = 0; chunk < numchunks; ++chunk) run(context, chunk);
         return;
     }
-    tablejob& job = pool.job;
-    {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        job.run = run;
-        job.context = context;
-        job.numchunks = numchunks;
-        job.next.store(0, std::memory_order_relaxed);
-        job.done.store(0, std::memory_order_relaxed);
-        ++pool.generation;
-    }
-    pool.wake.notify_all();
+    // Listed first: a task waiting for its own chunks holds up all that waits for the task.
+    tablejob job;
+    post(job, run, context, numchunks, true);
     runchunks(job);
     std::unique_lock<std::mutex> hold(pool.lock);
-    pool.finished.wait(hold, [&] {
-        return pool.inside == 0 && job.done.load(std::memory_order_acquire) == job.numchunks;
-    });
+    pool.finished.wait(hold, [&] { return workerpool::over(job); });
+    pool.unlist(job);
+}
+
+void PostTableTask_bn(TableTask_bn& task, void (*run)(const void* context, int64_t chunk), const void* context) {
+    post(task, run, context, 1, false);
+}
+
+bool TableTaskDone_bn(TableTask_bn& task) {
+    if (task.done.load(std::memory_order_acquire) != task.numchunks) return false;
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (!workerpool::over(task)) return false;
+    pool.unlist(task);
+    return true;
+}
+
+bool HelpTableThreads_bn() {
+    std::unique_lock<std::mutex> hold(pool.lock);
+    tablejob* job = pool.firstopen();
+    if (!job) return false;
+    takepart(hold, *job);
+    return true;
+}
+
+void WaitTableThreads_bn(uint64_t* seen) {
+    std::unique_lock<std::mutex> hold(pool.lock);
+    pool.finished.wait(hold, [&] { return pool.ends != *seen || pool.firstopen() != nullptr; });
+    *seen = pool.ends;
 }

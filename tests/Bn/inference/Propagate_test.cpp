@@ -624,4 +624,135 @@ TEST_F(PropagateTest, RandomNetsWithLargeCliquesGiveTheSameBitsWithOneAndEightTh
     EXPECT_GE(compared, 4);
 }
 
+// A bushy net: each node a child of a random earlier node and of that node's parent, of 3
+// to 6 states, so the junction tree branches at every level. With `components` above 1 the
+// nodes fall into that many separate trees, each collected and normalised on its own.
+std::vector<bnode*> BuildBushyNet(GraphNet& graph, std::mt19937& random, int numnodes, int components) {
+    std::vector<bnode*> nodes;
+    std::vector<int> parent;
+    for (int i = 0; i < numnodes; ++i) {
+        bnode* node = graph.Node(("N" + std::to_string(i)).c_str(), NATURE_NODE, 3 + static_cast<int>(random() % 4));
+        int p = -1;
+        if (i >= components) {
+            // Earlier nodes of the same tree: those with the same index modulo `components`.
+            const int choices = i / components;
+            p = i % components + components * static_cast<int>(random() % static_cast<unsigned>(choices));
+            graph.Link(nodes[static_cast<size_t>(p)], node);
+            if (parent[static_cast<size_t>(p)] >= 0) graph.Link(nodes[static_cast<size_t>(parent[static_cast<size_t>(p)])], node);
+        }
+        nodes.push_back(node);
+        parent.push_back(p);
+    }
+    for (bnode* node : nodes) GiveRandomCPT(node, random);
+    return nodes;
+}
+
+// What a walk leaves in the junction tree: each clique's state and sent flags.
+std::vector<int> WalkTrace(const bnet* net) {
+    std::vector<int> trace;
+    const cliquelist* cliques = NetCliques_bn(net);
+    for (int32_t c = 0; cliques && c < cliques->count; ++c) {
+        const clique* cliq = cliques->items[c];
+        trace.push_back(cliq->state);
+        trace.insert(trace.end(), cliq->sent, cliq->sent + cliq->neighs.count);
+    }
+    return trace;
+}
+
+struct bushyrun {
+    std::vector<float> bits;  // beliefs and P(e) after each update
+    std::vector<int> trace;   // the walk's traces after each update
+};
+
+// The messages of a bushy junction tree's subtrees run at once, each clique taking its
+// messages in the order one thread gives: beliefs, P(e) and what the walk leaves in the
+// tree are the same bit for bit for 1, 2 and 8 threads, after a first update, an added
+// finding propagated alone and a refill; in one tree and in a forest of three.
+TEST_F(PropagateTest, BushyJunctionTreesGiveTheSameBitsWhateverTheThreads) {
+    for (const int components : {1, 3}) {
+        std::vector<bushyrun> runs;
+        for (const int threads : {1, 2, 8}) {
+            // Every message a task, large tables cut into chunks as well.
+            TableWalkScope scope(threads, SMALL_LARGE_TABLE);
+            std::mt19937 random(21 + static_cast<unsigned>(components));
+            GraphNet graph(env);
+            const std::vector<bnode*> nodes = BuildBushyNet(graph, random, 30, components);
+            SetStateFinding(nodes[7], 1);
+            SetLikelihoodFinding(nodes[12], std::vector<float>(static_cast<size_t>(nodes[12]->var.numstates), 0.5f));
+            nodes[12]->finding.likelihood[0] = 0.9f;
+            SetStateFinding(nodes[25], 0);
+            MakeJunctionTree(graph.net);
+            bushyrun run;
+            auto record = [&](const std::string& when) {
+                ASSERT_EQ(Update(graph.net), nullptr) << when << ", " << threads << " threads";
+                const std::vector<float> bits = BeliefBits(graph.net);
+                run.bits.insert(run.bits.end(), bits.begin(), bits.end());
+                const std::vector<int> trace = WalkTrace(graph.net);
+                run.trace.insert(run.trace.end(), trace.begin(), trace.end());
+            };
+            record("first update");
+            SetStateFinding(nodes[18], 2);
+            EnterFindingInClique_bn(nodes[18]);
+            graph.net->JuncStep = FINDINGS_ENTERED_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            record("added finding");
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            record("refill");
+            runs.push_back(run);
+        }
+        for (size_t i = 1; i < runs.size(); ++i) {
+            ASSERT_EQ(runs[i].bits.size(), runs[0].bits.size());
+            EXPECT_EQ(std::memcmp(runs[i].bits.data(), runs[0].bits.data(), runs[0].bits.size() * sizeof(float)), 0)
+                << components << " components, run " << i;
+            EXPECT_EQ(runs[i].trace, runs[0].trace) << components << " components, run " << i;
+        }
+    }
+}
+
+// Findings of probability 0 in one tree of a forest stop the walk at that tree's
+// normalising, whether it comes before the other tree's or after: the report, P(e) and the
+// states and sent flags left behind are those of one thread, and so is the update after
+// the retraction.
+TEST_F(PropagateTest, AZeroProbabilityStopLeavesTheTreeAsOneThreadDoes) {
+    for (const int impossible : {0, 1}) {
+        std::vector<bushyrun> runs;
+        for (const int threads : {1, 8}) {
+            TableWalkScope scope(threads, SMALL_LARGE_TABLE);
+            std::mt19937 random(5);
+            GraphNet graph(env);
+            const std::vector<bnode*> nodes = BuildBushyNet(graph, random, 16, 2);
+            // Node `impossible` roots its tree; its child's CPT rules out state 0 under all
+            // parents, and the finding asks for it.
+            bnode* child = nodes[static_cast<size_t>(impossible + 2)];
+            const int32_t n = child->var.numstates;
+            for (int32_t row = 0; row + n <= child->rel.probs.size; row += n) {
+                child->rel.probs.table[row] = 0;
+                for (int32_t s = 1; s < n; ++s) child->rel.probs.table[row + s] = 1.0f / static_cast<float>(n - 1);
+            }
+            SetStateFinding(child, 0);
+            SetStateFinding(nodes[static_cast<size_t>(1 - impossible + 4)], 1);
+            MakeJunctionTree(graph.net);
+            bushyrun run;
+            rept* report = Update(graph.net);
+            ASSERT_NE(report, nullptr) << threads << " threads";
+            EXPECT_EQ(report->number, -2078);
+            EXPECT_EQ(graph.net->JuncStep, FINDINGS_ENTERED_JS);
+            run.trace = WalkTrace(graph.net);
+            ClearFinding(child);
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            ASSERT_EQ(Update(graph.net), nullptr) << threads << " threads";
+            run.bits = BeliefBits(graph.net);
+            const std::vector<int> trace = WalkTrace(graph.net);
+            run.trace.insert(run.trace.end(), trace.begin(), trace.end());
+            runs.push_back(run);
+        }
+        EXPECT_EQ(runs[1].trace, runs[0].trace) << "impossible tree " << impossible;
+        ASSERT_EQ(runs[1].bits.size(), runs[0].bits.size());
+        EXPECT_EQ(std::memcmp(runs[1].bits.data(), runs[0].bits.data(), runs[0].bits.size() * sizeof(float)), 0)
+            << "impossible tree " << impossible;
+    }
+}
+
 }  // namespace

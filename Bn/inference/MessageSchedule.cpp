@@ -1,0 +1,307 @@
+// Walks by recorded steps. A message step reads its source clique and writes its
+// destination; a normalising step writes its clique. A step waits for the last step that
+// wrote either of its cliques and for every step that read its destination since then, so
+// each clique sees its reads and writes in the recorded order. Normalisings also wait for
+// each other and hold back every later step: P(e) takes their totals in order, and a total
+// of 0 stops the walk where the walk one step at a time stops. Steps are opened and small
+// ones finished on the thread that walks; larger messages become tasks for the table
+// threads, with accumulators of their own per thread.
+#include "Bn/inference/MessageSchedule.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Bn/inference/Clique.h"
+#include "Bn/inference/Propagate.h"
+#include "Bn/inference/RunKernels.h"
+#include "Bn/inference/TableThreads.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NodeQueries.h"
+
+// A message from `source` to `dest`, or with `dest` NULL the normalising of `source`.
+struct walkstep {
+    clique* source = nullptr;
+    clique* dest = nullptr;
+};
+
+struct walkrecord {
+    std::vector<walkstep> steps;
+};
+
+namespace {
+
+// Messages over fewer cells than this (both cliques' tables; 16384 unless a test lowered
+// the large-table size) cost less than handing them to another thread: the walking thread
+// finishes them itself.
+int64_t taskcells() {
+    return LargeTableCells_bn() / 64;
+}
+
+struct messagetask {
+    propagation* walk = nullptr;
+    clique* source = nullptr;
+    clique* dest = nullptr;
+    openmessage open;
+    double* sums = nullptr;  // the accumulators of table thread 0; thread i's follow at i * stride
+    int64_t stride = 0;
+};
+
+// The schedule's work, kept from one walk for the next so that a walk allocates nothing
+// once the net's first has run.
+struct schedule {
+    walkrecord record;
+    std::vector<int32_t> startstates;  // the cliques' states before the walk
+    std::vector<std::pair<int32_t, int32_t>> edges;  // (step, a step that waits for it)
+    std::vector<int32_t> waiting;     // per step: steps not yet done that it waits for
+    std::vector<int32_t> firstafter;  // per step: its first waiting step in `after`
+    std::vector<int32_t> after;
+    std::vector<int32_t> lastwrite, readhead;  // per clique
+    std::vector<int32_t> nextread;  // per step: the next step reading its source
+    std::vector<int32_t> nextnormal;  // per step: the first normalising from it on
+    std::vector<uint8_t> done;
+    std::vector<int32_t> ready;  // a heap, lowest step first
+    std::vector<int32_t> inflight;
+    std::vector<messagetask> tasks;
+    std::unique_ptr<TableTask_bn[]> records;
+    size_t numrecords = 0;
+    std::vector<double> sums;
+};
+
+schedule work;
+
+int64_t cellsof(const clique* cliq) {
+    return cliq->probs.IsAllocated() ? cliq->probs.size : 0;
+}
+
+// The waits between the steps, and the accumulators the largest sepset calls for.
+void linksteps(schedule& w, int32_t numcliques) {
+    const int32_t n = static_cast<int32_t>(w.record.steps.size());
+    w.lastwrite.assign(static_cast<size_t>(numcliques), -1);
+    w.readhead.assign(static_cast<size_t>(numcliques), -1);
+    w.nextread.assign(static_cast<size_t>(n), -1);
+    w.edges.clear();
+    int64_t largestsepset = 1;
+    auto wait = [&](int32_t step, int32_t waiter) {
+        if (step >= 0) w.edges.emplace_back(step, waiter);
+    };
+    auto waitforreads = [&](int32_t cliq, int32_t waiter) {
+        for (int32_t r = w.readhead[static_cast<size_t>(cliq)]; r >= 0; r = w.nextread[static_cast<size_t>(r)])
+            wait(r, waiter);
+        w.readhead[static_cast<size_t>(cliq)] = -1;
+    };
+    for (int32_t k = 0; k < n; ++k) {
+        const walkstep& step = w.record.steps[static_cast<size_t>(k)];
+        const int32_t source = step.source->index;
+        wait(w.lastwrite[static_cast<size_t>(source)], k);
+        if (!step.dest) {
+            waitforreads(source, k);
+            w.lastwrite[static_cast<size_t>(source)] = k;
+            continue;
+        }
+        const int32_t dest = step.dest->index;
+        wait(w.lastwrite[static_cast<size_t>(dest)], k);
+        waitforreads(dest, k);
+        w.lastwrite[static_cast<size_t>(dest)] = k;
+        w.nextread[static_cast<size_t>(k)] = w.readhead[static_cast<size_t>(source)];
+        w.readhead[static_cast<size_t>(source)] = k;
+        for (int32_t i = 0; i < step.source->neighs.count; ++i)
+            if (step.source->neighs[i] == step.dest)
+                largestsepset = std::max<int64_t>(largestsepset, step.source->SepsetWith(i)->probs.size);
+    }
+    w.waiting.assign(static_cast<size_t>(n), 0);
+    w.firstafter.assign(static_cast<size_t>(n) + 1, 0);
+    for (const auto& [step, waiter] : w.edges) {
+        ++w.firstafter[static_cast<size_t>(step) + 1];
+        ++w.waiting[static_cast<size_t>(waiter)];
+    }
+    for (int32_t k = 0; k < n; ++k) w.firstafter[static_cast<size_t>(k) + 1] += w.firstafter[static_cast<size_t>(k)];
+    w.after.resize(w.edges.size());
+    // nextread has served: it becomes the fill cursor of each step's waiters.
+    for (int32_t k = 0; k < n; ++k) w.nextread[static_cast<size_t>(k)] = w.firstafter[static_cast<size_t>(k)];
+    for (const auto& [step, waiter] : w.edges) w.after[static_cast<size_t>(w.nextread[static_cast<size_t>(step)]++)] = waiter;
+    w.nextnormal.assign(static_cast<size_t>(n) + 1, n);
+    for (int32_t k = n - 1; k >= 0; --k)
+        w.nextnormal[static_cast<size_t>(k)] =
+            w.record.steps[static_cast<size_t>(k)].dest ? w.nextnormal[static_cast<size_t>(k) + 1] : k;
+    if (w.numrecords < static_cast<size_t>(n)) {
+        w.records.reset(new TableTask_bn[static_cast<size_t>(n)]);
+        w.numrecords = static_cast<size_t>(n);
+    }
+    w.tasks.resize(static_cast<size_t>(n));
+    w.sums.resize(static_cast<size_t>(largestsepset) * static_cast<size_t>(TableThreads_bn()));
+}
+
+void runtask(const void* context, int64_t) {
+    const messagetask& task = *static_cast<const messagetask*>(context);
+    double* sums = task.sums + TableThreadIndex_bn() * task.stride;
+    FinishCliqueMessage(*task.walk, task.source, task.dest, task.open, sums);
+}
+
+// Runs the steps; the step after which the walk stopped (-1: none did).
+class steprunner {
+  public:
+    steprunner(propagation& walk, schedule& w) : walk(walk), w(w), n(static_cast<int32_t>(w.record.steps.size())) {}
+
+    int32_t run() {
+        w.done.assign(static_cast<size_t>(n), 0);
+        w.ready.clear();
+        w.inflight.clear();
+        for (int32_t k = 0; k < n; ++k)
+            if (w.waiting[static_cast<size_t>(k)] == 0) w.ready.push_back(k);
+        std::make_heap(w.ready.begin(), w.ready.end(), std::greater<>());
+        limit = remaining = n;
+        barrier = w.nextnormal[0];
+        stride = static_cast<int64_t>(w.sums.size()) / TableThreads_bn();
+        uint64_t seen = 0;
+        while (remaining > 0 || !w.inflight.empty()) {
+            bool moved = dispatch();
+            moved |= collect();
+            if (moved || HelpTableThreads_bn()) continue;
+            if (ASSERT_GIVES_UP_SY(!w.inflight.empty())) break;
+            WaitTableThreads_bn(&seen);
+        }
+        return stopped;
+    }
+
+  private:
+    propagation& walk;
+    schedule& w;
+    const int32_t n;
+    int32_t limit = 0;      // steps from here on are not run
+    int32_t remaining = 0;  // steps before `limit` not yet done
+    int32_t barrier = 0;    // the first normalising not yet done
+    int32_t stopped = -1;
+    int64_t stride = 0;
+
+    // Runs or posts every step free to go, lowest first.
+    bool dispatch() {
+        bool moved = false;
+        while (!w.ready.empty() && w.ready.front() <= barrier && w.ready.front() < limit) {
+            std::pop_heap(w.ready.begin(), w.ready.end(), std::greater<>());
+            const int32_t k = w.ready.back();
+            w.ready.pop_back();
+            moved = true;
+            runstep(k);
+        }
+        return moved;
+    }
+
+    // Finishes the tasks that are done.
+    bool collect() {
+        bool moved = false;
+        for (size_t i = 0; i < w.inflight.size();) {
+            const int32_t k = w.inflight[i];
+            if (!TableTaskDone_bn(w.records[static_cast<size_t>(k)])) {
+                ++i;
+                continue;
+            }
+            w.inflight[i] = w.inflight.back();
+            w.inflight.pop_back();
+            finish(k);
+            moved = true;
+        }
+        return moved;
+    }
+
+    void runstep(int32_t k) {
+        const walkstep& step = w.record.steps[static_cast<size_t>(k)];
+        if (!step.dest) {
+            if (!NormalizeCollectedClique_bn(walk, step.source)) stopafter(k);
+            finish(k);
+            return;
+        }
+        openmessage open;
+        if (OpenCliqueMessage(walk, step.source, step.dest, &open)) {
+            if (cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
+                MessageByRunsAlone(walk.net, step.source, step.dest, open)) {
+                messagetask& task = w.tasks[static_cast<size_t>(k)];
+                task = messagetask{&walk, step.source, step.dest, open, w.sums.data(), stride};
+                PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);
+                w.inflight.push_back(k);
+                return;
+            }
+            FinishCliqueMessage(walk, step.source, step.dest, open, nullptr);
+        }
+        if (walk.failed) stopafter(k);
+        finish(k);
+    }
+
+    void finish(int32_t k) {
+        w.done[static_cast<size_t>(k)] = 1;
+        if (k < limit) --remaining;
+        for (int32_t a = w.firstafter[static_cast<size_t>(k)]; a < w.firstafter[static_cast<size_t>(k) + 1]; ++a) {
+            const int32_t waiter = w.after[static_cast<size_t>(a)];
+            if (--w.waiting[static_cast<size_t>(waiter)] > 0) continue;
+            w.ready.push_back(waiter);
+            std::push_heap(w.ready.begin(), w.ready.end(), std::greater<>());
+        }
+        if (k == barrier) barrier = w.nextnormal[static_cast<size_t>(k) + 1];
+    }
+
+    // No step after k runs; those before it all do.
+    void stopafter(int32_t k) {
+        if (stopped < 0 || k < stopped) stopped = k;
+        if (k + 1 >= limit) return;
+        limit = k + 1;
+        remaining = 0;
+        for (int32_t j = 0; j < limit; ++j) remaining += !w.done[static_cast<size_t>(j)];
+    }
+};
+
+bool indexed(const cliquelist* cliques) {
+    for (int32_t i = 0; i < cliques->count; ++i)
+        if (cliques->items[i]->index != i) return false;
+    return true;
+}
+
+void setstates(cliquelist* cliques, const std::vector<int32_t>& states) {
+    for (int32_t i = 0; i < cliques->count; ++i)
+        cliques->items[i]->state = static_cast<CliqueState_bn>(states[static_cast<size_t>(i)]);
+}
+}  // namespace
+
+bool SubtreesAtOnce_bn(const bnet* net) {
+    return TableThreads_bn() > 1 && !net->mpemode && !HasDecisionNodes_bn(net);
+}
+
+bool NoteWalkStep_bn(propagation& walk, clique* source, clique* dest) {
+    std::vector<walkstep>& steps = walk.record->steps;
+    steps.push_back(walkstep{source, dest});
+    return static_cast<int64_t>(steps.size()) - 1 != walk.stopat;
+}
+
+void RunWalkAtOnce_bn(propagation& walk, cliquelist* cliques) {
+    schedule& w = work;
+    const int startphase = walk.phase;
+    w.startstates.resize(static_cast<size_t>(cliques->count));
+    for (int32_t i = 0; i < cliques->count; ++i) w.startstates[static_cast<size_t>(i)] = cliques->items[i]->state;
+    if (!indexed(cliques)) {
+        WalkJuncTree_bn(walk, cliques);
+        return;
+    }
+    w.record.steps.clear();
+    walk.record = &w.record;
+    WalkJuncTree_bn(walk, cliques);
+    walk.record = nullptr;
+    StartTableThreads_bn();
+    linksteps(w, cliques->count);
+    const int32_t stopped = steprunner(walk, w).run();
+    if (stopped < 0) return;
+    // The states the walk one step at a time leaves where it stops: the recording again, to
+    // that step.
+    setstates(cliques, w.startstates);
+    walk.phase = startphase;
+    w.record.steps.clear();
+    walk.record = &w.record;
+    walk.stopat = stopped;
+    WalkJuncTree_bn(walk, cliques);
+    walk.record = nullptr;
+    walk.stopat = -1;
+}
+
+void FreeMessageSchedule_bn() {
+    work = schedule();
+}
