@@ -322,9 +322,21 @@ int planelementwise(const ptrdiff_t* key, const ptrdiff_t* step1, const ptrdiff_
     return mergedims(k, step1, step2, cut2);
 }
 
+// A walk plan's arrays: the shared ones, or a walk's own.
+struct planarrays {
+    int64_t* size;
+    ptrdiff_t* step1;
+    ptrdiff_t* step2;
+    int64_t* count;
+};
+
 // Runs `rows` (p1, p2, rows, rowstep1, rowstep2, cols, colstep1, colstep2) over the plan's
 // last two dimensions once per configuration of the others.
-template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
+template <typename Rows> void runplanof(const planarrays& plan, int m, char* p1, char* p2, Rows rows) {
+    int64_t* const plansize = plan.size;
+    ptrdiff_t* const planstep1 = plan.step1;
+    ptrdiff_t* const planstep2 = plan.step2;
+    int64_t* const plancount = plan.count;
     if (m <= 2) {
         const bool two = m == 2;
         rows(p1, p2, two ? plansize[0] : 1, two ? planstep1[0] : 0, two ? planstep2[0] : 0,
@@ -351,6 +363,10 @@ template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
         }
         if (i < 0) return;
     }
+}
+
+template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
+    runplanof(planarrays{plansize, planstep1, planstep2, plancount}, m, p1, p2, rows);
 }
 
 // Four floats at a time for the row loops (the compiler's own vectoriser leaves loops with
@@ -931,15 +947,34 @@ ptrdiff_t cumsearch_ar(const float* arr1, double threshold, const float** where)
 // ---- Walks by runs ----
 
 namespace {
+// A walk by runs of up to this many runs keeps its plan on the stack: it touches no state
+// shared with other walks, so walks on other threads may run beside it.
+constexpr int LOCAL_PLAN_RUNS = 16;
+
+// The plan of a walk by runs, in its own arrays when it has room for them, else in the
+// shared ones.
+struct runsplan {
+    int64_t size[LOCAL_PLAN_RUNS];
+    ptrdiff_t step1[LOCAL_PLAN_RUNS];
+    ptrdiff_t step2[LOCAL_PLAN_RUNS];
+    int64_t count[LOCAL_PLAN_RUNS];
+    planarrays arrays{};
+};
+
 // The plan of a walk by runs: array 1 contiguous over all runs, array 2 contiguous (in
 // cells of `elsize2` bytes) over the shared ones. The number of array-2 cells.
-int64_t planruns(int numruns, const int64_t* sizes, const bool* shared, size_t elsize2) {
-    ensureplanroom(numruns);
+int64_t planruns(runsplan& plan, int numruns, const int64_t* sizes, const bool* shared, size_t elsize2) {
+    if (numruns <= LOCAL_PLAN_RUNS) {
+        plan.arrays = planarrays{plan.size, plan.step1, plan.step2, plan.count};
+    } else {
+        ensureplanroom(numruns);
+        plan.arrays = planarrays{plansize, planstep1, planstep2, plancount};
+    }
     ptrdiff_t stride1 = sizeof(float), stride2 = static_cast<ptrdiff_t>(elsize2);
     for (int i = numruns - 1; i >= 0; --i) {
-        plansize[i] = sizes[i];
-        planstep1[i] = stride1;
-        planstep2[i] = shared[i] ? stride2 : 0;
+        plan.arrays.size[i] = sizes[i];
+        plan.arrays.step1[i] = stride1;
+        plan.arrays.step2[i] = shared[i] ? stride2 : 0;
         stride1 *= sizes[i];
         if (shared[i]) stride2 *= sizes[i];
     }
@@ -1073,8 +1108,10 @@ bool ensureoffsets(int64_t count) {
     return runoffsets != nullptr;
 }
 
-// sumruns_ar's walk: false when the offsets can't be had.
-bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
+// sumruns_ar's walk, with `offsets` (NULL: the shared ones) room for its offsets: false
+// when they can't be had.
+bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
+               int64_t* offsets) {
     if (numruns == 0) {
         arr2[0] = static_cast<float>(-0.0 + arr1[0]);
         return true;
@@ -1082,20 +1119,23 @@ bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes
     int64_t numshared = 1, numother = 1;
     for (int i = 0; i + 1 < numruns; ++i)
         (shared[i] ? numshared : numother) *= sizes[i];
-    if (!ensureoffsets(numruns + numshared + numother)) return false;
-    int64_t* strides = runoffsets + numshared + numother;
+    if (!offsets) {
+        if (!ensureoffsets(numruns + numshared + numother)) return false;
+        offsets = runoffsets;
+    }
+    int64_t* strides = offsets + numshared + numother;
     int64_t stride = 1;
     for (int i = numruns - 1; i >= 0; --i) {
         strides[i] = stride;
         stride *= sizes[i];
     }
-    int64_t* others = offsetsof(runoffsets, numruns, sizes, strides, shared, true);
+    int64_t* others = offsetsof(offsets, numruns, sizes, strides, shared, true);
     offsetsof(others, numruns, sizes, strides, shared, false);
     const int64_t last = sizes[numruns - 1];
     if (shared[numruns - 1])
-        sumcolumns(arr1, arr2, runoffsets, numshared, others, numother, last);
+        sumcolumns(arr1, arr2, offsets, numshared, others, numother, last);
     else
-        sumrows(arr1, arr2, runoffsets, numshared, others, numother, last);
+        sumrows(arr1, arr2, offsets, numshared, others, numother, last);
     return true;
 }
 
@@ -1111,31 +1151,40 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
         !hascells(numruns, sizes))
         return;
-    const int64_t count = planruns(numruns, sizes, shared, sizeof(float));
+    runsplan plan;
+    const int64_t count = planruns(plan, numruns, sizes, shared, sizeof(float));
     char* p1 = reinterpret_cast<char*>(arr1);
     char* p2 = reinterpret_cast<char*>(const_cast<float*>(arr2));
     // Array 2 is the smaller table, so a look at its cells first costs little.
     if (allpositivefinite(arr2, count))
-        runplan(numruns, p1, p2, rowsof<floatrows<posmultcell>>{});
+        runplanof(plan.arrays, numruns, p1, p2, rowsof<floatrows<posmultcell>>{});
     else
-        runplan(numruns, p1, p2, rowsof<floatrows<multcell>>{});
+        runplanof(plan.arrays, numruns, p1, p2, rowsof<floatrows<multcell>>{});
 }
 
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
         !hascells(numruns, sizes))
         return;
-    planruns(numruns, sizes, shared, sizeof(float));
-    runplan(numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
-            rowsof<floatrows<setcell>>{});
+    runsplan plan;
+    planruns(plan, numruns, sizes, shared, sizeof(float));
+    runplanof(plan.arrays, numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
+              rowsof<floatrows<setcell>>{});
+}
+
+int64_t runoffsetcount_ar(int numruns, const int64_t* sizes, const bool* shared) {
+    int64_t numshared = 1, numother = 1;
+    for (int i = 0; i + 1 < numruns; ++i)
+        (shared[i] ? numshared : numother) *= sizes[i];
+    return numruns + numshared + numother;
 }
 
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
-                double* total) {
+                double* total, int64_t* offsets) {
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0")) return false;
     if (total) *total = -1;
     if (!hascells(numruns, sizes)) return true;
-    if (!sumbyruns(arr1, arr2, numruns, sizes, shared)) return false;
+    if (!sumbyruns(arr1, arr2, numruns, sizes, shared, offsets)) return false;
     // A serial sum over array 2, so only when asked for.
     if (total) {
         int64_t count = 1;

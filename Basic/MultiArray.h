@@ -72,7 +72,9 @@ ptrdiff_t cumsearch_ar(const float* arr1, double threshold, const float** where)
 // ---- Walks by runs ----
 // Array 1 is a contiguous table over dimensions grouped in runs (sizes given outermost
 // first); array 2 a contiguous table over the runs marked shared, in the same order. The
-// walks need no walk state: a run is one dimension of its size.
+// walks need no walk state: a run is one dimension of its size. Up to 16 runs, multiplying
+// and setting touch nothing but the two arrays, and so does a sum given its offsets, so
+// that other threads may walk other tables meanwhile.
 
 // Every cell of array 1 times its array-2 cell, as multouter_ar.
 void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
@@ -86,8 +88,11 @@ void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* size
 // one. False, with nothing written, when memory for the walk can't be had. `total` (when
 // given) gets the sum of array 2's cells as written, in double, or -1 when one of them is
 // negative or NaN (or none was written).
+// `offsets`, when given, has room for runoffsetcount_ar's count of the walk's offsets (else
+// the walk keeps its own, shared by all sums).
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
-                double* total = nullptr);
+                double* total = nullptr, int64_t* offsets = nullptr);
+int64_t runoffsetcount_ar(int numruns, const int64_t* sizes, const bool* shared);
 
 // ---- Flat float arrays ----
 

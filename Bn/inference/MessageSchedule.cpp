@@ -40,13 +40,43 @@ int64_t taskcells() {
     return LargeTableCells_bn() / 64;
 }
 
+// The sums' work areas of the table threads: thread i's from i * room on.
+struct threadwork {
+    std::vector<double> sums;
+    std::vector<int64_t> offsets;
+    int64_t sumroom = 0, offsetroom = 0;  // per thread
+    int64_t sumwanted = 0, offsetwanted = 0;  // the most a message asked for
+
+    // Room for what the messages asked for, made between walks (never while tasks run).
+    void grow(int numthreads) {
+        if (sumwanted > sumroom || static_cast<int64_t>(sums.size()) < sumroom * numthreads) {
+            sumroom = std::max(sumroom, sumwanted);
+            sums.resize(static_cast<size_t>(sumroom * numthreads));
+        }
+        if (offsetwanted > offsetroom || static_cast<int64_t>(offsets.size()) < offsetroom * numthreads) {
+            offsetroom = std::max(offsetroom, offsetwanted);
+            offsets.resize(static_cast<size_t>(offsetroom * numthreads));
+        }
+    }
+
+    // Room for a message asking this much; else it is noted for the next walk.
+    bool fits(int64_t sumcells, int64_t offsetcells) {
+        sumwanted = std::max(sumwanted, sumcells);
+        offsetwanted = std::max(offsetwanted, offsetcells);
+        return sumcells <= sumroom && offsetcells <= offsetroom;
+    }
+
+    sumwork of(int thread) {
+        return sumwork{sums.data() + thread * sumroom, offsets.data() + thread * offsetroom};
+    }
+};
+
 struct messagetask {
     propagation* walk = nullptr;
     clique* source = nullptr;
     clique* dest = nullptr;
     openmessage open;
-    double* sums = nullptr;  // the accumulators of table thread 0; thread i's follow at i * stride
-    int64_t stride = 0;
+    threadwork* work = nullptr;
 };
 
 // The schedule's work, kept from one walk for the next so that a walk allocates nothing
@@ -67,7 +97,7 @@ struct schedule {
     std::vector<messagetask> tasks;
     std::unique_ptr<TableTask_bn[]> records;
     size_t numrecords = 0;
-    std::vector<double> sums;
+    threadwork work;
 };
 
 schedule work;
@@ -83,7 +113,6 @@ void linksteps(schedule& w, int32_t numcliques) {
     w.readhead.assign(static_cast<size_t>(numcliques), -1);
     w.nextread.assign(static_cast<size_t>(n), -1);
     w.edges.clear();
-    int64_t largestsepset = 1;
     auto wait = [&](int32_t step, int32_t waiter) {
         if (step >= 0) w.edges.emplace_back(step, waiter);
     };
@@ -107,9 +136,6 @@ void linksteps(schedule& w, int32_t numcliques) {
         w.lastwrite[static_cast<size_t>(dest)] = k;
         w.nextread[static_cast<size_t>(k)] = w.readhead[static_cast<size_t>(source)];
         w.readhead[static_cast<size_t>(source)] = k;
-        for (int32_t i = 0; i < step.source->neighs.count; ++i)
-            if (step.source->neighs[i] == step.dest)
-                largestsepset = std::max<int64_t>(largestsepset, step.source->SepsetWith(i)->probs.size);
     }
     w.waiting.assign(static_cast<size_t>(n), 0);
     w.firstafter.assign(static_cast<size_t>(n) + 1, 0);
@@ -131,13 +157,13 @@ void linksteps(schedule& w, int32_t numcliques) {
         w.numrecords = static_cast<size_t>(n);
     }
     w.tasks.resize(static_cast<size_t>(n));
-    w.sums.resize(static_cast<size_t>(largestsepset) * static_cast<size_t>(TableThreads_bn()));
+    w.work.grow(TableThreads_bn());
 }
 
 void runtask(const void* context, int64_t) {
     const messagetask& task = *static_cast<const messagetask*>(context);
-    double* sums = task.sums + TableThreadIndex_bn() * task.stride;
-    FinishCliqueMessage(*task.walk, task.source, task.dest, task.open, sums);
+    const sumwork work = task.work->of(TableThreadIndex_bn());
+    FinishCliqueMessage(*task.walk, task.source, task.dest, task.open, &work);
 }
 
 // Runs the steps; the step after which the walk stopped (-1: none did).
@@ -154,7 +180,6 @@ class steprunner {
         std::make_heap(w.ready.begin(), w.ready.end(), std::greater<>());
         limit = remaining = n;
         barrier = w.nextnormal[0];
-        stride = static_cast<int64_t>(w.sums.size()) / TableThreads_bn();
         uint64_t seen = 0;
         while (remaining > 0 || !w.inflight.empty()) {
             bool moved = dispatch();
@@ -174,7 +199,6 @@ class steprunner {
     int32_t remaining = 0;  // steps before `limit` not yet done
     int32_t barrier = 0;    // the first normalising not yet done
     int32_t stopped = -1;
-    int64_t stride = 0;
 
     // Runs or posts every step free to go, lowest first.
     bool dispatch() {
@@ -215,10 +239,12 @@ class steprunner {
         }
         openmessage open;
         if (OpenCliqueMessage(walk, step.source, step.dest, &open)) {
+            int64_t sums = 0, offsets = 0;
             if (cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
-                MessageByRunsAlone(walk.net, step.source, step.dest, open)) {
+                MessageByRunsAlone(walk.net, step.source, step.dest, &open, &sums, &offsets) &&
+                w.work.fits(sums, offsets)) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
-                task = messagetask{&walk, step.source, step.dest, open, w.sums.data(), stride};
+                task = messagetask{&walk, step.source, step.dest, open, &w.work};
                 PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);
                 w.inflight.push_back(k);
                 return;

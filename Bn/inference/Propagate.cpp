@@ -401,16 +401,12 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
 
 // The source clique's table summed onto the sepset's nodes into `marginal`. `total`, when
 // given, gets the total of its cells as sumruns_ar tells it, or -1.
-void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* total, double* tasksums) {
+void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* total, const sumwork* work,
+                   const sepsetruns* runs) {
     const Potential& table = source->probs;
-    const sepsetruns* runs = runsof(source, sepset);
-    if (runs && tasksums) {
-        SumByRunsInTask_bn(table.table, marginal.table, *runs, total, tasksums);
-        marginal.factor = table.factor;
-        return;
-    }
+    if (!runs) runs = runsof(source, sepset);
     if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
-        SumByRuns_bn(table.table, marginal.table, *runs, total)) {
+        SumByRuns_bn(table.table, marginal.table, *runs, total, work)) {
         marginal.factor = table.factor;
         return;
     }
@@ -479,9 +475,9 @@ bool ratioofones(const Potential& ones, Potential& marginal, double total, bool*
 
 // The destination clique's table multiplied by the ratio over the sepset's nodes; a table
 // of 1s is written with the ratio instead.
-void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio, bool intask) {
+void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio, const sepsetruns* runs) {
     Potential& table = dest->probs;
-    const sepsetruns* runs = ratio.nodes.count > 0 ? runsof(dest, sepset) : nullptr;
+    if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
     if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
         WriteOnes_bn(dest);
         table.MultiplyPot(ratio);
@@ -489,10 +485,10 @@ void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio, bool
     }
     if (dest->ones) {
         dest->ones = false;
-        (intask ? SetByRunsInTask_bn : SetByRuns_bn)(table.table, ratio.table, *runs);
+        SetByRuns_bn(table.table, ratio.table, *runs);
         table.factor = ratio.factor;
     } else {
-        (intask ? MultiplyByRunsInTask_bn : MultiplyByRuns_bn)(table.table, ratio.table, *runs);
+        MultiplyByRuns_bn(table.table, ratio.table, *runs);
         table.factor *= ratio.factor;
     }
     table.RescaleSmallPot();
@@ -523,16 +519,22 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
     return true;
 }
 
-bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, const openmessage& open) {
-    clique* sepset = source->SepsetWith(open.at);
+bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, openmessage* open, int64_t* sums,
+                        int64_t* offsets) {
+    clique* sepset = source->SepsetWith(open->at);
     if (net->mpemode || HasDecisionNodes_bn(net) || sepset->probs.nodes.count == 0) return false;
     if (!source->probs.IsAllocated() || !dest->probs.IsAllocated()) return false;
     if (!islaidoutlike(sepset->probs, sepset->scratch)) return false;
     // Made here, where they may be allocated; the message's own calls find them made.
-    return runsof(source, sepset) && runsof(dest, sepset);
+    open->sourceruns = runsof(source, sepset);
+    open->destruns = runsof(dest, sepset);
+    if (!open->sourceruns || !open->destruns) return false;
+    SumWorkNeeds_bn(*open->sourceruns, sums, offsets);
+    return true;
 }
 
-bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open, double* tasksums) {
+bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open,
+                         const sumwork* work) {
     bnet* net = walk.net;
     clique* sepset = source->SepsetWith(open.at);
     const bool decisions = HasDecisionNodes_bn(net);
@@ -543,7 +545,7 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     } else if (!decisions) {
         // Only a first message with a factor below 1 asks whether it is large.
         const bool wanted = sepset->ones && source->probs.factor < 1.0;
-        sumontosepset(source, sepset, marginal, wanted ? &total : nullptr, tasksums);
+        sumontosepset(source, sepset, marginal, wanted ? &total : nullptr, work, open.sourceruns);
     } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
         fail(walk, error);
         return false;
@@ -554,7 +556,7 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     sepset->ones = false;
     Potential& ratio = first ? marginal : sepset->probs;
     if (!first) unchanged = ratiointo(ratio, marginal);
-    multiplybysepset(dest, sepset, ratio, tasksums != nullptr);
+    multiplybysepset(dest, sepset, ratio, open.destruns);
     if (decisions && source->utils.IsAllocated()) {
         if (rept* error = SendUtilityMessage(net, source, dest, sepset)) {
             fail(walk, error);

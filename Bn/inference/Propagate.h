@@ -11,6 +11,8 @@ struct bndlist;
 struct clique;
 struct cliquelist;
 struct Potential;
+struct sumwork;
+struct sepsetruns;
 
 // Results of a propagation whose findings have probability 0, and of one that could not
 // send a message.
@@ -42,6 +44,10 @@ struct propagation {
 struct openmessage {
     int32_t at = -1;
     bool keptnodes = false;
+    // The runs of both tables against the sepset, when MessageByRunsAlone made them (a task
+    // must not look for them: that reads the layout stamp the walking thread moves).
+    const sepsetruns* sourceruns = nullptr;
+    const sepsetruns* destruns = nullptr;
 };
 
 // With decision nodes the net is propagated; otherwise every nature and decision node's
@@ -70,13 +76,15 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest);
 // A message in two parts. The opening may allocate and report (the sent flag, instantiated
 // nodes dropped from the tables): false when nothing is to be sent, or the walk failed.
 bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmessage* open);
-// The arithmetic, as SendCliqueMessage tells; with `tasksums`, the accumulators of a task
-// on the table threads, by the task kernels, which only a message MessageByRunsAlone
-// accepted may take.
-bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open, double* tasksums);
+// The arithmetic, as SendCliqueMessage tells; with `work`, the sum's own work areas (for
+// a message that MessageByRunsAlone accepted, as large as it said).
+bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open,
+                         const sumwork* work);
 // The opened message walks its tables by runs all through, touching nothing but the two
-// cliques, their sepset and its kept runs: it may run as a task beside others.
-bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, const openmessage& open);
+// cliques, their sepset and its kept runs, and its sum's work areas: it may run as a task
+// beside others, given work areas of `*sums` accumulators and `*offsets` offsets.
+bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, openmessage* open, int64_t* sums,
+                        int64_t* offsets);
 // The end of a collection: the clique normalised, P(e) multiplied by its total; false
 // when that total is 0.
 bool NormalizeCollectedClique_bn(propagation& walk, clique* cliq);

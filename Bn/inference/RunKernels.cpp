@@ -349,28 +349,24 @@ template <cellop Op> void multiplyorset(float* table, const float* sepset, const
 }
 }  // namespace
 
-bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total) {
-    if (!chunkedsum(runs)) return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total);
+void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets) {
+    *sums = *offsets = 0;
+    if (!hascells(runs)) return;
+    if (chunkedsum(runs))
+        *sums = runs.sepsetcells;
+    else
+        *offsets = runoffsetcount_ar(runs.numruns, runs.sizes, runs.shared);
+}
+
+bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, const sumwork* work) {
+    if (!chunkedsum(runs))
+        return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total, work ? work->offsets : nullptr);
     if (total) *total = -1;
     if (!hascells(runs)) return true;
     const runlayout layout = layoutof(runs);
-    if (!ensuresums(layout.sepsetcells)) return false;
-    sumchunks(table, sepset, layout, sumcells, total);
+    if (!work && !ensuresums(layout.sepsetcells)) return false;
+    sumchunks(table, sepset, layout, work ? work->sums : sumcells, total);
     return true;
-}
-
-void SumByRunsInTask_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, double* sums) {
-    if (total) *total = -1;
-    if (!hascells(runs)) return;
-    sumchunks(table, sepset, layoutof(runs), sums, total);
-}
-
-void MultiplyByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs) {
-    multiplyorset<cellop::MULTIPLY>(table, sepset, runs);
-}
-
-void SetByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs) {
-    multiplyorset<cellop::SET>(table, sepset, runs);
 }
 
 int64_t LargeTableCells_bn() {

@@ -23,14 +23,26 @@ constexpr int64_t LARGE_TABLE_CELLS = int64_t{1} << 20;
 int64_t LargeTableCells_bn();
 void SetLargeTableCells_bn(int64_t cells);
 
+// A sum's work areas of its own, so that it touches nothing but the tables given and may
+// run beside other messages: accumulators, one per sepset cell, for a sum in chunks, and
+// the offsets of sumruns_ar for the others, as many as SumWorkNeeds_bn says.
+struct sumwork {
+    double* sums = nullptr;
+    int64_t* offsets = nullptr;
+};
+void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets);
+
+// Multiplying and setting touch nothing but the tables given: messages into other cliques
+// may run beside them.
 // Every clique cell times its sepset cell, as multruns_ar.
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
 // Every clique cell becomes its sepset cell, as setruns_ar.
 void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
 // The sepset table becomes the sums of the clique table over the runs not shared, as
 // sumruns_ar (with its `total`); false, with nothing written, when the accumulators can't
-// be had.
-bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total);
+// be had. With `work`, in its areas (never false).
+bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total,
+                  const sumwork* work = nullptr);
 // The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
 // cell takes the cell at its states of the nodes both lists hold, and at their observed
 // states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,
@@ -38,12 +50,6 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 // for a layout this walk does not take (a node twice, a state out of range, too many
 // runs); the caller then copies the general way.
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
-// The same three in a message task on the table threads: walked in memory order whatever
-// the table's size (in chunks over the threads when large), with `sums`, one accumulator
-// per sepset cell, the caller's; they touch nothing but the tables given.
-void MultiplyByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs);
-void SetByRunsInTask_bn(float* table, const float* sepset, const sepsetruns& runs);
-void SumByRunsInTask_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, double* sums);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as
 // TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
 // configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the
