@@ -1045,13 +1045,61 @@ int64_t* offsetsof(int64_t* out, int numruns, const int64_t* sizes, const int64_
     return out + count;
 }
 
+// The last one to three columns of a block, added down side by side: each column is a
+// chain of additions of its own, and chains run at once where one after the other would
+// wait on each addition.
+void sumlastcolumns(const float* block, float* out, const int64_t* rows, int64_t numrows, int64_t cols) {
+    double a[3] = {0, 0, 0};
+    for (int64_t c = 0; c < cols; ++c)
+        a[c] = block[rows[0] + c];
+    if (cols == 3) {
+        for (int64_t k = 1; k < numrows; ++k) {
+            const float* row = block + rows[k];
+            a[0] += row[0];
+            a[1] += row[1];
+            a[2] += row[2];
+        }
+    } else if (cols == 2) {
+        for (int64_t k = 1; k < numrows; ++k) {
+            const float* row = block + rows[k];
+            a[0] += row[0];
+            a[1] += row[1];
+        }
+    } else {
+        for (int64_t k = 1; k < numrows; ++k)
+            a[0] += block[rows[k]];
+    }
+    for (int64_t c = 0; c < cols; ++c)
+        out[c] = static_cast<float>(a[c]);
+}
+
 // The last run shared: each block of `cols` array-2 cells takes one row of array 1 per
-// configuration of the other runs, added down the columns, four columns at a time.
+// configuration of the other runs, added down the columns, eight or four columns at a time.
 void sumcolumns(const float* t, float* out, const int64_t* blocks, int64_t numblocks, const int64_t* rows,
                 int64_t numrows, int64_t cols) {
     for (int64_t j = 0; j < numblocks; ++j, out += cols) {
         const float* block = t + blocks[j];
         int64_t c = 0;
+        for (; c + 8 <= cols; c += 8) {
+            const float* first = block + rows[0] + c;
+            vdouble a = {first[0], first[1]}, b = {first[2], first[3]};
+            vdouble d = {first[4], first[5]}, e = {first[6], first[7]};
+            for (int64_t k = 1; k < numrows; ++k) {
+                const float* row = block + rows[k] + c;
+                a += vdouble{row[0], row[1]};
+                b += vdouble{row[2], row[3]};
+                d += vdouble{row[4], row[5]};
+                e += vdouble{row[6], row[7]};
+            }
+            out[c] = static_cast<float>(a[0]);
+            out[c + 1] = static_cast<float>(a[1]);
+            out[c + 2] = static_cast<float>(b[0]);
+            out[c + 3] = static_cast<float>(b[1]);
+            out[c + 4] = static_cast<float>(d[0]);
+            out[c + 5] = static_cast<float>(d[1]);
+            out[c + 6] = static_cast<float>(e[0]);
+            out[c + 7] = static_cast<float>(e[1]);
+        }
         for (; c + 4 <= cols; c += 4) {
             const float* first = block + rows[0] + c;
             vdouble a = {first[0], first[1]}, b = {first[2], first[3]};
@@ -1065,22 +1113,35 @@ void sumcolumns(const float* t, float* out, const int64_t* blocks, int64_t numbl
             out[c + 2] = static_cast<float>(b[0]);
             out[c + 3] = static_cast<float>(b[1]);
         }
-        for (; c < cols; ++c) {
-            double a = block[rows[0] + c];
-            for (int64_t k = 1; k < numrows; ++k)
-                a += block[rows[k] + c];
-            out[c] = static_cast<float>(a);
-        }
+        if (c < cols) sumlastcolumns(block + c, out + c, rows, numrows, cols - c);
     }
 }
 
 // The last run not shared: each array-2 cell takes a row of `cols` array-1 cells per
-// configuration of the other runs not shared. Short rows go two cells at a time, one to
-// each lane.
+// configuration of the other runs not shared. Short rows go four or two cells at a time,
+// one to each lane, so that the cells' chains of additions run at once.
 void sumrows(const float* t, float* out, const int64_t* cells, int64_t numcells, const int64_t* rows,
              int64_t numrows, int64_t cols) {
     int64_t j = 0;
     if (cols < 8) {
+        for (; j + 4 <= numcells; j += 4) {
+            const float* p0 = t + cells[j];
+            const float* p1 = t + cells[j + 1];
+            const float* p2 = t + cells[j + 2];
+            const float* p3 = t + cells[j + 3];
+            vdouble a = {-0.0, -0.0}, b = {-0.0, -0.0};
+            for (int64_t k = 0; k < numrows; ++k) {
+                const int64_t row = rows[k];
+                for (int64_t c = 0; c < cols; ++c) {
+                    a += vdouble{p0[row + c], p1[row + c]};
+                    b += vdouble{p2[row + c], p3[row + c]};
+                }
+            }
+            out[j] = static_cast<float>(a[0]);
+            out[j + 1] = static_cast<float>(a[1]);
+            out[j + 2] = static_cast<float>(b[0]);
+            out[j + 3] = static_cast<float>(b[1]);
+        }
         for (; j + 2 <= numcells; j += 2) {
             const float* first = t + cells[j];
             const float* second = t + cells[j + 1];
