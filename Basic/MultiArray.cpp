@@ -508,12 +508,49 @@ bool pairrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int6
     return true;
 }
 
+// Rows of three cells laid end to end in array 1 (the states of a three-state node), under
+// one array-2 cell each or over the same three array-2 cells: four rows at a time make
+// three vectors. False for any other shape.
+template <typename Cell>
+bool triplerows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols, ptrdiff_t c1,
+                ptrdiff_t c2) {
+    if (cols != 3 || c1 != sizeof(float) || r1 != 3 * sizeof(float) || rows < 4) return false;
+    const bool alongrow = c2 == sizeof(float) && r2 == 0;
+    if (!alongrow && c2 != 0) return false;
+    float* t = reinterpret_cast<float*>(p1);
+    int64_t r = 0;
+    if (alongrow) {
+        const float* y = reinterpret_cast<const float*>(p2);
+        const vfloat x0 = {y[0], y[1], y[2], y[0]}, x1 = {y[1], y[2], y[0], y[1]}, x2 = {y[2], y[0], y[1], y[2]};
+        for (; r + 4 <= rows; r += 4) {
+            float* q = t + 3 * r;
+            storev(q, Cell::apply(loadv(q), x0));
+            storev(q + 4, Cell::apply(loadv(q + 4), x1));
+            storev(q + 8, Cell::apply(loadv(q + 8), x2));
+        }
+    } else {
+        for (; r + 4 <= rows; r += 4) {
+            const float a = cellat(p2 + r * r2), b = cellat(p2 + (r + 1) * r2);
+            const float c = cellat(p2 + (r + 2) * r2), d = cellat(p2 + (r + 3) * r2);
+            float* q = t + 3 * r;
+            storev(q, Cell::apply(loadv(q), vfloat{a, a, a, b}));
+            storev(q + 4, Cell::apply(loadv(q + 4), vfloat{b, b, c, c}));
+            storev(q + 8, Cell::apply(loadv(q + 8), vfloat{c, d, d, d}));
+        }
+    }
+    for (; r < rows; ++r)
+        for (int64_t c = 0; c < 3; ++c)
+            t[3 * r + c] = Cell::apply(t[3 * r + c], cellat(p2 + r * r2 + c * c2));
+    return true;
+}
+
 // Runs the cell operation over each row: contiguous float rows under one array-2 cell,
 // contiguous rows in both, and any other steps.
 template <typename Cell>
 void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols,
                ptrdiff_t c1, ptrdiff_t c2) {
     if (pairrows<Cell>(p1, p2, rows, r1, r2, cols, c1, c2)) return;
+    if (triplerows<Cell>(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     for (int64_t r = 0; r < rows; ++r) {
         char* q1 = p1 + r * r1;
         char* q2 = p2 + r * r2;
