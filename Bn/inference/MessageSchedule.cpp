@@ -40,6 +40,11 @@ int64_t taskcells() {
     return LargeTableCells_bn() / 64;
 }
 
+// The most accumulators, and the most offsets, a table thread keeps for message tasks
+// (512 kB each): a message whose sum asks more (one onto a sepset of millions of cells)
+// runs on the walking thread, its table in chunks over all the threads.
+constexpr int64_t MAX_TASK_WORK = int64_t{1} << 16;
+
 // The sums' work areas of the table threads: thread i's from i * room on.
 struct threadwork {
     std::vector<double> sums;
@@ -59,8 +64,10 @@ struct threadwork {
         }
     }
 
-    // Room for a message asking this much; else it is noted for the next walk.
+    // Room for a message asking this much; else it is noted for the next walk, unless it
+    // asks more than a task is given.
     bool fits(int64_t sumcells, int64_t offsetcells) {
+        if (sumcells > MAX_TASK_WORK || offsetcells > MAX_TASK_WORK) return false;
         sumwanted = std::max(sumwanted, sumcells);
         offsetwanted = std::max(offsetwanted, offsetcells);
         return sumcells <= sumroom && offsetcells <= offsetroom;
