@@ -296,10 +296,22 @@ bool hascells(const sepsetruns& runs) {
         if (runs.sizes[i] <= 0) return false;
     return true;
 }
-}  // namespace
 
-namespace {
-template <cellop Op> void multiplyorset(float* table, const float* sepset, const sepsetruns& runs);
+// Multiplying or setting in chunks (one below LargeTableCells_bn()).
+template <cellop Op> void multiplyorset(float* table, const float* sepset, const sepsetruns& runs) {
+    if (!hascells(runs)) return;
+    if constexpr (Op == cellop::SET) {
+        applychunks<cellop::SET>(table, sepset, runs);
+    } else {
+        int64_t count = 1;
+        for (int32_t i = 0; i < runs.numruns; ++i)
+            if (runs.shared[i]) count *= runs.sizes[i];
+        if (allpositivefinite(sepset, count))
+            applychunks<cellop::POSITIVE_MULTIPLY>(table, sepset, runs);
+        else
+            applychunks<cellop::MULTIPLY>(table, sepset, runs);
+    }
+}
 }  // namespace
 
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
@@ -331,21 +343,6 @@ void sumchunks(const float* table, float* sepset, const runlayout& layout, doubl
         for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
     });
     if (total) *total = celltotal_ar(sepset, layout.sepsetcells);
-}
-
-template <cellop Op> void multiplyorset(float* table, const float* sepset, const sepsetruns& runs) {
-    if (!hascells(runs)) return;
-    if constexpr (Op == cellop::SET) {
-        applychunks<cellop::SET>(table, sepset, runs);
-    } else {
-        int64_t count = 1;
-        for (int32_t i = 0; i < runs.numruns; ++i)
-            if (runs.shared[i]) count *= runs.sizes[i];
-        if (allpositivefinite(sepset, count))
-            applychunks<cellop::POSITIVE_MULTIPLY>(table, sepset, runs);
-        else
-            applychunks<cellop::MULTIPLY>(table, sepset, runs);
-    }
 }
 }  // namespace
 
