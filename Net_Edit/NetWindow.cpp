@@ -19,6 +19,7 @@
 #include "Face/Messages.h"
 #include "Face/Questions.h"
 #include "Net_Edit/NetDraw.h"
+#include "Net_Edit/NetPrinting.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNUtils.h"
@@ -318,11 +319,6 @@ void DisposeNetWindow_vn(vnet* view, bool freenet) {
 vnet* CurrentView_vn() { return currentview; }
 void SetCurrentView_vn(vnet* view) { currentview = view; }
 
-// ---- Printing: not available until pages can be printed ----
-
-void vnet::PageSetup() { NotYetAvailable_fc(); }
-void vnet::Print(bool) { NotYetAvailable_fc(); }
-
 void SetWindowClosingHook_vn(void (*hook)(const vnet*, bnet*)) { closinghook = hook; }
 
 // ---- The view screen of net windows ----
@@ -356,6 +352,7 @@ class NetWindowScreen : public ViewScreen_vn {
     void DrawingSizeChanged(vnet* view) override {
         if (view->Window) SetDocSize_fc(view->Window, view->drawingbnds.right, view->drawingbnds.bottom);
     }
+    void RefreshPageSize(vnet* view) override { RefreshPrintPageSize_vn(view); }
     void KeepWindowState(vnet* view) override { keepwindowstate(view); }
     bool CloseWindow(vnet* view, bool, bool freenet) override {
         DisposeNetWindow_vn(view, freenet);

@@ -172,9 +172,8 @@ bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* ch
     case HIDE_LINKS_CMD_vn: *enabled = 1, *checked = view->hidelinks ? 1 : 0; return true;
     case COMPILE_CMD_vn: *enabled = view->rlnet && hasnodes(view) && view->rlnet->JuncStep < 1; return true;
     case COMPILE_OPTIMIZED_CMD_vn: *enabled = view->rlnet && hasnodes(view); return true;
-    // Printing comes with the printer's pages; until then it is not available.
     case PAGE_SETUP_CMD_vn:
-    case PRINT_CMD_vn: *enabled = 0; return true;
+    case PRINT_CMD_vn: *enabled = 1; return true;
     default: return false;
     }
 }

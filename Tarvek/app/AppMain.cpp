@@ -11,6 +11,7 @@
 #include "Face/Display.h"
 #include "Face/FaceStart.h"
 #include "Face/Messages.h"
+#include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
 #include "Platform/Resources.h"
@@ -44,9 +45,9 @@ void warningBox(const char* text, const char* title) {
     CurrentDisplay_fc().MessageBox(0, 4, 0, text, title, false);
 }
 
-// The print stand-in: views are not kept yet, so the net's name stands for its first view.
-void PrintNetView_vn(const bnet* net) {
-    ConsolePrintf_fc("Printing net '%s' (no net view to print yet).\n", GetNetName_bn(net));
+// The net's first view, printed without the print dialog.
+void PrintNetView_vn(bnet* net) {
+    if (net->visnet && net->visnet->count > 0) net->visnet->items[0]->Print(false);
 }
 
 // One option word's name (without its '/' or '-'); `next` is moved past a word it uses.

@@ -68,8 +68,8 @@ TEST_F(CommandLineTest, OptionsAndNetsInOrder) {
     std::string asia = nets("asia.dne"), alarm = nets("alarm.dne");
     const Row rows[] = {
         {"several nets", {asia, alarm}, "asia alarm ", false, ""},
-        {"print", {"/print", asia}, "asia ", true, "Printing net 'asia'"},
-        {"-print", {"-print", alarm, asia}, "alarm asia ", true, "Printing net 'alarm'"},
+        {"print", {"/print", asia}, "asia ", true, ""},
+        {"-print", {"-print", alarm, asia}, "alarm asia ", true, ""},
         {"Print is unknown", {"/Print", asia}, "asia ", false, "2278"},
         {"embedding is unknown", {"-embedding", alarm}, "alarm ", false, "2278"},
         {"Embedding ignored", {"-Embedding", asia}, "asia ", false, ""},

@@ -1,0 +1,66 @@
+// The program prints a net from its command line on a machine without a printer: a PDF of
+// the view's pages in the documents folder, beside a file of the same name, never over it.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two nodes a page apart across: two pages side by side.
+const char* const TWO_ACROSS = R"(// ~->[DNET-1]->~
+
+bnet wide {
+visual V1 {drawingbounds = (1080, 720);};
+node A {kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); visual V1 {center = (100, 60);};};
+node B {kind = NATURE; discrete = TRUE; states = (b0, b1); parents = (A); visual V1 {center = (900, 60);};};
+};
+)";
+
+int pagesOf(const QByteArray& pdf) {
+    int pages = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (pdf.mid(at, 12) != "/Type /Pages") ++pages;
+    return pages;
+}
+
+TEST(NetPrintingGuiTest, ThePrintOptionWritesTheViewsPagesAsAPdfAndQuits) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Documents"));
+    const QString net = dir.filePath("wide.dne");
+    QFile file(net);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(TWO_ACROSS);
+    file.close();
+    QFile taken(dir.filePath("Documents/wide.pdf"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("not the program's");
+    taken.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_STATE_HOME", dir.filePath("state"));
+    env.insert("CUPS_SERVER", dir.filePath("no-cups"));  // no printer answers
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(TARVEK_PROGRAM, {"-print", net});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    QFile kept(dir.filePath("Documents/wide.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
+    QFile pdf(dir.filePath("Documents/wide-2.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "no PDF beside the taken name";
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(pagesOf(bytes), 2);
+}
+
+}  // namespace
