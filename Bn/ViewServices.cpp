@@ -142,7 +142,7 @@ const viewservices_bn noviews = {
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
     nostart, noprint, passnetblock, passnodeblock, nowrite, nonodewrite, nomarks, nodefaultview,
-    nowindows, closeview,
+    nowindows, closeview, nowindows,
 };
 
 const viewservices_bn* current = &noviews;

@@ -151,6 +151,9 @@ struct viewservices_bn {
     void (*OpenViewWindows_vn)(bnet* net);
     // Closes and frees the view; false, with the view kept, when closing was refused.
     bool (*CloseView_vn)(vnet* view);
+    // Before the net is written: the text of every open description editor of its views
+    // becomes the net's description.
+    void (*TakeDescriptions_vn)(bnet* net);
 };
 
 // The table in force.

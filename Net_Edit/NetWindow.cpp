@@ -12,6 +12,7 @@
 #include "Basic/FilePath.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/NetEdits.h"
 #include "Bn/io/NetFiles.h"
 #include "Bn/model/Net.h"
 #include "Face/Colors.h"
@@ -25,10 +26,12 @@
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewScreen.h"
 #include "Net_Edit/model/ViewScrolls.h"
+#include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/RepaintMarks.h"
 #include "Win_Face/Scrolling.h"
+#include "Win_Face/TextEditors.h"
 
 namespace {
 
@@ -74,13 +77,59 @@ coord middle(const rect& box) { return coord{(box.left + box.right) / 2, (box.to
 
 bool inside(const rect& box, coord p) { return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom; }
 
-// The view's frame, scroll position and magnification as its open window has them.
+// The view's frame, scroll position and magnification as its open window has them, and
+// the frame of its open description editor, which then opens again with the view.
 void keepwindowstate(vnet* view) {
     window_fc* win = view->Window;
-    if (!win || !win->hwnd) return;
-    GetWindowFrame_fc(win, &view->windowposn);
-    view->scrollposn = coord{win->visible.left, win->visible.top};
-    view->magnification = win->zoom;
+    if (win && win->hwnd) {
+        GetWindowFrame_fc(win, &view->windowposn);
+        view->scrollposn = coord{win->visible.left, win->visible.top};
+        view->magnification = win->zoom;
+    }
+    if (view->CommentEditor) {
+        GetWindowFrame_fc(view->CommentEditor, &view->CommentWindowPosn);
+        view->CommentShowing = true;
+    }
+}
+
+// ---- The description editor: a bound text editor whose window is the view's
+//      `CommentEditor` while it is open ----
+
+texteditor_fc* descriptioneditor(const vnet* view) {
+    return view->CommentEditor ? static_cast<texteditor_fc*>(view->CommentEditor->owner) : nullptr;
+}
+
+bool descriptionchanged(const vnet* view) { return EditorModified_fc(descriptioneditor(view)); }
+
+// The editor's text becomes the net's description when it differs; the editor counts as
+// unchanged from then on.
+void takedescription(vnet* view) {
+    texteditor_fc* editor = descriptioneditor(view);
+    bnet* net = view->GetRealNet();
+    if (!editor || !net) return;
+    char* text = GetEditorText_fc(editor, true);
+    if (!text) return;
+    if (std::strcmp(text, net->comment ? net->comment : "") == 0) {
+        freemem_ut(text);
+        return;
+    }
+    ChangeNetComment_bn(net, text);
+}
+
+// The editor goes with its view without being asked; it opens again with the view.
+void disposedescription(vnet* view) {
+    texteditor_fc* editor = descriptioneditor(view);
+    if (!editor) return;
+    GetWindowFrame_fc(view->CommentEditor, &view->CommentWindowPosn);
+    view->CommentShowing = true;
+    view->CommentEditor = nullptr;
+    editor->closecallback = nullptr;
+    CloseEditor_fc(editor);
+}
+
+bool within(const rect& inner, const rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 // Asks for a number of pages in one direction until it is at least what the nodes need;
@@ -120,10 +169,16 @@ void vnet::RenewTitle() {
 
 namespace {
 
+// A description editor that was showing opens with the window: after it when its frame
+// lies inside the window's (so that the window does not cover it), else before it.
 void opennetwindow(vnet* view) {
     if (view->Window) return;
-    // The description editor comes after the window when its frame lies inside the
-    // window's; text editors do not exist yet, so it stays to be shown later.
+    const bool editorfirst = view->CommentShowing &&
+                             !(view->CommentWindowPosn.left != -1 && within(view->CommentWindowPosn, view->windowposn));
+    if (editorfirst) {
+        view->ShowDescription();
+        view->CommentShowing = false;
+    }
     const std::string title = view->Title();
     NewWindow_fc(&view->Window, title.c_str(), &view->windowposn, view, view->drawingbnds.right,
                  view->drawingbnds.bottom, view->scrollposn.x, view->scrollposn.y, true, true, view->magnification);
@@ -131,12 +186,33 @@ void opennetwindow(vnet* view) {
     view->magnification = view->Window->zoom;
     // A paint the window asked for while it was being made found no view to draw yet.
     view->InvalidateAll();
+    if (view->CommentShowing) {
+        view->ShowDescription();
+        view->CommentShowing = false;
+    }
 }
 
 }  // namespace
 
-// No text editor can be made yet: the description stays in the net's comment.
-void vnet::ShowDescription() {}
+void vnet::ShowDescription() {
+    if (CommentEditor) {
+        BringWindowToFront_fc(CommentEditor);
+        return;
+    }
+    const bnet* net = GetRealNet();
+    const std::string title = std::string("Description of net ") + (net && net->name ? net->name : "");
+    texteditor_fc* editor = NewBoundTextEditor_fc(title.c_str(), net && net->comment ? net->comment : "",
+                                                  &CommentWindowPosn, DescriptionClosed_vn, this);
+    if (editor) CommentEditor = EditorWindow_fc(editor);
+}
+
+bool DescriptionClosed_vn(void* data, bool apply, texteditor_fc* editor) {
+    auto* view = static_cast<vnet*>(data);
+    if (apply) takedescription(view);
+    GetWindowFrame_fc(EditorWindow_fc(editor), &view->CommentWindowPosn);
+    view->CommentEditor = nullptr;
+    return true;
+}
 
 // ---- Painting ----
 
@@ -275,6 +351,8 @@ void vnet::ShowPageBreaks(bool show) {
 
 // ---- Closing ----
 
+// The save question comes while the description editor is still open, so that its text
+// counts as a change and a save takes it; the editor goes only with the window.
 void vnet::CloseWindow(bool quitting, bool freenet) {
     // Node dialogs and table editors do not exist yet: the dialog list stays empty.
     if (modified(this)) {
@@ -305,6 +383,7 @@ void DisposeNetWindow_vn(vnet* view, bool freenet) {
     vnet* const self = view;
     const bool lastview = freenet && net && net->visnet && net->visnet->count == 1 && net->visnet->items[0] == self;
     if (currentview == self) currentview = nullptr;
+    disposedescription(self);
     if (closinghook) closinghook(self, lastview ? net : nullptr);
     window_fc* win = self->Window;
     self->Window = nullptr;
@@ -353,6 +432,8 @@ class NetWindowScreen : public ViewScreen_vn {
         if (view->Window) SetDocSize_fc(view->Window, view->drawingbnds.right, view->drawingbnds.bottom);
     }
     void RefreshPageSize(vnet* view) override { RefreshPrintPageSize_vn(view); }
+    bool DescriptionChanged(const vnet* view) override { return descriptionchanged(view); }
+    void TakeDescription(vnet* view) override { takedescription(view); }
     void KeepWindowState(vnet* view) override { keepwindowstate(view); }
     bool CloseWindow(vnet* view, bool, bool freenet) override {
         DisposeNetWindow_vn(view, freenet);

@@ -9,6 +9,7 @@
 
 struct bnet;
 struct event_fc;
+struct texteditor_fc;
 struct vnet;
 
 // Installs the net windows' view screen; none puts back the view model's own.
@@ -42,6 +43,9 @@ bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* ch
 // Closes the view's window and destroys the view without asking anything (a net freed by
 // a program goes with its windows); with `freenet` the net too once no view is left.
 void DisposeNetWindow_vn(vnet* view, bool freenet);
+// The description editor's close: with `apply` its text becomes the net's description; its
+// frame is remembered and the view forgets it. It always lets the editor close.
+bool DescriptionClosed_vn(void* view, bool apply, texteditor_fc* editor);
 // The net view whose window was activated last; none.
 vnet* CurrentView_vn();
 void SetCurrentView_vn(vnet* view);

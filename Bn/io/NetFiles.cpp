@@ -217,9 +217,10 @@ void tidynet(bnet* net) {
     }
 }
 
-// No description editor can be open without a window system, so the net's description
-// is as it was set; no window frame or scroll position needs refreshing either.
+// The text of an open description editor is saved as the net's description; the views
+// refresh their windows' frames as their blocks are written.
 void savenet(bnet* net, filespec* file) {
+    ViewServices_bn().TakeDescriptions_vn(net);
     tidynet(net);
     const bool overwriting = overwritesownfile(net, file);
     const bool passed = CheckNetRecord_bn(net, true, true, true, true, true, true);

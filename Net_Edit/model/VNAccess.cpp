@@ -160,8 +160,9 @@ const char* vnet::FileName() const {
     return bnn ? bnn->filename : nullptr;
 }
 
-// No description editor is open without a window: the stamps decide.
+// Typed description text counts before it reaches the net.
 bool vnet::NetModified() const {
     const bnet* bnn = GetRealNet();
-    return bnn && bnn->IsModified();
+    if (bnn && bnn->IsModified()) return true;
+    return CommentEditor && TheViewScreen_vn().DescriptionChanged(this);
 }

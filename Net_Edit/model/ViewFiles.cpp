@@ -1,6 +1,6 @@
 // A net's views around its file: marks, stamps, the default view, windows and closing.
-// No window, description editor or dialog can be open without a window system, so
-// closing a view is never refused here and opening a window keeps only the record.
+// Windows, description editors and dialogs come from the installed view screen; without
+// one, closing a view is never refused and opening a window keeps only the record.
 
 #include "Net_Edit/model/ViewFiles.h"
 #include "Net_Edit/model/ViewScreen.h"
@@ -48,6 +48,12 @@ void OpenViewWindows_vn(bnet* net) {
     if (!net || !net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i)
         net->visnet->items[i]->OpenWindow();
+}
+
+void TakeDescriptions_vn(bnet* net) {
+    if (!net || !net->visnet) return;
+    for (int32_t i = 0; i < net->visnet->count; ++i)
+        if (net->visnet->items[i]->CommentEditor) TheViewScreen_vn().TakeDescription(net->visnet->items[i]);
 }
 
 bool CloseView_vn(vnet* view) {

@@ -16,3 +16,5 @@ void OpenViewWindows_vn(bnet* net);
 // Closes the view's window, description editor and dialogs and frees it (leaving its
 // net). False, with the view kept, when one of them would not close.
 bool CloseView_vn(vnet* view);
+// Before the net is written: each view's open description editor gives the net its text.
+void TakeDescriptions_vn(bnet* net);

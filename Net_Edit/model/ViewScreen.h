@@ -55,6 +55,15 @@ class ViewScreen_vn {
         (void)view, (void)quitting, (void)freenet;
         return false;
     }
+
+    // ---- The description editor of a view ----
+    // Whether its text was changed since it was opened or last taken.
+    virtual bool DescriptionChanged(const vnet* view) {
+        (void)view;
+        return false;
+    }
+    // Its text becomes the net's description (an undoable change) when it differs.
+    virtual void TakeDescription(vnet* view) { (void)view; }
 };
 
 // The installed view screen; one that does nothing until another is installed.

@@ -1,5 +1,6 @@
 // Net windows without a display: opening where the views were, titles, zooms and their
-// limits, pages, Go Back, the Pages prompts, and closing with its save question.
+// limits, pages, Go Back, the Pages prompts, closing with its save question, and the
+// description editor beside the window.
 
 #include <cmath>
 #include <filesystem>
@@ -15,8 +16,10 @@
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "NetWindowFixture.h"
+#include "Tarvek/app/AppMain.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
+#include "Win_Face/TextEditors.h"
 
 namespace {
 
@@ -304,6 +307,94 @@ TEST_F(NetWindowTest, ANetFileOpensAWindowPerViewWhereItWas) {
     ASSERT_EQ(net->visnet->count, 1);
     Command(second, CLOSE_CMD_vn);
     EXPECT_TRUE(ProgramNets_fc().empty());
+}
+
+class DescriptionTest : public NetWindowTest {
+  protected:
+    void SetUp() override {
+        NetWindowTest::SetUp();
+        ASSERT_TRUE(UseProgramResources_fc());
+        ASSERT_TRUE(InitTextEditors_fc(true));
+    }
+    // A net with a description, its view's window and description editor where `visual` says.
+    vnet* ReadDescribed(const std::string& visual = "") {
+        const std::string text = "// ~->[DNET-1]->~\n\nbnet described {\ncomment = \"Old words.\";\nvisual V1 {" + visual +
+                                 "};\nnode A {kind = NATURE; discrete = TRUE; states = (a, b); parents = ();\n"
+                                 "\tvisual V1 {center = (100, 100);};};\n};\n";
+        bnet* net = ReadWithWindows(text, "described.dne");
+        EXPECT_NE(net, nullptr);
+        drain();
+        return net ? net->visnet->items[0] : nullptr;
+    }
+    static texteditor_fc* Editor(const vnet* view) {
+        return view->CommentEditor ? static_cast<texteditor_fc*>(view->CommentEditor->owner) : nullptr;
+    }
+    static void Type(texteditor_fc* editor, const char* text) {
+        editor->control->select(0, 0);
+        editor->control->replaceSelection(text, true, true);
+    }
+};
+
+TEST_F(DescriptionTest, TheEditorHoldsTheDescriptionAndItsCloseGivesTheTextBack) {
+    vnet* view = ReadDescribed();
+    Command(view, DESCRIPTION_CMD_vn);
+    texteditor_fc* editor = Editor(view);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(platform::titleOf(view->CommentEditor->hwnd), "Description of net described");
+    EXPECT_EQ(editor->control->text(), "Old words.");
+    view->ShowDescription();  // brought to the front, not made again
+    EXPECT_EQ(Editor(view), editor);
+    EXPECT_EQ(MyWindows__fc.size(), 2u);
+    EXPECT_FALSE(view->NetModified());
+    Type(editor, "New. ");
+    EXPECT_TRUE(view->NetModified()) << "typed text counts before it reaches the net";
+    ASSERT_TRUE(CloseEditor_fc(editor));
+    EXPECT_EQ(view->CommentEditor, nullptr);
+    EXPECT_STREQ(view->rlnet->comment, "New. Old words.");
+    EXPECT_TRUE(view->NetModified());
+    EXPECT_NE(view->CommentWindowPosn.left, -1);
+}
+
+TEST_F(DescriptionTest, ClosingAsksWhileTheEditorIsOpenAndASaveKeepsItsText) {
+    vnet* view = ReadDescribed();
+    view->ShowDescription();
+    Type(Editor(view), "Typed. ");
+    ShowMessages(true);
+    display.Reset();
+    display.ScriptAnswers({DisplayAnswer_fc::Cancel});
+    view->CloseWindow(false, true);
+    EXPECT_EQ(CallsOf(DisplayKind_fc::Changes).size(), 1u);
+    EXPECT_EQ(abortstate_ut, USER_ABORT);
+    ASSERT_NE(view->Window, nullptr);
+    ASSERT_NE(Editor(view), nullptr) << "a cancelled close keeps the editor and its text";
+    abortstate_ut = 0;
+    const std::string path = dir_.file("described.dne");
+    display.ScriptAnswers({DisplayAnswer_fc::Save});
+    view->CloseWindow(false, true);
+    EXPECT_TRUE(ProgramNets_fc().empty());
+    EXPECT_TRUE(MyWindows__fc.empty()) << "the editor goes with its window";
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_NE(saved.find("Typed. Old words."), std::string::npos) << saved;
+    EXPECT_NE(saved.find("CommentShowing = TRUE"), std::string::npos) << saved;
+}
+
+TEST_F(DescriptionTest, AShowingEditorOpensAfterTheWindowOnlyWhenItLiesInside) {
+    struct Case {
+        const char* editorframe;
+        bool editoronTop;
+    };
+    const Case cases[] = {{"(50, 50, 300, 200)", true}, {"(700, 0, 950, 300)", false}};
+    for (const Case& k : cases) {
+        vnet* view = ReadDescribed(std::string("windowposn = (0, 0, 600, 500); CommentShowing = TRUE; CommentWindowPosn = ") +
+                                   k.editorframe + ";");
+        ASSERT_NE(Editor(view), nullptr) << k.editorframe;
+        EXPECT_FALSE(view->CommentShowing);
+        const platform::WindowId top = platform::activeChild(hwndClient__fc);
+        EXPECT_EQ(top == view->CommentEditor->hwnd, k.editoronTop) << k.editorframe;
+        EXPECT_EQ(top == view->Window->hwnd, !k.editoronTop) << k.editorframe;
+        view->CloseWindow(false, true);
+        EXPECT_TRUE(MyWindows__fc.empty());
+    }
 }
 
 }  // namespace
