@@ -1,7 +1,8 @@
-// Drawing a small net headless, on the recorded operations of its window: links before
+// Drawing small nets headless, on the recorded operations of their window: links before
 // their node on the screen, all links first on output, hidden links, a one-segment link
 // between overlapping boxes left out, the delayed link's colour and its bar on output only,
-// and erasing that paints and marks for repaint.
+// erasing that paints and marks for repaint, label boxes by kind, links from a placeholder,
+// into the node itself and with a name, and the meter's needle.
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,9 @@
 #include "Net_Edit/model/BeliefDrawers.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/NetDraw.h"
+#include "Net_Edit/model/CompileView.h"
+#include "Net_Edit/model/LinkPaths.h"
+#include "Basic/Memory.h"
 #include "NetWindowFixture.h"
 #include "Platform/Draw.h"
 #include "Platform/headless/Headless.h"
@@ -204,6 +208,164 @@ node Low {kind = NATURE; discrete = TRUE; states = (s0, s1, s2, s3, s4, s5, s6, 
     widths = barwidths();
     ASSERT_EQ(widths.size(), 1u);
     EXPECT_EQ(widths[0], full - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Label boxes by node kind, links from a placeholder, into the node itself and with a name,
+// and the meter's needle, on the recorded operations of each drawing.
+const char* const KINDS = R"(// ~->[DNET-1]->~
+
+bnet kinds {
+visual V1 {drawingbounds = (1080, 720);};
+param P {kind = NATURE; discrete = TRUE; states = (p0, p1);};
+node N {kind = NATURE; discrete = TRUE; states = (n0, n1); parents = (P); visual V1 {center = (100, 60);};};
+node D {kind = DECISION; discrete = TRUE; states = (d0, d1); parents = (); visual V1 {center = (300, 60);};};
+node U {kind = UTILITY; discrete = FALSE; parents = (D); visual V1 {center = (500, 60);};};
+node K {kind = CONSTANT; discrete = FALSE; parents = (); visual V1 {center = (100, 300);};};
+node NOTE7 {kind = CONSTANT; discrete = FALSE; parents = (); visual V1 {center = (300, 300);};};
+node S {kind = NATURE; discrete = TRUE; states = (s0, s1); parents = (S); delays = ((1)); visual V1 {center = (500, 300);};};
+node E {kind = NATURE; discrete = TRUE; states = (e0, e1); parents = (N); inputs = (strength); visual V1 {center = (100, 500);};};
+};
+)";
+
+const char* const METER = R"(// ~->[DNET-1]->~
+
+bnet meter {
+visual V1 {drawingbounds = (1080, 720);};
+node M {kind = NATURE; discrete = TRUE; states = (low, high); parents = (); probs = (0.25, 0.75);
+	visual V1 {center = (500, 300); dispform = BELIEFMETER;};};
+};
+)";
+
+class KindsDrawTest : public NetWindowFixture {
+  protected:
+    void SetUp() override {
+        NetWindowFixture::SetUp();
+        Read(KINDS, "kinds.dne");
+    }
+    void Read(const char* text, const char* name) {
+        bnet* net = ReadWithWindows(text, name);
+        ASSERT_NE(net, nullptr);
+        view = net->visnet->items[0];
+        drain();
+    }
+    vnode* V(const char* name) { return VNodeInView_vn(FindNodeNamed_bn(name, view->rlnet), view); }
+    template <typename Draw> std::vector<DrawOp> Recorded(Draw draw) {
+        SetDrawWindow_fc(view->Window);
+        platform::headless::inspect::clearDrawOps();
+        draw();
+        return platform::headless::inspect::drawOps();
+    }
+    vnet* view = nullptr;
+};
+
+bool isshape(const DrawOp& op) {
+    return op.kind == DrawKind::RoundRect || op.kind == DrawKind::Rectangle || op.kind == DrawKind::Polygon ||
+           op.kind == DrawKind::Fill;
+}
+
+TEST_F(KindsDrawTest, LabelBoxShapesByKind) {
+    struct Case {
+        const char* node;
+        std::vector<DrawKind> shapes;  // fill, then outline
+        int32_t outlinewidth;          // 0: no outline
+    };
+    const Case cases[] = {
+        {"N", {DrawKind::RoundRect, DrawKind::RoundRect}, 1},
+        {"D", {DrawKind::Fill, DrawKind::Rectangle}, 1},
+        {"U", {DrawKind::Polygon, DrawKind::Polygon}, 1},
+        {"K", {DrawKind::RoundRect, DrawKind::RoundRect}, 2},  // constants are drawn heavy
+        {"NOTE7", {DrawKind::RoundRect}, 0},                  // a text note has no outline
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.node);
+        const std::vector<DrawOp> ops = Recorded([&] { V(k.node)->Draw(false, false, nullptr); });
+        std::vector<DrawKind> shapes;
+        for (const DrawOp& op : ops)
+            if (isshape(op)) shapes.push_back(op.kind);
+        EXPECT_EQ(shapes, k.shapes);
+        if (k.outlinewidth) {
+            const auto outline = std::find_if(ops.rbegin(), ops.rend(), isshape);
+            EXPECT_EQ(outline->pen.width, k.outlinewidth);
+        }
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops.back().kind, DrawKind::Text) << "the label comes last";
+        EXPECT_EQ(ops.back().text, k.node);
+    }
+}
+
+TEST_F(KindsDrawTest, LinksFromAPlaceholderIntoTheNodeItselfAndWithAName) {
+    auto lines = [](const std::vector<DrawOp>& ops) {
+        return std::count_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawKind::Line; });
+    };
+    // From the placeholder P: its one segment ends in an arrow.
+    const std::vector<DrawOp> stub = Recorded([&] { V("N")->DrawLink(0); });
+    ASSERT_FALSE(stub.empty());
+    EXPECT_EQ(stub.back().kind, DrawKind::Polygon);
+    // Into itself: the node's box overlaps its own, yet the routed loop is drawn, every
+    // segment, in the delay colour.
+    vnode* s = V("S");
+    ASSERT_GT(s->Link(0)->numsegs, 1);
+    const std::vector<DrawOp> loop = Recorded([&] { s->DrawLink(0); });
+    EXPECT_EQ(lines(loop), s->Link(0)->numsegs);
+    EXPECT_EQ(loop.back().kind, DrawKind::Polygon);
+    EXPECT_TRUE(same(loop.front().pen.color, platform::Color{128, 0, 0}));
+    // A named link with a label place: the name at the label's corner, below its leading;
+    // erasing paints the label's rectangle.
+    vnode* e = V("E");
+    vnlink* link = e->Link(0);
+    link->labelposn = static_cast<labelposn*>(newzeromem_ut(1, sizeof(labelposn)));
+    PlaceVLinkLabel_vn(e, 0);
+    const rect label = link->labelposn->box;
+    const std::vector<DrawOp> named = Recorded([&] { e->DrawLink(0); });
+    const auto text = std::find_if(named.begin(), named.end(), [](const DrawOp& op) { return op.kind == DrawKind::Text; });
+    ASSERT_NE(text, named.end());
+    EXPECT_EQ(text->text, "strength");
+    EXPECT_EQ(text->points[0].x, label.left);
+    EXPECT_GT(text->points[0].y, label.top);
+    const std::vector<DrawOp> erased = Recorded([&] { e->EraseLink(0); });
+    EXPECT_NE(std::find_if(erased.begin(), erased.end(),
+                           [&](const DrawOp& op) {
+                               const platform::Rect r = op.region.bounds();
+                               // On the screen a filled rectangle ends one pixel early.
+                               return op.kind == DrawKind::Fill && r.left == label.left && r.top == label.top &&
+                                      r.right >= label.right - 1 && r.bottom >= label.bottom - 1;
+                           }),
+              erased.end());
+}
+
+TEST_F(KindsDrawTest, TheMeterErasesItsOldNeedleAndDrawsTheNewOne) {
+    Read(METER, "meter.dne");
+    vnode* m = V("M");
+    auto* meter = dynamic_cast<BeliefMeterPart*>(m->parts.count ? m->parts.items[0] : nullptr);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(CompileNetView_vn(view, false), nullptr);
+    drain();
+    const std::vector<DrawOp> drawn = Recorded([&] { m->Draw(false, false, nullptr); });
+    const double before = meter->previousangle;
+    ASSERT_NE(before, 0.0);
+    const std::vector<DrawOp> ops = Recorded([&] { EnterFinding_bn(m->real, 1 - meter->shownstate); });
+    const double after = meter->previousangle;
+    EXPECT_NE(after, before);
+    EXPECT_DOUBLE_EQ(after, meter->NeedleAngle(0.0)) << "the shown state is now impossible";
+    // The old needle goes first, in the face's colour; the new one is the last line.
+    const auto lines = [](const std::vector<DrawOp>& all) {
+        std::vector<DrawOp> out;
+        for (const DrawOp& op : all)
+            if (op.kind == DrawKind::Line) out.push_back(op);
+        return out;
+    };
+    const std::vector<DrawOp> newlines = lines(ops), oldlines = lines(drawn);
+    ASSERT_GE(newlines.size(), 2u);
+    ASSERT_FALSE(oldlines.empty());
+    const DrawOp& oldneedle = oldlines.back();
+    EXPECT_EQ(newlines.front().points, oldneedle.points) << "erased where it was";
+    EXPECT_FALSE(same(newlines.front().pen.color, oldneedle.pen.color));
+    EXPECT_NE(newlines.back().points, oldneedle.points);
+    EXPECT_EQ(newlines.back().points.front(), oldneedle.points.front()) << "both from the hub";
 }
 
 }  // namespace
