@@ -211,6 +211,8 @@ bool DescriptionClosed_vn(void* data, bool apply, texteditor_fc* editor) {
     if (apply) takedescription(view);
     GetWindowFrame_fc(EditorWindow_fc(editor), &view->CommentWindowPosn);
     view->CommentEditor = nullptr;
+    // A save made while it was open marked it showing; closed now, it stays closed.
+    view->CommentShowing = false;
     return true;
 }
 

@@ -2,12 +2,19 @@
 // shared asia opened and painted with every node, marks and drag outlines drawn twice give
 // back every byte, zooming changes the drawn size, and a finding entered through the
 // programming interface changes pixels inside the affected bars and none outside the rows.
+// On the virtual X server, the program shows alarm (a copy saved with its laid-out places)
+// as belief bars, and asia twice, before and after a finding.
+#include "Basic/File.h"
+#include "Basic/Memory.h"
+#include "Basic/Strings.h"
 #include "Bn/api/FindingsApi.h"
+#include "Bn/io/NetFiles.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NodeQueries.h"
 #include "Face/Colors.h"
 #include "Face/Display.h"
 #include "Net_Edit/NetDraw.h"
+#include "Net_Edit/NetWindow.h"
 #include "Net_Edit/model/BeliefDrawers.h"
 #include "Net_Edit/model/CompileView.h"
 #include "Net_Edit/model/VNBNFace.h"
@@ -24,12 +31,21 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/InnerShotRun.h"
 #include "support/WhenStarted.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -147,6 +163,135 @@ TEST(NetWindowGuiTest, AFindingRedrawsOnlyTheRowsOfTheBars) {
         EXPECT_EQ(changedElsewhere, 0);
     });
     EXPECT_EQ(code, 0);
+}
+
+int coloursIn(const QImage& image, QRect area) {
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+int darkIn(const QImage& image, QRect area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 60) ++dark;
+    return dark;
+}
+
+// The shared net read with the windows' layout (its question answered by default), shown as
+// belief bars and saved with its places under `path`.
+void saveLaidOutCopy(const char* shared, const QString& path) {
+    int code = runProgram([shared, path] {
+        env_sy->HasUserInteraction = 0;  // the layout's question takes its default
+        bnet* net = ReadNetWithWindows_fc(shared);
+        ASSERT_NE(net, nullptr);
+        vnet* view = net->visnet->items[0];
+        view->SetDefDispForm(BELIEFBARS_NODEDISP);
+        view->filehasvis = true;  // written as if the user had placed the nodes
+        filespec* file = newfilespec_ut(newstr_ut(path.toLocal8Bit().constData()), env_sy);
+        WriteNetFile_bn(net, file);
+        freefilespec_ut(file);
+    });
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(QFile::exists(path));
+}
+
+TEST(NetWindowGuiTest, AlarmSavedWithItsPlacesShowsItsBeliefBars) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_ASIA_SHOTS")) GTEST_SKIP() << "the inner run of the asia shots";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath("alarm.dne");
+    saveLaidOutCopy(TARVEK_NETS_DIR "/alarm.dne", copy);
+    QFile saved(copy);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(saved.readAll().contains("center = ")) << "the copy keeps the places of its layout";
+    const QString shot = dir.filePath("alarm.png");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVEK_SHOT", shot);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", TARVEK_PROGRAM, copy});
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    image.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-alarm.png"));
+    EXPECT_GE(image.width(), 640);
+    EXPECT_GE(image.height(), 480);
+    const QRect window(0, 80, image.width() / 2, image.height() / 3);
+    EXPECT_GE(coloursIn(image, window), 5) << "boxes, bars, columns and texts";
+    EXPECT_GT(darkIn(image, window), 500) << "frames, texts and links";
+}
+
+// Run on the virtual X server by the test below, never on its own: the asia copy shown, shot,
+// a finding entered through the programming interface, shot again.
+TEST(NetWindowGuiTest, InProcessAsiaBeforeAndAfterAFinding) {
+    const char* out = std::getenv("TARVEK_ASIA_SHOTS");
+    const char* copy = std::getenv("TARVEK_ASIA_COPY");
+    if (!out || !copy) GTEST_SKIP() << "run on a virtual X server by AFindingShowsInTheShotsOfAsiasBars";
+    const QString first = QString::fromLocal8Bit(out), second = QString(first).replace(".png", "-after.png");
+    auto grab = [] (const QString& path) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(w);
+            if (!frame || !frame->isVisible() || !frame->windowHandle()) continue;
+            QScreen* screen = frame->windowHandle()->screen();
+            QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
+            shot.save(path, "PNG");
+        }
+    };
+    // Shown a while first: a loaded machine is slow to put the frame on the screen.
+    auto show = [] {
+        const int64_t until = tickCount() + 2000;
+        while (tickCount() < until) pumpOne(until);
+    };
+    int code = runProgram(
+        [&] {
+            bnet* net = ReadNetWithWindows_fc(copy);
+            ASSERT_NE(net, nullptr);
+            vnet* view = net->visnet->items[0];
+            ASSERT_EQ(CompileNetView_vn(view, false), nullptr);
+            show();
+            grab(first);
+            EnterFinding_bn(FindNodeNamed_bn("smoking", view->rlnet), 0);
+            show();
+            grab(second);
+        });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(NetWindowGuiTest, AFindingShowsInTheShotsOfAsiasBars) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_ASIA_SHOTS")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath("asia.dne");
+    saveLaidOutCopy(TARVEK_NETS_DIR "/asia.dne", copy);
+    qputenv("TARVEK_ASIA_COPY", copy.toLocal8Bit());
+    const QImage before = RunInnerShot(xvfb, "NetWindowGuiTest.InProcessAsiaBeforeAndAfterAFinding", "TARVEK_ASIA_SHOTS", dir);
+    qunsetenv("TARVEK_ASIA_COPY");
+    const QImage after(dir.filePath("shot-after.png"));
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull()) << "no second shot";
+    before.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-asia-before.png"));
+    after.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-asia-after.png"));
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_GE(before.width(), 640);
+    EXPECT_GE(before.height(), 480);
+    // The finding changes the bars, inside the net window (below the toolbar), and nothing
+    // of the frame's menu bar or toolbar.
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    EXPECT_FALSE(changed.isEmpty()) << "the shots are the same";
+    EXPECT_GE(changed.top(), 60) << "changes above the net window";
 }
 
 } // namespace

@@ -348,7 +348,9 @@ TEST_F(DescriptionTest, TheEditorHoldsTheDescriptionAndItsCloseGivesTheTextBack)
     EXPECT_FALSE(view->NetModified());
     Type(editor, "New. ");
     EXPECT_TRUE(view->NetModified()) << "typed text counts before it reaches the net";
+    view->CommentShowing = true;  // as a save made while it is open leaves it
     ASSERT_TRUE(CloseEditor_fc(editor));
+    EXPECT_FALSE(view->CommentShowing) << "closed by the user, it does not open with the view again";
     EXPECT_EQ(view->CommentEditor, nullptr);
     EXPECT_STREQ(view->rlnet->comment, "New. Old words.");
     EXPECT_TRUE(view->NetModified());
