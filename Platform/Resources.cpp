@@ -171,6 +171,19 @@ bool pngSize(const std::string& png, ImageSpec& image) {
     return true;
 }
 
+// The named PNG file of the files given, with its size; false after an error.
+bool readImage(const LineReader& r, const std::string& name, const std::map<std::string, std::string>& files,
+               ImageSpec& image, ErrorList& errors) {
+    image.file = name;
+    auto file = files.find(image.file);
+    if (file == files.end() || !pngSize(file->second, image)) {
+        errors.push_back(at(r) + "image " + image.file + " is not a PNG file given");
+        return false;
+    }
+    image.png = file->second;
+    return true;
+}
+
 struct KeyName {
     const char* name;
     KeyCode key;
@@ -237,14 +250,21 @@ Resources Resources::parse(std::string_view text, ErrorList& errors, const std::
             if (readDialogItems(r, d, errors)) res.dialogs_[n] = std::move(d);
         } else if ((w[0] == "image" || w[0] == "bitmap") && w.size() == 3 && number(w[1], n) && quoted(w[2])) {
             ImageSpec image;
-            image.file = unquoted(w[2]);
-            auto file = files.find(image.file);
-            if (file == files.end() || !pngSize(file->second, image)) {
-                errors.push_back(at(r) + "image " + image.file + " is not a PNG file given");
+            if (readImage(r, unquoted(w[2]), files, image, errors))
+                (w[0] == "image" ? res.images_ : res.bitmaps_)[n] = std::move(image);
+        } else if (w[0] == "cursor" && w.size() == 5 && number(w[1], n) && quoted(w[2])) {
+            ImageSpec image;
+            if (!number(w[3], image.hotSpot.x) || !number(w[4], image.hotSpot.y)) {
+                errors.push_back(at(r) + "bad cursor hot spot");
                 continue;
             }
-            image.png = file->second;
-            (w[0] == "image" ? res.images_ : res.bitmaps_)[n] = std::move(image);
+            if (!readImage(r, unquoted(w[2]), files, image, errors)) continue;
+            if (image.hotSpot.x < 0 || image.hotSpot.y < 0 || image.hotSpot.x >= image.width ||
+                image.hotSpot.y >= image.height) {
+                errors.push_back(at(r) + "cursor hot spot outside its image");
+                continue;
+            }
+            res.cursors_[n] = std::move(image);
         } else {
             errors.push_back(at(r) + "unknown statement " + w[0]);
         }
@@ -270,6 +290,11 @@ const ImageSpec* Resources::image(int32_t number) const {
 const ImageSpec* Resources::bitmap(int32_t number) const {
     auto it = bitmaps_.find(number);
     return it == bitmaps_.end() ? nullptr : &it->second;
+}
+
+const ImageSpec* Resources::cursor(int32_t number) const {
+    auto it = cursors_.find(number);
+    return it == cursors_.end() ? nullptr : &it->second;
 }
 
 const DialogSpec* Resources::dialog(int32_t number) const {

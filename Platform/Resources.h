@@ -3,6 +3,7 @@
 //   accelerators NAME / KEY ID (KEY as Ctrl+Shift+Alt+name) / end,
 //   image NUMBER "file" (bytes handed in beside the text), bitmap NUMBER "file" (the same, numbered
 //   apart from the images, as icons and bitmaps of one number are different resources),
+//   cursor NUMBER "file" X Y (an image with its hot spot, numbered apart from both),
 //   dialog NUMBER "title" "font" POINTS WIDTH HEIGHT / KIND ID "text" X Y W H [default] [centre] / end
 //   (sizes in dialog units; KIND text, edit, button, icon or frame; an icon's text is its image;
 //   `control ID "class" "text" X Y W H` a control of a registered window class).
@@ -72,6 +73,7 @@ class Resources {
     const std::vector<AccelSpec>* accelerators(const std::string& name) const;
     const ImageSpec* image(int32_t number) const;
     const ImageSpec* bitmap(int32_t number) const;
+    const ImageSpec* cursor(int32_t number) const;
     const DialogSpec* dialog(int32_t number) const;
 
   private:
@@ -79,6 +81,7 @@ class Resources {
     std::map<std::string, std::vector<AccelSpec>> accels_;
     std::map<int32_t, ImageSpec> images_;
     std::map<int32_t, ImageSpec> bitmaps_;
+    std::map<int32_t, ImageSpec> cursors_;
     std::map<int32_t, DialogSpec> dialogs_;
 };
 

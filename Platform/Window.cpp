@@ -580,7 +580,7 @@ void scrollContents(WindowId window, int32_t dx, int32_t dy, bool erase) {
 int32_t showCursor(WindowId window, int32_t number) {
     const ImageSpec* image = nullptr;
     if (number != 1 && number != 3 && number != 36) {
-        image = currentResources().image(number);
+        image = currentResources().cursor(number);
         if (!image) number = 36;
     }
     cursorNumber = number;

@@ -153,7 +153,7 @@ bool isPainting(WindowId window);
 void scrollContents(WindowId window, int32_t dx, int32_t dy, bool erase);
 
 // Shows a cursor over the window: 1 the I-beam, 3 the wait cursor, 36 the arrow, any other
-// number the resource image of that number; the arrow when there is none. The number shown.
+// number the resource cursor of that number; the arrow when there is none. The number shown.
 int32_t showCursor(WindowId window, int32_t number);
 int32_t shownCursor();
 

@@ -59,6 +59,23 @@ TEST(ResourcesTest, ImageSizesComeFromThePngHeader) {
     EXPECT_EQ(r.image(20)->height, 16);
 }
 
+// Cursors are numbered apart from images (an icon and a cursor may share a number) and keep
+// their hot spot, which must lie inside the image.
+TEST(ResourcesTest, CursorsKeepTheirHotSpotApartFromImages) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x20\0\0\0\x20", 24);
+    ErrorList errors;
+    Resources r = Resources::parse("image 20 \"a.png\"\ncursor 20 \"c.png\" 7 9\ncursor 21 \"c.png\" 32 0\n"
+                                   "cursor 22 \"c.png\" x 0\n",
+                                   errors, {{"a.png", png}, {"c.png", png}});
+    ASSERT_NE(r.cursor(20), nullptr);
+    EXPECT_EQ(r.cursor(20)->file, "c.png");
+    EXPECT_EQ(r.cursor(20)->hotSpot.x, 7);
+    EXPECT_EQ(r.cursor(20)->hotSpot.y, 9);
+    EXPECT_EQ(r.image(20)->file, "a.png");
+    EXPECT_EQ(r.cursor(21), nullptr);
+    EXPECT_EQ(errors, (ErrorList{"line 3: cursor hot spot outside its image", "line 4: bad cursor hot spot"}));
+}
+
 TEST(ResourcesTest, AcceleratorKeyNames) {
     struct Row {
         const char* text;
