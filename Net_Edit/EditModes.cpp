@@ -1,11 +1,182 @@
-// Until the tools exist only the given view keeps the mode.
+// The tool mode of the net windows: the decision between a tool mode and a tool applied at
+// once, the tools applied at once on the selection, and the mode set for every net window
+// with its cursor and pressed tool button.
 
 #include "Net_Edit/EditModes.h"
 
-#include "Net_Edit/model/ViewRecords.h"
+#include <cstring>
 
-void SetEditMode_vn(vnet* view, int32_t mode, bool repeat, int32_t) {
-    if (!view) return;
+#include "Basic/Error.h"
+#include "Basic/Types.h"
+#include "Face/Messages.h"
+#include "Net_Edit/model/ViewCommands.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Message.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/Toolbar.h"
+
+namespace {
+
+constexpr int32_t ARROW_CURSOR = 36;
+constexpr int32_t IBEAM_CURSOR = 1;
+
+const toolbutton_fc* pressedbutton = nullptr;
+bool nodetoolpending = false;
+
+struct toolrow {
+    int32_t command;
+    int32_t mode;
+    int32_t cursor;
+    int32_t repeatcursor;
+};
+
+// Each tool mode, the command that sets it and its cursors (once, repeating).
+constexpr toolrow TOOLS[] = {
+    {1300, 0, ARROW_CURSOR, ARROW_CURSOR}, {1310, 1, 20, 21}, {1320, 2, 18, 19}, {1330, 3, 22, 23},
+    {1340, 4, 20, 21},  {1420, 5, 24, 24},  {1430, 6, 13, 13}, {1450, 7, 30, 30},
+    {1600, 8, 28, 28},  {1460, 9, 32, 32},  {1470, 10, IBEAM_CURSOR, IBEAM_CURSOR}, {1480, 11, 27, 27},
+};
+
+bool nodetool(int32_t command) { return command >= 1310 && command <= 1400; }
+
+// The view a window shows, when it is a net window.
+vnet* viewofwindow(const window_fc* win) {
+    if (!win || win->type != WINDOW_TYPE || !win->hwnd || !win->owner) return nullptr;
+    uint16_t word = 0;
+    std::memcpy(&word, win->owner, sizeof word);
+    return (word & TYPE_CODE_MASK) == VNET_TYPE ? static_cast<vnet*>(win->owner) : nullptr;
+}
+
+void setmode(vnet* view, int32_t mode, bool repeat) {
     view->editmode = mode;
     view->editrepeat = repeat;
+    if (view->Window) SetWindowCursor_fc(ToolCursor_vn(mode, repeat), view->Window);
+}
+
+void releasepressed() {
+    if (pressedbutton) CheckToolButton_fc(false, pressedbutton);
+    pressedbutton = nullptr;
+}
+
+void pressbutton(const toolbutton_fc* row) {
+    if (row != pressedbutton) releasepressed();
+    if (!row) return;
+    CheckToolButton_fc(true, row);
+    pressedbutton = row;
+}
+
+// The tools applied at once on the selection.
+void applyatonce(vnet* view, int32_t command) {
+    switch (command) {
+        case 1310:
+        case 1320:
+        case 1330:
+        case 1340: ChangeSelectedKinds_vn(view, command); return;
+        case 1430: view->DisconnectSelection(); return;
+        case 1450: view->ReverseSelection(); return;
+        case 1460: view->DelaySelection(); return;
+        case 1500:
+        case 1510: GroupCommand_vn(view, command); return;
+        case 1600: AbsorbSelection_vn(view); return;
+        case 1300:
+        case 1420:
+        case 1470: return;
+        default: NotYetAvailable_fc(); return;
+    }
+}
+
+}  // namespace
+
+bool IsEditTool_vn(int32_t command) { return command >= FIRST_EDIT_TOOL_vn && command <= LAST_EDIT_TOOL_vn; }
+
+int32_t ToolModeOfCommand_vn(int32_t command) {
+    for (const toolrow& row : TOOLS)
+        if (row.command == command) return row.mode;
+    return -1;
+}
+
+int32_t ToolCursor_vn(int32_t mode, bool repeat) {
+    for (const toolrow& row : TOOLS)
+        if (row.mode == mode) return repeat ? row.repeatcursor : row.cursor;
+    ASSERT_FAILED_SY("tool mode without a cursor");
+    return ARROW_CURSOR;
+}
+
+bool ToolAppliesAtOnce_vn(const vnet* view, int32_t command, bool ctrl) {
+    if (!view->selectnodes.empty()) {
+        if (ctrl && (nodetool(command) || command == 1420)) return true;
+        switch (command) {
+            case 1430:
+            case 1450:
+            case 1480:
+            case 1500:
+            case 1510:
+            case 1600: return true;
+            default: return false;
+        }
+    }
+    if (!view->selectlinks.empty()) return command == 1430 || command == 1450 || command == 1460;
+    return false;
+}
+
+int32_t ToolDecision_vn(const vnet* view, int32_t command, bool fromtoolbar, bool dbl, bool shift, bool ctrl) {
+    if (!IsEditTool_vn(command) || ToolAppliesAtOnce_vn(view, command, ctrl)) return TOOL_AT_ONCE_vn;
+    if (fromtoolbar) return dbl && command != 1300 ? TOOL_REPEATING_vn : TOOL_ONCE_vn;
+    if (command == 1600) return TOOL_AT_ONCE_vn;
+    return shift ? TOOL_REPEATING_vn : TOOL_ONCE_vn;
+}
+
+bool CameThroughToolButton_vn(const event_fc* ev) {
+    if (!ev->toolbutton) return false;
+    const platform::Message& msg = ev->msg;
+    const auto* command = std::get_if<platform::CommandP>(&msg.params);
+    return msg.kind == platform::Msg::Command && command && command->source == platform::Source::Toolbar;
+}
+
+int32_t DecideToolMode_vn(const vnet* view, const event_fc* ev) {
+    const int32_t c = ev->kind;
+    const bool fromtoolbar = CameThroughToolButton_vn(ev);
+    const int32_t decision = ToolDecision_vn(view, c, fromtoolbar, ev->dbl, ev->shift, ev->ctrl);
+    if (!fromtoolbar) return decision;
+    releasepressed();
+    nodetoolpending = nodetool(c) || c == 1470;
+    if (decision == TOOL_AT_ONCE_vn || c == 1300) {
+        CheckToolButton_fc(false, ev->toolbutton);
+    } else {
+        pressbutton(ev->toolbutton);
+    }
+    return decision;
+}
+
+void RunEditTool_vn(vnet* view, const event_fc* ev, int32_t decision) {
+    const int32_t c = ev->kind;
+    if (decision == TOOL_AT_ONCE_vn) {
+        applyatonce(view, c);
+        return;
+    }
+    int32_t mode = ToolModeOfCommand_vn(c);
+    if (mode < 0) return;
+    if (mode == view->editmode && !ev->dbl) mode = 0;
+    SetEditMode_vn(view, mode, decision == TOOL_REPEATING_vn, ev->toolbutton ? c : 0);
+}
+
+void SetEditMode_vn(vnet* view, int32_t mode, bool repeat, int32_t button) {
+    for (window_fc* win : FaceWindows_fc)
+        if (vnet* other = viewofwindow(win)) setmode(other, mode, repeat);
+    if (view) setmode(view, mode, repeat);
+    if (mode == 0 || button == 0) {
+        releasepressed();
+    } else {
+        pressbutton(ToolButtonOfCommand_fc(button));
+    }
+}
+
+const toolbutton_fc* PressedToolButton_vn() { return pressedbutton; }
+bool NodeToolPending_vn() { return nodetoolpending; }
+void SetNodeToolPending_vn(bool pending) { nodetoolpending = pending; }
+
+void ResetEditModes_vn() {
+    pressedbutton = nullptr;
+    nodetoolpending = false;
 }

@@ -1,48 +1,57 @@
-// The view's dispatcher and menu states for the window's own events and commands: paint,
-// activation, resizing, closing, scrolling, saving, compiling, links shown or hidden, the
-// drawing size and page breaks, and zooming. Every command that may redraw takes the
-// selection marks down first and asks for them again at the next paint.
+// The view's dispatcher: every event and command of a net window runs here in the same
+// steps. The tool mode is decided, the selection marks come down for commands that may
+// redraw, a graph view turns back into the net view when it cannot serve the command,
+// the event or command runs, and the marks are asked for again at the next paint, also
+// when a report thrown by the command ended it. The window's own events (paint,
+// activation, size, close, scrolling) and the mouse and keys are handled here; the
+// commands by the command table and the edit tools by the tool modes.
 
+#include "Net_Edit/ViewEvents.h"
+
+#include <algorithm>
 #include <cstdint>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/io/NetFiles.h"
-#include "Bn/model/Net.h"
 #include "Face/FaceServices.h"
+#include "Net_Edit/EditModes.h"
 #include "Net_Edit/NetWindow.h"
-#include "Net_Edit/model/CompileView.h"
+#include "Net_Edit/NodeDialogs.h"
+#include "Net_Edit/ViewCommandTable.h"
+#include "Net_Edit/model/ViewCommands.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Draw.h"
 #include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Scrolling.h"
 
 namespace {
 
-// Window, mouse, key and file events (below 300) and a few commands leave the marks as
-// they are; every other command runs with them taken down.
-bool keepsmarks(int32_t kind) {
-    if (kind < 300) return kind != 270 && kind != 271;
-    switch (kind) {
-    case 320:
-    case 400:
-    case 404:
-    case 460:
-    case 465:
-    case 600:
-    case 615: return true;
-    default: return false;
-    }
-}
+constexpr int32_t PAUSE_EVENT = 48;
+constexpr int32_t KEY_REPEAT_EVENT = 140;
+constexpr int32_t ENTER_KEY = 3;
+constexpr char BACKSPACE_CHAR = 8;
 
-bool hasnodes(const vnet* view) { return view->nodes.count > 0; }
+// ---- Points and sizes ----
+
+// The event's point in the drawing's coordinates: the window's mapping takes its client
+// point through the scroll position and the magnification.
+coord drawingpoint(const vnet* view, const event_fc* ev) {
+    platform::Point p = ev->local;
+    const window_fc* win = view->Window;
+    if (win && win->grc) p = platform::toLogical(win->grc->hdc, p);
+    return coord{p.x, p.y};
+}
 
 void resized(vnet* view, const event_fc* ev) {
     const window_fc* win = view->Window;
     if (!win || ev->newwidth == 0 || ev->newheight == 0) return;
     view->EnlargeDrawingSize(static_cast<int32_t>(ev->newwidth / win->zoom), static_cast<int32_t>(ev->newheight / win->zoom));
 }
+
+// ---- Scrolling ----
 
 void scrollstep(vnet* view, int32_t kind) {
     if (!view->Window) return;
@@ -61,119 +70,176 @@ void scrollthumb(vnet* view, const event_fc* ev) {
     }
 }
 
-void togglehidelinks(vnet* view) {
-    view->hidelinks = !view->hidelinks;
-    view->InvalidateAll();
+// ---- Activation ----
+
+void activated(vnet* view) {
+    SetCurrentView_vn(view);
+    SetMenuBar_fc(NET_MENU_BAR_vn);
+    view->ShowMarks();
 }
 
-void compile(vnet* view, bool optimize) {
-    rept* fault = CompileNetView_vn(view, optimize);
-    (void)fault;  // shown where it was made; the command ends
+void deactivated(vnet* view) {
+    view->HideMarks();
+    if (CurrentView_vn() == view) SetCurrentView_vn(nullptr);
+    SetMenuBar_fc(INITIAL_MENU_BAR_vn);
 }
 
-// Runs the event or command; false when it is none of the view's.
-bool run(vnet* view, event_fc* ev) {
-    switch (ev->kind) {
-    case NULL_EVENT_fc:
-    case 48:
-    case RIGHT_UP_fc:
-    case KEY_UP_fc: return true;
-    case UPDATE_WINDOW_fc: view->Repaint(); return true;
-    case ACTIVATE_fc:
-        SetCurrentView_vn(view);
-        SetMenuBar_fc(NET_MENU_BAR_vn);
-        view->ShowMarks();
-        return true;
-    case DEACTIVATE_fc:
-        view->HideMarks();
-        if (CurrentView_vn() == view) SetCurrentView_vn(nullptr);
-        SetMenuBar_fc(INITIAL_MENU_BAR_vn);
-        return true;
-    case RESIZE_fc: resized(view, ev); return true;
-    case CLOSE_WINDOW_fc:
-    case CLOSE_CMD_vn: view->CloseWindow(false, true); return true;
-    case MOVE_BEGIN_fc: view->ScrollHome(); return true;
-    case MOVE_END_fc: view->ScrollEnd(); return true;
-    case PAGE_UP_fc:
-    case PAGE_DOWN_fc:
-    case PAGE_LEFT_fc:
-    case PAGE_RIGHT_fc:
-    case LINE_UP_fc:
-    case LINE_DOWN_fc:
-    case LINE_LEFT_fc:
-    case LINE_RIGHT_fc: scrollstep(view, ev->kind); return true;
-    case SCROLL_H_fc:
-    case SCROLL_V_fc: scrollthumb(view, ev); return true;
-    case SAVE_CMD_vn: SaveNetFile_bn(view->rlnet, nullptr, false); return true;
-    case SAVE_AS_CMD_vn: SaveNetFile_bn(view->rlnet, nullptr, true); return true;
-    case PAGE_SETUP_CMD_vn: view->PageSetup(); return true;
-    case PRINT_CMD_vn: view->Print(true); return true;
-    case GO_BACK_CMD_vn: view->GoBack(); return true;
-    case PAGES_CMD_vn: view->SetPages(); return true;
-    case PAGE_BREAKS_CMD_vn: view->ShowPageBreaks(!view->showpagebreaks); return true;
-    case COMPILE_CMD_vn: compile(view, false); return true;
-    case COMPILE_OPTIMIZED_CMD_vn: compile(view, true); return true;
-    case HIDE_LINKS_CMD_vn: togglehidelinks(view); return true;
-    case DESCRIPTION_CMD_vn: view->ShowDescription(); return true;
-    case ZOOM_OUT_CMD_vn: view->ZoomOut(); return true;
-    case ZOOM_IN_CMD_vn: view->ZoomIn(); return true;
-    case ZOOM_NORMAL_CMD_vn: view->ZoomNormal(); return true;
-    case ZOOM_FIT_CMD_vn: view->ZoomToFit(); return true;
-    case ZOOM_TO_CMD_vn: view->ZoomPercent(); return true;
-    case ZOOM_BACK_CMD_vn: view->ZoomBack(); return true;
-    // Mouse and keys reach the view; what they do comes with the mouse editing.
-    case MOUSE_DOWN_fc:
-    case MOUSE_UP_fc:
-    case RIGHT_DOWN_fc:
-    case MOUSE_PAUSED_fc:
-    case KEY_DOWN_fc:
-    case 140: return true;
-    default: return false;
+// ---- Mouse ----
+
+void pressed(vnet* view, const event_fc* ev, bool right) {
+    SetNodeToolPending_vn(false);
+    const coord at = drawingpoint(view, ev);
+    view->MouseDown(at.x, at.y, !right && ev->dbl, right);
+}
+
+// A node tool chosen from its tool button places its node where the button is released
+// over the window.
+void released(vnet* view, const event_fc* ev) {
+    if (!NodeToolPending_vn()) return;
+    SetNodeToolPending_vn(false);
+    const coord at = drawingpoint(view, ev);
+    view->MouseDown(at.x, at.y, false, false);
+}
+
+void resting(vnet* view, const event_fc* ev) {
+    const coord at = drawingpoint(view, ev);
+    view->ShowHoverTip(at.x, at.y);
+}
+
+// ---- Keys ----
+
+bool nudged(vnet* view, const event_fc* ev) {
+    keystep_fc step{0, 0};
+    ArrowKeyDirection_fc(&step, ev->key);
+    if (step.dx == 0 && step.dy == 0) return false;
+    view->NudgeSelection(step.dx, step.dy, ev->alt);
+    return true;
+}
+
+void keypressed(vnet* view, const event_fc* ev) {
+    if (ev->ch == BACKSPACE_CHAR) {
+        view->DeleteSelection();
+    } else if (ev->key == ENTER_KEY && !ev->ch) {
+        if (view->selectnodes.count == 1) OpenNodeDialogFor_vn(view->selectnodes.items[0]);
+    } else {
+        nudged(view, ev);
     }
 }
 
+// ---- The events of the window, the mouse and the keys ----
+
+// Runs the event; false when it is not one of these.
+bool runevent(vnet* view, event_fc* ev) {
+    switch (ev->kind) {
+        case NULL_EVENT_fc:
+        case PAUSE_EVENT:
+        case RIGHT_UP_fc:
+        case KEY_UP_fc: return true;
+        case UPDATE_WINDOW_fc: view->Repaint(); return true;
+        case ACTIVATE_fc: activated(view); return true;
+        case DEACTIVATE_fc: deactivated(view); return true;
+        case RESIZE_fc: resized(view, ev); return true;
+        case CLOSE_WINDOW_fc: view->CloseWindow(false, true); return true;
+        case MOVE_BEGIN_fc: view->ScrollHome(); return true;
+        case MOVE_END_fc: view->ScrollEnd(); return true;
+        case PAGE_UP_fc:
+        case PAGE_DOWN_fc:
+        case PAGE_LEFT_fc:
+        case PAGE_RIGHT_fc:
+        case LINE_UP_fc:
+        case LINE_DOWN_fc:
+        case LINE_LEFT_fc:
+        case LINE_RIGHT_fc: scrollstep(view, ev->kind); return true;
+        case SCROLL_H_fc:
+        case SCROLL_V_fc: scrollthumb(view, ev); return true;
+        case MOUSE_DOWN_fc: pressed(view, ev, false); return true;
+        case RIGHT_DOWN_fc: pressed(view, ev, true); return true;
+        case MOUSE_UP_fc: released(view, ev); return true;
+        case MOUSE_PAUSED_fc: resting(view, ev); return true;
+        case KEY_DOWN_fc: keypressed(view, ev); return true;
+        case KEY_REPEAT_EVENT: nudged(view, ev); return true;
+        default: return false;
+    }
+}
+
+bool closes(int32_t kind) { return kind == CLOSE_WINDOW_fc || kind == CLOSE_CMD_vn; }
+
+// Whether the view survived a close: its window record is still one of the face's and
+// still shows it (a closed view's window record is gone).
+bool stillopen(const vnet* view, const window_fc* win) {
+    if (!win) return false;
+    const bool listed = std::find(FaceWindows_fc.begin(), FaceWindows_fc.end(), win) != FaceWindows_fc.end();
+    return listed && win->owner == view;
+}
+
+// Runs the tool, the event or the command; false when it is none of the view's.
+bool run(vnet* view, event_fc* ev, int32_t decision) {
+    if (view->graphkind != NET_GRAPH && !GraphViewServes_vn(ev->kind)) GraphViewCommand_vn(view, 805);
+    if (IsEditTool_vn(ev->kind)) {
+        RunEditTool_vn(view, ev, decision);
+        return true;
+    }
+    return runevent(view, ev) || RunViewCommand_vn(view, ev);
+}
+
 }  // namespace
+
+bool KeepsSelectionMarks_vn(int32_t kind) {
+    if (kind < 300) return kind != 270 && kind != 271;
+    switch (kind) {
+        case 320:
+        case 400:
+        case 404:
+        case 460:
+        case 465:
+        case 600:
+        case 615: return true;
+        default: return false;
+    }
+}
+
+bool GraphViewServes_vn(int32_t kind) {
+    if ((kind >= 9 && kind <= 14) || (kind >= 30 && kind <= 41)) return true;
+    if ((kind >= 800 && kind <= 815) || (kind >= 830 && kind <= 880)) return true;
+    switch (kind) {
+        case 50:
+        case 52:
+        case 54:
+        case 280:
+        case 285:
+        case 320:
+        case 743:
+        // Doing nothing, a resting mouse and closing change nothing of the graph: turning
+        // back first would lose the graph view to a key's release or a tip.
+        case NULL_EVENT_fc:
+        case CLOSE_WINDOW_fc:
+        case PAUSE_EVENT:
+        case MOUSE_UP_fc:
+        case RIGHT_UP_fc:
+        case MOUSE_PAUSED_fc:
+        case KEY_UP_fc:
+        case CLOSE_CMD_vn: return true;
+        default: return false;
+    }
+}
 
 int32_t HandleViewEvent_vn(vnet* view, event_fc* ev) {
     if (!view || !ev) return 1;
     if (abortstate_ut == USER_ABORT) abortstate_ut = 0;
     if (view->Window) SetDrawWindow_fc(view->Window);
     const int32_t kind = ev->kind;
-    const bool bracket = !keepsmarks(kind);
-    if (bracket) view->HideMarks();
+    window_fc* const win = view->Window;
+    const int32_t decision = DecideToolMode_vn(view, ev);
+    const bool bracket = !KeepsSelectionMarks_vn(kind);
+    if (bracket && decision == TOOL_AT_ONCE_vn) view->HideMarks();
     bool handled = true;
     try {
-        handled = run(view, ev);
+        handled = run(view, ev, decision);
     } catch (rept*) {
-        // Shown when it was made; the command ends here.
+        // Shown when it was made; the command ends here and counts as handled.
     }
     // Closing destroys the view: nothing of it is touched after that.
-    if (kind == CLOSE_CMD_vn || kind == CLOSE_WINDOW_fc) return 0;
+    if (closes(kind) && !stillopen(view, win)) return 0;
     if (bracket && view->Window && view->Window->active) view->ShowMarksLater();
     return handled ? 0 : 1;
-}
-
-bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* checked, const char**, char*) {
-    if (!view) return false;
-    switch (command) {
-    case CLOSE_CMD_vn:
-    case SAVE_CMD_vn:
-    case SAVE_AS_CMD_vn:
-    case GO_BACK_CMD_vn:
-    case PAGES_CMD_vn:
-    case DESCRIPTION_CMD_vn:
-    case ZOOM_OUT_CMD_vn:
-    case ZOOM_IN_CMD_vn:
-    case ZOOM_NORMAL_CMD_vn:
-    case ZOOM_FIT_CMD_vn:
-    case ZOOM_TO_CMD_vn:
-    case ZOOM_BACK_CMD_vn: *enabled = 1; return true;
-    case PAGE_BREAKS_CMD_vn: *enabled = 1, *checked = view->showpagebreaks ? 1 : 0; return true;
-    case HIDE_LINKS_CMD_vn: *enabled = 1, *checked = view->hidelinks ? 1 : 0; return true;
-    case COMPILE_CMD_vn: *enabled = view->rlnet && hasnodes(view) && view->rlnet->JuncStep < 1; return true;
-    case COMPILE_OPTIMIZED_CMD_vn: *enabled = view->rlnet && hasnodes(view); return true;
-    case PAGE_SETUP_CMD_vn:
-    case PRINT_CMD_vn: *enabled = 1; return true;
-    default: return false;
-    }
 }

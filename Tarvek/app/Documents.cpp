@@ -18,6 +18,7 @@
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
 #include "Net_Edit/NetWindow.h"
+#include "Net_Edit/ViewCommandTable.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Window.h"
 #include "Bn/io/NetFileServices.h"
@@ -72,6 +73,7 @@ void InstallNetWindowDocuments_fc() {
     InstallNetWindows_vn();
     SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus});
     SetWindowClosingHook_vn(windowClosing);
+    SetNetOpenedHook_vn(KeepProgramNet_fc);
 }
 
 DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type) {
