@@ -26,6 +26,7 @@
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/Toolbar.h"
+#include "support/DynamicNets.h"
 
 namespace {
 
@@ -344,6 +345,29 @@ TEST_F(ViewEventsTest, AGraphViewTurnsBackForEditingButNotForPrintingCopyingOrRe
         EXPECT_TRUE(GraphViewServes_vn(kind)) << kind;
     for (int32_t kind : {100, 110, 130, 240, 300, 340, 650, 829, 881, 952, 1310})
         EXPECT_FALSE(GraphViewServes_vn(kind)) << kind;
+}
+
+// ---- Expand Time ----
+
+// The expanded net opens in its own window and the program keeps it among its open nets,
+// which free it at the end.
+TEST_F(ViewEventsTest, ExpandTimeOpensTheNewNetWhichTheProgramKeeps) {
+    vnet* view = NewNetWindow();
+    SetNetNumDimns_bn(view->rlnet, 1);
+    bnode* a = NewNodeInNet_bn("A", 2, view->rlnet);
+    DynamicNet::Link(a, a);
+    DynamicNet::Delays(a, {1});
+    DynamicNet::Persistence(a, 1);
+    ShowMessages(true);
+    display.ScriptTexts({"2"});
+    const size_t before = ProgramNets_fc().size();
+    EXPECT_EQ(Send(view, 660), 0);
+    ASSERT_EQ(ProgramNets_fc().size(), before + 1);
+    const bnet* expanded = ProgramNets_fc().back();
+    ASSERT_NE(expanded->visnet, nullptr);
+    ASSERT_EQ(expanded->visnet->count, 1);
+    EXPECT_NE(expanded->visnet->items[0]->Window, nullptr);
+    EXPECT_GT(expanded->nodes.count, 1);
 }
 
 // ---- Keys ----
