@@ -139,8 +139,10 @@ int32_t DecideToolMode_vn(const vnet* view, const event_fc* ev) {
     const bool fromtoolbar = CameThroughToolButton_vn(ev);
     const int32_t decision = ToolDecision_vn(view, c, fromtoolbar, ev->dbl, ev->shift, ev->ctrl);
     if (!fromtoolbar) return decision;
-    releasepressed();
     nodetoolpending = nodetool(c) || c == 1470;
+    // Another button (Save, Print, ...) leaves the tool's button as it is: the mode stays.
+    if (!IsEditTool_vn(c)) return decision;
+    releasepressed();
     if (decision == TOOL_AT_ONCE_vn || c == 1300) {
         CheckToolButton_fc(false, ev->toolbutton);
     } else {

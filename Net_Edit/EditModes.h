@@ -38,8 +38,8 @@ int32_t ToolDecision_vn(const vnet* view, int32_t command, bool fromtoolbar, boo
 // Whether the event is a command that came through a tool button.
 bool CameThroughToolButton_vn(const event_fc* ev);
 // The decision for the event, with its effects on the tool buttons: a command through a
-// tool button releases the pressed one, sets or clears the node-tool-pending flag, and
-// shows the button pressed when it becomes a tool mode (other than 1300).
+// tool button sets or clears the node-tool-pending flag; a tool's button releases the
+// pressed one and shows itself pressed when it becomes a tool mode (other than 1300).
 int32_t DecideToolMode_vn(const vnet* view, const event_fc* ev);
 // Runs the tool command of the event as the decision says: as the mode of every net
 // window (choosing the active tool again, not as a double, switches it off), or at once on

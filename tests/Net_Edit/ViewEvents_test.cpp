@@ -230,6 +230,8 @@ TEST_F(ViewEventsTest, ToolButtonsShowTheModePressedAndNodeToolsWaitForTheReleas
     EXPECT_EQ(view->editmode, 5);
     EXPECT_EQ(PressedToolButton_vn(), ToolButtonOfCommand_fc(1420));
     EXPECT_FALSE(NodeToolPending_vn()) << "the link tool places nothing";
+    Send(view, ToolbarEvent(view, 320));
+    EXPECT_EQ(PressedToolButton_vn(), ToolButtonOfCommand_fc(1420)) << "Copy's button leaves the tool on";
     Send(view, ToolbarEvent(view, 1300));
     EXPECT_EQ(view->editmode, 0);
     EXPECT_EQ(PressedToolButton_vn(), nullptr);
