@@ -21,6 +21,7 @@
 #include "Face/Questions.h"
 #include "Net_Edit/NetDraw.h"
 #include "Net_Edit/NetPrinting.h"
+#include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNUtils.h"
@@ -440,6 +441,9 @@ class NetWindowScreen : public ViewScreen_vn {
     bool CloseWindow(vnet* view, bool, bool freenet) override {
         DisposeNetWindow_vn(view, freenet);
         return true;
+    }
+    void OpenProbEdit(bnode* node, const int32_t* parentstates) override {
+        parentstates ? OpenProbEditAtRow_vn(node, parentstates) : OpenProbEdit_vn(node);
     }
 };
 

@@ -62,3 +62,13 @@ void* FindViewDialog_vn(const vnet* view, const bnode* node, int32_t type) {
     }
     return nullptr;
 }
+
+bool NetHasViewDialog_vn(const bnet* net, int32_t type) {
+    if (!net || !net->visnet) return false;
+    for (int32_t v = 0; v < net->visnet->count; ++v) {
+        const vnet* view = net->visnet->items[v];
+        for (int32_t i = 0; i < view->numdialogs; ++i)
+            if (typeof(view->dialogs[i]) == type) return true;
+    }
+    return false;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct bnet;
 struct bnode;
 struct vnet;
 
@@ -20,3 +21,5 @@ void AddViewDialog_vn(vnet* view, void* record);
 bool RemoveViewDialog_vn(vnet* view, const void* record);
 // The first record of that type (40 or 41) for the node in the view's list; none.
 void* FindViewDialog_vn(const vnet* view, const bnode* node, int32_t type);
+// Whether any view of the net has a dialog of that type (40 or 41) in its list.
+bool NetHasViewDialog_vn(const bnet* net, int32_t type);

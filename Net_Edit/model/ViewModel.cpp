@@ -23,6 +23,8 @@
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewColors.h"
+#include "Net_Edit/model/ViewDialogs.h"
+#include "Net_Edit/model/ViewScreen.h"
 #include "Net_Edit/model/ViewUndo.h"
 #include "Net_Edit/model/ViewFiles.h"
 #include "Net_Edit/model/VisualRead.h"
@@ -147,9 +149,9 @@ void sizeandroute(vnodelist* list) {
 void moveby(vnodelist* list, int32_t dx, int32_t dy, int32_t mode) { MoveVNodesBy_vn(list, dx, dy, mode); }
 
 void relayout(bnode* node) { ReshapeVNodesLinks_vn(node); }
-void openprobedit(bnode*, const intstate*) {}
-bool hasprobedit(const bnet*) { return false; }
-void openprobeditof(bnode*) {}
+void openprobedit(bnode* node, const intstate* parentstates) { TheViewScreen_vn().OpenProbEdit(node, parentstates); }
+bool hasprobedit(const bnet* net) { return NetHasViewDialog_vn(net, PROBEDIT_TYPE); }
+void openprobeditof(bnode* node) { TheViewScreen_vn().OpenProbEdit(node, nullptr); }
 vnode* readnodeblock(bnet* net, bnode* node) { return ReadVisualNodeBlock_bn(net, node, true); }
 
 static_assert(TRIANGULATED_GRAPH == TRIANGULATED_GRAPH_vn);

@@ -8,6 +8,7 @@
 
 #include "Basic/Coord.h"
 
+struct bnode;
 struct brush;
 struct vnet;
 struct vnode;
@@ -64,6 +65,9 @@ class ViewScreen_vn {
     }
     // Its text becomes the net's description (an undoable change) when it differs.
     virtual void TakeDescription(vnet* view) { (void)view; }
+    // ---- Table editors ----
+    // Opens a table editor for the node, at the row of the parents' states when given.
+    virtual void OpenProbEdit(bnode* node, const int32_t* parentstates) { (void)node, (void)parentstates; }
 };
 
 // The installed view screen; one that does nothing until another is installed.

@@ -161,6 +161,45 @@ coord VisArray::NextCell(int32_t column, int32_t row) const {
     return {0, 0};
 }
 
+// ---- Drawing ----
+
+cellrect_vn VisArray::VisiblePart(const cellrect_vn& cells) const {
+    cellrect_vn part{std::max(cells.x0, visible.x0), std::max(cells.y0, visible.y0), std::min(cells.x1, visible.x1),
+                     std::min(cells.y1, visible.y1)};
+    return normalised(part);
+}
+
+void VisArray::Update(const rect& area) {
+    if (numcells.x <= 0 || numcells.y <= 0) return;
+    const int32_t left = std::max(area.left, cellarea.left), right = std::min(area.right, cellarea.right);
+    const int32_t top = std::max(area.top, cellarea.top), bottom = std::min(area.bottom, cellarea.bottom);
+    if (left < right && top < bottom) {
+        const coord first = CellAtPixel(left, top), last = CellAtPixel(right - 1, bottom - 1);
+        DrawCells({first.x, first.y, last.x + 1, last.y + 1});
+    }
+    if (area.left < titlestrip.right && area.right > titlestrip.left && area.top < titlestrip.bottom &&
+        area.bottom > titlestrip.top)
+        Screen().DrawTitles();
+}
+
+void VisArray::DrawCell(int32_t column, int32_t row) { DrawCells({column, row, column + 1, row + 1}); }
+
+void VisArray::DrawCells(const cellrect_vn& cells) {
+    const cellrect_vn part = VisiblePart(cells);
+    for (int32_t r = part.y0; r < part.y1; ++r)
+        for (int32_t c = part.x0; c < part.x1; ++c)
+            Screen().DrawCell(c, r);
+}
+
+void VisArray::EraseCell(int32_t column, int32_t row) { EraseCells({column, row, column + 1, row + 1}); }
+
+void VisArray::EraseCells(const cellrect_vn& cells) {
+    const cellrect_vn part = VisiblePart(cells);
+    for (int32_t r = part.y0; r < part.y1; ++r)
+        for (int32_t c = part.x0; c < part.x1; ++c)
+            Screen().EraseCell(c, r);
+}
+
 // ---- Selection ----
 
 void VisArray::InvertDifference(const cellrect_vn& from, const cellrect_vn& to) {

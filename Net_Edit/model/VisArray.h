@@ -41,6 +41,12 @@ struct VisArrayScreen_vn {
     virtual bool MouseStillDown(coord*) { return false; }
     // Redraws what is pending now (while a drag scrolls).
     virtual void RedrawNow() {}
+    // One visible cell: painted plain, its text, inverted when selected.
+    virtual void DrawCell(int32_t, int32_t) {}
+    // One visible cell painted plain.
+    virtual void EraseCell(int32_t, int32_t) {}
+    // The titles of the visible columns.
+    virtual void DrawTitles() {}
 };
 
 // The cell text callback: (column, row, mode, user data, buffer of CELL_TEXT_LEN_vn bytes).
@@ -99,6 +105,15 @@ class VisArray {
     bool CellAtPoint(int32_t x, int32_t y, coord* cell) const;
     coord NextCell(int32_t column, int32_t row) const;
 
+    // ---- Drawing (visible cells only, through the screen) ----
+    // The visible cells that meet the pixel rectangle, then the column titles.
+    void Update(const rect& area);
+    void DrawCell(int32_t column, int32_t row);
+    void DrawCells(const cellrect_vn& cells);
+    void EraseCell(int32_t column, int32_t row);
+    void EraseCells(const cellrect_vn& cells);
+    bool IsSelected(int32_t column, int32_t row) const { return selection.Contains(column, row); }
+
     // ---- Selection ----
     void SetSelection(const cellrect_vn& cells);
     void ClearSelection() { SetSelection(cellrect_vn{}); }
@@ -148,4 +163,6 @@ class VisArray {
     void InvertDifference(const cellrect_vn& from, const cellrect_vn& to);
     int32_t ColumnAtOffset(int32_t offset) const;
     void DragSelect(coord anchor, coord current, bool margin);
+    // The visible part of the cells.
+    cellrect_vn VisiblePart(const cellrect_vn& cells) const;
 };

@@ -19,6 +19,7 @@
 #include "Face/Messages.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/ViewCommandTable.h"
+#include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Window.h"
 #include "Bn/io/NetFileServices.h"
@@ -65,6 +66,23 @@ void windowClosing(const vnet* view, bnet* freednet) {
     if (freednet) std::erase(programnets, freednet);
 }
 
+// A table editor's document is its editor record; the editor it activates becomes the
+// current document, and a closing one is no longer it.
+int32_t probEditEvent(void* document, event_fc* ev) {
+    auto* editor = static_cast<ProbEdit*>(document);
+    if (ev->kind == ACTIVATE_fc) CurrentDocument_fc = editor;
+    if (ev->kind == DEACTIVATE_fc && CurrentDocument_fc == editor) CurrentDocument_fc = nullptr;
+    return HandleProbEditEvent_vn(editor, ev);
+}
+
+void probEditStatus(void* document, int32_t command, int32_t* enabled, int32_t*, const char**, char*) {
+    ProbEditWindowMenuState_vn(static_cast<ProbEdit*>(document), command, enabled);
+}
+
+void probEditClosing(const ProbEdit* editor) {
+    if (CurrentDocument_fc == editor) CurrentDocument_fc = nullptr;
+}
+
 } // namespace
 
 void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[type] = h; }
@@ -74,6 +92,9 @@ void InstallNetWindowDocuments_fc() {
     SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus});
     SetWindowClosingHook_vn(windowClosing);
     SetNetOpenedHook_vn(KeepProgramNet_fc);
+    InstallProbEditWindows_vn();
+    SetDocumentHandlers_fc(PROBEDIT_TYPE, {probEditEvent, probEditStatus});
+    SetProbEditClosingHook_vn(probEditClosing);
 }
 
 DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type) {
