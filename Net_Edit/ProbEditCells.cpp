@@ -16,6 +16,7 @@
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/Graphics.h"
+#include "Platform/Controls.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ bool openfield(ProbEditWindow_vn* w, DialogGrid_vn* g, int32_t column, int32_t r
     if (!w->celledit) return false;
     w->editcell = g->grid.editcell = {column, row};
     SetDefaultItem_fc(false, nullptr, w->dlog);
+    // A new text item is its dialog's focus item already, without the keys.
     SetFocusItem_fc(w->celledit, w->dlog);
+    platform::setFocus(static_cast<textedit_fc*>(w->celledit->object)->edit);
     SetTextEditSelection_fc(w->celledit, 0, MAX_EDIT_POSITION_fc);
     return true;
 }

@@ -258,6 +258,8 @@ int32_t HandleProbEditEvent_vn(ProbEdit* ed, event_fc* ev) {
     switch (ev->kind) {
     case UPDATE_WINDOW_fc: repaint(w); return 0;
     case ACTIVATE_fc:
+        // The cell being edited keeps the keys when the window comes back.
+        if (w->celledit) platform::setFocus(static_cast<textedit_fc*>(w->celledit->object)->edit);
         SetCurrentProbEdit_vn(ed);
         SetMenuBar_fc(NET_MENU_BAR_vn);
         return 0;
