@@ -31,6 +31,8 @@
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceKeys.h"
+#include "Win_Face/FaceMenus.h"
+#include "Win_Face/Popups.h"
 
 namespace {
 
@@ -417,6 +419,51 @@ TEST_F(ProbEditWindowTest, MenuStatesFollowTheSelectionAndTheKindOfTable) {
     pump();
     EXPECT_EQ(Shown(ed, 0, 0), "");
     EXPECT_EQ(Shown(ed, 1, 0), "");
+}
+
+// The popups and menus answered as a user would: another node, a parent's other state,
+// the other kind of table.
+TEST_F(ProbEditWindowTest, PopupsSwitchNodeRowAndKind) {
+    bnet* net = Asia();
+    bnode* dysp = Node(net, "dyspnoea");
+    OpenProbEdit_vn(dysp);
+    ProbEdit* ed = EditorOf(dysp);
+    ProbEditWindow_vn* w = Win(ed);
+    auto entry = [](int32_t n) { return [n](MenuId, Point, bool) { return FIRST_POPUP_ID_fc + n - 1; }; };
+
+    // A parent's cell: its other state moves to that row, which is selected.
+    headless::answerPopup(entry(6));  // Name, Title, Levels, separator, c1, c2
+    Click(ed, Centre(ParentGridOf_vn(w)->grid.CellRect(0, 0)));
+    EXPECT_EQ(Values(ed).selection, (cellrect_vn{0, 2, 2, 3}));
+
+    // The kind: Deterministic asks, since the rows are not all 0 or 1; No keeps Chance.
+    display.ScriptAnswers({DisplayAnswer_fc::No});
+    headless::answerPopup(entry(1));
+    ClickItem(ed, w->chancepopup);
+    EXPECT_EQ(ed->chance, CHANCE);
+    EXPECT_EQ(PopupChoice_fc(w->chancepopup), 2);
+    display.ScriptAnswers({DisplayAnswer_fc::Yes});
+    headless::answerPopup(entry(1));
+    ClickItem(ed, w->chancepopup);
+    EXPECT_EQ(ed->datatype, DETERMIN_DATA);
+    EXPECT_EQ(Values(ed).numcells.x, 1);
+    EXPECT_EQ(Shown(ed, 0, 3), "h2") << "each row its most likely state";
+
+    // Another node: the changes are asked about first (discarded here), then the editor
+    // shows that node's table.
+    bnode* smoking = Node(net, "smoking");
+    const auto at = std::find(w->popupnodes.begin(), w->popupnodes.end(), smoking);
+    ASSERT_NE(at, w->popupnodes.end());
+    display.ScriptAnswers({DisplayAnswer_fc::Discard});
+    headless::answerPopup(entry(static_cast<int32_t>(at - w->popupnodes.begin()) + 1));
+    ClickItem(ed, w->nodepopup);
+    EXPECT_EQ(ed->node, smoking);
+    EXPECT_EQ(EditorOf(smoking), ed);
+    EXPECT_EQ(EditorOf(dysp), nullptr);
+    EXPECT_EQ(titleOf(w->dlog->hwnd), "smoking Table (in net asia)");
+    EXPECT_EQ(Values(ed).numcells.y, 1);
+    EXPECT_NE(dysp->rel.probs.table, nullptr) << "the discarded kind never reached dyspnoea";
+    EXPECT_FALSE(realblock_ut(dysp->rel.functable));
 }
 
 }  // namespace
