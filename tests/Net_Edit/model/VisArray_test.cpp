@@ -37,6 +37,10 @@ struct RecordingScreen : VisArrayScreen_vn {
         return true;
     }
     void RedrawNow() override { ++redraws; }
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    int32_t titles = 0;
+    void DrawCell(int32_t column, int32_t row) override { drawn.emplace_back(column, row); }
+    void DrawTitles() override { ++titles; }
 };
 
 constexpr int32_t ROW = 19;
@@ -225,6 +229,34 @@ TEST_F(VisArrayTest, ClicksOnAnEditedCellOrRefusedByTheEditorAreNotSelections) {
     EXPECT_TRUE(grid.MouseDown(other.x, other.y, false, 0, &refused));
     EXPECT_FALSE(refused);
     EXPECT_EQ(grid.selection, cellrect_vn{});  // a plain click clears; the owner edits
+}
+
+TEST_F(VisArrayTest, AnUpdateDrawsTheVisibleCellsItMeetsThenTheTitles) {
+    Make(6, 100, 3, 4);
+    grid.ScrollTo(1, 10);
+    struct Case {
+        rect area;
+        size_t cells;
+        int32_t titles;
+    } cases[] = {
+        {grid.cellarea, 12, 0},                                          // every visible cell
+        {{0, 0, 2000, 2000}, 12, 1},                                     // beyond the grid: still only those
+        {{grid.cellarea.left, grid.cellarea.top, grid.cellarea.left + 1, grid.cellarea.top + 1}, 1, 0},
+        {grid.titlestrip, 0, 1},
+        {{0, 0, 5, 5}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        screen.drawn.clear();
+        screen.titles = 0;
+        grid.Update(c.area);
+        EXPECT_EQ(screen.drawn.size(), c.cells) << c.area.left << "," << c.area.top;
+        EXPECT_EQ(screen.titles, c.titles) << c.area.left << "," << c.area.top;
+        for (const auto& [column, row] : screen.drawn) EXPECT_TRUE(grid.visible.Contains(column, row));
+    }
+    screen.drawn.clear();
+    grid.DrawCells({0, 0, 6, 100});
+    EXPECT_EQ(screen.drawn.size(), 12u) << "cells scrolled away are never asked for";
+    EXPECT_EQ(screen.drawn.front(), (std::pair<int32_t, int32_t>{1, 10}));
 }
 
 }  // namespace
