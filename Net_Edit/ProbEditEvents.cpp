@@ -148,6 +148,13 @@ int32_t mousedown(ProbEditWindow_vn* w, const event_fc* ev) {
     return 0;
 }
 
+// The right button reaches the grids only: a popup chosen with it would show a choice
+// nothing acted on.
+void rightdown(ProbEditWindow_vn* w, const event_fc* ev) {
+    const dialogitem_fc* item = DialogItemAt_fc(ev->local.x, ev->local.y, w->dlog);
+    if (item && item->itemtype == GRID_DIALOG_ITEM) DialogClick_fc(w->dlog, ev->local.x, ev->local.y, ev->shift);
+}
+
 void mouseup(ProbEditWindow_vn* w, const event_fc* ev) {
     DialogGrid_vn* g = ValueGridOf_vn(w);
     if (!g || ev->item != w->right || !g->grid.dragselects || g->grid.NumSelected() != 1) return;
@@ -277,7 +284,7 @@ int32_t HandleProbEditEvent_vn(ProbEdit* ed, event_fc* ev) {
         return 0;
     case MOUSE_DOWN_fc: return mousedown(w, ev);
     case MOUSE_UP_fc: mouseup(w, ev); return 0;
-    case RIGHT_DOWN_fc: DialogClick_fc(w->dlog, ev->local.x, ev->local.y, ev->shift); return 0;
+    case RIGHT_DOWN_fc: rightdown(w, ev); return 0;
     case KEY_DOWN_fc: keydown(w, ev); return 0;
     case SAVE_COMMAND:
     case SAVE_AS_COMMAND:
