@@ -15,6 +15,7 @@
 #include "Basic/Memory.h"
 #include "Face/FaceServices.h"
 #include "Net_Edit/EditModes.h"
+#include "Net_Edit/MouseTracking.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/NodeDialogs.h"
 #include "Net_Edit/ViewCommandTable.h"
@@ -38,12 +39,7 @@ constexpr char BACKSPACE_CHAR = 8;
 
 // The event's point in the drawing's coordinates: the window's mapping takes its client
 // point through the scroll position and the magnification.
-coord drawingpoint(const vnet* view, const event_fc* ev) {
-    platform::Point p = ev->local;
-    const window_fc* win = view->Window;
-    if (win && win->grc) p = platform::toLogical(win->grc->hdc, p);
-    return coord{p.x, p.y};
-}
+coord drawingpoint(const vnet* view, const event_fc* ev) { return DrawingPointOf_vn(view, ev->local); }
 
 void resized(vnet* view, const event_fc* ev) {
     const window_fc* win = view->Window;

@@ -325,6 +325,13 @@ Point cursorNow() {
     return state.cursor;
 }
 
+void waitForInput(int64_t ms) {
+    if (!platformStarted()) return;
+    backend().wait(std::max<int64_t>(ms, 0));
+    state.lastPoll = now();
+    backend().poll();
+}
+
 WindowId windowUnderMouse() { return state.mouseWindow; }
 
 void setCapture(WindowId window) { state.capture = window; }

@@ -47,6 +47,9 @@ int64_t doubleClickTime();
 bool keyDownNow(KeyCode key);
 bool buttonDownNow(MouseButton button);
 Point cursorNow();
+// Waits up to `ms` for input and translates what came, delivering nothing: the step of a
+// loop that follows the mouse inside one call (on the fake clock when headless).
+void waitForInput(int64_t ms);
 // The window the mouse last moved over.
 WindowId windowUnderMouse();
 void setCapture(WindowId window);

@@ -275,10 +275,17 @@ Point* GetMousePoint_fc(Point* out, window_fc* window) {
 bool MouseUpPending_fc(window_fc* window, bool* up, Point* point) {
     Message msg;
     WindowId w = window ? window->hwnd : WindowId{};
-    if (!peekQueue(msg, w, Msg::ButtonDown, Msg::ButtonUp, true)) return false;
-    *up = msg.kind == Msg::ButtonUp;
-    *point = cursorNow();
-    return true;
+    // A quick second press arrives as a double click; the other buttons' are dropped.
+    while (peekQueue(msg, w, Msg::ButtonDown, Msg::ButtonDouble, true)) {
+        if (!std::holds_alternative<MouseP>(msg.params)) continue;
+        const MouseP& mouse = msg.as<MouseP>();
+        if (mouse.button != MouseButton::Left) continue;
+        *up = msg.kind == Msg::ButtonUp;
+        // Where that press or release happened (the mouse may have moved on since).
+        *point = mouse.client;
+        return true;
+    }
+    return false;
 }
 
 void SetToolButtonLookup_fc(const toolbutton_fc* (*lookup)(int32_t)) { toolbuttonlookup = lookup; }

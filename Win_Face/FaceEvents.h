@@ -61,7 +61,8 @@ event_fc* NextEvent_fc();
 
 bool MouseButtonDown_fc();
 platform::Point* GetMousePoint_fc(platform::Point* out, window_fc* window);
-// Takes a waiting left-button press or release of the window.
+// Takes a waiting left-button press (a double click too) or release of the window: whether
+// it was a release, and its point in the window's client. Other buttons' are dropped.
 bool MouseUpPending_fc(window_fc* window, bool* up, platform::Point* point);
 
 // The tool-button row of a command event is the toolbar's (ToolButtonOfCommand_fc); a test

@@ -67,6 +67,20 @@ bool EvaluateLinkEndDrop_vn(const vnlink* link, vnode* vnd, int32_t index, bool*
     return *detached || found;
 }
 
+void InstallMovedLink_vn(vnlink* moved, vnode* vnd, int32_t index, bool parentend) {
+    bool detached = false, ontarget = false;
+    vnode* target = nullptr;
+    if (parentend && EvaluateLinkEndDrop_vn(moved, vnd, index, &detached, &ontarget, &target)) {
+        if (ontarget) {
+            moved->path[0].x = -1;
+            if (moved->numsegs == 1) moved->path[1].x = -1;
+        }
+        SwitchVParent_vn(vnd, index, target, moved);
+        return;
+    }
+    ReplaceVLinkUndoable_vn(moved, vnd, index);
+}
+
 int32_t LastDraggedJoint_vn() { return lastdraggedjoint; }
 void SetLastDraggedJoint_vn(int32_t joint) { lastdraggedjoint = std::max(0, joint); }
 
@@ -85,22 +99,6 @@ namespace {
 rect around(coord point) {
     constexpr int32_t MARGIN = 5;
     return rect{point.x - MARGIN, point.y - MARGIN, point.x + MARGIN, point.y + MARGIN};
-}
-
-// A parent end moved onto a node or link switches the parent (routing the path anew where
-// a target was found); any other move replaces the path.
-void installpath(vnlink* moved, vnode* vnd, int32_t index, bool parentend) {
-    bool detached = false, ontarget = false;
-    vnode* target = nullptr;
-    if (parentend && EvaluateLinkEndDrop_vn(moved, vnd, index, &detached, &ontarget, &target)) {
-        if (ontarget) {
-            moved->path[0].x = -1;
-            if (moved->numsegs == 1) moved->path[1].x = -1;
-        }
-        SwitchVParent_vn(vnd, index, target, moved);
-        return;
-    }
-    ReplaceVLinkUndoable_vn(moved, vnd, index);
 }
 
 void nudgejoint(vnet* view, const vlinkref& ref, int32_t dx, int32_t dy, bool keepends) {
@@ -126,7 +124,7 @@ void nudgejoint(vnet* view, const vlinkref& ref, int32_t dx, int32_t dy, bool ke
     if (!keepends) FitVLinkEnds_vn(moved, vnd, ref.parent, !parentend, !childend);
     VLinkBounds_vn(moved);
     lastdraggedjoint = joint;
-    installpath(moved, vnd, ref.parent, parentend);
+    InstallMovedLink_vn(moved, vnd, ref.parent, parentend);
     ShowViewRect_vn(view, around(to));
 }
 

@@ -32,6 +32,11 @@ int32_t MergeDraggedJoint_vn(vnlink* link, int32_t joint);
 bool EvaluateLinkEndDrop_vn(const vnlink* link, vnode* vnd, int32_t index, bool* detached,
                             bool* ontarget, vnode** target);
 
+// Installs `moved` (taken over) as the new path of link `index` of `vnd`: a moved parent
+// end dropped onto a node or link, or detached, switches the parent (the path routed anew
+// where a target was found); any other move replaces the path undoably.
+void InstallMovedLink_vn(vnlink* moved, vnode* vnd, int32_t index, bool parentend);
+
 // The joint index of the last drag of a link's joint, which the arrow keys move (0 at start).
 int32_t LastDraggedJoint_vn();
 void SetLastDraggedJoint_vn(int32_t joint);

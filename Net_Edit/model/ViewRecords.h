@@ -283,6 +283,13 @@ struct vnode {
     void Unselect();
     bool IsSelected() const;
     bool IsLinkSelected(int32_t i) const;
+
+    // ---- Mouse editing (built with the window, above the view model) ----
+    // A press on the node at a point of the drawing.
+    void Click(int32_t x, int32_t y, bool dbl, bool right);
+    // A press on link `index` into the node: on joint `joint` (-1 the parent end) or on
+    // segment `joint` when not `onjoint`.
+    void ClickLink(int32_t index, int32_t joint, bool onjoint, int32_t x, int32_t y, bool right);
 };
 
 // ---- Visual net ----
@@ -440,6 +447,9 @@ struct vnet {
     void MouseDown(int32_t x, int32_t y, bool dbl, bool right);
     // The mouse rested at a point: a tip for the node or link there.
     void ShowHoverTip(int32_t x, int32_t y);
+    // Adds a node like the prototype of `kind` (0 to NUM_VNODE_KINDS - 1) at the point and
+    // selects it.
+    void AddNodeAt(int32_t kind, int32_t x, int32_t y);
 
     // ---- Selection and its marks ----
     void ClearSelection();

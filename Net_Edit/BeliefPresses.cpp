@@ -1,0 +1,47 @@
+// Entering a finding by pressing a state of a node's belief drawer. Shift rules the state
+// out (a two-state node gets its other state instead); pressing the state that already is
+// the finding retracts it; a press on the left half of a meter acts as a Shift press.
+
+#include <cstdint>
+#include <vector>
+
+#include "Bn/evidence/Findings.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Net_Edit/MousePresses.h"
+#include "Net_Edit/MouseTracking.h"
+#include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/ViewRecords.h"
+
+namespace {
+
+// Every state possible but `ruledout`.
+void ruleout(bnode* node, intstate ruledout) {
+    std::vector<float> likelihood(static_cast<size_t>(node->var.numstates), 1.0f);
+    likelihood[static_cast<size_t>(ruledout)] = 0.0f;
+    EnterLikelihoodCopy_bn(node, likelihood.data(), false);
+}
+
+}  // namespace
+
+bool BeliefPress_vn(vnode* vnd, int32_t x, int32_t y) {
+    const bnet* net = vnd->net ? vnd->net->GetRealNet() : nullptr;
+    bnode* node = vnd->RealNode();
+    if (!net || !node || net->JuncStep < 1) return false;
+    bool meter = false, lefthalf = false;
+    intstate state = vnd->StateAt(x, y, &meter, &lefthalf);
+    if (state == UNDEF_STATE || state < 0 || state >= node->var.numstates) return false;
+    MarksDown_vn marks(vnd->net);
+    bool shift = ShiftHeld_vn() || lefthalf;
+    if (shift && node->var.numstates == 2) {
+        state = 1 - state;
+        shift = false;
+    }
+    if (shift) {
+        ruleout(node, state);
+        return true;
+    }
+    if (node->finding.state == state) state = UNDEF_STATE;
+    EnterStateFinding_bn(node, state, false);
+    return true;
+}
