@@ -48,8 +48,7 @@ constexpr int32_t GOBACK_DISTANCE = 100;
 
 void vnet::NoteGoBackPoint(int32_t x, int32_t y) {
     const coord& newest = gobackring[gobacknewest];
-    const int64_t dx = x - newest.x, dy = y - newest.y;
-    if (dx * dx + dy * dy <= int64_t{GOBACK_DISTANCE} * GOBACK_DISTANCE) return;
+    if (coorddist(x, y, newest.x, newest.y) <= GOBACK_DISTANCE) return;
     gobacknewest = (gobacknewest + 1) % GOBACK_RING_SIZE;
     gobackring[gobacknewest] = coord{x, y};
     gobackcursor = gobacknewest;

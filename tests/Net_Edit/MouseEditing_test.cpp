@@ -1,0 +1,409 @@
+// Mouse editing driven through the scripted headless mouse: each press reaches the net
+// window as the program's child procedure delivers it, and drags follow the timed inputs
+// on the fake clock. The Go Back ring, node presses and drags, link presses and joint
+// drags, the rubber band, the tools and their refusals, belief-bar findings, the node
+// finding menu and hover tips.
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/evidence/Findings.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Net_Edit/model/CompileView.h"
+#include "Net_Edit/model/GridAndHits.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/VNSelect.h"
+#include "NetWindowFixture.h"
+#include "Platform/Toolbar.h"
+#include "Platform/headless/Headless.h"
+#include "Tarvek/app/CommandRunner.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceKeys.h"
+
+namespace {
+
+namespace headless = platform::headless;
+using platform::MouseButton;
+using platform::RawInput;
+using platform::RawKind;
+
+class MouseTest : public NetWindowFixture {
+  protected:
+    void SetUp() override {
+        NetWindowFixture::SetUp();
+        InitKeyTable_fc();
+        event_fc ev;
+        ClearEvent_fc(&ev);
+        ev.kind = 201;
+        DoUserCommand_fc(&ev);
+        drain();
+        view = static_cast<vnet*>(CurrentDocument_fc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->Window, nullptr);
+        view->usegrid = false;
+    }
+
+    // A node like the prototype of kind 1, drawn as a 9 x 9 icon centred at (x, y).
+    vnode* Node(const char* name, int32_t x, int32_t y) {
+        bnode* node = NewNodeLike_bn(view->rlnet, PrototypeNode_vn(1), name, x, y);
+        vnode* vnd = VNodeInView_vn(node, view);
+        vnd->SetDispForm(ICON_NODEDISP);
+        vnd->MoveToPoint(x, y);
+        return vnd;
+    }
+    void Link(vnode* parent, vnode* child) {
+        AddParent_bn(parent->RealNode(), child->RealNode());
+        drain();
+    }
+    // The middle of the first segment of link `index` into the node.
+    coord OnLink(const vnode* vnd, int32_t index = 0) const {
+        const vnlink* link = vnd->Link(index);
+        return coord{(link->path[0].x + link->path[1].x) / 2, (link->path[0].y + link->path[1].y) / 2};
+    }
+
+    RawInput Raw(RawKind kind, coord p, MouseButton button = MouseButton::Left) const {
+        RawInput in;
+        in.kind = kind;
+        in.window = view->Window->hwnd;
+        in.point = platform::Point{p.x, p.y};
+        in.screen = in.point;
+        in.button = button;
+        return in;
+    }
+    // A press at the first point, moves through the others and a release at the last, each
+    // 20 ms after the one before; the press is delivered and follows the script.
+    void Drag(std::initializer_list<coord> points, MouseButton button = MouseButton::Left) {
+        headless::advance(1000);  // never a double click of the press before
+        const coord* p = points.begin();
+        headless::report(Raw(RawKind::ButtonPress, *p, button));
+        std::vector<headless::TimedInput> script;
+        int64_t t = platform::tickCount();
+        for (++p; p != points.end(); ++p) script.push_back({t += 20, Raw(RawKind::MouseMove, *p, button)});
+        script.push_back({t += 20, Raw(RawKind::ButtonRelease, *(points.end() - 1), button)});
+        headless::script(script);
+        drain();
+        Settle();
+    }
+    // A press that did not follow the mouse leaves its script waiting: it is played now.
+    void Settle() {
+        for (int k = 0; k < 16; ++k) platform::waitForInput(100);
+        drain();
+    }
+    void Click(coord p, MouseButton button = MouseButton::Left) { Drag({p}, button); }
+    void Hold(platform::KeyCode key, bool down) {
+        headless::holdKey(view->Window->hwnd, key, down);
+        drain();
+    }
+
+    std::vector<const vnode*> Selected() const {
+        return std::vector<const vnode*>(view->selectnodes.items, view->selectnodes.items + view->selectnodes.count);
+    }
+    int32_t LastError() const { return lasterror_sy(env) ? lasterror_sy(env)->number : 0; }
+
+    vnet* view = nullptr;
+};
+
+// ---- Go Back ring ----
+
+TEST_F(MouseTest, APressFarFromTheNewestRingPointIsRecorded) {
+    struct Case {
+        coord first, second;
+        MouseButton button;
+        bool added;
+    };
+    const Case cases[] = {
+        {{300, 300}, {400, 350}, MouseButton::Left, false},  // 100 by the larger axis
+        {{300, 300}, {401, 350}, MouseButton::Left, true},
+        {{300, 300}, {300, 199}, MouseButton::Left, true},
+        {{300, 300}, {600, 600}, MouseButton::Right, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.second.x << "," << test.second.y);
+        Click(test.first);
+        const int32_t newest = view->gobacknewest;
+        ASSERT_EQ(view->gobackring[newest].x, test.first.x);
+        Click(test.second, test.button);
+        EXPECT_EQ(view->gobacknewest != newest, test.added);
+        const coord& at = view->gobackring[view->gobacknewest];
+        EXPECT_EQ(at.x, test.added ? test.second.x : test.first.x);
+        EXPECT_EQ(view->gobackcursor, view->gobacknewest);
+        Click({800, 800});  // far from both: the next case starts from a fresh point
+    }
+}
+
+TEST_F(MouseTest, TheSeventhRecordedPressOverwritesTheOldest) {
+    const int32_t start = view->gobacknewest;
+    for (int32_t k = 1; k <= 7; ++k) Click({200 * k, 150});
+    EXPECT_EQ(view->gobacknewest, (start + 7) % GOBACK_RING_SIZE);
+    EXPECT_EQ(view->gobackring[(start + 1) % GOBACK_RING_SIZE].x, 1400) << "the first press's entry holds the seventh";
+    EXPECT_EQ(view->gobackring[(start + 2) % GOBACK_RING_SIZE].x, 400);
+}
+
+// ---- Selection by presses ----
+
+TEST_F(MouseTest, PressesOnNodesSelectAsTheModifiersSay) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 200, 100);
+    struct Case {
+        const char* name;
+        std::vector<vnode*> before;
+        platform::KeyCode held;
+        vnode* pressed;
+        std::vector<const vnode*> after;
+    };
+    const Case cases[] = {
+        {"an unselected node alone", {a}, platform::key::None, b, {b}},
+        {"Shift adds it", {a}, platform::key::Shift, b, {a, b}},
+        {"Ctrl adds it", {a}, platform::key::Ctrl, b, {a, b}},
+        {"a selected node becomes the only one", {a, b}, platform::key::None, b, {b}},
+        {"Shift takes a selected node out", {a, b}, platform::key::Shift, a, {b}},
+        {"Ctrl takes a selected node out", {a, b}, platform::key::Ctrl, b, {a}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        view->ClearSelection();
+        for (vnode* vnd : test.before) vnd->Select();
+        if (test.held) Hold(test.held, true);
+        Click(test.pressed->center);
+        if (test.held) Hold(test.held, false);
+        EXPECT_EQ(Selected(), test.after);
+    }
+}
+
+TEST_F(MouseTest, AClickOnEmptySpaceClearsTheSelectionUnlessShiftOrCtrlIsHeld) {
+    vnode* a = Node("a", 100, 100);
+    a->Select();
+    Hold(platform::key::Shift, true);
+    Click({500, 400});
+    Hold(platform::key::Shift, false);
+    EXPECT_EQ(Selected(), std::vector<const vnode*>{a});
+    Click({500, 400});
+    EXPECT_TRUE(view->selectnodes.empty());
+}
+
+TEST_F(MouseTest, TheRubberBandTogglesTheNodesItMeets) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 200, 100);
+    vnode* c = Node("c", 300, 300);
+    Link(a, b);
+    SelectLink_vn(b, 0);
+    Drag({{50, 50}, {120, 80}, {250, 150}});
+    EXPECT_EQ(Selected(), (std::vector<const vnode*>{a, b}));
+    EXPECT_TRUE(view->selectlinks.empty());
+    // With Ctrl the band toggles: b leaves, c comes.
+    Hold(platform::key::Ctrl, true);
+    Drag({{180, 80}, {350, 350}});
+    Hold(platform::key::Ctrl, false);
+    EXPECT_EQ(Selected(), (std::vector<const vnode*>{a, c}));
+}
+
+// ---- Node drags ----
+
+TEST_F(MouseTest, DraggingMovesTheSelectionUndoablyAndCtrlCopiesIt) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 200, 100);
+    vnode* c = Node("c", 300, 100);
+    for (vnode* vnd : {a, b, c}) vnd->Select();
+    Drag({{200, 100}, {220, 130}, {240, 160}});
+    EXPECT_EQ(a->center.x, 140);
+    EXPECT_EQ(c->center.y, 160);
+    EXPECT_EQ(Selected(), (std::vector<const vnode*>{a, b, c}));
+    view->Undo();
+    EXPECT_EQ(a->center.x, 100);
+    EXPECT_EQ(c->center.y, 100);
+
+    Hold(platform::key::Ctrl, true);
+    Drag({{200, 100}, {220, 100}, {240, 100}});
+    Hold(platform::key::Ctrl, false);
+    EXPECT_EQ(view->nodes.count, 6);
+    EXPECT_EQ(a->center.x, 100) << "the dragged nodes stay";
+    ASSERT_EQ(view->selectnodes.count, 3);
+    for (const vnode* copy : Selected()) {
+        EXPECT_TRUE(copy != a && copy != b && copy != c);
+        EXPECT_EQ(copy->center.y, 100);
+    }
+    EXPECT_EQ(view->selectnodes.items[0]->center.x, 140);
+    EXPECT_EQ(view->dupoffset.x, 40);
+}
+
+TEST_F(MouseTest, ASmallWobbleIsNoDragAndADragSnapsToTheGrid) {
+    vnode* a = Node("a", 100, 100);
+    Drag({{100, 100}, {102, 101}});
+    EXPECT_EQ(a->center.x, 100);
+    EXPECT_EQ(Selected(), std::vector<const vnode*>{a});
+    view->usegrid = true;
+    view->gridspace[0] = view->gridspace[1] = 10;
+    Drag({{100, 100}, {117, 123}});
+    EXPECT_EQ(a->center.x, 120);
+    EXPECT_EQ(a->center.y, 120);
+}
+
+// ---- Links ----
+
+TEST_F(MouseTest, HiddenLinksAreNeverPressed) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    Link(a, b);
+    const coord mid = OnLink(b);
+    view->hidelinks = true;
+    Click(mid);
+    EXPECT_TRUE(view->selectlinks.empty());
+    view->hidelinks = false;
+    Click(mid);
+    ASSERT_EQ(view->selectlinks.count, 1);
+    EXPECT_EQ(view->selectlinks.items[0].vnd, b);
+    Hold(platform::key::Shift, true);
+    Click(mid);
+    Hold(platform::key::Shift, false);
+    EXPECT_TRUE(view->selectlinks.empty()) << "Shift takes a selected link out";
+}
+
+TEST_F(MouseTest, DraggingAJointReshapesTheLinkAndItsChildEndStaysNearTheChild) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    Link(a, b);
+    const coord mid = OnLink(b);
+    Click(mid);
+    // A press on the segment puts a joint there and drags it.
+    Drag({mid, {150, 200}, {160, 200}});
+    const vnlink* link = b->Link(0);
+    ASSERT_EQ(link->numsegs, 2);
+    EXPECT_EQ(link->path[1].x, 160);
+    EXPECT_EQ(link->path[1].y, 200);
+    // The child end pulled far away stops 10 units outside the child's bounds.
+    const coord end = link->path[2];
+    Drag({end, {end.x + 100, end.y + 200}});
+    link = b->Link(0);
+    EXPECT_EQ(rectdist(link->path[link->numsegs].x, link->path[link->numsegs].y, b->bounds), 10);
+    // Both reshapes undo to the straight link.
+    view->Undo();
+    view->Undo();
+    EXPECT_EQ(b->Link(0)->numsegs, 1);
+}
+
+TEST_F(MouseTest, DroppingALinksParentEndOnAnotherNodeMakesItTheParent) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    vnode* c = Node("c", 300, 100);
+    Link(a, b);
+    Click(OnLink(b));
+    Drag({b->Link(0)->path[0], {200, 120}, c->center});
+    ASSERT_EQ(b->RealNode()->preds.count, 1);
+    EXPECT_EQ(b->RealNode()->preds.items[0], c->RealNode());
+    EXPECT_TRUE(b->Link(0)->routed());
+}
+
+// ---- Tools ----
+
+TEST_F(MouseTest, ANodeToolAddsASelectedNodeOnTheGridAndEndsUnlessItRepeats) {
+    view->usegrid = true;
+    view->gridspace[0] = view->gridspace[1] = 10;
+    vnode* a = Node("a", 100, 100);
+    a->Select();
+    view->editmode = 1;
+    Click({203, 318});
+    ASSERT_EQ(view->nodes.count, 2);
+    vnode* made = view->selectnodes.count == 1 ? view->selectnodes.items[0] : nullptr;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, a);
+    EXPECT_EQ(made->center.x, 200);
+    EXPECT_EQ(made->center.y, 320);
+    EXPECT_EQ(view->editmode, 0);
+    view->editmode = 1;
+    view->editrepeat = true;
+    Click({400, 400});
+    Click({500, 400});
+    EXPECT_EQ(view->nodes.count, 4);
+    EXPECT_EQ(view->editmode, 1);
+}
+
+TEST_F(MouseTest, TheLinkToolDrawsFromTheParentToTheNodeClickedNext) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    vnode* c = Node("c", 300, 300);
+    view->editmode = 5;
+    view->editrepeat = true;
+    // Press and release on the parent, then a click on the child.
+    headless::advance(1000);
+    headless::report(Raw(RawKind::ButtonPress, a->center));
+    const int64_t t = platform::tickCount();
+    headless::script({{t + 20, Raw(RawKind::ButtonRelease, a->center)},
+                      {t + 40, Raw(RawKind::MouseMove, {100, 200})},
+                      {t + 60, Raw(RawKind::ButtonPress, b->center)},
+                      {t + 80, Raw(RawKind::ButtonRelease, b->center)}});
+    drain();
+    Settle();
+    ASSERT_EQ(b->RealNode()->preds.count, 1);
+    EXPECT_EQ(b->RealNode()->preds.items[0], a->RealNode());
+    // A drag from a node's link picks that link's parent; a release on the child ends it.
+    Drag({OnLink(b), {200, 250}, c->center});
+    ASSERT_EQ(c->RealNode()->preds.count, 1);
+    EXPECT_EQ(c->RealNode()->preds.items[0], a->RealNode());
+}
+
+TEST_F(MouseTest, ToolsRefuseWithTheirReports) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    Link(a, b);
+    const coord mid = OnLink(b);
+    vnode* d = Node("d", 400, 100);
+    vnode* e = Node("e", 400, 300);
+    Link(d, e);
+    DisconnectAllParents_bn(e->RealNode());
+    drain();
+    ASSERT_TRUE(e->IsDisconn(0));
+    const coord stub = OnLink(e);
+    struct Case {
+        int32_t mode;
+        std::initializer_list<coord> points;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {8, {{600, 600}}, -2148},
+        {6, {stub}, -2149},
+        {6, {{600, 600}}, -2219},
+        {7, {stub}, -2270},
+        {7, {{600, 600}}, -2271},
+        {5, {{600, 600}}, -2216},
+        {5, {stub}, -2217},
+        {5, {a->center, {600, 600}}, -2218},  // released on nothing
+        {5, {a->center, mid}, -2218},           // released on a connected link not from a
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.error);
+        flushmessages_sy(env);
+        view->editmode = test.mode;
+        Drag(test.points);
+        EXPECT_EQ(LastError(), test.error);
+        EXPECT_EQ(view->editmode, 0) << "a one-time tool ends even when refused";
+    }
+    EXPECT_EQ(b->RealNode()->preds.items[0], a->RealNode());
+    EXPECT_EQ(view->nodes.count, 4);
+}
+
+TEST_F(MouseTest, DisconnectReverseAndAbsorbToolsActOnTheLinkOrNodePressed) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    vnode* c = Node("c", 300, 300);
+    Link(a, b);
+    Link(a, c);
+    view->editmode = 7;
+    Click(OnLink(b));
+    EXPECT_EQ(a->RealNode()->preds.count, 1) << "b -> a";
+    EXPECT_EQ(b->RealNode()->preds.count, 0);
+    view->editmode = 6;
+    Click(c->center);
+    EXPECT_TRUE(c->IsDisconn(0));
+    view->editmode = 8;
+    Click(b->center);
+    EXPECT_EQ(view->nodes.count, 2);
+    EXPECT_EQ(a->RealNode()->preds.count, 0) << "b absorbed";
+}
+
+}  // namespace
