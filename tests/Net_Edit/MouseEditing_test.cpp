@@ -20,11 +20,13 @@
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "NetWindowFixture.h"
+#include "Platform/Menu.h"
 #include "Platform/Toolbar.h"
 #include "Platform/headless/Headless.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceKeys.h"
+#include "Win_Face/FaceMenus.h"
 
 namespace {
 
@@ -404,6 +406,142 @@ TEST_F(MouseTest, DisconnectReverseAndAbsorbToolsActOnTheLinkOrNodePressed) {
     Click(b->center);
     EXPECT_EQ(view->nodes.count, 2);
     EXPECT_EQ(a->RealNode()->preds.count, 0) << "b absorbed";
+}
+
+// ---- Findings by presses ----
+
+class FindingPressTest : public MouseTest {
+  protected:
+    void SetUp() override {
+        MouseTest::SetUp();
+        const std::string text = R"(// ~->[DNET-1]->~
+
+bnet presses {
+visual V1 {defdispform = BELIEFBARS; drawingbounds = (1080, 720);};
+node Two {kind = NATURE; discrete = TRUE; states = (yes, no); parents = (); probs = (0.3, 0.7);
+	visual V1 {center = (200, 200);};};
+node Three {kind = NATURE; discrete = TRUE; states = (lo, mid, hi); parents = (Two);
+	probs = ((0.2, 0.3, 0.5), (0.6, 0.3, 0.1)); visual V1 {center = (500, 200);};};
+};
+)";
+        net = ReadWithWindows(text, "presses.dne");
+        ASSERT_NE(net, nullptr);
+        view = net->visnet->items[0];
+        drain();
+        two = V("Two");
+        three = V("Three");
+    }
+    vnode* V(const char* name) const { return VNodeInView_vn(FindNodeNamed_bn(name, net), view); }
+    // A point of the node's drawers that answers the state.
+    coord OnState(vnode* vnd, int32_t state) const {
+        for (int32_t y = vnd->bounds.top; y < vnd->bounds.bottom; ++y)
+            for (int32_t x = vnd->bounds.left; x < vnd->bounds.right; ++x)
+                if (vnd->StateAt(x, y, nullptr) == state) return coord{x, y};
+        ADD_FAILURE() << "no point of state " << state;
+        return vnd->center;
+    }
+    void Compile() {
+        CompileNetView_vn(view, false);
+        drain();
+        ASSERT_GE(net->JuncStep, 1);
+    }
+    bnet* net = nullptr;
+    vnode* two = nullptr;
+    vnode* three = nullptr;
+};
+
+TEST_F(FindingPressTest, PressingABarStateEntersRetractsOrRulesItOut) {
+    const coord yes = OnState(two, 0);
+    Click(yes);
+    EXPECT_EQ(two->RealNode()->finding.state, UNDEF_STATE) << "not compiled: a plain press";
+    EXPECT_EQ(Selected(), std::vector<const vnode*>{two});
+    Compile();
+    struct Case {
+        const char* name;
+        intstate before;
+        bool shift;
+        intstate pressed, after;
+    };
+    const Case cases[] = {
+        {"a state", UNDEF_STATE, false, 0, 0},
+        {"the finding's own state retracts", 0, false, 0, UNDEF_STATE},
+        {"Shift on the first of two, finding the second: retracts", 1, true, 0, UNDEF_STATE},
+        {"Shift on the second of two enters the first", UNDEF_STATE, true, 1, 0},
+        {"another state replaces the finding", 1, false, 0, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EnterStateFinding_bn(two->RealNode(), test.before, false);
+        drain();
+        if (test.shift) Hold(platform::key::Shift, true);
+        Click(OnState(two, test.pressed));
+        if (test.shift) Hold(platform::key::Shift, false);
+        EXPECT_EQ(two->RealNode()->finding.state, test.after);
+    }
+    // Shift on a node of three states rules the state out.
+    EnterStateFinding_bn(two->RealNode(), UNDEF_STATE, false);
+    Hold(platform::key::Shift, true);
+    Click(OnState(three, 1));
+    Hold(platform::key::Shift, false);
+    const bnode* node = three->RealNode();
+    EXPECT_EQ(node->finding.state, UNDEF_STATE);
+    ASSERT_NE(node->finding.likelihood, nullptr);
+    EXPECT_EQ(std::vector<float>(node->finding.likelihood, node->finding.likelihood + 3),
+              (std::vector<float>{1, 0, 1}));
+}
+
+// The entry of the popup whose text is `text`, after noting which entry is checked.
+int32_t Choose(platform::MenuId menu, const std::string& text, std::string* checked) {
+    int32_t command = 0;
+    for (int32_t i = 0; i < platform::itemCount(menu); ++i) {
+        if (platform::itemAt(menu, i)->checked) *checked = platform::itemText(menu, i);
+        if (platform::itemText(menu, i) == text) command = platform::itemCommand(menu, i);
+    }
+    return command;
+}
+
+TEST_F(FindingPressTest, ARightPressPopsTheNodeMenuUpAndEntersTheChoice) {
+    Compile();
+    std::string checked;
+    headless::answerPopup([&](platform::MenuId menu, platform::Point, bool) { return Choose(menu, "no", &checked); });
+    Click(two->center, MouseButton::Right);
+    EXPECT_EQ(checked, "Unknown");
+    EXPECT_EQ(two->RealNode()->finding.state, 1);
+    headless::answerPopup([&](platform::MenuId menu, platform::Point, bool) { return Choose(menu, "Unknown", &checked); });
+    Click(two->center, MouseButton::Right);
+    EXPECT_EQ(checked, "no");
+    EXPECT_EQ(two->RealNode()->finding.state, UNDEF_STATE);
+    // Dismissed: nothing changes, the view-refresh flag included.
+    EnterStateFinding_bn(three->RealNode(), 2, false);
+    const bool refresh = net->autoupdatemode;
+    headless::answerPopup([](platform::MenuId, platform::Point, bool) { return 0; });
+    Click(three->center, MouseButton::Right);
+    EXPECT_EQ(three->RealNode()->finding.state, 2);
+    EXPECT_EQ(net->autoupdatemode, refresh);
+    EXPECT_EQ(headless::inspect::popups().size(), 3u);
+}
+
+// ---- Hover tips ----
+
+TEST_F(MouseTest, HoverTipsShowTheLabelOfASmallNodeAndTheParentOfALink) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    Link(a, b);
+    auto tip = [&]() -> std::string {
+        const platform::TipId id = view->Window->tooltip;
+        return platform::isTip(id) ? platform::tipOf(id)->text : std::string("(none)");
+    };
+    view->ShowHoverTip(a->center.x, a->center.y);
+    EXPECT_EQ(tip(), "(none)") << "an icon at full size has no hint";
+    view->magnification = 0.5;
+    view->ShowHoverTip(a->center.x, a->center.y);
+    EXPECT_EQ(tip(), "a");
+    const coord mid = OnLink(b);
+    view->ShowHoverTip(mid.x, mid.y);
+    EXPECT_EQ(tip(), "From a");
+    view->hidelinks = true;
+    view->ShowHoverTip(600, 600);
+    EXPECT_EQ(tip(), "From a") << "nothing there: the tip stays";
 }
 
 }  // namespace
