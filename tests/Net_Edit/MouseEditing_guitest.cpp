@@ -1,0 +1,230 @@
+// The mouse in the program on the Qt backend: mouse events posted to a net window's canvas
+// drag a node and draw a link with the link tool, while the drag loops poll the toolkit;
+// afterwards the window holds no trace of the XOR feedback. Run again on a virtual X
+// server, the same steps end in a screenshot of the frame.
+#include "Bn/api/NodeApi.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Face/Display.h"
+#include "Net_Edit/EditModes.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewModel.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Platform.h"
+#include "Platform/Queue.h"
+#include "Platform/qt/QtBackend.h"
+#include "Platform/qt/QtSurface.h"
+#include "Tarvek/Environ.h"
+#include "Tarvek/app/AppMain.h"
+#include "Tarvek/app/CommandRunner.h"
+#include "Tarvek/app/Documents.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/WinDisplay.h"
+#include "support/InnerShotRun.h"
+#include "support/WhenStarted.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <functional>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+void settle(int64_t ms = 300) {
+    const int64_t until = tickCount() + ms;
+    while (tickCount() < until) pumpOne(until);
+}
+
+QImage pixelsOf(const vnet* view) {
+    qt::Surface* s = qt::surfaceOf(view->Window->hwnd);
+    return s ? s->image().copy() : QImage();
+}
+
+// A mouse event of the canvas at a point of its client, posted as the toolkit would.
+void post(QWidget* canvas, QEvent::Type type, coord at, bool held) {
+    const QPointF local(at.x, at.y);
+    const QPointF global = canvas->mapToGlobal(local);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = held ? Qt::LeftButton : Qt::NoButton;
+    QCoreApplication::postEvent(canvas, new QMouseEvent(type, local, global, button, buttons, Qt::NoModifier));
+}
+
+// Mouse steps played 40 ms apart from inside the program's own loops: the toolkit runs the
+// timer while a drag polls it.
+struct MousePlayer {
+    explicit MousePlayer(QWidget* target) : canvas(target) {}
+    QWidget* canvas;
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    QTimer timer;
+
+    void press(coord at) { steps.push_back([this, at] { post(canvas, QEvent::MouseButtonPress, at, true); }); }
+    void move(coord at, bool held) { steps.push_back([this, at, held] { post(canvas, QEvent::MouseMove, at, held); }); }
+    void release(coord at) { steps.push_back([this, at] { post(canvas, QEvent::MouseButtonRelease, at, false); }); }
+    void then(std::function<void()> step) { steps.push_back(std::move(step)); }
+    void play() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (next < steps.size()) steps[next++]();
+        });
+        timer.start(40);
+    }
+    bool done() const { return next >= steps.size(); }
+};
+
+// How many pixels differ outside `skip`, and where.
+std::string differences(const QImage& a, const QImage& b, const rect& skip) {
+    if (a.size() != b.size()) return "sizes differ";
+    int count = 0, left = a.width(), top = a.height(), right = -1, bottom = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            ++count;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    if (count == 0) return "0 pixels";
+    return std::to_string(count) + " pixels in " + std::to_string(left) + "," + std::to_string(top) + " - " +
+           std::to_string(right) + "," + std::to_string(bottom);
+}
+
+vnet* newNetWindow() {
+    event_fc ev;
+    ClearEvent_fc(&ev);
+    ev.kind = 201;
+    DoUserCommand_fc(&ev);
+    settle();
+    return static_cast<vnet*>(CurrentDocument_fc);
+}
+
+vnode* node(vnet* view, const char* name, int32_t x, int32_t y) {
+    bnode* made = NewNodeLike_bn(view->rlnet, PrototypeNode_vn(1), name, x, y);
+    return VNodeInView_vn(made, view);
+}
+
+// The frame on the screen, once it has been shown a while.
+void grabFrame(const char* path) {
+    for (int k = 0; k < 40; ++k) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(w);
+            if (!frame || !frame->isVisible() || !frame->windowHandle() || !frame->windowHandle()->isExposed()) continue;
+            if (k < 8) break;
+            QScreen* screen = frame->windowHandle()->screen();
+            QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
+            shot.save(QString::fromLocal8Bit(path), "PNG");
+            return;
+        }
+        settle(100);
+    }
+}
+
+void dragAndLink() {
+    vnet* view = newNetWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Window, nullptr);
+    view->usegrid = false;
+    vnode* cloudy = node(view, "Cloudy", 120, 80);
+    vnode* rain = node(view, "Rain", 320, 220);
+    settle();
+    QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
+    ASSERT_NE(canvas, nullptr);
+
+    const rect oldplace = cloudy->bounds;
+    MousePlayer player(canvas);
+    // Cloudy dragged 60 right and 40 down.
+    player.press({120, 80});
+    for (int k = 1; k <= 6; ++k) player.move({120 + 10 * k, 80 + 7 * k}, true);
+    player.move({180, 120}, true);
+    player.release({180, 120});
+    // The link tool: press and release on Cloudy, then a click on Rain.
+    player.then([view] { SetEditMode_vn(view, 5, false, 0); });
+    player.press({180, 120});
+    player.release({180, 120});
+    for (int k = 1; k <= 4; ++k) player.move({180 + 35 * k, 120 + 25 * k}, false);
+    player.press({320, 220});
+    player.release({320, 220});
+    player.play();
+    for (int k = 0; k < 100 && !player.done(); ++k) settle(100);
+    settle();
+
+    EXPECT_EQ(cloudy->center.x, 180);
+    EXPECT_EQ(cloudy->center.y, 120);
+    ASSERT_EQ(rain->RealNode()->preds.count, 1);
+    EXPECT_EQ(rain->RealNode()->preds.items[0], cloudy->RealNode());
+    EXPECT_EQ(view->editmode, 0) << "the link tool was for one use";
+    // What the drags left on the surface is what a full repaint draws.
+    const QImage after = pixelsOf(view);
+    view->InvalidateAll();
+    settle();
+    // A moved node's old place keeps a line of its frame until the next full repaint (the
+    // move's own erase), so the comparison leaves that place out.
+    const QImage repainted = pixelsOf(view);
+    const rect outside{oldplace.left - 8, oldplace.top - 8, oldplace.right + 8, oldplace.bottom + 8};
+    EXPECT_EQ(differences(repainted, after, outside), "0 pixels") << "no XOR feedback left behind";
+
+    if (const char* shot = std::getenv("TARVEK_MOUSE_SHOT")) grabFrame(shot);
+    // Closed without the question whether to save.
+    view->rlnet->savedstamp = view->rlnet->curstamp;
+    view->savedstamp = view->curstamp;
+}
+
+int runProgram(std::function<void()> act) {
+    static char name[] = "Tarvek";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    ResetFaceState_fc();
+    startPlatform(makeQtBackend(argc, argv), argc, argv);
+    WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    RegisterViewModel_vn();
+    WhenProgramStarted([act] {
+        act();
+        UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
+        requestQuit(0);
+    });
+    int code = TarvekMain();
+    SetDisplay_fc(nullptr);
+    stopPlatform();
+    return code;
+}
+
+TEST(MouseEditingGuiTest, ADragAndALinkDrawnWithTheMouse) { EXPECT_EQ(runProgram(dragAndLink), 0); }
+
+TEST(MouseEditingGuiTest, TheDragAndLinkOnAVirtualXServer) {
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_MOUSE_SHOT")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray program = xvfb.toLocal8Bit();
+    QImage image = RunInnerShot(program.constData(), "MouseEditingGuiTest.ADragAndALinkDrawnWithTheMouse",
+                                "TARVEK_MOUSE_SHOT", dir);
+    ASSERT_FALSE(image.isNull());
+    image.save(QString(TARVEK_SHOT_KEPT));
+    EXPECT_GE(image.width(), 640);
+    EXPECT_GE(image.height(), 480);
+    int dark = 0;
+    for (int y = 80; y < image.height() / 2; ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 60) ++dark;
+    EXPECT_GT(dark, 100) << "the node boxes, their names and the link";
+}
+
+}  // namespace
