@@ -143,6 +143,29 @@ TEST_F(QueueTest, ScriptedInputArrivesAtItsTimeAndTwoClicksMakeADouble) {
     EXPECT_EQ(tickCount(), 2500);
 }
 
+TEST_F(QueueTest, WaitingForInputTranslatesTheNextInputOnTheClockAndDeliversNothing) {
+    RawInput press;
+    press.kind = RawKind::ButtonPress;
+    press.window = w;
+    press.point = press.screen = {10, 10};
+    RawInput release = press;
+    release.kind = RawKind::ButtonRelease;
+    release.point = release.screen = {30, 12};
+    headless::script({{1050, press}, {1100, release}});
+    waitForInput(17);
+    EXPECT_EQ(tickCount(), 1017) << "nothing due: the clock moves on by the step";
+    EXPECT_FALSE(buttonDownNow(MouseButton::Left));
+    waitForInput(100);
+    EXPECT_EQ(tickCount(), 1050) << "up to the next input only";
+    EXPECT_TRUE(buttonDownNow(MouseButton::Left));
+    waitForInput(100);
+    EXPECT_FALSE(buttonDownNow(MouseButton::Left));
+    EXPECT_EQ(cursorNow(), (Point{30, 12}));
+    EXPECT_EQ(journal, "") << "the press and release wait in the queue";
+    Message m;
+    EXPECT_TRUE(peekQueue(m, w, Msg::ButtonDown, Msg::ButtonUp, false));
+}
+
 TEST_F(QueueTest, HeldKeysFollowTheInputBeforeItIsDelivered) {
     headless::holdKey(w, key::Pause, true);
     EXPECT_TRUE(keyDownNow(key::Pause));
