@@ -158,6 +158,9 @@ void applyKey(WindowId w, ControlRec& r, const KeyP& k) {
     case key::Delete:
         if (r.sel.start == r.sel.end) r.sel.end = stepOn(r.text, r.sel.end);
         return replace(w, r, "", true);
+    case key::Enter:
+        if (styleOf(w) & style::MultiLine) replace(w, r, "\r\n", true);
+        return;
     default: return;
     }
 }

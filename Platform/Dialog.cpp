@@ -158,7 +158,10 @@ WindowId makeItem(WindowId dialog, const DialogSpec& spec, const DialogItemSpec&
     if (s.kind == DialogItemSpec::Control) return createControl(s.className, dialog, s.id, frame, bits, s.text);
     if (!modeless) return createWindow({WindowKind::Child, ITEM_CLASS, s.text, dialog, s.id, {}, 0});
     switch (s.kind) {
-    case DialogItemSpec::Edit: return createControl(EDIT_CLASS, dialog, s.id, frame, bits | style::Border | style::AutoScrollH, s.text);
+    case DialogItemSpec::Edit: {
+        uint32_t scrolling = s.multiLine ? style::MultiLine | style::AutoScrollV : style::AutoScrollH;
+        return createControl(EDIT_CLASS, dialog, s.id, frame, bits | style::Border | scrolling, s.text);
+    }
     case DialogItemSpec::Button: return createControl(BUTTON_CLASS, dialog, s.id, frame, bits, s.text);
     default: return createControl(STATIC_CLASS, dialog, s.id, frame, 0, s.text);
     }
@@ -242,7 +245,10 @@ bool dialogKeyboard(WindowId dialog, Message& msg) {
     switch (k.key) {
     case key::Tab: moveFocus(*d, (k.mods & ShiftMod) != 0); return true;
     case key::Enter:
-        if (d->defaultId) postCommand(dialog, d->defaultId);
+        // Without a default button Enter belongs to the focused control (a new line in a
+        // multi-line edit).
+        if (!d->defaultId) return false;
+        postCommand(dialog, d->defaultId);
         return true;
     case key::Esc: postCancel(dialog); return true;
     default: break;

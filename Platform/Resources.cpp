@@ -144,6 +144,7 @@ bool readDialogItems(LineReader& r, DialogSpec& dialog, ErrorList& errors) {
         for (size_t i = 7; ok && i < w.size(); ++i) {
             if (w[i] == "default") item.isDefault = true;
             else if (w[i] == "centre") item.centred = true;
+            else if (w[i] == "multiline" && item.kind == DialogItemSpec::Edit) item.multiLine = true;
             else ok = false;
         }
         if (!ok || (item.kind == DialogItemSpec::Control) == item.className.empty()) {

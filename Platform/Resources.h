@@ -52,6 +52,7 @@ struct DialogItemSpec {
     int32_t x = 0, y = 0, width = 0, height = 0; // dialog units
     bool isDefault = false;
     bool centred = false;
+    bool multiLine = false; // an edit of several lines
 };
 
 struct DialogSpec {
