@@ -122,8 +122,8 @@ TEST_F(DialogsGuiTest, TabEnterAndEscInATemplateDialog) {
     dialog_fc* d = nullptr;
     NewDialog_fc(&d, 440, nullptr, "Node", nullptr, true, nullptr, false);
     ASSERT_NE(d, nullptr);
-    MakeOSPopupItem_fc(d, 540, 530, "Nature\nDecision", 1);
-    MakeOSPopupItem_fc(d, 541, 531, "Chance\nDeterministic", 1);
+    MakeOSPopupItem_fc(d, 540, 0, "Nature\nDecision", 1);
+    MakeOSPopupItem_fc(d, 541, 0, "Discrete\nContinuous", 1);
     ShowDialog_fc(d);
     settle();
     ASSERT_EQ(ActiveDialog_fc, d) << "the dialog shown is the active one";
@@ -139,19 +139,19 @@ TEST_F(DialogsGuiTest, TabEnterAndEscInATemplateDialog) {
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x) colours.insert(picture.pixel(x, y));
     EXPECT_GE(colours.size(), 3) << "the popup's box, text and arrow";
-    SetOSItemCaret_fc(510, 0, d);
+    SetOSItemCaret_fc(530, 0, d);
     settle();
 
     // Typing reaches the edit through its widget, and its change reaches the dialog's owner.
     press(Qt::Key_A, "a");
-    char* text = GetOSItemText_fc(510, d);
+    char* text = GetOSItemText_fc(530, d);
     EXPECT_STREQ(text, "a");
     freemem_ut(text);
-    EXPECT_NE(std::find(seen.begin(), seen.end(), std::pair<int32_t, int32_t>{KEY_DOWN_fc, 510}), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::pair<int32_t, int32_t>{KEY_DOWN_fc, 530}), seen.end());
 
-    // Tab goes through the edit, the two popups and the buttons, and round again.
+    // Tab goes through the items in the template's order, and round again.
     std::vector<int32_t> order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 19; ++i) {
         press(Qt::Key_Tab);
         order.push_back(idOf(focusWindow()));
         QWidget* focused = QApplication::focusWidget();
@@ -159,12 +159,13 @@ TEST_F(DialogsGuiTest, TabEnterAndEscInATemplateDialog) {
         Rect f = frameOf(focusWindow());
         EXPECT_EQ(focused->geometry(), QRect(f.left, f.top, f.width(), f.height())) << "Qt's focus is ours";
     }
-    EXPECT_EQ(order, (std::vector<int32_t>{540, 541, 1, 2, 510}));
+    EXPECT_EQ(order, (std::vector<int32_t>{540, 541, 531, 590, 591, 521, 520, 533, 534, 542, 543, 532, 510, 512, 513,
+                                            511, 514, 515, 530}));
 
     seen.clear();
     press(Qt::Key_Return);
     press(Qt::Key_Escape);
-    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{MOUSE_DOWN_fc, 1}, {CLOSE_WINDOW_fc, 0}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{MOUSE_DOWN_fc, 510}, {CLOSE_WINDOW_fc, 0}}));
     DisposeDialog_fc(d);
     EXPECT_EQ(ActiveDialog_fc, nullptr);
 }

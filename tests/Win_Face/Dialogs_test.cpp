@@ -64,9 +64,10 @@ TEST_F(DialogsTest, TheTemplatesPopupControlsMakeTheirItemsWhileItIsBuilt) {
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->useOS);
     EXPECT_EQ(FaceWindowLinked_fc(d->hwnd), d);
-    ASSERT_EQ(d->items.size(), 2u);
+    ASSERT_EQ(d->items.size(), 5u);
     EXPECT_EQ(d->items[0]->OSItemNum, 540);
     EXPECT_EQ(d->items[1]->OSItemNum, 541);
+    EXPECT_EQ(d->items[4]->OSItemNum, 543);
     EXPECT_EQ(FindOSItem_fc(541, d), d->items[1]);
     EXPECT_EQ(d->items[0]->owner, d);
 
@@ -79,45 +80,45 @@ TEST_F(DialogsTest, TheTemplatesPopupControlsMakeTheirItemsWhileItIsBuilt) {
 
 TEST_F(DialogsTest, TemplateControlsByNumber) {
     dialog_fc* d = fromTemplate();
-    SetOSItemText_fc(510, "one\ntwo", d);
-    EXPECT_EQ(controlText(item(d->hwnd, 510)), "one\r\ntwo");
-    char* back = GetOSItemText_fc(510, d);
+    SetOSItemText_fc(530, "one\ntwo", d);
+    EXPECT_EQ(controlText(item(d->hwnd, 530)), "one\r\ntwo");
+    char* back = GetOSItemText_fc(530, d);
     EXPECT_STREQ(back, "one\ntwo");
     freemem_ut(back);
-    SelectOSItemText_fc(510, d);
-    EXPECT_EQ(edit::selection(item(d->hwnd, 510)).end, 8);
-    SetOSItemCaret_fc(510, 50000, d);
-    EXPECT_EQ(focusWindow(), item(d->hwnd, 510));
-    EXPECT_EQ(edit::selection(item(d->hwnd, 510)).start, 8);
-    EXPECT_TRUE(OSItemEditCommand_fc(1200, 510, d));
-    EXPECT_TRUE(OSItemEditCommand_fc(310, 510, d));
-    EXPECT_EQ(controlText(item(d->hwnd, 510)), "");
-    EXPECT_TRUE(OSItemEditCommand_fc(300, 510, d));
-    EXPECT_EQ(controlText(item(d->hwnd, 510)), "one\r\ntwo");
-    EXPECT_FALSE(OSItemEditCommand_fc(350, 510, d));
-    SetOSItemTabStops_fc(3, 510, d);
-    EXPECT_EQ(edit::tabStops(item(d->hwnd, 510)), 12);
-    SetOSItemLeftMargin_fc(5, 510, d);
-    EXPECT_EQ(edit::margins(item(d->hwnd, 510)).left, 5);
-    HideOSItem_fc(500, d);
-    EXPECT_EQ(showStateOf(item(d->hwnd, 500)), ShowState::Hidden);
-    EXPECT_FALSE(isEnabled(item(d->hwnd, 500)));
-    ShowOSItem_fc(500, d);
-    EXPECT_TRUE(isEnabled(item(d->hwnd, 500)));
+    SelectOSItemText_fc(530, d);
+    EXPECT_EQ(edit::selection(item(d->hwnd, 530)).end, 8);
+    SetOSItemCaret_fc(530, 50000, d);
+    EXPECT_EQ(focusWindow(), item(d->hwnd, 530));
+    EXPECT_EQ(edit::selection(item(d->hwnd, 530)).start, 8);
+    EXPECT_TRUE(OSItemEditCommand_fc(1200, 530, d));
+    EXPECT_TRUE(OSItemEditCommand_fc(310, 530, d));
+    EXPECT_EQ(controlText(item(d->hwnd, 530)), "");
+    EXPECT_TRUE(OSItemEditCommand_fc(300, 530, d));
+    EXPECT_EQ(controlText(item(d->hwnd, 530)), "one\r\ntwo");
+    EXPECT_FALSE(OSItemEditCommand_fc(350, 530, d));
+    SetOSItemTabStops_fc(3, 530, d);
+    EXPECT_EQ(edit::tabStops(item(d->hwnd, 530)), 12);
+    SetOSItemLeftMargin_fc(5, 530, d);
+    EXPECT_EQ(edit::margins(item(d->hwnd, 530)).left, 5);
+    HideOSItem_fc(560, d);
+    EXPECT_EQ(showStateOf(item(d->hwnd, 560)), ShowState::Hidden);
+    EXPECT_FALSE(isEnabled(item(d->hwnd, 560)));
+    ShowOSItem_fc(560, d);
+    EXPECT_TRUE(isEnabled(item(d->hwnd, 560)));
     HideOSItem_fc(999, d); // no such control: nothing
 
-    SetOSDefaultButton_fc(true, 2, d);
-    EXPECT_EQ(defaultButton(d->hwnd), 2);
-    EXPECT_TRUE(hasDefaultLook(item(d->hwnd, 2)));
-    EXPECT_FALSE(hasDefaultLook(item(d->hwnd, 1)));
-    SetOSDefaultButton_fc(false, 2, d);
-    EXPECT_FALSE(hasDefaultLook(item(d->hwnd, 2)));
+    SetOSDefaultButton_fc(true, 511, d);
+    EXPECT_EQ(defaultButton(d->hwnd), 511);
+    EXPECT_TRUE(hasDefaultLook(item(d->hwnd, 511)));
+    EXPECT_FALSE(hasDefaultLook(item(d->hwnd, 510)));
+    SetOSDefaultButton_fc(false, 511, d);
+    EXPECT_FALSE(hasDefaultLook(item(d->hwnd, 511)));
     EXPECT_FALSE(HasDefaultItem_fc(d));
 }
 
 TEST_F(DialogsTest, ControlTextsWithoutMemoryKeepTheOldTextAndReport) {
     dialog_fc* d = fromTemplate();
-    WindowId e = item(d->hwnd, 510);
+    WindowId e = item(d->hwnd, 530);
     SetControlText_fc(e, "kept");
     std::string wide;
     for (int i = 0; i < 2500; ++i) wide += "\xc3\xa9"; // 5000 bytes: their copies cannot be had
