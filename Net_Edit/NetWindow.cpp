@@ -22,6 +22,7 @@
 #include "Net_Edit/NetDraw.h"
 #include "Net_Edit/NetPrinting.h"
 #include "Net_Edit/ProbEditWindow.h"
+#include "Net_Edit/NodeDialogs.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNUtils.h"
@@ -357,7 +358,11 @@ void vnet::ShowPageBreaks(bool show) {
 // The save question comes while the description editor is still open, so that its text
 // counts as a change and a save takes it; the editor goes only with the window.
 void vnet::CloseWindow(bool quitting, bool freenet) {
-    // Node dialogs and table editors do not exist yet: the dialog list stays empty.
+    // The view keeps its node dialogs and table editors: they close first.
+    if (!CloseViewDialogs_vn(this)) {
+        abortstate_ut = USER_ABORT;
+        return;
+    }
     if (modified(this)) {
         Repaint();
         const char* file = FileName();
@@ -445,6 +450,10 @@ class NetWindowScreen : public ViewScreen_vn {
     void OpenProbEdit(bnode* node, const int32_t* parentstates) override {
         parentstates ? OpenProbEditAtRow_vn(node, parentstates) : OpenProbEdit_vn(node);
     }
+    bool NotifyNodeDialogs(int32_t kind, vnode* vnd, bool begin, bool ask) override {
+        return NotifyNodeDialogWindows_vn(kind, vnd, begin, ask);
+    }
+    void CloseNodeDialogs(vnode* vnd) override { CloseNodeDialogWindows_vn(vnd); }
 };
 
 NetWindowScreen netscreen;

@@ -1,9 +1,130 @@
-// Until node dialogs and table editors have windows a view holds none and opens none.
+// The view's entry points to a node's dialogs and the notices the net model gives them.
+// The notices walk a copy of the view's dialog list, since closing one changes the list.
 
 #include "Net_Edit/NodeDialogs.h"
 
-bool BringForwardDialog_vn(vnode*, int32_t) { return false; }
+#include <algorithm>
+#include <vector>
 
-void OpenNodeDialogFor_vn(vnode*) {}
+#include "Basic/Error.h"
+#include "Basic/Types.h"
+#include "Bn/ViewServices.h"
+#include "Bn/model/Node.h"
+#include "Face/Messages.h"
+#include "Net_Edit/NodeDialog.h"
+#include "Net_Edit/ProbEditWindow.h"
+#include "Net_Edit/model/NodeDialogEdits.h"
+#include "Net_Edit/model/ViewDialogs.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Win_Face/Dialogs.h"
+#include "Win_Face/FaceEvents.h"
 
-void OpenTableEditorFor_vn(vnode*) {}
+namespace {
+
+constexpr int32_t CLOSE_COMMAND = 230;
+
+uint16_t typeofrecord(const void* record) { return *static_cast<const uint16_t*>(record); }
+
+std::vector<void*> dialogsof(const vnet* view) {
+    if (!view || view->numdialogs <= 0) return {};
+    return std::vector<void*>(view->dialogs, view->dialogs + view->numdialogs);
+}
+
+bool listed(const vnet* view, const void* record) {
+    return view && std::find(view->dialogs, view->dialogs + view->numdialogs, record) != view->dialogs + view->numdialogs;
+}
+
+bool isparentof(const bnode* parent, const bnode* child) {
+    for (int32_t i = 0; child && i < child->preds.count; ++i)
+        if (child->preds.items[i] == parent) return true;
+    return false;
+}
+
+// Before its parents change the node's own dialog is warned and closed.
+bool closebeforelinks(bnddialog* dlg, bool ask) {
+    // What was typed into the focus item counts as a change; a text the copy refuses keeps
+    // the dialog, and so the parents, as they are.
+    if (ask && !NodeDialogFocus_vn(0, dlg, false)) return false;
+    const bnode* node = dlg->node;
+    showwarning_sy(-2285, "the links entering node %s are about to change.  Its dialog box will be closed",
+                   node->var.name ? node->var.name : "");
+    return CloseNodeDialog_vn(dlg, ask);
+}
+
+// The window's Close command, as the menu gives it (asking first where the window does).
+void closecommand(void* record) {
+    auto* win = static_cast<window_fc*>(NodeDialogWindow_vn(record));
+    if (!win) return;
+    event_fc ev;
+    ClearEvent_fc(&ev);
+    ev.kind = CLOSE_COMMAND;
+    ev.window = win;
+    RunDialogEvent__fc(&ev);
+}
+
+}  // namespace
+
+// ---- Entry points for the view ----
+
+bool BringForwardDialog_vn(vnode* vnd, int32_t which) {
+    bnode* node = vnd ? vnd->RealNode() : nullptr;
+    void* record = node ? FindViewDialog_vn(DialogViewOf_vn(node), node, which) : nullptr;
+    if (!record) return false;
+    const char* kind = which == NODE_DIALOG_vn ? "node" : "relation";
+    if (!AskYesNo_fc(true, "Bring forward existing %s dialog for %s?", kind, node->var.name ? node->var.name : ""))
+        return false;
+    RaiseNodeDialog_vn(record);
+    return true;
+}
+
+void OpenNodeDialogFor_vn(vnode* vnd) {
+    if (!vnd || BringForwardDialog_vn(vnd, NODE_DIALOG_vn)) return;
+    OpenNodeDialog_vn(vnd->RealNode());
+}
+
+void OpenTableEditorFor_vn(vnode* vnd) {
+    if (!vnd || BringForwardDialog_vn(vnd, TABLE_EDITOR_vn)) return;
+    OpenProbEdit_vn(vnd->RealNode());
+}
+
+// ---- The model's notices ----
+
+bool NotifyNodeDialogWindows_vn(int32_t kind, vnode* vnd, bool begin, bool ask) {
+    bnode* node = vnd ? vnd->RealNode() : nullptr;
+    vnet* view = DialogViewOf_vn(node);
+    for (void* record : dialogsof(view)) {
+        if (!listed(view, record)) continue;  // closed meanwhile
+        const bnode* of = NodeDialogNode_vn(record);
+        if (typeofrecord(record) == BNDDIALOG_TYPE) {
+            if (of == node && kind == DIALOG_LINKS_CHANGE && begin &&
+                !closebeforelinks(static_cast<bnddialog*>(record), ask))
+                return false;
+            continue;
+        }
+        const bool told = of == node || (kind == DIALOG_STATES_CHANGE && isparentof(node, of));
+        // Editors may ask before the change and act on it after.
+        if (!told || (begin && !ask)) continue;
+        if (!ProbEditNodeChanging_vn(static_cast<ProbEdit*>(record), kind, begin)) return false;
+    }
+    return true;
+}
+
+void CloseNodeDialogWindows_vn(vnode* vnd) {
+    bnode* node = vnd ? vnd->RealNode() : nullptr;
+    vnet* view = vnd ? vnd->net : nullptr;
+    for (void* record : dialogsof(view)) {
+        if (!listed(view, record) || NodeDialogNode_vn(record) != node) continue;
+        // The node's visual node is going: nothing of its dialog can be applied any more.
+        if (typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
+        else closecommand(record);
+    }
+}
+
+bool CloseViewDialogs_vn(vnet* view) {
+    for (void* record : dialogsof(view)) {
+        if (!listed(view, record)) continue;
+        closecommand(record);
+        if (listed(view, record)) return false;
+    }
+    return true;
+}

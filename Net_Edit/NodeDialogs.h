@@ -1,9 +1,10 @@
 // The view's way to a node's dialogs: bringing an open node dialog or table editor
-// forward, or opening one.
+// forward, or opening one; and what the net model's notices do to the open ones.
 #pragma once
 
 #include <cstdint>
 
+struct vnet;
 struct vnode;
 
 // Which dialog of a node: its properties dialog or its table editor.
@@ -14,3 +15,15 @@ enum NodeDialogKind_vn : int32_t { NODE_DIALOG_vn = 40, TABLE_EDITOR_vn = 41 };
 bool BringForwardDialog_vn(vnode* vnd, int32_t which);
 void OpenNodeDialogFor_vn(vnode* vnd);
 void OpenTableEditorFor_vn(vnode* vnd);
+
+// ---- The model's notices, through the net windows' view screen ----
+
+// Before (begin) or after a change of the node's parents (0), states (1) or discreteness
+// (2): before a change of parents the node's own dialog is warned and closed (asking to
+// apply first when `ask`); the node's table editors (for states also its children's) may
+// ask to apply before, and reload after. False when a dialog or editor stayed (cancelled).
+bool NotifyNodeDialogWindows_vn(int32_t kind, vnode* vnd, bool begin, bool ask);
+// Closes every dialog and editor of the visual node's node in its view, without asking.
+void CloseNodeDialogWindows_vn(vnode* vnd);
+// Closes every dialog and editor the view keeps, each asking first; false when one stayed.
+bool CloseViewDialogs_vn(vnet* view);

@@ -845,13 +845,6 @@ void FreeNodeDialogRecord_vn(bnddialog* dlg) {
     delete dlg;
 }
 
-bnode* NodeDialogNode_vn(const void* record) {
-    const uint16_t type = *static_cast<const uint16_t*>(record);
-    if (type == BNDDIALOG_TYPE) return static_cast<const bnddialog*>(record)->node;
-    if (ASSERT_GIVES_UP_SY(type == PROBEDIT_TYPE)) return nullptr;
-    return static_cast<const ProbEdit*>(record)->node;
-}
-
 // ---- Showing ----
 
 void ShowStateItems_vn(bnddialog* dlg) {

@@ -59,8 +59,6 @@ struct bnddialog {
 // when the node has one.
 bnddialog* NewNodeDialogRecord_vn(bnode* node);
 void FreeNodeDialogRecord_vn(bnddialog* dlg);
-// The real node of a node dialog or table editor record (both begin alike).
-bnode* NodeDialogNode_vn(const void* record);
 
 // ---- Showing ----
 

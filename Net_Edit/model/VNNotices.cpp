@@ -7,6 +7,7 @@
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Net_Edit/model/ViewScreen.h"
 
 namespace {
 template <typename F> void eachvnode(bnode* node, F f) {
@@ -16,8 +17,14 @@ template <typename F> void eachvnode(bnode* node, F f) {
 }
 }  // namespace
 
-// No node dialog or table editor exists without a window: nothing to warn or close.
-bool NotifyNodeDialogs_vn(int32_t, vnode*, bool, bool) { return true; }
+// Node dialogs and table editors are windows: the view screen reaches them.
+bool NotifyNodeDialogs_vn(int32_t kind, vnode* vnd, bool begin, bool ask) {
+    return TheViewScreen_vn().NotifyNodeDialogs(kind, vnd, begin, ask);
+}
+
+void CloseNodeDialogs_vn(vnode* vnd) {
+    if (vnd) TheViewScreen_vn().CloseNodeDialogs(vnd);
+}
 
 void ReshapeVNodes_vn(bnode* node, bool renewwidths) {
     eachvnode(node, [&](vnode* vnd) { ReshapeVNode_vn(vnd, renewwidths ? 1 : 0, ALL_VNODE_CHANGES); });

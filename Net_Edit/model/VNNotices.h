@@ -1,5 +1,5 @@
 // What the net model tells the views after it changed nodes or beliefs: dialogs warned
-// before links, states or discreteness change (none is open without a window), visual
+// before links, states or discreteness change (through the view screen), visual
 // nodes reshaped or refreshed, and belief values redrawn in the views that have a window.
 #pragma once
 
@@ -11,6 +11,8 @@ struct bnode;
 struct vnode;
 
 bool NotifyNodeDialogs_vn(int32_t kind, vnode* vnd, bool begin, bool ask);
+// Closes every node dialog and table editor of the visual node's node in its view.
+void CloseNodeDialogs_vn(vnode* vnd);
 void ReshapeVNodes_vn(bnode* node, bool renewwidths);
 void RefreshVNodes_vn(bnode* node);
 void ReshapeVNodesLinks_vn(bnode* node);

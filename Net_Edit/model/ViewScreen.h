@@ -68,6 +68,15 @@ class ViewScreen_vn {
     // ---- Table editors ----
     // Opens a table editor for the node, at the row of the parents' states when given.
     virtual void OpenProbEdit(bnode* node, const int32_t* parentstates) { (void)node, (void)parentstates; }
+    // ---- A node's dialogs and table editors, which exist only with windows ----
+    // Before (begin) or after the node's parents, states or discreteness change; false when
+    // one of them stayed (the change is then not made).
+    virtual bool NotifyNodeDialogs(int32_t kind, vnode* vnd, bool begin, bool ask) {
+        (void)kind, (void)vnd, (void)begin, (void)ask;
+        return true;
+    }
+    // Closes those of the visual node's node in its view.
+    virtual void CloseNodeDialogs(vnode* vnd) { (void)vnd; }
 };
 
 // The installed view screen; one that does nothing until another is installed.

@@ -17,6 +17,7 @@
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/LinkPaths.h"
+#include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
@@ -274,7 +275,7 @@ void UndoStepVNodesRemoved_vn(vnode* vnd, vnundorec** slot) {
     if (!vnd || !vnd->net) return;
     vnet* view = vnd->net;
     marksdown marks(view);
-    // No node dialog or table editor is open without a window.
+    CloseNodeDialogs_vn(vnd);
     DropFromSelection_vn(vnd);
     vnd->Erase(true, true, true);
     if (view->nodes.remove(vnd) && !view->removedvnodes.has_member(vnd)) view->removedvnodes.add(vnd);

@@ -20,6 +20,7 @@
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/ViewCommandTable.h"
 #include "Net_Edit/ProbEditWindow.h"
+#include "Net_Edit/NodeDialog.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Window.h"
 #include "Bn/io/NetFileServices.h"
@@ -83,6 +84,21 @@ void probEditClosing(const ProbEdit* editor) {
     if (CurrentDocument_fc == editor) CurrentDocument_fc = nullptr;
 }
 
+// A node dialog is its own document while it is active.
+int32_t nodeDialogEvent(void* document, event_fc* ev) {
+    if (ev->kind == ACTIVATE_fc) CurrentDocument_fc = document;
+    if (ev->kind == DEACTIVATE_fc && CurrentDocument_fc == document) CurrentDocument_fc = nullptr;
+    return HandleNodeDialogEvent_vn(ev, static_cast<bnddialog*>(document));
+}
+
+void nodeDialogStatus(void*, int32_t command, int32_t* enabled, int32_t*, const char**, char*) {
+    if (NodeDialogMenuState_vn(command)) *enabled = 1;
+}
+
+void nodeDialogClosing(const void* record) {
+    if (CurrentDocument_fc == record) CurrentDocument_fc = nullptr;
+}
+
 } // namespace
 
 void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[type] = h; }
@@ -95,6 +111,10 @@ void InstallNetWindowDocuments_fc() {
     InstallProbEditWindows_vn();
     SetDocumentHandlers_fc(PROBEDIT_TYPE, {probEditEvent, probEditStatus});
     SetProbEditClosingHook_vn(probEditClosing);
+}
+
+    SetDocumentHandlers_fc(BNDDIALOG_TYPE, {nodeDialogEvent, nodeDialogStatus});
+    SetNodeDialogClosingHook_vn(nodeDialogClosing);
 }
 
 DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type) {

@@ -23,6 +23,7 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Net_Edit/model/ViewDialogs.h"
 #include "support/GraphNets.h"
 #include "support/StartedEnvFixture.h"
 #include "support/StateSnapshot.h"
