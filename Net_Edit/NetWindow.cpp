@@ -359,7 +359,7 @@ void vnet::ShowPageBreaks(bool show) {
 // counts as a change and a save takes it; the editor goes only with the window.
 void vnet::CloseWindow(bool quitting, bool freenet) {
     // The view keeps its node dialogs and table editors: they close first.
-    if (!CloseViewDialogs_vn(this)) {
+    if (!CloseViewDialogs_vn(this, true)) {
         abortstate_ut = USER_ABORT;
         return;
     }
@@ -387,6 +387,7 @@ void vnet::CloseWindow(bool quitting, bool freenet) {
 
 // The window goes without a question: the caller has decided (a net freed by a program).
 void DisposeNetWindow_vn(vnet* view, bool freenet) {
+    CloseViewDialogs_vn(view, false);  // a view goes only without dialogs
     bnet* net = view->rlnet;
     vnet* const self = view;
     const bool lastview = freenet && net && net->visnet && net->visnet->count == 1 && net->visnet->items[0] == self;

@@ -144,6 +144,7 @@ void ShowNodeDialogStates_vn(bnddialog* dlg) {
 }
 
 void ShowNodeDialogField_vn(bnddialog* dlg) {
+    SetOSPopupChoice_fc(windowof(dlg), FIELD_POPUP_vn, dlg->field);
     showsecondpopup(dlg);
     showtexts(dlg);
 }

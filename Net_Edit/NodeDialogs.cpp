@@ -120,10 +120,11 @@ void CloseNodeDialogWindows_vn(vnode* vnd) {
     }
 }
 
-bool CloseViewDialogs_vn(vnet* view) {
+bool CloseViewDialogs_vn(vnet* view, bool ask) {
     for (void* record : dialogsof(view)) {
         if (!listed(view, record)) continue;
-        closecommand(record);
+        if (!ask && typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
+        else closecommand(record);
         if (listed(view, record)) return false;
     }
     return true;

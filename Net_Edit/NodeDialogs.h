@@ -25,5 +25,6 @@ void OpenTableEditorFor_vn(vnode* vnd);
 bool NotifyNodeDialogWindows_vn(int32_t kind, vnode* vnd, bool begin, bool ask);
 // Closes every dialog and editor of the visual node's node in its view, without asking.
 void CloseNodeDialogWindows_vn(vnode* vnd);
-// Closes every dialog and editor the view keeps, each asking first; false when one stayed.
-bool CloseViewDialogs_vn(vnet* view);
+// Closes every dialog and editor the view keeps, asking first when `ask` (node dialogs close
+// without asking otherwise); false when one stayed.
+bool CloseViewDialogs_vn(vnet* view, bool ask);

@@ -28,6 +28,8 @@
 #include "Tarvek/app/FrameProc.h"
 #include "Win_Face/DialogControls.h"
 #include "Win_Face/Dialogs.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceState.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/Popups.h"
 
@@ -86,11 +88,13 @@ class NodeDialogTest : public NetWindowFixture {
         platform::headless::mouse(control, platform::RawKind::ButtonRelease, {3, 3});
         drain();
     }
+    // A key as the program's pump takes it: the active dialog's keys first.
     void Key(bnddialog* dlg, int32_t item, platform::KeyCode key, uint8_t mods = platform::NoMods) {
         platform::setFocus(Item(dlg, item));
         drain();
         platform::headless::key(Item(dlg, item), key, mods);
-        drain();
+        platform::Message m;
+        while (platform::peekQueue(m, {}, platform::Msg::Created, platform::Msg::Call, false)) PumpMessage_fc();
     }
     int32_t Dialogs() { return view->numdialogs; }
     // The number of the last message shown in a box.
@@ -195,6 +199,40 @@ TEST_F(NodeDialogTest, TheStateKeysChooseInsertAndDeleteStates) {
     Key(dlg, STATE_NAME_ITEM_vn, platform::key::Up);
     EXPECT_STREQ(dlg->privbnd->var.states[1], "mid") << "the item is stored before the key acts";
     EXPECT_EQ(dlg->selstate, 0);
+}
+
+TEST_F(NodeDialogTest, EnterMakesANewLineInMultiLineTextAndIsOKElsewhere) {
+    bnddialog* dlg = Open("smoking");
+    ASSERT_EQ(ActiveDialog_fc, Win(dlg));
+    Type(dlg, TITLE_ITEM_vn, "rows");
+    EXPECT_EQ(platform::defaultButton(Win(dlg)->hwnd), 0) << "no default button in multi-line text";
+    platform::edit::select(Item(dlg, TITLE_ITEM_vn), 4, 4);
+    Key(dlg, TITLE_ITEM_vn, platform::key::Enter);
+    EXPECT_EQ(Text(dlg, TITLE_ITEM_vn), "rows\r\n");
+    EXPECT_EQ(Dialogs(), 1);
+    Key(dlg, NAME_ITEM_vn, platform::key::Enter);
+    EXPECT_EQ(Dialogs(), 0) << "Enter in the name is OK";
+    EXPECT_STREQ(Node("smoking")->title, "rows\n");
+}
+
+TEST_F(NodeDialogTest, ClosingTheNetWindowClosesItsDialogsFirst) {
+    bnddialog* dlg = Open("smoking");
+    Type(dlg, TITLE_ITEM_vn, "kept?");
+    event_fc close;
+    ClearEvent_fc(&close);
+    close.kind = 230;
+    close.window = view->Window;
+    display.ScriptAnswers({DisplayAnswer_fc::Cancel});
+    DoUserCommand_fc(&close);
+    drain();
+    EXPECT_EQ(Dialogs(), 1) << "Cancel keeps the dialog, and the window";
+    ASSERT_NE(view->Window, nullptr);
+
+    // Freeing the net closes its window and the dialog with it, asking nothing.
+    display.Reset();
+    FreeProgramNets_fc();
+    view = nullptr;
+    EXPECT_EQ(display.CountOf(DisplayKind_fc::Changes), 0);
 }
 
 TEST_F(NodeDialogTest, TheFieldChooserAndTheSecondPopup) {

@@ -1,0 +1,141 @@
+// The node dialog on the Qt backend (offscreen), in the program run in this process: asia's
+// node with two parents and an equation opened from its visual node, its window grabbed and
+// kept beside the test program as a PNG, with the texts, popups and buttons painted where
+// the template puts them; Enter in the name field applies and closes.
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Face/Display.h"
+#include "Net_Edit/NodeDialog.h"
+#include "Net_Edit/NodeDialogs.h"
+#include "Net_Edit/model/NodeDialogEdits.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewDialogs.h"
+#include "Net_Edit/model/ViewModel.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Controls.h"
+#include "Platform/Dialog.h"
+#include "Platform/Platform.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/Environ.h"
+#include "Tarvek/app/AppMain.h"
+#include "Tarvek/app/Documents.h"
+#include "Win_Face/DialogControls.h"
+#include "Win_Face/Dialogs.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/WinDisplay.h"
+#include "support/WhenStarted.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMainWindow>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Lets the program pump as its main loop does (the active dialog's keys included).
+void settle() {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Message m;
+        while (peekQueue(m, {}, Msg::Created, Msg::Call, false)) PumpMessage_fc();
+        while (firstDirtyWindow()) pumpOne(tickCount());
+    }
+}
+
+int runProgram(std::function<void()> act) {
+    static char name[] = "Tarvek";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    ResetFaceState_fc();
+    startPlatform(makeQtBackend(argc, argv), argc, argv);
+    WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    RegisterViewModel_vn();
+    WhenProgramStarted([act] {
+        act();
+        UserInteraction_pz(0, env_sy);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
+        requestQuit(0);
+    });
+    int code = TarvekMain();
+    SetDisplay_fc(nullptr);
+    stopPlatform();
+    return code;
+}
+
+QDialog* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
+// Pixels unlike the dialog's background inside the item's frame.
+int inkIn(const QImage& image, WindowId dialog, int32_t item) {
+    const Rect f = frameOf(platform::item(dialog, item));
+    const QRgb background = image.pixel(1, 1);
+    int count = 0;
+    for (int y = std::max(0, f.top); y < std::min(image.height(), f.bottom); ++y)
+        for (int x = std::max(0, f.left); x < std::min(image.width(), f.right); ++x)
+            if (image.pixel(x, y) != background) ++count;
+    return count;
+}
+
+TEST(NodeDialogGuiTest, TheDialogOfANodeWithStatesAndAnEquation) {
+    int code = runProgram([] {
+        bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
+        ASSERT_NE(net, nullptr);
+        vnet* view = net->visnet->items[0];
+        bnode* node = FindNodeNamed_bn("tuberculos_or_cancer", net);
+        OpenNodeDialogFor_vn(VNodeInView_vn(node, view));
+        auto* dlg = static_cast<bnddialog*>(FindViewDialog_vn(view, node, BNDDIALOG_TYPE));
+        ASSERT_NE(dlg, nullptr);
+        const WindowId hwnd = static_cast<dialog_fc*>(dlg->dialog)->hwnd;
+        // An equation typed into the long field, one letter completed to its head.
+        ChooseDialogField_vn(dlg, EQUATION_FIELD_vn);
+        ShowNodeDialogField_vn(dlg);
+        setControlText(platform::item(hwnd, FIELD_ITEM_vn), "p");
+        settle();
+        QDialog* shown = shownDialog();
+        ASSERT_NE(shown, nullptr);
+        const QImage picture = shown->grab().toImage();
+        picture.save(QString(TARVEK_SHOT_KEPT));
+        EXPECT_GE(picture.width(), 400);
+        EXPECT_GE(picture.height(), 280);
+        for (int32_t item : {NAME_ITEM_vn, KIND_POPUP_vn, DISCRETE_POPUP_vn, STATE_NAME_ITEM_vn, STATE_POPUP_vn,
+                             FIELD_POPUP_vn, FIELD_ITEM_vn, OK_ITEM_vn, TABLE_ITEM_vn})
+            EXPECT_GT(inkIn(picture, hwnd, item), 20) << item;
+
+        // The unfinished equation is thrown away (Load); then Enter in the name field is OK:
+        // the name is applied and the dialog closes.
+        clickItem(hwnd, LOAD_ITEM_vn);
+        settle();
+        SetOSItemCaret_fc(NAME_ITEM_vn, 0, static_cast<dialog_fc*>(dlg->dialog));
+        settle();
+        setControlText(platform::item(hwnd, NAME_ITEM_vn), "either");
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier), up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focused, &down);
+        QApplication::sendEvent(focused, &up);
+        settle();
+        EXPECT_EQ(view->numdialogs, 0);
+        EXPECT_STREQ(node->var.name, "either");
+        FreeProgramNets_fc();  // changed, and not to be saved
+    });
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace
