@@ -28,7 +28,7 @@
 namespace {
 
 enum : int32_t {
-    CLOSE_COMMAND = 230, SAVE_COMMAND = 240, SAVE_AS_COMMAND = 250, CUT_COMMAND = 310, COPY_COMMAND = 320,
+    UNDO_COMMAND = 300, CLOSE_COMMAND = 230, SAVE_COMMAND = 240, SAVE_AS_COMMAND = 250, CUT_COMMAND = 310, COPY_COMMAND = 320,
     PASTE_COMMAND = 330, CONTEXT_HELP = 1022, NODE_DIALOG_HELP = 110,
 };
 constexpr size_t FIELD_NAME_ANSWER = 31;  // 30 characters
@@ -216,6 +216,10 @@ bool run(bnddialog* dlg, event_fc* ev) {
     case MOUSE_DOWN_fc: return isbutton(ev->controlid) || ispopup(ev->controlid) ? itemhit(dlg, ev->controlid, ev) : false;
     case KEY_DOWN_fc:
         if (!dlg->busy) keyevent(dlg, ev);
+        return false;
+    case UNDO_COMMAND:
+        // The program's accelerators take Alt+Backspace before the item sees it.
+        if (ev->alt) statekey(dlg, dlg->focusitem, platform::KeyP{platform::key::Backspace, platform::AltMod});
         return false;
     case CONTEXT_HELP: ShowHelp_fc(NODE_DIALOG_HELP); return false;
     case SAVE_COMMAND:

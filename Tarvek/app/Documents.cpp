@@ -111,8 +111,6 @@ void InstallNetWindowDocuments_fc() {
     InstallProbEditWindows_vn();
     SetDocumentHandlers_fc(PROBEDIT_TYPE, {probEditEvent, probEditStatus});
     SetProbEditClosingHook_vn(probEditClosing);
-}
-
     SetDocumentHandlers_fc(BNDDIALOG_TYPE, {nodeDialogEvent, nodeDialogStatus});
     SetNodeDialogClosingHook_vn(nodeDialogClosing);
 }

@@ -199,6 +199,16 @@ TEST_F(NodeDialogTest, TheStateKeysChooseInsertAndDeleteStates) {
     Key(dlg, STATE_NAME_ITEM_vn, platform::key::Up);
     EXPECT_STREQ(dlg->privbnd->var.states[1], "mid") << "the item is stored before the key acts";
     EXPECT_EQ(dlg->selstate, 0);
+
+    // Alt+Backspace, as the program's accelerator turns it into Undo.
+    event_fc undo;
+    ClearEvent_fc(&undo);
+    undo.kind = 300;
+    undo.alt = true;
+    undo.window = Win(dlg);
+    EXPECT_EQ(HandleNodeDialogEvent_vn(&undo, dlg), 0);
+    EXPECT_EQ(dlg->privbnd->var.numstates, 2);
+    EXPECT_STREQ(dlg->privbnd->var.states[0], "mid");
 }
 
 TEST_F(NodeDialogTest, EnterMakesANewLineInMultiLineTextAndIsOKElsewhere) {
