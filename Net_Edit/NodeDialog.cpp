@@ -185,10 +185,6 @@ void setuptextitems(bnddialog* dlg) {
 
 }  // namespace
 
-// The state items' keys reach the dialog through a procedure in front of their edits
-// (NodeDialogKeys.cpp).
-void TakeNodeDialogKeys_vn(bnddialog* dlg);
-
 bnddialog* OpenNodeDialog_vn(bnode* node) {
     if (!node) return nullptr;
     bnddialog* dlg = NewNodeDialogRecord_vn(node);

@@ -43,3 +43,5 @@ bool StoreNodeDialogWindowItem_vn(bnddialog* dlg, int32_t item);
 void SelectNodeDialogItem_vn(bnddialog* dlg, int32_t item);
 // Applies the copy to the node and shows the result; true when every change was made.
 bool ApplyNodeDialogWindow_vn(bnddialog* dlg);
+// Puts the procedure that passes the state keys to the dialog in front of the state items.
+void TakeNodeDialogKeys_vn(bnddialog* dlg);

@@ -210,7 +210,7 @@ bool run(bnddialog* dlg, event_fc* ev) {
     case CLOSE_WINDOW_fc:
     case CLOSE_COMMAND: return NodeDialogFocus_vn(0, dlg, false);
     case GIVE_FOCUS_fc:
-        if (!dlg->busy && ev->controlid != LOAD_ITEM_vn && !ispopup(ev->controlid))
+        if (!dlg->busy && ev->controlid != LOAD_ITEM_vn)
             NodeDialogFocus_vn(ev->controlid, dlg, false);
         return false;
     case MOUSE_DOWN_fc: return isbutton(ev->controlid) || ispopup(ev->controlid) ? itemhit(dlg, ev->controlid, ev) : false;

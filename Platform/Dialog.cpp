@@ -163,7 +163,10 @@ WindowId makeItem(WindowId dialog, const DialogSpec& spec, const DialogItemSpec&
         return createControl(EDIT_CLASS, dialog, s.id, frame, bits | style::Border | scrolling, s.text);
     }
     case DialogItemSpec::Button: return createControl(BUTTON_CLASS, dialog, s.id, frame, bits, s.text);
-    default: return createControl(STATIC_CLASS, dialog, s.id, frame, 0, s.text);
+    default: {
+        uint32_t border = s.kind == DialogItemSpec::Frame ? style::Border : 0;
+        return createControl(STATIC_CLASS, dialog, s.id, frame, border, s.text);
+    }
     }
 }
 

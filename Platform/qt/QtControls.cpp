@@ -368,7 +368,11 @@ QWidget* make(WindowId id, QWidget* parent) {
     else if (classIs(id, BUTTON_CLASS)) w = new PushButton(id, parent);
     else if (classIs(id, SCROLLBAR_CLASS)) w = new ScrollBar(id, parent);
     else if (classIs(id, SIZEGRIP_CLASS)) w = new QSizeGrip(parent);
-    else if (classIs(id, STATIC_CLASS)) w = new QLabel(parent);
+    else if (classIs(id, STATIC_CLASS)) {
+        auto* label = new QLabel(parent);
+        if (styleOf(id) & style::Border) label->setFrameShape(QFrame::StyledPanel); // a frame around items
+        w = label;
+    }
     else w = new PlainControl(id, parent);
     tag(w, id);
     Rect f = frameOf(id);

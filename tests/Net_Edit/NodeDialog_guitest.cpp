@@ -102,11 +102,14 @@ TEST(NodeDialogGuiTest, TheDialogOfANodeWithStatesAndAnEquation) {
         auto* dlg = static_cast<bnddialog*>(FindViewDialog_vn(view, node, BNDDIALOG_TYPE));
         ASSERT_NE(dlg, nullptr);
         const WindowId hwnd = static_cast<dialog_fc*>(dlg->dialog)->hwnd;
-        // An equation typed into the long field, one letter completed to its head.
+        for (int i = 0; i < 20 && ActiveDialog_fc != dlg->dialog; ++i) settle();
+        ASSERT_EQ(ActiveDialog_fc, dlg->dialog);
+        // An equation typed into the long field, completed to the NoisyMax template.
         ChooseDialogField_vn(dlg, EQUATION_FIELD_vn);
         ShowNodeDialogField_vn(dlg);
-        setControlText(platform::item(hwnd, FIELD_ITEM_vn), "p");
+        setControlText(platform::item(hwnd, FIELD_ITEM_vn), "P (tuberculos_or_cancer | tuberculosis, lung_cancer) = NoisyMax");
         settle();
+        EXPECT_GT(controlText(platform::item(hwnd, FIELD_ITEM_vn)).size(), 70u) << "the template";
         QDialog* shown = shownDialog();
         ASSERT_NE(shown, nullptr);
         const QImage picture = shown->grab().toImage();
@@ -117,8 +120,8 @@ TEST(NodeDialogGuiTest, TheDialogOfANodeWithStatesAndAnEquation) {
                              FIELD_POPUP_vn, FIELD_ITEM_vn, OK_ITEM_vn, TABLE_ITEM_vn})
             EXPECT_GT(inkIn(picture, hwnd, item), 20) << item;
 
-        // The unfinished equation is thrown away (Load); then Enter in the name field is OK:
-        // the name is applied and the dialog closes.
+        // The equation is thrown away (Load); then Enter in the name field is OK: the name is
+        // applied and the dialog closes.
         clickItem(hwnd, LOAD_ITEM_vn);
         settle();
         SetOSItemCaret_fc(NAME_ITEM_vn, 0, static_cast<dialog_fc*>(dlg->dialog));
