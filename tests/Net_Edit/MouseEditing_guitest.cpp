@@ -23,7 +23,7 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
-#include "support/WhenStarted.h"
+#include "support/ProgramRun.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -183,29 +183,8 @@ void dragAndLink() {
     view->savedstamp = view->curstamp;
 }
 
-int runProgram(std::function<void()> act) {
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    startPlatform(makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    WhenProgramStarted([act] {
-        act();
-        UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
-        requestQuit(0);
-    });
-    int code = TarvekMain();
-    SetDisplay_fc(nullptr);
-    stopPlatform();
-    return code;
-}
 
-TEST(MouseEditingGuiTest, ADragAndALinkDrawnWithTheMouse) { EXPECT_EQ(runProgram(dragAndLink), 0); }
+TEST(MouseEditingGuiTest, ADragAndALinkDrawnWithTheMouse) { EXPECT_EQ(RunTarvekWith(dragAndLink), 0); }
 
 TEST(MouseEditingGuiTest, TheDragAndLinkOnAVirtualXServer) {
     const QString xvfb = QStandardPaths::findExecutable("xvfb-run");

@@ -32,7 +32,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
-#include "support/WhenStarted.h"
+#include "support/ProgramRun.h"
 
 #include <QApplication>
 #include <QFile>
@@ -75,31 +75,9 @@ int nonWhiteIn(const QImage& image, const rect& box) {
     return count;
 }
 
-int runProgram(std::function<void()> act) {
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    startPlatform(makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    WhenProgramStarted([act] {
-        act();
-        UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
-        // Closed as by its close box, so that every window (the Messages window too) goes.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
-        requestQuit(0);
-    });
-    int code = TarvekMain();
-    SetDisplay_fc(nullptr);
-    stopPlatform();
-    return code;
-}
 
 TEST(NetWindowGuiTest, AsiaDrawsItsNodesAndXorGivesBackEveryByte) {
-    int code = runProgram([] {
+    int code = RunTarvekWith([] {
         bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
         ASSERT_NE(net, nullptr);
         vnet* view = net->visnet->items[0];
@@ -132,7 +110,7 @@ TEST(NetWindowGuiTest, AsiaDrawsItsNodesAndXorGivesBackEveryByte) {
 }
 
 TEST(NetWindowGuiTest, AFindingRedrawsOnlyTheRowsOfTheBars) {
-    int code = runProgram([] {
+    int code = RunTarvekWith([] {
         bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
         ASSERT_NE(net, nullptr);
         vnet* view = net->visnet->items[0];
@@ -183,7 +161,7 @@ int darkIn(const QImage& image, QRect area) {
 // The shared net read with the windows' layout (its question answered by default), shown as
 // belief bars and saved with its places under `path`.
 void saveLaidOutCopy(const char* shared, const QString& path) {
-    int code = runProgram([shared, path] {
+    int code = RunTarvekWith([shared, path] {
         env_sy->HasUserInteraction = 0;  // the layout's question takes its default
         bnet* net = ReadNetWithWindows_fc(shared);
         ASSERT_NE(net, nullptr);
@@ -250,7 +228,7 @@ TEST(NetWindowGuiTest, InProcessAsiaBeforeAndAfterAFinding) {
         const int64_t until = tickCount() + 2000;
         while (tickCount() < until) pumpOne(until);
     };
-    int code = runProgram(
+    int code = RunTarvekWith(
         [&] {
             bnet* net = ReadNetWithWindows_fc(copy);
             ASSERT_NE(net, nullptr);

@@ -27,7 +27,7 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
-#include "support/WhenStarted.h"
+#include "support/ProgramRun.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -53,27 +53,6 @@ void settle() {
     }
 }
 
-int runProgram(std::function<void()> act) {
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    startPlatform(makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    WhenProgramStarted([act] {
-        act();
-        UserInteraction_pz(0, env_sy);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
-        requestQuit(0);
-    });
-    int code = TarvekMain();
-    SetDisplay_fc(nullptr);
-    stopPlatform();
-    return code;
-}
 
 QDialog* shownDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -93,7 +72,7 @@ int inkIn(const QImage& image, WindowId dialog, int32_t item) {
 }
 
 TEST(NodeDialogGuiTest, TheDialogOfANodeWithStatesAndAnEquation) {
-    int code = runProgram([] {
+    int code = RunTarvekWith([] {
         bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
         ASSERT_NE(net, nullptr);
         vnet* view = net->visnet->items[0];

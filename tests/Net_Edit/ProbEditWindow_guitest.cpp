@@ -21,7 +21,7 @@
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
-#include "support/WhenStarted.h"
+#include "support/ProgramRun.h"
 
 #include <QApplication>
 #include <QColor>
@@ -47,15 +47,7 @@ void settle(int64_t ms = 300) {
 
 // The program with asia open and a table editor on its dyspnoea, `act` run on it.
 int runWithEditor(std::function<void(ProbEdit*)> act) {
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    startPlatform(makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    WhenProgramStarted([act] {
+    return RunTarvekWith([act] {
         bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
         bnode* node = net ? FindNodeNamed_bn("dyspnoea", net) : nullptr;
         if (node) OpenProbEdit_vn(node);
@@ -65,16 +57,9 @@ int runWithEditor(std::function<void(ProbEdit*)> act) {
             settle();
             act(ed);
         }
-        UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
+        UserInteraction_pz(0, env_sy);  // nothing asked while the editor closes
         if (ed) CloseProbEdit_vn(ed, false);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
-        requestQuit(0);
     });
-    int code = TarvekMain();
-    SetDisplay_fc(nullptr);
-    stopPlatform();
-    return code;
 }
 
 TEST(ProbEditWindowGuiTest, TheCellFieldLiesOverItsCellWithTheFocus) {

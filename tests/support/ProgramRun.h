@@ -1,0 +1,43 @@
+// The whole program run in the test's process on the Qt backend: `act` runs once the
+// environment is fully started, then the frame closes as by its close box (so every window,
+// the Messages window too, goes) with nothing asked, and the program's exit code is returned.
+#pragma once
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <functional>
+
+#include "Basic/EnvironRecord.h"
+#include "Face/Display.h"
+#include "Net_Edit/model/ViewModel.h"
+#include "Platform/Platform.h"
+#include "Platform/qt/QtBackend.h"
+#include "Tarvek/Environ.h"
+#include "Tarvek/app/AppMain.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/WinDisplay.h"
+#include "support/WhenStarted.h"
+
+inline int RunTarvekWith(std::function<void()> act) {
+    static char name[] = "Tarvek";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    ResetFaceState_fc();
+    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
+    WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    RegisterViewModel_vn();
+    WhenProgramStarted([act] {
+        act();
+        UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
+        platform::requestQuit(0);
+    });
+    int code = TarvekMain();
+    SetDisplay_fc(nullptr);
+    platform::stopPlatform();
+    return code;
+}
