@@ -101,19 +101,8 @@ bool DialogGrid_vn::Setup(const Geometry& g, font* cellfont, font* titlefont) {
     }
     if (g.hbar && !hbar_) hbar_ = NewScrollBar_fc(dlog_, HORIZONTAL_BAR);
     if (g.vbar && !vbar_) vbar_ = NewScrollBar_fc(dlog_, VERTICAL_BAR);
-    VisArray::SetupArgs args;
-    args.cellwidth = g.cellwidth;
-    args.rowheight = g.rowheight;
-    args.widths = g.widths;
-    args.item = g.item;
-    args.columns = g.columns;
-    args.rows = g.rows;
-    args.hbar = g.hbar;
-    args.vbar = g.vbar;
-    args.leftmargin = g.leftmargin;
-    args.titles = g.titles;
+    VisArray::SetupArgs args = g;
     args.titleheight = titlefont_ ? textheight(titlefont_) : 0;
-    args.titlegap = g.titlegap;
     args.scrollbar = WindowMetrics__fc.scrollbar;
     if (!grid.Setup(args)) return false;
     const int32_t s = args.scrollbar;

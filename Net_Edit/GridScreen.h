@@ -24,17 +24,8 @@ class DialogGrid_vn : public VisArrayScreen_vn {
     DialogGrid_vn(const DialogGrid_vn&) = delete;
     DialogGrid_vn& operator=(const DialogGrid_vn&) = delete;
 
-    struct Geometry {
-        int32_t cellwidth = 0;        // used when widths is empty
-        int32_t rowheight = 0;
-        std::vector<int32_t> widths;  // one per column, or empty
-        rect item{0, 0, 0, 0};
-        int32_t columns = 0, rows = 0;
-        bool hbar = false, vbar = false;
-        int32_t leftmargin = 0;
-        std::vector<std::string> titles;
-        int32_t titlegap = 0;
-    };
+    // The grid's setup; the title height and the scroll bars' thickness are filled in here.
+    using Geometry = VisArray::SetupArgs;
     // Takes the fonts over (none keeps the grid's own), makes the bars asked for, sets the
     // grid's geometry and places the bars; false when the grid refused the geometry.
     bool Setup(const Geometry& geometry, font* cellfont, font* titlefont);
