@@ -431,6 +431,8 @@ class NetWindowScreen : public ViewScreen_vn {
         DrawNodeMarks_vn(&view->selectnodes, invert ? nullptr : EraseColor_fc);
         DrawLinkMarks_vn(&view->selectlinks, invert ? nullptr : EraseColor_fc);
     }
+    void InvertNodeMark(vnode* vnd) override { DrawVNodeMark_vn(vnd, nullptr); }
+    void InvertLinkMark(vnode* vnd, int32_t i) override { DrawVLinkMark_vn(vnd, i, nullptr); }
     void RequestPaint(vnet* view) override {
         if (view->Window) InvalWindow_fc(view->Window);
     }

@@ -7,14 +7,39 @@
 #include "Basic/Error.h"
 #include "Net_Edit/model/VNUtils.h"
 
+namespace {
+
+bool marksshown(const vnet* view) { return view->hilited == HILITED; }
+
+// Each inverts marks only while they show: drawn once they appear, drawn again they go.
+void invertnodemarks(vnet* view, const vnodelist& list) {
+    if (!marksshown(view)) return;
+    for (int32_t i = 0; i < list.count; ++i)
+        TheViewScreen_vn().InvertNodeMark(list.items[i]);
+}
+
+void invertlinkmarks(vnet* view, const vlinklist& list) {
+    if (!marksshown(view)) return;
+    for (int32_t i = 0; i < list.count; ++i)
+        TheViewScreen_vn().InvertLinkMark(list.items[i].vnd, list.items[i].parent);
+}
+
+}  // namespace
+
 // ---- Nodes ----
 
 void vnode::Select() {
-    net->selectlinks.clear();
+    if (IsSelected()) return;
+    ClearLinkSelection_vn(net);
     net->selectnodes.add(this);
+    if (marksshown(net)) TheViewScreen_vn().InvertNodeMark(this);
 }
 
-void vnode::Unselect() { net->selectnodes.remove(this); }
+void vnode::Unselect() {
+    if (!IsSelected()) return;
+    if (marksshown(net)) TheViewScreen_vn().InvertNodeMark(this);
+    net->selectnodes.remove(this);
+}
 
 bool vnode::IsSelected() const { return net && net->selectnodes.has_member(this); }
 
@@ -22,12 +47,13 @@ void SelectVNodes_vn(const vnodelist* list) {
     if (!list || list->empty()) return;
     vnet* view = list->items[0]->net;
     if (view->selectnodes.empty()) {
-        view->selectlinks.clear();
+        ClearLinkSelection_vn(view);
         view->selectnodes.copy(*list);
+        invertnodemarks(view, view->selectnodes);
         return;
     }
     for (int32_t i = 0; i < list->count; ++i)
-        if (!list->items[i]->IsSelected()) list->items[i]->Select();
+        list->items[i]->Select();
 }
 
 void SetNodeSelection_vn(vnodelist* list) {
@@ -40,14 +66,22 @@ void SetNodeSelection_vn(vnodelist* list) {
         ASSERT_FAILED_SY("vnn->selectnodes.empty()");
         return;
     }
+    ClearLinkSelection_vn(view);
     view->selectnodes.freearray();
-    view->selectlinks.clear();
     view->selectnodes = *list;
     *list = vnodelist();
+    invertnodemarks(view, view->selectnodes);
 }
 
-void ClearNodeSelection_vn(vnet* view) { view->selectnodes.clear(); }
-void ClearLinkSelection_vn(vnet* view) { view->selectlinks.clear(); }
+void ClearNodeSelection_vn(vnet* view) {
+    invertnodemarks(view, view->selectnodes);
+    view->selectnodes.clear();
+}
+
+void ClearLinkSelection_vn(vnet* view) {
+    invertlinkmarks(view, view->selectlinks);
+    view->selectlinks.clear();
+}
 
 void vnet::ClearSelection() {
     ClearNodeSelection_vn(this);
@@ -55,8 +89,9 @@ void vnet::ClearSelection() {
 }
 
 void vnet::SelectAll() {
-    selectlinks.clear();
+    ClearSelection();
     selectnodes.copy(nodes);
+    invertnodemarks(this, selectnodes);
 }
 
 void vnet::InvertSelection() {
@@ -71,13 +106,19 @@ void vnet::InvertSelection() {
 // ---- Links ----
 
 void SelectLink_vn(vnode* vnd, int32_t index) {
-    vnd->net->selectnodes.clear();
-    vnd->net->selectlinks.add(vnd, index);
+    vnet* view = vnd->net;
+    if (view->selectlinks.find(vnd, index) >= 0) return;
+    ClearNodeSelection_vn(view);
+    view->selectlinks.add(vnd, index);
+    if (marksshown(view)) TheViewScreen_vn().InvertLinkMark(vnd, index);
 }
 
 void UnselectLink_vn(vnode* vnd, int32_t index) {
-    const int32_t at = vnd->net->selectlinks.find(vnd, index);
-    if (at >= 0) vnd->net->selectlinks.remove_nth(at);
+    vnet* view = vnd->net;
+    const int32_t at = view->selectlinks.find(vnd, index);
+    if (at < 0) return;
+    if (marksshown(view)) TheViewScreen_vn().InvertLinkMark(vnd, index);
+    view->selectlinks.remove_nth(at);
 }
 
 bool vnode::IsLinkSelected(int32_t i) const { return net && net->selectlinks.find(this, i) >= 0; }
@@ -88,10 +129,12 @@ void SetLinkSelection_vn(vlinklist* list) {
         return;
     }
     vnet* view = list->items[0].vnd->net;
+    ClearNodeSelection_vn(view);
+    ClearLinkSelection_vn(view);
     view->selectlinks.freearray();
-    view->selectnodes.clear();
     view->selectlinks = *list;
     *list = vlinklist();
+    invertlinkmarks(view, view->selectlinks);
 }
 
 void DropFromSelection_vn(vnode* vnd) {

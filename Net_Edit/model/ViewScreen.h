@@ -40,6 +40,9 @@ class ViewScreen_vn {
     // ---- Selection marks: inverted (drawing them twice removes them), or painted over
     //      in the erase colour ----
     virtual void DrawSelectionMarks(vnet* view, bool invert) { (void)view, (void)invert; }
+    // Inverts the mark of one selected node, or of one selected link (the child's parent i).
+    virtual void InvertNodeMark(vnode* vnd) { (void)vnd; }
+    virtual void InvertLinkMark(vnode* vnd, int32_t i) { (void)vnd, (void)i; }
     // Asks the window for a paint (no area added when one is pending).
     virtual void RequestPaint(vnet* view) { (void)view; }
 

@@ -87,13 +87,12 @@ struct MousePlayer {
     bool done() const { return next >= steps.size(); }
 };
 
-// How many pixels differ outside `skip`, and where.
-std::string differences(const QImage& a, const QImage& b, const rect& skip) {
+// How many pixels differ, and where.
+std::string differences(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return "sizes differ";
     int count = 0, left = a.width(), top = a.height(), right = -1, bottom = -1;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
             if (a.pixel(x, y) == b.pixel(x, y)) continue;
             ++count;
             left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
@@ -144,7 +143,6 @@ void dragAndLink() {
     QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
     ASSERT_NE(canvas, nullptr);
 
-    const rect oldplace = cloudy->bounds;
     MousePlayer player(canvas);
     // Cloudy dragged 60 right and 40 down.
     player.press({120, 80});
@@ -171,11 +169,7 @@ void dragAndLink() {
     const QImage after = pixelsOf(view);
     view->InvalidateAll();
     settle();
-    // A moved node's old place keeps a line of its frame until the next full repaint (the
-    // move's own erase), so the comparison leaves that place out.
-    const QImage repainted = pixelsOf(view);
-    const rect outside{oldplace.left - 8, oldplace.top - 8, oldplace.right + 8, oldplace.bottom + 8};
-    EXPECT_EQ(differences(repainted, after, outside), "0 pixels") << "no XOR feedback left behind";
+    EXPECT_EQ(differences(pixelsOf(view), after), "0 pixels") << "no XOR feedback or old frame left behind";
 
     if (const char* shot = std::getenv("TARVEK_MOUSE_SHOT")) grabFrame(shot);
     // Closed without the question whether to save.
