@@ -3,11 +3,13 @@
 // path, which replaces the link's path on release or, when the parent end was dragged
 // onto a node or link or away from its parent, switches the link's parent.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
+#include "Net_Edit/XorFeedback.h"
 #include "Net_Edit/model/LinkJointMoves.h"
 #include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNSelect.h"
@@ -24,9 +26,10 @@ struct jointdrag {
     vnlink* moved = nullptr;  // ours until installed
     int32_t joint = 0;
     bool changed = false;
-    std::vector<coord> drawn;  // the dotted path as it stands on the screen
+    std::vector<coord> drawn;  // the path the feedback shows
+    XorFeedback_vn feedback;
 
-    jointdrag(vnode* child, int32_t parent) : vnd(child), index(parent) {}
+    jointdrag(vnode* child, int32_t parent) : vnd(child), index(parent), feedback(child->net) {}
     ~jointdrag() {
         if (moved) FreeVLink_vn(moved);
     }
@@ -76,27 +79,21 @@ struct jointdrag {
     }
 
     // ---- Feedback: the path dotted in XOR ----
-    static void invert(const std::vector<coord>& path) {
-        if (path.size() < 2) return;
-        const int32_t mode = SetDrawMode_fc(INVERT_DRAW_MODE);
-        MoveTo_fc(path[0].x, path[0].y);
-        for (size_t k = 1; k < path.size(); ++k)
-            DottedLineTo_fc(path[k].x, path[k].y);
-        SetDrawMode_fc(mode);
-    }
-    void hide() {
-        invert(drawn);
-        drawn.clear();
-    }
+    void hide() { feedback.Hide(); }
     void show() {
         std::vector<coord> now(moved->path, moved->path + moved->numsegs + 1);
-        if (now.size() == drawn.size() && std::equal(now.begin(), now.end(), drawn.begin(), [](coord a, coord b) {
-                return a.x == b.x && a.y == b.y;
-            }))
+        if (feedback.Shown() && now.size() == drawn.size() &&
+            std::equal(now.begin(), now.end(), drawn.begin(), [](coord a, coord b) { return a.x == b.x && a.y == b.y; }))
             return;
-        hide();
         drawn = std::move(now);
-        invert(drawn);
+        feedback.Show([this] {
+            if (drawn.size() < 2) return;
+            const int32_t mode = SetDrawMode_fc(INVERT_DRAW_MODE);
+            MoveTo_fc(drawn[0].x, drawn[0].y);
+            for (size_t k = 1; k < drawn.size(); ++k)
+                DottedLineTo_fc(drawn[k].x, drawn[k].y);
+            SetDrawMode_fc(mode);
+        });
     }
 
     // The new path goes to the link; the index of the joint dragged last is remembered.

@@ -1,11 +1,12 @@
 // A plain press on a node and the drag of the selected nodes. While dragging only XOR
-// outlines are drawn, each drawn once and removed by drawing it again at the same offset,
-// and only when the offset changes; the nodes move (or are copied) once, on release.
+// outlines are drawn, through one picture recorded at each new offset and taken away by
+// playing it again; the nodes move (or are copied) once, on release.
 
 #include <cstdint>
 
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
+#include "Net_Edit/XorFeedback.h"
 #include "Net_Edit/model/SelectionOps.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
@@ -20,13 +21,15 @@ constexpr int32_t MAX_OUTLINED_NODES = 100;
 struct nodedrag {
     vnode* pressed;
     vnet* view;
-    coord p0;           // the snapped press
-    rect box;           // what must stay inside the drawing
+    coord p0;  // the snapped press
+    rect box;  // what must stay inside the drawing
     coord offset{0, 0};
-    bool shown = false;  // the outlines are drawn at `offset`
+    XorFeedback_vn feedback;  // the outlines at `offset` while shown
 
-    // The outlines at the offset: drawing them twice removes them.
-    void invert() const {
+    nodedrag(vnode* node, coord press) : pressed(node), view(node->net), p0(press), box(node->bounds), feedback(view) {}
+
+    // The outlines at the offset, drawn in XOR.
+    void outlines() const {
         const vnodelist& moving = view->selectnodes;
         if (moving.count > MAX_OUTLINED_NODES) {
             pressed->DragOutline(offset.x, offset.y, false, false, nullptr);
@@ -35,16 +38,11 @@ struct nodedrag {
         for (int32_t i = 0; i < moving.count; ++i)
             moving.items[i]->DragOutline(offset.x, offset.y, true, true, &moving);
     }
-    void hide() {
-        if (shown) invert();
-        shown = false;
-    }
+    void hide() { feedback.Hide(); }
     void showat(coord to) {
-        if (shown && to.x == offset.x && to.y == offset.y) return;
-        hide();
+        if (feedback.Shown() && to.x == offset.x && to.y == offset.y) return;
         offset = to;
-        invert();
-        shown = true;
+        feedback.Show([this] { outlines(); });
     }
     // The offset from the press to the snapped mouse, kept inside the drawing and on the grid.
     coord offsetto(coord mouse) const {
@@ -116,7 +114,7 @@ void PressNode_vn(vnode* vnd, coord press, coord p0) {
         vnd->Select();
     }
     DragScope_vn scope(view);
-    nodedrag drag{vnd, view, p0, vnd->bounds};
+    nodedrag drag(vnd, p0);
     if (follow(drag, press)) {
         MarksDown_vn marks(view, true);
         dropped(view, drag.offset);

@@ -7,6 +7,7 @@
 
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
+#include "Net_Edit/XorFeedback.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -26,19 +27,16 @@ rect bandbetween(coord a, coord b) {
 
 struct band {
     rect box{0, 0, 0, 0};
-    bool shown = false;
+    XorFeedback_vn feedback;  // the dotted rectangle at `box` while shown
 
-    void hide() {
-        if (shown) InvertDottedRect_fc(&box, nullptr);
-        shown = false;
-    }
+    explicit band(vnet* view) : feedback(view) {}
+    void hide() { feedback.Hide(); }
     void showas(const rect& to) {
-        if (shown && to.left == box.left && to.top == box.top && to.right == box.right && to.bottom == box.bottom)
+        if (feedback.Shown() && to.left == box.left && to.top == box.top && to.right == box.right &&
+            to.bottom == box.bottom)
             return;
-        hide();
         box = to;
-        InvertDottedRect_fc(&box, nullptr);
-        shown = true;
+        feedback.Show([this] { InvertDottedRect_fc(&box, nullptr); });
     }
 };
 
@@ -80,6 +78,6 @@ void RubberBand_vn(vnet* view, coord press, bool right) {
     if (right) return;
     if (!ShiftHeld_vn() && !CtrlHeld_vn()) view->ClearSelection();
     DragScope_vn scope(view);
-    band drawn;
+    band drawn(view);
     if (follow(view, press, drawn)) toggle(view, drawn.box);
 }

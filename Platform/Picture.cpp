@@ -148,6 +148,14 @@ void playPicture(ContextId target, PictureId picture, Rect logical) {
     for (const DrawOp& op : ops) drawDeviceOp(target, mapOp(op, from, to));
 }
 
+void playPictureInPlace(ContextId target, PictureId picture) {
+    PictureRec* p = rec(picture);
+    if (!p) return;
+    // A copy: playing into a recording context may add to the table.
+    std::vector<DrawOp> ops = p->ops;
+    for (DrawOp& op : ops) drawDeviceOp(target, std::move(op));
+}
+
 std::string pictureSvg(PictureId picture) {
     PictureRec* p = rec(picture);
     if (!p || !platformStarted()) return {};

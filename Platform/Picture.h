@@ -27,6 +27,10 @@ const std::vector<DrawOp>& pictureOps(PictureId picture);
 Rect pictureFrame(PictureId picture);
 // Plays the picture so that its frame fills `logical` (the target's logical units).
 void playPicture(ContextId target, PictureId picture, Rect logical);
+// Plays the picture at the device pixels it was recorded at, unscaled: played into a
+// context with the mapping it was recorded with, it draws what the recording drew, raster
+// ops included, so a picture of XOR drawing played twice leaves the target as it was.
+void playPictureInPlace(ContextId target, PictureId picture);
 // An operation moved and scaled from the device rectangle `from` onto `to`.
 DrawOp mapOp(const DrawOp& op, Rect from, Rect to);
 // The picture as an SVG document (millimetre view box) and as a PNG at `dpi` on white;

@@ -24,10 +24,11 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/MousePlayer.h"
+#include "support/qt/SurfacePixels.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
@@ -49,57 +50,6 @@ namespace {
 void settle(int64_t ms = 300) {
     const int64_t until = tickCount() + ms;
     while (tickCount() < until) pumpOne(until);
-}
-
-QImage pixelsOf(const vnet* view) {
-    qt::Surface* s = qt::surfaceOf(view->Window->hwnd);
-    return s ? s->image().copy() : QImage();
-}
-
-// A mouse event of the canvas at a point of its client, posted as the toolkit would.
-void post(QWidget* canvas, QEvent::Type type, coord at, bool held) {
-    const QPointF local(at.x, at.y);
-    const QPointF global = canvas->mapToGlobal(local);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = held ? Qt::LeftButton : Qt::NoButton;
-    QCoreApplication::postEvent(canvas, new QMouseEvent(type, local, global, button, buttons, Qt::NoModifier));
-}
-
-// Mouse steps played 40 ms apart from inside the program's own loops: the toolkit runs the
-// timer while a drag polls it.
-struct MousePlayer {
-    explicit MousePlayer(QWidget* target) : canvas(target) {}
-    QWidget* canvas;
-    std::vector<std::function<void()>> steps;
-    size_t next = 0;
-    QTimer timer;
-
-    void press(coord at) { steps.push_back([this, at] { post(canvas, QEvent::MouseButtonPress, at, true); }); }
-    void move(coord at, bool held) { steps.push_back([this, at, held] { post(canvas, QEvent::MouseMove, at, held); }); }
-    void release(coord at) { steps.push_back([this, at] { post(canvas, QEvent::MouseButtonRelease, at, false); }); }
-    void then(std::function<void()> step) { steps.push_back(std::move(step)); }
-    void play() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (next < steps.size()) steps[next++]();
-        });
-        timer.start(40);
-    }
-    bool done() const { return next >= steps.size(); }
-};
-
-// How many pixels differ, and where.
-std::string differences(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    int count = 0, left = a.width(), top = a.height(), right = -1, bottom = -1;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == b.pixel(x, y)) continue;
-            ++count;
-            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
-        }
-    if (count == 0) return "0 pixels";
-    return std::to_string(count) + " pixels in " + std::to_string(left) + "," + std::to_string(top) + " - " +
-           std::to_string(right) + "," + std::to_string(bottom);
 }
 
 vnet* newNetWindow() {
@@ -166,10 +116,10 @@ void dragAndLink() {
     EXPECT_EQ(rain->RealNode()->preds.items[0], cloudy->RealNode());
     EXPECT_EQ(view->editmode, 0) << "the link tool was for one use";
     // What the drags left on the surface is what a full repaint draws.
-    const QImage after = pixelsOf(view);
+    const QImage after = SurfaceOf(view);
     view->InvalidateAll();
     settle();
-    EXPECT_EQ(differences(pixelsOf(view), after), "0 pixels") << "no XOR feedback or old frame left behind";
+    EXPECT_EQ(PixelDifferences(SurfaceOf(view), after), "0 pixels") << "no XOR feedback or old frame left behind";
 
     if (const char* shot = std::getenv("TARVEK_MOUSE_SHOT")) grabFrame(shot);
     // Closed without the question whether to save.

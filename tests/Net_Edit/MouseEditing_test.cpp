@@ -5,6 +5,7 @@
 // finding menu and hover tips.
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -299,6 +300,91 @@ TEST_F(MouseTest, DroppingALinksParentEndOnAnotherNodeMakesItTheParent) {
     ASSERT_EQ(b->RealNode()->preds.count, 1);
     EXPECT_EQ(b->RealNode()->preds.items[0], c->RealNode());
     EXPECT_TRUE(b->Link(0)->routed());
+}
+
+// ---- Drag feedback ----
+
+// The window's dotted XOR drawing since the ops were last cleared: the feedback of drags
+// (the selection marks are inverted areas and solid lines, never dotted).
+std::vector<platform::DrawOp> FeedbackOps(const vnet* view) {
+    std::vector<platform::DrawOp> ops;
+    for (const platform::DrawOp& op : headless::inspect::drawOps())
+        if (op.window == view->Window->hwnd && op.op != platform::RasterOp::Copy &&
+            op.pen.style == platform::PenStyle::Dotted)
+            ops.push_back(op);
+    return ops;
+}
+
+bool SameOp(const platform::DrawOp& a, const platform::DrawOp& b) {
+    return a.kind == b.kind && a.box == b.box && a.points == b.points && a.op == b.op && a.pen.style == b.pen.style &&
+           a.pen.width == b.pen.width;
+}
+
+// The feedback split into what each step showed, when every showing was taken away by the
+// same drawing right after it (the whole drawing then leaves no trace); empty otherwise.
+std::vector<std::vector<platform::DrawOp>> ShownThenTakenAway(const std::vector<platform::DrawOp>& ops) {
+    std::vector<std::vector<platform::DrawOp>> shown;
+    size_t at = 0;
+    while (at < ops.size()) {
+        size_t length = 1;
+        auto repeated = [&](size_t n) {
+            if (at + 2 * n > ops.size()) return false;
+            for (size_t k = 0; k < n; ++k)
+                if (!SameOp(ops[at + k], ops[at + n + k])) return false;
+            return true;
+        };
+        while (at + 2 * length <= ops.size() && !repeated(length)) ++length;
+        if (at + 2 * length > ops.size()) return {};
+        shown.emplace_back(ops.begin() + static_cast<ptrdiff_t>(at), ops.begin() + static_cast<ptrdiff_t>(at + length));
+        at += 2 * length;
+    }
+    return shown;
+}
+
+TEST_F(MouseTest, EachDragsFeedbackIsTakenAwayByTheSameDrawing) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    vnode* c = Node("c", 300, 300);
+    Link(a, b);
+    Link(b, c);
+    struct Case {
+        const char* what;
+        std::function<void()> drag;
+    };
+    const Case cases[] = {
+        {"a node with a link in and a link out",
+         [&] { Drag({b->center, {120, 280}, {150, 250}, {150, 250}, {170, 240}}); }},
+        {"a joint of the selected link",
+         [&] {
+             Click(OnLink(c));
+             Drag({OnLink(c), {250, 200}, {260, 180}, {280, 150}});
+         }},
+        {"the rubber band", [&] { Drag({{400, 50}, {420, 60}, {450, 120}, {500, 200}}); }},
+    };
+    for (const Case& k : cases) {
+        headless::inspect::clearDrawOps();
+        k.drag();
+        const std::vector<platform::DrawOp> ops = FeedbackOps(view);
+        const auto shown = ShownThenTakenAway(ops);
+        EXPECT_GE(shown.size(), 3u) << k.what << ": one showing per new place, " << ops.size() << " operations";
+    }
+    // Zoomed in, the node's last outline was where the node went, in the window's pixels.
+    view->SetMagnification(2, nullptr, a->center.x, a->center.y);
+    drain();
+    const platform::ContextId window = view->Window->grc->hdc;
+    auto client = [&](int32_t dx, int32_t dy) {
+        const platform::Point p = platform::toDevice(window, {a->center.x + dx, a->center.y + dy});
+        return coord{p.x, p.y};
+    };
+    const rect was = a->bounds;
+    headless::inspect::clearDrawOps();
+    Drag({client(0, 0), client(30, 5), client(41, -17)});
+    const auto shown = ShownThenTakenAway(FeedbackOps(view));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(a->center.x, 141);
+    const platform::Rect moved = platform::deviceRect(window, {was.left + 41, was.top - 17, was.right + 41, was.bottom - 17});
+    EXPECT_EQ(shown.back().front().kind, platform::DrawKind::Rectangle);
+    EXPECT_EQ(shown.back().front().box, moved);
 }
 
 // ---- Tools ----

@@ -4,6 +4,7 @@
 #include "Bn/api/NodeApi.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Net_Edit/XorFeedback.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNodeMoves.h"
@@ -15,6 +16,8 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceWindows.h"
 #include "support/ProgramRun.h"
+#include "support/qt/MousePlayer.h"
+#include "support/qt/SurfacePixels.h"
 
 #include <QImage>
 
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 #include <string>
 
 using namespace platform;
@@ -35,33 +39,13 @@ void settle(int64_t ms = 300) {
     while (tickCount() < until) pumpOne(until);
 }
 
-QImage pixelsOf(const vnet* view) {
-    qt::Surface* s = qt::surfaceOf(view->Window->hwnd);
-    return s ? s->image().copy() : QImage();
-}
-
-// How many pixels differ, and where.
-std::string differences(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    int count = 0, left = a.width(), top = a.height(), right = -1, bottom = -1;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == b.pixel(x, y)) continue;
-            ++count;
-            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
-        }
-    if (count == 0) return "0 pixels";
-    return std::to_string(count) + " pixels in " + std::to_string(left) + "," + std::to_string(top) + " - " +
-           std::to_string(right) + "," + std::to_string(bottom);
-}
-
 // What the window shows now against what a full repaint draws.
 std::string leftoverAfterFullRepaint(vnet* view) {
     settle();
-    const QImage shown = pixelsOf(view);
+    const QImage shown = SurfaceOf(view);
     view->InvalidateAll();
     settle();
-    return differences(shown, pixelsOf(view));
+    return PixelDifferences(shown, SurfaceOf(view));
 }
 
 vnet* newNetWindow() {
@@ -150,5 +134,79 @@ void movesLeaveWhatARepaintDraws() {
 }
 
 TEST(NodeDragsGuiTest, MovesLeaveWhatAFullRepaintDraws) { EXPECT_EQ(RunTarvekWith(movesLeaveWhatARepaintDraws), 0); }
+
+}  // namespace
+
+namespace {
+
+// Each time feedback is taken down, the surface is compared with the one grabbed before the
+// drag began.
+struct FeedbackWatch {
+    static inline QImage before;
+    static inline int hidden = 0;
+    static inline std::vector<std::string> leftovers;
+    static void taken(vnet* view) {
+        ++hidden;
+        const std::string d = PixelDifferences(before, SurfaceOf(view));
+        if (d != "0 pixels") leftovers.push_back(d);
+    }
+};
+
+// Drags of a node, of a selected link's joint and of the rubber band, each with its XOR
+// feedback taken down at every new place and at the release: every time, mid-drag
+// included, the surface is as it was before the press.
+void dragFeedbackLeavesNoTrace() {
+    vnet* view = newNetWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Window, nullptr);
+    view->usegrid = false;
+    vnode* a = node(view, "Alpha", 100, 80);
+    vnode* b = node(view, "Beta", 260, 200);
+    vnode* c = node(view, "Gamma", 120, 300);
+    AddParent_bn(a->RealNode(), b->RealNode());
+    AddParent_bn(b->RealNode(), c->RealNode());
+    settle();
+    QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
+    ASSERT_NE(canvas, nullptr);
+    SetXorFeedbackHiddenHook_vn(FeedbackWatch::taken);
+    const vnlink* link = c->Link(0);
+    const coord onlink{(link->path[0].x + link->path[1].x) / 2, (link->path[0].y + link->path[1].y) / 2};
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<coord> path;
+    };
+    const Case cases[] = {
+        {"a node with its links", [] {}, {{100, 80}, {110, 90}, {125, 100}, {140, 104}, {160, 120}}},
+        {"a joint of the selected link", [&] { SelectLink_vn(c, 0); },
+         {onlink, {onlink.x + 10, onlink.y}, {onlink.x + 30, onlink.y - 10}, {onlink.x + 50, onlink.y - 30}}},
+        {"the rubber band", [] {}, {{400, 300}, {410, 310}, {440, 340}, {480, 380}, {420, 390}}},
+    };
+    for (const Case& k : cases) {
+        // The marks stay down, so that only the feedback draws while the drag lasts.
+        view->HideMarks();
+        k.arrange();
+        settle();
+        FeedbackWatch::before = SurfaceOf(view);
+        FeedbackWatch::hidden = 0;
+        FeedbackWatch::leftovers.clear();
+        MousePlayer player(canvas);
+        player.press(k.path.front());
+        for (const coord& at : k.path) player.move(at, true);
+        player.release(k.path.back());
+        player.play();
+        for (int n = 0; n < 100 && !player.done(); ++n) settle(100);
+        settle();
+        EXPECT_GE(FeedbackWatch::hidden, 3) << k.what << ": taken down at each new place";
+        EXPECT_TRUE(FeedbackWatch::leftovers.empty())
+            << k.what << ": " << (FeedbackWatch::leftovers.empty() ? "" : FeedbackWatch::leftovers.front());
+    }
+    EXPECT_EQ(a->center.x, 160) << "the node went where it was dropped";
+    EXPECT_EQ(c->Link(0)->numsegs, 2) << "the joint was put where it was dropped";
+    SetXorFeedbackHiddenHook_vn(nullptr);
+    closeUnasked(view);
+}
+
+TEST(NodeDragsGuiTest, DragFeedbackLeavesNoTrace) { EXPECT_EQ(RunTarvekWith(dragFeedbackLeavesNoTrace), 0); }
 
 }  // namespace

@@ -66,6 +66,43 @@ TEST_F(PictureTest, RecordingKeepsTheDrawingAndPlayingMapsTheFrame) {
     EXPECT_FALSE(endPicture(screenContext)) << "a window's context records no picture";
 }
 
+TEST_F(PictureTest, PlayedInPlaceAPictureDrawsWhatTheRecordingDrewXorIncluded) {
+    // Recorded with the window's zoom, as drag feedback is; the window clips its drawing.
+    Mapping zoom;
+    zoom.mode = MapMode::Anisotropic;
+    zoom.windowOrigin = {10, 0};
+    zoom.windowExtent = {2, 2};
+    zoom.viewportExtent = {3, 3};
+    setMapping(screenContext, zoom);
+    const Region clip = Region::rect({0, 0, 50, 50});
+    clipTo(screenContext, &clip);
+    ContextId recording = beginPicture(screenContext, std::nullopt);
+    setMapping(recording, zoom);
+    setRasterOp(recording, RasterOp::Invert);
+    rectangle(recording, {11, 3, 41, 23});
+    lineTo(recording, {7, 5});
+    PictureId picture = endPicture(recording);
+    inspect::clearDrawOps();
+    setRasterOp(screenContext, RasterOp::Invert);
+    rectangle(screenContext, {11, 3, 41, 23});
+    lineTo(screenContext, {7, 5});
+    const std::vector<DrawOp> direct = inspect::drawOps();
+    inspect::clearDrawOps();
+    setRasterOp(screenContext, RasterOp::Copy);
+    playPictureInPlace(screenContext, picture);
+    const std::vector<DrawOp> played = inspect::drawOps();
+    ASSERT_EQ(played.size(), direct.size());
+    for (size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].kind, direct[i].kind);
+        EXPECT_EQ(played[i].box, direct[i].box);
+        EXPECT_EQ(played[i].points, direct[i].points);
+        EXPECT_EQ(played[i].op, RasterOp::Invert) << "the recorded raster op, whatever the target's";
+        EXPECT_EQ(played[i].window, window);
+        EXPECT_EQ(played[i].clip, direct[i].clip) << "within the target's clipping";
+    }
+    deletePicture(picture);
+}
+
 TEST_F(PictureTest, APrintedPageKeepsItsDrawingInPrinterDots) {
     PrinterId printer = makePrinterContext(PageSetup{}, false);
     ASSERT_TRUE(beginJob(printer, "doc", std::nullopt));
