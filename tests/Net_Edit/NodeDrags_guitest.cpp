@@ -193,10 +193,14 @@ void dragFeedbackLeavesNoTrace() {
         MousePlayer player(canvas);
         player.press(k.path.front());
         for (const coord& at : k.path) player.move(at, true);
+        // While the button is still down, the feedback shows.
+        bool showing = false;
+        player.then([&] { showing = SurfaceOf(view) != FeedbackWatch::before; });
         player.release(k.path.back());
         player.play();
         for (int n = 0; n < 100 && !player.done(); ++n) settle(100);
         settle();
+        EXPECT_TRUE(showing) << k.what;
         EXPECT_GE(FeedbackWatch::hidden, 3) << k.what << ": taken down at each new place";
         EXPECT_TRUE(FeedbackWatch::leftovers.empty())
             << k.what << ": " << (FeedbackWatch::leftovers.empty() ? "" : FeedbackWatch::leftovers.front());
