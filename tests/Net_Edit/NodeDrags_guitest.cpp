@@ -180,7 +180,9 @@ void dragFeedbackLeavesNoTrace() {
         {"a node with its links", [] {}, {{100, 80}, {110, 90}, {125, 100}, {140, 104}, {160, 120}}},
         {"a joint of the selected link", [&] { SelectLink_vn(c, 0); },
          {onlink, {onlink.x + 10, onlink.y}, {onlink.x + 30, onlink.y - 10}, {onlink.x + 50, onlink.y - 30}}},
-        {"the rubber band", [] {}, {{400, 300}, {410, 310}, {440, 340}, {480, 380}, {420, 390}}},
+        // Well inside the window: a band held past its edge scrolls the window, which a
+        // loaded machine gives the time to do.
+        {"the rubber band", [] {}, {{300, 40}, {310, 50}, {340, 70}, {380, 90}, {350, 100}}},
     };
     for (const Case& k : cases) {
         // The marks stay down, so that only the feedback draws while the drag lasts.
