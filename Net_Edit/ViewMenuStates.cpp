@@ -258,11 +258,11 @@ int32_t undocode(const vnet* view, bool redo) {
     const bnet* net = view->rlnet;
     const undorec* netstep = net ? (redo ? net->redos : net->undos) : nullptr;
     if (!own && !netstep) return NO_UNDO_CODE;
-    if (!own) return netstep->code;
+    if (!own) return UndoStepCommand_bn(netstep);
     if (!netstep) return own->kind;
     // Undo takes the newer step, Redo the older; on equal stamps the net's.
     const bool viewfirst = redo ? own->tik < netstep->stamp : own->tik > netstep->stamp;
-    return viewfirst ? own->kind : netstep->code;
+    return viewfirst ? own->kind : UndoStepCommand_bn(netstep);
 }
 
 }  // namespace

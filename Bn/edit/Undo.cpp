@@ -106,7 +106,7 @@ void openstep(undorec* step, int32_t code, bnet* net) {
     step->next = net->undos;
     net->undos = step;
     step->net = net;
-    step->code = code;
+    step->code = step->opencode = code;
 }
 
 // Takes the step out of the list it heads or stands in; false when it is not there.
@@ -171,7 +171,7 @@ void RegisterUndoHandlers_bn(UndoApply_bn apply, UndoFree_bn free) {
 undorec* NewUndoRecord_bn(int32_t code, bnet* net) {
     if (NumUndos_bn == 0 || !net) {
         sharedstep.net = net;
-        sharedstep.code = code;
+        sharedstep.code = sharedstep.opencode = code;
         sharedstep.weight = UNDO_LEVEL_WEIGHT_bn;
         sharedstep.bndmodf = nullptr;
         sharedstep.viewsteps = viewsteps_bn();
@@ -191,7 +191,7 @@ polyundo::polyundo(int32_t code, bnet* net) {
     if (net)
         openstep(this, code, net);
     else
-        this->code = code;
+        this->code = this->opencode = code;
 }
 
 polyundo::~polyundo() = default;
@@ -307,6 +307,11 @@ void FreeUndoHistory_bn(bnet* net) {
 
 // ---- Undo, redo, apply and release ----
 
+int32_t UndoStepCommand_bn(const undorec* step) {
+    if (!step) return 0;
+    return step->opencode != 0 ? step->opencode : step->code;
+}
+
 bool UndoLast_bn(bnet* net, tik stamp, bool print) {
     if (!net || !net->undos) return false;
     undorec* step = net->undos;
@@ -316,7 +321,7 @@ bool UndoLast_bn(bnet* net, tik stamp, bool print) {
         ViewServices_bn().UndoViewSince_vn(nthview(net, i), step->stamp);
     if (print) {
         char buf[COMMAND_NAME_BUF_LEN_fc];
-        ConsolePrintf_fc("Undoing %s.\n", CommandName_fc(step->code, buf));
+        ConsolePrintf_fc("Undoing %s.\n", CommandName_fc(UndoStepCommand_bn(step), buf));
     }
     ApplyUndoRecord_bn(step);
     step->next = net->redos;
@@ -332,7 +337,7 @@ bool RedoLast_bn(bnet* net, tik stamp) {
     for (int32_t i = 0; i < numviews(net); ++i)
         ViewServices_bn().RedoViewUntil_vn(nthview(net, i), step->stamp);
     char buf[COMMAND_NAME_BUF_LEN_fc];
-    ConsolePrintf_fc("Redoing %s.\n", CommandName_fc(step->code, buf));
+    ConsolePrintf_fc("Redoing %s.\n", CommandName_fc(UndoStepCommand_bn(step), buf));
     ApplyUndoRecord_bn(step);
     step->next = net->undos;
     net->undos = step;

@@ -37,6 +37,9 @@ struct undorec {
     undorec* next = nullptr;      // next older step of the same list
     undorec* children = nullptr;  // of a compound step, newest first when fresh
     int32_t code = 0;             // undo code, or the command number of a compound step
+    // The code the step was opened with. An apply may turn `code` into its inverse (added
+    // nodes held out of the net read as removed ones), while the user's command stays this.
+    int32_t opencode = 0;
     tik stamp = 0;                // taken when the step was opened
     tik netstamp = 0;             // the net's current change stamp before the step
     int32_t weight = UNDO_LEVEL_WEIGHT_bn;
@@ -146,6 +149,9 @@ void FreeUndoHistory_bn(bnet* net);
 
 // ---- Undo, redo, apply and release ----
 
+// The code that names what the user did for the step's Undo and Redo texts, whichever
+// way its last apply left it.
+int32_t UndoStepCommand_bn(const undorec* step);
 // Undoes the newest step when it is newer than `stamp`; true when one was undone.
 bool UndoLast_bn(bnet* net, tik stamp, bool print);
 // Redoes the first redo step when it is older than `stamp`; true when one was redone.

@@ -53,7 +53,10 @@ class NetWindowFixture : public StartedEnvFixture {
         StartedEnvFixture::TearDown();
         UnregisterViewModel_vn();
     }
-    static intptr_t frameProc(platform::WindowId, platform::Message&) { return 0; }
+    // The frame passes commands (menu choices, accelerators) on as the program's frame does.
+    static intptr_t frameProc(platform::WindowId hwnd, platform::Message& msg) {
+        return msg.kind == platform::Msg::Command ? FrameWndProc_fc(hwnd, msg) : 0;
+    }
 
     // Delivers what is posted, never waiting.
     void drain() {

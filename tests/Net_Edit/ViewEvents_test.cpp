@@ -494,8 +494,9 @@ TEST_F(ViewEventsTest, UndoAndRedoTextsNameTheStepsInStampOrder) {
     Send(view, 300);
     EXPECT_EQ(State(view, 300).first, 0);
     ASSERT_NE(view->rlnet->redos, nullptr);
-    const std::string netredoname = CommandName_fc(view->rlnet->redos->code, buf);
-    EXPECT_EQ(ItemText(view, 302), "&Redo " + netredoname + "\tCtrl+Shift+Z") << "the net's step is the older one";
+    EXPECT_EQ(netname, "add node(s)");
+    EXPECT_EQ(ItemText(view, 302), "&Redo " + netname + "\tCtrl+Shift+Z")
+        << "the net's step is the older one, named for the node added though it now holds it out";
     Send(view, 302);
     EXPECT_EQ(ItemText(view, 302), "&Redo " + movename + "\tCtrl+Shift+Z");
     EXPECT_EQ(ItemText(view, 300), "&Undo " + netname + "\tCtrl+Z");

@@ -21,6 +21,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
+#include "Face/CommandNames.h"
 #include "support/GraphNetFixture.h"
 
 namespace {
@@ -154,6 +155,44 @@ TEST_F(NetNodesTest, RemovingUndoneAndRedone) {
     // sees any leak or a second free when the net goes).
     FreeUndoHistory_bn(net);
     EXPECT_EQ(Members(net->nodes), std::vector<bnode*>{a});
+}
+
+// The step's code follows what it holds, but its Undo and Redo name what the user did:
+// nodes added are "add node(s)" before and after an undo, removed ones "remove node(s)".
+TEST_F(NetNodesTest, UndoAndRedoNameTheEditWhicheverWayTheStepFlipped) {
+    struct Row {
+        const char* name;
+        bool adding;
+        int32_t command;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {"added", true, ADD_NODES_UNDO, "Undoing add node(s).\nRedoing add node(s).\nUndoing add node(s).\n"},
+        {"removed", false, REMOVE_NODES_UNDO,
+         "Undoing remove node(s).\nRedoing remove node(s).\nUndoing remove node(s).\n"},
+    };
+    InitCommandNames_fc();
+    ShowMessages(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        display.messages.clear();
+        bndlist nodes = row.adding ? ListOf({loose("C", {a})}) : ListOf({b}), stubs;
+        if (row.adding) {
+            ASSERT_EQ(AddNodesToNet_bn(&nodes, &stubs, net, 0, 0, 0, false, nullptr), nullptr);
+        } else {
+            stubs = ListOf({s});
+            ASSERT_EQ(RemoveNodesFromNet_bn(&nodes, &stubs, net, nullptr), nullptr);
+        }
+        undorec* step = net->undos;
+        EXPECT_EQ(UndoStepCommand_bn(step), row.command);
+        ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, true));
+        EXPECT_NE(step->code, row.command) << "the step holds the other way now";
+        EXPECT_EQ(UndoStepCommand_bn(step), row.command);
+        ASSERT_TRUE(RedoLast_bn(net, maxtik_ut));
+        EXPECT_EQ(UndoStepCommand_bn(step), row.command);
+        ASSERT_TRUE(UndoLast_bn(net, zerotik_ut, true));
+        EXPECT_EQ(display.messages, row.messages);
+    }
 }
 
 TEST_F(NetNodesTest, ReleasedAfterUndoLeavesTheNodesToTheNet) {
