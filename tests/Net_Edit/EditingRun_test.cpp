@@ -68,9 +68,7 @@ class EditingRunTest : public NetWindowFixture {
     }
     RawInput mouseinput(const MouseInput& in) const {
         vnet* view = ActiveView();
-        const coord p = PointOf(view, in.at);
-        platform::Point client{p.x, p.y};
-        if (view->Window->grc) client = platform::toDevice(view->Window->grc->hdc, client);
+        const platform::Point client = ClientPointOf(view, in.at);
         RawInput raw;
         raw.kind = in.kind == MouseKind::Press ? RawKind::ButtonPress
                    : in.kind == MouseKind::Move ? RawKind::MouseMove

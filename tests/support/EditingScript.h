@@ -22,8 +22,11 @@
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Basics.h"
+#include "Platform/Draw.h"
 #include "Platform/Message.h"
 #include "Tarvek/app/Documents.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
 
 namespace editingscript {
 
@@ -178,6 +181,14 @@ inline coord PointOf(vnet* view, const At& at) {
     const vnode* vnd = NodeNo(view, at.node);
     EXPECT_NE(vnd, nullptr) << "no node " << at.node;
     return vnd ? coord{vnd->center.x + at.dx, vnd->center.y + at.dy} : coord{at.dx, at.dy};
+}
+
+// The point's place in the view window's client, through the window's mapping.
+inline platform::Point ClientPointOf(vnet* view, const At& at) {
+    const coord p = PointOf(view, at);
+    platform::Point client{p.x, p.y};
+    if (view->Window && view->Window->grc) client = platform::toDevice(view->Window->grc->hdc, client);
+    return client;
 }
 
 inline std::string UndoText(vnet* view, bool redo) {
