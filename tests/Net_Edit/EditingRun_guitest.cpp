@@ -2,8 +2,9 @@
 // the menu bar's actions, keys and mouse gestures are toolkit events posted to the net
 // window's canvas a little time apart (the drags poll the toolkit meanwhile), the node menu
 // is a QMenu answered by choosing its entry and the file dialogs are Qt's own, answered
-// with the run's file. Run again on a virtual X server, the same run ends in screenshots:
-// the nodes selected, a link selected, and the node menu open over a node.
+// with the run's file. After the run, presses that change the selection leave the window
+// as a whole repaint draws it. Run again on a virtual X server, the same run ends in
+// screenshots: the nodes selected, a link selected, and the node menu open over a node.
 
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Platform.h"
@@ -220,13 +221,10 @@ class QtPlayer {
     }
 };
 
-// ---- Screenshots on the virtual X server ----
+// ---- The selection marks after the run, and its screenshots on a virtual X server ----
 
 // The frame on the screen (the whole screen with `everything`, popups included).
 bool grab(const QString& path, bool everything) {
-    // A whole repaint first, marks included, and time for it to reach the screen.
-    if (vnet* view = ActiveView()) view->InvalidateAll();
-    settle(everything ? 400 : 1000);
     QMainWindow* frame = frameWindow();
     if (!frame || !frame->windowHandle() || !frame->windowHandle()->isExposed()) return false;
     QScreen* screen = frame->windowHandle()->screen();
@@ -235,26 +233,51 @@ bool grab(const QString& path, bool everything) {
     return shot.save(path, "PNG");
 }
 
-// `nodes` names the first shot; the others go beside it.
-void takeShots(QtPlayer& player, const QString& nodes) {
-    const QString folder = QFileInfo(nodes).absolutePath();
+// What the presses left on the window's surface is what a whole repaint draws: no mark of
+// a node or link that left the selection stays inverted.
+void expectSurfaceAsRepainted(vnet* view) {
+    auto pixels = [view] { return platform::qt::surfaceOf(view->Window->hwnd)->image().copy(); };
+    const QImage before = pixels();
+    view->InvalidateAll();
+    settle(600);
+    const QImage after = pixels();
+    ASSERT_EQ(before.size(), after.size());
+    int differ = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) differ += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels differ from a whole repaint";
+}
+
+// Every node selected, then a press on the link 1 -> 2; with `shots` naming the first
+// screenshot, each state is shot, and then the node menu open over node 3.
+void selectAndShoot(QtPlayer& player, const char* shots) {
     vnet* view = ActiveView();
     ASSERT_NE(view, nullptr);
-    Step all = Key("Ctrl+A", platform::KeyCode('A'), platform::CtrlMod);
-    player.play(all);
+    const QString nodes = shots ? QString::fromLocal8Bit(shots) : QString();
+    const QString folder = QFileInfo(nodes).absolutePath();
+    player.play(Key("Ctrl+A", platform::KeyCode('A'), platform::CtrlMod));
     EXPECT_EQ(view->selectnodes.count, 3);
     settle(600);
-    EXPECT_TRUE(grab(nodes, false));
-    // The middle of the link 1 -> 2's first segment, as a press there finds it.
+    if (shots) {
+        EXPECT_TRUE(grab(nodes, false));
+    }
+    expectSurfaceAsRepainted(view);
+    // The middle of the link's first segment, as a press there finds it.
     const vnlink* link = NodeNo(view, 2)->Link(0);
     const coord mid{(link->path[0].x + link->path[1].x) / 2, (link->path[0].y + link->path[1].y) / 2};
     const coord two = NodeNo(view, 2)->center;
     player.play(Mouse("press on the link", Click({2, mid.x - two.x, mid.y - two.y})));
     EXPECT_EQ(view->selectlinks.count, 1);
+    EXPECT_TRUE(view->selectnodes.empty());
     settle(600);
-    EXPECT_TRUE(grab(folder + "/link.png", false));
+    if (shots) {
+        EXPECT_TRUE(grab(folder + "/link.png", false));
+    }
+    expectSurfaceAsRepainted(view);
+    if (!shots) return;
     // The node menu over node 3, shot while it is open and then dismissed.
     player.onpopup = [folder](QMenu* menu) {
+        settle(400);
         EXPECT_TRUE(grab(folder + "/popup.png", true));
         const QRect r = menu->geometry();
         QFile where(folder + "/popup.txt");
@@ -274,7 +297,7 @@ void editingrun(const std::filesystem::path& folder) {
         if (step.check) step.check(player.run);
         if (testing::Test::HasFatalFailure()) return;
     }
-    if (const char* shots = std::getenv("TARVEK_EDITRUN_SHOTS")) takeShots(player, QString::fromLocal8Bit(shots));
+    selectAndShoot(player, std::getenv("TARVEK_EDITRUN_SHOTS"));
 }
 
 TEST(EditingRunGuiTest, TheScriptedRunOnTheQtBackend) {
