@@ -161,7 +161,6 @@ inline ViewShot ShotOf(const vnet* view) {
 struct RunState {
     std::filesystem::path folder;  // where the net is saved
     ViewShot saved;                // the view as it was saved
-    coord twobefore{};             // node 2's centre before its drag
 };
 
 // The net view of the active window, or none.
@@ -349,11 +348,10 @@ inline std::vector<Step> EditingRunScript() {
     }
     steps.push_back(Mouse(
         "drag node 2 by (40, 0)", DragNode(2, 40),
-        [](RunState& run) {
+        [](RunState&) {
             vnet* view = ActiveView();
-            run.twobefore = NODE_POINTS[1];
-            EXPECT_EQ(NodeNo(view, 2)->center.x, run.twobefore.x + 40);
-            EXPECT_EQ(NodeNo(view, 2)->center.y, run.twobefore.y);
+            EXPECT_EQ(NodeNo(view, 2)->center.x, NODE_POINTS[1].x + 40);
+            EXPECT_EQ(NodeNo(view, 2)->center.y, NODE_POINTS[1].y);
             EXPECT_EQ(NodeNo(view, 1)->center.x, NODE_POINTS[0].x) << "only the pressed node moved";
             // The links stay attached: node 2's link ends at its new outline.
             const vnlink* in = NodeNo(view, 2)->Link(0);
