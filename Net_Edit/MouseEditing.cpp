@@ -84,9 +84,6 @@ void vnet::MouseDown(int32_t x, int32_t y, bool dbl, bool right) {
     endsonetimetool ending(this, right);
     const coord at{x, y};
     if (!right && usetool(this, at)) return;
-    // The press may change the selection: the marks come down first and the next paint
-    // draws those of the new selection, so no mark of a node or link that left it stays.
-    MarksDown_vn marks(this);
     pressunder(this, at, dbl, right);
 }
 
