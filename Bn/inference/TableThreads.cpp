@@ -2,8 +2,12 @@
 // nested jobs of running tasks first. Chunks are handed out through each job's atomic
 // counter; a job's poster returns (or learns that its task is done) only when every chunk
 // is done and no other thread still looks at the record, which the pool's lock decides.
+// A thread with nothing to do watches the pool's counters for a short while before it
+// sleeps, so that the steady stream of a propagation's messages mostly finds a thread
+// awake; a post wakes sleepers only as many as it has chunks for that no watcher takes.
 #include "Bn/inference/TableThreads.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +19,36 @@ namespace {
 // More threads than this are never made, whatever TARVEK_THREADS says.
 constexpr int MAX_TABLE_THREADS = 256;
 
+// How long a thread with nothing to do watches for work before it sleeps: a few times the
+// gap between a propagation's messages, well below the cost of a sleep and a wake-up.
+std::chrono::nanoseconds watchtime() {
+    static const std::chrono::nanoseconds time{[] {
+        const char* text = std::getenv("TARVEK_SPIN_US");
+        return text ? std::atol(text) * 1000 : 50000L;
+    }()};
+    return time;
+}
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Watches until done() holds or the watch time has passed; whether done() held.
+template <typename Done> bool watch(Done&& done) {
+    const auto limit = watchtime();
+    if (limit.count() <= 0) return done();
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 1;; ++round) {
+        if (done()) return true;
+        relax();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() - start > limit) return done();
+    }
+}
+
 using tablejob = TableTask_bn;
 
 struct workerpool {
@@ -23,8 +57,13 @@ struct workerpool {
     std::condition_variable finished;  // posters wait here for their jobs' ends
     std::vector<std::thread> workers;
     tablejob* open = nullptr;  // listed jobs, nested ones first
-    uint64_t ends = 0;         // jobs ended so far
-    bool stopping = false;
+    // Under the lock: workers asleep on `wake`, workers watching `posts` that no post has
+    // counted on yet, threads asleep on `finished`.
+    int sleepers = 0, watchers = 0, finishsleepers = 0;
+    // Jobs listed and ended so far: watched without the lock, changed under it.
+    std::atomic<uint64_t> posts{0};
+    std::atomic<uint64_t> ends{0};
+    std::atomic<bool> stopping{false};
 
     // A program that ends without closing its environment still joins its workers.
     ~workerpool() { stop(); }
@@ -32,7 +71,7 @@ struct workerpool {
     void stop() {
         {
             std::lock_guard<std::mutex> hold(lock);
-            stopping = true;
+            stopping.store(true, std::memory_order_relaxed);
         }
         wake.notify_all();
         for (std::thread& worker : workers) worker.join();
@@ -57,6 +96,7 @@ struct workerpool {
         else
             job.link = open;
         *at = &job;
+        posts.fetch_add(1, std::memory_order_release);
     }
 
     // Under the lock.
@@ -74,6 +114,13 @@ struct workerpool {
     // Under the lock: every chunk done and nobody else inside.
     static bool over(const tablejob& job) {
         return job.inside == 0 && job.done.load(std::memory_order_acquire) == job.numchunks;
+    }
+
+    // Under the lock `hold`: sleeps on `finished` until done() holds.
+    template <typename Done> void sleepuntil(std::unique_lock<std::mutex>& hold, Done&& done) {
+        ++finishsleepers;
+        finished.wait(hold, done);
+        --finishsleepers;
     }
 };
 
@@ -109,7 +156,7 @@ void runchunks(tablejob& job) {
 }
 
 // Under the lock `hold`: joins the job, runs its chunks without the lock and leaves it,
-// telling the waiting posters when that ended it.
+// telling the sleeping posters when that ended it.
 void takepart(std::unique_lock<std::mutex>& hold, tablejob& job) {
     ++job.inside;
     hold.unlock();
@@ -117,8 +164,8 @@ void takepart(std::unique_lock<std::mutex>& hold, tablejob& job) {
     hold.lock();
     --job.inside;
     if (workerpool::over(job)) {
-        ++pool.ends;
-        pool.finished.notify_all();
+        pool.ends.fetch_add(1, std::memory_order_release);
+        if (pool.finishsleepers > 0) pool.finished.notify_all();
     }
 }
 
@@ -126,21 +173,42 @@ void workerloop(int index) {
     threadindex = index;
     std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
-        tablejob* job = nullptr;
-        pool.wake.wait(hold, [&] { return pool.stopping || (job = pool.firstopen()) != nullptr; });
-        if (pool.stopping) return;
-        takepart(hold, *job);
+        if (pool.stopping.load(std::memory_order_relaxed)) return;
+        if (tablejob* job = pool.firstopen()) {
+            takepart(hold, *job);
+            continue;
+        }
+        // Nothing open: watch the posts for a while, then sleep.
+        const uint64_t seen = pool.posts.load(std::memory_order_relaxed);
+        ++pool.watchers;
+        hold.unlock();
+        watch([&] {
+            return pool.posts.load(std::memory_order_acquire) != seen || pool.stopping.load(std::memory_order_relaxed);
+        });
+        hold.lock();
+        // A post may have counted on this watcher, or on another still watching: the count
+        // errs low, which only wakes a sleeper more.
+        if (pool.watchers > 0) --pool.watchers;
+        if (pool.posts.load(std::memory_order_relaxed) != seen) continue;
+        ++pool.sleepers;
+        pool.wake.wait(hold, [&] { return pool.stopping.load(std::memory_order_relaxed) || pool.firstopen(); });
+        --pool.sleepers;
     }
 }
 
 void startworkers() {
     threads = wanted > 0 ? wanted : threadsfromenvironment();
-    pool.stopping = false;
+    pool.stopping.store(false, std::memory_order_relaxed);
     pool.workers.reserve(static_cast<size_t>(threads - 1));
     for (int i = 1; i < threads; ++i) pool.workers.emplace_back(workerloop, i);
 }
 
-void post(tablejob& job, void (*run)(const void*, int64_t), const void* context, int64_t numchunks, bool first) {
+// Lists the job and wakes the sleepers it has chunks for beyond the poster's own (a task
+// has none) and the watchers'.
+void post(tablejob& job, void (*run)(const void*, int64_t), const void* context, int64_t numchunks, bool first,
+          bool posterhelps) {
+    int wakes = 0;
+    bool finishers = false;
     {
         std::lock_guard<std::mutex> hold(pool.lock);
         job.run = run;
@@ -150,9 +218,18 @@ void post(tablejob& job, void (*run)(const void*, int64_t), const void* context,
         job.done.store(0, std::memory_order_relaxed);
         job.inside = 0;
         pool.list(job, first);
+        int64_t helpers = posterhelps ? numchunks - 1 : numchunks;
+        const int watching = helpers < pool.watchers ? static_cast<int>(helpers) : pool.watchers;
+        pool.watchers -= watching;
+        helpers -= watching;
+        wakes = helpers < pool.sleepers ? static_cast<int>(helpers) : pool.sleepers;
+        finishers = pool.finishsleepers > 0;
     }
-    pool.wake.notify_all();
-    pool.finished.notify_all();  // a poster waiting for its tasks may help with this one
+    if (wakes >= threads - 1)
+        pool.wake.notify_all();
+    else
+        for (int i = 0; i < wakes; ++i) pool.wake.notify_one();
+    if (finishers) pool.finished.notify_all();  // a poster waiting for its tasks may help with this one
 }
 }  // namespace
 
@@ -188,15 +265,16 @@ void RunTableChunks_bn(int64_t numchunks, void (*run)(const void* context, int64
     }
     // Listed first: a task waiting for its own chunks holds up all that waits for the task.
     tablejob job;
-    post(job, run, context, numchunks, true);
+    post(job, run, context, numchunks, true, true);
     runchunks(job);
+    watch([&] { return job.done.load(std::memory_order_acquire) == numchunks; });
     std::unique_lock<std::mutex> hold(pool.lock);
-    pool.finished.wait(hold, [&] { return workerpool::over(job); });
+    pool.sleepuntil(hold, [&] { return workerpool::over(job); });
     pool.unlist(job);
 }
 
 void PostTableTask_bn(TableTask_bn& task, void (*run)(const void* context, int64_t chunk), const void* context) {
-    post(task, run, context, 1, false);
+    post(task, run, context, 1, false, false);
 }
 
 bool TableTaskDone_bn(TableTask_bn& task) {
@@ -216,7 +294,11 @@ bool HelpTableThreads_bn() {
 }
 
 void WaitTableThreads_bn(uint64_t* seen) {
+    const uint64_t posts = pool.posts.load(std::memory_order_relaxed);
+    watch([&] {
+        return pool.ends.load(std::memory_order_acquire) != *seen || pool.posts.load(std::memory_order_acquire) != posts;
+    });
     std::unique_lock<std::mutex> hold(pool.lock);
-    pool.finished.wait(hold, [&] { return pool.ends != *seen || pool.firstopen() != nullptr; });
-    *seen = pool.ends;
+    pool.sleepuntil(hold, [&] { return pool.ends.load(std::memory_order_relaxed) != *seen || pool.firstopen() != nullptr; });
+    *seen = pool.ends.load(std::memory_order_relaxed);
 }
