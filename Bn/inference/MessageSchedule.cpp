@@ -5,7 +5,8 @@
 // each other and hold back every later step: P(e) takes their totals in order, and a total
 // of 0 stops the walk where the walk one step at a time stops. Steps are opened and small
 // ones finished on the thread that walks; larger messages become tasks for the table
-// threads, with accumulators of their own per thread.
+// threads, with accumulators of their own per thread, when another step is free to go
+// meanwhile (the walking thread takes the last one itself).
 #include "Bn/inference/MessageSchedule.h"
 
 #include <algorithm>
@@ -210,7 +211,7 @@ class steprunner {
     // Runs or posts every step free to go, lowest first.
     bool dispatch() {
         bool moved = false;
-        while (!w.ready.empty() && w.ready.front() <= barrier && w.ready.front() < limit) {
+        while (freetogo()) {
             std::pop_heap(w.ready.begin(), w.ready.end(), std::greater<>());
             const int32_t k = w.ready.back();
             w.ready.pop_back();
@@ -218,6 +219,13 @@ class steprunner {
             runstep(k);
         }
         return moved;
+    }
+
+    // Another step is free to go: a message handed to another thread now runs beside it.
+    // Else the walking thread would only wait for the message, and a hand-off would add
+    // a wake-up and the move of both tables to another core's cache.
+    bool freetogo() const {
+        return !w.ready.empty() && w.ready.front() <= barrier && w.ready.front() < limit;
     }
 
     // Finishes the tasks that are done.
@@ -247,7 +255,7 @@ class steprunner {
         openmessage open;
         if (OpenCliqueMessage(walk, step.source, step.dest, &open)) {
             int64_t sums = 0, offsets = 0;
-            if (cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
+            if (freetogo() && cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
                 MessageByRunsAlone(walk.net, step.source, step.dest, &open, &sums, &offsets) &&
                 w.work.fits(sums, offsets)) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
