@@ -323,7 +323,12 @@ void EnterAllFindings_bn(const bndlist& nodes) {
 double NormalizeRootClique(clique* root) {
     WriteOnes_bn(root);
     Potential& table = root->probs;
-    double sum = table.PotTotal();
+    // A large table is totalled in chunks over the table threads.
+    double sum = 0;
+    if (table.IsAllocated() && ChunkedTableTotal_bn(table.table, table.size, &sum))
+        sum *= table.factor;
+    else
+        sum = table.PotTotal();
     for (int32_t i = 0; i < table.nodes.count; ++i) {
         const bnode* node = table.nodes.items[i];
         if (node->kind == DECISION_NODE && node->var.numstates > 0) sum /= node->var.numstates;

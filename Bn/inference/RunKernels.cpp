@@ -1,10 +1,11 @@
 // Message kernels by runs. Tables below LargeTableCells_bn(), and with one thread all but
 // the sums whose runs' offsets alone would fill memory, go to the walks by runs of the
-// multi-dimensional arrays, which are tuned for short rows. A chunk is a box of the clique table: some runs fixed at one
-// index, one run cut to a range, the others whole; its cells are walked in memory order, a
-// row (the last run's cells in the box) at a time. Multiplying may cut any run; summing
-// cuts shared runs only, so that each sepset cell takes all its cells within one chunk,
-// in the order of the whole walk.
+// multi-dimensional arrays, which are tuned for short rows. A chunk is a box of the clique
+// table: some runs fixed at one index, one run cut to a range, the others whole.
+// Multiplying and setting may cut any run: the box is then a block in memory order, which
+// the walks by runs take as a table of their own. Summing cuts shared runs only, so that
+// each sepset cell takes all its cells within one chunk, in the order of the whole walk;
+// its box is walked in memory order, a row (the last run's cells in the box) at a time.
 #include "Bn/inference/RunKernels.h"
 
 #include <cstring>
@@ -151,63 +152,42 @@ template <typename Row> void walkbox(const runlayout& layout, const runbox& box,
 
 // ---- Multiplying and setting ----
 
-// A cell times x: x = 0 clears it, x = 1 and cells that are 0 leave it (as multcell).
-inline float multcell(float t, float x) {
-    if (x == 0) return 0.0f;
-    return x == 1 || t == 0 ? t : t * x;
-}
+// A chunk of a plan that cuts any run is a block of the clique table in memory order, the
+// runs before the cut fixed, the cut run a range of its indices, the runs after it whole;
+// its sepset cells are a block too, over the shared runs among those. The walks by runs
+// then take the block as a table of its own, with their loops tuned for short rows.
+struct runblock {
+    int64_t cell = 0, sepsetcell = 0;
+    int32_t numruns = 0;
+    int64_t sizes[MAX_SEPSET_RUNS];
+    bool shared[MAX_SEPSET_RUNS];
+};
 
-// A row under one sepset cell.
-inline void multrow(float* t, int64_t n, float x) {
-    if (x == 1) return;
-    if (x == 0) {
-        std::memset(t, 0, static_cast<size_t>(n) * sizeof(float));
-        return;
+runblock blockof(const runlayout& layout, const runbox& box) {
+    runblock block;
+    int32_t first = 0;  // the first run not fixed to one index (or the last run)
+    while (first < layout.numruns - 1 && box.hi[first] - box.lo[first] == 1) ++first;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        block.cell += box.lo[i] * layout.stride[i];
+        block.sepsetcell += box.lo[i] * layout.sepstride[i];
+        if (i < first) continue;
+        block.sizes[block.numruns] = box.hi[i] - box.lo[i];
+        block.shared[block.numruns++] = layout.shared[i];
     }
-    for (int64_t c = 0; c < n; ++c) t[c] = t[c] == 0 ? t[c] : t[c] * x;
+    return block;
 }
 
-inline float setcell(float x) {
-    return x == 0 ? 0.0f : x;
-}
-
-// The sepset's cells are all in (0, infinity): every product is then plainly t * x.
-bool allpositivefinite(const float* cells, int64_t count) {
-    bool all = true;
-    for (int64_t i = 0; i < count; ++i) all &= cells[i] > 0 && cells[i] < __builtin_inff();
-    return all;
-}
-
-enum class cellop { MULTIPLY, POSITIVE_MULTIPLY, SET };
-
-template <cellop Op> void applybox(float* table, const float* sepset, const runlayout& layout, const runbox& box) {
-    const bool lastshared = layout.numruns == 0 || layout.shared[layout.numruns - 1];
-    walkbox(layout, box, [&](int64_t cell, int64_t sepsetcell, int64_t count) {
-        float* t = table + cell;
-        const float* x = sepset + sepsetcell;
-        if (lastshared) {
-            for (int64_t c = 0; c < count; ++c) {
-                if constexpr (Op == cellop::POSITIVE_MULTIPLY) t[c] *= x[c];
-                else if constexpr (Op == cellop::MULTIPLY) t[c] = multcell(t[c], x[c]);
-                else t[c] = setcell(x[c]);
-            }
-        } else if constexpr (Op == cellop::POSITIVE_MULTIPLY) {
-            if (x[0] != 1)
-                for (int64_t c = 0; c < count; ++c) t[c] *= x[0];
-        } else if constexpr (Op == cellop::MULTIPLY) {
-            multrow(t, count, x[0]);
-        } else {
-            const float v = setcell(x[0]);
-            for (int64_t c = 0; c < count; ++c) t[c] = v;
-        }
-    });
-}
+enum class cellop { MULTIPLY, SET };
 
 template <cellop Op> void applychunks(float* table, const float* sepset, const sepsetruns& runs) {
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
-        applybox<Op>(table, sepset, layout, boxof(layout, plan, false, chunk));
+        const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
+        if constexpr (Op == cellop::MULTIPLY)
+            multruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
+        else
+            setruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
     });
 }
 
@@ -297,21 +277,6 @@ bool hascells(const sepsetruns& runs) {
     return true;
 }
 
-// Multiplying or setting in chunks (one below LargeTableCells_bn()).
-template <cellop Op> void multiplyorset(float* table, const float* sepset, const sepsetruns& runs) {
-    if (!hascells(runs)) return;
-    if constexpr (Op == cellop::SET) {
-        applychunks<cellop::SET>(table, sepset, runs);
-    } else {
-        int64_t count = 1;
-        for (int32_t i = 0; i < runs.numruns; ++i)
-            if (runs.shared[i]) count *= runs.sizes[i];
-        if (allpositivefinite(sepset, count))
-            applychunks<cellop::POSITIVE_MULTIPLY>(table, sepset, runs);
-        else
-            applychunks<cellop::MULTIPLY>(table, sepset, runs);
-    }
-}
 }  // namespace
 
 void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
@@ -319,7 +284,7 @@ void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs
         multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
         return;
     }
-    multiplyorset<cellop::MULTIPLY>(table, sepset, runs);
+    if (hascells(runs)) applychunks<cellop::MULTIPLY>(table, sepset, runs);
 }
 
 void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
@@ -327,7 +292,7 @@ void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
         setruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
         return;
     }
-    multiplyorset<cellop::SET>(table, sepset, runs);
+    if (hascells(runs)) applychunks<cellop::SET>(table, sepset, runs);
 }
 
 namespace {
@@ -448,6 +413,42 @@ bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* 
             config /= n;
         }
     }
+    return true;
+}
+
+namespace {
+// A chunk's cells in eight interleaved parts, joined in a fixed order.
+double chunktotal(const float* t, int64_t n) {
+    vdouble a = {0, 0}, b = {0, 0}, c = {0, 0}, d = {0, 0};
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        a += vdouble{t[i], t[i + 1]};
+        b += vdouble{t[i + 2], t[i + 3]};
+        c += vdouble{t[i + 4], t[i + 5]};
+        d += vdouble{t[i + 6], t[i + 7]};
+    }
+    a += b;
+    c += d;
+    a += c;
+    double sum = a[0] + a[1];
+    for (; i < n; ++i) sum += t[i];
+    return sum;
+}
+}  // namespace
+
+bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total) {
+    if (cells < largecells) return false;
+    const int64_t per = chunkcells();
+    const int64_t numchunks = (cells + per - 1) / per;
+    if (!ensureparts(numchunks)) return false;
+    double* parts = marginalparts;
+    RunTableChunks_bn(numchunks, [&](int64_t chunk) {
+        const int64_t first = chunk * per;
+        parts[chunk] = chunktotal(table + first, first + per < cells ? per : cells - first);
+    });
+    long double sum = 0;
+    for (int64_t chunk = 0; chunk < numchunks; ++chunk) sum += parts[chunk];
+    *total = static_cast<double>(sum);
     return true;
 }
 

@@ -57,6 +57,12 @@ bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, 
 // LargeTableCells_bn(), a node without states, more nodes than TableMarginals_bn takes, or
 // work that can't be had; the caller then sums the table in one walk.
 bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* sums);
+// The total of a table of at least LargeTableCells_bn() cells, whatever the number of
+// threads: each chunk of a fixed size summed in double, eight interleaved parts joined in a
+// fixed order, the chunks' sums joined in chunk order in extended precision. False, with
+// nothing written, for a smaller table or work that can't be had; the caller then sums the
+// table in one walk.
+bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total);
 // Frees the sums' accumulators and the marginals' parts kept from one call to the next
 // (at the environment's close).
 void FreeRunKernelWork_bn();

@@ -203,4 +203,28 @@ TEST_P(RunKernelsTest, ChunkedSumsOntoEveryNodeAgreeWithOneWalk) {
     EXPECT_FALSE(ChunkedTableMarginals_bn(nullptr, made.List({b, made.Discrete(0), d}), sums.data()));
 }
 
+// A large table's total, in chunks, is the one walk's within double rounding, the same bits
+// whatever the number of threads (a last chunk cut short included); a small table is left
+// to the one walk.
+TEST_P(RunKernelsTest, ChunkedTotalsAgreeWithOneWalk) {
+    std::mt19937 random(29);
+    for (const int64_t count : {LARGE_TABLE_CELLS, 3 * LARGE_TABLE_CELLS + 12345}) {
+        const std::vector<float> table = cells(random, count, true);
+        double got = -1;
+        ASSERT_TRUE(ChunkedTableTotal_bn(table.data(), count, &got));
+        long double expected = 0;
+        for (const float cell : table) expected += cell;
+        EXPECT_NEAR(got, static_cast<double>(expected), 1e-12 * static_cast<double>(expected)) << count;
+        double again = -2;
+        SetTableThreads_bn(GetParam() == 1 ? 8 : 1);
+        ASSERT_TRUE(ChunkedTableTotal_bn(table.data(), count, &again));
+        SetTableThreads_bn(GetParam());
+        EXPECT_EQ(std::memcmp(&again, &got, sizeof got), 0) << count;
+    }
+    double total = -1;
+    const std::vector<float> small(LARGE_TABLE_CELLS - 1, 0.5f);
+    EXPECT_FALSE(ChunkedTableTotal_bn(small.data(), LARGE_TABLE_CELLS - 1, &total));
+    EXPECT_EQ(total, -1);
+}
+
 }  // namespace
