@@ -1206,6 +1206,22 @@ bool ensureoffsets(int64_t count) {
     return runoffsets != nullptr;
 }
 
+// sumruns_ar's walk over runs with the given strides in array 1 (the last one 1), with
+// room for the offsets of the configurations before the last run in `offsets`.
+void sumbystrides(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const int64_t* strides,
+                  const bool* shared, int64_t* offsets) {
+    int64_t numshared = 1, numother = 1;
+    for (int i = 0; i + 1 < numruns; ++i)
+        (shared[i] ? numshared : numother) *= sizes[i];
+    int64_t* others = offsetsof(offsets, numruns, sizes, strides, shared, true);
+    offsetsof(others, numruns, sizes, strides, shared, false);
+    const int64_t last = sizes[numruns - 1];
+    if (shared[numruns - 1])
+        sumcolumns(arr1, arr2, offsets, numshared, others, numother, last);
+    else
+        sumrows(arr1, arr2, offsets, numshared, others, numother, last);
+}
+
 // sumruns_ar's walk, with `offsets` (NULL: the shared ones) room for its offsets: false
 // when they can't be had.
 bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
@@ -1227,13 +1243,7 @@ bool sumbyruns(const float* arr1, float* arr2, int numruns, const int64_t* sizes
         strides[i] = stride;
         stride *= sizes[i];
     }
-    int64_t* others = offsetsof(offsets, numruns, sizes, strides, shared, true);
-    offsetsof(others, numruns, sizes, strides, shared, false);
-    const int64_t last = sizes[numruns - 1];
-    if (shared[numruns - 1])
-        sumcolumns(arr1, arr2, offsets, numshared, others, numother, last);
-    else
-        sumrows(arr1, arr2, offsets, numshared, others, numother, last);
+    sumbystrides(arr1, arr2, numruns, sizes, strides, shared, offsets);
     return true;
 }
 
@@ -1275,6 +1285,15 @@ int64_t runoffsetcount_ar(int numruns, const int64_t* sizes, const bool* shared)
     for (int i = 0; i + 1 < numruns; ++i)
         (shared[i] ? numshared : numother) *= sizes[i];
     return numruns + numshared + numother;
+}
+
+void sumrunsbox_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const int64_t* strides,
+                   const bool* shared, int64_t* offsets) {
+    if (WALK_CHECK_FAILS(arr1 && arr2 && offsets && numruns > 0 && strides[numruns - 1] == 1,
+                         "arr1 && arr2 && offsets && numruns > 0 && strides[numruns - 1] == 1") ||
+        !hascells(numruns, sizes))
+        return;
+    sumbystrides(arr1, arr2, numruns, sizes, strides, shared, offsets);
 }
 
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,

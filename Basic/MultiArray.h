@@ -93,6 +93,12 @@ void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* size
 bool sumruns_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const bool* shared,
                 double* total = nullptr, int64_t* offsets = nullptr);
 int64_t runoffsetcount_ar(int numruns, const int64_t* sizes, const bool* shared);
+// sumruns_ar's sums over a box of a larger array 1: the box's runs have the extents
+// `sizes` and steps `strides` (in cells; the last run's 1) in array 1, and array 2 is
+// contiguous over the box's shared runs. `offsets` has room for runoffsetcount_ar's count
+// for the box. Touches nothing but the arrays and the offsets.
+void sumrunsbox_ar(const float* arr1, float* arr2, int numruns, const int64_t* sizes, const int64_t* strides,
+                   const bool* shared, int64_t* offsets);
 
 // ---- Flat float arrays ----
 

@@ -166,6 +166,7 @@ void linksteps(schedule& w, int32_t numcliques) {
     }
     w.tasks.resize(static_cast<size_t>(n));
     w.work.grow(TableThreads_bn());
+    PrepareRunKernelWork_bn(TableThreads_bn());
 }
 
 void runtask(const void* context, int64_t) {

@@ -4,8 +4,9 @@
 // table: some runs fixed at one index, one run cut to a range, the others whole.
 // Multiplying and setting may cut any run: the box is then a block in memory order, which
 // the walks by runs take as a table of their own. Summing cuts shared runs only, so that
-// each sepset cell takes all its cells within one chunk, in the order of the whole walk;
-// its box is walked in memory order, a row (the last run's cells in the box) at a time.
+// each sepset cell takes all its cells within one chunk, in the order of the whole walk:
+// the walk by runs sums the box in the table's strides, or, where it would lay out too
+// many offsets, the box is walked in memory order, a row (the last run's cells) at a time.
 #include "Bn/inference/RunKernels.h"
 
 #include <cstring>
@@ -296,6 +297,29 @@ void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
 }
 
 namespace {
+// The offsets a chunk's sum by runs may lay out, per table thread: a chunk that would lay
+// out more walks its box a row at a time into accumulators.
+constexpr int64_t CHUNK_OFFSETS = int64_t{1} << 13;
+int64_t* chunkoffsets = nullptr;  // thread i's from i * CHUNK_OFFSETS on
+int chunkoffsetthreads = 0;
+
+// The chunk's sums by the walk by runs over its box, which writes its sepset cells, from
+// `out` on, whole: false when that walk would lay out too many offsets.
+bool sumblock(const float* table, float* out, const runlayout& layout, const runbox& box) {
+    const int thread = TableThreadIndex_bn();
+    if (thread >= chunkoffsetthreads) return false;
+    int64_t sizes[MAX_SEPSET_RUNS];
+    int64_t cell = 0;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        sizes[i] = box.hi[i] - box.lo[i];
+        cell += box.lo[i] * layout.stride[i];
+    }
+    if (runoffsetcount_ar(layout.numruns, sizes, layout.shared) > CHUNK_OFFSETS) return false;
+    sumrunsbox_ar(table + cell, out, layout.numruns, sizes, layout.stride, layout.shared,
+                  chunkoffsets + thread * CHUNK_OFFSETS);
+    return true;
+}
+
 // The sums in chunks (one below LargeTableCells_bn()), with `sums` as accumulators.
 void sumchunks(const float* table, float* sepset, const runlayout& layout, double* sums, double* total) {
     const chunking plan = chunkingof(layout, true);
@@ -303,6 +327,7 @@ void sumchunks(const float* table, float* sepset, const runlayout& layout, doubl
         const runbox box = boxof(layout, plan, true, chunk);
         int64_t first = 0, end = 0;
         sepsetspan(layout, box, &first, &end);
+        if (sumblock(table, sepset + first, layout, box)) return;
         for (int64_t s = first; s < end; ++s) sums[s] = -0.0;
         sumbox(table, sums, layout, box);
         for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
@@ -452,7 +477,20 @@ bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total) {
     return true;
 }
 
+bool PrepareRunKernelWork_bn(int threads) {
+    if (threads <= chunkoffsetthreads) return true;
+    freemem_ut(chunkoffsets);
+    chunkoffsetthreads = 0;
+    chunkoffsets = static_cast<int64_t*>(trynewmem_ut(static_cast<size_t>(threads * CHUNK_OFFSETS) * sizeof(int64_t)));
+    if (!chunkoffsets) return false;
+    chunkoffsetthreads = threads;
+    return true;
+}
+
 void FreeRunKernelWork_bn() {
+    freemem_ut(chunkoffsets);
+    chunkoffsets = nullptr;
+    chunkoffsetthreads = 0;
     freemem_ut(sumcells);
     sumcells = nullptr;
     freemem_ut(marginalparts);

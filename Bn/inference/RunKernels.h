@@ -63,6 +63,10 @@ bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* 
 // nothing written, for a smaller table or work that can't be had; the caller then sums the
 // table in one walk.
 bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total);
+// Makes the work areas with which each of `threads` table threads sums a chunk of a large
+// table by runs (without them, a chunk is walked a row at a time); never while table jobs
+// run. False when they can't be had.
+bool PrepareRunKernelWork_bn(int threads);
 // Frees the sums' accumulators and the marginals' parts kept from one call to the next
 // (at the environment's close).
 void FreeRunKernelWork_bn();

@@ -21,13 +21,7 @@ constexpr int MAX_TABLE_THREADS = 256;
 
 // How long a thread with nothing to do watches for work before it sleeps: a few times the
 // gap between a propagation's messages, well below the cost of a sleep and a wake-up.
-std::chrono::nanoseconds watchtime() {
-    static const std::chrono::nanoseconds time{[] {
-        const char* text = std::getenv("TARVEK_SPIN_US");
-        return text ? std::atol(text) * 1000 : 50000L;
-    }()};
-    return time;
-}
+constexpr std::chrono::microseconds WATCH_TIME{50};
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,13 +33,11 @@ void relax() {
 
 // Watches until done() holds or the watch time has passed; whether done() held.
 template <typename Done> bool watch(Done&& done) {
-    const auto limit = watchtime();
-    if (limit.count() <= 0) return done();
     const auto start = std::chrono::steady_clock::now();
     for (int round = 1;; ++round) {
         if (done()) return true;
         relax();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() - start > limit) return done();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() - start > WATCH_TIME) return done();
     }
 }
 

@@ -106,12 +106,21 @@ TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
             SetByRuns_bn(got.data(), sepset.data(), runs);
             EXPECT_TRUE(samebits(expected, got)) << "set, " << where;
 
-            std::vector<float> expectedsums(sepset.size(), -1.0f), gotsums(sepset.size(), -2.0f);
-            double expectedtotal = 0, gottotal = 0;
+            std::vector<float> expectedsums(sepset.size(), -1.0f);
+            double expectedtotal = 0;
             ASSERT_TRUE(sumruns_ar(table.data(), expectedsums.data(), n, runs.sizes, runs.shared, &expectedtotal));
-            ASSERT_TRUE(SumByRuns_bn(table.data(), gotsums.data(), runs, &gottotal));
-            EXPECT_TRUE(samebits(expectedsums, gotsums)) << "sum, " << where;
-            EXPECT_EQ(expectedtotal, gottotal) << "sum total, " << where;
+            // Chunks walked a row at a time, then by runs in the threads' work areas.
+            for (const bool prepared : {false, true}) {
+                if (prepared)
+                    ASSERT_TRUE(PrepareRunKernelWork_bn(GetParam()));
+                else
+                    FreeRunKernelWork_bn();
+                std::vector<float> gotsums(sepset.size(), -2.0f);
+                double gottotal = 0;
+                ASSERT_TRUE(SumByRuns_bn(table.data(), gotsums.data(), runs, &gottotal));
+                EXPECT_TRUE(samebits(expectedsums, gotsums)) << "sum, " << where << (prepared ? ", by runs" : "");
+                EXPECT_EQ(expectedtotal, gottotal) << "sum total, " << where << (prepared ? ", by runs" : "");
+            }
         }
     }
 }
