@@ -10,6 +10,7 @@
 #include "Face/Colors.h"
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
+#include "Net_Edit/XorFeedback.h"
 #include "Net_Edit/model/GridAndHits.h"
 #include "Net_Edit/model/SelectionOps.h"
 #include "Net_Edit/model/VNBNFace.h"
@@ -45,28 +46,25 @@ vnode* parentat(vnet* view, coord at) {
     return hit.vnd->Pred(hit.index);
 }
 
-// The XOR arrow from the parent's outline to the mouse: drawing it twice removes it.
+// The XOR arrow from the parent's outline to the mouse, through the drags' feedback.
 struct arrow {
     vnode* parent;
     coord to{0, 0};
-    bool shown = false;
+    XorFeedback_vn feedback;
 
-    void invert() const {
+    explicit arrow(vnode* from) : parent(from), feedback(from->net) {}
+
+    void draw() const {
         const coord from = parent->OutlinePoint(to.x, to.y);
         const int32_t mode = SetDrawMode_fc(INVERT_DRAW_MODE);
         DrawArrow_fc(from.x, from.y, to.x, to.y, ARROW_HEAD_LENGTH, ARROW_HEAD_WIDTH, BlackColor_fc, false);
         SetDrawMode_fc(mode);
     }
-    void hide() {
-        if (shown) invert();
-        shown = false;
-    }
+    void hide() { feedback.Hide(); }
     void showto(coord point) {
-        if (shown && point.x == to.x && point.y == to.y) return;
-        hide();
+        if (feedback.Shown() && point.x == to.x && point.y == to.y) return;
         to = point;
-        invert();
-        shown = true;
+        feedback.Show([this] { draw(); });
     }
 };
 
@@ -97,7 +95,7 @@ bool endsat(vnet* view, vnode* parent, bool released, coord at, linkend* end) {
 
 // Follows the mouse with the arrow until a press or release of the window ends it.
 linkend track(vnet* view, vnode* parent) {
-    arrow drawn{parent};
+    arrow drawn(parent);
     linkend end;
     for (;;) {
         platform::waitForInput(DRAG_STEP_MS_vn);

@@ -419,6 +419,7 @@ TEST_F(MouseTest, TheLinkToolDrawsFromTheParentToTheNodeClickedNext) {
     view->editrepeat = true;
     // Press and release on the parent, then a click on the child.
     headless::advance(1000);
+    headless::inspect::clearDrawOps();
     headless::report(Raw(RawKind::ButtonPress, a->center));
     const int64_t t = platform::tickCount();
     headless::script({{t + 20, Raw(RawKind::ButtonRelease, a->center)},
@@ -429,6 +430,11 @@ TEST_F(MouseTest, TheLinkToolDrawsFromTheParentToTheNodeClickedNext) {
     Settle();
     ASSERT_EQ(b->RealNode()->preds.count, 1);
     EXPECT_EQ(b->RealNode()->preds.items[0], a->RealNode());
+    // The arrow that followed the mouse was taken away by the same drawing each time.
+    std::vector<platform::DrawOp> arrows;
+    for (const platform::DrawOp& op : headless::inspect::drawOps())
+        if (op.window == view->Window->hwnd && op.op != platform::RasterOp::Copy) arrows.push_back(op);
+    EXPECT_FALSE(ShownThenTakenAway(arrows).empty()) << arrows.size() << " operations";
     // A drag from a node's link picks that link's parent; a release on the child ends it.
     Drag({OnLink(b), {200, 250}, c->center});
     ASSERT_EQ(c->RealNode()->preds.count, 1);
