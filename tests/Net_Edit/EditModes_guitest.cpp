@@ -10,6 +10,7 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceWindows.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 #include "support/qt/MousePlayer.h"
 
 #include <QCursor>
@@ -27,11 +28,6 @@
 using namespace platform;
 
 namespace {
-
-void settle(int64_t ms = 200) {
-    const int64_t until = tickCount() + ms;
-    while (tickCount() < until) pumpOne(until);
-}
 
 QString sourceDir() {
     const char* dir = std::getenv("TARVEK_SOURCE_DIR");
@@ -54,19 +50,14 @@ std::map<int, QPoint> cursorHotSpots() {
 QImage argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
 
 void eachModeShowsItsCursor() {
-    event_fc ev;
-    ClearEvent_fc(&ev);
-    ev.kind = 201;
-    DoUserCommand_fc(&ev);
-    settle();
-    auto* view = static_cast<vnet*>(CurrentDocument_fc);
+    vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
     QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
     ASSERT_NE(canvas, nullptr);
     // The mouse over the window, as when the user picks a tool and comes back to the net.
     PostMouse(canvas, QEvent::MouseMove, coord{50, 50}, false);
-    settle();
+    Settle();
     const std::map<int, QPoint> spots = cursorHotSpots();
     ASSERT_EQ(spots.size(), 12u) << "the twelve tool cursors of the resource list";
 
@@ -82,7 +73,7 @@ void eachModeShowsItsCursor() {
     };
     for (const Case& k : cases) {
         SetEditMode_vn(view, k.mode, k.repeat, 0);
-        settle(50);
+        Settle(50);
         const QCursor shown = canvas->cursor();
         const std::string what = "mode " + std::to_string(k.mode) + (k.repeat ? " repeating" : "");
         if (k.cursor == 0) {
@@ -97,7 +88,7 @@ void eachModeShowsItsCursor() {
         EXPECT_EQ(shown.hotSpot(), spots.at(k.cursor)) << what;
     }
     SetEditMode_vn(view, 0, false, 0);
-    settle(50);
+    Settle(50);
     EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor) << "the tool ended";
 }
 

@@ -15,6 +15,7 @@
 #include "support/EditingScript.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 
 #include <QApplication>
 #include <QColor>
@@ -43,11 +44,6 @@
 namespace {
 
 using namespace editingscript;
-
-void settle(int64_t ms) {
-    const int64_t until = platform::tickCount() + ms;
-    while (platform::tickCount() < until) platform::pumpOne(until);
-}
 
 QMainWindow* frameWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -97,14 +93,14 @@ class QtPlayer {
     explicit QtPlayer(std::filesystem::path folder) { run.folder = std::move(folder); }
 
     void play(const Step& step) {
-        settle(600);  // never a double click, nor a command chosen twice
+        Settle(600);  // never a double click, nor a command chosen twice
         answer(step.answer);
         switch (step.input) {
         case Input::Menu: choose(step.command); break;
         case Input::Key: press(step.key, step.mods); break;
         case Input::Mouse: gesture(step.mouse); break;
         }
-        settle(400);
+        Settle(400);
     }
 
     // The popup's answer, when a step wants more than choosing an entry.
@@ -215,7 +211,7 @@ class QtPlayer {
             if (next < posts.size()) posts[next++]();
         });
         timer.start(40);
-        for (int k = 0; k < 200 && next < posts.size(); ++k) settle(50);
+        for (int k = 0; k < 200 && next < posts.size(); ++k) Settle(50);
         timer.stop();
         EXPECT_EQ(next, posts.size()) << "the gesture did not end";
     }
@@ -239,7 +235,7 @@ void expectSurfaceAsRepainted(vnet* view) {
     auto pixels = [view] { return platform::qt::surfaceOf(view->Window->hwnd)->image().copy(); };
     const QImage before = pixels();
     view->InvalidateAll();
-    settle(600);
+    Settle(600);
     const QImage after = pixels();
     ASSERT_EQ(before.size(), after.size());
     int differ = 0;
@@ -257,7 +253,7 @@ void selectAndShoot(QtPlayer& player, const char* shots) {
     const QString folder = QFileInfo(nodes).absolutePath();
     player.play(Key("Ctrl+A", platform::KeyCode('A'), platform::CtrlMod));
     EXPECT_EQ(view->selectnodes.count, 3);
-    settle(600);
+    Settle(600);
     if (shots) {
         EXPECT_TRUE(grab(nodes, false));
     }
@@ -269,7 +265,7 @@ void selectAndShoot(QtPlayer& player, const char* shots) {
     player.play(Mouse("press on the link", Click({2, mid.x - two.x, mid.y - two.y})));
     EXPECT_EQ(view->selectlinks.count, 1);
     EXPECT_TRUE(view->selectnodes.empty());
-    settle(600);
+    Settle(600);
     if (shots) {
         EXPECT_TRUE(grab(folder + "/link.png", false));
     }
@@ -277,7 +273,7 @@ void selectAndShoot(QtPlayer& player, const char* shots) {
     if (!shots) return;
     // The node menu over node 3, shot while it is open and then dismissed.
     player.onpopup = [folder](QMenu* menu) {
-        settle(400);
+        Settle(400);
         EXPECT_TRUE(grab(folder + "/popup.png", true));
         const QRect r = menu->geometry();
         QFile where(folder + "/popup.txt");

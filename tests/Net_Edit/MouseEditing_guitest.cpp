@@ -24,6 +24,7 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/SurfacePixels.h"
 
@@ -47,25 +48,6 @@ using namespace platform;
 
 namespace {
 
-void settle(int64_t ms = 300) {
-    const int64_t until = tickCount() + ms;
-    while (tickCount() < until) pumpOne(until);
-}
-
-vnet* newNetWindow() {
-    event_fc ev;
-    ClearEvent_fc(&ev);
-    ev.kind = 201;
-    DoUserCommand_fc(&ev);
-    settle();
-    return static_cast<vnet*>(CurrentDocument_fc);
-}
-
-vnode* node(vnet* view, const char* name, int32_t x, int32_t y) {
-    bnode* made = NewNodeLike_bn(view->rlnet, PrototypeNode_vn(1), name, x, y);
-    return VNodeInView_vn(made, view);
-}
-
 // The frame on the screen, once it has been shown a while.
 void grabFrame(const char* path) {
     for (int k = 0; k < 40; ++k) {
@@ -78,18 +60,18 @@ void grabFrame(const char* path) {
             shot.save(QString::fromLocal8Bit(path), "PNG");
             return;
         }
-        settle(100);
+        Settle(100);
     }
 }
 
 void dragAndLink() {
-    vnet* view = newNetWindow();
+    vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
     view->usegrid = false;
-    vnode* cloudy = node(view, "Cloudy", 120, 80);
-    vnode* rain = node(view, "Rain", 320, 220);
-    settle();
+    vnode* cloudy = PlaceNode(view, "Cloudy", 120, 80);
+    vnode* rain = PlaceNode(view, "Rain", 320, 220);
+    Settle();
     QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
     ASSERT_NE(canvas, nullptr);
 
@@ -107,8 +89,8 @@ void dragAndLink() {
     player.press({320, 220});
     player.release({320, 220});
     player.play();
-    for (int k = 0; k < 100 && !player.done(); ++k) settle(100);
-    settle();
+    for (int k = 0; k < 100 && !player.done(); ++k) Settle(100);
+    Settle();
 
     EXPECT_EQ(cloudy->center.x, 180);
     EXPECT_EQ(cloudy->center.y, 120);
@@ -118,7 +100,7 @@ void dragAndLink() {
     // What the drags left on the surface is what a full repaint draws.
     const QImage after = SurfaceOf(view);
     view->InvalidateAll();
-    settle();
+    Settle();
     EXPECT_EQ(PixelDifferences(SurfaceOf(view), after), "0 pixels") << "no XOR feedback or old frame left behind";
 
     if (const char* shot = std::getenv("TARVEK_MOUSE_SHOT")) grabFrame(shot);

@@ -16,6 +16,7 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceWindows.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/SurfacePixels.h"
 
@@ -34,39 +35,13 @@ using namespace platform;
 
 namespace {
 
-void settle(int64_t ms = 300) {
-    const int64_t until = tickCount() + ms;
-    while (tickCount() < until) pumpOne(until);
-}
-
 // What the window shows now against what a full repaint draws.
 std::string leftoverAfterFullRepaint(vnet* view) {
-    settle();
+    Settle();
     const QImage shown = SurfaceOf(view);
     view->InvalidateAll();
-    settle();
+    Settle();
     return PixelDifferences(shown, SurfaceOf(view));
-}
-
-vnet* newNetWindow() {
-    event_fc ev;
-    ClearEvent_fc(&ev);
-    ev.kind = 201;
-    DoUserCommand_fc(&ev);
-    settle();
-    return static_cast<vnet*>(CurrentDocument_fc);
-}
-
-void command(vnet*, int32_t kind) {
-    event_fc ev;
-    ClearEvent_fc(&ev);
-    ev.kind = kind;
-    DoUserCommand_fc(&ev);
-}
-
-vnode* node(vnet* view, const char* name, int32_t x, int32_t y) {
-    bnode* made = NewNodeLike_bn(view->rlnet, PrototypeNode_vn(1), name, x, y);
-    return VNodeInView_vn(made, view);
 }
 
 void closeUnasked(vnet* view) {
@@ -79,17 +54,17 @@ void closeUnasked(vnet* view) {
 // of its mark or of its links. A node alone shows a leftover best: no link's repaint
 // covers its old place, and its mark reaches a pixel past its bounds.
 void movesLeaveWhatARepaintDraws() {
-    vnet* view = newNetWindow();
+    vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
     view->usegrid = false;
-    vnode* a = node(view, "Alpha", 100, 80);
-    vnode* b = node(view, "Beta", 260, 200);
-    vnode* c = node(view, "Gamma", 120, 300);
-    vnode* alone = node(view, "Delta", 400, 100);
+    vnode* a = PlaceNode(view, "Alpha", 100, 80);
+    vnode* b = PlaceNode(view, "Beta", 260, 200);
+    vnode* c = PlaceNode(view, "Gamma", 120, 300);
+    vnode* alone = PlaceNode(view, "Delta", 400, 100);
     AddParent_bn(a->RealNode(), b->RealNode());
     AddParent_bn(b->RealNode(), c->RealNode());
-    settle();
+    Settle();
     // Selected while the marks show: each change draws or removes its marks at once.
     auto select = [view](std::initializer_list<vnode*> nodes) {
         view->ClearSelection();
@@ -107,17 +82,17 @@ void movesLeaveWhatARepaintDraws() {
              MoveVNodesUndoable_vn(&one, 37, 61);
              one.freearray();
          }},
-        {"the move undone", [&] { command(view, 300); }},
-        {"the move redone", [&] { command(view, 302); }},
+        {"the move undone", [&] { RunCommand(300); }},
+        {"the move redone", [&] { RunCommand(302); }},
         {"two linked nodes aligned", [&] {
              select({a, b});
-             settle();
-             command(view, 420);
+             Settle();
+             RunCommand(420);
          }},
-        {"the alignment undone", [&] { command(view, 300); }},
+        {"the alignment undone", [&] { RunCommand(300); }},
         {"a selected node nudged right", [&] {
              select({alone});
-             settle();
+             Settle();
              view->NudgeSelection(1, 0);
          }},
         {"a selected node nudged down", [&] { view->NudgeSelection(0, 1); }},
@@ -156,16 +131,16 @@ struct FeedbackWatch {
 // feedback taken down at every new place and at the release: every time, mid-drag
 // included, the surface is as it was before the press.
 void dragFeedbackLeavesNoTrace() {
-    vnet* view = newNetWindow();
+    vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
     view->usegrid = false;
-    vnode* a = node(view, "Alpha", 100, 80);
-    vnode* b = node(view, "Beta", 260, 200);
-    vnode* c = node(view, "Gamma", 120, 300);
+    vnode* a = PlaceNode(view, "Alpha", 100, 80);
+    vnode* b = PlaceNode(view, "Beta", 260, 200);
+    vnode* c = PlaceNode(view, "Gamma", 120, 300);
     AddParent_bn(a->RealNode(), b->RealNode());
     AddParent_bn(b->RealNode(), c->RealNode());
-    settle();
+    Settle();
     QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
     ASSERT_NE(canvas, nullptr);
     SetXorFeedbackHiddenHook_vn(FeedbackWatch::taken);
@@ -188,7 +163,7 @@ void dragFeedbackLeavesNoTrace() {
         // The marks stay down, so that only the feedback draws while the drag lasts.
         view->HideMarks();
         k.arrange();
-        settle();
+        Settle();
         FeedbackWatch::before = SurfaceOf(view);
         FeedbackWatch::hidden = 0;
         FeedbackWatch::leftovers.clear();
@@ -200,8 +175,8 @@ void dragFeedbackLeavesNoTrace() {
         player.then([&] { showing = SurfaceOf(view) != FeedbackWatch::before; });
         player.release(k.path.back());
         player.play();
-        for (int n = 0; n < 100 && !player.done(); ++n) settle(100);
-        settle();
+        for (int n = 0; n < 100 && !player.done(); ++n) Settle(100);
+        Settle();
         EXPECT_TRUE(showing) << k.what;
         EXPECT_GE(FeedbackWatch::hidden, 3) << k.what << ": taken down at each new place";
         EXPECT_TRUE(FeedbackWatch::leftovers.empty())

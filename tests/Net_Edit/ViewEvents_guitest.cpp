@@ -30,6 +30,7 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
 #include "support/WhenStarted.h"
+#include "support/qt/ProgramSteps.h"
 
 #include <QApplication>
 #include <QColor>
@@ -46,11 +47,6 @@
 
 namespace {
 
-void settle() {
-    const int64_t until = platform::tickCount() + 300;
-    while (platform::tickCount() < until) platform::pumpOne(until);
-}
-
 // A command as the menu gives it to the active net window.
 void command(vnet* view, int32_t kind, bool shift = false) {
     event_fc ev;
@@ -60,7 +56,7 @@ void command(vnet* view, int32_t kind, bool shift = false) {
     ev.dbl = ev.ctrl = ev.alt = false;
     ev.shift = shift;
     DoUserCommand_fc(&ev);
-    settle();
+    Settle();
 }
 
 vnode* twostatenode(vnet* view, const char* name, int32_t x, int32_t y) {
@@ -73,12 +69,7 @@ vnode* twostatenode(vnet* view, const char* name, int32_t x, int32_t y) {
 }
 
 void scriptedediting(bool* done) {
-    event_fc ev;
-    ClearEvent_fc(&ev);
-    ev.kind = 201;
-    DoUserCommand_fc(&ev);
-    settle();
-    auto* view = static_cast<vnet*>(CurrentDocument_fc);
+    vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
     command(view, 1310, true);  // Shift+F9
@@ -119,7 +110,7 @@ void scriptedediting(bool* done) {
     EXPECT_EQ(view->defdispform, BELIEFBARS_NODEDISP);
     command(view, 1200);
     view->ShowMarks();
-    settle();
+    Settle();
     *done = true;
 }
 
