@@ -205,7 +205,10 @@ void vnet::ShowDescription() {
     const std::string title = std::string("Description of net ") + (net && net->name ? net->name : "");
     texteditor_fc* editor = NewBoundTextEditor_fc(title.c_str(), net && net->comment ? net->comment : "",
                                                   &CommentWindowPosn, DescriptionClosed_vn, this);
-    if (editor) CommentEditor = EditorWindow_fc(editor);
+    if (!editor) return;
+    // The first typed letter makes the net unsaved, so the title says so at once.
+    editor->changedcallback = [](void* data) { static_cast<vnet*>(data)->RenewTitle(); };
+    CommentEditor = EditorWindow_fc(editor);
 }
 
 bool DescriptionClosed_vn(void* data, bool apply, texteditor_fc* editor) {

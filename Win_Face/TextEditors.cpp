@@ -62,7 +62,9 @@ void textNotFound() { CurrentDisplay_fc().MessageBox(0, WARNING_SEV, 3, "Text no
 // window starts afresh, and any other editor keeps its text and says why it took no more.
 void noticeOf(texteditor_fc* editor, EditNotice_fc notice) {
     if (notice == EditNotice_fc::Changed) {
+        const bool first = !editor->modified;
         editor->modified = true;
+        if (first && editor->changedcallback) editor->changedcallback(editor->callbackdata);
     } else if (editor->messages) {
         editor->control->setText("");
         editor->endedwithcr = false;

@@ -22,6 +22,8 @@ struct texteditor_fc;
 
 // Asked at the Close of a bound editor: true lets it close.
 using EditorCloseCallback_fc = bool (*)(void* data, bool modified, texteditor_fc* editor);
+// Told when a bound editor's text first differs from what it was given or last saved.
+using EditorChangedCallback_fc = void (*)(void* data);
 
 struct texteditor_fc {
     uint16_t type = 15; // CONSOLE_TYPE
@@ -37,6 +39,7 @@ struct texteditor_fc {
     bool modified = false;
     int32_t searchpos = 0;
     EditorCloseCallback_fc closecallback = nullptr;
+    EditorChangedCallback_fc changedcallback = nullptr;
     void* callbackdata = nullptr;
     bool fromfile = false; // its text is a file's bytes, written back as they are
     bool closing = false;  // its window and records are going

@@ -348,6 +348,8 @@ TEST_F(DescriptionTest, TheEditorHoldsTheDescriptionAndItsCloseGivesTheTextBack)
     EXPECT_FALSE(view->NetModified());
     Type(editor, "New. ");
     EXPECT_TRUE(view->NetModified()) << "typed text counts before it reaches the net";
+    EXPECT_EQ(platform::titleOf(view->Window->hwnd), view->Title());
+    EXPECT_TRUE(view->Title().ends_with(" *")) << view->Title();
     view->CommentShowing = true;  // as a save made while it is open leaves it
     ASSERT_TRUE(CloseEditor_fc(editor));
     EXPECT_FALSE(view->CommentShowing) << "closed by the user, it does not open with the view again";
