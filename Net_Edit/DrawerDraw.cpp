@@ -25,6 +25,7 @@
 #include "Win_Face/DevicePens.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Primitives.h"
+#include "Win_Face/RepaintMarks.h"
 
 namespace {
 
@@ -396,8 +397,26 @@ void DrawPartOutlineInWindow_vn(vnpart* part, const brush*) {
     }
 }
 
+namespace {
+// Whether a node drawn after this one covers part of it: its rows redrawn in place would
+// then paint over the node on top.
+bool underlaternode(const vnode* vnd) {
+    const vnodelist& nodes = vnd->net->nodes;
+    int32_t i = 0;
+    while (i < nodes.count && nodes.items[i] != vnd) ++i;
+    for (++i; i < nodes.count; ++i)
+        if (!nodes.items[i]->hidden && nodes.items[i]->bounds.intersects(vnd->bounds)) return true;
+    return false;
+}
+}  // namespace
+
 void RedrawPartValuesInWindow_vn(vnpart* part) {
     if (!inwindow(part)) return;
+    // A covered node is left to the next paint, which draws every node in order.
+    if (underlaternode(part->vnd)) {
+        InvalWindowRect_fc(&part->vnd->bounds, part->vnd->net->Window);
+        return;
+    }
     switch (part->Kind()) {
     case BELIEFBARS_PART:
     case BELIEFLINE_PART: redrawbarvalues(static_cast<BeliefBarsPart*>(part)); break;

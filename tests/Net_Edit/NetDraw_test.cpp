@@ -337,6 +337,41 @@ TEST_F(KindsDrawTest, LinksFromAPlaceholderIntoTheNodeItselfAndWithAName) {
               erased.end());
 }
 
+// A node partly under a node drawn after it is not redrawn in place when its values change
+// (its rows would cover the node on top): its box is left to the next paint.
+TEST_F(KindsDrawTest, ACoveredNodesNewValuesWaitForThePaint) {
+    Read(R"(// ~->[DNET-1]->~
+
+bnet overlap {
+visual V1 {defdispform = BELIEFBARS; drawingbounds = (1080, 720);};
+node Under {kind = NATURE; discrete = TRUE; states = (u0, u1); parents = (); probs = (0.4, 0.6); visual V1 {center = (200, 200);};};
+node Over {kind = NATURE; discrete = TRUE; states = (o0, o1); parents = (); probs = (0.3, 0.7); visual V1 {center = (240, 215);};};
+};
+)",
+         "overlap.dne");
+    vnode* under = V("Under");
+    vnode* over = V("Over");
+    ASSERT_TRUE(under->bounds.intersects(over->bounds));
+    ASSERT_EQ(CompileNetView_vn(view, false), nullptr);
+    drain();
+    const std::vector<DrawOp> ops = Recorded([&] { EnterFinding_bn(under->real, 0); });
+    // Where an operation starts: a fill's area, a shape's box, a line's or text's first point.
+    const auto start = [](const DrawOp& op) {
+        if (op.kind == DrawKind::Fill) return platform::Point{op.region.bounds().left, op.region.bounds().top};
+        if (!op.points.empty()) return op.points.front();
+        return platform::Point{op.box.left, op.box.top};
+    };
+    for (const DrawOp& op : ops) {
+        const platform::Point at = start(op);
+        EXPECT_TRUE(at.x >= over->bounds.left && at.y >= over->bounds.top && at.x <= over->bounds.right &&
+                    at.y <= over->bounds.bottom)
+            << "drawn at " << at.x << "," << at.y << " outside the node on top";
+    }
+    const platform::Rect pending = platform::repaintBounds(view->Window->hwnd);
+    EXPECT_TRUE(pending.left <= under->bounds.left && pending.top <= under->bounds.top &&
+                pending.right >= under->bounds.right && pending.bottom >= under->bounds.bottom);
+}
+
 TEST_F(KindsDrawTest, TheMeterErasesItsOldNeedleAndDrawsTheNewOne) {
     Read(METER, "meter.dne");
     vnode* m = V("M");
