@@ -254,15 +254,20 @@ void drawvaluerow(BeliefBarsPart* bars, const BarsGeometry& g, bool rule) {
     drawtextat(g.left + bars->sidemargin + (room - width) / 2, top + bars->valuebaseline, text.c_str());
 }
 
+// The node's label in the title, over the fill already painted.
+void drawbarstitle(BeliefBarsPart* bars, const BarsGeometry& g) {
+    SetFont_fc(bars->titlefont);
+    char buf[NODE_LABEL_BUF_LEN_vn];
+    MoveTo_fc(g.left + bars->sidemargin, g.top + bars->titlebaseline);
+    DrawTextFit_fc(VNodeLabel_vn(bars->vnd->real, bars->vnd->net, true, buf), bars->width - 2 * bars->sidemargin, 2);
+}
+
 void drawbeliefbars(BeliefBarsPart* bars) {
     const BarsGeometry g = geometryof(bars);
     const rect& box = bars->vnd->bounds;
     Restore restore;
     PaintRect_fc(&box, fillof(bars->vnd));
-    SetFont_fc(bars->titlefont);
-    char buf[NODE_LABEL_BUF_LEN_vn];
-    MoveTo_fc(g.left + bars->sidemargin, g.top + bars->titlebaseline);
-    DrawTextFit_fc(VNodeLabel_vn(bars->vnd->real, bars->vnd->net, true, buf), bars->width - 2 * bars->sidemargin, 2);
+    drawbarstitle(bars, g);
     MoveTo_fc(g.left + 1, g.rowstop);
     LineTo_fc(g.right - 1, g.rowstop);
     drawrowlabels(bars, g);
@@ -272,12 +277,16 @@ void drawbeliefbars(BeliefBarsPart* bars) {
     FrameRect_fc(&box, BlackColor_fc);
 }
 
-// The rows redrawn in place after the values changed.
+// The rows redrawn in place after the values changed, and the title, whose fill a finding
+// entered or taken away changes with the rows'.
 void redrawbarvalues(BeliefBarsPart* bars) {
     const BarsGeometry g = geometryof(bars);
     const bool line = haslinepart(bars);
     Restore restore;
     const brush* fill = fillof(bars->vnd);
+    const rect title{g.left + 1, g.top + 1, g.right - 1, g.rowstop};
+    PaintRect_fc(&title, fill);
+    drawbarstitle(bars, g);
     const int32_t bottom = g.rowstop + bars->rowsheight;
     if (bars->ordered && !line) {
         const rect labels{g.left + 1, g.rowstop + 1, g.left + bars->numberx - 1, bottom - 2};

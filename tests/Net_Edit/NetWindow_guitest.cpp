@@ -109,7 +109,8 @@ TEST(NetWindowGuiTest, AsiaDrawsItsNodesAndXorGivesBackEveryByte) {
     EXPECT_EQ(code, 0);
 }
 
-TEST(NetWindowGuiTest, AFindingRedrawsOnlyTheRowsOfTheBars) {
+// The title is redrawn with the rows: a finding changes the node's fill.
+TEST(NetWindowGuiTest, AFindingRedrawsOnlyTheTitlesAndRowsOfTheBars) {
     int code = RunTarvekWith([] {
         bnet* net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
         ASSERT_NE(net, nullptr);
@@ -131,14 +132,18 @@ TEST(NetWindowGuiTest, AFindingRedrawsOnlyTheRowsOfTheBars) {
                     const vnode* vnd = view->nodes.items[i];
                     const auto* bars = dynamic_cast<const BeliefBarsPart*>(vnd->parts.count ? vnd->parts.items[0] : nullptr);
                     if (!bars) continue;
-                    const int32_t top = vnd->bounds.top + bars->titleheight;
+                    const int32_t top = vnd->bounds.top;
                     inrows = x >= vnd->bounds.left && x < vnd->bounds.right && y >= top &&
-                             y < top + bars->rowsheight + bars->valueheight;
+                             y < top + bars->titleheight + bars->rowsheight + bars->valueheight;
                 }
                 ++(inrows ? changedInRows : changedElsewhere);
             }
         EXPECT_GT(changedInRows, 0);
         EXPECT_EQ(changedElsewhere, 0);
+        // The finding's node took its new fill across the whole title.
+        const vnode* smoking = VNodeInView_vn(FindNodeNamed_bn("smoking", net), view);
+        const QPoint titleend(smoking->bounds.right - 3, smoking->bounds.top + 3);
+        EXPECT_NE(before.pixel(titleend), after.pixel(titleend));
     });
     EXPECT_EQ(code, 0);
 }
