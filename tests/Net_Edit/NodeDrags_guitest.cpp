@@ -49,6 +49,18 @@ void closeUnasked(vnet* view) {
     view->savedstamp = view->curstamp;
 }
 
+// Gamma -> Beta -> Alpha, off the grid.
+struct Chain {
+    vnode *alpha, *beta, *gamma;
+};
+Chain PlaceChain(vnet* view) {
+    view->usegrid = false;
+    Chain chain{PlaceNode(view, "Alpha", 100, 80), PlaceNode(view, "Beta", 260, 200), PlaceNode(view, "Gamma", 120, 300)};
+    AddParent_bn(chain.alpha->RealNode(), chain.beta->RealNode());
+    AddParent_bn(chain.beta->RealNode(), chain.gamma->RealNode());
+    return chain;
+}
+
 // Moves made by the program, not by a drag, each as its command runs it (the selection
 // marks down first, back at the next paint): each leaves no trace of the node's old frame,
 // of its mark or of its links. A node alone shows a leftover best: no link's repaint
@@ -57,13 +69,9 @@ void movesLeaveWhatARepaintDraws() {
     vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
-    view->usegrid = false;
-    vnode* a = PlaceNode(view, "Alpha", 100, 80);
-    vnode* b = PlaceNode(view, "Beta", 260, 200);
-    vnode* c = PlaceNode(view, "Gamma", 120, 300);
+    const Chain chain = PlaceChain(view);
+    vnode *a = chain.alpha, *b = chain.beta;
     vnode* alone = PlaceNode(view, "Delta", 400, 100);
-    AddParent_bn(a->RealNode(), b->RealNode());
-    AddParent_bn(b->RealNode(), c->RealNode());
     Settle();
     // Selected while the marks show: each change draws or removes its marks at once.
     auto select = [view](std::initializer_list<vnode*> nodes) {
@@ -134,12 +142,8 @@ void dragFeedbackLeavesNoTrace() {
     vnet* view = NewNetWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window, nullptr);
-    view->usegrid = false;
-    vnode* a = PlaceNode(view, "Alpha", 100, 80);
-    vnode* b = PlaceNode(view, "Beta", 260, 200);
-    vnode* c = PlaceNode(view, "Gamma", 120, 300);
-    AddParent_bn(a->RealNode(), b->RealNode());
-    AddParent_bn(b->RealNode(), c->RealNode());
+    const Chain chain = PlaceChain(view);
+    vnode *a = chain.alpha, *c = chain.gamma;
     Settle();
     QWidget* canvas = qt::surfaceOf(view->Window->hwnd)->widget();
     ASSERT_NE(canvas, nullptr);
