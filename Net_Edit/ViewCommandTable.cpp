@@ -196,10 +196,18 @@ bool stylecommand(vnet* view, int32_t c) {
     }
 }
 
-// Commands the program does not provide: they say so and set the user-abort state.
+// Commands the program does not provide, and two the menu offers that no operation
+// carries yet: they say so and set the user-abort state.
 bool missingcommand(int32_t c) {
+    if (c != 410 && c != 3400 && !UnprovidedViewCommand_vn(c)) return false;
+    NotYetAvailable_fc();
+    return true;
+}
+
+}  // namespace
+
+bool UnprovidedViewCommand_vn(int32_t c) {
     switch (c) {
-        case 410:
         case 1051:
         case 1052:
         case 1054:
@@ -209,13 +217,10 @@ bool missingcommand(int32_t c) {
         case 1901:
         case 1902:
         case 1903:
-        case 1904:
-        case 3400: NotYetAvailable_fc(); return true;
+        case 1904: return true;
         default: return false;
     }
 }
-
-}  // namespace
 
 bool RunViewCommand_vn(vnet* view, event_fc* ev) {
     const int32_t c = ev->kind;

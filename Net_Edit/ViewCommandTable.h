@@ -10,6 +10,9 @@ struct bnet;
 struct event_fc;
 struct vnet;
 
+// The commands the program does not provide: menus keep them disabled, and reached by
+// number they say so.
+bool UnprovidedViewCommand_vn(int32_t c);
 // Runs the command of the event on the view (the edit tools aside); false when it is none
 // of the view's.
 bool RunViewCommand_vn(vnet* view, event_fc* ev);

@@ -127,6 +127,7 @@ int32_t netchecked(int32_t c, const bnet* net) {
 
 // Enabled rule of a row of the view (true or false), or -1 when the command is none.
 int32_t viewenabled(int32_t c, const vnet* view) {
+    if (UnprovidedViewCommand_vn(c)) return 0;
     switch (c) {
         case CLOSE_CMD_vn:
         case SAVE_CMD_vn:
@@ -218,16 +219,6 @@ int32_t viewenabled(int32_t c, const vnet* view) {
         case 1032:
         case 1034:
         case 1036:
-        case 1051:
-        case 1052:
-        case 1054:
-        case 1101:
-        case 1105:
-        case 1152:
-        case 1901:
-        case 1902:
-        case 1903:
-        case 1904:
         case 1470:
         case 1480: return 0;
         default: break;
