@@ -36,8 +36,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -192,18 +190,8 @@ TEST(NetWindowGuiTest, AlarmSavedWithItsPlacesShowsItsBeliefBars) {
     QFile saved(copy);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     ASSERT_TRUE(saved.readAll().contains("center = ")) << "the copy keeps the places of its layout";
-    const QString shot = dir.filePath("alarm.png");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVEK_SHOT", shot);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", TARVEK_PROGRAM, copy});
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    QImage image(shot);
-    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    const QImage image = ShotOfRunOnScreen(xvfb, TARVEK_PROGRAM, {copy}, "TARVEK_SHOT", dir);
+    ASSERT_FALSE(image.isNull());
     image.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-alarm.png"));
     EXPECT_GE(image.width(), 640);
     EXPECT_GE(image.height(), 480);

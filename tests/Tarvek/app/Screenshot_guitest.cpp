@@ -25,8 +25,6 @@
 #include <QWindow>
 #include <QColor>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
@@ -50,20 +48,8 @@ TEST(ScreenshotGuiTest, TheFrameWithItsMenuBarIsOnScreen) {
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString shot = dir.filePath("frame.png");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVEK_SHOT", shot);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", TARVEK_PROGRAM, TARVEK_NETS_DIR "/asia.dne"});
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-
-    QImage image(shot);
-    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    const QImage image = ShotOfRunOnScreen(xvfb, TARVEK_PROGRAM, {TARVEK_NETS_DIR "/asia.dne"}, "TARVEK_SHOT", dir);
+    ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 640);
     EXPECT_GE(image.height(), 480);
     EXPECT_GE(coloursIn(image, QRect(0, 0, image.width(), 18)), 3) << "the menu bar's texts";
@@ -88,18 +74,8 @@ TEST(ScreenshotGuiTest, AsiaAsBeliefBarsInItsNetWindow) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(text.toUtf8());
     out.close();
-    QString shot = dir.filePath("asia.png");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVEK_SHOT", shot);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", TARVEK_PROGRAM, copy});
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    QImage image(shot);
-    ASSERT_FALSE(image.isNull()) << "no screenshot written";
+    const QImage image = ShotOfRunOnScreen(xvfb, TARVEK_PROGRAM, {copy}, "TARVEK_SHOT", dir);
+    ASSERT_FALSE(image.isNull());
     image.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-asia.png"));
     EXPECT_GE(image.width(), 640);
     EXPECT_GE(image.height(), 480);
