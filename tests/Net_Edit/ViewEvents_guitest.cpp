@@ -29,6 +29,7 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
+#include "support/ProgramRun.h"
 #include "support/WhenStarted.h"
 #include "support/qt/ProgramSteps.h"
 
@@ -118,16 +119,7 @@ void scriptedediting(bool* done) {
 TEST(ViewEventsGuiTest, InProcessScriptedEditing) {
     const char* out = std::getenv("TARVEK_EDIT_SHOT");
     if (!out) GTEST_SKIP() << "run on a virtual X server by TheScriptedEditingRunOnScreen";
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
     bool done = false;
-    WhenProgramStarted([&done] { scriptedediting(&done); });
     const QString path = QString::fromLocal8Bit(out);
     int exposedticks = 0, ticks = 0;
     QTimer grab;
@@ -151,11 +143,12 @@ TEST(ViewEventsGuiTest, InProcessScriptedEditing) {
             if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
         platform::requestQuit(0);
     });
-    grab.start(200);
-    EXPECT_EQ(TarvekMain(), 0);
+    EXPECT_EQ(RunTarvekStartingWith([&] {
+                  grab.start(200);
+                  scriptedediting(&done);
+              }),
+              0);
     EXPECT_TRUE(done);
-    SetDisplay_fc(nullptr);
-    platform::stopPlatform();
 }
 
 TEST(ViewEventsGuiTest, TheScriptedEditingRunOnScreen) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 #include "Basic/EnvironRecord.h"
 #include "Face/Display.h"
@@ -20,7 +21,9 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/WhenStarted.h"
 
-inline int RunTarvekWith(std::function<void()> act) {
+// The program run with `started` called once the environment is fully started; gives the
+// program's exit code.
+inline int RunTarvekStartingWith(std::function<void()> started) {
     static char name[] = "Tarvek";
     static char* argv[] = {name, nullptr};
     int argc = 1;
@@ -29,15 +32,19 @@ inline int RunTarvekWith(std::function<void()> act) {
     WinDisplay_fc display;
     SetDisplay_fc(&display);
     RegisterViewModel_vn();
-    WhenProgramStarted([act] {
+    WhenProgramStarted(std::move(started));
+    int code = TarvekMain();
+    SetDisplay_fc(nullptr);
+    platform::stopPlatform();
+    return code;
+}
+
+inline int RunTarvekWith(std::function<void()> act) {
+    return RunTarvekStartingWith([act] {
         act();
         UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
         platform::requestQuit(0);
     });
-    int code = TarvekMain();
-    SetDisplay_fc(nullptr);
-    platform::stopPlatform();
-    return code;
 }
