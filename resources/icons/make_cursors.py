@@ -4,8 +4,7 @@
 shows on any background. Writes cursorNN.png for the cursor numbers the tool modes use.
 Run from this folder; only the standard library is used."""
 import math
-import struct
-import zlib
+from pngfile import png
 
 N = 32
 HOT = 7
@@ -143,15 +142,6 @@ CURSORS = {
     32: delay,
 }
 
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 for number, sign in CURSORS.items():

@@ -3,8 +3,7 @@
 tools110.png ... tools170.png, each image a cell of its strip, left to right.
 Run from this folder; only the standard library is used."""
 import math
-import struct
-import zlib
+from pngfile import png
 
 N = 16
 CLEAR = (0, 0, 0, 0)
@@ -223,13 +222,6 @@ STRIPS = {
     170: [tile, blank, cascade, report, question, blank, blank, blank],
 }
 
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in rows)
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 for number, drawers in STRIPS.items():
