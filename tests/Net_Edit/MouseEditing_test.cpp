@@ -41,12 +41,7 @@ class MouseTest : public NetWindowFixture {
     void SetUp() override {
         NetWindowFixture::SetUp();
         InitKeyTable_fc();
-        event_fc ev;
-        ClearEvent_fc(&ev);
-        ev.kind = 201;
-        DoUserCommand_fc(&ev);
-        drain();
-        view = static_cast<vnet*>(CurrentDocument_fc);
+        view = NewNetWindow();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->Window, nullptr);
         view->usegrid = false;

@@ -13,8 +13,12 @@
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
+#include "Tarvek/app/AppMain.h"
+#include "Tarvek/app/CommandRunner.h"
 #include "Tarvek/app/Documents.h"
 #include "Tarvek/app/FrameProc.h"
+#include "Win_Face/Dialogs.h"
+#include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
@@ -62,6 +66,27 @@ class NetWindowFixture : public StartedEnvFixture {
     void drain() {
         platform::Message m;
         while (platform::peekQueue(m, {}, platform::Msg::Created, platform::Msg::Call, true)) platform::deliver(m);
+    }
+    // Command 201, as the menu gives it: the new view, which becomes the current document.
+    vnet* NewNetWindow() {
+        event_fc ev;
+        ClearEvent_fc(&ev);
+        ev.kind = 201;
+        DoUserCommand_fc(&ev);
+        drain();
+        return static_cast<vnet*>(CurrentDocument_fc);
+    }
+    // The program's resources and its dialogs, whose events reach the program's commands;
+    // taken down by StopProgramDialogs.
+    void StartProgramDialogs() {
+        ASSERT_TRUE(UseProgramResources_fc());
+        SetDialogHooks_fc(DoUserCommand_fc, ChildWndProc_fc);
+        InitDialogs_fc(true, 0);
+        InitDialogs_fc(true, 2);
+    }
+    void StopProgramDialogs() {
+        InitDialogs_fc(false, 2);
+        SetDialogHooks_fc(nullptr, nullptr);
     }
     // A net file with the text's node and visual blocks, read with its windows.
     bnet* ReadWithWindows(const std::string& text, const char* name = "drawers.dne") {

@@ -25,15 +25,6 @@ namespace {
 
 class NetWindowTest : public NetWindowFixture {
   protected:
-    // Command 201, as the menu gives it: the new view becomes the current document.
-    vnet* NewNetWindow() {
-        event_fc ev;
-        ClearEvent_fc(&ev);
-        ev.kind = 201;
-        DoUserCommand_fc(&ev);
-        drain();
-        return static_cast<vnet*>(CurrentDocument_fc);
-    }
     // The window's client becomes width x height pixels.
     void SizeClient(vnet* view, int32_t width, int32_t height) {
         const windowmetrics_fc& m = WindowMetrics__fc;

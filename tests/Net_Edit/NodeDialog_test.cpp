@@ -41,10 +41,7 @@ class NodeDialogTest : public NetWindowFixture {
   protected:
     void SetUp() override {
         NetWindowFixture::SetUp();
-        ASSERT_TRUE(UseProgramResources_fc());
-        SetDialogHooks_fc(DoUserCommand_fc, ChildWndProc_fc);
-        InitDialogs_fc(true, 0);
-        InitDialogs_fc(true, 2);
+        StartProgramDialogs();
         net = ReadNetWithWindows_fc(TARVEK_NETS_DIR "/asia.dne");
         ASSERT_NE(net, nullptr);
         view = net->visnet->items[0];
@@ -54,8 +51,7 @@ class NodeDialogTest : public NetWindowFixture {
     void TearDown() override {
         if (view)
             while (view->numdialogs > 0) CloseNodeDialog_vn(static_cast<bnddialog*>(view->dialogs[0]), false);
-        InitDialogs_fc(false, 2);
-        SetDialogHooks_fc(nullptr, nullptr);
+        StopProgramDialogs();
         NetWindowFixture::TearDown();
         platform::useResources(platform::Resources{});
     }

@@ -42,10 +42,7 @@ class ProbEditWindowTest : public NetWindowFixture {
   protected:
     void SetUp() override {
         NetWindowFixture::SetUp();
-        ASSERT_TRUE(UseProgramResources_fc());
-        SetDialogHooks_fc(DoUserCommand_fc, ChildWndProc_fc);
-        InitDialogs_fc(true, 0);
-        InitDialogs_fc(true, 2);
+        StartProgramDialogs();
         ShowMessages(true);
         InitKeyTable_fc();
     }
@@ -55,8 +52,7 @@ class ProbEditWindowTest : public NetWindowFixture {
             for (int32_t v = 0; net->visnet && v < net->visnet->count; ++v)
                 while (net->visnet->items[v]->numdialogs > 0)
                     CloseProbEdit_vn(static_cast<ProbEdit*>(net->visnet->items[v]->dialogs[0]), false);
-        InitDialogs_fc(false, 2);
-        SetDialogHooks_fc(nullptr, nullptr);
+        StopProgramDialogs();
         NetWindowFixture::TearDown();
         useResources(Resources{});
     }

@@ -45,14 +45,6 @@ class ViewEventsTest : public NetWindowFixture {
         ResetEditModes_vn();
         NetWindowFixture::TearDown();
     }
-    vnet* NewNetWindow() {
-        event_fc ev;
-        ClearEvent_fc(&ev);
-        ev.kind = 201;
-        DoUserCommand_fc(&ev);
-        drain();
-        return static_cast<vnet*>(CurrentDocument_fc);
-    }
     // A view with nodes a, b, c and the link a -> b.
     vnet* SmallView() {
         vnet* view = NewNetWindow();
