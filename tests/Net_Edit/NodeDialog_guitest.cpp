@@ -27,6 +27,7 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/qt/PumpRounds.h"
 #include "support/ProgramRun.h"
 
 #include <QApplication>
@@ -43,15 +44,6 @@ using namespace platform;
 
 namespace {
 
-// Lets the program pump as its main loop does (the active dialog's keys included).
-void settle() {
-    for (int round = 0; round < 5; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Message m;
-        while (peekQueue(m, {}, Msg::Created, Msg::Call, false)) PumpMessage_fc();
-        while (firstDirtyWindow()) pumpOne(tickCount());
-    }
-}
 
 
 QDialog* shownDialog() {
@@ -81,13 +73,13 @@ TEST(NodeDialogGuiTest, TheDialogOfANodeWithStatesAndAnEquation) {
         auto* dlg = static_cast<bnddialog*>(FindViewDialog_vn(view, node, BNDDIALOG_TYPE));
         ASSERT_NE(dlg, nullptr);
         const WindowId hwnd = static_cast<dialog_fc*>(dlg->dialog)->hwnd;
-        for (int i = 0; i < 20 && ActiveDialog_fc != dlg->dialog; ++i) settle();
+        for (int i = 0; i < 20 && ActiveDialog_fc != dlg->dialog; ++i) PumpRounds();
         ASSERT_EQ(ActiveDialog_fc, dlg->dialog);
         // An equation typed into the long field, completed to the NoisyMax template.
         ChooseDialogField_vn(dlg, EQUATION_FIELD_vn);
         ShowNodeDialogField_vn(dlg);
         setControlText(platform::item(hwnd, FIELD_ITEM_vn), "P (tuberculos_or_cancer | tuberculosis, lung_cancer) = NoisyMax");
-        settle();
+        PumpRounds();
         EXPECT_GT(controlText(platform::item(hwnd, FIELD_ITEM_vn)).size(), 70u) << "the template";
         QDialog* shown = shownDialog();
         ASSERT_NE(shown, nullptr);
@@ -102,17 +94,17 @@ TEST(NodeDialogGuiTest, TheDialogOfANodeWithStatesAndAnEquation) {
         // The equation is thrown away (Load); then Enter in the name field is OK: the name is
         // applied and the dialog closes.
         clickItem(hwnd, LOAD_ITEM_vn);
-        settle();
+        PumpRounds();
         SetOSItemCaret_fc(NAME_ITEM_vn, 0, static_cast<dialog_fc*>(dlg->dialog));
-        settle();
+        PumpRounds();
         setControlText(platform::item(hwnd, NAME_ITEM_vn), "either");
-        settle();
+        PumpRounds();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier), up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(focused, &down);
         QApplication::sendEvent(focused, &up);
-        settle();
+        PumpRounds();
         EXPECT_EQ(view->numdialogs, 0);
         EXPECT_STREQ(node->var.name, "either");
         FreeProgramNets_fc();  // changed, and not to be saved

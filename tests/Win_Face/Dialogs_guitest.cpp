@@ -24,6 +24,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Popups.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/qt/PumpRounds.h"
 #include "support/InnerShotRun.h"
 
 #include <QApplication>
@@ -58,16 +59,6 @@ int32_t keepEvent(event_fc* ev) {
     return 1;
 }
 
-// Lets Qt deliver what is waiting, then runs our pump on every message that came of it and
-// on the repaints due.
-void settle() {
-    for (int round = 0; round < 5; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Message m;
-        while (peekQueue(m, {}, Msg::Created, Msg::Call, false)) PumpMessage_fc();
-        while (firstDirtyWindow()) pumpOne(tickCount());
-    }
-}
 
 void press(int qtKey, const QString& text = {}) {
     QWidget* target = QApplication::focusWidget();
@@ -76,7 +67,7 @@ void press(int qtKey, const QString& text = {}) {
     QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
     QApplication::sendEvent(target, &down);
     QApplication::sendEvent(target, &up);
-    settle();
+    PumpRounds();
 }
 
 class DialogsGuiTest : public ::testing::Test {
@@ -125,7 +116,7 @@ TEST_F(DialogsGuiTest, TabEnterAndEscInATemplateDialog) {
     MakeOSPopupItem_fc(d, 540, 0, "Nature\nDecision", 1);
     MakeOSPopupItem_fc(d, 541, 0, "Discrete\nContinuous", 1);
     ShowDialog_fc(d);
-    settle();
+    PumpRounds();
     ASSERT_EQ(ActiveDialog_fc, d) << "the dialog shown is the active one";
     // Its popups are drawn by the face on the dialog's surface, under their controls.
     QDialog* shown = nullptr;
@@ -140,7 +131,7 @@ TEST_F(DialogsGuiTest, TabEnterAndEscInATemplateDialog) {
         for (int x = box.left; x < box.right; ++x) colours.insert(picture.pixel(x, y));
     EXPECT_GE(colours.size(), 3) << "the popup's box, text and arrow";
     SetOSItemCaret_fc(530, 0, d);
-    settle();
+    PumpRounds();
 
     // Typing reaches the edit through its widget, and its change reaches the dialog's owner.
     press(Qt::Key_A, "a");
