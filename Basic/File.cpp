@@ -130,7 +130,7 @@ bool hasergolayout(const char* text) {
 
 // Gives back the channel's stream, which the channel record no longer closes.
 FILE* detachstream(inchanrec_sy* chan) {
-    FILE* file = chan->file;
+    FILE* file = inchanstream_sy(chan);
     chan->file = nullptr;
     closeinchan_sy(&chan);
     return file;

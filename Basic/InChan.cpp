@@ -54,6 +54,7 @@ inchanrec_sy* newchannel(int32_t srckind) {
 }
 
 void freechannel(inchanrec_sy* chan) {
+    freemem_ut(chan->buf);
     freemem_ut(chan->linestarts);
     freemem_ut(chan->name);
     freemem_ut(chan);
@@ -101,8 +102,103 @@ bool openfile(inchanrec_sy* chan, const char* path, const char* mode) {
     return true;
 }
 
+// ---- Read-ahead of a file channel ----
+// An empty buffer means the stream stands at the reading position itself; otherwise the
+// reading position is bufstart + bufpos and the stream stands at the buffer's end. Whoever
+// takes the stream for its own use empties the buffer first (inchanstream_sy).
+
+// Large enough that calls into the C library vanish from a read's cost, small enough for
+// the many channels that read only a file's first bytes.
+constexpr size_t READ_AHEAD = 64 * 1024;
+
+int64_t streamposn(FILE* file) {
+    const off_t here = ftello(file);
+    return here < 0 ? 0 : here;
+}
+
+// Reads the next block once the buffer is used up; false at the end of input or on a read
+// error (the stream's error flag tells which). The last byte read stays in front, so that
+// putting it back after a refill needs no seek.
+bool refill(inchanrec_sy* chan) {
+    if (chan->bufended) return false;
+    if (!chan->buf) {
+        chan->buf = static_cast<char*>(newmem_ut(READ_AHEAD));
+        chan->bufcap = READ_AHEAD;
+    }
+    size_t keep = 0;
+    if (chan->buflen == 0) {
+        chan->bufstart = streamposn(chan->file);
+    } else {
+        keep = 1;
+        chan->buf[0] = chan->buf[chan->bufpos - 1];
+        chan->bufstart += static_cast<int64_t>(chan->bufpos - keep);
+    }
+    const size_t want = chan->bufcap - keep;
+    const size_t got = std::fread(chan->buf + keep, 1, want, chan->file);
+    chan->bufpos = keep;
+    chan->buflen = keep + got;
+    chan->bufended = got < want;
+    return got > 0;
+}
+
+void dropreadahead(inchanrec_sy* chan) {
+    chan->buflen = chan->bufpos = 0;
+    chan->bufended = chan->bufaltered = false;
+}
+
+// Moves the reading position; within the buffer no seek is needed. False (errno set by the
+// stream) when the stream refuses the position.
+bool seekfile(inchanrec_sy* chan, int64_t posn) {
+    const int64_t end = chan->bufstart + static_cast<int64_t>(chan->buflen);
+    if (chan->buflen > 0 && !chan->bufaltered && posn >= chan->bufstart && posn <= end) {
+        chan->bufpos = static_cast<size_t>(posn - chan->bufstart);
+        return true;
+    }
+    if (fseeko(chan->file, posn, SEEK_SET) != 0) return false;
+    dropreadahead(chan);
+    return true;
+}
+
+int getfilebyte(inchanrec_sy* chan) {
+    if (chan->bufpos == chan->buflen && !refill(chan)) return -1;
+    return static_cast<unsigned char>(chan->buf[chan->bufpos++]);
+}
+
+int peekfilebyte(inchanrec_sy* chan) {
+    if (chan->bufpos == chan->buflen && !refill(chan)) return -1;
+    return static_cast<unsigned char>(chan->buf[chan->bufpos]);
+}
+
+// Puts c back in front of the reading position, as the stream's own put-back would: the
+// next read gives c even where the file holds another byte.
+void ungetfilebyte(inchanrec_sy* chan, int c) {
+    if (chan->bufpos == 0) {
+        const int64_t here = chan->buflen > 0 ? chan->bufstart : streamposn(chan->file);
+        if (here <= 0 || !seekfile(chan, here - 1) || !refill(chan)) return;
+        chan->bufpos = 1;
+    }
+    char& slot = chan->buf[--chan->bufpos];
+    if (static_cast<unsigned char>(slot) != c) {
+        slot = static_cast<char>(c);
+        chan->bufaltered = true;
+    }
+}
+
+int32_t readfileblock(inchanrec_sy* chan, char* buf, int32_t n) {
+    int32_t count = 0;
+    while (count < n) {
+        if (chan->bufpos == chan->buflen && !refill(chan)) break;
+        const size_t take = std::min(static_cast<size_t>(n - count), chan->buflen - chan->bufpos);
+        std::memcpy(buf + count, chan->buf + chan->bufpos, take);
+        chan->bufpos += take;
+        count += static_cast<int32_t>(take);
+    }
+    return count;
+}
+
 inposn_sy channelposn(const inchanrec_sy* chan) {
-    if (chan->srckind == FROM_FILE) return ftello(chan->file);
+    if (chan->srckind == FROM_FILE)
+        return chan->buflen > 0 ? chan->bufstart + static_cast<int64_t>(chan->bufpos) : ftello(chan->file);
     return chan->cursor - chan->start;
 }
 
@@ -280,8 +376,8 @@ int textsource_sy::get() {
     if (scan) return *scancur_sy ? static_cast<unsigned char>(*scancur_sy++) : -1;
     inchanrec_sy* chan = inchan_sy;
     if (chan->srckind == FROM_FILE) {
-        int c = getc(chan->file);
-        return c == EOF ? -1 : c;
+        if (chan->bufpos < chan->buflen) return static_cast<unsigned char>(chan->buf[chan->bufpos++]);
+        return getfilebyte(chan);
     }
     return *chan->cursor ? static_cast<unsigned char>(*chan->cursor++) : -1;
 }
@@ -290,10 +386,8 @@ int textsource_sy::peek() {
     if (scan) return *scancur_sy ? static_cast<unsigned char>(*scancur_sy) : -1;
     inchanrec_sy* chan = inchan_sy;
     if (chan->srckind == FROM_FILE) {
-        int c = getc(chan->file);
-        if (c == EOF) return -1;
-        ungetc(c, chan->file);
-        return c;
+        if (chan->bufpos < chan->buflen) return static_cast<unsigned char>(chan->buf[chan->bufpos]);
+        return peekfilebyte(chan);
     }
     return *chan->cursor ? static_cast<unsigned char>(*chan->cursor) : -1;
 }
@@ -306,7 +400,7 @@ void textsource_sy::unget(int c) {
     }
     inchanrec_sy* chan = inchan_sy;
     if (chan->srckind == FROM_FILE) {
-        if (ungetc(c, chan->file) == EOF) fseeko(chan->file, -1, SEEK_CUR);
+        ungetfilebyte(chan, c);
     } else if (chan->cursor > chan->start) {
         --chan->cursor;
     }
@@ -430,8 +524,8 @@ int closeinchan_sy(inchanrec_sy** holder, const char** cursor) {
     if (chan->srckind == FROM_STRING && cursor) *cursor = chan->cursor;
     if (chan->srckind == FROM_FILE && chan->file) {
         // Leaves a borrowed descriptor's offset just after what was read, not after the
-        // stream's read-ahead.
-        if (chan->borrowed) std::fflush(chan->file);
+        // read-ahead.
+        if (chan->borrowed) std::fflush(inchanstream_sy(chan));
         result = std::fclose(chan->file);
     }
     if (inchan_sy == chan) inchan_sy = nullptr;
@@ -445,6 +539,15 @@ int64_t inchanlength_sy(inchanrec_sy* chan) {
     if (chan->srckind == FROM_STRING && chan->length < 0)
         chan->length = static_cast<int64_t>(std::strlen(chan->start));
     return chan->length;
+}
+
+FILE* inchanstream_sy(inchanrec_sy* chan) {
+    if (!chan || chan->srckind != FROM_FILE || !chan->file) return nullptr;
+    if (chan->buflen > 0) {
+        fseeko(chan->file, chan->bufstart + static_cast<int64_t>(chan->bufpos), SEEK_SET);
+        dropreadahead(chan);
+    }
+    return chan->file;
 }
 
 double inchanfraction_sy(inchanrec_sy* chan) {
@@ -482,7 +585,7 @@ bool setinposn_sy(const inposn_sy* posn) {
         chan->cursor = chan->start + *posn;
         return true;
     }
-    if (fseeko(chan->file, *posn, SEEK_SET) == 0) return true;
+    if (seekfile(chan, *posn)) return true;
     int cause = errno;
     if (cause == EINVAL) internalerror_sy(-725, "setposn past file limits");
     showerror_sy(-1140, "file problem %d", cause);
@@ -541,11 +644,9 @@ int nextcharorline_sy() {
     return c == '\r' ? '\n' : c;
 }
 
-// Looks ahead rather than trusting the end-of-file flag alone, which a stream raises only
-// after a read has failed.
+// Looks ahead: the stream's end-of-file flag tells only that the read-ahead reached the end.
 bool atinend_sy() {
     if (!inchanreadable_sy()) return true;
-    if (inchan_sy->srckind == FROM_FILE && std::feof(inchan_sy->file)) return true;
     textsource_sy src{false};
     return src.atend();
 }
@@ -557,7 +658,7 @@ int32_t readblock_sy(char* buf, int32_t n) {
     inchanrec_sy* chan = inchan_sy;
     int32_t count = 0;
     if (chan->srckind == FROM_FILE) {
-        count = static_cast<int32_t>(std::fread(buf, 1, static_cast<size_t>(n), chan->file));
+        count = readfileblock(chan, buf, n);
         if (count < n && std::ferror(chan->file)) {
             showerror_sy(-2080, "couldn't read from file %s", chan->name);
             count = 0;

@@ -31,6 +31,16 @@ struct inchanrec_sy {
     int64_t* linestarts;  // offsets at which lines begin, built on demand
     size_t numlinestarts;
     size_t linestartcap;
+    // FROM_FILE: the bytes read ahead of the reading position, in blocks, so that a
+    // character costs no call into the C library. buf[0] starts at stream offset
+    // `bufstart`; the stream itself stands at bufstart + buflen.
+    char* buf;
+    size_t bufcap;
+    size_t buflen;
+    size_t bufpos;      // the next byte to read
+    int64_t bufstart;
+    bool bufended;      // the stream had no more to give after buflen
+    bool bufaltered;    // a character put back differs from the file's, so the buffer is no copy of it
 };
 
 // The current channel; NULL when none.
@@ -75,6 +85,9 @@ inchanrec_sy* reopeninchan_sy(int filenumber, const char* name, const char* mode
 // failure; the record is freed either way.
 int closeinchan_sy(inchanrec_sy** chan, const char** cursor = nullptr);
 int64_t inchanlength_sy(inchanrec_sy* chan);
+// A file channel's stream, moved to the channel's reading position (what was read ahead
+// is given up), for callers that go on with the stream itself; NULL for other channels.
+FILE* inchanstream_sy(inchanrec_sy* chan);
 // Fraction already read, for progress displays; -1 when it cannot be told.
 double inchanfraction_sy(inchanrec_sy* chan);
 

@@ -133,7 +133,7 @@ bool openforappend(casewrite& w, const bndlist& nodes) {
     if (!chan) return false;
     int32_t idcolumn = -1, countcolumn = -1;
     ReadCaseFileHeader_bn(chan, w.net, &w.columns, &idcolumn, &countcolumn, DONT_ADD_NEW, nullptr);
-    w.file = chan->file;
+    w.file = inchanstream_sy(chan);
     if (w.columns.count == 0) {
         w.columns.freearray();
         return true;

@@ -148,7 +148,7 @@ FILE* OpenCaseFileForWriting_bn(filespec* fs, const bndlist& nodes, bool withid,
     const char* path = fs->name ? fs->name : "";
     FILE* file = nullptr;
     if (fs->chan && fs->chan->file) {
-        file = fs->chan->file;
+        file = inchanstream_sy(fs->chan);
     } else if (fs->filenum >= 0) {
         const int copy = dup(fs->filenum);
         file = copy >= 0 ? fdopen(copy, "w") : nullptr;

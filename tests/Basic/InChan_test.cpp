@@ -254,6 +254,79 @@ TEST_F(InChanTest, RestoredPositionsReadOnIdentically) {
     }
 }
 
+// A file several read-ahead blocks long, of every byte value: random raw reads, peeks,
+// put-backs, block reads and jumps back and forth across block ends give the file's bytes
+// at the positions told.
+TEST_F(InChanTest, RawFileReadingMatchesTheFileAcrossBlockEnds) {
+    std::mt19937 rng(62);
+    std::string text(300000, '\0');
+    for (char& c : text) c = static_cast<char>(rng());
+    ASSERT_NE(OpenFileWith(text), nullptr);
+    const auto at = [&](inposn_sy posn) { return static_cast<unsigned char>(text[static_cast<size_t>(posn)]); };
+    inposn_sy posn = 0;
+    for (int step = 0; step < 200000 && posn < static_cast<inposn_sy>(text.size()); ++step) {
+        ASSERT_EQ(getinposn_sy(nullptr), posn);
+        switch (rng() % 8) {
+            case 0: {
+                inposn_sy to = static_cast<inposn_sy>(rng() % text.size());
+                ASSERT_TRUE(setinposn_sy(&to));
+                posn = to;
+                break;
+            }
+            case 1: {
+                char block[5000];
+                const int32_t n = static_cast<int32_t>(rng() % 4999);
+                const int32_t got = readblock_sy(block, n);
+                const int32_t expected = std::min<int32_t>(n, static_cast<int32_t>(text.size() - posn));
+                ASSERT_EQ(got, expected);
+                ASSERT_EQ(std::string(block, got), text.substr(static_cast<size_t>(posn), got));
+                posn += got;
+                break;
+            }
+            case 2:
+                ASSERT_EQ(peekchar_sy(), at(posn));
+                break;
+            case 3:
+                if (posn > 0) {
+                    ungetchar_sy(at(posn - 1));
+                    --posn;
+                }
+                break;
+            default:
+                ASSERT_EQ(peekchar_sy(), at(posn));
+                advancechar_sy();
+                ++posn;
+        }
+    }
+    closeinchan_sy(&inchan_sy);
+}
+
+// A character put back where the file holds another reads as put back, as the stream's own
+// put-back would, until a jump reads the file again; a caller that takes the stream finds
+// it at the reading position, and the channel reads on from where that caller left it.
+TEST_F(InChanTest, PutBackAndHandedOverStreamKeepTheReadingPosition) {
+    std::string text(100000, 'a');
+    text[70000] = 'b';
+    ASSERT_NE(OpenFileWith(text), nullptr);
+    inposn_sy to = 70000;
+    ASSERT_TRUE(setinposn_sy(&to));
+    EXPECT_EQ(nextchar_sy(), 'b');
+    ungetchar_sy('z');
+    EXPECT_EQ(getinposn_sy(nullptr), 70000);
+    EXPECT_EQ(peekchar_sy(), 'z');
+    ASSERT_TRUE(setinposn_sy(&to));
+    EXPECT_EQ(peekchar_sy(), 'b');
+    advancechar_sy();
+    FILE* stream = inchanstream_sy(inchan_sy);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ftello(stream), 70001);
+    ASSERT_EQ(fseeko(stream, 69999, SEEK_SET), 0);
+    EXPECT_EQ(getinposn_sy(nullptr), 69999);
+    EXPECT_EQ(nextchar_sy(), 'a');
+    EXPECT_EQ(nextchar_sy(), 'b');
+    closeinchan_sy(&inchan_sy);
+}
+
 TEST_F(InChanTest, PositionsOutsideTheTextAreRefused) {
     openinchan_sy("abc", nullptr, FROM_STRING);
     ExpectInternalErrors(2);
