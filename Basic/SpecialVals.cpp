@@ -4,7 +4,9 @@
 
 #include "Basic/SpecialVals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -72,6 +74,20 @@ int roundtoint_ut(double x) {
     return static_cast<int>(std::floor(x + 0.5));
 }
 
+namespace {
+// After a mantissa: the end of an exponent that has digits, else p itself.
+bool isnonzerodigit(char c) { return c >= '1' && c <= '9'; }
+
+const char* skipexponent(const char* p) {
+    if (*p != 'e' && *p != 'E') return p;
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (!isdigitc(*q)) return p;
+    while (isdigitc(*q)) ++q;
+    return q;
+}
+}  // namespace
+
 double strtodbl_ut(const char* text, char** end, int /*base*/) {
     // Only the decimal forms: [sign] digits [. digits] [e [sign] digits], with at least one
     // digit in the mantissa. strtod would also take hexadecimal, "nan" and "infinity".
@@ -94,6 +110,17 @@ double strtodbl_ut(const char* text, char** end, int /*base*/) {
         // "0x..." reads as the number 0 followed by other text.
         if (end) *end = const_cast<char*>(mantissa + 1);
         return *sign == '-' ? -0.0 : 0.0;
+    }
+    // The common case reads without the locale machinery: std::from_chars rounds as
+    // correctly as strtod. A result at the edges of the range (out of it, denormal, or a
+    // zero from nonzero digits) goes the long way for strtod's own answer and errno.
+    const char* last = skipexponent(p);
+    double x = 0;
+    const auto [stop, failure] = std::from_chars(*sign == '+' ? mantissa : sign, last, x);
+    const bool plain = std::isnormal(x) || (x == 0 && std::none_of(mantissa, p, isnonzerodigit));
+    if (failure == std::errc() && stop == last && plain) {
+        if (end) *end = const_cast<char*>(last);
+        return x;
     }
     return strtod_l(text, end, clocale());
 }

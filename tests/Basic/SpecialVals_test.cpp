@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -200,6 +203,50 @@ TEST(SpecialVals, TextToDoubleOverflowSetsRangeError) {
     EXPECT_EQ(errno, ERANGE);
     EXPECT_GT(value, 1e308);
     EXPECT_EQ(*end, '\0');
+}
+
+// Every decimal text reads to the very double the C library's conversion gives, with the
+// same end and the same range error: rounding of long mantissas, halfway cases, the
+// denormal range and both ends of the double range, and a spread of random texts.
+TEST(SpecialVals, TextToDoubleMatchesTheCLibraryBitForBit) {
+    std::vector<std::string> texts = {
+        "0.1000000000000000055511151231257827021181583404541015625",
+        "9007199254740993", "9007199254740992.5", "2.2250738585072011e-308",
+        "2.2250738585072014e-308", "4.9406564584124654e-324", "2.4703282292062327e-324",
+        "1e-320", "1e-400", "-1e-400", "1.7976931348623157e308", "1.7976931348623159e308",
+        "1e309", "-0", "-0.0e5", "000123.4500e-2", "1e+05", "7E-3", "1.e2x", "+1.5E+1e",
+        "123456789012345678901234567890", "0.000000000000000000000000000001234567890123456789",
+    };
+    std::mt19937_64 random(62);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = std::uniform_int_distribution<int>(0, 1)(random) ? "-" : "";
+        const int digits = std::uniform_int_distribution<int>(1, 25)(random);
+        const int point = std::uniform_int_distribution<int>(0, digits)(random);
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+        }
+        if (i % 2) text += "e" + std::to_string(std::uniform_int_distribution<int>(-330, 310)(random));
+        texts.push_back(text);
+    }
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(c, nullptr);
+    for (const std::string& text : texts) {
+        char* end = nullptr;
+        char* libend = nullptr;
+        errno = 0;
+        const double value = strtodbl_ut(text.c_str(), &end, 10);
+        const int err = errno;
+        errno = 0;
+        const double expected = strtod_l(text.c_str(), &libend, c);
+        uint64_t bits = 0, expectedbits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        std::memcpy(&expectedbits, &expected, sizeof expectedbits);
+        EXPECT_EQ(bits, expectedbits) << text;
+        EXPECT_EQ(end, libend) << text;
+        EXPECT_EQ(err, errno) << text;
+    }
+    freelocale(c);
 }
 
 TEST(SpecialVals, TextToIntRoundsRealsAndSaturatesWithRangeError) {
