@@ -236,24 +236,29 @@ bool refusesview(const vnet* vis, int32_t num) {
                              PRODUCT_NAME_pz);
 }
 
-// The copies of the real nodes of the list, each at its input position.
+// The copies of the real nodes of the list, each at its input position. The list may be
+// the net's own, which the copying grows: it is read once, before anything changes.
 nodelist_bn* duplicatenodesmapped(const nodelist_bn& nodes, bnet* net) {
+    bndlist given;
+    given.copy(nodes);
     bndlist real;
-    for (int32_t i = 0; i < nodes.count; ++i)
-        if (nodes.items[i] && !nodes.items[i]->IsStub()) real.add(nodes.items[i]);
+    for (int32_t i = 0; i < given.count; ++i)
+        if (given.items[i] && !given.items[i]->IsStub()) real.add(given.items[i]);
     bndlist copies = CopyNodesWithViews_bn(real, nullptr, net, FREE_NAME_COPY, false, 0, 0, false);
     const bool copied = copies.count == real.count;
     real.freearray();
     if (!copied) {
+        given.freearray();
         copies.freearray();
         return nullptr;
     }
     bndlist mapped;
-    mapped.reserve(nodes.count);
-    for (int32_t i = 0, next = 0; i < nodes.count; ++i) {
-        const bool isreal = nodes.items[i] && !nodes.items[i]->IsStub();
+    mapped.reserve(given.count);
+    for (int32_t i = 0, next = 0; i < given.count; ++i) {
+        const bool isreal = given.items[i] && !given.items[i]->IsStub();
         mapped.add(isreal ? copies.items[next++] : nullptr);
     }
+    given.freearray();
     copies.freearray();
     return WrapNodeList_bn(&mapped);
 }

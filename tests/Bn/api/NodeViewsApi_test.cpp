@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/model/Node.h"
+#include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/edit/Undo.h"
 #include "support/ApiFixture.h"
@@ -173,6 +175,27 @@ TEST_F(NodeViewsApiTest, DuplicateIntoAnotherNetGivesPlaceholders) {
     EXPECT_FALSE(IsChild(c, d2));
     FreeNodeList_bn(copies);
     FreeNodeList_bn(nodes);
+}
+
+// The net's own list grows while its nodes are copied: each copy must still stand at the
+// position of its source, and no entry read after the growth.
+TEST_F(NodeViewsApiTest, DuplicatingTheNetsOwnNodesIntoItCopiesEachOnce) {
+    const nodelist_bn* own = GetNetNodes_bn(home->net);
+    ASSERT_EQ(own->count, 3);
+    const std::vector<bnode*> sources = Members(*own);
+    nodelist_bn* copies = DuplicateNodes_bn(own, home->net);
+    ASSERT_NE(copies, nullptr);
+    ASSERT_EQ(copies->count, 3);
+    EXPECT_EQ(home->net->nodes.count, 6);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        bnode* copy = copies->items[i];
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->innet, home->net);
+        EXPECT_EQ(copy->var.numstates, sources[i]->var.numstates);
+        EXPECT_EQ(std::count(sources.begin(), sources.end(), copy), 0);
+    }
+    FreeNodeList_bn(copies);
 }
 
 TEST_F(NodeViewsApiTest, DuplicateChecksItsArguments) {
