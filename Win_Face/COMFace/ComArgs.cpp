@@ -265,6 +265,21 @@ int32_t ParentIndexArg_fc(const pf::Value& given, const bnode* node) {
     return -1;
 }
 
+namespace {
+
+// State names are looked up in each node of the list: an empty entry (which an array of
+// objects may leave) has none, and is refused as the programming interface refuses it.
+bool entriesfilled(const bndlist& list) {
+    for (int32_t i = 0; i < list.count; ++i)
+        if (!list.items[i]) {
+            showerror_sy(-5120, "node list passed contains a NULL (entry %d)", i);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
 intstate* ParentStatesArg_fc(const pf::Value& given, const bndlist* list, const bnode* node,
                              std::vector<intstate>& states) {
     const pf::Value& v = followed(given);
@@ -289,7 +304,7 @@ intstate* ParentStatesArg_fc(const pf::Value& given, const bndlist* list, const 
     }
     if (v.kind == Kind::Text && !v.array) {
         std::string text = utf8of(v);
-        if (!list) return nullptr;
+        if (!list || !entriesfilled(*list)) return nullptr;
         intstate* parsed = ParseParentStates_bn(text.c_str(), *list, node, states.data(), count);
         if (parsed && parsed != states.data()) {
             std::copy(parsed, parsed + count, states.begin());

@@ -200,6 +200,26 @@ TEST_F(ComBNodesTest, DuplicatesGoIntoTheNetPassedAndJointProbabilitiesAreByHand
     ASSERT_EQ(call(condition, "Delete", Method, {}), result::Ok);
 }
 
+// An array of empty variants gives a list of empty entries; whatever walks them refuses
+// them with the interface's report instead of reading through them.
+TEST_F(ComBNodesTest, AListOfEmptyEntriesIsRefusedByTheMembersThatWalkIt) {
+    std::vector<pf::Value> empties(6, pf::Value::empty());
+    ObjectRef holes = made(net, "NewNodeList", {pf::Value::arrayOf(Kind::Any, std::move(empties))});
+    EXPECT_EQ(get(holes, "Count").integer, 6);
+    EXPECT_EQ(code(holes, "JointProbability", Method, {pf::Value::utf8("yes")}), report(-5120));
+    EXPECT_EQ(description(), "BNodes.JointProbability: Node list passed contains a NULL (entry 0)");
+    EXPECT_EQ(code(holes, "JointProbability", Method, {ints({0, 0, 0, 0, 0, 0})}), report(-5120));
+}
+
+// The net's own list grows while its nodes are copied into the same net.
+TEST_F(ComBNodesTest, DuplicatingTheNetsOwnListIntoItCopiesEachNodeOnce) {
+    pf::Value dups;
+    ASSERT_EQ(call(nodes, "DuplicateNodes", Method, {pf::Value::objectOf(net)}, &dups), result::Ok) << description();
+    EXPECT_EQ(get(dups.object, "Count").integer, 3);
+    EXPECT_EQ(get(nodes, "Count").integer, 6);
+    EXPECT_EQ(names(nodes).substr(0, 3), "ABC");
+}
+
 TEST_F(ComBNodesTest, CasesAreWrittenAndReadBackThroughAStreamer) {
     ASSERT_EQ(call(net, "Delete", Method, {}), result::Ok);
     net = newnet("Cases");
