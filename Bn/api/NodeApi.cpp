@@ -13,6 +13,7 @@
 #include "Bn/edit/NetNodes.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/model/StateNames.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"
@@ -53,10 +54,15 @@ bool checknewnode(const char* name, int32_t numstates, const bnet* net) {
             return refuseargument_pz(-5512, "name '%s' is already used by another node in net '%s'",
                                      name, nameof(net));
     }
-    // A negative count would size the node's tables: refused at every level.
+    // A negative count would size the node's tables, and one past what the readers accept
+    // would have its names, beliefs and findings allocate gigabytes: refused at every level.
     if (numstates < 0)
         return refuseargument_pz(-5513, "argument 'num_states' is negative (=%d), adding node to net '%s'",
                                  numstates, nameof(net));
+    if (numstates > MAX_READ_STATES_bn)
+        return refuseargument_pz(-5587,
+                                 "argument 'num_states' is too large (=%d, but maximum is %d), adding node to net '%s'",
+                                 numstates, MAX_READ_STATES_bn, nameof(net));
     return true;
 }
 }  // namespace

@@ -98,6 +98,8 @@ TEST_F(NodeApiTest, NewNodeArgumentsAreCheckedByLevel) {
         {RegularCheck, "no good", 2, {-5118}},
         {QuickCheck, "Free1", -1, {-5513}},
         {NoCheck, "Free2", -1, {}},  // refused all the same, silently
+        {QuickCheck, "Huge", 2147483647, {-5587}},
+        {NoCheck, "Huge", 10001, {}},
     };
     for (const NewNodeCase& c : cases) {
         ArgumentChecking_pz(c.level, env);
@@ -113,6 +115,10 @@ TEST_F(NodeApiTest, NewNodeArgumentsAreCheckedByLevel) {
     EXPECT_STREQ(LastText(), "name 'Taken' is already used by another node in net 'Home'");
     ReportsOf([&] { NewNode_bn(nullptr, -2, graph->net); });
     EXPECT_STREQ(LastText(), "argument 'num_states' is negative (=-2), adding node to net 'Home'");
+    ReportsOf([&] { NewNode_bn(nullptr, 2147483647, graph->net); });
+    EXPECT_STREQ(LastText(),
+                 "argument 'num_states' is too large (=2147483647, but maximum is 10000), adding node to net 'Home'");
+    EXPECT_NE(NewNode_bn("Widest", 10000, graph->net), nullptr);
     EXPECT_EQ(ReportsOf([&] { NewNode_bn(nullptr, 2, nullptr); }), (Numbers{-5104}));
 }
 
