@@ -106,8 +106,10 @@ int32_t drawfromequation(bnode* node, double** values) {
         node->state39 = stateofvalue(var, x);
         return ACCEPTED;
     }
-    const intstate st = static_cast<intstate>(x);
-    if (!(x >= 0 && x < var.numstates) || st != x) return impossible(node, *values);
+    // A discrete node with levels draws the level of its state, in whatever order the
+    // levels run; one without draws the state number.
+    const intstate st = var.HasReadableLevels() ? stateofvalue(var, x) : static_cast<intstate>(x);
+    if (!(st >= 0 && st < var.numstates) || (!var.HasReadableLevels() && st != x)) return impossible(node, *values);
     node->state39 = st;
     node->curvalue = LevelOfState_bn(var, st);
     return ACCEPTED;

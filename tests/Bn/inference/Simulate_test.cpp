@@ -242,6 +242,38 @@ TEST_F(SimulateTest, EquationNodeFrequenciesMatchItsTable) {
     FreeNetWithViews_bn(truth);
 }
 
+// A discrete equation node with levels takes the state of the level drawn, whatever order
+// the levels run in, a permutation of the state numbers included; its child then samples
+// from the row of that state. The equation names K's states by their levels (k0's and k2's).
+TEST_F(SimulateTest, LevelledEquationNodeSamplesTheStateOfItsLevel) {
+    struct Case {
+        const char* levels;
+        const char* k0;
+        const char* k2;
+    };
+    for (const Case& c : {Case{"(10, 20, 30)", "10", "30"}, Case{"(30, 20, 10)", "30", "10"}, Case{"(2, 0, 1)", "2", "1"}}) {
+        SCOPED_TRACE(c.levels);
+        const std::string text =
+            std::string("// ~->[DNET-1]->~\nbnet Levels {\n"
+                        "node D { kind = NATURE; discrete = TRUE; states = (d0, d1); parents = (); probs = (0.4, 0.6); };\n"
+                        "node K { kind = NATURE; discrete = TRUE; states = (k0, k1, k2); levels = ") +
+            c.levels + "; parents = (D);\n  equation = \"P (K | D) = D == 0 ? (K == " + c.k0 + " ? 0.6 : 0.2) : (K == " +
+            c.k2 + " ? 0.7 : 0.15)\"; };\n"
+                   "node C { kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (K); "
+                   "probs = ((0.9, 0.1), (0.5, 0.5), (0.1, 0.9)); };\n};\n";
+        LoadText(text.c_str());
+        bnet* truth = ReadText(text.c_str());
+        ASSERT_NE(truth, nullptr);
+        EquationToTable_bn(FindNodeNamed_bn("K", truth), 1, 0, 0);
+        const float* table = FindNodeNamed_bn("K", truth)->rel.probs.table;
+        ASSERT_NE(table, nullptr);
+        const float byhand[6] = {0.6f, 0.2f, 0.2f, 0.15f, 0.15f, 0.7f};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(table[i], byhand[i], 1e-6) << i;
+        ExpectFrequenciesMatch(3000, false, truth);
+        FreeNetWithViews_bn(truth);
+    }
+}
+
 // Discretised continuous nodes get real values inside the drawn interval from both
 // samplers; Y's last interval is open-ended.
 TEST_F(SimulateTest, ContinuousValuesFallInsideTheirIntervals) {
