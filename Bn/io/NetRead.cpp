@@ -188,6 +188,10 @@ int32_t inherit(bnode* node, int field, bnode** holder) {
         if (r == INHERITED && Parse_bn->CopyInherited) {
             if (*holder != node) copyfield(*holder, node, field);
             status[field] = INHERITED;
+            // Parents taken over fix their count, as a `parents` statement does: a later
+            // inherited count would make the slots anew, empty.
+            if (field == PARENTS_FIELD && !FieldKnown_bn(status[NUMPARENTS_FIELD]))
+                status[NUMPARENTS_FIELD] = FIELD_IMPLIED;
         }
         return r;
     }
@@ -504,6 +508,22 @@ void dropparentslots(bnode* node) {
     node->preds.capacity = 0;
 }
 
+bool holdsemptyparent(const bnode* node) {
+    for (int32_t p = 0; p < node->preds.count; ++p)
+        if (!node->preds.items[p]) return true;
+    return false;
+}
+
+// A parent slot that no statement filled would be read through by every later step: the
+// node keeps no parents, and no relation that was made for them.
+void dropunfilledparents(bnode* node) {
+    ParseError_bn(-1138, "%s '%s' was left with a parent that no statement named, so its parents and relation are dropped",
+                  NodeWord_bn, nodename(node));
+    node->rel.FreeRelation();
+    dropparentslots(node);
+    node->rel.InitRelation(&node->preds, &node->preds_self);
+}
+
 // Children lists, parent lists of nodes without a `parents` statement, and the freeing of
 // the status arrays that only the read needed.
 void completenet(bnet* net) {
@@ -515,7 +535,9 @@ void completenet(bnet* net) {
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         bnode* node = net->nodes.items[i];
         const int32_t* status = NodeFieldStatus_bn(node);
-        if (status && status[PARENTS_FIELD] >= FIELD_READ) {
+        if (status && status[PARENTS_FIELD] >= FIELD_READ && holdsemptyparent(node)) {
+            dropunfilledparents(node);
+        } else if (status && status[PARENTS_FIELD] >= FIELD_READ) {
             const int64_t stamp = NewUniqueLabel_bn();
             for (int32_t p = 0; p < node->preds.count; ++p) {
                 bnode* parent = node->preds.items[p];

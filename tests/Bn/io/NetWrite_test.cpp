@@ -595,4 +595,25 @@ TEST_F(RoundTripTest, SharedNets) {
     EXPECT_GE(nets, 5);
 }
 
+// A node that takes its parents from a definition whose `parents` statement waits for a
+// later node: the count implied by its delays or view must not make the slots anew, empty.
+// What is written reads back the same.
+TEST_F(NetWriteTest, InheritedParentsSurviveTheSlotsOthersImplyAndTheRoundTrip) {
+    const std::string text = NetFile("define node D {parents = (X);};\nnode X {};\n"
+                                     "node A (D) {delays = ((1)); visual V1 {center = (80, 114);};};\n");
+    bnet* first = ReadText(text);
+    ASSERT_NE(first, nullptr);
+    bnet* again = ReadText(Written(first));
+    ASSERT_NE(again, nullptr);
+    for (bnet* net : {first, again}) {
+        const bnode* a = FindNodeNamed_bn("A", net);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->preds.count, 1);
+        const bnode* x = FindNodeNamed_bn("X", net);
+        EXPECT_EQ(a->preds.items[0], x);
+        ASSERT_EQ(x->succs.count, 1);
+        EXPECT_EQ(x->succs.items[0], a);
+    }
+}
+
 }  // namespace
