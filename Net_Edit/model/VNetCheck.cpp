@@ -71,6 +71,10 @@ enum : int {
 // The area where the check puts nodes it finds without a place.
 constexpr rect PLACEMENT_AREA{30, 10, 240, 220};
 
+// Grid spacings: the smallest a view may have, and the one a bad spacing is repaired to.
+constexpr double MIN_GRID_SPACING = 0.01;
+constexpr double DEFAULT_GRID_SPACING = 6;
+
 void setfix(rept* report, int32_t state) {
     if (report && !report->IsPermanent()) report->fixstate = state;
 }
@@ -246,8 +250,10 @@ class VNetChecker {
         rect& drawing = view_->drawingbnds;
         if ((drawing.left != 0 || drawing.top != 0) && ASSERT_FAILED_SY("drawingbnds.ul == coord(0,0)"))
             return false;
+        // A drawing at least 1 wide and high leaves room for the smallest grid spacing, which
+        // may be up to half the drawing's size.
         coord lowerright{drawing.right, drawing.bottom};
-        count(checkcoord(&lowerright, 0, 0, MAX_DRAWING_COORD, MAX_DRAWING_COORD, 2000, 1000, -1223,
+        count(checkcoord(&lowerright, 1, 1, MAX_DRAWING_COORD, MAX_DRAWING_COORD, 2000, 1000, -1223,
                          DRAWINGBOUNDS_FIELD));
         drawing.right = lowerright.x;
         drawing.bottom = lowerright.y;
@@ -262,9 +268,15 @@ class VNetChecker {
     void checkgridandtools() {
         count(checkbool(flagbyte(&view_->showpagebreaks), 0, -1226, SHOWPAGEBREAKS_FIELD));
         count(checkbool(flagbyte(&view_->usegrid), 1, -1227, USEGRID_FIELD));
+        // A drawing left unrepaired may be too small for any spacing: the range keeps its
+        // minimum, and the default spacing is brought within it.
         const rect& drawing = view_->drawingbnds;
-        count(checkreal(&view_->gridspace[0], 0.01, (drawing.right - drawing.left) / 2.0, 6, -1228, GRIDSPACE_FIELD));
-        count(checkreal(&view_->gridspace[1], 0.01, (drawing.bottom - drawing.top) / 2.0, 6, -1229, GRIDSPACE_FIELD));
+        const double across = std::max(MIN_GRID_SPACING, (drawing.right - drawing.left) / 2.0);
+        const double down = std::max(MIN_GRID_SPACING, (drawing.bottom - drawing.top) / 2.0);
+        count(checkreal(&view_->gridspace[0], MIN_GRID_SPACING, across, std::min(DEFAULT_GRID_SPACING, across), -1228,
+                        GRIDSPACE_FIELD));
+        count(checkreal(&view_->gridspace[1], MIN_GRID_SPACING, down, std::min(DEFAULT_GRID_SPACING, down), -1229,
+                        GRIDSPACE_FIELD));
         count(checkenum(&view_->hilited, 4, 0, 3, NOT_HILITED, -1230, HILITED_FIELD));
         count(checkenum(&view_->editmode, 4, 0, 12, 0, -1231, EDITMODE_FIELD));
         count(checkbool(flagbyte(&view_->editrepeat), 0, -1232, EDITREPEAT_FIELD));

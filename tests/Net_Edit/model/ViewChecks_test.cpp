@@ -200,6 +200,9 @@ TEST_F(DamagedViews, EachViewFieldHasItsNumberAndRepair) {
          [](ViewChecks& t) { return t.view->windowposn.right == 410 && t.view->windowposn.bottom == 410; }},
         {"drawing size", -1223, WAS_PATCHED, [](ViewChecks& t) { t.view->drawingbnds.right = 20000; },
          [](ViewChecks& t) { return t.view->drawingbnds.right == 2000; }},
+        // No height leaves no room for any grid spacing: the bound is repaired before the grid's check.
+        {"drawing without height", -1223, WAS_PATCHED, [](ViewChecks& t) { t.view->drawingbnds.bottom = 0; },
+         [](ViewChecks& t) { return t.view->drawingbnds.bottom == 1000 && t.view->gridspace[1] >= 0.01; }},
         {"scroll position", -1224, WAS_PATCHED, [](ViewChecks& t) { t.view->scrollposn = coord{5000, 3}; },
          [](ViewChecks& t) { return t.view->scrollposn.x == 0 && t.view->scrollposn.y == 3; }},
         {"page size", -1225, WAS_PATCHED, [](ViewChecks& t) { t.view->pagesize = coord{0, 720}; },
