@@ -3,6 +3,7 @@
 // which bus peer and object path each conversation has. A conversation's calls are taken
 // only from the peer that connected it, and its signals go to that peer alone.
 #include "Platform/bus/BusExchange.h"
+#include "Platform/bus/BusManners.h"
 #include "Platform/bus/BusPeers.h"
 
 #include <QDBusConnection>
@@ -98,6 +99,7 @@ class BusExchange : public QObject, public ExchangeTransport {
     ExchangeReply replier(const QDBusMessage& call, TransactionKind kind);
     void watch(const QString& name);
     bool admitted(const QDBusMessage& call);
+    void answerStandard(const QDBusMessage& call);
     // Client side.
     void callAndReply(QDBusMessage call, int64_t timeoutMs, TransactionKind kind, ExchangeReply reply,
                       std::function<void(const QDBusMessage&)> accepted = {});
@@ -176,13 +178,7 @@ void BusExchange::answer(const QDBusMessage& call) {
         connection_.send(call.createErrorReply(ERROR_ACCESS_DENIED, "calls are taken only from the user's own processes"));
         return;
     }
-    if (call.interface() == "org.freedesktop.DBus.Introspectable" && call.member() == "Introspect") {
-        connection_.send(call.createReply(
-            "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
-            "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>" +
-            object_.introspect(call.path()) + "</node>"));
-        return;
-    }
+    if (isStandardCall(call)) return answerStandard(call);
     QString tail = call.path().mid(QString(EXCHANGE_ROOT_PATH).size() + 1);
     qsizetype slash = tail.indexOf('/');
     if (slash < 0 && call.member() == "Connect" && call.interface() == EXCHANGE_INTERFACE)
@@ -199,6 +195,26 @@ void BusExchange::answer(const QDBusMessage& call) {
         return;
     }
     answerConversation(call, id);
+}
+
+// The services under the root; under a service its Connect and the caller's own
+// conversations; a conversation's methods for the client it belongs to.
+void BusExchange::answerStandard(const QDBusMessage& call) {
+    const QString path = call.path();
+    const QString tail = path.mid(QString(EXCHANGE_ROOT_PATH).size() + 1);
+    QString interfaces;
+    QStringList children;
+    if (path == EXCHANGE_ROOT_PATH) {
+        for (const std::string& service : published_) children << QString::fromStdString(service);
+    } else if (!tail.contains('/')) {
+        if (published_.count(tail.toStdString())) interfaces = object_.introspect(path);
+        for (const auto& [id, peer] : served_)
+            if (peer.name == call.service() && peer.path.startsWith(path + "/")) children << QString::number(id);
+    } else {
+        for (const auto& [id, peer] : served_)
+            if (peer.path == path && peer.name == call.service()) interfaces = object_.introspect(path);
+    }
+    answerStandardCall(connection_, call, interfaces, children);
 }
 
 void BusExchange::answerConnect(const QDBusMessage& call, const QString& service) {

@@ -3,6 +3,7 @@
 // it and is answered exactly once. References are counted per client; a client that
 // leaves the bus loses its references at the next turn of the pump.
 #include "Platform/bus/Bus.h"
+#include "Platform/bus/BusManners.h"
 #include "Platform/bus/BusPeers.h"
 #include "Platform/bus/BusValues.h"
 
@@ -31,9 +32,12 @@ struct Pending {
     QString goneClient; // set for a client that left the bus
 };
 
+// An object is the clients' that hold a reference to it: the one that made it, and any
+// other that a call of its own handed it to. No other client may call it or pass it on.
 struct Exported {
     ObjectRef object;
     std::map<QString, uint32_t> counts; // per client
+    bool heldBy(const QString& client) const { return counts.count(client) > 0; }
     uint32_t total() const {
         uint32_t n = 0;
         for (const auto& [client, count] : counts) n += count;
@@ -43,6 +47,8 @@ struct Exported {
 
 class BusServer;
 BusServer* theServer = nullptr;
+
+const char* const ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied";
 
 class BusObject : public QDBusVirtualObject {
   public:
@@ -87,12 +93,14 @@ class BusServer : public ServerTransport {
     }
     void run(uint64_t ticket);
     void answer(const QDBusMessage& call);
+    void answerStandard(const QDBusMessage& call);
     void dropClient(const QString& client);
     bool admitted(const QDBusMessage& call);
     void log(const QDBusMessage& call);
     void replyError(const QDBusMessage& call, ResultCode code, const std::string& fallback = {});
     QDBusObjectPath exportFor(const ObjectRef& object, const QString& client);
-    ObjectRef objectAt(const QString& path) const;
+    // The object at `path` when `client` holds it; `denied` is set for another's object.
+    ObjectRef objectAt(const QString& path, const QString& client, bool& denied) const;
     void answerObject(const QDBusMessage& call, Exported& entry, uint64_t serial);
     void answerEnumerator(const QDBusMessage& call, ValueEnumerator& e);
 
@@ -114,36 +122,40 @@ bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection
     return true; // answered later, from the pump
 }
 
+QString classInterfaceXml() {
+    return QString("<interface name=\"%1\"><method name=\"CreateInstance\"><arg name=\"iid\" type=\"s\" "
+                   "direction=\"in\"/><arg name=\"object\" type=\"o\" direction=\"out\"/></method></interface>")
+        .arg(BUS_CLASS_INTERFACE);
+}
+
+QString objectInterfacesXml() {
+    return QString("<interface name=\"%1\">"
+                   "<method name=\"Invoke\"><arg name=\"member\" type=\"s\" direction=\"in\"/><arg name=\"kind\" "
+                   "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
+                   "name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"byRefOut\" type=\"av\" "
+                   "direction=\"out\"/></method>"
+                   "<method name=\"InvokeId\"><arg name=\"id\" type=\"i\" direction=\"in\"/><arg name=\"kind\" "
+                   "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
+                   "name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"byRefOut\" type=\"av\" "
+                   "direction=\"out\"/></method>"
+                   "<method name=\"IdsOfNames\"><arg name=\"names\" type=\"as\" direction=\"in\"/><arg "
+                   "name=\"ids\" type=\"ai\" direction=\"out\"/></method>"
+                   "<method name=\"TypeInfo\"><arg name=\"text\" type=\"s\" direction=\"out\"/></method>"
+                   "<method name=\"Release\"><arg name=\"left\" type=\"u\" direction=\"out\"/></method>"
+                   "</interface>"
+                   "<interface name=\"%2\"><method name=\"Next\"><arg name=\"count\" type=\"u\" "
+                   "direction=\"in\"/><arg name=\"values\" type=\"av\" direction=\"out\"/></method>"
+                   "<method name=\"Skip\"><arg name=\"count\" type=\"u\" direction=\"in\"/><arg name=\"done\" "
+                   "type=\"b\" direction=\"out\"/></method><method name=\"Reset\"/>"
+                   "<method name=\"Clone\"><arg name=\"copy\" type=\"o\" direction=\"out\"/></method>"
+                   "</interface>")
+        .arg(BUS_DISPATCH_INTERFACE, BUS_ENUMERATOR_INTERFACE);
+}
+
 QString BusObject::introspect(const QString& path) const {
-    QString xml;
-    if (path.startsWith(QString(BUS_ROOT_PATH) + "/Class/")) {
-        xml += QString("<interface name=\"%1\"><method name=\"CreateInstance\"><arg name=\"iid\" type=\"s\" "
-                       "direction=\"in\"/><arg name=\"object\" type=\"o\" direction=\"out\"/></method></interface>")
-                   .arg(BUS_CLASS_INTERFACE);
-    } else if (path.startsWith(QString(BUS_ROOT_PATH) + "/Object/")) {
-        xml += QString("<interface name=\"%1\">"
-                       "<method name=\"Invoke\"><arg name=\"member\" type=\"s\" direction=\"in\"/><arg name=\"kind\" "
-                       "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
-                       "name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"byRefOut\" type=\"av\" "
-                       "direction=\"out\"/></method>"
-                       "<method name=\"InvokeId\"><arg name=\"id\" type=\"i\" direction=\"in\"/><arg name=\"kind\" "
-                       "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
-                       "name=\"result\" type=\"v\" direction=\"out\"/><arg name=\"byRefOut\" type=\"av\" "
-                       "direction=\"out\"/></method>"
-                       "<method name=\"IdsOfNames\"><arg name=\"names\" type=\"as\" direction=\"in\"/><arg "
-                       "name=\"ids\" type=\"ai\" direction=\"out\"/></method>"
-                       "<method name=\"TypeInfo\"><arg name=\"text\" type=\"s\" direction=\"out\"/></method>"
-                       "<method name=\"Release\"><arg name=\"left\" type=\"u\" direction=\"out\"/></method>"
-                       "</interface>"
-                       "<interface name=\"%2\"><method name=\"Next\"><arg name=\"count\" type=\"u\" "
-                       "direction=\"in\"/><arg name=\"values\" type=\"av\" direction=\"out\"/></method>"
-                       "<method name=\"Skip\"><arg name=\"count\" type=\"u\" direction=\"in\"/><arg name=\"done\" "
-                       "type=\"b\" direction=\"out\"/></method><method name=\"Reset\"/>"
-                       "<method name=\"Clone\"><arg name=\"copy\" type=\"o\" direction=\"out\"/></method>"
-                       "</interface>")
-                   .arg(BUS_DISPATCH_INTERFACE, BUS_ENUMERATOR_INTERFACE);
-    }
-    return xml;
+    if (path.startsWith(QString(BUS_ROOT_PATH) + "/Class/")) return classInterfaceXml();
+    if (path.startsWith(QString(BUS_ROOT_PATH) + "/Object/")) return objectInterfacesXml();
+    return {};
 }
 
 bool BusServer::startServing(const std::string& busName, std::string* why) {
@@ -208,7 +220,7 @@ void BusServer::run(uint64_t ticket) {
     }
     log(p.message);
     if (!admitted(p.message)) {
-        connection_.send(p.message.createErrorReply("org.freedesktop.DBus.Error.AccessDenied",
+        connection_.send(p.message.createErrorReply(ACCESS_DENIED,
                                                     "calls are taken only from the user's own processes"));
         return;
     }
@@ -281,16 +293,44 @@ QDBusObjectPath BusServer::exportFor(const ObjectRef& object, const QString& cli
     return QDBusObjectPath(QString("%1/Object/%2").arg(BUS_ROOT_PATH).arg(serial));
 }
 
-ObjectRef BusServer::objectAt(const QString& path) const {
+ObjectRef BusServer::objectAt(const QString& path, const QString& client, bool& denied) const {
     QString prefix = QString(BUS_ROOT_PATH) + "/Object/";
     if (!path.startsWith(prefix)) return {}; // not ours: "some other object"
     bool ok = false;
     uint64_t serial = path.mid(prefix.size()).toULongLong(&ok);
     auto it = ok ? objects_.find(serial) : objects_.end();
-    return it == objects_.end() ? ObjectRef() : it->second.object;
+    if (it == objects_.end()) return {};
+    if (!it->second.heldBy(client)) {
+        denied = true;
+        return {};
+    }
+    return it->second.object;
+}
+
+// What a path offers the caller: the class objects, and of the objects only the caller's.
+void BusServer::answerStandard(const QDBusMessage& call) {
+    const QString root = BUS_ROOT_PATH;
+    const QString path = call.path();
+    QString interfaces;
+    QStringList children;
+    if (path == root) {
+        children = {"Class", "Object"};
+    } else if (path == root + "/Class") {
+        for (const std::string& id : classObjectIds()) children << QString::fromStdString(classObjectName(id));
+    } else if (path == root + "/Object") {
+        for (const auto& [serial, entry] : objects_)
+            if (entry.heldBy(call.service())) children << QString::number(serial);
+    } else if (path.startsWith(root + "/Class/")) {
+        if (!classObjectIdNamed(path.mid(root.size() + 7).toStdString()).empty()) interfaces = classInterfaceXml();
+    } else if (path.startsWith(root + "/Object/")) {
+        bool denied = false;
+        if (objectAt(path, call.service(), denied)) interfaces = objectInterfacesXml();
+    }
+    answerStandardCall(connection_, call, interfaces, children);
 }
 
 void BusServer::answer(const QDBusMessage& call) {
+    if (isStandardCall(call)) return answerStandard(call);
     QString path = call.path();
     QString classPrefix = QString(BUS_ROOT_PATH) + "/Class/";
     QString objectPrefix = QString(BUS_ROOT_PATH) + "/Object/";
@@ -310,6 +350,11 @@ void BusServer::answer(const QDBusMessage& call) {
         connection_.send(call.createErrorReply("org.freedesktop.DBus.Error.UnknownObject", "no such object: " + path));
         return;
     }
+    if (!it->second.heldBy(call.service())) {
+        connection_.send(call.createErrorReply(ACCESS_DENIED,
+                                               "the object belongs to another client: " + path));
+        return;
+    }
     answerObject(call, it->second, serial);
 }
 
@@ -317,7 +362,8 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
     ObjectRef object = entry.object; // keeps it alive through the call
     const QString member = call.member();
     const QList<QVariant> args = call.arguments();
-    auto objectOf = [this](const QString& p) { return objectAt(p); };
+    bool denied = false;
+    auto objectOf = [this, &call, &denied](const QString& p) { return objectAt(p, call.service(), denied); };
     auto pathOf = [this, &call](const ObjectRef& o) { return exportFor(o, call.service()); };
     if (auto* e = dynamic_cast<ValueEnumerator*>(object.get()); e && call.interface() == BUS_ENUMERATOR_INTERFACE)
         return answerEnumerator(call, *e);
@@ -347,6 +393,11 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
     if ((member == "Invoke" || member == "InvokeId") && args.size() == 3) {
         std::vector<Value> values;
         ResultCode code = argumentsFromBus(args[2], objectOf, values);
+        if (denied) {
+            connection_.send(call.createErrorReply(ACCESS_DENIED,
+                                                   "an argument is an object of another client"));
+            return;
+        }
         Value resultValue;
         uint8_t kind = args[1].value<uchar>();
         clearErrorRecord();
