@@ -1,7 +1,8 @@
 // The benchmark driver: reads a text net file, compiles it, and times belief updating
 // with a set of state findings, so that other tools can be compared on the same nets.
 // Output, one item a line: "threads T", "read S", "compile S", "first update S", "update S"
-// (the median of all updates, the first included), "cliques C entries E", and with
+// (the median of all updates, the first included), with two updates or more "later update S"
+// (the median of those after the first), "cliques C entries E", and with
 // --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order. TARVEK_THREADS sets
 // the number of threads the updates use.
 //
@@ -63,7 +64,8 @@ const char* const USAGE =
     "usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]\n"
     "Reads the text net FILE, compiles it and times belief updating with the state findings\n"
     "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"compile S\", \"update S\"\n"
-    "(the median of N updates, 5 by default) and \"cliques C entries E\"; with --beliefs\n"
+    "(the median of N updates, 5 by default), \"later update S\" (the median of those after\n"
+    "the first) and \"cliques C entries E\"; with --beliefs\n"
     "also \"P(e) X\" and one \"NODE B1 B2 ...\" line per node. The engine's reports go to\n"
     "standard error; a failure or a refused finding ends the run with exit status 1.\n";
 
@@ -245,8 +247,13 @@ int main(int argc, char** argv) {
         times.push_back(seconds(clock_type::now() - start));
         if (k == 0) std::printf("first update %.6f\n", times[0]);
     }
+    std::vector<double> later(times.begin() + 1, times.end());
     std::sort(times.begin(), times.end());
     std::printf("update %.6f\n", times[times.size() / 2]);
+    if (!later.empty()) {
+        std::sort(later.begin(), later.end());
+        std::printf("later update %.6f\n", later[later.size() / 2]);
+    }
 
     const cliquelist* cliques = NetCliques_bn(net);
     std::printf("cliques %d entries %.0f\n", cliques ? static_cast<int>(cliques->count) : 0,
