@@ -3,6 +3,9 @@
 // the slice at its observed state, so a state finding shrinks every table it touches.
 #include "Bn/inference/CliqueTables.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "Basic/Error.h"
@@ -55,6 +58,34 @@ bool overfreeof(const Potential& pot, const bndlist& list) {
 
 uint64_t tablelayout = 1;
 
+// A new table's memory is had in one go, on huge pages where the system offers them on
+// request, rather than by a fault on every page its first writing touches, which costs far
+// more than the writing itself. Small tables share pages that are already there.
+constexpr uintptr_t PAGE = uintptr_t{4} << 10;
+constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
+constexpr size_t PREFAULT_BYTES = 16 * PAGE;
+
+uintptr_t roundup(uintptr_t address, uintptr_t unit) { return (address + unit - 1) & ~(unit - 1); }
+uintptr_t rounddown(uintptr_t address, uintptr_t unit) { return address & ~(unit - 1); }
+
+void prefault(const void* block, size_t bytes) {
+    if (!block || bytes < PREFAULT_BYTES) return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t last = first + bytes;
+    const uintptr_t hugestart = roundup(first, HUGE_PAGE), hugeend = rounddown(last, HUGE_PAGE);
+    if (hugeend > hugestart) madvise(reinterpret_cast<void*>(hugestart), hugeend - hugestart, MADV_HUGEPAGE);
+    const uintptr_t start = roundup(first, PAGE), end = rounddown(last, PAGE);
+    // An older system refuses the advice; the pages then come by faults as before.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+// Makes the potential's table when it has none, its memory had at once.
+void alloctable(Potential& pot) {
+    if (pot.IsAllocated()) return;
+    pot.AllocPotTable();
+    if (pot.IsAllocated()) prefault(pot.table, sizeof(float) * static_cast<size_t>(pot.size));
+}
+
 // Takes `list` as the potential's own node list, without a table.
 void installnodes(Potential& pot, bndlist& list) {
     ++tablelayout;
@@ -99,7 +130,7 @@ void SetPotOverFree(Potential& pot, const bndlist& list) {
 
 rept* EnsurePotOverFree(Potential& pot, const bndlist& list) {
     if (!overfreeof(pot, list)) SetPotOverFree(pot, list);
-    pot.AllocPotTable();
+    alloctable(pot);
     if (pot.IsAllocated()) return nullptr;
     char names[MAX_NAMES_TEXT + 1];
     namestext(pot.nodes, names);
@@ -116,7 +147,7 @@ int DropInstantiatedNodes(Potential& pot) {
     }
     Potential smaller;
     installnodes(smaller, remaining);
-    smaller.AllocPotTable();
+    alloctable(smaller);
     if (!smaller.IsAllocated()) return -2;
     for (int32_t i = 0; i < pot.nodes.count; ++i) {
         bnode* node = pot.nodes.items[i];
@@ -663,7 +694,9 @@ void keepproducts(cliquelist* cliques, const bndlist& nodes) {
         const size_t cellbytes = sizeof(float) * static_cast<size_t>(cliq->probs.size > 0 ? cliq->probs.size : 1);
         kept.keybytes = 0;  // the old key no longer describes the cells once either block moves
         kept.key = static_cast<unsigned char*>(tryensuremem_ut(kept.key, bytes > 0 ? bytes : 1));
-        kept.cells = static_cast<float*>(tryensuremem_ut(kept.cells, cellbytes));
+        float* cells = static_cast<float*>(tryensuremem_ut(kept.cells, cellbytes));
+        if (cells != kept.cells) prefault(cells, cellbytes);
+        kept.cells = cells;
         if (!kept.key || !kept.cells || !cliq->probs.IsAllocated()) {
             kept.release();
             kept.use = NONE_CP;
