@@ -12,8 +12,9 @@ struct clique;
 struct cliquelist;
 struct propagation;
 
-// The net's walks go by recorded steps: there are table threads to share them, and the
-// messages are plain sums (no decisions, no most-probable-configuration mode).
+// The net's walks go by recorded steps: there are table threads to share them, the
+// messages are plain sums (no decisions, no most-probable-configuration mode), and the
+// tables are large enough for a step to become a task.
 bool SubtreesAtOnce_bn(const bnet* net);
 // PropagateJuncTree_bn's walk by recorded steps; the clique states, P(e), the failure and
 // the zero-probability stop end as the walk one step at a time leaves them.
