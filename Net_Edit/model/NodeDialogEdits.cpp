@@ -301,102 +301,19 @@ void clampselection(bnddialog* dlg) {
         dlg->selstate = dlg->selstate < 0 ? 0 : n - 1;
 }
 
-// ---- Tables laid out over a node's states, carried along a state map ----
+// ---- State edits of the copy ----
 
-// The cells of a table over `family` in which the node at `position` goes from `oldn`
-// states to `newn`: new state j takes the cells of old state inverse[j], a new state `fill`.
-template <typename T>
-std::vector<T> remapstates(const T* table, const bndlist& family, int32_t position, int32_t oldn,
-                           const int32_t* inverse, int32_t newn, T fill) {
-    int64_t inner = 1;
-    for (int32_t i = position + 1; i < family.count; ++i)
-        inner *= family.items[i]->var.numstates;
-    int64_t outer = 1;
-    for (int32_t i = 0; i < position; ++i)
-        outer *= family.items[i]->var.numstates;
-    std::vector<T> cells(static_cast<size_t>(outer * newn * inner), fill);
-    for (int64_t o = 0; o < outer; ++o)
-        for (int32_t j = 0; j < newn; ++j) {
-            if (inverse[j] < 0) continue;
-            for (int64_t i = 0; i < inner; ++i)
-                cells[(o * newn + j) * inner + i] = table[(o * oldn + inverse[j]) * inner + i];
-        }
-    return cells;
-}
-
-// A node's CPT as fractions; empty without one.
-std::vector<float> cptof(const bnode* node) {
-    const Potential& pot = node->rel.probs;
-    std::vector<float> cells;
-    if (!pot.table || pot.size <= 0) return cells;
-    cells.resize(pot.size);
-    for (int32_t i = 0; i < pot.size; ++i)
-        cells[i] = pot.table[i] < 0 ? pot.table[i] : static_cast<float>(pot.table[i] * pot.factor);
-    return cells;
-}
-
-// After a state is deleted each row's remaining probabilities are scaled back to sum 1,
-// as the rest of the row given that the state does not occur; rows with markers or
-// nothing left stay as they are.
-void renormalizerows(std::vector<float>& cells, int32_t n) {
-    for (size_t r = 0; n > 0 && r + n <= cells.size(); r += n) {
-        double sum = 0;
-        bool plain = true;
-        for (int32_t i = 0; i < n; ++i) {
-            plain = plain && cells[r + i] >= 0;
-            sum += cells[r + i];
-        }
-        if (!plain || sum <= 0) continue;
-        for (int32_t i = 0; i < n; ++i)
-            cells[r + i] = static_cast<float>(cells[r + i] / sum);
-    }
-}
-
-void installcpt(bnode* node, const std::vector<float>& cells) {
-    Potential& pot = node->rel.probs;
-    pot.ResetPotSizeOwned();
-    if (static_cast<int64_t>(cells.size()) != pot.size || cells.empty()) return;
-    pot.SetPotTable(static_cast<float*>(dupblock_ut(cells.data(), cells.size() * sizeof(float))), nullptr);
-    node->rel.probscurrent = true;
-}
-
-// A state edit of the copy (InsertState_bn, DeleteState_bn) drops the tables over its
-// states; they come back with their columns following the states: a new state's column 0
-// (so that every row stays a whole distribution), a state function table's entries
-// renumbered.
-bool reorderkeepingtables(bnddialog* dlg, rept* (*edit)(bnode*, intstate), intstate index, int32_t* step, int32_t m) {
-    bnode* copy = dlg->privbnd;
-    const int32_t n = copy->var.numstates;
-    const std::vector<float> cpt = cptof(copy);
-    const int32_t rows = std::max(NumConfigs_bn(copy->preds), 0);
-    std::vector<intstate> functable;
-    if (realblock_ut(copy->rel.functable)) functable.assign(copy->rel.functable, copy->rel.functable + rows);
-    float* experience = realblock_ut(copy->rel.experience)
-                            ? static_cast<float*>(dupblock_ut(copy->rel.experience, rows * sizeof(float)))
-                            : nullptr;
-    rept* report = edit(copy, index);
+// Inserting or deleting a state drops the copy's tables over its states (and, on Apply,
+// the children's): a table written for the old states says nothing about a new one, so
+// none is made up. The step map is composed into the pending map.
+bool reorderstates(bnddialog* dlg, rept* (*edit)(bnode*, intstate), intstate index, int32_t* step, int32_t m) {
+    const int32_t n = dlg->privbnd->var.numstates;
+    rept* report = edit(dlg->privbnd, index);
     if (iserror(report)) {
-        freemem_ut(experience);
         freemem_ut(step);
         showerror(report);
         return false;
     }
-    if (step) {
-        int32_t* inverse = InvertStateMap_bn(step, n, m);
-        if (!cpt.empty() && !copy->rel.probs.table) {
-            std::vector<float> cells = remapstates(cpt.data(), copy->preds_self, copy->preds.count, n, inverse, m, 0.0f);
-            if (m < n) renormalizerows(cells, m);
-            installcpt(copy, cells);
-        }
-        if (!functable.empty() && !realblock_ut(copy->rel.functable)) {
-            copy->rel.functable = newarray_ut<intstate>(rows > 0 ? rows : 1);
-            for (int32_t r = 0; r < rows; ++r)
-                copy->rel.functable[r] = functable[r] >= 0 && functable[r] < n ? step[functable[r]] : functable[r];
-        }
-        if (experience && !realblock_ut(copy->rel.experience)) std::swap(copy->rel.experience, experience);
-        freemem_ut(inverse);
-    }
-    freemem_ut(experience);
     composemap(dlg, step, n, m);
     return true;
 }
@@ -407,7 +324,7 @@ bool insertstate(bnddialog* dlg, int32_t index) {
     const int32_t n = dlg->privbnd->var.numstates;
     int32_t* step = n > 0 ? newarray_ut<int32_t>(n) : nullptr;
     if (step) InsertStateMap_bn(index, step, n);
-    if (!reorderkeepingtables(dlg, insertunnamed, index, step, n + 1)) return false;
+    if (!reorderstates(dlg, insertunnamed, index, step, n + 1)) return false;
     dlg->selstate = index;
     return true;
 }
@@ -669,16 +586,6 @@ bool isword(const std::string& text) {
 
 // ---- Applying, step by step ----
 
-// The CPTs of a node's children, before its states change.
-using ChildTables = std::vector<std::pair<bnode*, std::vector<float>>>;
-
-ChildTables childtables(const bnode* node) {
-    ChildTables tables;
-    for (int32_t i = 0; i < node->succs.count; ++i)
-        tables.emplace_back(node->succs.items[i], cptof(node->succs.items[i]));
-    return tables;
-}
-
 struct Applier {
     bnddialog* dlg;
     bnode* node;
@@ -748,13 +655,10 @@ struct Applier {
             int32_t* map = dlg->statemap && dlg->maplength == node->var.numstates
                                ? static_cast<int32_t*>(dupblock_ut(dlg->statemap, dlg->maplength * sizeof(int32_t)))
                                : nullptr;
-            const ChildTables children = childtables(node);
-            const int32_t oldcount = node->var.numstates;
             int result = ChangeNodeStates_bn(node, cv.numstates, copynames(cv.states, cv.numstates), copylevels(copy),
                                              nullptr, nullptr, nullptr, map);
             step(result);
             if (result < 0) return;
-            if (dlg->statemapinv && dlg->maplength == oldcount) givechildrows(children, oldcount);
             step(ChangeStateTitles_bn(node, copynames(cv.statetitles, cv.numstates)));
             dropmaps(dlg);
             givetables();
@@ -769,20 +673,6 @@ struct Applier {
         if (!samenames(cv.statetitles, node->var.statetitles, cv.numstates))
             step(ChangeStateTitles_bn(node, copynames(cv.statetitles, cv.numstates)));
         if (!samelevels(copy, node)) step(ChangeNodeLevels_bn(node, copylevels(copy)));
-    }
-    // Children whose CPT went with the old states get it back, its rows following the
-    // states they were written for (rows of a new state missing).
-    void givechildrows(const ChildTables& children, int32_t oldcount) {
-        for (const auto& [child, cells] : children) {
-            if (cells.empty() || child->rel.probs.table) continue;
-            const bndlist& family = child->preds_self;
-            const int32_t position = static_cast<int32_t>(std::find(family.items, family.items + family.count, node) - family.items);
-            if (position >= family.count) continue;
-            std::vector<float> rows = remapstates(cells.data(), child->preds_self, position, oldcount, dlg->statemapinv,
-                                                  node->var.numstates, UNDEF_FLT);
-            float* table = static_cast<float*>(dupblock_ut(rows.data(), rows.size() * sizeof(float)));
-            step(SetNodeCPTArray_bn(child, table, true, false));
-        }
     }
     void kind() {
         if (copy->kind != node->kind) step(ChangeNodeKind_bn(node, copy->kind));
@@ -994,7 +884,7 @@ bool DeleteDialogState_vn(bnddialog* dlg) {
     const int32_t index = dlg->selstate;
     int32_t* step = newarray_ut<int32_t>(n);
     DeleteStateMap_bn(index, step, n);
-    if (!reorderkeepingtables(dlg, DeleteState_bn, index, step, n - 1)) return false;
+    if (!reorderstates(dlg, DeleteState_bn, index, step, n - 1)) return false;
     if (index == n - 1) dlg->selstate = index - 1;
     ShowStateItems_vn(dlg);
     dlg->items[FIELD_ITEM_vn] = NodeDialogFieldText_vn(dlg);

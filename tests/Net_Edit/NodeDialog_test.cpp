@@ -1,5 +1,5 @@
 // The node properties dialog's window without a display, on asia's nodes: opening and
-// applying as undoable edits, states made and deleted with the children's tables following,
+// applying as undoable edits, states made and deleted with the tables over them dropped,
 // the popups, the state keys, closing with its question, the model's notices closing it,
 // and bringing an open one forward.
 
@@ -148,11 +148,10 @@ TEST_F(NodeDialogTest, OpensOnTheNodeAndAppliesItsNameAsOneUndoableEdit) {
     EXPECT_NE(Shown(), 0);
 }
 
-TEST_F(NodeDialogTest, NewAndDeleteStatesCarryTheTablesOfTheNodeAndItsChildren) {
+TEST_F(NodeDialogTest, NewAndDeleteStatesDropTheTablesOfTheNodeAndItsChildren) {
     bnode* smoking = Node("smoking");
     bnode* cancer = Node("lung_cancer");
-    const std::vector<std::vector<float>> before = Rows(cancer);
-    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(Rows(cancer).size(), 2u);
 
     bnddialog* dlg = Open("smoking");
     Hit(dlg, NEW_STATE_ITEM_vn);  // after f1
@@ -163,10 +162,8 @@ TEST_F(NodeDialogTest, NewAndDeleteStatesCarryTheTablesOfTheNodeAndItsChildren) 
     EXPECT_EQ(Dialogs(), 0) << "OK closes after applying";
     ASSERT_EQ(smoking->var.numstates, 3);
     EXPECT_STREQ(smoking->var.states[1], "fx");
-    const std::vector<std::vector<float>> rows = Rows(cancer);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], before[0]);
-    EXPECT_EQ(rows[2], before[1]) << "f2's row moved to the third place";
+    EXPECT_TRUE(Rows(smoking).empty());
+    EXPECT_TRUE(Rows(cancer).empty()) << "no row is made up for the new state";
 
     dlg = Open("smoking");
     Choose(dlg, STATE_POPUP_vn, 1);

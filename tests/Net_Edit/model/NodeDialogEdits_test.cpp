@@ -1,6 +1,6 @@
 // The node properties dialog without a window: the store rule of each item over the
 // private copy (item, field, text -> the copy's value, the message, the text put back),
-// state editing whose composed map carries table rows and findings on Apply, equation
+// state editing whose composed map carries findings on Apply (the tables go), equation
 // completion, and Apply's steps (a second Apply finds nothing; a refused step leaves the
 // others applied; a real-value finding survives).
 
@@ -70,13 +70,6 @@ class NodeDialogEditsTest : public StartedEnvFixture {
     bool Store(bnddialog* dlg, int32_t item, const std::string& text) {
         dlg->items[item] = text;
         return StoreNodeDialogItem_vn(dlg, item);
-    }
-    std::vector<float> Row(const bnode* node, int32_t row) {
-        const int32_t n = node->var.numstates;
-        std::vector<float> cells;
-        for (int32_t i = 0; i < n; ++i)
-            cells.push_back(static_cast<float>(node->rel.probs.table[row * n + i] * node->rel.probs.factor));
-        return cells;
     }
 
     std::unique_ptr<GraphNet> graph;
@@ -197,7 +190,7 @@ TEST_F(NodeDialogEditsTest, ViewOnlyFieldsRefuseKeys) {
     EXPECT_EQ(NodeDialogItemClass_vn(dlg.get(), UPPER_LEVEL_ITEM_vn), NOT_INPUT_CLASS_vn);
 }
 
-TEST_F(NodeDialogEditsTest, NewAndDeleteCarryTableRowsAndFindingsThroughApply) {
+TEST_F(NodeDialogEditsTest, NewAndDeleteDropTheTablesAndCarryFindingsThroughApply) {
     bnode* y = NewNode_bn("Y", 2, graph->net);
     AddLink_bn(x, y);
     const float rows[3][2] = {{0.9f, 0.1f}, {0.5f, 0.5f}, {0.2f, 0.8f}};
@@ -207,6 +200,8 @@ TEST_F(NodeDialogEditsTest, NewAndDeleteCarryTableRowsAndFindingsThroughApply) {
     Dialog dlg = Open(x);
     // New after "lo", named "new"; then "mid" deleted: lo, new, hi.
     EXPECT_TRUE(InsertDialogState_vn(dlg.get(), true));
+    EXPECT_EQ(dlg->privbnd->rel.probs.table, nullptr) << "the copy's table goes with its old states";
+    EXPECT_NE(x->rel.probs.table, nullptr) << "the node's stays until Apply";
     EXPECT_EQ(dlg->selstate, 1);
     EXPECT_EQ(dlg->focusitem, STATE_NAME_ITEM_vn);
     EXPECT_TRUE(Store(dlg.get(), STATE_NAME_ITEM_vn, "new"));
@@ -221,15 +216,9 @@ TEST_F(NodeDialogEditsTest, NewAndDeleteCarryTableRowsAndFindingsThroughApply) {
     EXPECT_TRUE(ApplyNodeDialog_vn(dlg.get(), x)) << lasterror_sy(env)->text;
     EXPECT_EQ(namesof(x), (std::vector<std::string>{"lo", "new", "hi"}));
     EXPECT_EQ(GetNodeFinding_bn(x), 2);
-    // Rows keep their states' shares: the new state none, the deleted one's spread.
-    EXPECT_EQ(Row(x, 0), (std::vector<float>{0.125f, 0.0f, 0.875f}));
-    EXPECT_FLOAT_EQ(Row(x, 1)[0], 0.5f / 0.7f);
-    EXPECT_FLOAT_EQ(Row(x, 1)[1], 0.0f);
-    EXPECT_FLOAT_EQ(Row(x, 1)[2], 0.2f / 0.7f);
-    // The child's rows follow X's states; the new state's row is missing.
-    EXPECT_EQ(Row(y, 0), (std::vector<float>{0.9f, 0.1f}));
-    EXPECT_EQ(Row(y, 1), (std::vector<float>{UNDEF_FLT, UNDEF_FLT}));
-    EXPECT_EQ(Row(y, 2), (std::vector<float>{0.2f, 0.8f}));
+    // Tables written for the old states go, X's and its child's: none is made up for "new".
+    EXPECT_EQ(x->rel.probs.table, nullptr);
+    EXPECT_EQ(y->rel.probs.table, nullptr);
     EXPECT_EQ(dlg->statemap, nullptr);
     EXPECT_FALSE(NodeDialogChanged_vn(dlg.get()));
 }
