@@ -70,8 +70,6 @@ void spreadrecorded(const vnodelist* list, double xfactor, double yfactor, bool 
     erasenodes(*list);
 }
 
-bool usablefactor(double factor) { return factor > 0 && std::isfinite(factor); }
-
 }  // namespace
 
 // ---- Undoable moves ----
@@ -116,8 +114,10 @@ void SpreadVNodes_vn(const vnodelist* list, double xfactor, double yfactor, bool
 
 void SpreadVNodesUndoable_vn(const vnodelist* list, double xfactor, double yfactor, bool fromorigin) {
     if (!list || list->empty()) return;
-    if (!usablefactor(xfactor) || !usablefactor(yfactor)) {
-        ASSERT_FAILED_SY("xfactor > 0 && yfactor > 0");
+    // Any finite factor is a spread: 0 stacks the nodes on the middle, a negative one
+    // mirrors them; an infinite one has no places to give.
+    if (!std::isfinite(xfactor) || !std::isfinite(yfactor)) {
+        ASSERT_FAILED_SY("isfinite(xfactor) && isfinite(yfactor)");
         return;
     }
     vnet* view = list->items[0]->net;

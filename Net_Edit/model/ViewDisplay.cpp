@@ -31,10 +31,10 @@ constexpr int32_t ENTRIES_CHANGE = 4;
 // The percentages of Spread Out / Compact: factors h and v, false on cancel.
 bool askspreading(double* h, double* v) {
     double across = 100;
-    if (!AskNumber_fc(&across, nullptr, 1, 1000, false, "Horizontal spreading %%  (less than 100 compacts)"))
+    if (!AskNumber_fc(&across, nullptr, 0, 1000, false, "Horizontal spreading %%  (less than 100 compacts)"))
         return false;
     double down = across;
-    if (!AskNumber_fc(&down, nullptr, 1, 1000, false, "Vertical spreading %% (less than 100 compacts)")) return false;
+    if (!AskNumber_fc(&down, nullptr, 0, 1000, false, "Vertical spreading %% (less than 100 compacts)")) return false;
     *h = across * 0.01;
     *v = down * 0.01;
     return true;

@@ -145,14 +145,17 @@ TEST_F(VNodeMovesTest, SpreadingByOneChangesNothingAndAStoredZeroFactorUndoesAsO
     all.freearray();
 }
 
-TEST_F(VNodeMovesTest, SpreadingRefusesFactorsThatStackTheNodes) {
+TEST_F(VNodeMovesTest, SpreadingByZeroStacksTheNodesAndItsUndoLeavesThemStacked) {
+    view->usegrid = false;
     vnodelist all;
     all.copy(view->nodes);
-    const Centres start = Where();
-    ExpectInternalErrors(1);
     SpreadVNodesUndoable_vn(&all, 0, 1, false);
-    EXPECT_EQ(Where(), start);
-    EXPECT_EQ(view->undolist, nullptr);
+    // About the middle of the centres, (200, 200): every x goes there, y stays.
+    EXPECT_EQ(Where(), (Centres{{200, 100}, {200, 100}, {200, 300}}));
+    ASSERT_NE(view->undolist, nullptr);
+    EXPECT_EQ(view->undolist->kind, SPREAD_VNUNDO);
+    view->Undo();  // a factor of 0 undoes as 1
+    EXPECT_EQ(Where(), (Centres{{200, 100}, {200, 100}, {200, 300}}));
     all.freearray();
 }
 

@@ -33,10 +33,10 @@ class ViewDisplayTest : public ViewFixture {
     bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
-TEST_F(ViewDisplayTest, SpreadingAsksFromOneToAThousandPercentAndHalvesAboutTheSelection) {
+TEST_F(ViewDisplayTest, SpreadingAsksFromNoneToAThousandPercentAndHalvesAboutTheSelection) {
     V(a)->Select();
     V(b)->Select();
-    display.ScriptTexts({"0", "50", "100"});  // 0 is refused and asked again
+    display.ScriptTexts({"1001", "50", "100"});  // 1001 is refused and asked again
     SpreadCommand_vn(view);
     EXPECT_EQ(Questions(), 3);
     EXPECT_EQ(V(a)->center.x, 250);
@@ -57,6 +57,11 @@ TEST_F(ViewDisplayTest, SpreadingAsksFromOneToAThousandPercentAndHalvesAboutTheS
     display.ScriptTexts({nullptr});
     SpreadCommand_vn(view);
     EXPECT_EQ(V(a)->center.x, 200);
+
+    display.ScriptTexts({"0", "100"});  // no spread across: both go to the middle
+    SpreadCommand_vn(view);
+    EXPECT_EQ(V(a)->center.x, 300);
+    EXPECT_EQ(V(b)->center.x, 300);
 }
 
 TEST_F(ViewDisplayTest, SpreadingWithoutASelectionSpreadsEveryNodeFromTheOrigin) {
