@@ -15,11 +15,12 @@
 
 namespace {
 
-// Every state possible but `ruledout`.
-void ruleout(bnode* node, intstate ruledout) {
+// Every state possible but `ruledout`. From a bar the finding is checked against the node's
+// present one and combined with it; from a meter it replaces it.
+void ruleout(bnode* node, intstate ruledout, bool checked) {
     std::vector<float> likelihood(static_cast<size_t>(node->var.numstates), 1.0f);
     likelihood[static_cast<size_t>(ruledout)] = 0.0f;
-    EnterLikelihoodCopy_bn(node, likelihood.data(), false);
+    EnterLikelihoodCopy_bn(node, likelihood.data(), checked);
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ bool BeliefPress_vn(vnode* vnd, int32_t x, int32_t y) {
         shift = false;
     }
     if (shift) {
-        ruleout(node, state);
+        ruleout(node, state, !meter);
         return true;
     }
     if (node->finding.state == state) state = UNDEF_STATE;

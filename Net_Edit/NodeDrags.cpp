@@ -95,11 +95,12 @@ bool follow(nodedrag& drag, coord press) {
     return dragging;
 }
 
+// A Ctrl-drag duplicates wherever it ends, on the originals too; a move that ends where it
+// began records no step to undo.
 void dropped(vnet* view, coord offset) {
-    if (offset.x == 0 && offset.y == 0) return;
     if (CtrlHeld_vn())
         DuplicateSelectionBy_vn(view, offset.x, offset.y);
-    else
+    else if (offset.x != 0 || offset.y != 0)
         MoveVNodesUndoable_vn(&view->selectnodes, offset.x, offset.y);
 }
 

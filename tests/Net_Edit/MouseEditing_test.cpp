@@ -228,6 +228,14 @@ TEST_F(MouseTest, DraggingMovesTheSelectionUndoablyAndCtrlCopiesIt) {
     }
     EXPECT_EQ(view->selectnodes.items[0]->center.x, 140);
     EXPECT_EQ(view->dupoffset.x, 40);
+
+    // A Ctrl-drag that comes back to where it began still copies, onto the originals.
+    Hold(platform::key::Ctrl, true);
+    Drag({{140, 100}, {180, 100}, {140, 100}});
+    Hold(platform::key::Ctrl, false);
+    EXPECT_EQ(view->nodes.count, 9);
+    EXPECT_EQ(view->selectnodes.items[0]->center.x, 140);
+    EXPECT_EQ(view->dupoffset.x, 0);
 }
 
 TEST_F(MouseTest, ASmallWobbleIsNoDragAndADragSnapsToTheGrid) {
@@ -575,6 +583,12 @@ TEST_F(FindingPressTest, PressingABarStateEntersRetractsOrRulesItOut) {
     ASSERT_NE(node->finding.likelihood, nullptr);
     EXPECT_EQ(std::vector<float>(node->finding.likelihood, node->finding.likelihood + 3),
               (std::vector<float>{1, 0, 1}));
+    // A second Shift press on a bar is combined with the first, not put in its place: with
+    // both states ruled out, only the first is left, and it becomes the finding.
+    Hold(platform::key::Shift, true);
+    Click(OnState(three, 2));
+    Hold(platform::key::Shift, false);
+    EXPECT_EQ(node->finding.state, 0);
 }
 
 // The entry of the popup whose text is `text`, after noting which entry is checked.
