@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -201,7 +202,7 @@ bool LoadNodeTable_vn(bnode* node, ProbEdit* ed) {
     }
     freemem_ut(ed->parentstates);
     ed->parentstates = static_cast<intstate*>(trynewzeromem_ut(node->preds.count + 1, sizeof(intstate)));
-    ed->changed = false;
+    ed->changed = ed->unshownedit = false;
     if (nomemory || !ed->parentstates) {
         nomemory_sy(-2180, 0, "to edit the relation table of node '%s'", node->var.name);
         return false;
@@ -376,19 +377,19 @@ bool storeprob(ProbEdit* ed, int32_t column, int32_t row, double num) {
     float* before = static_cast<float*>(dupblock_ut(cells, n * sizeof(float)));
     cells[column] = value;
     TrimRowRounding_vn(cells, n);
-    if (memcmp(before, cells, n * sizeof(float)) != 0) ed->changed = true;
+    if (memcmp(before, cells, n * sizeof(float)) != 0) ed->unshownedit = true;
     freemem_ut(before);
     return true;
 }
 
-}  // namespace
+// The cell's text as the grid draws it.
+std::string shownvalue(ProbEdit* ed, int32_t column, int32_t row) {
+    char buffer[64];
+    const int32_t mode = ed->datatype == PROB_DATA ? PROB_DRAW_MODE_vn : REAL_CELL_MODE_vn;
+    return ProbEditValueText_vn(ed, column, row, mode, buffer, sizeof buffer);
+}
 
-bool EndCellEdit_vn(ProbEdit* ed, int32_t column, int32_t row, const char* text) {
-    if (ASSERT_GIVES_UP_SY(ed->datatype != DETERMIN_DATA && row >= 0 && row < ProbEditNumRows_vn(ed) &&
-                           column >= 0 && column < ProbEditNumColumns_vn(ed)))
-        return true;
-    double num;
-    if (!readcelltext(text, ed->datatype != PROB_DATA, &num)) return false;
+bool storecell(ProbEdit* ed, int32_t column, int32_t row, double num) {
     if (ed->datatype == PROB_DATA) {
         if (!ed->probs) {
             ed->probs = filled(static_cast<int64_t>(ProbEditNumRows_vn(ed)) * numstatesof(ed), UNDEF_FLT);
@@ -401,8 +402,22 @@ bool EndCellEdit_vn(ProbEdit* ed, int32_t column, int32_t row, const char* text)
         if (!ed->reals) return false;
     }
     float value = dbltoflt_ut(num);
-    if (memcmp(&ed->reals[row], &value, sizeof value) != 0) ed->changed = true;
+    if (memcmp(&ed->reals[row], &value, sizeof value) != 0) ed->unshownedit = true;
     ed->reals[row] = value;
+    return true;
+}
+
+}  // namespace
+
+bool EndCellEdit_vn(ProbEdit* ed, int32_t column, int32_t row, const char* text) {
+    if (ASSERT_GIVES_UP_SY(ed->datatype != DETERMIN_DATA && row >= 0 && row < ProbEditNumRows_vn(ed) &&
+                           column >= 0 && column < ProbEditNumColumns_vn(ed)))
+        return true;
+    double num;
+    if (!readcelltext(text, ed->datatype != PROB_DATA, &num)) return false;
+    const std::string before = shownvalue(ed, column, row);
+    if (!storecell(ed, column, row, num)) return false;
+    if (shownvalue(ed, column, row) != before) ed->changed = true;
     return true;
 }
 
@@ -450,7 +465,7 @@ rept* givetable(ProbEdit* ed, bnode* node) {
 
 bool ApplyProbEdit_vn(ProbEdit* ed, bnode* node, bool closing) {
     // Nothing typed, nothing given: the node keeps its tables and its experience.
-    if (!ed->changed) return true;
+    if (!ed->changed && !ed->unshownedit) return true;
     const int64_t rows = ProbEditNumRows_vn(ed);
     dropif(ed->probs, rows * numstatesof(ed), UNDEF_FLT);
     dropif(ed->reals, rows, UNDEF_FLT);
@@ -466,7 +481,7 @@ bool ApplyProbEdit_vn(ProbEdit* ed, bnode* node, bool closing) {
     rel& relation = node->rel;
     if (!relation.probs.table && !realblock_ut(relation.functable) && !realblock_ut(relation.realfunctable))
         relation.chance = ed->chance;
-    ed->changed = false;
+    ed->changed = ed->unshownedit = false;
     if (!closing) LoadNodeTable_vn(node, ed);
     return true;
 }

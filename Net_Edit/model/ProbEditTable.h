@@ -50,7 +50,8 @@ struct ProbEdit {
     intstate* determin = nullptr;     // one state per row, -3 missing, -4 impossible
     float* reals = nullptr;           // one value per row
     intstate* parentstates = nullptr; // scratch: one per parent
-    bool changed = false;
+    bool changed = false;             // a cell's shown text changed: closing asks
+    bool unshownedit = false;         // a value changed below the shown digits: Apply gives it
     numformat_sy numformat;           // for real values: 5 significant digits
     // Display options: state labels as names (else titles) or as levels; parent labels as
     // names (else titles) or as their input names.
@@ -109,8 +110,8 @@ const char* ProbEditParentText_vn(ProbEdit* ed, int32_t column, int32_t row, cha
 // are divided by their sum.
 void TrimRowRounding_vn(float* row, int32_t n);
 // Stores the text of the cell being edited; false when the edit must stay open (the text
-// is no number, or a probability outside 0..100: -2177). Sets the changed flag whenever
-// the stored value differs.
+// is no number, or a probability outside 0..100: -2177). Sets the changed flag when the
+// cell's shown text changed; a change the shown digits hide still goes to the node on Apply.
 bool EndCellEdit_vn(ProbEdit* ed, int32_t column, int32_t row, const char* text);
 
 // ---- Applying ----

@@ -182,11 +182,15 @@ TEST_F(ProbEditTableTest, EndingACellStoresFractionsAndRefusesBadNumbers) {
     EXPECT_TRUE(EndCellEdit_vn(ed.get(), 1, 0, ""));
     EXPECT_EQ(ed->probs[1], UNDEF_FLT);
 
-    // A change below the shown digits is still a change.
+    // The flag follows the shown text: a change below the shown digits leaves it clear
+    // (closing does not ask), yet Apply still gives the new value to the node.
     ed->changed = false;
     EXPECT_TRUE(EndCellEdit_vn(ed.get(), 0, 1, "20.0001"));
     EXPECT_EQ(Text(ed.get(), 0, 1), "20.000");
-    EXPECT_TRUE(ed->changed);
+    EXPECT_FALSE(ed->changed);
+    ASSERT_TRUE(EndCellEdit_vn(ed.get(), 1, 0, "50"));  // row 0 whole again
+    EXPECT_TRUE(ApplyProbEdit_vn(ed.get(), b, false));
+    EXPECT_FLOAT_EQ(static_cast<float>(b->rel.probs.table[b->var.numstates] * b->rel.probs.factor), 0.200001f);
 }
 
 TEST_F(ProbEditTableTest, RoundingTrimMakesNearlyWholeRowsSumToOne) {
