@@ -15,6 +15,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Face/Events.h"
+#include "Face/FaceServices.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/GridAndHits.h"
 #include "Net_Edit/model/LinkPaths.h"
@@ -206,9 +207,6 @@ GridShape shapegrid(const vnodelist* list, bool fresh) {
     return g;
 }
 
-// Search steps a stop factor of 1 allows per node of the layout.
-constexpr int64_t STEPS_PER_NODE = 1000;
-
 class GridLayout {
   public:
     GridLayout(const vnodelist* list, const GridShape& shape)
@@ -228,6 +226,7 @@ class GridLayout {
         }
         assigncells();
         label_ = label_all(set_, NewUniqueLabel_bn());
+        ShowMessagesWindow_fc();
         ConsolePrintf_fc("\nDoing rectangular grid layout...  Press <ctrl> + mouse button to "
                          "see results so far.\n\n");
         // A search needs two nodes to swap: with fewer, a drawn cell might never hold one.
@@ -357,16 +356,9 @@ class GridLayout {
         forgetneighbours(b);
     }
 
-    // Swaps of equal cost may lengthen links elsewhere (a link's cost depends on which end
-    // is above), so the rate of improving steps can stay above any stop factor: a search
-    // with a stop factor also ends after a budget of steps per node.
-    int64_t stepbudget(int32_t stopfactor) const {
-        return stopfactor > 0 ? STEPS_PER_NODE * int64_t{stopfactor} * set_.count : INT64_MAX;
-    }
-
     void search(int32_t stopfactor) {
         int64_t improving = 100, other = 100;
-        for (int64_t steps = 0, budget = stepbudget(stopfactor); steps < budget; ++steps) {
+        for (;;) {
             if (step()) ++improving;
             else ++other;
             if (other > 1000) {

@@ -1,7 +1,7 @@
 // Automatic layout: new node positions, circle placement, the layout cost and the grid
 // layout, on hand-built nets with coordinates computed by hand. The grid layout's search
 // is random, so its tests check what holds for any draw: cells on the lattice, distinct,
-// constants unmoved, and an end to the search.
+// constants unmoved, an end to the search, and a bad arrangement made much cheaper.
 
 #include "Net_Edit/model/Layout.h"
 
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Bn/model/Net.h"
+#include "Bn/model/NodeQueries.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Net_Edit/model/ViewModel.h"
 #include "support/CheckFixture.h"
@@ -192,6 +193,79 @@ TEST_F(Layout, KeepPlacedMovesOnlyUnplacedNodes) {
     GridLayout_vn(&view->nodes, true, 1);
     EXPECT_THAT(fixed->center, At(333, 222));
     EXPECT_TRUE(loose[0]->center.x != loose[1]->center.x || loose[0]->center.y != loose[1]->center.y);
+}
+
+// The cost of every node of a view standing where it stands, on a grid of 4 x 4 cells of
+// 100 x 60 from (100, 100).
+int32_t CostOnFourByFour(const std::vector<vnode*>& vnds) {
+    layoutgrid_vn grid;
+    grid.columns = grid.rows = 4;
+    grid.nodes.assign(16, nullptr);
+    grid.costs.assign(16, 0);
+    const int64_t label = NewUniqueLabel_bn();
+    for (vnode* vnd : vnds) {
+        bnode* node = vnd->RealNode();
+        node->label = label;
+        node->index67 = (vnd->center.y - 100) / 60 * grid.columns + (vnd->center.x - 100) / 100;
+    }
+    int32_t total = 0;
+    for (vnode* vnd : vnds) {
+        const bnode* node = vnd->RealNode();
+        total += LayoutCost_vn(node, grid.column(node->index67), grid.row(node->index67), grid, label);
+    }
+    return total;
+}
+
+TEST_F(Layout, TheSearchImprovesABadArrangementItKeeps) {
+    // A chain of 8 scattered over the corners and the diagonal, children above and left of
+    // their parents. Kept (the question's default), the grid is 4 x 4 cells at the same
+    // places, so the costs before and after compare cell for cell.
+    const int cells[8][2] = {{3, 3}, {0, 0}, {3, 0}, {0, 3}, {2, 2}, {1, 1}, {2, 0}, {1, 3}};
+    std::vector<vnode*> chain;
+    bnode* previous = nullptr;
+    for (int i = 0; i < 8; ++i) {
+        bnode* node = net->Node(("N" + std::to_string(i)).c_str());
+        if (previous) TestNet::Link(previous, node);
+        previous = node;
+        chain.push_back(placed->Place(node, 100 + 100 * cells[i][0], 100 + 60 * cells[i][1]));
+    }
+    const int32_t before = CostOnFourByFour(chain);
+    ASSERT_EQ(before, 102);
+    GridLayout_vn(&view->nodes, false, 1);
+    // A search that took every swap ends near where it began (56 or more in trials).
+    EXPECT_LE(CostOnFourByFour(chain), before / 3);
+}
+
+TEST_F(Layout, ASwapIsCostedWithBothNodesInTheirNewCells) {
+    // Parent P above child C in one column. Costed against the partner's old cell, their
+    // swap would shorten the link to nothing both ways round, so every such draw would count
+    // as improving and a stop factor would never be reached.
+    bnode* p = net->Node("P");
+    bnode* c = net->Node("C");
+    TestNet::Link(p, c);
+    layoutgrid_vn grid;
+    grid.columns = 1;
+    grid.rows = 2;
+    grid.nodes = {p, c};
+    grid.costs = {0, 0};
+    const int64_t label = NewUniqueLabel_bn();
+    p->label = c->label = label;
+    p->index67 = 0;
+    c->index67 = 1;
+    const int32_t old = LayoutCost_vn(p, 0, 0, grid, label) + LayoutCost_vn(c, 0, 1, grid, label);
+    EXPECT_EQ(old, 2);
+    EXPECT_EQ(LayoutCost_vn(p, 0, 1, grid, label) + LayoutCost_vn(c, 0, 0, grid, label), 0)
+        << "against the old cells the swap looks free";
+    p->index67 = 1;
+    c->index67 = 0;
+    EXPECT_EQ(LayoutCost_vn(p, 0, 1, grid, label) + LayoutCost_vn(c, 0, 0, grid, label), 8)
+        << "with both moved it costs four times the link, each end";
+
+    // Costed so, the layout of the pair ends, the parent above.
+    vnode* vp = placed->Unplaced(p);
+    vnode* vc = placed->Unplaced(c);
+    GridLayout_vn(&view->nodes, false, 1);
+    EXPECT_LT(vp->center.y, vc->center.y);
 }
 
 }  // namespace
