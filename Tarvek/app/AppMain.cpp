@@ -217,7 +217,13 @@ int TarvekMain() {
     std::string why;
     switch (StartComServer_fc(program().arguments, &why)) {
     case 1: break;
-    case 0: StopComServer_fc(false); return 0;
+    case 0:
+        StopComServer_fc(false);
+        if (!RegisterDesktopClass_fc(ComOptionOf_fc(program().arguments) == ComOption_fc::RegServer, &why)) {
+            std::fprintf(stderr, "Tarvek: the net-file class could not be put on the desktop: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
     default:
         std::fprintf(stderr, "Tarvek: the automation server could not be registered: %s\n", why.c_str());
         StopComServer_fc(false);

@@ -3,8 +3,10 @@
 
 #include "Face/Display.h"
 #include "Face/TextFormat.h"
+#include "Platform/automation/LocalServer.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Registry.h"
+#include "resources/Embedded.h"
 
 #include <cstring>
 
@@ -138,7 +140,43 @@ void writeFileClass(const Paths& p) {
     setClassValue("DNetFile\\shell\\print\\command", FormatText_fc("%s /print \"%%1\"", p.quoted.c_str()));
 }
 
+std::string embeddedFile(const char* name) {
+    for (size_t i = 0; i < EmbeddedResourceFileCount; ++i)
+        if (std::strcmp(EmbeddedResourceFiles[i].name, name) == 0)
+            return std::string(reinterpret_cast<const char*>(EmbeddedResourceFiles[i].data), EmbeddedResourceFiles[i].size);
+    return {};
+}
+
+// An interactive start puts the class on the desktop when it is missing or names another
+// program; a start for automation leaves the desktop alone.
+void writeDesktopClass() {
+    if (StartedByCom_fc) return;
+    const platform::DesktopClass cls = NetFileDesktopClass_fc(platform::runningProgramPath());
+    std::string why;
+    if (desktopClassInstalled(cls) || installDesktopClass(cls, &why)) return;
+    box(FormatText_fc("Couldn't completely enter Tarvek into Windows Registry%s,\nbecause: %s",
+                      " (file extension info skipped)", why.c_str()));
+}
+
 } // namespace
+
+platform::DesktopClass NetFileDesktopClass_fc(const std::string& program) {
+    platform::DesktopClass cls;
+    cls.id = "Tarvek";
+    cls.name = "Tarvek";
+    cls.comment = "Belief or Decision Network";
+    cls.program = program;
+    cls.printOption = "/print";
+    cls.types = {{"application/x-tarvek-dne", "*.dne"}, {"application/x-tarvek-dnet", "*.dnet"}};
+    cls.programIconPng = embeddedFile("icons/frame.png");
+    cls.documentIconPng = embeddedFile("icons/net.png");
+    return cls;
+}
+
+bool RegisterDesktopClass_fc(bool install, std::string* why) {
+    const platform::DesktopClass cls = NetFileDesktopClass_fc(platform::runningProgramPath());
+    return install ? installDesktopClass(cls, why) : removeDesktopClass(cls, why);
+}
 
 void RegistryProblemBox_fc(const char* what) {
     box(FormatText_fc("Couldn't completely enter Tarvek into Windows Registry%s,\nbecause: %s", what,
@@ -161,6 +199,7 @@ void RegisterProgram_fc(const std::string& commandline) {
     ProgramFolder_fc = folderOf(p.plain);
     writeMachineKeys(p);
     writeFileClass(p);
+    writeDesktopClass();
     for (regkey_fc* root : {HKEY_CURRENT_USER_fc, HKEY_LOCAL_MACHINE_fc, HKEY_CLASSES_ROOT_fc})
         if (RegFlushKey_fc(root) != 0) {
             RegistryProblemBox_fc(" (updating file problem)");

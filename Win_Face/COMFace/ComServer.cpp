@@ -18,26 +18,12 @@ namespace {
 // A server started for automation ends this long after its last object went.
 constexpr int64_t IDLE_MS = 5000;
 
-enum class ComOption { None, RegServer, UnregServer, Embedding };
-
 bool sameword(const std::string& a, const char* b) {
     size_t n = 0;
     for (; b[n]; ++n)
         if (n >= a.size() || std::tolower(static_cast<unsigned char>(a[n])) != std::tolower(static_cast<unsigned char>(b[n])))
             return false;
     return n == a.size();
-}
-
-// A file name holding '/' is never an option: an option is the whole word after its '-' or '/'.
-ComOption optionOf(const std::vector<std::string>& words) {
-    if (words.empty()) return ComOption::None;
-    const std::string& last = words.back();
-    if (last.size() < 2 || (last[0] != '-' && last[0] != '/')) return ComOption::None;
-    std::string name = last.substr(1);
-    if (sameword(name, "UnregServer")) return ComOption::UnregServer;
-    if (sameword(name, "RegServer")) return ComOption::RegServer;
-    if (sameword(name, "Embedding")) return ComOption::Embedding;
-    return ComOption::None;
 }
 
 void startMonitor() {
@@ -50,6 +36,18 @@ void startMonitor() {
 }
 
 } // namespace
+
+// A file name holding '/' is never an option: an option is the whole word after its '-' or '/'.
+ComOption_fc ComOptionOf_fc(const std::vector<std::string>& words) {
+    if (words.empty()) return ComOption_fc::None;
+    const std::string& last = words.back();
+    if (last.size() < 2 || (last[0] != '-' && last[0] != '/')) return ComOption_fc::None;
+    std::string name = last.substr(1);
+    if (sameword(name, "UnregServer")) return ComOption_fc::UnregServer;
+    if (sameword(name, "RegServer")) return ComOption_fc::RegServer;
+    if (sameword(name, "Embedding")) return ComOption_fc::Embedding;
+    return ComOption_fc::None;
+}
 
 ServerRegistration ComRegistration_fc(const std::string& program) {
     ServerRegistration reg;
@@ -69,11 +67,11 @@ ServerRegistration ComRegistration_fc(const std::string& program) {
 int StartComServer_fc(const std::vector<std::string>& words, std::string* why) {
     StartRecordHandles_fc();
     ServerRegistration reg = ComRegistration_fc(runningProgramPath());
-    switch (optionOf(words)) {
-    case ComOption::UnregServer: return unregisterServer(reg, why) ? 0 : -1;
-    case ComOption::RegServer: return registerServer(reg, why) ? 0 : -1;
-    case ComOption::Embedding: StartedByCom_fc = true; break;
-    case ComOption::None: break;
+    switch (ComOptionOf_fc(words)) {
+    case ComOption_fc::UnregServer: return unregisterServer(reg, why) ? 0 : -1;
+    case ComOption_fc::RegServer: return registerServer(reg, why) ? 0 : -1;
+    case ComOption_fc::Embedding: StartedByCom_fc = true; break;
+    case ComOption_fc::None: break;
     }
     if (StartedByCom_fc) startMonitor();
     std::string ignored;

@@ -13,6 +13,11 @@
 // What registration writes for this program.
 platform::ServerRegistration ComRegistration_fc(const std::string& program);
 
+// The registration option of a command line: only its last word can be one, a whole word
+// beginning with '-' or '/'.
+enum class ComOption_fc { None, RegServer, UnregServer, Embedding };
+ComOption_fc ComOptionOf_fc(const std::vector<std::string>& words);
+
 // 0 after a registration run that worked (the program exits with 0), -1 after one that
 // failed (its reason in `why`), 1 to start the program. An option is a whole word beginning
 // with '-' or '/'; only the last word can be one.

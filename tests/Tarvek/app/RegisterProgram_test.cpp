@@ -1,8 +1,10 @@
 // The registry set-up at start, over a temporary home: the rows it writes, the path-too-long
-// box, and that an unchanged version and path rewrite nothing.
+// box, that an unchanged version and path rewrite nothing, and the net-file class on the
+// desktop at an interactive start only.
 #include "Tarvek/app/RegisterProgram.h"
 
 #include "Platform/KeyStore.h"
+#include "Platform/automation/LocalServer.h"
 #include "Platform/headless/Headless.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
@@ -100,6 +102,21 @@ TEST_F(RegisterProgramTest, ACommandLineOf518CharactersWritesNothing) {
     EXPECT_EQ(text(KeyRoot::Classes, ".dne", ""), "<none>");
     RegisterProgram_fc("/usr/bin/Tarvek " + std::string(501, 'a')); // 517 characters: written
     EXPECT_EQ(text(KeyRoot::Classes, ".dne", ""), "DNetFile");
+}
+
+TEST_F(RegisterProgramTest, AnInteractiveStartPutsTheClassOnTheDesktopAndAnAutomationStartDoesNot) {
+    const platform::DesktopClass cls = NetFileDesktopClass_fc(runningProgramPath());
+    StartedByCom_fc = true;
+    RegisterProgram_fc("/usr/bin/Tarvek");
+    StartedByCom_fc = false;
+    EXPECT_FALSE(desktopClassInstalled(cls));
+    RegisterProgram_fc("/usr/bin/Tarvek");
+    EXPECT_TRUE(desktopClassInstalled(cls));
+    EXPECT_FALSE(cls.documentIconPng.empty()) << "the document icon comes with the program";
+    EXPECT_EQ(headless::inspect::boxes().size(), 0u);
+    std::string why;
+    EXPECT_TRUE(RegisterDesktopClass_fc(false, &why)) << why;
+    EXPECT_FALSE(desktopClassInstalled(cls));
 }
 
 } // namespace
