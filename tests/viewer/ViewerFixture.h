@@ -109,12 +109,15 @@ class ViewerTest : public ::testing::Test {
             all.push_back(w.imgNode(i).Picture);
         return all;
     }
-    // The log's lines after the start line and its empty line.
+    // The log's lines after the start line and its empty line, each of which ends in CR LF.
     std::vector<std::string> logLines() {
         std::ifstream in(work.file(kLogFile));
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line.back() != '\r') ADD_FAILURE() << "a log line ends without CR LF: " << line;
+            else line.pop_back();
             lines.push_back(line);
+        }
         if (lines.size() >= 2) lines.erase(lines.begin(), lines.begin() + 2);
         return lines;
     }

@@ -34,7 +34,7 @@ TEST_F(ViewerTest, StartsTheApplicationAndWritesTheStartLines) {
     Strings lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line.substr(0, 10));
-    EXPECT_EQ(lines, (Strings{"Starting: ", "", "Starting: ", ""}));
+    EXPECT_EQ(lines, (Strings{"Starting: ", "\r", "Starting: ", "\r"}));
 }
 
 TEST_F(ViewerTest, WindowSlotsCirculateAndAFifthWindowIsRefused) {

@@ -55,7 +55,8 @@ class OutputFile {
     const std::string& path() const { return path_; }
 
     void print(std::string_view text);
-    void endLine() { print("\n"); }
+    // Lines of every viewer file end with CR LF, as the readers of its result files expect.
+    void endLine() { print("\r\n"); }
     // Writes what is buffered; false when a write has failed since the file was opened.
     bool flush();
     // Finishes the file: a replacing file is synced and renamed over its path. False when

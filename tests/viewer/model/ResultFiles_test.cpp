@@ -57,7 +57,7 @@ std::string PathsText(const Skeleton& net, int x, int y) {
         if (v == y) {
             for (int w : path)
                 text += " " + std::to_string(w) + " , ";
-            text += "\n";
+            text += "\r\n";
             return;
         }
         for (const std::vector<int>* next : {&net.parents[v], &net.children[v]})
@@ -104,7 +104,7 @@ TEST_F(ResultFilesTest, PathLinesAreWrittenByteForByteAndReadBack) {
     ASSERT_EQ(LoadText("node a {\nnode b {\nparents = (d);\nnode c {\nnode d {\nparents = (a);\n"),
               ViewerStatus::Continue);
     ASSERT_EQ(WriteAllPaths(state, window, 1, 2), ViewerStatus::Continue);
-    EXPECT_EQ(Read(kAllPathsFile), " 1 ,  4 ,  2 , \n");
+    EXPECT_EQ(Read(kAllPathsFile), " 1 ,  4 ,  2 , \r\n");
     ASSERT_EQ(ReadPathLines(state, window), ViewerStatus::Continue);
     EXPECT_EQ(net().PathLines, (std::vector<std::string>{"", " 1 ,  4 ,  2 , "}));
 
@@ -121,9 +121,9 @@ TEST_F(ResultFilesTest, DiamondPathsBothWays) {
                        "node d {\nparents = (b, c);\n"),
               ViewerStatus::Continue);
     ASSERT_EQ(WriteAllPaths(state, window, 1, 4), ViewerStatus::Continue);
-    EXPECT_EQ(Read(kAllPathsFile), " 1 ,  2 ,  4 , \n 1 ,  3 ,  4 , \n");
+    EXPECT_EQ(Read(kAllPathsFile), " 1 ,  2 ,  4 , \r\n 1 ,  3 ,  4 , \r\n");
     ASSERT_EQ(WriteAllPaths(state, window, 4, 1), ViewerStatus::Continue);
-    EXPECT_EQ(Read(kAllPathsFile), " 4 ,  2 ,  1 , \n 4 ,  3 ,  1 , \n");
+    EXPECT_EQ(Read(kAllPathsFile), " 4 ,  2 ,  1 , \r\n 4 ,  3 ,  1 , \r\n");
 }
 
 TEST_F(ResultFilesTest, SubsetsInLexicographicOrder) {
@@ -131,9 +131,9 @@ TEST_F(ResultFilesTest, SubsetsInLexicographicOrder) {
         int n, k;
         std::string text;
     } cases[] = {
-        {3, 2, " 1 ,  2 , \n 1 ,  3 , \n 2 ,  3 , \n"},
-        {3, 3, " 1 ,  2 ,  3 , \n"},
-        {4, 1, " 1 , \n 2 , \n 3 , \n 4 , \n"},
+        {3, 2, " 1 ,  2 , \r\n 1 ,  3 , \r\n 2 ,  3 , \r\n"},
+        {3, 3, " 1 ,  2 ,  3 , \r\n"},
+        {4, 1, " 1 , \r\n 2 , \r\n 3 , \r\n 4 , \r\n"},
         {2, 3, ""},
     };
     for (const Case& c : cases) {
@@ -152,7 +152,7 @@ TEST_F(ResultFilesTest, AsiaPairsFileAndPairTexts) {
     ASSERT_EQ(WritePairsList(state, window), ViewerStatus::Continue);
     std::string text = Read(kPairsFile);
     std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(text.substr(at, end - at));
     ASSERT_EQ(lines.size(), 40u); // 56 ordered pairs less 16 adjacent
     EXPECT_EQ(lines[0], "Node X , (%Xb), smoking, (%Xe),  Nodes Z , (%Zb), , (%Ze), Nodes Y , "

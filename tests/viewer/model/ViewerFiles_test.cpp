@@ -48,9 +48,9 @@ TEST_F(ViewerFilesTest, EachStartAppendsAStartLineAndAnEmptyLine) {
     state.Log.close();
     EXPECT_EQ(ReadWholeFile(work.file(kLogFile)),
               "earlier\n"
-              "Starting: Date (mm-dd-yy):  12-15-26; Time:  01:02:03\n\n"
-              "Net: /nets/asia.dne Key: clear\n"
-              "Starting: Date (mm-dd-yy):  12-15-26; Time:  01:02:04\n\n");
+              "Starting: Date (mm-dd-yy):  12-15-26; Time:  01:02:03\r\n\r\n"
+              "Net: /nets/asia.dne Key: clear\r\n"
+              "Starting: Date (mm-dd-yy):  12-15-26; Time:  01:02:04\r\n\r\n");
 }
 
 TEST_F(ViewerFilesTest, ResultFilesReplaceLinksUnderTheirNames) {
@@ -59,7 +59,7 @@ TEST_F(ViewerFilesTest, ResultFilesReplaceLinksUnderTheirNames) {
     fs::create_symlink(elsewhere.file("target"), work.file(kAllPathsFile));
     ASSERT_EQ(WriteAllPaths(state, window, 1, 2), ViewerStatus::Continue);
     EXPECT_FALSE(fs::is_symlink(work.file(kAllPathsFile)));
-    EXPECT_EQ(ReadWholeFile(work.file(kAllPathsFile)), " 1 ,  2 , \n");
+    EXPECT_EQ(ReadWholeFile(work.file(kAllPathsFile)), " 1 ,  2 , \r\n");
     EXPECT_EQ(ReadWholeFile(elsewhere.file("target")), "keep me");
     EXPECT_EQ(Entries(work.path()), std::vector<std::string>{kAllPathsFile});
 }
