@@ -85,6 +85,13 @@ char* readwhole(FILE* file, int64_t size) {
     return text;
 }
 
+// A text in memory ends at its first NUL byte, where the file source reads a NUL as a blank
+// and goes on: a file holding one is read from the file whatever its size, so that both
+// sources give the same net.
+bool holdsnul(const char* text, int64_t size) {
+    return std::memchr(text, 0, static_cast<size_t>(size)) != nullptr;
+}
+
 // Opens the file as a memory or a file source; false when it can't be opened.
 bool opensource(const char* path, foreignsource* out) {
     FILE* file = std::fopen(path, "rb");
@@ -97,6 +104,10 @@ bool opensource(const char* path, foreignsource* out) {
     std::rewind(file);
     if (size >= 0 && size < ForeignMemSourceLimit_bn) out->text = readwhole(file, size);
     std::fclose(file);
+    if (out->text && holdsnul(out->text, size)) {
+        freemem_ut(out->text);
+        out->text = nullptr;
+    }
     if (out->text) {
         out->source = new memsource(out->text, path);
         return true;
@@ -230,8 +241,11 @@ void SetForeignStates_bn(bnode* node, char* const* texts, int32_t count) {
     char** names = legalnames_sy(texts, count);
     bool changed = false;
     for (int32_t i = 0; i < count; ++i) changed = changed || !streql(names[i], texts[i]);
-    ChangeNodeStates_bn(node, count, names, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (!changed) return;
+    // Titles are one per state: a node that refused the states (a utility node has none)
+    // keeps its own count, which titles of this count would not fit.
+    if (ChangeNodeStates_bn(node, count, names, nullptr, nullptr, nullptr, nullptr, nullptr) == STATE_EDIT_REFUSED_bn ||
+        !changed)
+        return;
     char** titles = static_cast<char**>(newmem_ut(static_cast<size_t>(count) * sizeof(char*)));
     for (int32_t i = 0; i < count; ++i) titles[i] = newstr_ut(texts[i] ? texts[i] : "");
     ChangeStateTitles_bn(node, titles);
