@@ -517,7 +517,7 @@ bool holdsemptyparent(const bnode* node) {
 // A parent slot that no statement filled would be read through by every later step: the
 // node keeps no parents, and no relation that was made for them.
 void dropunfilledparents(bnode* node) {
-    ParseError_bn(-1138, "%s '%s' was left with a parent that no statement named, so its parents and relation are dropped",
+    ParseError_bn(-1165, "%s '%s' was left with a parent that no statement named, so its parents and relation are dropped",
                   NodeWord_bn, nodename(node));
     node->rel.FreeRelation();
     dropparentslots(node);

@@ -5,6 +5,7 @@
 
 #include "Bn/io/foreign/HuginNet.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/model/Potential.h"
 #include "Bn/model/TableLayout.h"
 #include "Face/Fonts.h"
 
@@ -325,6 +327,42 @@ bool BeginHuginNode_bn(foreignblock_bn& block) {
     return true;
 }
 
+namespace {
+
+bool isparentof(const bnode* parent, const bnode* child) {
+    for (int32_t i = 0; i < child->preds.count; ++i)
+        if (child->preds.items[i] == parent) return true;
+    return false;
+}
+
+// The cells of the child's table with one more parent, counted in doubles (no overflow).
+double cellswith(const bnode* child, const bnode* parent) {
+    double cells = std::max(child->var.numstates, 1) * static_cast<double>(std::max(parent->var.numstates, 1));
+    for (int32_t i = 0; i < child->preds.count; ++i) cells *= std::max(child->preds.items[i]->var.numstates, 1);
+    return cells;
+}
+
+// A parent named again (in this block or an earlier one) is linked once: each further link
+// would double the child's table for nothing. A link that would make the table larger than
+// any table can be is refused at once, before a table is laid out; the block ends there.
+bool linkparent(parser* p, bnode* parent, bnode* child) {
+    if (isparentof(parent, child)) {
+        parserwarn_sy(p, -1182, "node '%s' is already a parent of node '%s', so it is linked once", parent->var.name,
+                      child->var.name);
+        return true;
+    }
+    const double cells = cellswith(child, parent);
+    if (cells >= MAX_POT_CELLS) {
+        p->keepworst(nomemory_sy(-1183, cells * sizeof(float), "to link node '%s' to parent '%s'", child->var.name,
+                                 parent->var.name));
+        return false;
+    }
+    AddParent_bn(parent, child);
+    return true;
+}
+
+}  // namespace
+
 bool BeginHuginPotential_bn(foreignblock_bn& block) {
     parser* p = block.p;
     if (p->getpunct() != '(') {
@@ -358,7 +396,7 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
                 parsererr_sy(p, -1172, "unknown node '%s'", name);
                 return false;
             }
-            AddParent_bn(parent, child);
+            if (!linkparent(p, parent, child)) return false;
         }
     } else if (c != ')') {
         if (c)

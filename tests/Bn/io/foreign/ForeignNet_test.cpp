@@ -57,4 +57,21 @@ TEST_F(ForeignHaltTest, AHaltStopsTheReadAndKeepsWhatWasRead) {
     }
 }
 
+// A NUL byte is read the same from memory and from the open file: as a blank, so the
+// blocks after it are read by either source.
+TEST_F(ForeignReadTest, ANulByteIsReadAlikeFromMemoryAndFromTheFile) {
+    const std::string text = std::string("net { }\nnode A { states = (\"x\" \"y\"); }\n") + '\0' +
+                             "\nnode B { states = (\"x\" \"y\"); }\n";
+    const int64_t limit = ForeignMemSourceLimit_bn;
+    for (int64_t memorylimit : {limit, int64_t{0}}) {
+        SCOPED_TRACE(memorylimit);
+        ForeignMemSourceLimit_bn = memorylimit;
+        ReadText(text, "nul.net", HUGIN_FILETYPE);
+        ForeignMemSourceLimit_bn = limit;
+        ASSERT_NE(net, nullptr);
+        EXPECT_NE(Node("A"), nullptr);
+        EXPECT_NE(Node("B"), nullptr);
+    }
+}
+
 }  // namespace

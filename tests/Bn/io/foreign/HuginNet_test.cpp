@@ -165,6 +165,58 @@ TEST_F(ForeignReadTest, DecisionAndUtilityBlocks) {
     EXPECT_EQ(u->rel.realfunctable[1], -5.0f);
 }
 
+// Repeated state names become distinct legal names, the texts their titles; a utility
+// node refuses states, and takes no titles either. A file that breaks off right after
+// the list leaves nothing behind (the sanitizer sees leaks).
+TEST_F(ForeignReadTest, RepeatedStateNamesAreMadeDistinctAndRefusedStatesGetNoTitles) {
+    for (const char* tail : {"; }\n", "; potential (c"}) {
+        SCOPED_TRACE(tail);
+        const std::string states = std::string(" { states = (\"1\" \"1\")") + tail;
+        ReadText("net { }\nnode c" + states, "repeat.net", HUGIN_FILETYPE);
+        ASSERT_NE(net, nullptr);
+        const bnode* c = Node("c");
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->var.numstates, 2);
+        EXPECT_STRNE(c->var.states[0], c->var.states[1]);
+        ASSERT_NE(c->var.statetitles, nullptr);
+        EXPECT_STREQ(c->var.statetitles[0], "1");
+        EXPECT_STREQ(c->var.statetitles[1], "1");
+
+        ReadText("net { }\nutility u" + states, "utility.net", HUGIN_FILETYPE);
+        ASSERT_NE(net, nullptr);
+        const bnode* u = Node("u");
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->var.numstates, 0);
+        EXPECT_EQ(u->var.statetitles, nullptr);
+    }
+}
+
+// A parent named again is linked once, with a warning each time, so the table stays its
+// size; a parent that would make the table larger than any table can be is refused at once
+// with the memory report, keeping the links made before it.
+TEST_F(ForeignReadTest, RepeatedParentsAreLinkedOnceAndHugeTablesRefusedAtOnce) {
+    std::string text = "net { }\nnode A { states = (\"x\" \"y\"); }\nnode B { states = (\"x\" \"y\"); }\n";
+    for (int i = 0; i < 24; ++i) text += "potential (B | A) { data = ((1 1) (1 1)); }\n";
+    text += "potential (B | A A) { }\n";
+    ASSERT_NE(ReadText(text, "repeats.net", HUGIN_FILETYPE), nullptr);
+    const bnode* b = Node("B");
+    ASSERT_EQ(b->preds.count, 1);
+    EXPECT_EQ(b->preds.items[0], Node("A"));
+    EXPECT_EQ(Count(-1182), 25);
+    EXPECT_EQ(TextOf(-1182).rfind("node 'A' is already a parent of node 'B', so it is linked once, while reading", 0), 0u);
+
+    std::string states = "(";
+    for (int i = 0; i < 1000; ++i) states += " \"s" + std::to_string(i) + "\"";
+    states += ")";
+    text = "net { }\nnode c { states = (\"x\" \"y\"); }\n";
+    for (const char* wide : {"p", "q", "r"}) text += std::string("node ") + wide + " { states = " + states + "; }\n";
+    text += "potential (c | p q r) { }\nnode last { }\n";
+    ASSERT_NE(ReadText(text, "huge.net", HUGIN_FILETYPE), nullptr);
+    EXPECT_TRUE(Has(-1183));
+    EXPECT_EQ(Node("c")->preds.count, 2);
+    EXPECT_NE(Node("last"), nullptr);
+}
+
 // A truncated file keeps what was read before the damage.
 TEST_F(ForeignReadTest, TruncatedFileKeepsWhatWasRead) {
     const std::string whole = ReadWholeFile(SharedNetPath("asia", ".net"));
