@@ -1,24 +1,30 @@
 // Memory allocator with its emergency reserve. Invariant: a block handed out points just
 // behind a 16-byte header whose first word is the usable size (a request of 0 counts as
-// 1); the header keeps the caller's area aligned for any type. The reserve carries no
+// 1) and whose second is NULL for a block of the system allocator, else the region the
+// block was carved from; the header keeps the caller's area aligned for any type. The reserve carries no
 // header and is either NULL or a live system allocation of MEMRESERVE_SIZE_UT bytes.
 // The marker addresses NADDR and UNDEF_PTR never reach the system allocator.
 
 #include "Basic/Memory.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "Basic/Error.h"
 
 namespace {
 
 constexpr size_t HEADER_SIZE = 16;
-static_assert(HEADER_SIZE >= alignof(max_align_t) && HEADER_SIZE >= sizeof(size_t));
+static_assert(HEADER_SIZE >= alignof(max_align_t) && HEADER_SIZE >= sizeof(size_t) + sizeof(void*));
 
 // No system grants more than this; larger requests (and overflowed products, which are
 // SIZE_MAX) fail without a system call.
@@ -31,6 +37,13 @@ const size_t* headerof(const void* block) {
     return reinterpret_cast<const size_t*>(static_cast<const char*>(block) - HEADER_SIZE);
 }
 
+carvedregion_ut*& regionword(void* header) {
+    return *reinterpret_cast<carvedregion_ut**>(static_cast<char*>(header) + sizeof(size_t));
+}
+carvedregion_ut* regionof(const void* block) {
+    return regionword(const_cast<size_t*>(headerof(block)));
+}
+
 bool ismarker(const void* block) { return block == NADDR || block == UNDEF_PTR; }
 bool isrealblock(const void* block) { return block && !ismarker(block); }
 
@@ -38,15 +51,25 @@ bool systemrefuses(size_t size) {
     return size > MAX_BLOCK_SIZE || (memsystemfails_ut && memsystemfails_ut(size));
 }
 
+void releasecarved(void* block);
+
 // Asks the system for a block with header (a NULL block is a new allocation); NULL on
-// failure, the old block then still valid.
+// failure, the old block then still valid. A carved block moves to a block of the system.
 void* systemresize(void* block, size_t size) {
     if (systemrefuses(size)) return nullptr;
     size_t usable = size == 0 ? 1 : size;
+    if (block && regionof(block)) {
+        void* moved = systemresize(nullptr, size);
+        if (!moved) return nullptr;
+        std::memcpy(moved, block, std::min(usable, *headerof(block)));
+        releasecarved(block);
+        return moved;
+    }
     void* old = block ? headerof(block) : nullptr;
     void* header = std::realloc(old, usable + HEADER_SIZE);
     if (!header) return nullptr;
     *static_cast<size_t*>(header) = usable;
+    regionword(header) = nullptr;
     return static_cast<char*>(header) + HEADER_SIZE;
 }
 
@@ -221,6 +244,10 @@ void freemem2_ut(void* block, size_t /*size*/) { freemem_ut(block); }
 
 void freemem_ut(void* mp) {
     if (!mayuse(mp)) return;
+    if (regionof(mp)) {
+        releasecarved(mp);
+        return;
+    }
     std::free(headerof(mp));
     if (!memreserve_ut) makereserve_ut();
 }
@@ -266,4 +293,72 @@ void outofmemory_ut(size_t size) {
         internalerror_sy(-2103, "Out of memory (%ld bytes needed)", needed);
     }
     std::exit(1);
+}
+
+// ---- Carved regions ----
+
+struct carvedregion_ut {
+    char* base;
+    size_t length;
+    size_t used;
+    std::atomic<size_t> holds;  // the maker's, until it lets go, and one for each live block
+};
+
+namespace {
+
+// Blocks start on a cache line, their header just before.
+constexpr size_t CARVE_ALIGN = 64;
+static_assert(CARVE_ALIGN >= HEADER_SIZE && CARVE_ALIGN % alignof(max_align_t) == 0);
+constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
+
+size_t roundedup(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+void drophold(carvedregion_ut* region) {
+    if (region->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    munmap(region->base, region->length);
+    delete region;
+}
+
+void releasecarved(void* block) { drophold(regionof(block)); }
+
+}  // namespace
+
+size_t carvedspace_ut(size_t size) {
+    return CARVE_ALIGN + roundedup(size == 0 ? 1 : size, CARVE_ALIGN);
+}
+
+carvedregion_ut* newcarvedregion_ut(size_t bytes) {
+    if (bytes == 0 || systemrefuses(bytes)) return nullptr;
+    const size_t length = roundedup(bytes, HUGE_PAGE_BYTES);
+    // One huge page more than asked, so that the region can start on a huge page.
+    const size_t mapped = length + HUGE_PAGE_BYTES;
+    void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    char* start = static_cast<char*>(map);
+    char* base = reinterpret_cast<char*>(roundedup(reinterpret_cast<uintptr_t>(start), HUGE_PAGE_BYTES));
+    if (base > start) munmap(start, static_cast<size_t>(base - start));
+    if (start + mapped > base + length) munmap(base + length, static_cast<size_t>(start + mapped - (base + length)));
+    madvise(base, length, MADV_HUGEPAGE);
+    // An older system refuses this; the pages then come by faults as they are first written.
+    madvise(base, bytes, MADV_POPULATE_WRITE);
+    auto* region = new (std::nothrow) carvedregion_ut{base, length, 0, {1}};
+    if (!region) munmap(base, length);
+    return region;
+}
+
+void* carvemem_ut(carvedregion_ut* region, size_t size) {
+    if (!region) return nullptr;
+    const size_t space = carvedspace_ut(size);
+    if (space > region->length - region->used) return nullptr;
+    char* block = region->base + region->used + CARVE_ALIGN;
+    region->used += space;
+    void* header = block - HEADER_SIZE;
+    *static_cast<size_t*>(header) = size == 0 ? 1 : size;
+    regionword(header) = region;
+    region->holds.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void letgoregion_ut(carvedregion_ut* region) {
+    if (region) drophold(region);
 }

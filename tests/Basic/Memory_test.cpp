@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "support/EnvFixture.h"
@@ -319,6 +320,50 @@ TEST_F(MemoryTest, LowMemoryNeverCancelsAPendingStop) {
 }
 
 using MemoryDeathTest = MemoryTest;
+
+// Blocks carved from a region behave as any block: their size, alignment and contents;
+// resizing moves one to a block of the system with its contents; freeing gives it back.
+// A region gives out no more than its room, and a size the system refuses makes none.
+TEST_F(MemoryTest, CarvedBlocksActAsBlocksOfTheirOwn) {
+    const size_t sizes[] = {0, 5, 64, 1000, 3 << 20};
+    size_t room = 0;
+    for (size_t size : sizes) room += carvedspace_ut(size);
+    carvedregion_ut* region = newcarvedregion_ut(room);
+    ASSERT_NE(region, nullptr);
+    std::vector<unsigned char*> blocks;
+    for (size_t size : sizes) {
+        auto* block = static_cast<unsigned char*>(carvemem_ut(region, size));
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(blocksize_ut(block), size == 0 ? 1 : size);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(max_align_t), 0u);
+        std::memset(block, static_cast<int>(blocks.size() + 1), size == 0 ? 1 : size);
+        blocks.push_back(block);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(blocks[i][0], i + 1) << "block " << i << " was overwritten by a later one";
+    letgoregion_ut(region);  // the blocks keep it alive
+
+    auto* moved = static_cast<unsigned char*>(renewmem_ut(blocks[3], 2000));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(blocksize_ut(moved), 2000u);
+    EXPECT_EQ(moved[0], 4);
+    EXPECT_EQ(moved[999], 4);
+    freemem_ut(moved);
+    blocks.erase(blocks.begin() + 3);
+    for (unsigned char* block : blocks) freemem_ut(block);
+
+    carvedregion_ut* small = newcarvedregion_ut(carvedspace_ut(10));
+    ASSERT_NE(small, nullptr);
+    std::vector<void*> carved;
+    while (void* block = carvemem_ut(small, 10)) carved.push_back(block);
+    EXPECT_GE(carved.size(), 1u);
+    EXPECT_EQ(carvemem_ut(small, 10), nullptr);
+    for (void* block : carved) freemem_ut(block);
+    letgoregion_ut(small);
+
+    Refuse(8 << 20, -1);
+    EXPECT_EQ(newcarvedregion_ut(8 << 20), nullptr);
+}
 
 TEST_F(MemoryDeathTest, FailureWithoutReserveEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
