@@ -5,8 +5,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -746,7 +748,77 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
     return error;
 }
 
+namespace {
+// Below this the tables come from the ordinary allocator: a region's mapping would cost
+// more than the pages it saves.
+constexpr size_t MIN_REGION_BYTES = size_t{4} << 20;
+
+// Calls table(potential) for every table the first filling makes, in the order it makes
+// them (the clique tables, the sepset tables from the lower clique number's side), with its
+// node list set as that filling sets it; then kept(clique) for every clique that is to keep
+// the product of its CPTs.
+template <typename Table, typename Kept>
+void forfirsttables(cliquelist* cliques, const bndlist& nodes, bool utility, Table&& table, Kept&& kept) {
+    const auto over = [&](clique* owner, Potential& pot) {
+        if (pot.IsAllocated()) return;
+        if (!overfreeof(pot, owner->membs)) SetPotOverFree(pot, owner->membs);
+        if (pot.size >= 0 && pot.size < MAX_POT_CELLS) table(pot);
+    };
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        clique* cliq = cliques->items[c];
+        over(cliq, cliq->probs);
+        if (utility) over(cliq, cliq->utils);
+        for (int32_t i = 0; i < cliq->neighs.count; ++i) {
+            if (cliq->neighs[i]->number < cliq->number) continue;
+            clique* sepset = cliq->SepsetWith(i);
+            over(sepset, sepset->probs);
+            over(sepset, sepset->scratch);
+            if (utility) over(sepset, sepset->utils);
+            if (utility) over(sepset, sepset->scratchutils);
+        }
+    }
+    if (utility) return;
+    // As takeproducts: the homes of the nature nodes keep their products when all of them
+    // together stay within the kept cells.
+    std::vector<clique*> homes;
+    double cells = 0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        clique* home = nodes.items[i]->kind == NATURE_NODE ? nodes.items[i]->homecliq : nullptr;
+        if (!home || home->initial.cells || std::find(homes.begin(), homes.end(), home) != homes.end()) continue;
+        homes.push_back(home);
+        cells += home->probs.size;
+    }
+    if (cells > MAX_KEPT_CELLS) return;
+    for (clique* home : homes) kept(home);
+}
+
+size_t tablebytes(int32_t cells) {
+    return sizeof(float) * static_cast<size_t>(cells > 0 ? cells : 1);
+}
+
+// The tables of the first filling, and the kept products of the refills after it, carved
+// from one region made at once: the filling then writes memory that is already there. A
+// table that finds no room is left to the ordinary allocator.
+void carvefirsttables(cliquelist* cliques, const bndlist& nodes, bool utility) {
+    size_t bytes = 0;
+    forfirsttables(
+        cliques, nodes, utility, [&](const Potential& pot) { bytes += carvedspace_ut(tablebytes(pot.size)); },
+        [&](const clique* home) { bytes += carvedspace_ut(tablebytes(home->probs.size)); });
+    if (bytes < MIN_REGION_BYTES) return;
+    carvedregion_ut* region = newcarvedregion_ut(bytes);
+    if (!region) return;
+    forfirsttables(
+        cliques, nodes, utility,
+        [&](Potential& pot) { pot.table = static_cast<float*>(carvemem_ut(region, tablebytes(pot.size))); },
+        [&](clique* home) {
+            home->initial.cells = static_cast<float*>(carvemem_ut(region, tablebytes(home->probs.size)));
+        });
+    letgoregion_ut(region);
+}
+}  // namespace
+
 rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
+    if (cliques && !cliques->empty()) carvefirsttables(cliques, nodes, utility);
     rept* error = nullptr;
     for (int32_t i = 0; i < nodes.count && !error; ++i)
         if (nodes.items[i]->kind == DECISION_NODE) error = resetpolicy(nodes.items[i]);
