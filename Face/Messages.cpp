@@ -193,8 +193,15 @@ int NotYetAvailable_fc() {
 
 // ---- Questions
 
+namespace {
+int32_t nobodytoask = 0; // how many NobodyToAsk_fc live
+} // namespace
+
+NobodyToAsk_fc::NobodyToAsk_fc() { ++nobodytoask; }
+NobodyToAsk_fc::~NobodyToAsk_fc() { --nobodytoask; }
+
 bool QuestionsAsked_fc() {
-    return env_sy && env_sy->HasUserInteraction == 1;
+    return env_sy && env_sy->HasUserInteraction == 1 && nobodytoask == 0;
 }
 
 bool QuestionsInDialogs_fc() {
@@ -209,8 +216,11 @@ int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) {
     printinternalerror("\n%s\n", text.c_str());
     bool textmode =
         env_sy && env_sy->startstage >= FULLY_STARTED_STAGE && env_sy->UserInteraction != 1;
-    if (textmode) printinternalerror("%s", "(Exit, Skip, Proceed): ");
-    DisplayAnswer_fc answer = CurrentDisplay_fc().InternalError(num, text.c_str(), textmode);
+    // With nobody to ask (a client's call runs), the default answer stands: Skip.
+    const bool nobody = nobodytoask > 0;
+    if (textmode && !nobody) printinternalerror("%s", "(Exit, Skip, Proceed): ");
+    DisplayAnswer_fc answer =
+        nobody ? DisplayAnswer_fc::Skip : CurrentDisplay_fc().InternalError(num, text.c_str(), textmode);
     switch (answer) {
     case DisplayAnswer_fc::Exit:
         printinternalerror("%s\n\n", "EXIT");

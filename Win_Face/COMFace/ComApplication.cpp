@@ -125,14 +125,18 @@ ResultCode getUserControl(Object&, ComArgs_fc&, pf::Value& out) {
 }
 
 ResultCode getVisible(Object&, ComArgs_fc&, pf::Value& out) {
-    return appmember("Application.get_Visible",
-                     [&] { out = pf::Value::boolean(pf::showStateOf(hwndFrame__fc) != pf::ShowState::Minimised); });
+    return appmember("Application.get_Visible", [&] {
+        pf::ShowState shown = pf::showStateOf(hwndFrame__fc);
+        out = pf::Value::boolean(shown != pf::ShowState::Minimised && shown != pf::ShowState::Hidden);
+    });
 }
 
-// Minimises or restores the frame; it is never hidden, so the user can always reach it.
+// False takes the frame off the screen, true restores it. A minimised frame stays on the
+// screen where no window manager iconifies it (a bare X server), covering the client's
+// own windows, so the frame is hidden instead; the client that hid it shows it again.
 ResultCode putVisible(Object&, ComArgs_fc& args, pf::Value&) {
     return appmember("Application.put_Visible", [&] {
-        pf::showWindow(hwndFrame__fc, args[0].isTrue() ? pf::ShowState::Normal : pf::ShowState::Minimised);
+        pf::showWindow(hwndFrame__fc, args[0].isTrue() ? pf::ShowState::Normal : pf::ShowState::Hidden);
     });
 }
 

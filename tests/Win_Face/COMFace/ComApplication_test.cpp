@@ -177,14 +177,16 @@ class ComFrameTest : public ComApplicationTest {
     ScopedPlatform scope;
 };
 
-TEST_F(ComFrameTest, VisibleMinimisesAndRestoresTheFrameAndNeverHidesIt) {
+TEST_F(ComFrameTest, VisibleHidesAndRestoresTheFrameAndReadsAMinimisedFrameAsNotVisible) {
     EXPECT_EQ(get(app, "Visible").integer, -1);
     EXPECT_EQ(put("Visible", pf::Value::boolean(false)), 0u);
-    EXPECT_EQ(pf::showStateOf(hwndFrame__fc), pf::ShowState::Minimised);
+    EXPECT_EQ(pf::showStateOf(hwndFrame__fc), pf::ShowState::Hidden);
     EXPECT_EQ(get(app, "Visible").integer, 0);
     EXPECT_EQ(put("Visible", pf::Value::int16(5)), 0u); // any non-zero value is true
     EXPECT_EQ(pf::showStateOf(hwndFrame__fc), pf::ShowState::Normal);
     EXPECT_EQ(get(app, "Visible").integer, -1);
+    pf::showWindow(hwndFrame__fc, pf::ShowState::Minimised); // as a program started by a client is
+    EXPECT_EQ(get(app, "Visible").integer, 0);
 }
 
 TEST_F(ComFrameTest, UserControlTurnsTrueAtTheFirstInputInAServerStartedByAutomation) {

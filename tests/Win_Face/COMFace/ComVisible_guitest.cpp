@@ -1,6 +1,6 @@
-// Application's Visible on the Qt backend (offscreen), in the running program: false
-// minimises the frame and true restores it, and the frame is never hidden, so the user can
-// always reach it.
+// Application's Visible on the Qt backend (offscreen), in the running program: false takes
+// the frame off the screen, so it covers no client window even where nothing iconifies a
+// minimised one, and true brings it back.
 #include "Face/Display.h"
 #include "Net_Edit/model/ViewModel.h"
 #include "Platform/Platform.h"
@@ -35,7 +35,7 @@ Value invoke(const ObjectRef& o, const char* member, uint8_t kind, std::vector<V
     return result;
 }
 
-TEST(ComVisibleGuiTest, VisibleMinimisesAndRestoresTheFrameWithoutHidingIt) {
+TEST(ComVisibleGuiTest, VisibleHidesAndRestoresTheFrame) {
     static char name[] = "Tarvek";
     static char* argv[] = {name, nullptr};
     int argc = 1;
@@ -55,8 +55,7 @@ TEST(ComVisibleGuiTest, VisibleMinimisesAndRestoresTheFrameWithoutHidingIt) {
         EXPECT_EQ(invoke(app, "Visible", Get).integer, -1);
         invoke(app, "Visible", Put, {Value::boolean(false)});
         QApplication::processEvents();
-        EXPECT_TRUE(frame->isMinimized());
-        EXPECT_TRUE(frame->isVisible()); // minimised, not hidden
+        EXPECT_FALSE(frame->isVisible());
         EXPECT_EQ(invoke(app, "Visible", Get).integer, 0);
         invoke(app, "Visible", Put, {Value::boolean(true)});
         QApplication::processEvents();
