@@ -34,9 +34,18 @@ int NotYetAvailable_fc();
 // 1 Skip (abort state set to -3999), 0 Proceed; Exit ends the process.
 int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(2, 0);
 
-// True while questions are asked: the environment has user interaction. Otherwise every
-// question gives its default at once.
+// True while questions are asked: the environment has user interaction and no call of a
+// client is running. Otherwise every question gives its default at once.
 bool QuestionsAsked_fc();
+// While one lives (a client's call runs), nobody is asked anything, though messages are
+// still shown: questions give their defaults and an internal error is skipped.
+class NobodyToAsk_fc {
+  public:
+    NobodyToAsk_fc();
+    ~NobodyToAsk_fc();
+    NobodyToAsk_fc(const NobodyToAsk_fc&) = delete;
+    NobodyToAsk_fc& operator=(const NobodyToAsk_fc&) = delete;
+};
 // True while they are asked in boxes and dialogs rather than on the console.
 bool QuestionsInDialogs_fc();
 

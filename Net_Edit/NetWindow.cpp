@@ -408,6 +408,16 @@ void DisposeNetWindow_vn(vnet* view, bool freenet) {
 }
 
 vnet* CurrentView_vn() { return currentview; }
+
+std::vector<bnet*> NetsOfWindows_vn() {
+    std::vector<bnet*> nets;
+    for (const window_fc* win : FaceWindows_fc) {
+        if (!win->hwnd || !isnetwindow(win)) continue;
+        bnet* net = static_cast<const vnet*>(win->owner)->GetRealNet();
+        if (net && std::find(nets.begin(), nets.end(), net) == nets.end()) nets.push_back(net);
+    }
+    return nets;
+}
 void SetCurrentView_vn(vnet* view) { currentview = view; }
 
 void SetWindowClosingHook_vn(void (*hook)(const vnet*, bnet*)) { closinghook = hook; }
@@ -449,6 +459,11 @@ class NetWindowScreen : public ViewScreen_vn {
     bool DescriptionChanged(const vnet* view) override { return descriptionchanged(view); }
     void TakeDescription(vnet* view) override { takedescription(view); }
     void KeepWindowState(vnet* view) override { keepwindowstate(view); }
+    bool ShownArea(const vnet* view, rect* area) override {
+        if (!view->Window) return false;
+        *area = view->Window->visible;
+        return true;
+    }
     bool CloseWindow(vnet* view, bool, bool freenet) override {
         DisposeNetWindow_vn(view, freenet);
         return true;

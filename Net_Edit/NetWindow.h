@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct bnet;
 struct event_fc;
@@ -49,3 +50,5 @@ bool DescriptionClosed_vn(void* view, bool apply, texteditor_fc* editor);
 // The net view whose window was activated last; none.
 vnet* CurrentView_vn();
 void SetCurrentView_vn(vnet* view);
+// The nets shown in net windows, each once, in the order of the front end's window list.
+std::vector<bnet*> NetsOfWindows_vn();

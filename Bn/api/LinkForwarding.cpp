@@ -6,6 +6,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/edit/StateEdits.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Remote.h"
@@ -69,16 +70,22 @@ const float* RemoteGetNodeBeliefs_fc(bnode* node) {
     if (!node) return nullptr;
     char* answer = RequestRemoteAppl_fc(CallText("GetNodeBeliefs_bn", node, nullptr, nullptr).text);
     if (!answer) return nullptr;
-    const int32_t numstates = node->var.numstates;
     const int32_t count = CountRemoteBeliefs_fc(answer);
-    float* beliefs = count == numstates && numstates > 0 ? newarray_ut<float>(static_cast<size_t>(numstates)) : nullptr;
-    if (beliefs) ReadRemoteBeliefs_fc(answer, beliefs, numstates);
-    freemem_ut(answer);
-    if (!beliefs) {
-        showerror_sy(-2579, "%s Application gave %d beliefs for node '%s', which has %d states", PRODUCT_NAME_pz,
-                     static_cast<int>(count), nameof(node->var.name), static_cast<int>(numstates));
+    if (count <= 0) {
+        showerror_sy(-2579, "%s Application's answer for node '%s' is not a list of beliefs: '%.40s'", PRODUCT_NAME_pz,
+                     nameof(node->var.name), answer);
+        freemem_ut(answer);
         return nullptr;
     }
+    // The application's node is the one that counts: ours takes its number of states.
+    if (count != node->var.numstates &&
+        ChangeNodeStates_bn(node, count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == STATE_EDIT_REFUSED_bn) {
+        freemem_ut(answer);
+        return nullptr;
+    }
+    float* beliefs = newarray_ut<float>(static_cast<size_t>(count));
+    ReadRemoteBeliefs_fc(answer, beliefs, count);
+    freemem_ut(answer);
     freemem_ut(node->belief);
     node->belief = beliefs;
     return beliefs;

@@ -18,7 +18,7 @@ bool RemoteFreeNet_fc(const bnet* net);
 // The reply, or -3 and UNDEF_DBL when none came.
 int32_t RemoteGetNodeFinding_fc(const bnode* node);
 double RemoteGetNodeValue_fc(const bnode* node);
-// The application's beliefs become the node's belief vector, which is returned; NULL when
-// no reply came, or after -2579 for a reply of another length than the node's state count,
-// which leaves the node as it was.
+// The application's beliefs become the node's belief vector, which is returned; a node of
+// another state count is first given the count of the reply. NULL when no reply came, after
+// -2579 for a reply that is no list of beliefs, or when the node's states could not change.
 const float* RemoteGetNodeBeliefs_fc(bnode* node);

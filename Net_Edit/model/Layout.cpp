@@ -21,6 +21,7 @@
 #include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Net_Edit/model/ViewScreen.h"
 
 namespace {
 
@@ -430,10 +431,11 @@ coord inrow(const vnet* view, int32_t cx, int32_t cy, int32_t index, int32_t cou
     return view->SnapToGrid(coord{held(x), held((top + bottom) / 2)});
 }
 
-// Net windows are not built yet, so no view has one to show an area of.
+// The middle of what the view's window shows; (0, 0) for a view without a window.
 coord windowmiddle(const vnet* view) {
-    ASSERT_SY(!view->Window);
-    return coord{0, 0};
+    rect shown{0, 0, 0, 0};
+    if (!TheViewScreen_vn().ShownArea(view, &shown)) return coord{0, 0};
+    return coord{held((int64_t{shown.left} + shown.right) / 2), held((int64_t{shown.top} + shown.bottom) / 2)};
 }
 
 }  // namespace

@@ -397,14 +397,6 @@ bool RelationCommand_vn(vnet* view, int32_t command) {
                 // Reported where it was made; the command ends quietly.
             }
             return true;
-        case 3110:
-            if (view->selectnodes.empty()) {
-                showerror_sy(-2196, "no node selected to edit probabilities");
-                return true;
-            }
-            // The table editor comes with the node dialog and the editor windows.
-            NotYetAvailable_fc();
-            return true;
         case 3300: {
             selectedorall nodes(view);
             double degree = 1;

@@ -30,7 +30,8 @@ void GroupCommand_vn(vnet* view, int32_t command);
 void ChangeSelectedKinds_vn(vnet* view, int32_t command);
 // 1600 applied at once: the selected nodes are absorbed.
 void AbsorbSelection_vn(vnet* view);
-// The relation commands 3100 to 3310; false for any other command.
+// The relation commands 3100 to 3310 but View / Edit (3110), whose table editors the net
+// window opens; false for any other command.
 bool RelationCommand_vn(vnet* view, int32_t command);
 // The network commands 600 to 668 but Compile (650, 652); false for any other command.
 bool NetworkCommand_vn(vnet* view, int32_t command);

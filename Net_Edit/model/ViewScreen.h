@@ -54,6 +54,12 @@ class ViewScreen_vn {
     virtual void RefreshPageSize(vnet* view) { (void)view; }
     // The window's frame, scroll position and magnification into the view's records.
     virtual void KeepWindowState(vnet* view) { (void)view; }
+    // The logical area the view's window shows; false, with the area untouched, when the
+    // view has no window.
+    virtual bool ShownArea(const vnet* view, rect* area) {
+        (void)view, (void)area;
+        return false;
+    }
     // Closes the view's window as its Close command does; true when the view is gone.
     virtual bool CloseWindow(vnet* view, bool quitting, bool freenet) {
         (void)view, (void)quitting, (void)freenet;

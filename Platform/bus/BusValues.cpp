@@ -72,6 +72,14 @@ ResultCode arrayFromBus(const QDBusArgument& arg, const ObjectOfPath& objectOf, 
     return result::TypeMismatch;
 }
 
+// The bytes 0 and 1 stand for the empty and the null value; any other byte is a value of
+// its own (a character, for a member that takes one).
+Value busbyte(uchar byte) {
+    if (byte == 0) return Value();
+    if (byte == 1) return Value::null();
+    return Value::int16(byte);
+}
+
 } // namespace
 
 void registerBusTypes() {
@@ -119,7 +127,7 @@ ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& o
         return arrayFromBus(arg, objectOf, out);
     }
     switch (v.metaType().id()) {
-    case QMetaType::UChar: out = v.value<uchar>() == 1 ? Value::null() : Value(); return result::Ok;
+    case QMetaType::UChar: out = busbyte(v.value<uchar>()); return result::Ok;
     case QMetaType::Short: out = Value::int16(v.value<short>()); return result::Ok;
     case QMetaType::Int: out = Value::int32(v.toInt()); return result::Ok;
     case QMetaType::Double: out = Value::real8(v.toDouble()); return result::Ok;

@@ -14,6 +14,7 @@
 #include "Bn/api/Getters.h"
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
+#include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/Net.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
@@ -145,17 +146,28 @@ void KeepProgramNet_fc(bnet* net) {
 const std::vector<bnet*>& ProgramNets_fc() { return programnets; }
 
 namespace {
-bnet* readprogramnet(const char* path, bool) { return ReadNetWithWindows_fc(path); }
-
-void closeprogramnet(bnet* net) {
-    std::erase(programnets, net);
-    FreeBNet_bn(net);
-    freemem_ut(net);
+bnet* readprogramnet(const char* path, bool withwindows) {
+    if (withwindows) return ReadNetWithWindows_fc(path);
+    bnet* net = ReadNetFileAt_bn(path, READ_WITH_VIEWS);
+    KeepProgramNet_fc(net);
+    return net;
 }
 
-// The program's nets are the open nets the exchange service and the search for a file's
-// window walk; registered before `main` runs.
-const bool programnetsregistered = (SetOpenNetServices_fc({&ProgramNets_fc, &readprogramnet, &closeprogramnet}), true);
+// Its windows close first; a net one of whose windows stays open stays the program's.
+void closeprogramnet(bnet* net) {
+    if (FreeNetWithViews_bn(net)) std::erase(programnets, net);
+}
+
+// The nets of the net windows, in window order: what the exchange service and the search
+// for a file's window walk.
+const std::vector<bnet*>& windowednets() {
+    static std::vector<bnet*> nets;
+    nets = NetsOfWindows_vn();
+    return nets;
+}
+
+// Registered before `main` runs.
+const bool programnetsregistered = (SetOpenNetServices_fc({&windowednets, &readprogramnet, &closeprogramnet}), true);
 } // namespace
 
 void FreeProgramNets_fc() {
@@ -215,7 +227,12 @@ int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
                      kindname);
         return -4000;
     case DNET_FILETYPE: ReadNetWithWindows_fc(fs->name); return 0;
-    default: // the foreign readers do not exist yet: their kinds are not read either
+    case XML_FILETYPE:
+    case DSC_FILETYPE:
+    case HUGIN_FILETYPE:
+    case DXP_FILETYPE:
+    case ERGO_FILETYPE: KeepProgramNet_fc(ReadForeignNet_bn(fs->name, kind, true)); return 0;
+    default:
         showerror_sy(-2150, "don't know how to read a file of that type (%s)", kindname);
         return -4000;
     }

@@ -1,8 +1,8 @@
 // The documents commands reach and the opening of files by their kind. A document is any
 // type-tagged object: a text editor (15), a visual net (31), a node dialog (40) or a
 // table editor (41); each kind answers events and menu-state queries through the handlers
-// its subsystem registers (none are registered until those subsystems exist). The nets
-// the program opened are kept in one list until the net windows own them.
+// its subsystem registers. The nets the program opened are kept in one list, so that those
+// still open at its end are freed; the exchange service finds nets by their windows.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ void FreeProgramNets_fc();
 window_fc* NetWindowForFile_fc(const char* path, bool* found);
 
 // Reads a text net file with a window for every view; the net is kept. NULL on failure.
+// Foreign net files (kinds 4 to 8) are read by Open with their windows too.
 bnet* ReadNetWithWindows_fc(const char* path);
 // Command 210.
 void OpenDocumentCommand_fc();

@@ -3,6 +3,7 @@
 // quitting, and the objects through which clients reach files and nets.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
+#include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/CaseFileApi.h"
 #include "Bn/api/Setters.h"
@@ -13,8 +14,10 @@
 #include "Tarvek/Environ.h"
 #include "Tarvek/FileNamed.h"
 #include "Win_Face/COMFace/ComArgs.h"
+#include "Win_Face/FC_Misc/OpenNets.h"
 #include "Win_Face/FaceState.h"
 
+#include <cstring>
 #include <string>
 
 namespace pf = platform;
@@ -178,13 +181,29 @@ ResultCode fileNamed(Object& self, ComArgs_fc& args, pf::Value& out) {
     });
 }
 
+// Whether another net open in the program, or made or read by a client, has the name.
+bool nameofothernet(const char* name, const bnet* self) {
+    if (!name) return false;
+    if (const bnet* open = FindNetByName_fc(name, nullptr, false); open && open != self) return true;
+    for (const RecordHandle_fc& h : AutomationNets_fc())
+        if (const bnet* net = h.get<bnet>(); net && net != self && net->name && std::strcmp(net->name, name) == 0)
+            return true;
+    return false;
+}
+
+// A name already held by an open net is refused as the net's renaming refuses a bad name;
+// the new net stays under its untitled name.
 ResultCode newBNet(Object& self, ComArgs_fc& args, pf::Value& out) {
     return appmember("Application.NewBNet", [&] {
         ObjectRef made(new BNetObj_fc);
         std::string keep;
         const char* name = TextArg_fc(args[0], keep, true);
         bnet* net = NewAutomationNet_fc(envof(self));
-        SetNetName_bn(net, name);
+        if (net && nameofothernet(name, net))
+            showerror_sy(-3002, "can't change the name of net %s to '%.80s', because that is the name of another open net",
+                         net->name ? net->name : "", name);
+        else
+            SetNetName_bn(net, name);
         if (ComErrorPending_fc()) return; // the net stays, under its untitled name
         static_cast<BNetObj_fc*>(made.get())->net = RecordHandle_fc::of(net);
         out = pf::Value::objectOf(made);

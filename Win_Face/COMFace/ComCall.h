@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Basic/Error.h"
+#include "Face/Messages.h"
 #include "Platform/automation/Value.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class ComCallFrame_fc {
   private:
     const char* tracename_;
     int32_t saved_;
+    NobodyToAsk_fc nobody_; // not even an internal error waits on a user
 };
 
 // The code of a report number: 0x80040000 with -n above 512 as it is, else 10000 - n.

@@ -4,7 +4,10 @@
 // `Delete` frees the setting, also when its net or nodes are gone.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
+#include "Basic/Error.h"
 #include "Bn/api/ProbQueriesApi.h"
+#include "Bn/evidence/Case.h"
+#include "Bn/model/Node.h"
 #include "Bn/api/SettingsApi.h"
 #include "Bn/model/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
@@ -39,10 +42,19 @@ ResultCode setState(Object& self, ComArgs_fc& args, pf::Value&) {
     });
 }
 
+// A node the condition does not list has no state to give: asking for it is the client's
+// mistake, not an unset state.
 ResultCode getState(Object& self, ComArgs_fc& args, pf::Value& out) {
     out = pf::Value::int32(UNDEF_STATE);
     return conditionmember(self, "Condition.GetState", [&](ConditionObj_fc& obj, setting_bn* setting) {
-        if (bnode* node = NodeArg_fc(args[0], obj.net.get<bnet>())) out = pf::Value::int32(GetState_bn(setting, node));
+        bnode* node = NodeArg_fc(args[0], obj.net.get<bnet>());
+        if (!node) return;
+        if (setting && setting->icase.Find(node) < 0) {
+            showerror_sy(-5173, "node '%s' is not in the node list of the >-icase passed",
+                         node->var.name ? node->var.name : "");
+            return;
+        }
+        out = pf::Value::int32(GetState_bn(setting, node));
     });
 }
 

@@ -111,7 +111,7 @@ std::vector<RecordHandle_fc>& AutomationNets_fc() {
     return nets;
 }
 
-// The view model makes the net with its one view; its window comes with the net window.
+// The view model makes the net with its one view and opens its window.
 bnet* NewAutomationNet_fc(environ_pz*) {
     vnet* view = NewUntitledNet_vn();
     bnet* net = view ? view->GetRealNet() : nullptr;

@@ -1,5 +1,5 @@
 // The members of the automation classes, each in its call frame, and the makers of the
-// objects that clients reach. Members not built yet answer "not implemented".
+// objects that clients reach.
 #pragma once
 
 #include "Platform/automation/Dispatch.h"

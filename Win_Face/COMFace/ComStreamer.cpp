@@ -1,6 +1,6 @@
 // The member of `Streamer`: reading a net from the file the object names. The net read
-// belongs to the program (freed at exit unless deleted before); until net windows exist,
-// no window opens for its views whatever the display asked.
+// belongs to the program (freed at exit unless deleted before, or with its last window);
+// display 2 opens a window for each of its views.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/Error.h"
@@ -28,20 +28,22 @@ filespec* StreamerFileArg_fc(const pf::Value& arg, bool* gone) {
 
 namespace {
 
-bnet* readnet(const filespec* file) {
-    bnet* net = ReadNetFileAt_bn(file->name, READ_WITH_VIEWS);
+constexpr int32_t DISPLAY_IN_WINDOWS = 2;
+
+bnet* readnet(const filespec* file, int32_t display) {
+    bnet* net = ReadNetFileAt_bn(file->name, display == DISPLAY_IN_WINDOWS ? READ_FOR_WINDOWS : READ_WITH_VIEWS);
     if (!net) return nullptr;
     AutomationNets_fc().push_back(RecordHandle_fc::of(net));
     return net;
 }
 
-ResultCode readBNet(Object& self, ComArgs_fc&, pf::Value& out) {
+ResultCode readBNet(Object& self, ComArgs_fc& args, pf::Value& out) {
     auto& stream = static_cast<StreamerObj_fc&>(self);
     return RunComMember_fc("Streamer.ReadBNet", "Streamer", comids_fc::IID_IStreamer, [&] {
         ObjectRef made;
         auto* obj = NewComObject_fc<BNetObj_fc>(made);
         if (!ComFileSpecThere_fc(stream.filespec) || !stream.filespec.get<filespec>()) return result::Ok;
-        obj->net = RecordHandle_fc::of(readnet(stream.filespec.get<filespec>()));
+        obj->net = RecordHandle_fc::of(readnet(stream.filespec.get<filespec>(), args[0].integer));
         if (obj->net.held()) ComObjectResult_fc(made, out);
         return result::Ok;
     });

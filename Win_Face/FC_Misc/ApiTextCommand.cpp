@@ -18,6 +18,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Face/Messages.h"
+#include "Net_Edit/model/CompileView.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
 
 #include <cctype>
@@ -98,6 +99,9 @@ class CallReader {
         return true;
     }
 
+    // Text that is no number is refused rather than read as 0: both integers a call carries
+    // (a state to enter, the automatic-updating switch) would otherwise change the net in a
+    // way the caller never asked for.
     bool Integer(int32_t& value) {
         if (!Comma()) return false;
         skipspace();
@@ -212,8 +216,6 @@ char* beliefsText(bnode* node) {
     return newstr_ut(text.c_str());
 }
 
-double calculatedValue(bnode* node) { return node->var.ProvidesRealVal() ? CalcValue_bn(node) : UNDEF_DBL; }
-
 char* readNet(CallReader& args) {
     std::string path;
     bool fits = false, windows = false;
@@ -227,6 +229,13 @@ char* readNet(CallReader& args) {
     return nullptr;
 }
 
+// A net shown in a view compiles as its first view's Compile command compiles it, without
+// the optimizing run's progress text.
+void compile(bnet* net) {
+    if (net->visnet && net->visnet->count > 0) CompileNetView_vn(net->visnet->items[0], false);
+    else CompileNetAndUpdate_bn(net);
+}
+
 // Performs a node command; its answer or NULL.
 char* onNode(Command command, CallReader& args) {
     bnode* node = nullptr;
@@ -236,8 +245,8 @@ char* onNode(Command command, CallReader& args) {
     case Command::EnterFinding: EnterStateFinding_bn(node, state, true); return nullptr;
     case Command::RetractNodeFindings: ClearNodeFindings_bn(node); return nullptr;
     case Command::GetNodeFinding: return printed("%.0f", FindingCode_bn(node));
-    case Command::GetNodeValueEntered: return printed("%.20g", node->finding.value);
-    case Command::GetNodeValue: return printed("%.20g", calculatedValue(node));
+    case Command::GetNodeValueEntered:
+    case Command::GetNodeValue: return printed("%.20g", node->finding.value);
     case Command::GetNodeBeliefs: return beliefsText(node);
     default: return nullptr;
     }
@@ -249,8 +258,7 @@ char* onNet(Command command, CallReader& args) {
     if (!args.Net(net) || (command == Command::SetNetAutoUpdate && !args.Integer(value))) return nullptr;
     switch (command) {
     case Command::RetractAllFindings: RetractListFindings_bn(net->nodes); break;
-    // Until net windows exist no net has a window to compile it in.
-    case Command::CompileNet: CompileNetAndUpdate_bn(net); break;
+    case Command::CompileNet: compile(net); break;
     case Command::FreeNet: CloseOpenNet_fc(net); break;
     case Command::SetNetAutoUpdate: ChangeNetAutoUpdate_bn(net, value != 0); break;
     default: break;

@@ -112,6 +112,7 @@ class BoxlessReports {
 // becomes -5580.
 template <typename Call> void guarded(Call&& call) {
     BusyGuard guard;
+    NobodyToAsk_fc nobody; // no call waits on a user who may not be there
     BoxlessReports boxless;
     try {
         call();
@@ -253,8 +254,8 @@ Answer DdeServerCallback_fc(const Transaction& t) {
 }
 
 int32_t DdeConnectNet_fc(const char* topic) {
-    if (FindNetByName_fc(topic, topic, true)) return 0;
-    bnet* net = isnetfile(topic) ? ReadOpenNet_fc(topic, true) : nullptr;
+    bnet* net = FindNetByName_fc(topic, topic, true);
+    if (!net && isnetfile(topic)) net = ReadOpenNet_fc(topic, true);
     if (!net) {
         showerror_sy(-2387, "Data link from another program is requesting net '%s', but can't find it", topic);
         return -1;

@@ -16,10 +16,12 @@ bool DdeServerRunning_fc();
 
 // Answers every transaction. Reports thrown while a request or execute runs stay that
 // call's error (anything else thrown is -5580), and the busy guard is released either way.
-// Reports made for a peer go to the Messages window with the warning sound, never to a box.
+// Reports made for a peer go to the Messages window with the warning sound, never to a box,
+// and no question is asked: each gives its default.
 platform::Answer DdeServerCallback_fc(const platform::Transaction& transaction);
 
-// 0 when the topic's net is open, or was read, compiled and updated; -1 after -2387.
+// 0 when the topic names an open net or a net file read with its windows, either compiled
+// and updated; -1 after -2387.
 int32_t DdeConnectNet_fc(const char* topic);
 // A new text with the item's value ("%.5g", or " " while not available), or NULL after
 // its report.

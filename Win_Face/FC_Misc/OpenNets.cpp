@@ -1,5 +1,5 @@
-// The program's open nets as the exchange service finds them. Until net windows exist the
-// walk goes over the open nets in the program's order, which the window list will keep.
+// The program's open nets as the exchange service finds them: the walk goes over the nets
+// the program lists, which for the program are those of its net windows in window order.
 #include "Win_Face/FC_Misc/OpenNets.h"
 
 #include "Basic/Error.h"

@@ -192,7 +192,7 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     // As after saving: the new net counts as unchanged.
     net->savedstamp = net->curstamp;
     sizedrawing(view);
-    (void)openwindows;  // no windows without a display: the net and its view are made
+    if (openwindows) ViewServices_bn().OpenViewWindows_vn(net);
     return net;
 }
 

@@ -155,8 +155,6 @@ TEST_F(ViewCommandsTest, RelationAndNetworkCommandsRefuseAsTheySay) {
     view->ClearSelection();
     EXPECT_TRUE(RelationCommand_vn(view, 3120));  // no equations: a notice ends it quietly
     EXPECT_TRUE(Said("[2304]"));
-    EXPECT_TRUE(RelationCommand_vn(view, 3110));
-    EXPECT_EQ(lasterror(), -2196);
     EXPECT_TRUE(RelationCommand_vn(view, 3140));
     EXPECT_TRUE(RelationCommand_vn(view, 3122));
     EXPECT_TRUE(Said("[2306]"));

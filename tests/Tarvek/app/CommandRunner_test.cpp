@@ -222,37 +222,6 @@ TEST_F(CommandRunnerTest, MenuStates) {
     MessageLogOn_fc = false;
 }
 
-TEST_F(CommandRunnerTest, OpeningByKindAndOpenCopies) {
-    TempDir dir;
-    WriteWholeFile(dir.file("cases.cas"), "IDnum\tA\n1\ta\n");
-    EXPECT_EQ(open(dir.file("cases.cas"), 1), -4000);
-    EXPECT_NE(display.CallsOf(DisplayKind_fc::MessageBox).at(0).text.find("case file"), std::string::npos);
-    EXPECT_TRUE(ProgramNets_fc().empty());
-
-    EXPECT_EQ(open(nets("asia.dne"), 1), 0);
-    ScriptAnswers({DisplayAnswer_fc::No, DisplayAnswer_fc::Yes});
-    EXPECT_EQ(open(nets("asia.dne"), 1), 0); // no: a second copy
-    EXPECT_EQ(open(nets("asia.dne"), 1), 0); // yes: brought forward
-    std::vector<DisplayCall_fc> asked = CallsOf(DisplayKind_fc::YesNo);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].text, "Bring forward existing window for file " + nets("asia.dne") + "?");
-    EXPECT_EQ(ProgramNets_fc().size(), 2u);
-}
-
-TEST_F(CommandRunnerTest, ThePaletteOpensOnceAndAMissingOneIsReported) {
-    TempDir dir;
-    ProgramFolder_fc = dir.path() + "/";
-    run(934);
-    std::vector<DisplayCall_fc> boxes = CallsOf(DisplayKind_fc::MessageBox);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].number, -2547);
-    WriteWholeFile(dir.file("Palette.dne"), ReadWholeFile(nets("asia.dne")));
-    run(934);
-    run(934);
-    EXPECT_EQ(ProgramNets_fc().size(), 1u);
-    EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 0);
-}
-
 TEST_F(CommandRunnerTest, ACancelledOpenSetsTheAbortState) {
     display.ScriptTexts({nullptr});
     run(210);

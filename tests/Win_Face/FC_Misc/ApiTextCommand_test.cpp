@@ -74,11 +74,11 @@ TEST_F(ApiTextCommandTest, TheForwardersTextsRoundTrip) {
     EXPECT_TRUE(nets.empty());
 }
 
-TEST_F(ApiTextCommandTest, ValuesAnswerTheEnteredAndTheCalculatedValue) {
+TEST_F(ApiTextCommandTest, BothValueCallsAnswerTheEnteredValueNotTheCalculatedOne) {
     ASSERT_NE(NodeOf(net, "V"), nullptr);
-    Run(NodeCall("EnterFinding_bn", "A", "N", ", 1"));
-    EXPECT_EQ(Run(NodeCall("GetNodeValue_bn", "V", "N")), "5");
+    Run(NodeCall("EnterFinding_bn", "A", "N", ", 1")); // V calculates to 5
     NodeOf(net, "V")->finding.value = 0.125;
+    EXPECT_EQ(Run(NodeCall("GetNodeValue_bn", "V", "N")), "0.125");
     EXPECT_EQ(Run(NodeCall("GetNodeValueEntered_bn", "V", "N")), "0.125");
 }
 

@@ -1,6 +1,8 @@
 #include "Win_Face/FC_Misc/DdeServer.h"
 
 #include "Basic/Product.h"
+#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Remote.h"
@@ -91,7 +93,10 @@ TEST_F(DdeServerTest, ItemsAnswerValuesOrTheirReport) {
     bnet* net = OpenText(LINKS_NET_TEXT, "links.dne");
     ConversationId c = connectTo(PRODUCT_NAME_pz, "L");
     ASSERT_NE(c, 0u);
-    EXPECT_EQ(Ask(c, "BEL(P,#1)"), " "); // not compiled yet
+    EXPECT_GT(net->JuncStep, 0); // an open net is compiled by connecting to it
+    UncompileNet_bn(net);
+    InvalidateNetBeliefs_bn(net);
+    EXPECT_EQ(Ask(c, "BEL(P,#1)"), " "); // not compiled
     CompileNetAndUpdate_bn(net);
     struct Case {
         const char* item;

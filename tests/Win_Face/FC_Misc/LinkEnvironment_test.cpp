@@ -102,7 +102,7 @@ TEST_F(LinkEnvironmentTest, FindingsGoToTheApplicationAndItsBeliefsComeBack) {
     EXPECT_GT(remote->JuncStep, 0);
 }
 
-TEST_F(LinkEnvironmentTest, ABeliefsAnswerOfTheWrongLengthLeavesTheNodeAsItWas) {
+TEST_F(LinkEnvironmentTest, ABeliefsAnswerOfAnotherLengthGivesTheNodeThatManyStates) {
     OpenText("// ~->[DNET-1]->~\nbnet N {\nnode A {kind = NATURE; discrete = TRUE; states = (a0, a1, a2); "
              "parents = (); probs = (0.2, 0.3, 0.5);};\n};\n",
              "remote.dne");
@@ -111,11 +111,14 @@ TEST_F(LinkEnvironmentTest, ABeliefsAnswerOfTheWrongLengthLeavesTheNodeAsItWas) 
     std::ofstream(path) << SMALL_NET_TEXT;
     bnet* net = LocalCopy(path);
     bnode* A = FindNodeNamed_bn("A", net);
-    float* before = A->belief;
-    std::vector<int32_t> reports = ReportsOf([&] { GetNodeBeliefs_bn(A); });
-    EXPECT_EQ(reports, std::vector<int32_t>{-2579});
-    EXPECT_EQ(A->belief, before);
-    EXPECT_EQ(A->var.numstates, 2);
+    const float* beliefs = nullptr;
+    std::vector<int32_t> reports = ReportsOf([&] { beliefs = GetNodeBeliefs_bn(A); });
+    EXPECT_TRUE(reports.empty());
+    ASSERT_EQ(A->var.numstates, 3);
+    ASSERT_NE(beliefs, nullptr);
+    EXPECT_EQ(beliefs, A->belief);
+    EXPECT_FLOAT_EQ(beliefs[0], 0.2f);
+    EXPECT_FLOAT_EQ(beliefs[2], 0.5f);
 }
 
 TEST_F(LinkEnvironmentTest, TheApplicationEndingTheConversationIsReportedAndLaterCallsFail) {
