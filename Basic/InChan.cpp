@@ -372,23 +372,17 @@ bool skipcommentafteropener(textsource_sy& src) {
 
 // ---- Reading head ----
 
-int textsource_sy::get() {
+int textsource_sy::getslow() {
     if (scan) return *scancur_sy ? static_cast<unsigned char>(*scancur_sy++) : -1;
     inchanrec_sy* chan = inchan_sy;
-    if (chan->srckind == FROM_FILE) {
-        if (chan->bufpos < chan->buflen) return static_cast<unsigned char>(chan->buf[chan->bufpos++]);
-        return getfilebyte(chan);
-    }
+    if (chan->srckind == FROM_FILE) return getfilebyte(chan);
     return *chan->cursor ? static_cast<unsigned char>(*chan->cursor++) : -1;
 }
 
-int textsource_sy::peek() {
+int textsource_sy::peekslow() {
     if (scan) return *scancur_sy ? static_cast<unsigned char>(*scancur_sy) : -1;
     inchanrec_sy* chan = inchan_sy;
-    if (chan->srckind == FROM_FILE) {
-        if (chan->bufpos < chan->buflen) return static_cast<unsigned char>(chan->buf[chan->bufpos]);
-        return peekfilebyte(chan);
-    }
+    if (chan->srckind == FROM_FILE) return peekfilebyte(chan);
     return *chan->cursor ? static_cast<unsigned char>(*chan->cursor) : -1;
 }
 

@@ -134,8 +134,20 @@ struct textsource_sy {
 
     bool scan;  // reads scancur_sy instead of inchan_sy
 
-    int get();
-    int peek();
+    // A file channel's next byte comes straight from its read-ahead; everything else
+    // (refills, strings, the scan cursor) goes the long way.
+    int get() {
+        if (!scan && inchan_sy->bufpos < inchan_sy->buflen && inchan_sy->srckind == FROM_FILE)
+            return static_cast<unsigned char>(inchan_sy->buf[inchan_sy->bufpos++]);
+        return getslow();
+    }
+    int peek() {
+        if (!scan && inchan_sy->bufpos < inchan_sy->buflen && inchan_sy->srckind == FROM_FILE)
+            return static_cast<unsigned char>(inchan_sy->buf[inchan_sy->bufpos]);
+        return peekslow();
+    }
+    int getslow();
+    int peekslow();
     void unget(int c);
     bool atend();
     bool fromfile() const;
