@@ -2,7 +2,9 @@
 """Drives Tarvek over the session bus with a real net: reads asia.dne through FileNamed and
 ReadBNet, visits its nodes in file order with a for-each over Nodes, compiles, enters the
 findings of asia.findings by state name and checks every belief against asia.beliefs; then
-writes a case and reads it back, the position and ID returned by reference.
+writes a case and reads it back, the position and ID returned by reference. Last, what the
+bus-started program must never do: keep a client waiting on a question to nobody, whether the
+client calls a member or sends a text call on the exchange.
 
 Usage (on a private bus, see tests/support/with-bus.sh): automation_asia.py PROGRAM NETS_DIR
 """
@@ -50,6 +52,38 @@ class Remote:
 
 def fail(message):
     sys.exit(message)
+
+
+# A call that a question would hold up gets no reply within this many seconds.
+PROMPT = 60
+
+
+def asks_nobody(bus, app, nets):
+    """Nets without node positions are laid out on reading, which asks whether to start fresh;
+    closing a net's windows may ask to save it. None of it may hold up a client's call."""
+    alarm = app.made("FileNamed", METHOD, os.path.join(nets, "alarm.dne"))
+    shown = alarm.made("ReadBNet", METHOD, dbus.Int16(2))
+    if str(shown.call("Name", GET)) != "alarm":
+        fail("alarm read for a window came back without its name")
+
+    exchange = bus.get_object("org.tarvek.Exchange.Tarvek", "/org/tarvek/Exchange/Tarvek", introspect=False)
+    path = exchange.Connect("API_Text", dbus_interface="org.tarvek.Exchange", timeout=PROMPT)
+    api = dbus.Interface(bus.get_object("org.tarvek.Exchange.Tarvek", path, introspect=False),
+                         "org.tarvek.Exchange.Conversation")
+    hail = os.path.join(nets, "hailfinder.dne")
+    finding = 'GetNodeFinding_bn (NodeNamed_bn ("LLIW", NetNamed_bn ("hailfinder")));'
+    for call, want in [(f'ReadNet_bn (NewFileStream_ns ("{hail}", env), true);', ""), (finding, "-8"),
+                       ('FreeNet_bn (NetNamed_bn ("hailfinder"));', ""), (finding, "")]:
+        got = str(api.Request(call, timeout=PROMPT))
+        if got != want:
+            fail(f"{call} answered {got!r}, want {want!r}")
+    api.Disconnect(timeout=PROMPT)
+
+    # A character sent as a bus byte is that character.
+    app.call("MissingDataChar", PUT, dbus.Byte(ord("?")))
+    if int(app.call("MissingDataChar", GET)) != ord("?"):
+        fail("MissingDataChar put as a byte did not set the question mark")
+    app.call("MissingDataChar", PUT, dbus.Byte(ord("*")))
 
 
 def main():
@@ -107,6 +141,8 @@ def main():
     _, (posn, ident) = listed.invoke("ReadCase", METHOD, dbus.Int32(-14), dbus.ObjectPath(cases.path), dbus.Int32(0))
     if posn != NO_MORE_CASES:
         fail(f"reading past the last case gave {posn}")
+
+    asks_nobody(bus, app, nets)
 
     pid = int(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
               .GetConnectionUnixProcessID(BUS_NAME, dbus_interface="org.freedesktop.DBus"))
