@@ -40,8 +40,10 @@ for net in "$@"; do
         /^read / { read = $2 }
         /^compile / { compile = $2 }
         /^first update / { first = $3 }
+        /^update / { update = $2 }
         /^later update / { later = $3 }
         END {
+            if (later == "") later = update
             mb = bytes / 1e6
             printf "%-11s %7.2f %9.4f %8.1f %9.4f %9.4f %9.4f %7.1f\n", net, mb, read, \
                 (read > 0 ? mb / read : 0), compile, first, later, (later > 0 ? first / later : 0)
