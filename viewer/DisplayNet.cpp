@@ -215,6 +215,16 @@ void frmDisplayNet::Form_Resize() {
     rtbDSeparation.Width = std::max(0.0f, fraRtb.Width - 2 * rtbDSeparation.Left);
     fraRtb.Top = std::max(0.0f, Picture1.ScaleHeight() - fraRtb.Height - HScroll1.Height - Whole(Height / 20));
     fraRtb.Left = Whole(Width / 40);
+    keepInView(fraCbo);
+    keepInView(fraMinSets);
+}
+
+void frmDisplayNet::keepInView(pf::Control& frame) {
+    float viewLeft = -Picture2.Left, viewTop = -Picture2.Top;
+    float viewRight = viewLeft + Picture1.Width - (VScroll1.Visible ? VScroll1.Width : 0);
+    float viewBottom = viewTop + Picture1.Height - (HScroll1.Visible ? HScroll1.Height : 0);
+    frame.Left = std::max(viewLeft, std::min(frame.Left, viewRight - frame.Width));
+    frame.Top = std::max(viewTop, std::min(frame.Top, viewBottom - frame.Height));
 }
 
 void frmDisplayNet::Form_Unload() {

@@ -52,6 +52,10 @@ class frmDisplayNet : public pf::Form {
     // Sets node i's picture and mark together.
     void setNode(int i, const char* picture, int mark);
     pf::RichText& explanation() { return rtbDSeparation.rich; }
+    // Moves a result frame placed at the window's right edge back inside the part of the
+    // canvas in view, clear of the scroll bars, so that it fits even a small screen; a frame
+    // wider or taller than the view keeps its left or top edge in view.
+    void keepInView(pf::Control& frame);
 
     void Form_Load();
     void Form_Resize();

@@ -95,6 +95,7 @@ void FillPairsList(frmDisplayNet& w) {
     w.fraCbo.Width = w.fraCbo.Width + 2 * w.cboPairsList.Left;
     w.fraCbo.Top = 250;
     w.fraCbo.Left = w.Width - w.fraCbo.Width - Whole(w.fraRtb.Width / 20);
+    w.keepInView(w.fraCbo);
 }
 
 void ShowMinimalSets(frmDisplayNet& w) {
@@ -107,4 +108,5 @@ void ShowMinimalSets(frmDisplayNet& w) {
     w.fraMinSets.Width = w.fraMinSets.Width + 2 * w.lstMinSets.Left;
     w.fraMinSets.Top = w.fraCbo.Top + 2 * w.fraCbo.Height;
     w.fraMinSets.Left = w.ScaleWidth() - w.fraCbo.Width - Whole(w.fraRtb.Width / 20);
+    w.keepInView(w.fraMinSets);
 }

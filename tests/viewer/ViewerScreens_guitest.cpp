@@ -1,11 +1,13 @@
-// The viewer on a virtual X server: this program runs itself again under xvfb-run, where
-// the child drives the viewer (alarm.dne, Essential on two chosen nodes; then a second net
-// and the windows tiled) and writes screenshots with the areas to look at; the parent
-// checks that each picture is large, its toolbar band coloured, its canvas drawn and its
-// explanation red and blue.
+// The viewer on a virtual X server of 1024 x 768: this program runs itself again under
+// xvfb-run, where the child drives the viewer (alarm.dne, Essential on two chosen nodes;
+// the explanation's frame dropped across the scroll bars; then a second net and the
+// windows tiled) and writes screenshots with the areas to look at; the parent checks that
+// each picture fills the screen, its toolbar band coloured, its canvas drawn, its
+// explanation red and blue, and no explanation over a scroll bar.
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -55,7 +57,7 @@ TEST(ViewerScreensGuiTest, TheViewerIsOnTheScreenWithItsResults) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     QProcess child;
     child.setProcessEnvironment(env);
-    child.start(KROD_XVFB_RUN, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+    child.start(KROD_XVFB_RUN, {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
                                 "--gtest_filter=ViewerScreensChild.*"});
     ASSERT_TRUE(child.waitForFinished(240000)) << "the child did not end";
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
@@ -63,8 +65,8 @@ TEST(ViewerScreensGuiTest, TheViewerIsOnTheScreenWithItsResults) {
     for (const char* name : {"essential", "tiled"}) {
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull()) << name;
-        EXPECT_GE(image.width(), 1024) << name;
-        EXPECT_GE(image.height(), 768) << name;
+        EXPECT_EQ(image.width(), 1024) << name << ": the viewer does not fill the screen or runs past it";
+        EXPECT_EQ(image.height(), 768) << name;
         QFile areas(dir.filePath(QString(name) + ".txt"));
         ASSERT_TRUE(areas.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(areas.readAll()).split(QChar('\n'));
@@ -78,6 +80,16 @@ TEST(ViewerScreensGuiTest, TheViewerIsOnTheScreenWithItsResults) {
             << name << ": no blue in the explanation";
         image.save(QString(KROD_SHOTS_KEPT) + "/K_ROD-" + name + ".png");
     }
+    // The scroll bars show whole: no text of the explanation dropped across them.
+    QImage clipped(dir.filePath("clipped.png"));
+    ASSERT_FALSE(clipped.isNull());
+    QFile bars(dir.filePath("clipped-bars.txt"));
+    ASSERT_TRUE(bars.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(bars.readAll()).split(QChar('\n'), Qt::SkipEmptyParts))
+        EXPECT_FALSE(HasPixel(clipped, Rect(line), [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }) ||
+                     HasPixel(clipped, Rect(line), [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }))
+            << "explanation text over a scroll bar at " << line.toStdString();
+    clipped.save(QString(KROD_SHOTS_KEPT) + "/K_ROD-clipped.png");
 }
 
 class ViewerScreensChild : public QtViewerTest {
@@ -133,7 +145,34 @@ TEST_F(ViewerScreensChild, DrivesTheViewerAndShootsIt) {
     w.click(w.imgNode(Y));
     press("MinD-Sep");
     ASSERT_FALSE(w.explanation().Text().empty());
+    // On a 1024 x 768 screen the result frames are whole in the view, clear of the bars.
+    QRect view = qa::rectOf(w.Picture1).adjusted(0, 0, -qa::rectOf(w.VScroll1).width(), -qa::rectOf(w.HScroll1).height());
+    for (const pf::Control* frame : {&w.fraMinSets, &w.fraRtb})
+        EXPECT_TRUE(view.contains(qa::rectOf(*frame))) << frame->name() << " is not whole in the view";
     Shoot(dir, "essential", w);
+
+    // The explanation's frame dropped across the viewport's bottom right corner: its text
+    // box is cut where the viewport ends and where the scroll bars cover the canvas.
+    QWidget* canvas = qa::canvasOf(*kit, w);
+    QWidget* text = qa::widgetOf(*kit, w.rtbDSeparation);
+    ASSERT_TRUE(w.HScroll1.Visible && w.VScroll1.Visible);
+    w.fraRtb.Left = w.Picture1.Width - 60 * 15;
+    w.fraRtb.Top = w.Picture1.Height - 50 * 15;
+    kit->refresh();
+    Settle();
+    ASSERT_TRUE(text->isVisible());
+    QRegion shown = text->mask().translated(text->mapTo(canvas, QPoint(0, 0)));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(QRegion(qa::rectOf(w.Picture1)).contains(shown.boundingRect()));
+    for (const pf::Control* bar : {&w.HScroll1, &w.VScroll1})
+        EXPECT_FALSE(shown.intersects(qa::rectOf(*bar))) << "the text box covers " << bar->name();
+    Shoot(dir, "clipped", w);
+    QFile bars(QString(dir) + "/clipped-bars.txt");
+    ASSERT_TRUE(bars.open(QIODevice::WriteOnly));
+    QTextStream out(&bars);
+    for (const pf::Control* bar : {&w.HScroll1, &w.VScroll1})
+        out << AreaOf(w, *bar) << "\n";
+    bars.close();
 
     frmDisplayNet& second = openFile(TARVEK_NETS_DIR "/asia.dne");
     press("SelectNodes");

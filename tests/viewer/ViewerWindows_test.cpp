@@ -202,6 +202,34 @@ TEST_F(ViewerTest, EssentialListsTheSmallestSetsAndAChoiceExplainsOne) {
     EXPECT_EQ(w.explanation().Text().substr(0, 25), "IF the value of: <C>, <E>");
 }
 
+// The frames placed at the window's right edge come back into view on a small window,
+// clear of the scroll bars, after the command that fills them and after a resize.
+TEST_F(ViewerTest, ResultFramesStayInTheViewOfASmallWindow) {
+    const std::string a = "Alpha_node_with_a_long_name", b = "Bravo_node_with_a_long_name",
+                      c = "Charlie_node_with_a_long_name", d = "Delta_node_with_a_long_name";
+    frmDisplayNet& w = openNet({{a}, {b, {a}}, {c, {a}}, {d, {b, c}}});
+    auto inView = [&w](const platform::forms::Control& frame, const char* when) {
+        float right = w.Picture1.Width - (w.VScroll1.Visible ? w.VScroll1.Width : 0);
+        float bottom = w.Picture1.Height - (w.HScroll1.Visible ? w.HScroll1.Height : 0);
+        EXPECT_GE(frame.Left, 0) << frame.name() << " " << when;
+        EXPECT_LE(frame.Left + frame.Width, right) << frame.name() << " " << when;
+        EXPECT_GE(frame.Top, 0) << frame.name() << " " << when;
+        EXPECT_LE(frame.Top + frame.Height, bottom) << frame.name() << " " << when;
+    };
+    w.resize(9000, 7000);
+    choose(w, {4, 1});
+    press("MinD-Sep");
+    ASSERT_TRUE(w.fraMinSets.Visible);
+    ASSERT_GT(w.fraMinSets.Width, w.fraCbo.Width); // placed by the pairs frame's width, it ran off
+    inView(w.fraMinSets, "after Essential");
+    press("PairsList");
+    ASSERT_TRUE(w.fraCbo.Visible);
+    inView(w.fraCbo, "after Pairs list");
+    w.resize(8000, 6500);
+    inView(w.fraMinSets, "after a resize");
+    inView(w.fraCbo, "after a resize");
+}
+
 TEST_F(ViewerTest, ANetTooLargeUnloadsItsWindowDuringItsLoad) {
     std::vector<NodeSpec> nodes;
     for (int i = 1; i <= 51; ++i)

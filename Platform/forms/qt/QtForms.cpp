@@ -1,7 +1,8 @@
 // The Qt mirror of the forms: the model stays the authority and the widgets are brought up
 // to date after every event (refresh). A child form's canvas paints its lightweight
 // controls and frames in twips scaled to pixels and turns presses into clicks or automatic
-// drags; scroll bars, lists, combo boxes and rich text boxes are native widgets on it.
+// drags; scroll bars, lists, combo boxes and rich text boxes are native widgets on it, cut
+// to the client areas of their containers.
 #include "Platform/forms/qt/QtForms.h"
 #include "Platform/forms/qt/QtFormsAccess.h"
 
@@ -24,6 +25,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegion>
 #include <QRubberBand>
 #include <QScreen>
 #include <QScrollBar>
@@ -85,6 +87,29 @@ bool IsNative(Kind kind) {
 }
 
 bool IsContainer(const Control& c) { return c.kind() == Kind::PictureBox || c.kind() == Kind::Frame; }
+
+// Whether a sibling covers `below`, a control on the way from a native up to the form: a
+// native covers whatever the canvas paints, and of two painted containers the later in
+// z-order is on top. Natives among themselves are stacked by Qt.
+bool Covers(const Control& sibling, const Control& below) {
+    if (IsNative(sibling.kind())) return !IsNative(below.kind());
+    return IsContainer(sibling) && IsContainer(below) && sibling.zorder() > below.zorder();
+}
+
+// The part of the canvas where a native shows: inside the client area of each of its
+// containers, nested, and not under what covers them (a viewport's scroll bars over its
+// canvas, a frame dropped on another). Natives are widgets of the canvas, so they are cut
+// to it by a mask.
+QRegion VisibleRegion(const Form& form, const Control& c, const QRect& canvas) {
+    QRegion seen = RectOf(c).intersected(canvas);
+    for (const Control* on = &c; on; on = on->container()) {
+        if (on != &c) seen &= ClientRect(*on);
+        for (const Control* sibling : form.controls())
+            if (sibling != on && sibling->container() == on->container() && sibling->shown() && Covers(*sibling, *on))
+                seen -= RectOf(*sibling);
+    }
+    return seen;
+}
 
 // The children of a container (nullptr: the form) in drawing order: lightweight controls
 // first, each layer by z-order.
@@ -527,8 +552,12 @@ void FormCanvas::syncNatives() {
         if (!IsNative(c->kind())) continue;
         QWidget*& widget = natives[c];
         if (!widget) widget = makeNative(*c);
-        widget->setGeometry(RectOf(*c));
-        widget->setVisible(c->shown() && c->Width > 0 && c->Height > 0);
+        QRect r = RectOf(*c);
+        QRegion seen = VisibleRegion(form_, *c, rect());
+        widget->setGeometry(r);
+        widget->setVisible(c->shown() && !seen.isEmpty());
+        QRegion mask = seen == QRegion(r) ? QRegion() : seen.translated(-r.topLeft());
+        if (widget->mask() != mask) widget->setMask(mask);
         if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
             bar->setRange(std::min(c->Min, c->Max), std::max(c->Min, c->Max));
             bar->setValue(c->Value());
