@@ -199,6 +199,7 @@ int32_t nobodytoask = 0; // how many NobodyToAsk_fc live
 
 NobodyToAsk_fc::NobodyToAsk_fc() { ++nobodytoask; }
 NobodyToAsk_fc::~NobodyToAsk_fc() { --nobodytoask; }
+bool NobodyToAsk_fc::Active() { return nobodytoask > 0; }
 
 bool QuestionsAsked_fc() {
     return env_sy && env_sy->HasUserInteraction == 1 && nobodytoask == 0;

@@ -43,6 +43,8 @@ class NobodyToAsk_fc {
   public:
     NobodyToAsk_fc();
     ~NobodyToAsk_fc();
+    // Whether one lives now.
+    static bool Active();
     NobodyToAsk_fc(const NobodyToAsk_fc&) = delete;
     NobodyToAsk_fc& operator=(const NobodyToAsk_fc&) = delete;
 };

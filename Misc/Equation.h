@@ -309,7 +309,7 @@ extern eqnfcn* _not_eqnfunc_pz;
 extern eqnfcn* equal_eqnfunc_pz;
 extern eqnfcn* not_equal_eqnfunc_pz;
 extern eqnfcn* if_eqnfunc_pz;
-// Set by the distribution registry; NULL until it exists.
+// Set from the distribution table when the equation library starts; NULL before.
 extern eqnfcn* NoisyOrDist_eqnfunc_pz;
 extern eqnfcn* NoisyAndDist_eqnfunc_pz;
 extern eqnfcn* NoisyMaxTableDist_eqnfunc_pz;

@@ -1,6 +1,5 @@
 // The stage table of the environment: every module's start routine in the order the
-// stages run them, and the stop routines by the stage a close enters at. A row without a
-// routine is a module still to be built; its issue puts its routine in the row.
+// stages run them, and the stop routines by the stage a close enters at.
 
 #include "Tarvek/EnvironStages.h"
 

@@ -1,7 +1,7 @@
 // The staged start and close of the environment as data: one table of start routines,
 // stage by stage in the order they run, and one of stop routines by the stage a close
-// enters at, in the order they run. Entries without a routine stand for modules that are
-// not built yet. Tests may put a table of their own in place of the standard one.
+// enters at, in the order they run. Tests may put a table of their own in place of the
+// standard one; a row of it without a routine is passed over.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +41,7 @@ using StageStop_pz = void (*)(environ_pz* env);
 struct StartStep_pz {
     int32_t stage;  // `startstage` while it runs
     const char* what;
-    StageStart_pz start;  // NULL: a module of a later stage of building
+    StageStart_pz start;  // NULL: the row is passed over
 };
 
 struct StopStep_pz {

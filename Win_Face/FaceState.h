@@ -29,7 +29,7 @@ extern bool DdeServerEnabled__fc;
 extern std::atomic<bool> StartedByCom_fc;
 extern bool OnWindowsNT__fc;
 extern std::string ProgramFolder_fc;
-// The modeless dialog last activated; none until dialogs exist.
+// The modeless dialog last activated; none while no modeless dialog is active.
 extern dialog_fc* ActiveDialog_fc;
 // Times of the last tool command and of the last Cancel message.
 extern int64_t LastToolCommandTime__fc;

@@ -4,6 +4,7 @@
 
 #include "Basic/Types.h"
 #include "Face/Colors.h"
+#include "Face/Messages.h"
 #include "Face/Waits.h"
 #include "Platform/Window.h"
 #include "Win_Face/Graphics.h"
@@ -174,6 +175,11 @@ TEST_F(FaceWindowsTest, AChildThatCannotBeMadeIsReportedAndLeavesNoRecord) {
     EXPECT_TRUE(FaceWindows_fc.empty());
     ASSERT_EQ(CallsOf(DisplayKind_fc::MessageBox).size(), 1u);
     EXPECT_EQ(CallsOf(DisplayKind_fc::MessageBox)[0].text, "Can't create window (maybe Windows system resources are consumed)");
+    // During a client's call nobody is there to close a box: the reason goes to the console.
+    NobodyToAsk_fc nobody;
+    NewWindow_fc(&w, "doc", &frame, nullptr, 100, 100, 0, 0, false, false, 1.0);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(CallsOf(DisplayKind_fc::MessageBox).size(), 1u);
 }
 
 } // namespace
