@@ -25,7 +25,7 @@ int32_t MessageBeepCount_fc = 0;
 
 namespace {
 
-// Before messages are up, console texts of this length or more are not shown.
+// Before messages are up, console texts longer than this are not shown.
 constexpr size_t SHORT_TEXT_LEN = 512;
 
 // Only ASCII letters are raised: a first byte of a UTF-8 sequence stays as it is.
@@ -97,7 +97,7 @@ int exitcodeof(int32_t num) {
 int ConsoleWriteV_fc(const char* fmt, va_list args) {
     bool longallowed = env_sy && env_sy->startstage >= MESSAGES_UP_STAGE;
     std::string text = VFormatText_fc(fmt, args);
-    if (text.size() >= SHORT_TEXT_LEN && !longallowed) return 0;
+    if (text.size() > SHORT_TEXT_LEN && !longallowed) return 0;
     if (MessageLogOn_fc) AppendToMessageLog_fc(text.data(), text.size());
     if (!consoleshown()) return 0;
     CurrentDisplay_fc().MessagesText(text.c_str());

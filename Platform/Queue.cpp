@@ -308,7 +308,15 @@ void forgetWindowTimers(WindowId window) {
 
 int64_t tickCount() { return now(); }
 
-int64_t doubleClickTime() { return 500; }
+bool sessionMayEnd() {
+    for (WindowId window : allWindows())
+        if (isWindow(window) && kindOf(window) == WindowKind::TopLevel && !parentOf(window) &&
+            sendTo(window, Message{window, Msg::EndSessionAsked, {}, tickCount(), {}}) == 0)
+            return false;
+    return true;
+}
+
+int64_t doubleClickTime() { return platformStarted() ? backend().doubleClickInterval() : 500; }
 
 bool keyDownNow(KeyCode key) {
     pollBackend();

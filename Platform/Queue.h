@@ -27,6 +27,10 @@ intptr_t sendTo(WindowId window, Message message);
 // False when the window does not exist (a message to no window goes to the thread).
 bool postTo(WindowId window, Message message);
 void requestQuit(int32_t code);
+// The desktop session is ending: each window that owns the program's work (an unowned
+// top-level window) is asked at once with EndSessionAsked, since the desktop wants its
+// answer before going on. False when one refused (its 0); one that agreed has closed.
+bool sessionMayEnd();
 // Runs a bus call posted to the thread (a Call with no window) when the pump delivers it,
 // so calls run only while the program pumps, nested loops included.
 void setCallRunner(void (*runner)(uint64_t ticket));

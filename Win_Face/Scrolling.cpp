@@ -6,6 +6,8 @@
 #include "Platform/Message.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
+#include "Win_Face/Clipping.h"
+#include "Win_Face/DevicePens.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
@@ -115,10 +117,21 @@ bool AutoScrollWindow_fc(int32_t x, int32_t y, window_fc* win, bool clip) {
         auto px = static_cast<int32_t>(offset * ratio);
         return offset > 0 ? px + step : px - step;
     };
+    const rect before = win->visible;
     if (!ScrollBy_fc(grow(out.x, win->zoom, win->step.x), grow(out.y, win->zoom, win->step.y), win)) return false;
-    // Drawing is clipped by its own primitives; the window repaints what the scroll uncovered.
-    (void)clip;
+    // The uncovered band is painted now, in the default pen, not in the drag's; the drag's
+    // context and pen are then as they were.
+    grc* dragcontext = ggrcon;
+    pen* dragpen = SetPen_fc(nullptr);
     if (win->hwnd) sendTo(win->hwnd, Message{win->hwnd, Msg::Repaint, {}, 0, {}});
+    ggrcon = dragcontext;
+    SetPen_fc(dragpen);
+    // The drag's drawing goes on only where the old picture still stands.
+    if (clip) {
+        rect kept = before;
+        kept.clip(win->visible);
+        ClipRect_fc(&kept);
+    }
     return true;
 }
 

@@ -252,9 +252,13 @@ bool readEditorFile(const std::string& path, std::string* bytes) {
     bool good = size >= 0 && size <= TEXT_FILE_LIMIT_fc;
     if (!good) {
         showerror_sy(-2442, "file %s is too large for this text editor.  Use another editor.", path.c_str());
+    } else if (char* buffer = static_cast<char*>(trynewmem_ut(static_cast<size_t>(size) + 1))) {
+        good = std::fread(buffer, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+        if (good) bytes->assign(buffer, static_cast<size_t>(size));
+        freemem_ut(buffer);
     } else {
-        bytes->resize(static_cast<size_t>(size));
-        good = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+        nomemory_sy(-2443, static_cast<double>(size), "to read file %s", path.c_str());
+        good = false;
     }
     std::fclose(file);
     return good;

@@ -73,13 +73,17 @@ bool textProc(WindowId dialog, Message& msg) {
     }
 }
 
+// "*.*" is every file to the program, but a pattern here needs the dot in the name: names
+// without one (README) are files too.
+std::string platformPattern(std::string pattern) { return pattern == "*.*" ? "*" : pattern; }
+
 std::vector<std::string> patternsOf(const std::string& joined) {
     std::vector<std::string> patterns;
     size_t start = 0;
     while (start <= joined.size()) {
         size_t semi = joined.find(';', start);
         if (semi == std::string::npos) semi = joined.size();
-        if (semi > start) patterns.push_back(joined.substr(start, semi - start));
+        if (semi > start) patterns.push_back(platformPattern(joined.substr(start, semi - start)));
         start = semi + 1;
     }
     return patterns;

@@ -124,6 +124,8 @@ class Backend {
     virtual PrintDevices* printDevices() { return nullptr; }
     virtual void beep(bool warning) { (void)warning; }
     virtual Point cursor() { return {}; }
+    // The longest time between the presses of a double click, as the user's desktop sets it.
+    virtual int64_t doubleClickInterval() { return 500; }
     // The program's first idle moment: nothing is waiting and no timer is due.
     virtual void idle() {}
 

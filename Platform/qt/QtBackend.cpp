@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QSessionManager>
+#include <QStyleHints>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -384,6 +386,15 @@ class QtBackend : public Backend, public QObject {
         if (!qApp) owned_ = std::make_unique<QApplication>(argc, argv);
         qt::useFontSubstitutions();
         qApp->installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+        // The desktop's logout reaches the program's frame, whose documents may keep it from
+        // ending; the session manager wants the answer before this handler returns.
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager& manager) {
+            const bool interacting = manager.allowsInteraction();
+            if (!sessionMayEnd()) manager.cancel();
+            if (interacting) manager.release();
+        });
+#endif
         clock_.start();
         waker_.setSingleShot(true);
         if (const char* shot = std::getenv("TARVEK_SHOT")) shotPath_ = shot;
@@ -918,6 +929,7 @@ class QtBackend : public Backend, public QObject {
         return pid;
     }
     Point cursor() override { return {QCursor::pos().x(), QCursor::pos().y()}; }
+    int64_t doubleClickInterval() override { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
     void idle() override {
         if (builtGeneration_ != menuGeneration())

@@ -234,7 +234,8 @@ TEST_F(MessagesTest, LongTextsWaitForMessagesToBeUp) {
     std::string longtext(600, 'z');
     env->startstage = 20;
     EXPECT_EQ(ConsolePrintf_fc("%s", longtext.c_str()), 0);
-    EXPECT_EQ(ConsolePrintf_fc("%s", longtext.substr(0, 511).c_str()), 511);
+    EXPECT_EQ(ConsolePrintf_fc("%s", longtext.substr(0, 513).c_str()), 0);
+    EXPECT_EQ(ConsolePrintf_fc("%s", longtext.substr(0, 512).c_str()), 512) << "only a longer text waits";
     display.Reset();
     env->startstage = MESSAGES_UP_STAGE;
     EXPECT_EQ(ConsolePrintf_fc("%s", longtext.c_str()), 600);

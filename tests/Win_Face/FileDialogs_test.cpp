@@ -49,6 +49,7 @@ TEST_F(FileDialogsTest, FiltersAsTheDialogReceivesThem) {
     EXPECT_EQ(asked.filters[0].patterns, (Patterns{"*.dne", "*.dnet", "*.net", "*.dsc", "*.dxp", "*.erg"}));
     EXPECT_EQ(asked.filters[1].patterns, (Patterns{"*.txt", "*.text", "*.asc"}));
     EXPECT_EQ(asked.filters[2].label, "All Files    ");
+    EXPECT_EQ(asked.filters[2].patterns, Patterns{"*"}) << "every name, those without a dot too";
     EXPECT_EQ(asked.title, "Document to Open");
     EXPECT_TRUE(asked.offerCreate);
     EXPECT_FALSE(asked.save);

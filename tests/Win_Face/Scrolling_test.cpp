@@ -2,6 +2,9 @@
 #include "Win_Face/Scrolling.h"
 
 #include "Platform/Window.h"
+#include "Win_Face/Clipping.h"
+#include "Win_Face/DevicePens.h"
+#include "Win_Face/Graphics.h"
 #include "Win_Face/FaceEvents.h"
 #include "support/FaceWindowFixture.h"
 
@@ -96,6 +99,33 @@ TEST_F(ScrollingTest, DraggingPastAnEdgeScrollsByTheOvershootAndAStep) {
     EXPECT_EQ(w->scroll.y, 100);
     EXPECT_TRUE(AutoScrollWindow_fc(200, visible().top - 2, w, false));
     EXPECT_EQ(w->scroll.y, 100 - 12);
+}
+
+TEST_F(ScrollingTest, AnAutoScrollPaintsInTheDefaultPenAndClipsTheDragToWhatStayedInView) {
+    InitWinGraphics_fc(true); // the default pen
+    ScrollTo_fc(100, 100, w);
+    SetDrawWindow_fc(w);
+    pen* dragpen = NewPen_fc(nullptr, 3, nullptr);
+    SetPen_fc(dragpen);
+    region_fc* clip = NewRegion_fc();
+    // Without clipping the drag draws anywhere.
+    EXPECT_TRUE(AutoScrollWindow_fc(200, visible().top - 2, w, false));
+    GetClip_fc(clip);
+    rect bounds{};
+    RegionBounds_fc(clip, &bounds);
+    EXPECT_TRUE(bounds == (rect{0, 0, 16383, 16383}));
+    EXPECT_EQ(GetPen_fc(), dragpen) << "the drag's pen is back";
+    // Scrolled 13 right: of the old view, x from 113 on stays, at the window's left edge.
+    const rect before = visible();
+    EXPECT_TRUE(AutoScrollWindow_fc(before.right - 1 + 3, 200, w, true));
+    GetClip_fc(clip);
+    RegionBounds_fc(clip, &bounds);
+    EXPECT_TRUE(bounds == (rect{0, 0, before.right - visible().left, 300})) << bounds.right;
+    EXPECT_EQ(GetPen_fc(), dragpen);
+    FreeRegion_fc(clip);
+    SetPen_fc(nullptr);
+    FreePen_fc(dragpen);
+    InitWinGraphics_fc(false);
 }
 
 TEST_F(ScrollingTest, PointsAndRectanglesAreBroughtIntoView) {

@@ -91,18 +91,29 @@ TEST_F(TextEditorTest, AFileUpToThirtyThousandBytesOpensAsItsBytes) {
     EXPECT_FALSE(e->modified);
 }
 
-TEST_F(TextEditorTest, AFileTooLargeOrMissingLeavesAnEmptyEditorWithoutName) {
+TEST_F(TextEditorTest, AFileTooLargeMissingOrBeyondMemoryLeavesAnEmptyEditorWithoutName) {
     WriteWholeFile(dir.file("big.txt"), std::string(30001, 'x'));
+    WriteWholeFile(dir.file("unread.txt"), std::string(12345, 'x'));
     struct Case {
         std::string path;
         int32_t number;
-    } cases[] = {{dir.file("big.txt"), -2442}, {dir.file("missing.txt"), -2441}};
+        bool nomemory;
+    } cases[] = {{dir.file("big.txt"), -2442, false},
+                 {dir.file("missing.txt"), -2441, false},
+                 {dir.file("unread.txt"), -2443, true}};
     for (const Case& c : cases) {
         display.Reset();
+        // The system has no block the size of the file's bytes, nor does the reserve.
+        if (c.nomemory) memsystemfails_ut = [](size_t size) { return size >= 12345 && size < 12500; };
         texteditor_fc* e = open(c.path);
+        if (c.nomemory) {
+            memsystemfails_ut = nullptr;
+            freemem_ut(nullptr); // the reserve back, as the program's next command has it
+            abortstate_ut = 0;
+        }
         ASSERT_TRUE(e);
         EXPECT_TRUE(shown(c.number)) << c.path;
-        EXPECT_TRUE(shown(-2019)) << c.path;
+        EXPECT_EQ(shown(-2019), !c.nomemory) << c.path; // out of memory, the command stops
         EXPECT_EQ(e->control->length(), 0);
         EXPECT_TRUE(e->name.empty());
         EXPECT_TRUE(e->path.empty());

@@ -1,6 +1,6 @@
 // The Qt leaves offscreen: a document window's scroll bars report the user's actions and go
 // back to where the core keeps them; the clipboard's text keeps its exact bytes both ways;
-// fills and scrolls reach the window's surface.
+// fills and scrolls reach the window's surface; the double-click time is the desktop's.
 #include "Platform/Clipboard.h"
 #include "Platform/Draw.h"
 #include "Platform/Platform.h"
@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyleHints>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,15 @@ TEST_F(QtBackendTest, FillsAndScrollsReachTheWindowsSurface) {
     shot = surface();
     EXPECT_EQ(QColor(shot.pixel(8, 12)), QColor(255, 0, 0)) << "moved left with the contents";
     EXPECT_EQ(QColor(shot.pixel(18, 12)), QColor(255, 255, 255));
+}
+
+TEST_F(QtBackendTest, TheDoubleClickTimeIsTheDesktops) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int old = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(321);
+    EXPECT_EQ(doubleClickTime(), 321);
+    hints->setMouseDoubleClickInterval(old);
+    EXPECT_EQ(doubleClickTime(), old);
 }
 
 } // namespace

@@ -114,9 +114,12 @@ TEST_F(FrameProcTest, ADocumentRefusingToCloseKeepsTheFrameAndRefusesTheSessions
     EXPECT_EQ(showStateOf(w->hwnd), ShowState::Normal) << "restored while it is asked";
     EXPECT_EQ(sendTo(frame, Message{{}, Msg::EndSessionAsked, {}, 0, {}}), 0) << "the logout is refused";
     EXPECT_EQ(count(doc.seen, CLOSE), 2);
+    EXPECT_FALSE(sessionMayEnd()) << "as the desktop's session manager asks";
+    EXPECT_EQ(count(doc.seen, CLOSE), 3);
+    EXPECT_TRUE(isWindow(frame));
     doc.refuseClose = false;
     sendTo(frame, command(295)); // Exit goes the close box's way
-    EXPECT_EQ(count(doc.seen, CLOSE), 3);
+    EXPECT_EQ(count(doc.seen, CLOSE), 4);
     EXPECT_FALSE(isWindow(frame));
     EXPECT_TRUE(quitRequested());
 }
