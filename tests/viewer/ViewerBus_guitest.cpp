@@ -1,12 +1,14 @@
 // The viewer driving the built Tarvek on a private session bus: this program runs itself
 // again through with-bus.sh, where the child runs the viewer as main does (from a fresh
 // working folder, starting the given Tarvek) and works on asia.dne; then the real K_ROD
-// runs with KROD_SHOT under a virtual X server on a bus of its own.
+// runs with KROD_SHOT under a virtual X server of 1024 x 768 on a bus of its own, and its
+// picture shows the viewer, not the Tarvek it started.
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -47,21 +49,32 @@ TEST(ViewerBusGuiTest, TheViewerStartsDrivesAndEndsTarvek) {
     if (std::string(KROD_XVFB_RUN).empty()) GTEST_SKIP() << "xvfb-run is not installed";
     QString shot = dir.filePath("krod.png");
     env.insert("KROD_SHOT", shot);
-    env.insert("QT_QPA_PLATFORM", "xcb");
     QDir(dir.path()).mkdir("work");
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(dir.filePath("work"));
     // After K_ROD, the bus name must lose its owner: Tarvek has quit (99 when it never does).
+    // Both programs are on the X server (the bus script makes Qt offscreen).
     const char* script =
-        "\"$0\"; s=$?; for i in $(seq 60); do "
+        "QT_QPA_PLATFORM=xcb \"$0\"; s=$?; for i in $(seq 60); do "
         "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
         "org.freedesktop.DBus.NameHasOwner string:org.tarvek.Tarvek | grep -q 'boolean false' && exit $s; "
         "sleep 1; done; exit 99";
-    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script, KROD_PROGRAM});
+    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", script, KROD_PROGRAM});
     ASSERT_TRUE(program.waitForFinished(180000)) << "K_ROD did not end";
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_FALSE(QImage(shot).isNull());
+    // The picture is the viewer filling the screen: below its toolbar the empty workspace,
+    // with no window of the Tarvek it started and hid (on a bare X server nothing would
+    // iconify a minimised one).
+    QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(1024, 768));
+    QSet<QRgb> workspace;
+    for (int y = 150; y < picture.height() - 20; y += 5)
+        for (int x = 0; x < picture.width() - 20; x += 5)
+            workspace.insert(picture.pixel(x, y));
+    EXPECT_LE(workspace.size(), 2) << "another window covers the viewer's workspace";
+    picture.save(QString(KROD_SHOTS_KEPT) + "/K_ROD-started.png");
 }
 
 class ViewerBusChild : public ::testing::Test {
