@@ -95,8 +95,10 @@ bool openfile(inchanrec_sy* chan, const char* path, const char* mode) {
     }
     // Measured again on the open stream: a writing mode may have emptied the file.
     struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) length = info.st_size;
+    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) length = info.st_size;
     chan->file = file;
+    chan->bytewise = !regular;
     chan->name = newstr_ut(path);
     chan->length = length;
     return true;
@@ -105,7 +107,9 @@ bool openfile(inchanrec_sy* chan, const char* path, const char* mode) {
 // ---- Read-ahead of a file channel ----
 // An empty buffer means the stream stands at the reading position itself; otherwise the
 // reading position is bufstart + bufpos and the stream stands at the buffer's end. Whoever
-// takes the stream for its own use empties the buffer first (inchanstream_sy).
+// takes the stream for its own use empties the buffer first (inchanstream_sy). A stream
+// that is no regular file is read a byte at a time, since a whole block would wait for
+// bytes a pipe has not yet been given.
 
 // Large enough that calls into the C library vanish from a read's cost, small enough for
 // the many channels that read only a file's first bytes.
@@ -133,11 +137,11 @@ bool refill(inchanrec_sy* chan) {
         chan->buf[0] = chan->buf[chan->bufpos - 1];
         chan->bufstart += static_cast<int64_t>(chan->bufpos - keep);
     }
-    const size_t want = chan->bufcap - keep;
+    const size_t want = chan->bytewise ? 1 : chan->bufcap - keep;
     const size_t got = std::fread(chan->buf + keep, 1, want, chan->file);
     chan->bufpos = keep;
     chan->buflen = keep + got;
-    chan->bufended = got < want;
+    chan->bufended = chan->bytewise ? got == 0 : got < want;
     return got > 0;
 }
 
@@ -219,28 +223,36 @@ void appendlinestart(inchanrec_sy* chan, int64_t start) {
 }
 
 // Reads on from the last known line start, appending the starts found, until one lies
-// beyond posn or the input ends; the stream is put back where it was.
+// beyond posn or the input ends. Reads by offset, so the reading position stays put.
 void scanfilelinestarts(inchanrec_sy* chan, inposn_sy posn) {
-    FILE* file = chan->file;
-    off_t saved = ftello(file);
+    const int fd = fileno(chan->file);
     int64_t offset = chan->linestarts[chan->numlinestarts - 1];
-    if (saved < 0 || fseeko(file, offset, SEEK_SET) != 0) throwdiskerror(chan);
-    int c = getc(file);
-    while (c != EOF) {
-        ++offset;
-        bool lineend = islineend(c);
-        bool cr = c == '\r';
-        c = getc(file);
-        if (!lineend) continue;
-        if (cr && c == '\n') {
+    bool aftercr = false;  // a CR just passed: its line start waits for the next byte
+    char block[16384];
+    for (;;) {
+        const ssize_t got = pread(fd, block, sizeof block, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throwdiskerror(chan);
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = block[i];
+            if (aftercr) {
+                aftercr = false;
+                if (c != '\n') {
+                    appendlinestart(chan, offset);
+                    if (offset > posn) return;
+                }
+            }
             ++offset;
-            c = getc(file);
+            if (c == '\r') {
+                aftercr = true;
+            } else if (c == '\n') {
+                appendlinestart(chan, offset);
+                if (offset > posn) return;
+            }
         }
-        appendlinestart(chan, offset);
-        if (offset > posn) break;
     }
-    bool failed = std::ferror(file);
-    if (fseeko(file, saved, SEEK_SET) != 0 || failed) throwdiskerror(chan);
+    if (aftercr) appendlinestart(chan, offset);
 }
 
 // The same over a string's text, which ends at its NUL.
@@ -505,7 +517,9 @@ inchanrec_sy* reopeninchan_sy(int filenumber, const char* name, const char* mode
                      accessword(mode));
         return failopen(chan);
     }
+    struct stat info;
     chan->file = file;
+    chan->bytewise = !(fstat(copy, &info) == 0 && S_ISREG(info.st_mode));
     chan->borrowed = true;
     chan->name = newstr_ut(name);
     return chan;

@@ -40,6 +40,7 @@ struct inchanrec_sy {
     size_t bufpos;      // the next byte to read
     int64_t bufstart;
     bool bufended;      // the stream had no more to give after buflen
+    bool bytewise;      // not a regular file: a pipe's bytes are taken as they arrive
     bool bufaltered;    // a character put back differs from the file's, so the buffer is no copy of it
 };
 

@@ -450,6 +450,24 @@ TEST_F(InChanTest, ReopenedChannelLeavesTheDescriptorOpenAtWhatWasRead) {
     close(fd);
 }
 
+// A pipe's bytes are read as they come: the channel must not wait for a block the writer
+// has not sent (the writer here keeps its end open for the whole test).
+TEST_F(InChanTest, PipeGivesTheBytesSentSoFar) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "ab c", 4), 4);
+    ASSERT_NE(reopeninchan_sy(ends[0], "pipe", "r"), nullptr);
+    EXPECT_EQ(nextchar_sy(), 'a');
+    EXPECT_EQ(peekchar_sy(), 'b');
+    ungetchar_sy('a');
+    EXPECT_EQ(nextchar_sy(), 'a');
+    EXPECT_EQ(nextchar_sy(), 'b');
+    EXPECT_EQ(nextchar_sy(), 'c');
+    closeinchan_sy(&inchan_sy);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 TEST_F(InChanTest, ReopenFailuresAreReported) {
     EXPECT_EQ(reopeninchan_sy(-1, "none", "r"), nullptr);
     EXPECT_EQ(inchan_sy, nullptr);
