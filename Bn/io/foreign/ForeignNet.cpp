@@ -189,9 +189,10 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     } catch (rept*) {
         // Its messages have been given; the net keeps what was read.
     }
-    // As after saving: the new net counts as unchanged.
-    net->savedstamp = net->curstamp;
     sizedrawing(view);
+    // As after saving: the new net and its view count as unchanged.
+    net->savedstamp = net->curstamp;
+    ViewServices_bn().MarkViewsSaved_vn(net, false);
     if (openwindows) ViewServices_bn().OpenViewWindows_vn(net);
     return net;
 }

@@ -150,6 +150,9 @@ TEST_F(JoinedNetsTest, OpenReadsForeignNetsIntoWindowsWhereTheirReaderPlacesTheN
         ASSERT_FALSE(ProgramNets_fc().empty()) << k.file;
         bnet* net = ProgramNets_fc().back();
         ASSERT_TRUE(HasWindow(net)) << k.file;
+        // Just opened: nothing to save.
+        EXPECT_FALSE(net->IsModified()) << k.file;
+        EXPECT_EQ(net->visnet->items[0]->curstamp, net->visnet->items[0]->savedstamp) << k.file;
         // The same positions as the reader gives the file's view without a window.
         bnet* twin = ReadForeignNet_bn(path.c_str(), k.type, false);
         ASSERT_NE(twin, nullptr);

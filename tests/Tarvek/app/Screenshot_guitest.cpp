@@ -1,7 +1,8 @@
 // The program on a virtual X server: started on a net with TARVEK_SHOT it writes a
 // screenshot of its frame, quits with 0, and names the net in its Messages text. And the
 // program run in this process on the virtual server, with two document windows tiled
-// under its toolbar, grabbed once it shows.
+// under its toolbar, grabbed once it shows; and a Hugin net opened through File > Open's
+// path, shown in its window where its file places the nodes.
 #include "Face/Colors.h"
 #include "Face/Display.h"
 #include "Net_Edit/model/ViewModel.h"
@@ -17,6 +18,10 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/WhenStarted.h"
 #include "support/InnerShotRun.h"
+#include "support/ProgramRun.h"
+#include "Basic/File.h"
+#include "Basic/Strings.h"
+#include "Tarvek/app/Documents.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -170,6 +175,58 @@ TEST(ScreenshotGuiTest, TheFrameWithItsToolbarAndTwoTiledWindows) {
     EXPECT_TRUE(has(left, QColor(255, 0, 0)) || has(right, QColor(255, 0, 0))) << "the first window's block";
     EXPECT_TRUE(has(left, QColor(0, 0, 255)) || has(right, QColor(0, 0, 255))) << "the second window's block";
     EXPECT_NE(has(left, QColor(255, 0, 0)), has(right, QColor(255, 0, 0))) << "side by side, not overlapping";
+}
+
+// Run on the virtual server by the test below, never on its own: the Hugin file opened as
+// File > Open opens it, shown a while, grabbed.
+TEST(ScreenshotGuiTest, InProcessAHuginNetOpened) {
+    const char* out = std::getenv("TARVEK_HUGIN_SHOT");
+    const char* file = std::getenv("TARVEK_HUGIN_NET");
+    if (!out || !file) GTEST_SKIP() << "run on a virtual X server by AHuginNetOpensInAWindowWhereItsFilePlacesTheNodes";
+    int code = RunTarvekWith([&] {
+        filespec* fs = newfilespec_ut(newstr_ut(file), env_sy);
+        EXPECT_EQ(OpenDocumentFile_fc(fs, 1), 0);
+        freefilespec_ut(fs);
+        const int64_t until = platform::tickCount() + 2000; // a loaded machine is slow to show it
+        while (platform::tickCount() < until) platform::pumpOne(until);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<QMainWindow*>(w);
+            if (!frame || !frame->isVisible() || !frame->windowHandle()) continue;
+            QScreen* screen = frame->windowHandle()->screen();
+            (screen ? screen->grabWindow(frame->winId()) : frame->grab()).save(QString::fromLocal8Bit(out), "PNG");
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(ScreenshotGuiTest, AHuginNetOpensInAWindowWhereItsFilePlacesTheNodes) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_HUGIN_SHOT")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Three nodes in a row across the window, the middle one lower: a V of two links.
+    const QString net = dir.filePath("vee.net");
+    QFile hugin(net);
+    ASSERT_TRUE(hugin.open(QIODevice::WriteOnly));
+    hugin.write("net { node_size = (80 40); }\n"
+                "node Left { label = \"Left\"; position = (0 200); states = (\"yes\" \"no\"); }\n"
+                "node Middle { label = \"Middle\"; position = (200 0); states = (\"yes\" \"no\"); }\n"
+                "node Right { label = \"Right\"; position = (400 200); states = (\"yes\" \"no\"); }\n"
+                "potential (Middle | Left Right) { data = (((0.9 0.1) (0.5 0.5)) ((0.5 0.5) (0.1 0.9))); }\n");
+    hugin.close();
+    qputenv("TARVEK_HUGIN_NET", net.toLocal8Bit());
+    QImage image = RunInnerShot(xvfb, "ScreenshotGuiTest.InProcessAHuginNetOpened", "TARVEK_HUGIN_SHOT", dir);
+    qunsetenv("TARVEK_HUGIN_NET");
+    ASSERT_FALSE(image.isNull());
+    image.save(QString(TARVEK_SHOT_KEPT).replace(".png", "-hugin.png"));
+    // The net window, below the toolbar and over the Messages window, holds the nodes'
+    // frames, texts and links.
+    int dark = 0;
+    for (int y = 100; y < 420; ++y)
+        for (int x = 30; x < 500; ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 80) ++dark;
+    EXPECT_GT(dark, 300);
 }
 
 } // namespace
