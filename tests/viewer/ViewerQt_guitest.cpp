@@ -44,6 +44,45 @@ TEST_F(QtViewerTest, ARealDragMovesANodeItsLabelAndItsArrows) {
     EXPECT_EQ(w.imgNode(2).Left, w.imgNode(2).Left);
 }
 
+// A list or text box shows only inside its frame and the viewport, and not where the
+// viewport's scroll bars or a frame above its own cover it.
+TEST_F(QtViewerTest, NativesAreCutWhereTheirContainersEndOrAreCovered) {
+    frmDisplayNet& w = openNet(Diamond());
+    press("SelectNodes");
+    w.click(w.imgNode(4));
+    w.click(w.imgNode(1));
+    press("MinD-Sep");
+    ASSERT_TRUE(w.fraMinSets.Visible);
+    QWidget* canvas = qa::canvasOf(*kit, w);
+    auto shown = [&](const pf::Control& c) {
+        QWidget* widget = qa::widgetOf(*kit, c);
+        QRegion seen = widget->mask().isEmpty() ? QRegion(widget->rect()) : widget->mask();
+        return widget->isVisible() ? seen.translated(widget->mapTo(canvas, QPoint(0, 0))) : QRegion();
+    };
+    ASSERT_TRUE(w.VScroll1.Visible || w.HScroll1.Visible);
+
+    w.fraRtb.Left = w.Picture1.Width - 40 * 15;
+    w.fraRtb.Top = w.Picture1.Height - 40 * 15;
+    kit->refresh();
+    QRegion text = shown(w.rtbDSeparation);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(QRegion(qa::rectOf(w.fraRtb)).contains(text.boundingRect()));
+    for (const pf::Control* bar : {&w.HScroll1, &w.VScroll1})
+        EXPECT_FALSE(bar->Visible && text.intersects(qa::rectOf(*bar))) << bar->name();
+
+    w.fraRtb.Left = w.Picture1.Width + 600; // out of the viewport altogether
+    kit->refresh();
+    EXPECT_FALSE(qa::widgetOf(*kit, w.rtbDSeparation)->isVisible());
+
+    w.fraRtb.ZOrder();
+    w.fraRtb.Left = w.fraMinSets.Left;
+    w.fraRtb.Top = w.fraMinSets.Top + 600;
+    kit->refresh();
+    QRegion list = shown(w.lstMinSets);
+    EXPECT_FALSE(list.isEmpty());
+    EXPECT_FALSE(list.intersects(qa::rectOf(w.fraRtb))) << "the list shows through the frame above it";
+}
+
 TEST_F(QtViewerTest, AToolButtonClickArrivesWithItsKey) {
     frmDisplayNet& w = openNet(Diamond());
     press("NodesX");
