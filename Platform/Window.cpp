@@ -208,6 +208,29 @@ void arrangeBy(WindowId client, Arrangement how) {
     }
 }
 
+// The MDI client of a frame, none for any other window.
+WindowId clientOfFrame(WindowId frame) {
+    for (WindowId w : allWindows())
+        if (rec(w)->spec.kind == WindowKind::MdiClient && rec(w)->spec.parent == frame) return w;
+    return {};
+}
+
+// A frame that becomes active again gives its document back its activation: a dialog or
+// box that was active meanwhile took the document's menus and tools with it.
+Message childActivation(WindowId child) { return Message{child, Msg::ChildActivated, ActivateP{true, child}, 0, {}}; }
+
+// A numbered entry of the frame's Window popup: its document comes forward, restored when
+// it was an icon.
+bool chooseListedChild(WindowId frame, int32_t command) {
+    WindowId client = clientOfFrame(frame);
+    WindowRec* c = rec(client);
+    if (!c || command < c->firstChildId || command >= c->firstChildId + int32_t(c->children.size())) return false;
+    WindowId child = c->children[size_t(command - c->firstChildId)];
+    if (showStateOf(child) == ShowState::Minimised) showWindow(child, ShowState::Normal);
+    activateChild(client, child);
+    return true;
+}
+
 } // namespace
 
 bool registerWindowClass(const WindowClass& cls) {
@@ -276,6 +299,8 @@ void destroyWindow(WindowId window) {
     sendTo(window, Message{window, Msg::Destroying, {}, 0, {}});
     WindowRec* w = rec(window);
     if (!w) return; // destroyed while it was told
+    WindowId client = clientOf(window);
+    bool wasActiveChild = client && activeChild(client) == window;
     unlistChild(window);
     forgetWindowTimers(window);
     forgetWindowContext(window);
@@ -285,6 +310,11 @@ void destroyWindow(WindowId window) {
     if (platformStarted()) backend().windowDestroyed(window);
     w->alive = false;
     w->children.clear();
+    // The document under the one that went is the active one now, and is told so.
+    if (WindowId next = wasActiveChild ? activeChild(client) : WindowId{}) {
+        if (platformStarted()) backend().childActivated(next);
+        sendTo(next, childActivation(next));
+    }
 }
 
 bool isWindow(WindowId window) { return rec(window) != nullptr; }
@@ -387,10 +417,17 @@ bool hasScrollBar(WindowId window, Bar bar) {
 
 intptr_t defaultHandling(WindowId window, Message& message) {
     switch (message.kind) {
+    case Msg::Command: chooseListedChild(window, message.as<CommandP>().id); return 0;
     case Msg::CloseAsked: destroyWindow(window); return 0;
     case Msg::Repaint: markUpToDate(window); return 0;
     default: return 0;
     }
+}
+
+
+std::optional<Point> screenPointOf(WindowId window, Point client) {
+    if (!isWindow(window) || !platformStarted()) return std::nullopt;
+    return backend().screenPoint(window, client);
 }
 
 void activateWindow(WindowId window) {
@@ -400,6 +437,7 @@ void activateWindow(WindowId window) {
     if (platformStarted()) backend().windowActivated(window);
     if (isWindow(was)) sendTo(was, Message{was, Msg::Activated, ActivateP{false, window}, tickCount(), {}});
     sendTo(window, Message{window, Msg::Activated, ActivateP{true, window}, tickCount(), {}});
+    if (WindowId child = activeChild(clientOfFrame(window)); child && activeTop == window) sendTo(child, childActivation(child));
 }
 
 WindowId activeWindow() { return isWindow(activeTop) ? activeTop : WindowId{}; }
@@ -410,6 +448,7 @@ void noteActivated(WindowId window) {
     activeTop = window;
     if (isWindow(was)) postTo(was, Message{was, Msg::Activated, ActivateP{false, window}, tickCount(), {}});
     postTo(window, Message{window, Msg::Activated, ActivateP{true, window}, tickCount(), {}});
+    if (WindowId child = activeChild(clientOfFrame(window))) postTo(child, childActivation(child));
 }
 
 std::vector<WindowId> mdiChildren(WindowId client) {

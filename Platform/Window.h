@@ -94,6 +94,9 @@ intptr_t defaultHandling(WindowId window, Message& message);
 
 // The active top-level or owned window (a frame or a modeless dialog): the one losing it gets
 // Activated (false), the one getting it Activated (true); the same one again changes nothing.
+// A client point of `window` on the screen when the window system knows where the window
+// is; none headless, where the caller adds up the frames itself.
+std::optional<Point> screenPointOf(WindowId window, Point client);
 void activateWindow(WindowId window);
 WindowId activeWindow();
 

@@ -206,8 +206,10 @@ void DisposeDialog_fc(dialog_fc* dlog) {
     for (dialogitem_fc* item : std::exchange(dlog->items, {})) FreeDialogItem_fc(item);
     dlog->focusitem = dlog->defaultitem = nullptr;
     if (!dlog->useOS) return DisposeWindow_fc(dlog);
+    // The frame takes the activation back, and with it the document under the dialog.
     if (dlog->hwnd) destroyWindow(dlog->hwnd);
     dlog->hwnd = {};
+    activateWindow(hwndFrame__fc);
     FreeObject_fc(dlog->grc);
     dlog->grc = nullptr;
     bool drawing = DrawWindow__fc == dlog;

@@ -129,8 +129,10 @@ MenuId BuildPopupMenu_fc(const char* list, int32_t firstid, int32_t current, pop
 
 namespace {
 
-// A client point of a window in screen coordinates.
+// A client point of a window in screen coordinates: where the window system shows the
+// window, else added up from the frames.
 Point onScreen(WindowId window, Point p) {
+    if (std::optional<Point> shown = screenPointOf(window, p)) return *shown;
     for (WindowId w = window; w; w = parentOf(w)) {
         Rect frame = frameOf(w);
         p.x += frame.left;

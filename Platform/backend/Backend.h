@@ -126,6 +126,9 @@ class Backend {
     virtual Point cursor() { return {}; }
     // The longest time between the presses of a double click, as the user's desktop sets it.
     virtual int64_t doubleClickInterval() { return 500; }
+    // A client point of a window on the screen, as the window system placed it; none when
+    // the backend leaves that to the core's own geometry.
+    virtual std::optional<Point> screenPoint(WindowId window, Point client) { (void)window, (void)client; return std::nullopt; }
     // The program's first idle moment: nothing is waiting and no timer is due.
     virtual void idle() {}
 

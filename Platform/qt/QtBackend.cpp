@@ -70,6 +70,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -132,6 +133,17 @@ class FrameWindow : public QMainWindow {
     }
 
   protected:
+    // Coming back to the frame from a dialog or another program is an activation the core
+    // hands on to the active document.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate) {
+            RawInput in;
+            in.kind = RawKind::Activated;
+            in.window = id_;
+            reportInput(in);
+        }
+        return QMainWindow::event(e);
+    }
     void closeEvent(QCloseEvent* event) override {
         event->ignore(); // the core decides: CloseAsked is posted
         RawInput in;
@@ -149,7 +161,11 @@ class FrameWindow : public QMainWindow {
     QMdiArea* area_;
 };
 
-Point pointOf(const QPointF& p) { return {int32_t(p.x()), int32_t(p.y())}; }
+// Far outside any screen a toolkit point is kept at a size that sums of points cannot overflow.
+Point pointOf(const QPointF& p) {
+    constexpr double FAR = 1 << 28;
+    return {int32_t(std::clamp(p.x(), -FAR, FAR)), int32_t(std::clamp(p.y(), -FAR, FAR))};
+}
 
 MouseButton buttonOf(Qt::MouseButton b) {
     return b == Qt::RightButton ? MouseButton::Right : b == Qt::MiddleButton ? MouseButton::Middle : MouseButton::Left;
@@ -930,6 +946,17 @@ class QtBackend : public Backend, public QObject {
     }
     Point cursor() override { return {QCursor::pos().x(), QCursor::pos().y()}; }
     int64_t doubleClickInterval() override { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+
+    std::optional<Point> screenPoint(WindowId id, Point client) override {
+        QWidget* area = nullptr;
+        if (ChildWindow* child = childOf(id)) area = child->canvas;
+        else if (auto it = modeless_.find(id.slot); it != modeless_.end() && it->second.id == id) area = it->second.canvas;
+        else if (auto d = dialogs_.find(id.slot); d != dialogs_.end()) area = d->second;
+        else area = controlOf(id);
+        if (!area) return std::nullopt;
+        const QPoint at = area->mapToGlobal(QPoint(client.x, client.y));
+        return Point{at.x(), at.y()};
+    }
 
     void idle() override {
         if (builtGeneration_ != menuGeneration())
