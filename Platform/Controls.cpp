@@ -418,4 +418,15 @@ void noteFocused(WindowId window) {
     postTo(window, Message{window, Msg::FocusIn, {}, tickCount(), {}});
 }
 
+bool edit::takesKey(const Message& key) {
+    if (key.kind != Msg::KeyDown || !isEdit(key.window)) return false;
+    const KeyP& k = key.as<KeyP>();
+    if (k.mods & AltMod) return false;
+    switch (k.key) {
+    case 'A': case 'C': case 'V': case 'X': case 'Z': return (k.mods & CtrlMod) != 0;
+    case key::Delete: case key::Insert: case key::Backspace: case key::Home: case key::End: return true;
+    default: return false;
+    }
+}
+
 } // namespace platform

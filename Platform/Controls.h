@@ -107,6 +107,10 @@ struct FirstVisible {
     int32_t line = 0, column = 0; // column: characters from the line's start
 };
 FirstVisible firstVisible(WindowId control);
+// True when `key` (a KeyDown) goes to an edit control that edits with it: select all, copy,
+// cut, paste, undo, and the deleting and inserting keys. Such a key is the control's before
+// any accelerator of its frame, so Ctrl+A selects the field's text and not the document.
+bool takesKey(const Message& key);
 } // namespace edit
 
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
@@ -235,6 +236,14 @@ void ScrollEventInfo_fc(event_fc* ev, const Message& msg, Bar bar) {
     ev->scrollfraction = range.max == 0 ? 0.0 : static_cast<double>(s.thumb) / range.max;
 }
 
+// A text field of a dialog edits with its keys before the frame's accelerators see them
+// (a text editor's own edit leaves them to its menu's commands).
+static bool dialogEditKey(const Message& msg) {
+    if (!edit::takesKey(msg)) return false;
+    const window_fc* owner = FaceWindowLinked_fc(parentOf(msg.window));
+    return owner && IsFaceWindow_fc(owner) && TYPEOF(owner) == DIALOG_TYPE;
+}
+
 bool PumpMessage_fc() {
     RefreshToolbar_fc(); // the states follow the menus' before each wait
     Message msg;
@@ -243,7 +252,7 @@ bool PumpMessage_fc() {
         return false;
     }
     if (ActiveDialog_fc && ActiveDialog_fc->hwnd && dialogKeyboard(ActiveDialog_fc->hwnd, msg)) return false;
-    if (matchAccelerator(hwndFrame__fc, CurrentAccel_fc, msg)) {
+    if (!dialogEditKey(msg) && matchAccelerator(hwndFrame__fc, CurrentAccel_fc, msg)) {
         UserActed_fc = true;
         return false;
     }
