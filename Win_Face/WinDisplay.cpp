@@ -1,6 +1,8 @@
 // The windowed display over the platform.
 #include "Win_Face/WinDisplay.h"
 
+#include "Basic/Error.h"
+#include "Face/Messages.h"
 #include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialog.h"
@@ -89,11 +91,30 @@ std::vector<std::string> patternsOf(const std::string& joined) {
     return patterns;
 }
 
+// Error boxes shown in this step of the main loop. A damaged file gives one report after
+// another; past four the user is told that more were held back, and the rest are only in
+// the Messages window.
+int32_t errorboxes = 0;
+constexpr int32_t ERROR_BOXES_A_STEP = 4;
+constexpr int32_t MORE_ERRORS = -2202;
+
+// False when the box is one too many for this step.
+bool errorboxwanted(int32_t number, int32_t severity) {
+    if (severity < ERROR_SEV || number == 0 || number == MORE_ERRORS) return true;
+    if (errorboxes > ERROR_BOXES_A_STEP) return false;
+    if (errorboxes++ < ERROR_BOXES_A_STEP) return true;
+    ReportMessage_fc(MORE_ERRORS, severity, DIALOG_BOX, "%s", "There are more errors, but they won't be displayed");
+    return false;
+}
+
 } // namespace
+
+void StartMessageStep_fc() { errorboxes = 0; }
 
 DisplayAnswer_fc WinDisplay_fc::MessageBox(int32_t number, int32_t severity, int32_t level, const char* text,
                                            const char* caption, bool withcancel) {
     calls.push_back({DisplayKind_fc::MessageBox, number, severity, level, text, caption});
+    if (!errorboxwanted(number, severity)) return DisplayAnswer_fc::Ok;
     BoxSpec box{text ? text : "", caption ? caption : "Tarvek", iconOfSeverity(severity),
                 withcancel ? BoxButtons::OkCancel : BoxButtons::Ok, 0, hwndFrame__fc, false};
     return messageBox(box) == BoxAnswer::Cancel && withcancel ? DisplayAnswer_fc::Cancel : DisplayAnswer_fc::Ok;

@@ -13,6 +13,9 @@ constexpr int32_t INTERNAL_ERROR_DIALOG_fc = 160;
 constexpr int32_t TEXT_PROMPT_ITEM_fc = 550, TEXT_EDIT_ITEM_fc = 510;
 constexpr int32_t TEXT_OKAY_fc = 520, TEXT_CANCEL_fc = 530, TEXT_REVERT_fc = 540;
 
+// A new step of the main loop: error boxes are counted afresh (at most four a step).
+void StartMessageStep_fc();
+
 class WinDisplay_fc : public NoDisplay_fc {
   public:
     DisplayAnswer_fc MessageBox(int32_t number, int32_t severity, int32_t level, const char* text,

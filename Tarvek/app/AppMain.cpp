@@ -27,6 +27,7 @@
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Servers.h"
+#include "Win_Face/WinDisplay.h"
 #include "resources/Embedded.h"
 
 #include <cctype>
@@ -191,6 +192,7 @@ int32_t AppMain_fc() {
         RunCommandLine_fc(env, prog.arguments);
     }
     while (!QuitRequested_fc) {
+        StartMessageStep_fc();
         flushmessages_sy(env);
         if (event_fc* ev = NextEvent_fc()) DoUserCommand_fc(ev);
     }

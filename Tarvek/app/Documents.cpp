@@ -186,11 +186,14 @@ window_fc* NetWindowForFile_fc(const char* path, bool* found) {
     return net->visnet->items[0]->Window;
 }
 
+// A read that reported errors gives the part of the net it got to; that net is the user's
+// to look at, but it was not read.
 bnet* ReadNetWithWindows_fc(const char* path) {
+    const int64_t errorsbefore = errorsraised_sy();
     bnet* net = ReadNetFileAt_bn(path, READ_FOR_WINDOWS);
     if (!net) return nullptr;
     KeepProgramNet_fc(net);
-    ConsolePrintf_fc("Net '%s' read from '%s'.\n", GetNetName_bn(net), path);
+    if (errorsraised_sy() == errorsbefore) ConsolePrintf_fc("Net '%s' read from '%s'.\n", GetNetName_bn(net), path);
     return net;
 }
 
