@@ -339,8 +339,6 @@ carvedregion_ut* newcarvedregion_ut(size_t bytes) {
     if (base > start) munmap(start, static_cast<size_t>(base - start));
     if (start + mapped > base + length) munmap(base + length, static_cast<size_t>(start + mapped - (base + length)));
     madvise(base, length, MADV_HUGEPAGE);
-    // An older system refuses this; the pages then come by faults as they are first written.
-    madvise(base, bytes, MADV_POPULATE_WRITE);
     auto* region = new (std::nothrow) carvedregion_ut{base, length, 0, {1}};
     if (!region) munmap(base, length);
     return region;
@@ -357,6 +355,15 @@ void* carvemem_ut(carvedregion_ut* region, size_t size) {
     regionword(header) = region;
     region->holds.fetch_add(1, std::memory_order_relaxed);
     return block;
+}
+
+void populateregion_ut(carvedregion_ut* region, size_t part, size_t parts) {
+    if (!region || parts == 0 || part >= parts) return;
+    const size_t each = roundedup((region->used + parts - 1) / parts, HUGE_PAGE_BYTES);
+    const size_t from = part * each;
+    const size_t to = std::min(from + each, roundedup(region->used, HUGE_PAGE_BYTES));
+    // An older system refuses this; the pages then come by faults as they are first written.
+    if (to > from) madvise(region->base + from, to - from, MADV_POPULATE_WRITE);
 }
 
 void letgoregion_ut(carvedregion_ut* region) {

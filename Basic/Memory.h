@@ -62,8 +62,8 @@ void freemem_ut(void* block);
 size_t blocksize_ut(const void* block);
 int xsizeofd(const void* block);
 
-// Regions carved into blocks: one mapping had at once, on huge pages where the system
-// offers them, instead of page by page as the blocks are first written. A carved block is
+// Regions carved into blocks: one mapping on huge pages where the system offers them,
+// whose memory can be had at once instead of page by page as the blocks are first written. A carved block is
 // a block like any other to every call here: freeing it gives it back to its region, and
 // resizing it moves it to a block of the system. A region is unmapped once its maker has
 // let go of it and every block carved from it is freed.
@@ -74,6 +74,9 @@ size_t carvedspace_ut(size_t size);
 carvedregion_ut* newcarvedregion_ut(size_t bytes);
 // A block of the region, NULL when the region has no room left for it.
 void* carvemem_ut(carvedregion_ut* region, size_t size);
+// Has the memory of part `part` of `parts` of what was carved so far at once; the parts may
+// be had on several threads at the same time.
+void populateregion_ut(carvedregion_ut* region, size_t part, size_t parts);
 void letgoregion_ut(carvedregion_ut* region);
 
 void initmemory_ut(bool start);

@@ -16,6 +16,7 @@
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/RunKernels.h"
+#include "Bn/inference/TableThreads.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
@@ -752,6 +753,8 @@ namespace {
 // Below this the tables come from the ordinary allocator: a region's mapping would cost
 // more than the pages it saves.
 constexpr size_t MIN_REGION_BYTES = size_t{4} << 20;
+// The memory of a region is had in parts of about this much, over the table threads.
+constexpr size_t POPULATE_PART_BYTES = size_t{16} << 20;
 
 // Calls table(potential) for every table the first filling makes, in the order it makes
 // them (the clique tables, the sepset tables from the lower clique number's side), with its
@@ -813,6 +816,11 @@ void carvefirsttables(cliquelist* cliques, const bndlist& nodes, bool utility) {
         [&](clique* home) {
             home->initial.cells = static_cast<float*>(carvemem_ut(region, tablebytes(home->probs.size)));
         });
+    // Zeroing new memory is most of its cost: the table threads share it.
+    const int64_t parts = static_cast<int64_t>((bytes + POPULATE_PART_BYTES - 1) / POPULATE_PART_BYTES);
+    RunTableChunks_bn(parts, [&](int64_t part) {
+        populateregion_ut(region, static_cast<size_t>(part), static_cast<size_t>(parts));
+    });
     letgoregion_ut(region);
 }
 }  // namespace
