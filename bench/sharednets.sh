@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times every shared net through the benchmark driver and prints one line a net: its file
-# size, the read (seconds and MB/s), the compile, the first update, the later update (the
-# median of the updates after the first) and the ratio first / later.
+# size, the read (milliseconds and MB/s), the compile, the first update, the later update
+# (the median of the updates after the first), all in milliseconds, and the ratio first /
+# later.
 #   bench/sharednets.sh [--build DIR] [--updates N] [NET ...]
 # NET names nets of the folder (alarm pigs ...); all its .dne files by default, smallest
 # first. TARVEK_NETS_DIR names another folder, TARVEK_THREADS the threads of the updates.
@@ -14,7 +15,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
         --updates) updates=$2; shift 2 ;;
-        -h|--help) sed -n '2,8p' "$0" | cut -c3-; exit 0 ;;
+        -h|--help) sed -n '2,9p' "$0" | cut -c3-; exit 0 ;;
         *) break ;;
     esac
 done
@@ -29,7 +30,7 @@ if [ $# -eq 0 ]; then
     set -- $(ls -Sr "$nets"/*.dne | sed 's|.*/||; s|\.dne$||')
 fi
 
-printf '%-11s %7s %9s %8s %9s %9s %9s %7s\n' net MB read_s MB/s compile_s first_s later_s first/later
+printf '%-11s %6s %9s %7s %10s %10s %10s %7s\n' net MB read_ms MB/s compile_ms first_ms later_ms first/later
 for net in "$@"; do
     file="$nets/$net.dne"
     findings="$nets/$net.findings"
@@ -45,7 +46,8 @@ for net in "$@"; do
         END {
             if (later == "") later = update
             mb = bytes / 1e6
-            printf "%-11s %7.2f %9.4f %8.1f %9.4f %9.4f %9.4f %7.1f\n", net, mb, read, \
-                (read > 0 ? mb / read : 0), compile, first, later, (later > 0 ? first / later : 0)
+            printf "%-11s %6.2f %9.3f %7.1f %10.3f %10.3f %10.3f %7.1f\n", net, mb, 1000 * read, \
+                (read > 0 ? mb / read : 0), 1000 * compile, 1000 * first, 1000 * later, \
+                (later > 0 ? first / later : 0)
         }'
 done
