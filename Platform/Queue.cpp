@@ -137,6 +137,9 @@ void reportInput(const RawInput& in) {
         postInput(made(state.capture ? state.capture : in.window, Msg::MouseMove, MouseP{in.button, in.point, in.mods}, in));
         break;
     case RawKind::Resize:
+        // A window that changes size is drawn again as a whole at its new size: what the
+        // change uncovered, and whatever its owner places anew to fit.
+        if (clientSize(in.window) != in.size) markForRepaint(in.window, std::nullopt, true);
         setClientSize(in.window, in.size);
         postInput(made(in.window, Msg::Resized, SizeP{in.size}, in));
         break;
