@@ -203,9 +203,12 @@ char* printed(const char* format, double value) {
     return newstr_ut(buffer);
 }
 
+// Zeros stand in for beliefs that could not be had (a node of another kind, a net that
+// will not update), after their report: such a call answers nothing, so that its caller
+// tells the failure from beliefs.
 char* beliefsText(bnode* node) {
     const float* beliefs = ComputeNodeBeliefs_bn(node);
-    if (!beliefs) return nullptr;
+    if (!beliefs || node->kind != NATURE_NODE || !node->beliefvalid) return nullptr;
     std::string text;
     for (int32_t i = 0; i < node->var.numstates; ++i) {
         char one[32];

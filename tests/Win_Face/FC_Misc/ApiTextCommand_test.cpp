@@ -74,6 +74,19 @@ TEST_F(ApiTextCommandTest, TheForwardersTextsRoundTrip) {
     EXPECT_TRUE(nets.empty());
 }
 
+TEST_F(ApiTextCommandTest, BeliefsThatCannotBeHadAnswerNothingRatherThanZeros) {
+    struct Case {
+        const char* node;
+        bool compiled;
+    } cases[] = {{"A", false}, {"V", true}}; // a net not compiled; a node that is no nature node
+    for (const Case& c : cases) {
+        if (c.compiled) Run(NetCall("CompileNet_bn", "N"));
+        std::vector<int32_t> reports;
+        EXPECT_EQ(Run(NodeCall("GetNodeBeliefs_bn", c.node, "N"), &reports), std::nullopt) << c.node;
+        EXPECT_FALSE(reports.empty()) << c.node;
+    }
+}
+
 TEST_F(ApiTextCommandTest, BothValueCallsAnswerTheEnteredValueNotTheCalculatedOne) {
     ASSERT_NE(NodeOf(net, "V"), nullptr);
     Run(NodeCall("EnterFinding_bn", "A", "N", ", 1")); // V calculates to 5
