@@ -128,7 +128,7 @@ QString classInterfaceXml() {
         .arg(BUS_CLASS_INTERFACE);
 }
 
-QString objectInterfacesXml() {
+QString dispatchInterfaceXml() {
     return QString("<interface name=\"%1\">"
                    "<method name=\"Invoke\"><arg name=\"member\" type=\"s\" direction=\"in\"/><arg name=\"kind\" "
                    "type=\"y\" direction=\"in\"/><arg name=\"args\" type=\"av\" direction=\"in\"/><arg "
@@ -142,19 +142,23 @@ QString objectInterfacesXml() {
                    "name=\"ids\" type=\"ai\" direction=\"out\"/></method>"
                    "<method name=\"TypeInfo\"><arg name=\"text\" type=\"s\" direction=\"out\"/></method>"
                    "<method name=\"Release\"><arg name=\"left\" type=\"u\" direction=\"out\"/></method>"
-                   "</interface>"
-                   "<interface name=\"%2\"><method name=\"Next\"><arg name=\"count\" type=\"u\" "
+                   "</interface>")
+        .arg(BUS_DISPATCH_INTERFACE);
+}
+
+QString enumeratorInterfaceXml() {
+    return QString("<interface name=\"%1\"><method name=\"Next\"><arg name=\"count\" type=\"u\" "
                    "direction=\"in\"/><arg name=\"values\" type=\"av\" direction=\"out\"/></method>"
                    "<method name=\"Skip\"><arg name=\"count\" type=\"u\" direction=\"in\"/><arg name=\"done\" "
                    "type=\"b\" direction=\"out\"/></method><method name=\"Reset\"/>"
                    "<method name=\"Clone\"><arg name=\"copy\" type=\"o\" direction=\"out\"/></method>"
                    "</interface>")
-        .arg(BUS_DISPATCH_INTERFACE, BUS_ENUMERATOR_INTERFACE);
+        .arg(BUS_ENUMERATOR_INTERFACE);
 }
 
 QString BusObject::introspect(const QString& path) const {
     if (path.startsWith(QString(BUS_ROOT_PATH) + "/Class/")) return classInterfaceXml();
-    if (path.startsWith(QString(BUS_ROOT_PATH) + "/Object/")) return objectInterfacesXml();
+    if (path.startsWith(QString(BUS_ROOT_PATH) + "/Object/")) return dispatchInterfaceXml() + enumeratorInterfaceXml();
     return {};
 }
 
@@ -320,11 +324,14 @@ void BusServer::answerStandard(const QDBusMessage& call) {
     } else if (path == root + "/Object") {
         for (const auto& [serial, entry] : objects_)
             if (entry.heldBy(call.service())) children << QString::number(serial);
-    } else if (path.startsWith(root + "/Class/")) {
-        if (!classObjectIdNamed(path.mid(root.size() + 7).toStdString()).empty()) interfaces = classInterfaceXml();
+    } else if (const QString classes = root + "/Class/"; path.startsWith(classes)) {
+        if (!classObjectIdNamed(path.mid(classes.size()).toStdString()).empty()) interfaces = classInterfaceXml();
     } else if (path.startsWith(root + "/Object/")) {
         bool denied = false;
-        if (objectAt(path, call.service(), denied)) interfaces = objectInterfacesXml();
+        if (ObjectRef object = objectAt(path, call.service(), denied)) {
+            interfaces = dispatchInterfaceXml();
+            if (dynamic_cast<ValueEnumerator*>(object.get())) interfaces += enumeratorInterfaceXml();
+        }
     }
     answerStandardCall(connection_, call, interfaces, children);
 }
