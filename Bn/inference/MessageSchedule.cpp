@@ -16,7 +16,6 @@
 
 #include "Basic/Error.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/inference/JuncTree.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
@@ -306,12 +305,15 @@ void setstates(cliquelist* cliques, const std::vector<int32_t>& states) {
 }
 }  // namespace
 
-// A net whose tables all together are smaller than one task never hands a step to another
-// thread, so it walks one step at a time and starts no threads for nothing.
+// A step becomes a task only when its two cliques' tables together reach a task's cells; a
+// net where no two tables do walks one step at a time and starts no threads for nothing.
 bool SubtreesAtOnce_bn(const bnet* net) {
     if (TableThreads_bn() <= 1 || net->mpemode || HasDecisionNodes_bn(net)) return false;
     const cliquelist* cliques = NetCliques_bn(net);
-    return cliques && SumCliqueSizes_bn(cliques, nullptr) >= static_cast<double>(taskcells());
+    if (!cliques) return false;
+    double largest = 0;
+    for (int32_t i = 0; i < cliques->count; ++i) largest = std::max(largest, cliques->items[i]->tablesize);
+    return 2 * largest >= static_cast<double>(taskcells());
 }
 
 bool NoteWalkStep_bn(propagation& walk, clique* source, clique* dest) {
