@@ -139,8 +139,10 @@ void reportInput(const RawInput& in) {
     case RawKind::Resize:
         // A window that changes size is drawn again as a whole at its new size: what the
         // change uncovered, and whatever its owner places anew to fit.
-        if (clientSize(in.window) != in.size) markForRepaint(in.window, std::nullopt, true);
-        setClientSize(in.window, in.size);
+        if (clientSize(in.window) != in.size) {
+            setClientSize(in.window, in.size);
+            markForRepaint(in.window, std::nullopt, true);
+        }
         postInput(made(in.window, Msg::Resized, SizeP{in.size}, in));
         break;
     case RawKind::CloseBox: postInput(made(in.window, Msg::CloseAsked, {}, in)); break;
