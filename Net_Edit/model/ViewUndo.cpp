@@ -209,6 +209,24 @@ void RenewViewStamp_vn(vnet* view) {
     if (unmodified) view->UpdateTitle();
 }
 
+namespace {
+
+void forgetsavedstamp(vnundorec* chain, tik saved) {
+    for (vnundorec* record = chain; record; record = record->next) {
+        if (record->viewstamp == saved) record->viewstamp = newstamp();
+        forgetsavedstamp(record->children, saved);
+    }
+}
+
+}  // namespace
+
+void UnrecordedViewChange_vn(vnet* view) {
+    if (!view) return;
+    forgetsavedstamp(view->undolist, view->savedstamp);
+    forgetsavedstamp(view->redolist, view->savedstamp);
+    RenewViewStamp_vn(view);
+}
+
 // ---- Reshaping ----
 
 void UndoStepVNodeReshaped_vn(vnode* vnd, vnundorec** slot, int32_t changes) {

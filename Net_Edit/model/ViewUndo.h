@@ -68,6 +68,10 @@ void TrimViewUndo_vn(vnet* view, tik stamp);
 void StampStaticVNUndoRecord_vn();
 // A fresh current stamp; the window title is renewed when the view was unmodified.
 void RenewViewStamp_vn(vnet* view);
+// A change of the drawing that keeps no undo record (alignment, spacing, snapping, layout):
+// a fresh stamp, and no later undo or redo can bring back the saved stamp, since the
+// drawing they return to still differs from the saved one.
+void UnrecordedViewChange_vn(vnet* view);
 
 // ---- Helper steps of net edits (slot none: no record is kept) ----
 
