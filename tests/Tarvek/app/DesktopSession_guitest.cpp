@@ -1,0 +1,500 @@
+// A desktop session as a person works through it, played in the program on the Qt backend:
+// menu choices trigger the menu bar's actions, mouse gestures and keys are toolkit events
+// posted to the windows, boxes and file dialogs are answered as they come up, and the
+// program's own queue runs meanwhile. Each step checks what the user relies on next:
+// activation coming back after a dialog, the window menu's entries, keys in a dialog's
+// field, what a resize uncovers, a changed net asked about on close, a damaged file's
+// reports. Run again on a virtual X server, the same session writes a screenshot per step.
+
+#include "Basic/Memory.h"
+#include "Bn/model/Net.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Queue.h"
+#include "Platform/Window.h"
+#include "Platform/qt/QtSurface.h"
+#include "Tarvek/app/Documents.h"
+#include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceMenus.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/TextEditors.h"
+#include "support/EditingScript.h"
+#include "support/InnerShotRun.h"
+#include "support/ProgramRun.h"
+#include "support/qt/MousePlayer.h"
+#include "support/qt/ProgramSteps.h"
+#include "support/qt/SurfacePixels.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using editingscript::ActiveView;
+using editingscript::NodeNo;
+
+enum : int32_t {
+    OPEN = 210, CLOSE = 230, UNDO = 300, FIND = 380, GO_BACK = 360, ALIGN_ROW = 420, COMPILE = 650,
+    ADD_LINK = 1420, MESSAGES = 930, EDIT_TABLE = 3110, FIRST_LISTED = 10000
+};
+
+QMainWindow* frameWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return frame;
+    return nullptr;
+}
+
+QWidget* canvasOf(const window_fc* win) {
+    platform::qt::Surface* surface = win ? platform::qt::surfaceOf(win->hwnd) : nullptr;
+    return surface ? surface->widget() : nullptr;
+}
+
+QMdiSubWindow* subWindowOf(const window_fc* win) {
+    for (QWidget* w = canvasOf(win); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
+// The menu bar's action for a command, after the menus were brought up to date as opening
+// them does.
+QAction* menuAction(int32_t command) {
+    QMainWindow* frame = frameWindow();
+    if (!frame) return nullptr;
+    for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    for (QAction* action : frame->menuBar()->findChildren<QAction*>())
+        if (action->data().isValid() && action->data().toInt() == command && !action->menu()) return action;
+    return nullptr;
+}
+
+bool menuEnabled(int32_t command) {
+    QAction* action = menuAction(command);
+    return action && action->isEnabled();
+}
+
+void choose(int32_t command) {
+    QAction* action = menuAction(command);
+    ASSERT_NE(action, nullptr) << "no menu item " << command;
+    EXPECT_TRUE(action->isEnabled()) << "menu item " << command << " is disabled";
+    action->trigger();
+    Settle(400);
+}
+
+// Runs `answer` on the first widget `find` gives, polling every 20 ms; once unless `again`.
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> answer, bool again = false) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, find, answer, again] {
+        QWidget* w = find();
+        if (!w) return;
+        if (!again) poll->stop(), poll->deleteLater();
+        answer(w);
+    });
+    poll->start(20);
+}
+
+void openNet(const std::filesystem::path& file) {
+    whenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+              [path = QString::fromStdString(file.string())](QWidget* w) {
+                  auto* dialog = static_cast<QFileDialog*>(w);
+                  dialog->selectFile(path);
+                  static_cast<QDialog*>(dialog)->accept();
+              });
+    choose(OPEN);
+    Settle(800);
+}
+
+// ---- Keys and the mouse, as the toolkit posts them ----
+
+void postKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    static quint64 stamp = 0;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        auto* event = new QKeyEvent(type, key, mods, text);
+        event->setTimestamp(++stamp);
+        QCoreApplication::postEvent(to, event);
+    }
+    Settle(300);
+}
+
+void playMouse(MousePlayer& player) {
+    player.play();
+    for (int k = 0; k < 200 && !player.done(); ++k) Settle(50);
+    Settle(300);
+    EXPECT_TRUE(player.done()) << "the gesture did not end";
+}
+
+platform::Point clientPoint(vnet* view, coord at) {
+    platform::Point p{at.x, at.y};
+    if (view->Window && view->Window->grc) p = platform::toDevice(view->Window->grc->hdc, p);
+    return p;
+}
+
+void click(vnet* view, coord at) {
+    MousePlayer player(canvasOf(view->Window));
+    const platform::Point p = clientPoint(view, at);
+    player.press({p.x, p.y});
+    player.release({p.x, p.y});
+    playMouse(player);
+}
+
+void doubleClick(vnet* view, coord at) {
+    MousePlayer player(canvasOf(view->Window));
+    const platform::Point p = clientPoint(view, at);
+    for (int k = 0; k < 2; ++k) player.press({p.x, p.y}), player.release({p.x, p.y});
+    playMouse(player);
+}
+
+void drag(vnet* view, coord from, coord to) {
+    MousePlayer player(canvasOf(view->Window));
+    const platform::Point a = clientPoint(view, from), b = clientPoint(view, to);
+    player.press({a.x, a.y});
+    for (int k = 1; k <= 4; ++k) player.move({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4}, true);
+    player.release({b.x, b.y});
+    playMouse(player);
+}
+
+// A point over the right half of a state's row in a node drawn as belief bars (a press
+// there enters that state), found by asking the node where its rows are.
+std::optional<coord> barPoint(vnode* vnd, int32_t state) {
+    for (int32_t dy = -60; dy <= 60; ++dy)
+        for (int32_t dx = 0; dx <= 60; dx += 4) {
+            bool meter = false, lefthalf = false;
+            const coord at{vnd->center.x + dx, vnd->center.y + dy};
+            if (vnd->StateAt(at.x, at.y, &meter, &lefthalf) == state && !lefthalf && !meter) return at;
+        }
+    return std::nullopt;
+}
+
+// ---- Screenshots ----
+
+// With TARVEK_SESSION_SHOTS naming a file, each step's screen goes beside it under the
+// step's name, and the first also to that file.
+class Shots {
+  public:
+    Shots() : first_(std::getenv("TARVEK_SESSION_SHOTS") ? std::getenv("TARVEK_SESSION_SHOTS") : "") {}
+    void take(const char* name) {
+        if (first_.isEmpty()) return;
+        Settle(500);
+        QMainWindow* frame = frameWindow();
+        ASSERT_TRUE(frame && frame->windowHandle() && frame->windowHandle()->isExposed());
+        const QPixmap shot = frame->windowHandle()->screen()->grabWindow(0);
+        EXPECT_TRUE(shot.save(QFileInfo(first_).absolutePath() + "/" + name + ".png", "PNG")) << name;
+        if (!taken_++) shot.save(first_, "PNG");
+    }
+
+  private:
+    QString first_;
+    int taken_ = 0;
+};
+
+// What the window's surface shows is what a whole repaint draws.
+void expectAsRepainted(vnet* view, const char* after) {
+    const QImage before = SurfaceOf(view);
+    view->InvalidateAll();
+    Settle(500);
+    EXPECT_EQ(PixelDifferences(before, SurfaceOf(view)), "0 pixels") << "after " << after;
+}
+
+// The net window's document has its activation: it is the current one and its Edit items
+// and tools work.
+void expectLive(vnet* view, const char* after) {
+    EXPECT_EQ(ActiveView(), view) << after;
+    EXPECT_TRUE(menuEnabled(FIND)) << "Find after " << after;
+    EXPECT_TRUE(menuEnabled(GO_BACK) || menuEnabled(UNDO) || menuEnabled(FIND)) << after;
+}
+
+std::string messagesText() {
+    texteditor_fc* messages = EditorOfWindow_fc(MessagesWindow__fc);
+    if (!messages) return "";
+    char* text = GetEditorText_fc(messages, false);
+    std::string all = text ? text : "";
+    freemem_ut(text);
+    return all;
+}
+
+// ---- The session ----
+
+// Every message box of the session is answered with its default button, and its text kept.
+std::vector<std::string>& AnswerBoxes() {
+    static std::vector<std::string> seen;
+    whenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+              [](QWidget* w) {
+                  auto* box = static_cast<QMessageBox*>(w);
+                  if (!box->isVisible() || box->property("answered").toBool()) return;
+                  box->setProperty("answered", true);
+                  seen.push_back(box->text().toStdString());
+                  QTimer::singleShot(50, box, [box] {
+                      if (QAbstractButton* b = box->defaultButton()) b->click();
+                      else box->close();
+                  });
+              },
+              true);
+    return seen;
+}
+
+struct Session {
+    std::filesystem::path folder;
+    Shots shots;
+    vnet* alarm = nullptr;
+    std::vector<std::string>& boxes = AnswerBoxes();
+
+    void openAndCompile() {
+        openNet(std::filesystem::path(TARVEK_NETS_DIR) / "alarm.dne");
+        alarm = ActiveView();
+        ASSERT_NE(alarm, nullptr);
+        EXPECT_EQ(alarm->rlnet->nodes.count, 37);
+        choose(COMPILE);
+        EXPECT_GE(alarm->rlnet->JuncStep, 1);
+        shots.take("compiled");
+    }
+
+    // A click on a state's bar enters it, a second click takes it back.
+    void findingsByBars() {
+        vnode* vnd = NodeNo(alarm, 1);
+        std::optional<coord> at = barPoint(vnd, 0);
+        ASSERT_TRUE(at) << "node 1 shows no bars";
+        click(alarm, *at);
+        EXPECT_EQ(vnd->RealNode()->finding.state, 0);
+        shots.take("finding");
+        click(alarm, *at);
+        EXPECT_EQ(vnd->RealNode()->finding.state, UNDEF_STATE);
+    }
+
+    // The node dialog: Ctrl+A in its name field selects the field's text, not the nodes;
+    // Close gives the net window back its menus and tools.
+    void nodeDialog() {
+        vnode* vnd = NodeNo(alarm, 2);
+        doubleClick(alarm, {vnd->center.x, vnd->bounds.top + 4});  // on its title
+        QDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) dialog = d;
+        ASSERT_NE(dialog, nullptr) << "the node dialog did not open";
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->isVisible() && !e->text().isEmpty() && !field) field = e;
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        const int32_t selectedBefore = alarm->selectnodes.count;
+        postKey(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(alarm->selectnodes.count, selectedBefore) << "Ctrl+A selected the net's nodes";
+        EXPECT_EQ(field->selectedText(), field->text()) << "Ctrl+A did not select the field's text";
+        shots.take("nodedialog");
+        QPushButton* close = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove('&') == "Close") close = b;
+        ASSERT_NE(close, nullptr);
+        close->click();
+        Settle(500);
+        expectLive(alarm, "the node dialog's Close");
+    }
+
+    void tableEditor() {
+        click(alarm, NodeNo(alarm, 3)->center);
+        choose(EDIT_TABLE);
+        EXPECT_NE(CurrentDocument_fc, alarm) << "the table editor did not come up";
+        shots.take("table");
+        choose(CLOSE);
+        expectLive(alarm, "the table editor's Close");
+    }
+
+    // A node whose middle is well inside the window and covered by no other node, chosen
+    // by `fits`; none when none is.
+    vnode* uncovered(std::function<bool(const bnode*)> fits) {
+        const rect& shown = alarm->Window->visible;
+        for (int32_t k = 1; k <= alarm->rlnet->nodes.count; ++k) {
+            vnode* vnd = NodeNo(alarm, k);
+            bool covered = vnd->center.x < shown.left + 40 || vnd->center.x > shown.right - 40 ||
+                           vnd->center.y < shown.top + 40 || vnd->center.y > shown.bottom - 40;
+            for (int32_t j = 1; j <= alarm->rlnet->nodes.count && !covered; ++j) {
+                const rect& r = NodeNo(alarm, j)->bounds;
+                covered = j != k && vnd->center.x >= r.left && vnd->center.x < r.right && vnd->center.y >= r.top &&
+                          vnd->center.y < r.bottom;
+            }
+            if (!covered && fits(vnd->RealNode())) return vnd;
+        }
+        return nullptr;
+    }
+
+    // The link tool draws a link (from a root to a leaf, which makes no cycle) and moves no node.
+    void linkTool() {
+        vnode* from = uncovered([](const bnode* n) { return n->preds.count == 0; });
+        ASSERT_NE(from, nullptr);
+        vnode* to = uncovered([from](const bnode* n) {
+            return n->succs.count == 0 && std::find(n->preds.items, n->preds.items + n->preds.count, from->RealNode()) ==
+                                              n->preds.items + n->preds.count;
+        });
+        ASSERT_NE(to, nullptr);
+        const coord a = from->center, b = to->center;
+        const int32_t parents = to->RealNode()->preds.count;
+        choose(ADD_LINK);
+        drag(alarm, a, b);
+        EXPECT_EQ(from->center.x, a.x);
+        EXPECT_EQ(to->center.x, b.x);
+        EXPECT_EQ(to->RealNode()->preds.count, parents + 1) << "no link drawn";
+        choose(UNDO);
+        EXPECT_EQ(to->RealNode()->preds.count, parents);
+    }
+
+    void maximiseAndResize() {
+        QMdiSubWindow* sub = subWindowOf(alarm->Window);
+        ASSERT_NE(sub, nullptr);
+        sub->showMaximized();
+        Settle(600);
+        shots.take("maximised");
+        expectAsRepainted(alarm, "maximising");
+        sub->showNormal();
+        Settle(400);
+        sub->resize(sub->width() + 150, sub->height() + 120);
+        Settle(600);
+        shots.take("resized");
+        expectAsRepainted(alarm, "a resize");
+        sub->showMaximized();
+        Settle(400);
+    }
+
+    // The Window menu's numbered entries bring their windows forward, and Messages comes
+    // forward over a maximised net.
+    void windowMenu() {
+        openNet(std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne");
+        vnet* asia = ActiveView();
+        ASSERT_NE(asia, nullptr);
+        ASSERT_NE(asia, alarm);
+        const std::vector<platform::WindowId> listed = platform::mdiChildren(hwndClient__fc);
+        auto entryOf = [&](const vnet* view) {
+            for (size_t k = 0; k < listed.size(); ++k)
+                if (listed[k] == view->Window->hwnd) return FIRST_LISTED + int32_t(k);
+            return -1;
+        };
+        choose(entryOf(alarm));
+        EXPECT_EQ(ActiveView(), alarm) << "the Window menu's entry did not switch";
+        EXPECT_EQ(frameWindow()->findChild<QMdiArea*>()->activeSubWindow(), subWindowOf(alarm->Window));
+        choose(entryOf(asia));
+        EXPECT_EQ(ActiveView(), asia);
+        choose(MESSAGES);
+        EXPECT_EQ(platform::activeChild(hwndClient__fc), MessagesWindow__fc);
+        shots.take("messages");
+        choose(entryOf(asia));
+        choose(CLOSE);
+        choose(entryOf(alarm) >= 0 ? entryOf(alarm) : FIRST_LISTED);
+        EXPECT_EQ(ActiveView(), alarm);
+    }
+
+    // Moved and aligned nodes are a change the close asks about.
+    void moveAlignClose() {
+        vnode* a = NodeNo(alarm, 4);
+        vnode* b = NodeNo(alarm, 5);
+        const coord title{a->center.x, a->bounds.top + 4};
+        drag(alarm, title, {title.x + 40, title.y + 30});
+        EXPECT_TRUE(menuEnabled(UNDO)) << "the move left nothing to undo";
+        b->Select();
+        ASSERT_EQ(alarm->selectnodes.count, 2);
+        choose(ALIGN_ROW);
+        choose(UNDO);
+        const std::string shown = platform::titleOf(alarm->Window->hwnd);
+        EXPECT_NE(shown.find('*'), std::string::npos) << "the title lost its changed mark: " << shown;
+        bool asked = false;
+        whenShown([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                  [&asked](QWidget* w) {
+                      for (QPushButton* b : w->findChildren<QPushButton*>())
+                          if (b->text().remove('&') == "Discard") asked = true, b->click();
+                  });
+        choose(CLOSE);
+        EXPECT_TRUE(asked) << "closed without asking";
+        alarm = nullptr;
+    }
+
+    // A file cut short shows at most four reports, then says more were held back, and
+    // no net is reported read.
+    void damagedFile() {
+        std::ifstream in(std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::filesystem::path cut = folder / "asia.dne";
+        std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() * 2 / 5);
+        const size_t shown = boxes.size();
+        const size_t before = messagesText().size();
+        openNet(cut);
+        Settle(1000);
+        const std::vector<std::string> reports(boxes.begin() + long(shown), boxes.end());
+        std::string all;
+        for (const std::string& box : reports) all += box + "\n";
+        ASSERT_FALSE(reports.empty()) << "the damaged file was reported nowhere";
+        EXPECT_LE(reports.size(), 5u) << all;
+        if (reports.size() == 5) {
+            EXPECT_NE(reports.back().find("more errors"), std::string::npos) << all;
+        }
+        const std::string said = messagesText().substr(before);
+        EXPECT_EQ(said.find("read from"), std::string::npos) << said;
+    }
+};
+
+void session(const std::filesystem::path& folder) {
+    Session s;
+    s.folder = folder;
+    for (auto step : {&Session::openAndCompile, &Session::findingsByBars, &Session::nodeDialog, &Session::tableEditor,
+                      &Session::linkTool, &Session::maximiseAndResize, &Session::windowMenu, &Session::moveAlignClose,
+                      &Session::damagedFile}) {
+        (s.*step)();
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(DesktopSessionGuiTest, ASessionHoldsTogether) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    EXPECT_EQ(RunTarvekWith([folder] { session(folder); }), 0);
+}
+
+int darkIn(const QImage& image, const QRect& area) {
+    int dark = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 80) ++dark;
+    return dark;
+}
+
+TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RunInnerShot(xvfb, "DesktopSessionGuiTest.ASessionHoldsTogether", "TARVEK_SESSION_SHOTS", dir);
+    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
+    for (const char* name : {"compiled", "finding", "nodedialog", "table", "maximised", "resized", "messages"}) {
+        SCOPED_TRACE(name);
+        QImage image(dir.filePath(QString(name) + ".png"));
+        ASSERT_FALSE(image.isNull());
+        image.save(kept + "-" + name + ".png");
+        EXPECT_GT(darkIn(image, QRect(0, 60, 900, 600)), 1000);
+    }
+}
+
+}  // namespace
