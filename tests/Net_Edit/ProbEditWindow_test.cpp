@@ -159,7 +159,9 @@ TEST_F(ProbEditWindowTest, OpensOnANodeOfAsiaKeptInItsViewUntilClosed) {
     Command(root, 230);
     EXPECT_EQ(EditorOf(dysp), nullptr);
     EXPECT_FALSE(NetHasProbEdit_vn(net));
-    EXPECT_EQ(CurrentDocument_fc, nullptr);
+    // The window under the closed editors is the current document again; none when none is left.
+    const window_fc* under = FaceWindowLinked_fc(activeChild(hwndClient__fc));
+    EXPECT_EQ(CurrentDocument_fc, under ? under->owner : nullptr);
 }
 
 TEST_F(ProbEditWindowTest, NoEditorWithoutUserInteractionOrForAConstant) {

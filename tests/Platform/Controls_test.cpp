@@ -81,6 +81,26 @@ TEST_F(ControlsTest, TheEditModelAppliesTheFaceKeys) {
     }
 }
 
+// The keys an edit takes before any accelerator: its editing keys, not the frame's commands.
+TEST_F(ControlsTest, AnEditTakesItsEditingKeysBeforeAccelerators) {
+    WindowId e = edit("text");
+    WindowId button = createControl("Button", host, 14, {0, 30, 100, 50}, 0, "OK");
+    struct Case {
+        WindowId to;
+        KeyCode key;
+        uint8_t mods;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{e, 'A', CtrlMod, true},        {e, 'V', CtrlMod, true},
+                                           {e, key::Delete, NoMods, true}, {e, key::Insert, ShiftMod, true},
+                                           {e, 'A', NoMods, false},        {e, 'S', CtrlMod, false},
+                                           {e, key::F1, NoMods, false},    {e, key::Backspace, AltMod, false},
+                                           {button, 'A', CtrlMod, false}}) {
+        Message m{c.to, Msg::KeyDown, KeyP{c.key, c.mods, 1, 0}, 0, {}};
+        EXPECT_EQ(edit::takesKey(m), c.taken) << int(c.key) << " mods " << int(c.mods);
+    }
+}
+
 TEST_F(ControlsTest, SelectionsStayInsideTheText) {
     WindowId e = edit("hello");
     edit::select(e, 4, 50000);

@@ -12,7 +12,8 @@ namespace {
 
 std::string journal;
 
-intptr_t recordingProc(WindowId, Message& m) {
+intptr_t recordingProc(WindowId w, Message& m) {
+    if (m.kind == Msg::ChildActivated && m.as<ActivateP>().activated == w) journal += titleOf(w) + "+ ";
     if (m.kind == Msg::Resized)
         journal += "Resized" + std::to_string(m.as<SizeP>().size.width) + "x" + std::to_string(m.as<SizeP>().size.height) + " ";
     if (m.kind == Msg::Repaint) journal += "Paint ";
@@ -55,6 +56,33 @@ TEST_F(WindowTest, AChildsClientIsItsFrameLessInsetsAndExtrasAndAChangeIsPostedO
     showWindow(w, ShowState::Normal);
     EXPECT_EQ(frameOf(w), (Rect{5, 0, 305, 160}));
     EXPECT_EQ(restoredFrameOf(w), (Rect{5, 0, 305, 160}));
+}
+
+// The document under a dialog or a closed document gets its activation back, and the Window
+// popup's numbered entries bring theirs forward (an icon restored).
+TEST_F(WindowTest, ActivationComesBackToTheActiveDocument) {
+    WindowId a = createWindow({WindowKind::MdiChild, "Rec", "a", client, 0, {}, 0});
+    WindowId b = createWindow({WindowKind::MdiChild, "Rec", "b", client, 0, {}, 0});
+    WindowId box = createWindow({WindowKind::Owned, "Rec", "box", frame, 0, {}, 0});
+    activateWindow(frame);
+    drain();
+    journal.clear();
+    activateWindow(box);
+    activateWindow(frame);
+    EXPECT_EQ(journal, "b+ ") << "the frame back from a dialog";
+    journal.clear();
+    showWindow(a, ShowState::Minimised);
+    Message first{frame, Msg::Command, CommandP{10000, 0, {}, Source::Menu}, 0, {}};
+    defaultHandling(frame, first);
+    EXPECT_EQ(activeChild(client), a);
+    EXPECT_EQ(showStateOf(a), ShowState::Normal);
+    Message past{frame, Msg::Command, CommandP{10002, 0, {}, Source::Menu}, 0, {}};
+    defaultHandling(frame, past);
+    EXPECT_EQ(activeChild(client), a) << "no third window";
+    journal.clear();
+    destroyWindow(a);
+    EXPECT_EQ(activeChild(client), b);
+    EXPECT_EQ(journal, "b+ ") << "the one under the closed document";
 }
 
 TEST_F(WindowTest, ArrangementsPlaceTheShownChildren) {

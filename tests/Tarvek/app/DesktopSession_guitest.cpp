@@ -315,7 +315,7 @@ struct Session {
     }
 
     void tableEditor() {
-        click(alarm, NodeNo(alarm, 3)->center);
+        click(alarm, {NodeNo(alarm, 3)->center.x, NodeNo(alarm, 3)->bounds.top + 4});  // its title
         choose(EDIT_TABLE);
         EXPECT_NE(CurrentDocument_fc, alarm) << "the table editor did not come up";
         shots.take("table");
