@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t INPUT_ENTRY = 1, NAME_ENTRY = 2, TITLE_ENTRY = 3;
-constexpr int32_t STATE_NAME_ENTRY = 1, STATE_TITLE_ENTRY = 2, LEVELS_ENTRY = 3, FIRST_STATE_ENTRY = 5;
+constexpr int32_t STATE_NAME_ENTRY = 1, LEVELS_ENTRY = 3, FIRST_STATE_ENTRY = 5;  // 2: the state titles
 
 std::string menuline(const char* text) {
     std::string line = text ? text : "";

@@ -36,6 +36,7 @@ struct Rect {
 
 struct Color {
     uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Color&, const Color&) = default;
 };
 
 template <class Tag>

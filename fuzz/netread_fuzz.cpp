@@ -1,5 +1,6 @@
-// Fuzz target: the text net file reader over a string channel, then the net's compile,
-// findings and updates when it is small.
+// Fuzz target: the text net file reader over a string channel, with the view model, so that
+// view blocks are read and checked, then the net's compile, findings and updates when it
+// is small.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,8 +8,19 @@
 
 #include "Basic/InChan.h"
 #include "Bn/io/NetRead.h"
+#include "Net_Edit/model/ViewModel.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/NetRun.h"
+
+namespace {
+
+// Registered before the environment starts, as a program with views does.
+const bool viewsregistered = [] {
+    RegisterViewModel_vn();
+    return true;
+}();
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzEnviron();
