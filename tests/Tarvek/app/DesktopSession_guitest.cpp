@@ -13,10 +13,12 @@
 #include "Platform/Window.h"
 #include "Platform/qt/QtSurface.h"
 #include "Tarvek/app/Documents.h"
+#include "Win_Face/DialogItems.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
+#include "Win_Face/Popups.h"
 #include "Win_Face/TextEditors.h"
 #include "support/EditingScript.h"
 #include "support/InnerShotRun.h"
@@ -286,6 +288,36 @@ struct Session {
         EXPECT_EQ(vnd->RealNode()->finding.state, UNDEF_STATE);
     }
 
+    // A press on a popup item of the dialog opens its menu at the item, not far from it.
+    void popupAtItsItem(QDialog* dialog) {
+        ASSERT_NE(ActiveDialog_fc, nullptr);
+        const popup_fc* popup = nullptr;
+        for (dialogitem_fc* item : ActiveDialog_fc->items)
+            if (item->itemtype == POPUP_DIALOG_ITEM && !popup) popup = PopupOf__fc(item);
+        ASSERT_NE(popup, nullptr);
+        // The widget under the control's middle, as the dialog lays it out.
+        const platform::Rect frame = platform::frameOf(popup->control);
+        const QPoint middle((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        QWidget* under = dialog->childAt(middle);
+        ASSERT_NE(under, nullptr);
+        const QPoint at = under->mapFrom(dialog, middle);
+        QRect opened;
+        whenShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                  [&opened](QWidget* menu) {
+                      opened = menu->geometry();
+                      menu->close();
+                  });
+        MousePlayer player(under);
+        player.press({at.x(), at.y()});
+        player.release({at.x(), at.y()});
+        playMouse(player);
+        ASSERT_FALSE(opened.isNull()) << "no menu opened";
+        const QPoint item = dialog->mapToGlobal(QPoint(frame.left, frame.top));
+        EXPECT_LT((opened.topLeft() - item).manhattanLength(), 120)
+            << "menu at " << opened.x() << "," << opened.y() << ", item at " << item.x() << "," << item.y();
+        EXPECT_TRUE(dialog->isVisible());
+    }
+
     // The node dialog: Ctrl+A in its name field selects the field's text, not the nodes;
     // Close gives the net window back its menus and tools.
     void nodeDialog() {
@@ -305,6 +337,7 @@ struct Session {
         EXPECT_EQ(alarm->selectnodes.count, selectedBefore) << "Ctrl+A selected the net's nodes";
         EXPECT_EQ(field->selectedText(), field->text()) << "Ctrl+A did not select the field's text";
         shots.take("nodedialog");
+        popupAtItsItem(dialog);
         QPushButton* close = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text().remove('&') == "Close") close = b;
