@@ -119,6 +119,17 @@ class Run {
         keep(result);
     }
 
+    // What the client owns and would delete: conditions, sensitivity measures and lists.
+    void deleteowned() {
+        for (const pf::ObjectRef& object : objects_) {
+            const std::string_view kind = object->table().info().name;
+            if (kind != "ICondition" && kind != "ISensitivity" && kind != "IBNodes") continue;
+            std::vector<pf::Value> none;
+            pf::Value result;
+            object->table().invokeNamed(*object.get(), "Delete", pf::Method, none, result);
+        }
+    }
+
   private:
     pf::Value value(int depth) {
         switch (program_.byte() % 13) {
@@ -193,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Program program(data, size);
         Run run(program, app);
         for (int i = 0; i < MAX_CALLS && program.more(); ++i) run.call();
+        run.deleteowned();
     }
     FreeAutomationNets_fc();
     ArgumentChecking_pz(RegularCheck, FuzzEnviron());
