@@ -166,6 +166,13 @@ namespace {
 
 enum class Taken { Message, Quit, TimedOut };
 
+// A document told late that it became active, after another took its place (a new window
+// opened while the frame's own activation was still queued): telling it now would take the
+// activation from the window the user is looking at.
+bool staleChildActivation(const Message& m) {
+    return m.kind == Msg::ChildActivated && m.as<ActivateP>().active && !isActiveChild(m.window);
+}
+
 // The next message, waiting until `deadline` (none when negative).
 Taken takeBefore(Message& message, int64_t deadline) {
     for (;;) {
@@ -173,6 +180,7 @@ Taken takeBefore(Message& message, int64_t deadline) {
         if (!state.posted.empty()) {
             message = state.posted.front();
             state.posted.pop_front();
+            if (staleChildActivation(message)) continue;
             return Taken::Message;
         }
         if (state.quitPending) {

@@ -455,6 +455,7 @@ std::vector<WindowId> mdiChildren(WindowId client) {
     return rec(client) ? rec(client)->children : std::vector<WindowId>{};
 }
 WindowId activeChild(WindowId client) { return rec(client) ? rec(client)->active : WindowId{}; }
+bool isActiveChild(WindowId child) { return child && activeChild(clientOf(child)) == child; }
 
 void activateChild(WindowId client, WindowId child) {
     WindowRec* c = rec(client);

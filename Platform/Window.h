@@ -103,6 +103,8 @@ WindowId activeWindow();
 // MDI.
 std::vector<WindowId> mdiChildren(WindowId client);
 WindowId activeChild(WindowId client);
+// True when the child is still the active document of its MDI client.
+bool isActiveChild(WindowId child);
 void activateChild(WindowId client, WindowId child);
 // Switches the Window popup the list is mirrored in.
 void setClientMenus(WindowId client, MenuId windowPopup);
