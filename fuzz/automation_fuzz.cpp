@@ -121,13 +121,7 @@ class Run {
 
     // What the client owns and would delete: conditions, sensitivity measures and lists.
     void deleteowned() {
-        for (const pf::ObjectRef& object : objects_) {
-            const std::string_view kind = object->table().info().name;
-            if (kind != "ICondition" && kind != "ISensitivity" && kind != "IBNodes") continue;
-            std::vector<pf::Value> none;
-            pf::Value result;
-            object->table().invokeNamed(*object.get(), "Delete", pf::Method, none, result);
-        }
+        for (const pf::ObjectRef& object : objects_) deleteifowned(object);
     }
 
   private:
@@ -170,10 +164,22 @@ class Run {
         }
     }
 
+    // An object past the pool's room is let go as a client would, deleted when it owns a record.
     void keep(const pf::Value& result) {
         const pf::Value& v = result.deref();
-        if (v.kind == pf::Kind::Object && !v.array && v.object && objects_.size() < MAX_OBJECTS)
+        if (v.kind != pf::Kind::Object || v.array || !v.object) return;
+        if (objects_.size() < MAX_OBJECTS)
             objects_.push_back(v.object);
+        else
+            deleteifowned(v.object);
+    }
+
+    static void deleteifowned(const pf::ObjectRef& object) {
+        const std::string_view kind = object->table().info().name;
+        if (kind != "ICondition" && kind != "ISensitivity" && kind != "IBNodes") return;
+        std::vector<pf::Value> none;
+        pf::Value result;
+        object->table().invokeNamed(*object.get(), "Delete", pf::Method, none, result);
     }
 
     Program& program_;
