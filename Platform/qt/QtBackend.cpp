@@ -106,6 +106,15 @@ KeyCode keyOf(int k, Qt::KeyboardModifiers mods) {
     return it == named.end() ? 0 : it->second;
 }
 
+// A top-level window of ours that the window system activated tells the core so.
+void reportActivation(const QEvent* e, WindowId id) {
+    if (e->type() != QEvent::WindowActivate) return;
+    RawInput in;
+    in.kind = RawKind::Activated;
+    in.window = id;
+    reportInput(in);
+}
+
 class FrameWindow : public QMainWindow {
   public:
     explicit FrameWindow(WindowId id) : id_(id) {
@@ -136,12 +145,7 @@ class FrameWindow : public QMainWindow {
     // Coming back to the frame from a dialog or another program is an activation the core
     // hands on to the active document.
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate) {
-            RawInput in;
-            in.kind = RawKind::Activated;
-            in.window = id_;
-            reportInput(in);
-        }
+        reportActivation(e, id_);
         return QMainWindow::event(e);
     }
     void closeEvent(QCloseEvent* event) override {
@@ -357,12 +361,7 @@ class TemplateDialog : public QDialog {
 
   protected:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate) {
-            RawInput in;
-            in.kind = RawKind::Activated;
-            in.window = id_;
-            reportInput(in);
-        }
+        reportActivation(e, id_);
         return QDialog::event(e);
     }
     void keyPressEvent(QKeyEvent*) override {}

@@ -14,6 +14,7 @@
 #include "Win_Face/FaceEvents.h"
 #include "support/EditingScript.h"
 #include "support/InnerShotRun.h"
+#include "support/qt/SurfacePixels.h"
 #include "support/ProgramRun.h"
 #include "support/qt/ProgramSteps.h"
 
@@ -303,15 +304,6 @@ TEST(EditingRunGuiTest, TheScriptedRunOnTheQtBackend) {
     EXPECT_EQ(RunTarvekWith([folder] { editingrun(folder); }), 0);
 }
 
-int darkIn(const QImage& image, const QRect& area) {
-    int dark = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (QColor(image.pixel(x, y)).lightness() < 80) ++dark;
-    return dark;
-}
-
 TEST(EditingRunGuiTest, TheRunsScreenshotsOnAVirtualXServer) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
@@ -329,7 +321,7 @@ TEST(EditingRunGuiTest, TheRunsScreenshotsOnAVirtualXServer) {
         EXPECT_GE(image.width(), 640);
         EXPECT_GE(image.height(), 480);
         // The net window at the client's upper left: boxes of bars, texts, links and marks.
-        EXPECT_GT(darkIn(image, QRect(0, 60, 700, 360)), 1000);
+        EXPECT_GT(DarkPixelsIn(image, QRect(0, 60, 700, 360)), 1000);
     }
     QFile where(dir.filePath("popup.txt"));
     ASSERT_TRUE(where.open(QIODevice::ReadOnly));
@@ -337,7 +329,7 @@ TEST(EditingRunGuiTest, TheRunsScreenshotsOnAVirtualXServer) {
     ASSERT_EQ(r.size(), 4);
     const QRect menu(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
     EXPECT_GT(menu.height(), 60) << "Likelihood, Unknown, a separator and two states";
-    EXPECT_GT(darkIn(QImage(dir.filePath("popup.png")), menu), 150) << "the menu's text";
+    EXPECT_GT(DarkPixelsIn(QImage(dir.filePath("popup.png")), menu), 150) << "the menu's text";
 }
 
 }  // namespace

@@ -504,15 +504,6 @@ TEST(DesktopSessionGuiTest, ASessionHoldsTogether) {
     EXPECT_EQ(RunTarvekWith([folder] { session(folder); }), 0);
 }
 
-int darkIn(const QImage& image, const QRect& area) {
-    int dark = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (QColor(image.pixel(x, y)).lightness() < 80) ++dark;
-    return dark;
-}
-
 TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
@@ -526,7 +517,7 @@ TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
         image.save(kept + "-" + name + ".png");
-        EXPECT_GT(darkIn(image, QRect(0, 60, 900, 600)), 1000);
+        EXPECT_GT(DarkPixelsIn(image, QRect(0, 60, 900, 600)), 1000);
     }
 }
 

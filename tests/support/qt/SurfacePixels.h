@@ -1,7 +1,9 @@
 // A net window's surface on the Qt backend as an image, and how two such images differ.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <algorithm>
 #include <string>
@@ -28,4 +30,14 @@ inline std::string PixelDifferences(const QImage& a, const QImage& b) {
     if (count == 0) return "0 pixels";
     return std::to_string(count) + " pixels in " + std::to_string(left) + "," + std::to_string(top) + " - " +
            std::to_string(right) + "," + std::to_string(bottom);
+}
+
+// How many pixels of the area are dark: ink, as opposed to an empty or blank screen.
+inline int DarkPixelsIn(const QImage& image, const QRect& area) {
+    int dark = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 80) ++dark;
+    return dark;
 }
