@@ -3,6 +3,7 @@
 // environment variable.
 #pragma once
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Where xvfb-run's search for a free display starts: virtual servers started at once would
+// each take the first free one and clash, so each test process starts at a number of its own.
+inline QString FirstFreeDisplayToTry() { return QString::number(100 + QCoreApplication::applicationPid() % 800); }
 
 // Runs `program` with `arguments` under `xvfb` with `shotvariable` naming the screenshot
 // file in `dir`, and gives the image it wrote (null, with a failure added, when it did not).
@@ -24,8 +29,10 @@ inline QImage ShotOfRunOnScreen(const char* xvfb, const QString& program, const 
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     QProcess run;
     run.setProcessEnvironment(env);
-    run.start(xvfb, QStringList{"-a", "-s", "-screen 0 1280x1024x24", program} + arguments);
-    if (!run.waitForFinished(120000)) {
+    run.start(xvfb, QStringList{"-a", "-n", FirstFreeDisplayToTry(), "-s", "-screen 0 1280x1024x24", program} +
+                        arguments);
+    // A loaded machine may take minutes for a long run.
+    if (!run.waitForFinished(600000)) {
         ADD_FAILURE() << "the program did not quit";
         return QImage();
     }

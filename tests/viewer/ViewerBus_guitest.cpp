@@ -19,6 +19,7 @@
 #include "Platform/qt/QtBackend.h"
 #include "QtViewerFixture.h"
 #include "Win_Face/COMFace/ComIds.h"
+#include "support/InnerShotRun.h"
 #include "viewer/ApplicationOnBus.h"
 #include "viewer/model/DSeparation.h"
 
@@ -60,7 +61,8 @@ TEST(ViewerBusGuiTest, TheViewerStartsDrivesAndEndsTarvek) {
         "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
         "org.freedesktop.DBus.NameHasOwner string:org.tarvek.Tarvek | grep -q 'boolean false' && exit $s; "
         "sleep 1; done; exit 99";
-    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", script, KROD_PROGRAM});
+    program.start(WITH_BUS, {KROD_XVFB_RUN, "-a", "-n", FirstFreeDisplayToTry(), "-s", "-screen 0 1024x768x24", "sh",
+                             "-c", script, KROD_PROGRAM});
     ASSERT_TRUE(program.waitForFinished(180000)) << "K_ROD did not end";
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     // The picture is the viewer filling the screen: below its toolbar the empty workspace,

@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "QtViewerFixture.h"
+#include "support/InnerShotRun.h"
 #include "viewer/model/DSeparation.h"
 
 namespace {
@@ -57,7 +58,8 @@ TEST(ViewerScreensGuiTest, TheViewerIsOnTheScreenWithItsResults) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     QProcess child;
     child.setProcessEnvironment(env);
-    child.start(KROD_XVFB_RUN, {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
+    child.start(KROD_XVFB_RUN, {"-a", "-n", FirstFreeDisplayToTry(), "-s", "-screen 0 1024x768x24",
+                                QCoreApplication::applicationFilePath(),
                                 "--gtest_filter=ViewerScreensChild.*"});
     ASSERT_TRUE(child.waitForFinished(240000)) << "the child did not end";
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
