@@ -4,7 +4,13 @@
 
 #include "Basic/Names.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Basic/ArrayStrings.h"
 #include "Basic/Coord.h"
@@ -126,26 +132,57 @@ char* legalnameprefix_sy(const char* str, char letter) {
     return name;
 }
 
-char* uniquelegalname_sy(const char* str, char* const* names, int n) {
-    char* name = legalnameprefix_sy(str, 'N');
-    if (!isempty(str) && findstr_ut(name, names, n, 0) < 0) return name;
+namespace {
+
+// The first of base0, base1, base2 ... from `number` on that is not taken (the base being the
+// name's first 20 characters), with `number` left on the one returned.
+template <typename Taken>
+char* firstfreenumbered(const char* name, int64_t& number, Taken taken) {
     // Room for the base, the digits of any int and the NUL.
     char candidate[UNIQUE_BASE_LEN_SY + 24];
     char* digits = strncpyend_ut(candidate, name, UNIQUE_BASE_LEN_SY);
-    freemem_ut(name);
-    for (int64_t number = 0;; ++number) {
+    for (;; ++number) {
         inttostr_sy(digits, number);
-        if (findstr_ut(candidate, names, n, 0) < 0) return newstr_ut(candidate);
+        if (!taken(candidate)) return newstr_ut(candidate);
     }
 }
 
+} // namespace
+
+char* uniquelegalname_sy(const char* str, char* const* names, int n) {
+    char* name = legalnameprefix_sy(str, 'N');
+    auto taken = [names, n](const char* s) { return findstr_ut(s, names, n, 0) >= 0; };
+    if (!isempty(str) && !taken(name)) return name;
+    int64_t number = 0;
+    char* numbered = firstfreenumbered(name, number, taken);
+    freemem_ut(name);
+    return numbered;
+}
+
+// The same names as uniquelegalname_sy gives one after another, without searching every
+// earlier name for every number: a foreign file can hold thousands of equal (or empty) state
+// names, which made that search cubic. Names only ever become taken, so a base's numbering
+// goes on from the number it last gave.
 char** legalnames_sy(char* const* strings, int n) {
     if (!strings) return nullptr;
     char** names = newarray_ut<char*>(n > 0 ? static_cast<size_t>(n) : 0);
+    std::unordered_set<std::string_view> given;
+    std::unordered_map<std::string, int64_t> nextnumber;
+    auto taken = [&given](const char* s) { return given.count(s) > 0; };
     char cut[MAX_LEGALNAME_LEN_SY + 1];
     for (int i = 0; i < n; ++i) {
         strncpyend_ut(cut, strings[i] ? strings[i] : "", MAX_LEGALNAME_LEN_SY);
-        names[i] = uniquelegalname_sy(cut, names, i);
+        char* name = legalnameprefix_sy(cut, 'N');
+        if (isempty(cut) || taken(name)) {
+            std::string base(name, std::min(std::strlen(name), UNIQUE_BASE_LEN_SY));
+            int64_t& number = nextnumber[base];
+            char* numbered = firstfreenumbered(name, number, taken);
+            ++number;
+            freemem_ut(name);
+            name = numbered;
+        }
+        names[i] = name;
+        given.insert(name);
     }
     return names;
 }

@@ -146,6 +146,30 @@ TEST_F(NamesTest, LegalNamesAreDistinctAndOwned) {
     EXPECT_EQ(legalnames_sy(nullptr, 3), nullptr);
 }
 
+// A whole list is named as if each name were made by uniquelegalname_sy against those
+// before it, also where numbered names collide with given ones and many names are equal.
+TEST_F(NamesTest, LegalNamesOfAListAreThoseMadeOneByOne) {
+    std::vector<std::string> texts = {"x", "x", "x0", "x", "", "N0", "", "x1", "9", "N9"};
+    for (int i = 0; i < 200; ++i)
+        texts.push_back(i % 3 ? "" : (i % 2 ? "same name" : std::string(25, 'w')));
+    std::vector<char*> strings;
+    for (std::string& t : texts)
+        strings.push_back(t.data());
+    int n = static_cast<int>(strings.size());
+    char** names = legalnames_sy(strings.data(), n);
+    ASSERT_NE(names, nullptr);
+    std::vector<char*> onebyone;
+    for (int i = 0; i < n; ++i) {
+        onebyone.push_back(uniquelegalname_sy(strings[i], onebyone.data(), i));
+        EXPECT_STREQ(names[i], onebyone.back()) << i;
+    }
+    for (int i = 0; i < n; ++i) {
+        freemem_ut(names[i]);
+        freemem_ut(onebyone[i]);
+    }
+    freemem_ut(names);
+}
+
 // ---- Lists ----
 
 TEST_F(NamesTest, WordLists) {
