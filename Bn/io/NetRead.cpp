@@ -39,6 +39,12 @@ constexpr int32_t ACCEPTED_VERSION = 1;
 ParseOptions_bn options;
 std::vector<inposn_sy> PendingBlocks;  // starts of blocks to read again, in reading order
 
+// A file that ends inside a block is reported once, where it ends. The semicolons and
+// braces it lacks from there on, and the statements the node it cut never reached, follow
+// from that one fault and are not reported again.
+bool FileEndReported = false;
+const bnode* NodeCutByEnd = nullptr;
+
 char* newpunctset(const char* chars) {
     char* set = static_cast<char*>(newmem_ut(256));
     std::memset(set, 0, 256);
@@ -61,8 +67,6 @@ const char* netname() {
 
 const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
 
-long lineat(inposn_sy posn) { return static_cast<long>(inlinenum_sy(&posn)); }
-
 // A parse error recorded and not yet reported (reported ones lie below the halt code).
 bool parseerrpending() { return abortstate_ut < 0 && abortstate_ut > USER_ABORT; }
 
@@ -77,6 +81,25 @@ bool settleparseerr() {
 
 void vreport(int32_t code, int32_t level, int32_t severity, const char* fmt, va_list args) {
     vmessage_sy(false, level, severity, env_sy, code, fmt, args);
+}
+
+// The line of the input's last character: a file's last line ends with its line break.
+long lastline() {
+    const inposn_sy last = getinposn_sy(nullptr) - 1;
+    return last < 0 ? ParseLine_bn() : static_cast<long>(inlinenum_sy(&last));
+}
+
+// True when the input has ended where the block named by `word` and `name` needed more;
+// the first such end is reported. `node` is the node whose block was cut, if any.
+bool endsinside(const char* word, const char* name, const bnode* node = nullptr) {
+    if (!atinend_sy()) return false;
+    if (!FileEndReported && !ParseStopped_bn()) {
+        ParseError_bn(-1184, "unexpected end of file in %s '%s', line %ld", word, name,
+                      lastline());
+        FileEndReported = true;
+        NodeCutByEnd = node;
+    }
+    return true;
 }
 
 int32_t* newstatusarray(int count) {
@@ -349,7 +372,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
     }
     if (ParseStopped_bn()) return BodyStep::GIVE_UP;
     const int c = parsepunct_sy();
-    if (c != ';') {
+    if (c != ';' && !(firstpass() && endsinside(word, nodename(node), node))) {
         if (firstpass())
             ParseError_bn(-1019, "missing semicolon after `%s` statement of %s '%s', line %ld",
                           st().curfield >= 0 && st().curfield < NUM_NODE_FIELDS_bn
@@ -370,7 +393,6 @@ bnode* readnodeblock(bool isparam, bool* created) {
     state.context = PARSE_NODE_HEADER;
     state.isparam = isparam;
     const char* word = isparam ? ParamWord_bn : NodeWord_bn;
-    const inposn_sy start = getinposn_sy(nullptr);
 
     char name[WORD_LEN + 1];
     int punct = parseworddelim_sy(name, WORD_LEN);
@@ -430,9 +452,7 @@ bnode* readnodeblock(bool isparam, bool* created) {
     state.curfield = -1;
     for (;;) {
         if (atinend_sy()) {
-            if (!ParseStopped_bn() && firstpass())
-                ParseError_bn(-1020, "no closing '}' for %s '%s', starting on line %ld", word,
-                              name, lineat(start));
+            if (firstpass()) endsinside(word, name, node);
             break;
         }
         if (!settleparseerr()) return giveup();
@@ -670,7 +690,7 @@ bnet* readnetblock() {
         }
         if ((stopped = ParseStopped_bn())) break;
         const int c = parsepunct_sy();
-        if (c != ';') {
+        if (c != ';' && !endsinside(BnetWord_bn, netname())) {
             const long line = ParseLine_bn();
             if (last == Last::PARAM || last == Last::NODE)
                 ParseError_bn(last == Last::PARAM ? -1007 : -1008,
@@ -687,7 +707,7 @@ bnet* readnetblock() {
         }
     }
     if (!stopped) {
-        if (!closed) ParseError_bn(-1010, "no terminating '}' for BNet '%s'", netname());
+        if (!closed) endsinside(BnetWord_bn, netname());
         if (haveend) setinposn_sy(&endposn);
     }
     if (parseerrpending()) ReportParseContext_bn();
@@ -789,6 +809,8 @@ long ParseLine_bn() { return inchan_sy ? static_cast<long>(inlinenum_sy(nullptr)
 
 bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
     readguard guard(channel, path);
+    FileEndReported = false;
+    NodeCutByEnd = nullptr;
     int32_t type = UNKNOWN_FILETYPE, version = 0;
     filetypebycontent_ut(&type, &version);
     if (type != DNET_FILETYPE) {
@@ -840,7 +862,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         }
         if (ParseStopped_bn()) break;
         const int c = parsepunct_sy();
-        if (c != ';') {
+        if (c != ';' && !(FileEndReported && atinend_sy())) {
             if (wasnet)
                 ParseError_bn(-1011, "missing semicolon at end of %s '%s', line %ld", BnetWord_bn,
                               net ? net->name : "", ParseLine_bn());
@@ -942,7 +964,8 @@ void CheckNodeStatements_bn(bnode* node) {
     for (int field = 0; field < NUM_NODE_READERS_bn; ++field) {
         if (InheritNodeField_bn(node, field) != FIELD_UNREAD || !requiredfield(node, field))
             continue;
-        ParseError_bn(-1022, "missing `%s` statement for %s '%s'", NodeFieldNames_bn[field],
+        if (node != NodeCutByEnd)
+            ParseError_bn(-1022, "missing `%s` statement for %s '%s'", NodeFieldNames_bn[field],
                       NodeWord_bn, nodename(node));
         if (ParseStopped_bn()) return;
         defaultfield(node, field);

@@ -255,7 +255,7 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
              EXPECT_STREQ(net->name, "Second");
              EXPECT_EQ(ParentNames(t.Node("C")), V{"B"});
          }},
-        {"broken.dne", {-1009, -1008, -1020, -1008, -1010, -1011}, [](bnet* net, const NetReadTest&) {
+        {"broken.dne", {-1009, -1008, -1184}, [](bnet* net, const NetReadTest&) {
              ASSERT_NE(net, nullptr);
              EXPECT_FALSE(net->autoupdate);
              EXPECT_EQ(NodeNames(net->nodes), (V{"A", "B"}));
@@ -331,6 +331,58 @@ TEST_F(NetReadTest, PunctuationAndStructureFaults) {
     ReadText(header + "bnet N { define = param P {" + param + "}; };");
     EXPECT_EQ(net_->definenodes.count, 1);
     EXPECT_EQ(net_->stubs.count, 0);
+}
+
+// A file cut short is reported once, naming the block it ends in and the line where it
+// ends; the semicolons, braces and statements that the cut took are not reported as well.
+// What the channel itself finds open at the end (a list, a quote) is still reported first.
+TEST_F(NetReadTest, AFileCutShortReportsItsEndOnce) {
+    const std::string whole =
+        "// ~->[DNET-1]->~\n"
+        "bnet Cut {\n"
+        "node A { kind = NATURE; discrete = TRUE; states = (a0, a1); parents = ();\n"
+        "  probs = (0.25, 0.75); };\n"
+        "node B { kind = NATURE; discrete = TRUE; states = (b0, b1); parents = (A);\n"
+        "  title = \"Bee\";\n"
+        "  probs = ((0.5, 0.5), (0.125, 0.875));\n"
+        "  };\n"
+        "};\n";
+    const auto cutafter = [&whole](const char* last) {
+        return whole.substr(0, whole.find(last) + std::strlen(last));
+    };
+    struct Cut {
+        std::string text;
+        std::vector<int32_t> messages;
+        const char* endtext;  // the end report, when there is one
+    };
+    const std::vector<Cut> cuts = {
+        {cutafter("B { kind = NATURE"), {-1184}, "unexpected end of file in node 'B', line 5"},
+        {cutafter("parents = (A);\n"), {-1184}, "unexpected end of file in node 'B', line 5"},
+        {cutafter("\"Be"), {-1058, -1184}, "unexpected end of file in node 'B', line 6"},
+        {cutafter("(0.125"), {-1062, -1184}, "unexpected end of file in node 'B', line 7"},
+        {cutafter("0.875));\n  }"), {-1184}, "unexpected end of file in bnet 'Cut', line 8"},
+        {cutafter("0.875));\n  };\n"), {-1184}, "unexpected end of file in bnet 'Cut', line 8"},
+        // A net that is whole but for its last semicolon is not cut inside anything.
+        {whole.substr(0, whole.size() - 2), {-1011}, nullptr},
+    };
+    for (const Cut& cut : cuts) {
+        const std::string& text = cut.text;
+        SCOPED_TRACE(text);
+        env->rootgroup->clearmembers();
+        ASSERT_NE(ReadText(text), nullptr);
+        EXPECT_EQ(Numbers(), cut.messages);
+        if (cut.endtext) {
+            EXPECT_EQ(TextOf(-1184), cut.endtext);
+        }
+        // What was read before the end stays; the cut node takes defaults silently.
+        EXPECT_EQ(Node("A")->var.numstates, 2);
+        ASSERT_NE(Node("B"), nullptr);
+        EXPECT_EQ(Node("B")->var.numstates, 2);
+    }
+    // The next read of a whole file reports nothing.
+    env->rootgroup->clearmembers();
+    ReadText(whole);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
 }
 
 // Every shown line of a read carries the file's prefix, the channel's own parse errors
