@@ -98,15 +98,6 @@ int rel::DiscretizeFuncReals(const float* reals, intstate* states) const {
     return result;
 }
 
-bool IsFuncRealsComplete_bn(const bnode* node) {
-    if (!node || !Held(node->rel.realfunctable)) return false;
-    const float* reals = node->rel.realfunctable;
-    const int configs = NumProduct(node->preds);
-    for (int i = 0; i < configs; ++i)
-        if (reals[i] == UNDEF_FLT) return false;
-    return true;
-}
-
 int RealsFromFuncStates_bn(const intstate* states, const bnode* node, float* reals) {
     const Variable& var = node->var;
     if (!var.HasReadableLevels()) {

@@ -1,11 +1,10 @@
 // What the net model uses of the equation library. The library itself is Misc/Equation.h;
-// parsed probability equations are Misc/ProbFunc.h; node equations and the net's context
-// of constant values are Bn/NodeEquations.h.
+// parsed probability equations are Misc/ProbFunc.h. Node equations and the net's context
+// of constant values are above the model, in Misc/NodeEquations.h.
 #pragma once
 
 #include <cstdint>
 
-#include "Bn/model/NodeEquations.h"
 #include "Misc/Equation.h"
 #include "Misc/ProbFunc.h"
 

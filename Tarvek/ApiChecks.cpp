@@ -12,6 +12,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/Types.h"
+#include "Bn/model/ProbUtils.h"
 
 namespace {
 
@@ -94,4 +95,15 @@ bool CheckNameArg_bn(const char* name) {
     if (checkname(const_cast<char*>(name), 255, reason, false) == 0) return true;
     showerror_sy(-5118, "name string passed is bad because %s", reason);
     return false;
+}
+
+bool CheckProbVectorArg_bn(const float* probs, int32_t count) {
+    if (!probs) {
+        return refuseargument_pz(-5113, "NULL passed for probability vector");
+    }
+    int32_t flags = ProbVectorFlags_bn(probs, count);
+    if ((flags & ~PROB_SUM_ZERO) == 0) return true;
+    char text[PROB_FLAGS_TEXT_LEN];
+    return refuseargument_pz(-5133, "passed probability vector %s",
+                             ProbFlagsText_bn(flags, false, text, sizeof text));
 }

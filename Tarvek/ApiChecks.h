@@ -41,3 +41,7 @@ bool CheckNamePassed_pz(const char* name);
 
 // Every test of a legal name; a bad one is reported as -5118 with the reason.
 bool CheckNameArg_bn(const char* name);
+
+// A probability vector of `count` entries: -5133 for a vector with any flag of
+// ProbVectorFlags_bn but a zero sum (an all-zero vector passes); NULL is refused with -5113.
+bool CheckProbVectorArg_bn(const float* probs, int32_t count);

@@ -20,6 +20,7 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
+#include "Bn/Engine.h"
 #include "Bn/ViewServices.h"
 #include "Bn/inference/Absorb.h"
 #include "Bn/model/TableWalks.h"
@@ -85,6 +86,10 @@ namespace {
 
 int32_t starttypes(environ_pz*, MesgPos_pz*) {
     inittypes_sy();
+    return 0;
+}
+int32_t startengineservices(environ_pz*, MesgPos_pz*) {
+    RegisterEngine_bn();
     return 0;
 }
 int32_t startspecialvals1(environ_pz*, MesgPos_pz*) {
@@ -198,6 +203,7 @@ void stopmodule(environ_pz*) {
 
 const StartStep_pz START_STEPS[] = {
     {0, "type registry", starttypes},
+    {0, "engine services of the net model", startengineservices},
     {0, "special values, part 1", startspecialvals1},
     {0, "command names", startcommandnames},
     {0, "math function tables", startfunctions},

@@ -17,6 +17,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Misc/CalcValue.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/EquationServices.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/NetChecks.h"

@@ -30,6 +30,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/ViewServices.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/EquationServices.h"
 
 namespace {

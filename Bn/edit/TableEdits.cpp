@@ -30,6 +30,7 @@
 #include "Bn/model/Validators.h"
 #include "Bn/ViewServices.h"
 #include "Face/Messages.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/EquationServices.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/ViewServices.h"
 #include "Misc/Equation.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/EquationServices.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "Bn/model/SliceVector.h"
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/ViewServices.h"
+#include "Bn/model/NodeEquations.h"
 #include "Misc/EquationServices.h"
 
 namespace {

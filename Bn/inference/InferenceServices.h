@@ -1,27 +1,18 @@
-// A net's compile level and the four operations by which edits of the net lower it, with
-// freeing the junction tree. The level only falls here: the compile raises it to 1 and
-// belief updating on to 5. Also what the belief updating (Bn/Propagate) offers the net
-// model, declared here so that the net model needs no more of it.
+// The four operations by which edits of a net lower its compile level (JuncStep_bn,
+// Bn/model/Net.h), with freeing the junction tree. The level only falls here: the compile
+// raises it to 1 and belief updating on to 5. Also what the belief updating
+// (Bn/inference/Propagate) offers the edits and the evidence.
 #pragma once
 
 #include <cstdint>
 
 #include "Bn/inference/Clique.h"
+#include "Bn/model/Net.h"
 
 struct bnet;
 struct bnode;
 struct clique;
 struct rept;
-
-// Compile levels of a net.
-enum JuncStep_bn : int32_t {
-    NOT_COMPILED_JS = 0,
-    HAS_JUNC_TREE_JS = 1,
-    TABLES_ALLOC_JS = 2,
-    TABLES_FILLED_JS = 3,
-    FINDINGS_ENTERED_JS = 4,
-    PROPAGATED_JS = 5,
-};
 
 // Updating beliefs, and reading a node's beliefs or expected utilities through an update.
 rept* AutoUpdateBeliefs_bn(bnet* net, bool update);

@@ -1,9 +1,27 @@
 // The starts of the views' parts of the net file go through the view services, which
-// do nothing while no view model is registered.
+// do nothing while no view model is registered; freeing a net closes its views first.
 
 #include "Bn/io/NetFileServices.h"
 
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
 #include "Bn/ViewServices.h"
+#include "Bn/model/Net.h"
 
 void InitVisualParseModule_bn(bool start) { ViewServices_bn().InitVisualParseModule_vn(start); }
 void InitVisualPrintModule_vn() { ViewServices_bn().InitVisualPrintModule_vn(); }
+
+// A view that will not close (a dialog stays open, or the user keeps unsaved changes)
+// keeps its net: the net goes only once no view of it remains.
+bool FreeNetWithViews_bn(bnet* net) {
+    if (ASSERT_GIVES_UP_SY(net)) return false;
+    while (net->visnet && net->visnet->count > 0)
+        if (!ViewServices_bn().CloseView_vn(net->visnet->items[0])) {
+            showwarning_sy(-2576, "net '%s' was not freed, because one of its views didn't close",
+                           net->name ? net->name : "");
+            return false;
+        }
+    FreeBNet_bn(net);
+    freemem_ut(net);
+    return true;
+}

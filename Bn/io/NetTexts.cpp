@@ -381,18 +381,9 @@ void printreporttable(const tablesetup& t, int64_t numconfigs, bool tabs) {
 
 } // namespace
 
-// ---- Options and names ----
+// ---- Options and interval words ----
 
 PrintOptionsRec_bn PrintOptions_bn;
-
-const char* const NodeKindNames_bn[NUM_NODE_KIND_NAMES_bn] = {
-    "NATURE", "CONSTANT", "DECISION", "UTILITY", "DISCONNECTED", "ADVERSARY", "UNKNOWN_KIND"};
-const char* const DiscretenessNames_bn[NUM_DISCRETENESS_NAMES_bn] = {"CONTINUOUS", "DISCRETE",
-                                                                     "UNKNOWN_DISCRETE"};
-const char* const MeasureNames_bn[NUM_MEASURE_NAMES_bn] = {"NOMINAL",  "LOCAL", "ORDINAL",
-                                                           "INTERVAL", "RATIO", "UNKNOWN_MEASURE"};
-const char* const ChanceNames_bn[NUM_CHANCE_NAMES_bn] = {"INVERTABLE", "DETERMIN", "CHANCE",
-                                                         "UNKNOWN_CHANCE"};
 
 const IntervalWords_bn LongIntervalWords_bn = {"Any Value", "Less than ", "More than ", " to "};
 const IntervalWords_bn ShortIntervalWords_bn = {"Any Value", "< ", ">= ", " to "};

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
+#include "Bn/model/KindNames.h"
 #include "Bn/model/Value.h"
 
 struct CharBuf;
@@ -29,16 +30,6 @@ struct PrintOptionsRec_bn {
     int32_t version = 1;      // file format version written in the header
 };
 extern PrintOptionsRec_bn PrintOptions_bn;
-
-// Value names of the net file, indexed by code.
-constexpr int32_t NUM_NODE_KIND_NAMES_bn = 7;
-constexpr int32_t NUM_DISCRETENESS_NAMES_bn = 3;
-constexpr int32_t NUM_MEASURE_NAMES_bn = 6;
-constexpr int32_t NUM_CHANCE_NAMES_bn = 4;
-extern const char* const NodeKindNames_bn[NUM_NODE_KIND_NAMES_bn];
-extern const char* const DiscretenessNames_bn[NUM_DISCRETENESS_NAMES_bn];
-extern const char* const MeasureNames_bn[NUM_MEASURE_NAMES_bn];
-extern const char* const ChanceNames_bn[NUM_CHANCE_NAMES_bn];
 
 // Words of interval texts: the long set for ordinary texts, the short one for labels.
 struct IntervalWords_bn {

@@ -14,10 +14,10 @@
 #include "Basic/Map.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/model/DocInfo.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Misc/DetermNode.h"
 #include "Misc/EquationServices.h"
 
 namespace {

@@ -21,16 +21,11 @@
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
 #include "Bn/ViewServices.h"
-#include "Bn/edit/Undo.h"
-#include "Bn/inference/InferenceServices.h"
-#include "Bn/io/NetFileServices.h"
+#include "Bn/model/EngineServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
-#include "Face/Remote.h"
-#include "Bn/api/LinkForwarding.h"
 #include "Misc/Equation.h"
-#include "Tarvek/NetChecks.h"
 
 namespace {
 
@@ -71,12 +66,12 @@ void freeviews(bnet* net) {
 }
 
 // Undo steps come with the undo history; until then a net never holds one.
-void freeinference(bnet* net) {
+void freeinference(bnet* net, const engineservices_bn& engine) {
     for (Potential& pot : net->workpots)
         pot.FreePot();
     net->jointprobs.FreePot();
     net->jointnodes.freearray();
-    FreeCliques_bn(net->cliques);
+    engine.FreeCliques_bn(net->cliques);
     net->cliques = nullptr;
     freemem_ut(net->inferblock);
     net->inferblock = nullptr;
@@ -109,10 +104,11 @@ void freestring(char*& text) {
 
 void FreeBNet_bn(bnet* net) {
     NoteRecordFreed_sy(net);
-    DetachAllSensitivities_bn(net);
-    FreeUndoHistory_bn(net);
+    const engineservices_bn& engine = EngineServices_bn();
+    engine.DetachAllSensitivities_bn(net);
+    engine.FreeUndoHistory_bn(net);
     freeviews(net);
-    freeinference(net);
+    freeinference(net, engine);
 
     freelinkswitches(net);
     FreeEqnContext_pz(net->eqncontext);
@@ -133,7 +129,7 @@ void FreeBNet_bn(bnet* net) {
     FreeBNodes_bn(&net->definenodes, false);
     net->auxnodes.freearray();
 
-    FreeCaseFileIndex_bn(net->caseindex);
+    engine.FreeCaseFileIndex_bn(net->caseindex);
     freemem_ut(net->caseindex);
     net->caseindex = nullptr;
     if (net->elimorder.count >= 0) net->elimorder.freearray();
@@ -152,37 +148,6 @@ void FreeBNet_bn(bnet* net) {
     for (Potential& pot : net->workpots)
         pot.FreePot();
     net->fields.FreeUserFields_bn();
-}
-
-// A view that will not close (a dialog stays open, or the user keeps unsaved changes)
-// keeps its net: the net goes only once no view of it remains.
-bool FreeNetWithViews_bn(bnet* net) {
-    if (ASSERT_GIVES_UP_SY(net)) return false;
-    while (net->visnet && net->visnet->count > 0)
-        if (!ViewServices_bn().CloseView_vn(net->visnet->items[0])) {
-            showwarning_sy(-2576, "net '%s' was not freed, because one of its views didn't close",
-                           net->name ? net->name : "");
-            return false;
-        }
-    FreeBNet_bn(net);
-    freemem_ut(net);
-    return true;
-}
-
-void FreeNet_bn(bnet* net) {
-    ApiCallVoid_bn(
-        "FreeNet_bn", LIGHT_FRAME,
-        [&] {
-            // A deleted net is refused at every level: freeing it twice would corrupt memory.
-            if (!net) return false;
-            if (TYPEOF(net) != BNET_TYPE)
-                return refuseargument_pz(-5143, "damaged or deleted >-bnet passed");
-            return CheckNetFully_pz(net);
-        },
-        [&] {
-            if (net->env && net->env->isappl) RemoteFreeNet_fc(net);
-            FreeNetWithViews_bn(net);
-        });
 }
 
 void FreeBNodes_bn(bndlist* list, bool unlinkviews) {

@@ -60,6 +60,17 @@ constexpr int NUM_WORK_POTS_bn = 5;
 // Order states of the node list.
 enum DagState_bn : int32_t { DAG_TO_COMPUTE = 0, DAG_WITH_CYCLES = 1, DAG_ACYCLIC = 2 };
 
+// Compile levels of a net (`JuncStep`): raised by the compile and belief updating, lowered
+// by edits (Bn/inference/InferenceServices.h).
+enum JuncStep_bn : int32_t {
+    NOT_COMPILED_JS = 0,
+    HAS_JUNC_TREE_JS = 1,
+    TABLES_ALLOC_JS = 2,
+    TABLES_FILLED_JS = 3,
+    FINDINGS_ENTERED_JS = 4,
+    PROPAGATED_JS = 5,
+};
+
 struct bnet {
     uint16_t type = BNET_TYPE;  // 1 once destroyed
     char* name = nullptr;
@@ -158,9 +169,6 @@ void InitBNet_bn(bnet* net, const bnet* model, char* name, environ_pz* env);
 void FreeBNet_bn(bnet* net);
 // A new net record in storage of its own (InitBNet_bn).
 bnet* NewBNet_bn(const bnet* model, char* name, environ_pz* env);
-
-// Programming interface: frees the net (light frame; -5143 for a deleted one).
-void FreeNet_bn(bnet* net);
 
 // The time dimensions the delay, persistence and position arrays of a node are laid out
 // over: its net's, at least one (one without a net).

@@ -13,11 +13,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/model/EngineServices.h"
 #include "Bn/model/FieldTables.h"
+#include "Bn/model/KindNames.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetCheck.h"
-#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateNames.h"
@@ -572,7 +572,7 @@ class NodeChecker {
             rept* report = check_.Error(-1445, "`%s` of %s '%s' is missing, but net's belief is supposed to be valid",
                                  field(BELIEF_FIELD), NODE_WORD, name());
             if (!repair_) return;
-            ComputePriorBeliefs_bn(node_);
+            EngineServices_bn().ComputePriorBeliefs_bn(node_);
             setfix(report, WAS_COVERED_UP);
             return;
         }

@@ -9,13 +9,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
+#include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
 #include "Bn/evidence/BeliefFlags.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Relation.h"
-#include "Misc/DetermNode.h"
+#include "Bn/model/TableLayout.h"
 
 namespace {
 
@@ -71,6 +72,15 @@ bool CheckProbs(rel& relation, int32_t* firstundefined) {
         if (firstundefined) *firstundefined = relation.probsokay == 1 ? -1 : index;
     }
     return relation.probsokay == 1;
+}
+
+bool IsFuncRealsComplete_bn(const bnode* node) {
+    if (!node || !realblock_ut(node->rel.realfunctable)) return false;
+    const float* reals = node->rel.realfunctable;
+    const int configs = NumProduct(node->preds);
+    for (int i = 0; i < configs; ++i)
+        if (reals[i] == UNDEF_FLT) return false;
+    return true;
 }
 
 void NodesLackingTables_bn(const bndlist& nodes, bndlist* out) {

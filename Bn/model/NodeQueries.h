@@ -24,6 +24,8 @@ bool CheckProbs(rel& relation, int32_t* firstundefined = nullptr);
 // The nature nodes of `nodes` whose CPT fails CheckProbs and the utility nodes whose real
 // function table is missing or incomplete; `out` is emptied first.
 void NodesLackingTables_bn(const bndlist& nodes, bndlist* out);
+// True when the node has a real function table and no cell is UNDEF_FLT.
+bool IsFuncRealsComplete_bn(const bnode* node);
 
 bool HasLinkDelays_bn(const bnode* node);
 // Some time dimension's delay of the parent slot is nonzero.

@@ -13,7 +13,6 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Value.h"
-#include "Tarvek/ApiChecks.h"
 
 namespace {
 
@@ -447,15 +446,4 @@ const char* ProbFlagsText_bn(int32_t flags, bool firstonly, char* buf, size_t bu
         first = false;
     }
     return buf;
-}
-
-bool CheckProbVectorArg_bn(const float* probs, int32_t count) {
-    if (!probs) {
-        return refuseargument_pz(-5113, "NULL passed for probability vector");
-    }
-    int32_t flags = ProbVectorFlags_bn(probs, count);
-    if ((flags & ~PROB_SUM_ZERO) == 0) return true;
-    char text[PROB_FLAGS_TEXT_LEN];
-    return refuseargument_pz(-5133, "passed probability vector %s",
-                             ProbFlagsText_bn(flags, false, text, sizeof text));
 }

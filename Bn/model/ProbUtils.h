@@ -96,7 +96,3 @@ int32_t FixProbVector_bn(float* vec, int32_t n, int32_t renormalise);
 const char* ProbFlagsText_bn(int32_t flags, bool firstonly, char* buf, size_t bufsize);
 // Room that ProbFlagsText_bn needs for every phrase at once.
 constexpr size_t PROB_FLAGS_TEXT_LEN = 400;
-
-// Argument check of the programming interface: reports -5133 and gives false for a vector
-// with any flag but a zero sum (an all-zero vector passes); NULL is refused with -5113.
-bool CheckProbVectorArg_bn(const float* probs, int32_t count);

@@ -18,10 +18,10 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/EngineServices.h"
+#include "Bn/model/KindNames.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/StateMaps.h"
 #include "Bn/model/Units.h"
 #include "Bn/model/Variable.h"
 
@@ -169,7 +169,7 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
     if (state >= 0) return state;
     // Modes 1 and 2 take the value by widening the range, then place it as mode 3 does.
     if (mode == 1 || mode == 2) {
-        ExtendNodeRange_bn(node, value, true);
+        EngineServices_bn().ExtendNodeRange_bn(node, value, true);
         return ValueToState_bn(value, node, 3);
     }
     if (mode == 3) {

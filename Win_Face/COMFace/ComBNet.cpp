@@ -8,6 +8,7 @@
 #include "Basic/File.h"
 #include "Basic/Strings.h"
 #include "Bn/api/NetFileApi.h"
+#include "Bn/api/NetApi.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeApi.h"

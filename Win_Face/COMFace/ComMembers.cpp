@@ -9,6 +9,7 @@
 #include "Basic/Strings.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
+#include "Bn/api/NetApi.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"

@@ -2,6 +2,8 @@
 // placed into states and back, completeness of a real table, and the documentation
 // fields copied with and without their comment.
 #include "Misc/DetermNode.h"
+#include "Bn/model/DocInfo.h"
+#include "Bn/model/NodeQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
+#include "Bn/api/NetApi.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/api/NodeApi.h"

@@ -1,4 +1,5 @@
 #include "Bn/model/ProbUtils.h"
+#include "Tarvek/ApiChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
+#include "Bn/api/NetApi.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"

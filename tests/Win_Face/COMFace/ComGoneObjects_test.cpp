@@ -3,6 +3,7 @@
 // engine), after their node is deleted through another object, or absorbed. Every member
 // that needs what is gone gets the report of a deleted record at every checking level,
 // never touching freed memory; Delete still frees what the object itself holds.
+#include "Bn/api/NetApi.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/model/Net.h"
 #include "Tarvek/ApiFrame.h"

@@ -3,6 +3,7 @@
 // checked handles: objects of freed nodes and nets are refused at every checking level.
 #include "Win_Face/COMFace/ComMembers.h"
 
+#include "Bn/api/NetApi.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/model/Net.h"
 #include "Tarvek/ApiFrame.h"

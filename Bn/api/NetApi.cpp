@@ -1,0 +1,28 @@
+// FreeNet_bn: a net in use by a remote client is told of first; a view that will not close
+// keeps its net (Bn/io/NetFileServices.h).
+
+#include "Bn/api/NetApi.h"
+
+#include "Basic/EnvironRecord.h"
+#include "Basic/Types.h"
+#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/model/Net.h"
+#include "Tarvek/ApiChecks.h"
+#include "Tarvek/NetChecks.h"
+
+void FreeNet_bn(bnet* net) {
+    ApiCallVoid_bn(
+        "FreeNet_bn", LIGHT_FRAME,
+        [&] {
+            // A deleted net is refused at every level: freeing it twice would corrupt memory.
+            if (!net) return false;
+            if (TYPEOF(net) != BNET_TYPE)
+                return refuseargument_pz(-5143, "damaged or deleted >-bnet passed");
+            return CheckNetFully_pz(net);
+        },
+        [&] {
+            if (net->env && net->env->isappl) RemoteFreeNet_fc(net);
+            FreeNetWithViews_bn(net);
+        });
+}
