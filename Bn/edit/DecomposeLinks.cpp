@@ -257,19 +257,19 @@ void makemultiplexer(bnode* decomp, const bndlist& parts, const Split& split) {
 }
 }  // namespace
 
-void DecomposeNodes_bn(const LinkList& pairs) {
+void DecomposeNodesOverLinks_bn(const LinkList& pairs) {
     for (int32_t first = 0; first < pairs.count;) {
         bnode* node = pairs.items[first].node;
         std::vector<int32_t> slots;
         int32_t next = first;
         for (; next < pairs.count && pairs.items[next].node == node; ++next)
             slots.push_back(pairs.items[next].parent);
-        DecomposeNode_bn(node, slots.data(), static_cast<int32_t>(slots.size()));
+        DecomposeNodeOverParents_bn(node, slots.data(), static_cast<int32_t>(slots.size()));
         first = next;
     }
 }
 
-void DecomposeNode_bn(bnode* node, const int32_t* parentindexes, int32_t count) {
+void DecomposeNodeOverParents_bn(bnode* node, const int32_t* parentindexes, int32_t count) {
     if (!validrequest(node, parentindexes, count)) return;
     bnet* net = node->innet;
     int32_t x = 0, y = 0;

@@ -11,9 +11,9 @@ struct LinkList;
 struct bnode;
 
 // `pairs` are (node, parent slot) grouped by node with slots ascending (as SortLinks_bn
-// leaves selected links): DecomposeNode_bn for each node with its slots.
-void DecomposeNodes_bn(const LinkList& pairs);
+// leaves selected links): DecomposeNodeOverParents_bn for each node with its slots.
+void DecomposeNodesOverLinks_bn(const LinkList& pairs);
 // Decomposes a nature node with states over the parents at the `count` strictly
 // increasing slots; any other request is refused as a failed assertion before any change.
 // A new node's table that cannot be made ends it with -2207, X and the net as they were.
-void DecomposeNode_bn(bnode* node, const int32_t* parentindexes, int32_t count);
+void DecomposeNodeOverParents_bn(bnode* node, const int32_t* parentindexes, int32_t count);

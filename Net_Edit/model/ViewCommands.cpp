@@ -332,7 +332,7 @@ void DecomposeOverLinks_vn(vnet* view) {
     view->ClearSelection();
     if (links.count == 0) return;
     SortLinks_bn(&links);
-    DecomposeNodes_bn(links);
+    DecomposeNodesOverLinks_bn(links);
 }
 
 // ---- Groups, kinds, absorbing ----

@@ -108,7 +108,7 @@ TEST_F(DecomposeLinksTest, OverOneParentNewNodesPerStateAndXTheMultiplexer) {
     for (int i = 0; i < x->rel.probs.size; ++i)
         old.push_back(static_cast<float>(x->rel.probs.table[i] * x->rel.probs.factor));
     const int32_t slots[] = {1};
-    DecomposeNode_bn(x, slots, 1);
+    DecomposeNodeOverParents_bn(x, slots, 1);
     EXPECT_EQ(Names(x->preds), (std::vector<std::string>{"X_b1", "X_b2", "X_b3", "B"}));
     EXPECT_TRUE(x->rel.functable);
     for (int32_t i = 0; i < 3; ++i) {
@@ -132,7 +132,7 @@ TEST_F(DecomposeLinksTest, TheJointOfTheOriginalNodesStaysTheSame) {
         FreeNetWithViews_bn(net);
         BuildNet();
         const Joint before = JointOfOriginals();
-        DecomposeNode_bn(x, slots.data(), static_cast<int32_t>(slots.size()));
+        DecomposeNodeOverParents_bn(x, slots.data(), static_cast<int32_t>(slots.size()));
         EXPECT_EQ(x->preds.num(), (slots.size() == 2 ? 6 : slots[0] == 0 ? 2 : 3) + static_cast<int>(slots.size()));
         const Joint after = JointOfOriginals();
         ASSERT_EQ(after.size(), before.size());
@@ -149,7 +149,7 @@ TEST_F(DecomposeLinksTest, AnAllZeroRowBecomesUniformInItsNewNode) {
     XCell(0, 1, 0) = 0;
     XCell(0, 1, 1) = 0;
     const int32_t slots[] = {1};
-    DecomposeNode_bn(x, slots, 1);
+    DecomposeNodeOverParents_bn(x, slots, 1);
     const bnode* part = Named("X_b2");
     ASSERT_TRUE(part);
     ASSERT_EQ(part->preds.num(), 1);
@@ -163,7 +163,7 @@ TEST_F(DecomposeLinksTest, ANewNodeLosesTheLinksThatMakeNoDifferenceToIt) {
     XCell(1, 0, 0) = XCell(0, 0, 0);
     XCell(1, 0, 1) = XCell(0, 0, 1);
     const int32_t slots[] = {1};
-    DecomposeNode_bn(x, slots, 1);
+    DecomposeNodeOverParents_bn(x, slots, 1);
     EXPECT_EQ(Named("X_b1")->preds.num(), 0);
     EXPECT_EQ(Named("X_b2")->preds.num(), 1);
     EXPECT_EQ(a->succs.num(), 2);
@@ -175,7 +175,7 @@ TEST_F(DecomposeLinksTest, NamesFromTitlesAreLegalAndDistinct) {
     SetNodeStateTitle_bn(b, 1, "very low");
     SetNodeStateTitle_bn(b, 2, "high");
     const int32_t slots[] = {1};
-    DecomposeNode_bn(x, slots, 1);
+    DecomposeNodeOverParents_bn(x, slots, 1);
     const std::vector<std::string> names = Names(x->preds);
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[0], "X_very_low");
@@ -189,7 +189,7 @@ TEST_F(DecomposeLinksTest, NamesFromTitlesAreLegalAndDistinct) {
 TEST_F(DecomposeLinksTest, NothingIsLeftToUndo) {
     ASSERT_TRUE(net->undos);
     const int32_t slots[] = {0, 1};
-    DecomposeNode_bn(x, slots, 2);
+    DecomposeNodeOverParents_bn(x, slots, 2);
     EXPECT_EQ(net->undos, nullptr);
     EXPECT_EQ(net->redos, nullptr);
     EXPECT_FALSE(UndoLast_bn(net, zerotik_ut, false));
@@ -208,7 +208,7 @@ TEST_F(DecomposeLinksTest, LinkListsDecomposeEachNodeOverItsSlots) {
     links.add(x, 0);
     links.add(x, 1);
     links.add(z, 0);
-    DecomposeNodes_bn(links);
+    DecomposeNodesOverLinks_bn(links);
     EXPECT_EQ(x->preds.num(), 8);
     EXPECT_EQ(Names(z->preds), (std::vector<std::string>{"Z_state0", "Z_state1", "A"}));
 }
@@ -224,7 +224,7 @@ TEST_F(DecomposeLinksTest, ATableThatCannotBeMadeLeavesTheNetAsItWas) {
     const int32_t numnodes = net->nodes.num();
     const int32_t slots[] = {0};
     memsystemfails_ut = [](size_t size) { return size >= 777 * sizeof(float) && size < 777 * sizeof(float) + 64; };
-    const std::vector<int32_t> numbers = ReportsOf([&] { DecomposeNode_bn(w, slots, 1); });
+    const std::vector<int32_t> numbers = ReportsOf([&] { DecomposeNodeOverParents_bn(w, slots, 1); });
     memsystemfails_ut = nullptr;
     EXPECT_EQ(numbers, (std::vector<int32_t>{-2207}));
     EXPECT_EQ(net->nodes.num(), numnodes);
@@ -254,7 +254,7 @@ TEST_F(DecomposeLinksTest, RefusedRequestsChangeNothing) {
     const undorec* newest = net->undos;
     const int32_t numnodes = net->nodes.num();
     for (const Case& c : cases) {
-        DecomposeNode_bn(c.node, c.slots, c.count);
+        DecomposeNodeOverParents_bn(c.node, c.slots, c.count);
         abortstate_ut = 0;
     }
     EXPECT_EQ(net->undos, newest);
