@@ -5,5 +5,5 @@
 
 const char* const PRODUCT_NAME_pz = "Tarvek";
 const char* const TARVEK_VERSION_TEXT_pz = "2.06";
-const char* const PLATFORM_WORD_pz = "Win";
+const char* const PLATFORM_WORD_pz = "Linux";
 const char* const BUILD_CODE_pz = "CoGB";

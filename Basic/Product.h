@@ -10,5 +10,5 @@ extern const char* const PRODUCT_NAME_pz;
 // Version of the programming interface.
 constexpr int32_t TARVEK_VERSION_NUM_pz = 206;
 extern const char* const TARVEK_VERSION_TEXT_pz;  // "2.06"
-extern const char* const PLATFORM_WORD_pz;        // "Win"
+extern const char* const PLATFORM_WORD_pz;        // "Linux": the platform this build runs on
 extern const char* const BUILD_CODE_pz;           // "CoGB"

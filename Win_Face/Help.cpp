@@ -68,7 +68,12 @@ void ShowHelp_fc(int32_t context) {
 void ContextHelp_fc(WindowId, int32_t context) { ShowHelp_fc(context); }
 
 bool AboutDialogProc_fc(WindowId dialog, Message& msg) {
-    if (msg.kind == Msg::DialogInit) return true;
+    if (msg.kind == Msg::DialogInit) {
+        // The box names the version and platform the banner prints, from the same words.
+        setItemText(dialog, 102, std::string(PRODUCT_NAME_pz) + " " + TARVEK_VERSION_TEXT_pz);
+        setItemText(dialog, 103, std::string("for ") + PLATFORM_WORD_pz);
+        return true;
+    }
     if (msg.kind != Msg::Command) return false;
     int32_t id = msg.as<CommandP>().id;
     if (id != 1 && id != 2) return false; // 2: the close box or Esc

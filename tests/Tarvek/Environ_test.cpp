@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const BANNER_START = "Tarvek (CoGB) 2.06 Win, ";
+const char* const BANNER_START = "Tarvek (CoGB) 2.06 Linux, ";
 
 // What the stand-in routines saw: "what@startstage" for each start and stop, in order.
 std::vector<std::string> calls;
@@ -323,13 +323,13 @@ TEST_F(EnvironTest, VersionAndBuildInfo) {
     EXPECT_EQ(GetTarvekVersion_bn(env, nullptr), 206);
     const char* version = nullptr;
     EXPECT_EQ(GetTarvekVersion_bn(env, &version), 206);
-    EXPECT_STREQ(version, "2.06 Win, Tarvek (CoGB)");
+    EXPECT_STREQ(version, "2.06 Linux, Tarvek (CoGB)");
 
     const char* build = nullptr;
     const char* platform = nullptr;
     GetBuildInfo_pz(&build, &platform);
     EXPECT_STREQ(build, "CoGB");
-    EXPECT_STREQ(platform, "Win");
+    EXPECT_STREQ(platform, "Linux");
     GetBuildInfo_pz(nullptr, nullptr);
 }
 

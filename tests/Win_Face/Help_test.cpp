@@ -90,13 +90,15 @@ TEST_F(HelpTest, AboutPrintsTheBannerAndShowsTheBoxUntilOkay) {
     WindowId about;
     headless::answerDialog(ABOUT_DIALOG_fc, [&](WindowId dialog) {
         about = dialog;
+        // The box and the banner name one version and one platform.
         EXPECT_EQ(itemText(dialog, 102), "Tarvek 2.06");
+        EXPECT_EQ(itemText(dialog, 103), "for Linux");
         EXPECT_EQ(defaultButton(dialog), 1);
         EXPECT_TRUE(isWindow(dialog));
         clickItem(dialog, 1);
     });
     AboutBox_fc();
-    EXPECT_NE(windowed.messages.find("Tarvek"), std::string::npos) << windowed.messages;
+    EXPECT_NE(windowed.messages.find("Tarvek (CoGB) 2.06 Linux, "), std::string::npos) << windowed.messages;
     EXPECT_FALSE(isWindow(about)); // the box is gone once Okay was pressed
 }
 

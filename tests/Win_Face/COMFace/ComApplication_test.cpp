@@ -46,7 +46,7 @@ TEST_F(ComApplicationTest, ReadsGiveTheProgramsValuesWithOneTraceLineAndNoMessag
     };
     const Case cases[] = {
         {"Version", Get, "Application.get_Version", pf::Value::int32(206)},
-        {"VersionString", Get, "Application.get_VersionString", pf::Value::utf8("2.06 Win, Tarvek (CoGB)")},
+        {"VersionString", Get, "Application.get_VersionString", pf::Value::utf8("2.06 Linux, Tarvek (CoGB)")},
         {"UndefDbl", Method, nullptr, pf::Value::real8(UNDEF_DBL)},
         {"Infinity", Method, nullptr, pf::Value::real8(INFINITY_DBL)},
         {"ArgumentChecking", Get, "Application.get_ArgumentChecking", pf::Value::int32(RegularCheck)},
