@@ -325,7 +325,7 @@ TEST_F(VisualBlocksTest, MalformedBlocksAreReportedAndSkipped) {
              EXPECT_FALSE(view(net)->usegrid);
          }},
         {"missing '{' and missing '}'", UNENDED + "visual V1 usegrid = FALSE;};\nvisual V2 {hidelinks = TRUE;",
-         {-1100, -1107, -1108, -1010, -1011},
+         {-1100, -1107, -1108, -1184},
          [&](const bnet* net) {
              ASSERT_EQ(net->visnet->count, 2);
              EXPECT_FALSE(view(net)->usegrid);
@@ -429,8 +429,8 @@ TEST_F(VisualBlocksTest, MalformedBlocksAreReportedAndSkipped) {
         {"a node block without its end",
          UNENDED + "visual V1 {};\nnode B {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tstates = (b0, b1);\n"
                    "\tparents = (A);\n\tvisual V1 {center = (50, 50); link 1 {linewidth = 2;",
-         // Each level ends at the end of input and misses its semicolon.
-         {-1123, -1117, -1118, -1019, -1020, -1008, -1010, -1011},
+         // The view reader reports its own open levels, then the file its end, once.
+         {-1123, -1117, -1118, -1184},
          [&](const bnet* net) { EXPECT_EQ(VNode(net, "B")->center, (coord{50, 50})); }},
     };
     for (const ReadCase& c : cases) {
