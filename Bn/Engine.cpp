@@ -3,13 +3,13 @@
 
 #include "Bn/Engine.h"
 
+#include "Bn/edit/StateMaps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/EngineServices.h"
-#include "Bn/model/StateMaps.h"
 
 namespace {
 

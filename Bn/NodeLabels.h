@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "Bn/model/ViewServices.h"
+
 struct bndlist;
 struct bnode;
 struct vnet;
 
-// How a view makes its node labels (the view model's records keep one of these).
-enum NodeLabeling_vn : int32_t { NAME_LABELING = 0, TITLE_LABELING = 1, NAMETITLE_LABELING = 2, TITLENAME_LABELING = 3 };
 // Graph kind of the triangulated graph, whose labels carry the elimination position.
 constexpr int32_t TRIANGULATED_GRAPH_vn = 2;
 // Room a caller gives for a label.

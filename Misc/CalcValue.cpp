@@ -16,8 +16,8 @@
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/ProbFunc.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
 #include "Bn/model/StateValues.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/ZeroRows.h"
 #include "Face/Waits.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/ProbFunc.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // evaluating. A map block holds one int per slot of preds_self and its size says how many:
 // a map whose size is not the node's present slot count is stale and is never read.
 
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 
 #include <cstring>
 #include <vector>
@@ -18,9 +18,9 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateValues.h"
-#include "Misc/EqnParser.h"
+#include "Misc/expr/EqnParser.h"
 #include "Misc/ProbEqnText.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/ProbFunc.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/TableEdits.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "Misc/ProbEqnText.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/ProbFunc.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateNames.h"
-#include "Misc/EqnEval.h"
-#include "Misc/EqnParser.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/EqnEval.h"
+#include "Misc/expr/EqnParser.h"
+#include "Misc/expr/ProbFunc.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateValues.h"
 #include "Bn/model/TableLayout.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
-#include "Misc/ProbFunc.h"
-#include "Misc/Simplex.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/ProbFunc.h"
+#include "Misc/expr/Simplex.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
-#include "Bn/ViewServices.h"
 #include "Bn/model/Node.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/Messages.h"
 #include "Net_Edit/NodeDialog.h"
 #include "Net_Edit/ProbEditWindow.h"

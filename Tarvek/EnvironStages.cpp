@@ -21,7 +21,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/Engine.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Bn/inference/Absorb.h"
 #include "Bn/model/TableWalks.h"
 #include "Bn/model/FieldTables.h"
@@ -44,7 +44,7 @@
 #include "Face/FaceServices.h"
 #include "Face/FaceStart.h"
 #include "Face/Files.h"
-#include "Misc/EquationServices.h"
+#include "Misc/expr/EquationServices.h"
 
 // ---- The message position
 

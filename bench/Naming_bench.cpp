@@ -13,7 +13,7 @@
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/TimeExpand.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "bench/BenchEnv.h"
 
 namespace {

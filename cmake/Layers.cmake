@@ -5,6 +5,7 @@
 # its target in the top CMakeLists.txt); a new folder joins its layer's line.
 tarvek_layer(foundation Basic)
 tarvek_layer(face Face)
+tarvek_layer(netmodel Bn/model Misc/expr)
 tarvek_layer(engine Bn Misc Tarvek)
 tarvek_layer(viewmodel Net_Edit/model)
 tarvek_layer(platform Platform)

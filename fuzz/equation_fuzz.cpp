@@ -14,11 +14,11 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
-#include "Misc/Equation.h"
+#include "Misc/NodeEquations.h"
 #include "Misc/ProbEqnText.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/Equation.h"
+#include "Misc/expr/ProbFunc.h"
 #include "fuzz/FuzzEnv.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Misc/CalcValue.h"
-#include "Bn/model/NodeEquations.h"
-#include "Misc/EquationServices.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/EquationServices.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/NetChecks.h"
 

@@ -13,7 +13,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/model/TableLayout.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/model/DagOrder.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"

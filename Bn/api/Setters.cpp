@@ -23,7 +23,7 @@
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/edit/StateEdits.h"
-#include "Bn/model/StateMaps.h"
+#include "Bn/edit/StateMaps.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"

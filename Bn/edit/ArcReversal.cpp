@@ -13,7 +13,6 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/ViewServices.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
@@ -24,7 +23,8 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/SliceVector.h"
 #include "Bn/model/TableWalks.h"
-#include "Misc/Equation.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "Bn/edit/TableOps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/ZeroRows.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 // Node names are made unique in the net by keeping the model when free, else numbering it

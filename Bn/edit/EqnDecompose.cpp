@@ -4,7 +4,7 @@
 
 #include "Bn/edit/EqnDecompose.h"
 
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/api/NodeApi.h"
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/TableEdits.h"

@@ -13,7 +13,7 @@
 #include "Basic/Strings.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
-#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/model/ElimOrderCheck.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"

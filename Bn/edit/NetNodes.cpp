@@ -23,7 +23,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 namespace {
 

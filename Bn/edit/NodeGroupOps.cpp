@@ -17,8 +17,8 @@
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/ViewServices.h"
-#include "Misc/Equation.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/ViewServices.h"
-#include "Bn/model/NodeEquations.h"
-#include "Misc/EquationServices.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

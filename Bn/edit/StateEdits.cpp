@@ -23,12 +23,12 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/SliceVector.h"
-#include "Bn/model/StateMaps.h"
+#include "Bn/edit/StateMaps.h"
 #include "Bn/model/StateNames.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Validators.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Misc/DetermNode.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // compound step per list. A map's entries are checked against the counts it is used with
 // before anything is written through it.
 
-#include "Bn/model/StateMaps.h"
+#include "Bn/edit/StateMaps.h"
 
 #include <utility>
 

@@ -28,10 +28,10 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Validators.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/Messages.h"
-#include "Bn/model/NodeEquations.h"
-#include "Misc/EquationServices.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

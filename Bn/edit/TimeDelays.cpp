@@ -14,10 +14,10 @@
 #include "Bn/model/Net.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
-#include "Bn/ViewServices.h"
-#include "Misc/Equation.h"
-#include "Bn/model/NodeEquations.h"
-#include "Misc/EquationServices.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/expr/Equation.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

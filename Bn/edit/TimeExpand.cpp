@@ -33,7 +33,7 @@
 #include "Bn/model/SliceVector.h"
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/Waits.h"
 
 namespace {

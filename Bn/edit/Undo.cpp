@@ -15,7 +15,7 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"
 

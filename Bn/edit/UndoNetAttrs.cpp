@@ -13,7 +13,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "Bn/model/Net.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
-#include "Misc/EquationServices.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

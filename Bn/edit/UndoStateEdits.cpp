@@ -18,7 +18,7 @@
 #include "Bn/model/StateNames.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 namespace {
 

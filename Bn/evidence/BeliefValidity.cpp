@@ -13,9 +13,9 @@
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/SliceVector.h"
 #include "Bn/edit/TimeDelays.h"
-#include "Bn/ViewServices.h"
-#include "Bn/model/NodeEquations.h"
-#include "Misc/EquationServices.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // decision node, whose beliefs depend on the compiled net.
 #pragma once
 
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 
 struct bndlist;
 struct bnet;

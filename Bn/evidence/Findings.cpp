@@ -10,7 +10,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/inference/InferenceServices.h"
@@ -22,7 +22,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/Units.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 namespace {
 

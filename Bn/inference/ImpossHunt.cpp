@@ -10,7 +10,6 @@
 
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
-#include "Bn/ViewServices.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/ElimOrder.h"
@@ -21,6 +20,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/Potential.h"
 #include "Bn/model/TableLayout.h"
+#include "Bn/model/ViewServices.h"
 #include "Bn/model/ZeroRows.h"
 
 namespace {

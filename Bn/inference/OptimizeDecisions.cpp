@@ -8,7 +8,6 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/ViewServices.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/Undo.h"
@@ -18,6 +17,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/Messages.h"
 #include "Tarvek/Environ.h"
 

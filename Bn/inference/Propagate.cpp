@@ -5,7 +5,7 @@
 // two tables and the net's work queue, so a repeated update allocates nothing.
 #include "Bn/inference/Propagate.h"
 
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,7 +17,7 @@
 #include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/TableWalks.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/DecisionMessages.h"

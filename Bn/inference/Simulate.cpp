@@ -30,7 +30,7 @@
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
 #include "Basic/EnvironRecord.h"
 #include "Face/FileQuestions.h"

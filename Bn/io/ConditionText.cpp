@@ -9,7 +9,7 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"

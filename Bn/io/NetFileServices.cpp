@@ -5,8 +5,8 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/ViewServices.h"
 #include "Bn/model/Net.h"
+#include "Bn/model/ViewServices.h"
 
 void InitVisualParseModule_bn(bool start) { ViewServices_bn().InitVisualParseModule_vn(start); }
 void InitVisualPrintModule_vn() { ViewServices_bn().InitVisualPrintModule_vn(); }

@@ -19,17 +19,17 @@
 #include "Basic/ParseErr.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/ViewServices.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/edit/TimeDelays.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetTables.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/UserFields.h"
-#include "Misc/Equation.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 

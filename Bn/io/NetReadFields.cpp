@@ -18,7 +18,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/io/NetRead.h"
@@ -28,8 +28,8 @@
 #include "Bn/model/StateNames.h"
 #include "Bn/model/StateValues.h"
 #include "Bn/model/ZeroRows.h"
-#include "Misc/EqnParser.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/EqnParser.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 

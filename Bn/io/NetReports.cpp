@@ -28,7 +28,7 @@
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 #include "Bn/model/NodeGroups.h"
 #include "Misc/ProbEqnText.h"
 

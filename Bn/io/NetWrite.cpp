@@ -12,11 +12,11 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/OutChan.h"
-#include "Bn/ViewServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetStats.h"
 #include "Bn/model/Node.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/FileHeader.h"
 
 namespace {

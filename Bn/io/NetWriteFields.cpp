@@ -15,8 +15,8 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/Units.h"
 #include "Bn/model/ZeroRows.h"
-#include "Misc/EqnEval.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/EqnEval.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 

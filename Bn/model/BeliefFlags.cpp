@@ -1,8 +1,7 @@
 // Belief flags of nodes and the summary of their net.
 
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 
-#include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 

@@ -5,7 +5,7 @@
 
 #include "Bn/model/CopyNodes.h"
 
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +18,7 @@
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Misc/EquationServices.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

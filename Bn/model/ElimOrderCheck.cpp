@@ -3,7 +3,7 @@
 // is linear in the order and the net; the error it makes completes a sentence about the
 // order and is left for the caller to re-text and show.
 
-#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/model/ElimOrderCheck.h"
 
 #include "Basic/Error.h"
 #include "Bn/model/Net.h"

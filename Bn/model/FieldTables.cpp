@@ -20,7 +20,7 @@
 #include "Bn/model/StateNames.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/Units.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 
 const char* NetFieldNames_bn[NUM_NET_FIELDS_bn];
 const char* NodeFieldNames_bn[NUM_NODE_FIELDS_bn];

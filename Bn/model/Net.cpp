@@ -20,12 +20,12 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Bn/model/EngineServices.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 
 namespace {
 

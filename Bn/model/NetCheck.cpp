@@ -13,13 +13,13 @@
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
 #include "Basic/Types.h"
-#include "Bn/ViewServices.h"
-#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/model/ElimOrderCheck.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeCheck.h"
 #include "Bn/model/Validators.h"
+#include "Bn/model/ViewServices.h"
 
 // ---- The running of a record check ----
 

@@ -21,8 +21,8 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/ViewServices.h"
-#include "Misc/Equation.h"
+#include "Bn/model/ViewServices.h"
+#include "Misc/expr/Equation.h"
 
 // ---- Serial numbers ----
 

@@ -4,7 +4,7 @@
 
 #include "Bn/model/NodeCheck.h"
 
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 #include <cstdarg>
 #include <cstdio>

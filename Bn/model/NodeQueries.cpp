@@ -12,7 +12,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Relation.h"

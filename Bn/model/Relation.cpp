@@ -18,7 +18,7 @@
 #include "Bn/model/TableWalks.h"
 #include "Bn/model/Variable.h"
 #include "Face/Questions.h"
-#include "Misc/EquationServices.h"
+#include "Misc/expr/EquationServices.h"
 
 namespace {
 

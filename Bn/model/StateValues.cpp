@@ -17,7 +17,7 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/evidence/BeliefFlags.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/model/EngineServices.h"
 #include "Bn/model/KindNames.h"
 #include "Bn/model/Net.h"

@@ -2,10 +2,9 @@
 // With no view, no node has a visual node, so the per-node calls do nothing or find none,
 // and a call that needs a view or a view step cannot be reached (an internal error if it is).
 
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 
 #include "Basic/Error.h"
-#include "Bn/NodeLabels.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Basic/Words.h"

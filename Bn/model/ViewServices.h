@@ -24,6 +24,8 @@ struct vnundorec;
 
 constexpr int32_t NUM_VNODE_KINDS_vn = 5;
 
+// How a view makes its node labels (the view model's records keep one of these).
+enum NodeLabeling_vn : int32_t { NAME_LABELING = 0, TITLE_LABELING = 1, NAMETITLE_LABELING = 2, TITLENAME_LABELING = 3 };
 // The kinds of change node dialogs are told of.
 enum NodeDialogNotice_vn : int32_t { DIALOG_LINKS_CHANGE = 0, DIALOG_STATES_CHANGE = 1, DIALOG_TABLE_CONVERSION = 2 };
 
@@ -118,7 +120,8 @@ struct viewservices_bn {
     void (*OpenProbEdit_vn)(bnode* node);
 
     // ---- Labels ----
-    // The view's node labelling (NodeLabeling_vn) and graph kind, for its node labels.
+    // The view's node labelling (NodeLabeling_vn) and graph kind, for its node labels
+    // (Bn/NodeLabels.h).
     void (*ViewLabeling_vn)(const vnet* view, int32_t* labeling, int32_t* graphkind);
 
     // ---- A view's settings read from a foreign net file ----

@@ -4,7 +4,7 @@
 // NaN becomes ERROR_DBL and an infinity its sentinel. Whole-number arguments are compared
 // and range-checked as doubles before they become integers.
 
-#include "Misc/Distributions.h"
+#include "Misc/expr/Distributions.h"
 
 #include <cmath>
 #include <cstdint>

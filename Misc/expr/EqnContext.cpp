@@ -13,8 +13,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Misc/Equation.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/Equation.h"
+#include "Misc/expr/ProbFunc.h"
 
 eqnfcn* _levels_eqnfunc_pz = nullptr;
 eqnfcn* _discretize_eqnfunc_pz = nullptr;

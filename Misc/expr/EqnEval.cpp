@@ -2,7 +2,7 @@
 // throws: a failure is shown once, where it happens, and travels up as ERROR_DBL or
 // UNDEF_DBL. Printing writes within its buffer and reports a short buffer as -1.
 
-#include "Misc/EqnEval.h"
+#include "Misc/expr/EqnEval.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // depth are both capped, since texts come from files and every level costs stack here and
 // in the evaluator and printer.
 
-#include "Misc/EqnParser.h"
+#include "Misc/expr/EqnParser.h"
 
 #include <algorithm>
 #include <cmath>

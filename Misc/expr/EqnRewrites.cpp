@@ -14,7 +14,7 @@
 #include "Basic/NumText.h"
 #include "Basic/Sort.h"
 #include "Bn/model/StateNames.h"
-#include "Misc/EqnParser.h"
+#include "Misc/expr/EqnParser.h"
 
 namespace {
 

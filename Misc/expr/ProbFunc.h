@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 
 struct pfunc {
     bool determin;        // a function of the parents rather than a probability

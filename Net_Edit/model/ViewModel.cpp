@@ -8,7 +8,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/Fonts.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
 #include "Bn/model/Node.h"

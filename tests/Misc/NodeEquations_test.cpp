@@ -3,7 +3,7 @@
 // parent values, the interface's setter and getter with undo and redo, calculated values,
 // parsing a read net's equations, and a written net read back.
 
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,10 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Misc/CalcValue.h"
-#include "Misc/EqnParser.h"
-#include "Misc/Equation.h"
 #include "Misc/ProbEqnText.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/EqnParser.h"
+#include "Misc/expr/Equation.h"
+#include "Misc/expr/ProbFunc.h"
 #include "support/EquationNetFixture.h"
 #include "support/TempDir.h"
 

@@ -19,7 +19,7 @@
 #include "Bn/edit/TableEdits.h"
 #include "Misc/NoisyEqnText.h"
 #include "Misc/ProbEqnText.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/ProbFunc.h"
 #include "support/ApiFixture.h"
 #include "support/EqnParseFixture.h"
 #include "support/HandNodes.h"

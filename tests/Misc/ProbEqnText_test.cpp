@@ -8,7 +8,7 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Misc/ProbEqnText.h"
-#include "Misc/ProbFunc.h"
+#include "Misc/expr/ProbFunc.h"
 #include "support/EqnParseFixture.h"
 
 namespace {

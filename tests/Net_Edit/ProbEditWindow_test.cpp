@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Basic/Memory.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/Net.h"

@@ -14,7 +14,7 @@
 #include "Basic/Memory.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Parents.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "support/StartedEnvFixture.h"
 #include "support/TestNets.h"
 

@@ -15,9 +15,9 @@
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Bn/model/Units.h"
-#include "Misc/EqnEval.h"
-#include "Misc/EqnParser.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/EqnEval.h"
+#include "Misc/expr/EqnParser.h"
+#include "Misc/expr/Equation.h"
 #include "support/EnvFixture.h"
 
 class EqnParseFixture : public EnvFixture {

@@ -20,7 +20,7 @@
 #include "Basic/Names.h"
 #include "Basic/Parser.h"
 #include "Basic/Strings.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/edit/NodeEdits.h"

@@ -21,7 +21,7 @@
 #include "Basic/Strings.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"

@@ -17,7 +17,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "support/ApiNets.h"
 
 namespace {

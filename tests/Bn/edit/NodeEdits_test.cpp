@@ -22,7 +22,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "support/EnvFixture.h"
 #include "support/StateSnapshot.h"
 #include "support/TestNets.h"

@@ -24,7 +24,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "support/GraphNetFixture.h"
 #include "support/UndoSteps.h"
 

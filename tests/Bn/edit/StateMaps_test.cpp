@@ -1,7 +1,7 @@
 // State maps against hand-made maps, inserting and deleting states with their undo, the
 // widening of a range with its notices, and the table resets of node lists as one step.
 
-#include "Bn/model/StateMaps.h"
+#include "Bn/edit/StateMaps.h"
 
 #include <gtest/gtest.h>
 

@@ -17,12 +17,12 @@
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/edit/NodeEdits.h"
-#include "Bn/model/NodeEquations.h"
+#include "Misc/NodeEquations.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/Parents.h"
-#include "Misc/EqnParser.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/EqnParser.h"
+#include "Misc/expr/Equation.h"
 #include "support/DynamicNets.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/model/ElimOrderCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "Basic/Memory.h"
-#include "Bn/evidence/BeliefFlags.h"
 #include "Bn/inference/InferenceServices.h"
+#include "Bn/model/BeliefFlags.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "support/BNUtilsFixture.h"

@@ -7,7 +7,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Units.h"
-#include "Misc/Equation.h"
+#include "Misc/expr/Equation.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

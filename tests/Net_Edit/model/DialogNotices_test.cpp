@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "Bn/ViewServices.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Bn/model/ViewServices.h"
 #include "Net_Edit/model/VNAccess.h"
 #include "ViewFixture.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Basic/File.h"
-#include "Bn/ViewServices.h"
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/NodeQueries.h"
+#include "Bn/model/ViewServices.h"
 #include "Face/Fonts.h"
 #include "ViewFixture.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include "Bn/edit/TimeExpand.h"
 #include "Bn/model/NodeCheck.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/ViewServices.h"
+#include "Bn/model/ViewServices.h"
 #include "Net_Edit/model/VNetCheck.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "ViewFixture.h"

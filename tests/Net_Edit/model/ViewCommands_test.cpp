@@ -6,11 +6,11 @@
 
 #include "Basic/Error.h"
 #include "Bn/api/NodeApi.h"
+#include "Bn/edit/StateMaps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/model/NodeGroups.h"
-#include "Bn/model/StateMaps.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/ViewCommands.h"
 #include "ViewFixture.h"
