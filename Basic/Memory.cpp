@@ -8,6 +8,7 @@
 #include "Basic/Memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include <malloc.h>
 
 #include "Basic/Error.h"
 
@@ -53,6 +56,70 @@ bool systemrefuses(size_t size) {
 
 void releasecarved(void* block);
 
+// ---- Memory had at once ----
+// A page first written costs a fault, and on a virtual machine a small page costs as much
+// again when it is first touched, however it was had: writing fresh memory then runs at a
+// hundredth of its usual speed. Huge pages had at once cost neither. So the heap grows by
+// a huge page or more at a time, and what it grows by, as every large block, is advised
+// onto huge pages and had at once; freed memory stays with the heap to be used again
+// rather than given back and faulted in anew. An older system refuses the advice or the
+// having; its pages then come by faults as before.
+
+constexpr size_t PAGE_BYTES = 4096;
+constexpr size_t HUGE_BYTES = size_t{2} << 20;
+// Blocks from this size on are had at once; smaller ones only through the heap's growth.
+constexpr size_t HAD_AT_ONCE_BYTES = 64 * 1024;
+// The heap grows by at least the first at a time (so that each step holds a whole huge
+// page), keeps up to the second free at its top, and serves every block below the third
+// (the system maps larger ones apart).
+constexpr size_t HEAP_STEP_BYTES = 2 * HUGE_BYTES;
+constexpr size_t HEAP_KEEP_BYTES = 32 * HUGE_BYTES;
+constexpr size_t MAPPED_APART_BYTES = 16 * HUGE_BYTES;
+
+uintptr_t rounddown(uintptr_t at, size_t unit) { return at & ~(unit - 1); }
+uintptr_t roundup(uintptr_t at, size_t unit) { return rounddown(at + unit - 1, unit); }
+
+void haveatonce(void* from, size_t bytes) {
+    const auto first = reinterpret_cast<uintptr_t>(from);
+    const uintptr_t hugestart = roundup(first, HUGE_BYTES), hugeend = rounddown(first + bytes, HUGE_BYTES);
+    if (hugeend > hugestart) madvise(reinterpret_cast<void*>(hugestart), hugeend - hugestart, MADV_HUGEPAGE);
+    const uintptr_t start = roundup(first, PAGE_BYTES), end = rounddown(first + bytes, PAGE_BYTES);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+// The heap's end as last seen; what lies beyond it when the heap has grown is new.
+std::atomic<uintptr_t> heapseen{0};
+
+void configureheap() {
+#ifdef __GLIBC__
+    heapseen.store(reinterpret_cast<uintptr_t>(sbrk(0)), std::memory_order_relaxed);
+    mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP_BYTES));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(HEAP_KEEP_BYTES));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_APART_BYTES));
+#endif
+}
+
+void haveheapgrowth() {
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    uintptr_t seen = heapseen.load(std::memory_order_relaxed);
+    if (end == static_cast<uintptr_t>(-1) || end <= seen) {
+        // A trimmed heap grows again from its new end.
+        if (end < seen) heapseen.compare_exchange_strong(seen, end, std::memory_order_relaxed);
+        return;
+    }
+    if (!heapseen.compare_exchange_strong(seen, end, std::memory_order_relaxed)) return;
+    // Before the heap was configured nothing was seen: what it holds then stays as it is.
+    if (seen != 0) haveatonce(reinterpret_cast<void*>(seen), end - seen);
+}
+
+// Has the pages of a block the system allocator just gave (`bytes` from `header` on, of
+// which the first `kept` held the block before it was resized).
+void havenewblock(void* header, size_t kept, size_t bytes) {
+    if (bytes - kept >= HAD_AT_ONCE_BYTES)
+        haveatonce(static_cast<char*>(header) + kept, bytes - kept);
+    haveheapgrowth();
+}
+
 // Asks the system for a block with header (a NULL block is a new allocation); NULL on
 // failure, the old block then still valid. A carved block moves to a block of the system.
 void* systemresize(void* block, size_t size) {
@@ -66,8 +133,10 @@ void* systemresize(void* block, size_t size) {
         return moved;
     }
     void* old = block ? headerof(block) : nullptr;
+    const size_t kept = block ? std::min(*headerof(block), usable) + HEADER_SIZE : 0;
     void* header = std::realloc(old, usable + HEADER_SIZE);
     if (!header) return nullptr;
+    havenewblock(header, kept, usable + HEADER_SIZE);
     *static_cast<size_t*>(header) = usable;
     regionword(header) = nullptr;
     return static_cast<char*>(header) + HEADER_SIZE;
@@ -257,10 +326,12 @@ size_t blocksize_ut(const void* mp) { return mayuse(mp) ? *headerof(mp) : 0; }
 int xsizeofd(const void* mp) { return mayuse(mp) ? std::numeric_limits<int>::max() : 0; }
 
 void initmemory_ut(bool start) {
-    if (start)
+    if (start) {
+        configureheap();
         makereserve_ut();
-    else
+    } else {
         releasereserve();
+    }
 }
 
 void* makereserve_ut() {

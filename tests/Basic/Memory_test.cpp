@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -295,6 +296,24 @@ TEST_F(MemoryTest, EnsureGrowAndDuplicate) {
     void* empty = trydupblock_ut(nullptr, 5);
     EXPECT_EQ(blocksize_ut(empty), 1u);
     freemem_ut(empty);
+}
+
+// Blocks grown and shrunk across the sizes at which memory is had at once (the heap's
+// blocks, the large ones, those the system maps apart) keep what they held, wherever the
+// system moves them.
+TEST_F(MemoryTest, ResizedBlocksKeepTheirContentsAcrossEverySize) {
+    const size_t sizes[] = {100, size_t{70} << 10, size_t{3} << 20, size_t{40} << 20, size_t{1} << 10, 50};
+    char* block = Filled(64, 'r');
+    size_t held = 64;
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        block = static_cast<char*>(renewmem_ut(block, size));
+        ASSERT_EQ(blocksize_ut(block), size);
+        EXPECT_TRUE(Holds(block, std::min(held, size), 'r'));
+        std::memset(block, 'r', size);  // the whole new block is there to be written
+        held = size;
+    }
+    freemem_ut(block);
 }
 
 TEST_F(MemoryTest, ResizingNoAddressMakesANewBlock) {
