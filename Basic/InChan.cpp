@@ -614,9 +614,22 @@ int64_t inlinenum_sy(const inposn_sy* posn) {
 // ---- Characters ----
 // An unreadable channel reads as the end of input, so that no caller's loop runs on.
 
+namespace {
+// Passes the blanks of a file channel's read-ahead; true when a byte that starts no comment
+// follows them there, which is then where skipping blanks and comments stops.
+bool skipreadaheadblanks(inchanrec_sy* chan) {
+    const char *p, *end;
+    if (!readahead_sy(chan, &p, &end)) return false;
+    while (p < end && isblankbyte(static_cast<unsigned char>(*p))) ++p;
+    takereadahead_sy(chan, p);
+    return p < end && !(commentchar_sy && *p == commentchar_sy);
+}
+}  // namespace
+
 int nextchar_sy() {
     if (!inchanreadable_sy()) return -1;
     textsource_sy src{false};
+    if (skipreadaheadblanks(inchan_sy)) return src.get();
     return nextsignificant_sy(src);
 }
 
@@ -639,7 +652,7 @@ void ungetchar_sy(int c) {
 }
 
 void skipspace_sy() {
-    if (!inchanreadable_sy()) return;
+    if (!inchanreadable_sy() || skipreadaheadblanks(inchan_sy)) return;
     textsource_sy src{false};
     skipblanks_sy(src);
 }

@@ -158,6 +158,20 @@ struct textsource_sy {
     inposn_sy errposn() const;
 };
 
+// The bytes a file channel has read ahead and not yet given: [*from, *to). Readers that
+// take a whole token from them at once, when the token ends inside them, move the reading
+// position with takereadahead_sy; every other case goes through the reading head, whose
+// rules those readers keep. False (nothing to take) for other channels.
+inline bool readahead_sy(const inchanrec_sy* chan, const char** from, const char** to) {
+    if (!chan || chan->srckind != FROM_FILE || chan->bufpos >= chan->buflen) return false;
+    *from = chan->buf + chan->bufpos;
+    *to = chan->buf + chan->buflen;
+    return true;
+}
+inline void takereadahead_sy(inchanrec_sy* chan, const char* upto) {
+    chan->bufpos = static_cast<size_t>(upto - chan->buf);
+}
+
 // True when the current channel can be read; otherwise reports the failed assertion.
 bool inchanreadable_sy();
 // Skips white space and comments; with `lineends` LF and CR count as significant.

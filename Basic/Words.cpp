@@ -233,10 +233,34 @@ char* copyscratch(const scratchrec_sy* scratch, size_t length, bool fromfile) {
 
 void passquoted_sy(textsource_sy& src) { readquoted(src, nullptr, nullptr, false); }
 
+namespace {
+// readword over a file channel's read-ahead, for a plain word (no comment or quote before
+// it, no longer than the buffer) that ends inside it; -1 when the word is not such a one,
+// nothing then read.
+int32_t readaheadword(inchanrec_sy* chan, char* buf, int32_t maxchars) {
+    const char *p, *end;
+    if (!readahead_sy(chan, &p, &end)) return -1;
+    while (p < end && isblankbyte(static_cast<unsigned char>(*p))) ++p;
+    if (p == end || *p == '"' || (commentchar_sy && *p == commentchar_sy)) return -1;
+    const char* word = p;
+    while (p < end && !isblankbyte(static_cast<unsigned char>(*p)) && !ispunctbyte(static_cast<unsigned char>(*p))) ++p;
+    const int32_t count = static_cast<int32_t>(p - word);
+    if (p == end || count > maxchars) return -1;
+    std::memcpy(buf, word, static_cast<size_t>(count));
+    buf[count] = '\0';
+    // As the character loop, a blank that ends the word goes with it.
+    if (isblankbyte(static_cast<unsigned char>(*p))) ++p;
+    takereadahead_sy(chan, p);
+    return count;
+}
+}  // namespace
+
 int32_t parseword_sy(char* buf, int32_t maxchars) {
     if (!wordbufferusable(buf, maxchars)) return 0;
     buf[0] = '\0';
     if (!inchanreadable_sy()) return 0;
+    const int32_t quick = readaheadword(inchan_sy, buf, maxchars);
+    if (quick >= 0) return quick;
     textsource_sy src{false};
     return readword(src, buf, maxchars);
 }

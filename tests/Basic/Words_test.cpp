@@ -1,5 +1,6 @@
 #include "Basic/Words.h"
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/ParseErr.h"
+#include "Basic/Strings.h"
 #include "support/StringChannel.h"
 #include "support/TempDir.h"
 
@@ -291,6 +293,51 @@ TEST_F(WordsTest, MissingAndUnterminatedStructuresAreRecorded) {
     EXPECT_EQ(skipstructure_sy('(', ')', false), '[');
     EXPECT_EQ(abortstate_ut, PE_MISSING_STRUCTURE);
     EXPECT_EQ(recordedparseerr_sy().character, '(');
+}
+
+// A file channel takes plain words and blanks straight from its read-ahead; a string
+// channel reads a character at a time. Over text several read-ahead blocks long, with
+// words and blanks across the blocks' ends, comments, quotes, punctuation and words longer
+// than the buffer, every read gives the same result and leaves the same position on both.
+TEST_F(WordsTest, FileAndStringChannelsReadTheSameTokensAndPositions) {
+    std::mt19937 rng(62);
+    const char* const pieces[] = {"0.25", "1e-7", "node_3", ",", "(", ")", ";", "=", " ", "\t", "\r\n",
+                                  "   ", "// line\n", "/* block */", "/# nest #/", "\"two words\"", "a/b",
+                                  "@imposs", "{", "}", "x"};
+    std::string text;
+    while (text.size() < 200000) {
+        const size_t pick = rng() % (std::size(pieces) + 1);
+        text += pick < std::size(pieces) ? pieces[pick] : std::string(1 + rng() % 60, 'w');
+    }
+    std::vector<std::string> results[2];
+    std::vector<inposn_sy> positions[2];
+    for (bool fromfile : BOTH_KINDS) {
+        Open(text, fromfile);
+        char* saved = punctchars_sy;
+        char* netpunct = newcharset_ut("(){}=,;:|\"");
+        punctchars_sy = netpunct;
+        std::mt19937 ops(7);
+        for (int step = 0; step < 60000 && !atinend_sy(); ++step) {
+            std::string got;
+            switch (ops() % 4) {
+                case 0: got = Word(static_cast<int32_t>(1 + ops() % 40)); break;
+                case 1: got = std::to_string(nextchar_sy()); break;
+                case 2: skipspace_sy(); got = std::to_string(peekchar_sy()); break;
+                default: got = Word(); break;
+            }
+            results[fromfile].push_back(got);
+            positions[fromfile].push_back(getinposn_sy(nullptr));
+        }
+        punctchars_sy = saved;
+        freemem_ut(netpunct);
+        closeinchan_sy(&inchan_sy);
+    }
+    ASSERT_GT(positions[1].back(), 150000);  // the reads went well past the first blocks
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t i = 0; i < results[0].size(); ++i) {
+        ASSERT_EQ(results[1][i], results[0][i]) << "read " << i;
+        ASSERT_EQ(positions[1][i], positions[0][i]) << "read " << i;
+    }
 }
 
 TEST_F(WordsTest, SkipPastFindsTheStringAfterFalseStarts) {
