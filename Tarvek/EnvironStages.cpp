@@ -31,6 +31,7 @@
 #include "Bn/inference/Sensitivity.h"
 #include "Bn/io/VisualFieldNames.h"
 #include "Bn/io/NetTexts.h"
+#include "Bn/io/NetWrite.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/inference/InferenceServices.h"

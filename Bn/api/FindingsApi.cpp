@@ -74,13 +74,6 @@ int32_t FindingCode_bn(const bnode* node) {
     return first;
 }
 
-void ClearNodeFindings_bn(bnode* node) {
-    if (node->var.discrete == DISCRETE)
-        EnterStateFinding_bn(node, UNDEF_STATE, false);
-    else
-        EnterValueFinding_bn(node, UNDEF_DBL, false);
-}
-
 void RetractListFindings_bn(const bndlist& list) {
     if (list.empty()) return;
     bnet* net = list[0]->innet;

@@ -31,8 +31,6 @@ void RetractAllFindings_bn(bnet* net);
 // ---- Shared operations ----
 
 int32_t FindingCode_bn(const bnode* node);
-// Retracts the node's finding without checks (recorded as a step of its own).
-void ClearNodeFindings_bn(bnode* node);
 // Retracts the findings of the listed nodes (constants skipped) as one undoable command.
 void RetractListFindings_bn(const bndlist& list);
 // The finding that the node is not in `state`.

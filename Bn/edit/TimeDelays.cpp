@@ -12,7 +12,6 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ViewServices.h"
 #include "Misc/expr/Equation.h"
@@ -82,8 +81,8 @@ void evalpersistence(bnode* node, int32_t dims) {
         if (value > 0) {
             node->persist[d] = value;
         } else {
-            showerror_sy(-2236, "negative or zero value for a persistance: %g for %s '%s', dimension %d",
-                         value, NodeWord_bn, nameof(node), static_cast<int>(d));
+            showerror_sy(-2236, "negative or zero value for a persistance: %g for node '%s', dimension %d",
+                         value, nameof(node), static_cast<int>(d));
         }
     }
 }

@@ -12,7 +12,6 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/api/FindingsApi.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 

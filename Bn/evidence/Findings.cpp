@@ -415,6 +415,13 @@ rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add) {
     return EnterLikelihoodFinding_bn(node, CopyLikelihood_bn(likelihood, node->var.numstates), add);
 }
 
+void ClearNodeFindings_bn(bnode* node) {
+    if (node->var.discrete == DISCRETE)
+        EnterStateFinding_bn(node, UNDEF_STATE, false);
+    else
+        EnterValueFinding_bn(node, UNDEF_DBL, false);
+}
+
 // ---- The common tail ----
 
 rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood) {

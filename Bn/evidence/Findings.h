@@ -25,6 +25,8 @@ rept* EnterValueFinding_bn(bnode* node, double value, bool add);
 rept* EnterLikelihoodFinding_bn(bnode* node, float* likelihood, bool add);
 // The same for a vector the caller keeps (the node's own vector included).
 rept* EnterLikelihoodCopy_bn(bnode* node, const float* likelihood, bool add);
+// Retracts the node's finding without checks (recorded as a step of its own).
+void ClearNodeFindings_bn(bnode* node);
 
 // The common tail of a single-node entry and of its undo: calculated value, junction
 // tree, views, beliefs, automatic update.

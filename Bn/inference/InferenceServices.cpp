@@ -6,7 +6,6 @@
 #include "Basic/Error.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
-#include "Bn/inference/JointProb.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 
@@ -19,6 +18,10 @@ void FreeJunctionTree_bn(bnet* net) {
     net->cliques = nullptr;
     net->JuncStep = NOT_COMPILED_JS;
     DropJointProbCache_bn(net);
+}
+
+void DropJointProbCache_bn(bnet* net) {
+    if (net) net->jointprobs.FreePotTable();
 }
 
 void UncompileNet_bn(bnet* net) {

@@ -33,6 +33,9 @@ void FreeCliqueTables_bn(bnet* net);
 void InvalidateCliqueTables_bn(bnet* net);
 // A finding multiplied into its home clique: level 4.
 void InvalidatePropagation_bn(bnet* net);
+// Frees the joint-probability cache's table (Bn/inference/JointProb): the beliefs it was
+// read from have changed.
+void DropJointProbCache_bn(bnet* net);
 // Multiplies a node's new finding into its home clique (level 4 and up).
 void EnterFindingInClique_bn(bnode* node);
 

@@ -157,6 +157,3 @@ double GetJointProbByFindings_bn(const bndlist& nodes, const intstate* states) {
     return chainrule(net, nodes, states, prior);
 }
 
-void DropJointProbCache_bn(bnet* net) {
-    if (net) net->jointprobs.FreePotTable();
-}

@@ -16,5 +16,3 @@ struct bnet;
 double GetJointProbCore_bn(const bndlist& nodes, const intstate* states);
 // The same by the chain rule (a node may stand twice).
 double GetJointProbByFindings_bn(const bndlist& nodes, const intstate* states);
-// Frees the cache's table: the beliefs it was read from have changed.
-void DropJointProbCache_bn(bnet* net);

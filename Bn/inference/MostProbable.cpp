@@ -18,7 +18,6 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Messages.h"
-#include "Tarvek/Environ.h"
 
 namespace {
 

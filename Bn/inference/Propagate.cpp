@@ -22,6 +22,7 @@
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/DecisionMessages.h"
 #include "Bn/inference/ImpossHunt.h"
+#include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JointProb.h"
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/MostProbable.h"

@@ -17,7 +17,6 @@
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/model/TableLayout.h"
-#include "Bn/io/NetWrite.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
 #include "Bn/io/ProbPrint.h"
@@ -387,12 +386,6 @@ PrintOptionsRec_bn PrintOptions_bn;
 
 const IntervalWords_bn LongIntervalWords_bn = {"Any Value", "Less than ", "More than ", " to "};
 const IntervalWords_bn ShortIntervalWords_bn = {"Any Value", "< ", ">= ", " to "};
-
-void InitPrintModule_bn() {
-    PrintOptions_bn = PrintOptionsRec_bn();
-    InstallNetFieldWriters_bn();
-    InitProbFormats_bn();
-}
 
 // ---- States ----
 

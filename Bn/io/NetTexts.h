@@ -41,10 +41,6 @@ struct IntervalWords_bn {
 extern const IntervalWords_bn LongIntervalWords_bn;
 extern const IntervalWords_bn ShortIntervalWords_bn;
 
-// Sets the print options to their start values, installs the net file's field writers and
-// starts the probability formats.
-void InitPrintModule_bn();
-
 // Buffer sizes: a state number text, and a state label built from levels.
 constexpr size_t STATE_NUM_BUF_bn = 16;
 constexpr size_t STATE_LABEL_BUF_bn = 128;

@@ -34,6 +34,9 @@ extern NodeFieldWriter_bn NodeFieldWriters_bn[NUM_NODE_WRITERS_bn];
 // Fills both tables: every slot first with a writer that reports it can't print the
 // field (-2072 net, -2021 node), then with its own writer.
 void InstallNetFieldWriters_bn();
+// Sets the print options to their start values, installs the net file's field writers and
+// starts the probability formats.
+void InitPrintModule_bn();
 
 // Writers of the caller's opaque user data of a net or node record; NULL means success.
 using UserDataWriter_bn = rept* (*)(void* value, outchanrec_sy* file, void* record);

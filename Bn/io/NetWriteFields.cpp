@@ -11,7 +11,9 @@
 #include "Basic/Names.h"
 #include "Basic/OutChan.h"
 #include "Bn/model/Net.h"
+#include "Bn/io/NetTexts.h"
 #include "Bn/io/NetWrite.h"
+#include "Bn/io/ProbPrint.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Units.h"
 #include "Bn/model/ZeroRows.h"
@@ -311,4 +313,10 @@ void InstallNetFieldWriters_bn() {
     w[VALUE_FIELD] = writevalue;
     w[LIKELIHOOD_FIELD] = writelikelihood;
     w[BELIEF_FIELD] = writebelief;
+}
+
+void InitPrintModule_bn() {
+    PrintOptions_bn = PrintOptionsRec_bn();
+    InstallNetFieldWriters_bn();
+    InitProbFormats_bn();
 }
