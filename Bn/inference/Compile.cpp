@@ -15,6 +15,8 @@
 #include "Bn/inference/ElimOrderCheck.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
+#include "Bn/inference/MessageSchedule.h"
+#include "Bn/inference/TableThreads.h"
 #include "Bn/io/ConditionText.h"
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
@@ -272,6 +274,9 @@ rept* compile(bnet* net, bool optimize, bool strict, bool report) {
     if (report) printsizes(net, cliques);
     SetNetCliques_bn(net, cliques);
     net->JuncStep = HAS_JUNC_TREE_JS;
+    // The table threads start now, while the user looks at the compiled net, so that the
+    // first update finds them at work instead of waiting for them.
+    if (UpdatesUseTableThreads_bn(net)) StartTableThreads_bn();
     return nullptr;
 }
 

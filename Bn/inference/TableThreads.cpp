@@ -60,13 +60,16 @@ struct workerpool {
     // A program that ends without closing its environment still joins its workers.
     ~workerpool() { stop(); }
 
+    // The first worker makes the others (see startworkers), so it is joined first: once it
+    // has ended, every slot holds its thread.
     void stop() {
         {
             std::lock_guard<std::mutex> hold(lock);
             stopping.store(true, std::memory_order_relaxed);
         }
         wake.notify_all();
-        for (std::thread& worker : workers) worker.join();
+        for (std::thread& worker : workers)
+            if (worker.joinable()) worker.join();
         workers.clear();
         workers.shrink_to_fit();
     }
@@ -188,11 +191,21 @@ void workerloop(int index) {
     }
 }
 
+// The first worker makes the others before it takes work, so that the thread that asked
+// for them makes one thread and goes on: making a thread costs it a system call and the
+// new thread's first pages, several of them on a loaded machine. Jobs posted meanwhile are
+// shared by the workers already there; the chunks, not the threads, fix every result.
+void firstworker(int count) {
+    for (int i = 2; i < count; ++i) pool.workers[static_cast<size_t>(i - 1)] = std::thread(workerloop, i);
+    workerloop(1);
+}
+
 void startworkers() {
     threads = wanted > 0 ? wanted : threadsfromenvironment();
     pool.stopping.store(false, std::memory_order_relaxed);
-    pool.workers.reserve(static_cast<size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) pool.workers.emplace_back(workerloop, i);
+    if (threads <= 1) return;
+    pool.workers.resize(static_cast<size_t>(threads - 1));
+    pool.workers[0] = std::thread(firstworker, threads);
 }
 
 // Lists the job and wakes the sleepers it has chunks for beyond the poster's own (a task
@@ -250,11 +263,11 @@ void StartTableThreads_bn() {
 
 void RunTableChunks_bn(int64_t numchunks, void (*run)(const void* context, int64_t chunk), const void* context) {
     if (numchunks <= 0) return;
-    if (threads == 0) startworkers();
-    if (threads == 1 || numchunks == 1) {
+    if (numchunks == 1 || TableThreads_bn() == 1) {
         for (int64_t chunk = 0; chunk < numchunks; ++chunk) run(context, chunk);
         return;
     }
+    if (threads == 0) startworkers();
     // Listed first: a task waiting for its own chunks holds up all that waits for the task.
     tablejob job;
     post(job, run, context, numchunks, true, true);
