@@ -430,9 +430,9 @@ void* carvemem_ut(carvedregion_ut* region, size_t size) {
 
 void populateregion_ut(carvedregion_ut* region, size_t part, size_t parts) {
     if (!region || parts == 0 || part >= parts) return;
-    const size_t each = roundedup((region->used + parts - 1) / parts, HUGE_PAGE_BYTES);
+    const size_t each = roundedup((region->length + parts - 1) / parts, HUGE_PAGE_BYTES);
     const size_t from = part * each;
-    const size_t to = std::min(from + each, roundedup(region->used, HUGE_PAGE_BYTES));
+    const size_t to = std::min(from + each, region->length);
     // An older system refuses this; the pages then come by faults as they are first written.
     if (to > from) madvise(region->base + from, to - from, MADV_POPULATE_WRITE);
 }

@@ -74,8 +74,9 @@ size_t carvedspace_ut(size_t size);
 carvedregion_ut* newcarvedregion_ut(size_t bytes);
 // A block of the region, NULL when the region has no room left for it.
 void* carvemem_ut(carvedregion_ut* region, size_t size);
-// Has the memory of part `part` of `parts` of what was carved so far at once; the parts may
-// be had on several threads at the same time.
+// Has the memory of part `part` of `parts` of the region at once; the parts may be had on
+// several threads at the same time. Done before the blocks are carved, it spares their
+// first writes (the carving's own included) a fault each.
 void populateregion_ut(carvedregion_ut* region, size_t part, size_t parts);
 void letgoregion_ut(carvedregion_ut* region);
 

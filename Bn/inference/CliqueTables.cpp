@@ -750,9 +750,10 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
 }
 
 namespace {
-// Below this the tables come from the ordinary allocator: a region's mapping would cost
-// more than the pages it saves.
-constexpr size_t MIN_REGION_BYTES = size_t{4} << 20;
+// Below this the tables come from the ordinary allocator: a region's huge page would cost
+// more than the small pages it saves (on a virtual machine a small page first touched
+// costs as much as writing some hundred kilobytes).
+constexpr size_t MIN_REGION_BYTES = size_t{256} << 10;
 // The memory of a region is had in parts of about this much, over the table threads.
 constexpr size_t POPULATE_PART_BYTES = size_t{16} << 20;
 
@@ -810,17 +811,18 @@ void carvefirsttables(cliquelist* cliques, const bndlist& nodes, bool utility) {
     if (bytes < MIN_REGION_BYTES) return;
     carvedregion_ut* region = newcarvedregion_ut(bytes);
     if (!region) return;
+    // Zeroing new memory is most of its cost: the table threads share it, before the
+    // carving writes the first byte.
+    const int64_t parts = static_cast<int64_t>((bytes + POPULATE_PART_BYTES - 1) / POPULATE_PART_BYTES);
+    RunTableChunks_bn(parts, [&](int64_t part) {
+        populateregion_ut(region, static_cast<size_t>(part), static_cast<size_t>(parts));
+    });
     forfirsttables(
         cliques, nodes, utility,
         [&](Potential& pot) { pot.table = static_cast<float*>(carvemem_ut(region, tablebytes(pot.size))); },
         [&](clique* home) {
             home->initial.cells = static_cast<float*>(carvemem_ut(region, tablebytes(home->probs.size)));
         });
-    // Zeroing new memory is most of its cost: the table threads share it.
-    const int64_t parts = static_cast<int64_t>((bytes + POPULATE_PART_BYTES - 1) / POPULATE_PART_BYTES);
-    RunTableChunks_bn(parts, [&](int64_t part) {
-        populateregion_ut(region, static_cast<size_t>(part), static_cast<size_t>(parts));
-    });
     letgoregion_ut(region);
 }
 }  // namespace
