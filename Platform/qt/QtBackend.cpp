@@ -59,7 +59,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QPalette>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -119,12 +118,9 @@ class FrameWindow : public QMainWindow {
   public:
     explicit FrameWindow(WindowId id) : id_(id) {
         area_ = new QMdiArea(this);
-        // The application workspace: the style's mid tone, shaded toward its dark one.
-        QLinearGradient shade(0, 0, 0, 1);
-        shade.setCoordinateMode(QGradient::ObjectMode);
-        shade.setColorAt(0, palette().color(QPalette::Mid));
-        shade.setColorAt(1, palette().color(QPalette::Dark));
-        area_->setBackground(QBrush(shade));
+        // The application workspace is one flat colour: a part of it painted again after a
+        // window closes or moves matches the rest.
+        area_->setBackground(palette().brush(QPalette::Dark));
         setCentralWidget(area_);
     }
     WindowId id() const { return id_; }
@@ -252,6 +248,7 @@ class ChildWindow : public QMdiSubWindow {
         canvas = new Canvas(id);
         bars[0] = new QScrollBar(Qt::Horizontal);
         bars[1] = new QScrollBar(Qt::Vertical);
+        for (QScrollBar* bar : bars) qtcontrols::showNoThumbWhenIdle(bar);
         grid->addWidget(canvas, 0, 0);
         grid->addWidget(bars[1], 0, 1);
         grid->addWidget(bars[0], 1, 0);

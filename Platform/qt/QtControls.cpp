@@ -18,9 +18,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -294,11 +296,29 @@ class PushButton : public QPushButton {
     WindowId id_;
 };
 
+// The application's style, but a scroll bar whose range is one position draws its arrows
+// and track without the thumb.
+class IdleBarStyle : public QProxyStyle {
+  public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || bar->minimum != bar->maximum) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionSlider idle(*bar);
+        idle.subControls &= ~SC_ScrollBarSlider;
+        QProxyStyle::drawComplexControl(control, &idle, painter, widget);
+    }
+};
+
 // The core decides where a bar's thumb goes: an action is reported and the bar put back.
 class ScrollBar : public QScrollBar {
   public:
     ScrollBar(WindowId id, QWidget* parent)
         : QScrollBar((styleOf(id) & style::Vertical) ? Qt::Vertical : Qt::Horizontal, parent), id_(id) {
+        showNoThumbWhenIdle(this);
         QObject::connect(this, &QScrollBar::actionTriggered, [this](int action) { acted(action); });
         QObject::connect(this, &QScrollBar::sliderReleased,
                          [this] { report(ScrollCode::ThumbReleased, sliderPosition()), sync(id_, this); });
@@ -360,6 +380,16 @@ class PlainControl : public QWidget {
 };
 
 } // namespace
+
+void showNoThumbWhenIdle(QScrollBar* bar) {
+    // One style for every bar; it goes with the application, after the bars.
+    static QPointer<IdleBarStyle> style;
+    if (!style) {
+        style = new IdleBarStyle;
+        style->setParent(qApp);
+    }
+    bar->setStyle(style);
+}
 
 QWidget* make(WindowId id, QWidget* parent) {
     QWidget* w = nullptr;

@@ -10,6 +10,7 @@
 class QWidget;
 class QKeyEvent;
 class QObject;
+class QScrollBar;
 
 namespace platform::qtcontrols {
 
@@ -28,6 +29,9 @@ bool replayKey(WindowId control, QWidget* widget, const Message& key);
 bool replayingKey();
 // Forgets the keys kept for a control being destroyed.
 void forget(WindowId control);
+// The bar draws no thumb while it has nothing to scroll (its range is one position), as a
+// disabled bar shows an empty track; the style's thumb would otherwise fill the track.
+void showNoThumbWhenIdle(QScrollBar* bar);
 // Pixels of 4 horizontal and 8 vertical dialog units of the font.
 Size baseUnits(const char* family, int32_t points);
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -91,6 +93,24 @@ TEST_F(QtBackendTest, ScrollBarActionsAreReportedAndTheBarReturnsToTheCoresPosit
     setScrollInfo(child, Bar::Vertical, {0, 50, 100, 0, true});
     EXPECT_FALSE(vertical->isEnabled()) << "nothing to scroll: shown disabled";
     EXPECT_TRUE(vertical->isVisible());
+}
+
+// A bar with nothing to scroll shows an empty track, where the style would draw a thumb
+// filling it: a row across its middle is the track's, as it is beside a thumb at the end.
+TEST_F(QtBackendTest, ABarWithNothingToScrollShowsNoThumb) {
+    auto rowAcross = [](QScrollBar* b) {
+        const QImage image = b->grab().toImage();
+        std::vector<QRgb> row;
+        for (int x = 0; x < image.width(); ++x) row.push_back(image.pixel(x, image.height() / 3));
+        return row;
+    };
+    setScrollInfo(child, Bar::Vertical, {0, 999, 100, 900, true});
+    QScrollBar* vertical = bar(Qt::Vertical);
+    ASSERT_NE(vertical, nullptr);
+    const std::vector<QRgb> track = rowAcross(vertical);
+    setScrollInfo(child, Bar::Vertical, {0, 50, 100, 0, true});
+    ASSERT_FALSE(vertical->isEnabled());
+    EXPECT_EQ(rowAcross(vertical), track);
 }
 
 TEST_F(QtBackendTest, ClipboardTextKeepsItsExactBytes) {
