@@ -183,6 +183,10 @@ int32_t AppMain_fc() {
     UserInteraction_pz(1, env);
     char mesg[MESG_LEN_pz];
     int32_t started = InitTarvek_bn(env, mesg);
+    // The start opened the Messages window, active, before it put up the bar of no
+    // document: the active window's own menus come back, so menus and toolbar agree.
+    if (WindowId child = activeChild(hwndClient__fc))
+        sendTo(child, Message{child, Msg::ChildActivated, ActivateP{true, child}, 0, {}});
     ConsolePrintf_fc("%s\n", mesg);
     if (started < 0) std::exit(-1);
     QuitRequested_fc = false;

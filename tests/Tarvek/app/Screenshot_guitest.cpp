@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -61,6 +62,25 @@ TEST(ScreenshotGuiTest, TheFrameWithItsMenuBarIsOnScreen) {
     QRect client(0, 40, image.width(), image.height() - 40);
     EXPECT_GE(coloursIn(image, client), 2) << "the client area is one flat colour";
     image.save(QString(TARVEK_SHOT_KEPT));
+}
+
+// Started with no net, the active window is the Messages window the start opened: the menu
+// bar is that window's (seven titles), not the three of no document, so menus and toolbar
+// speak of one window. The workspace beside and below it is one colour.
+TEST(ScreenshotGuiTest, APlainStartShowsTheMessagesWindowsMenusOverAnEvenWorkspace) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage image = ShotOfRunOnScreen(xvfb, TARVEK_PROGRAM, {}, "TARVEK_SHOT", dir);
+    ASSERT_FALSE(image.isNull());
+    int rightmostText = 0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 96) rightmostText = std::max(rightmostText, x);
+    EXPECT_GT(rightmostText, 250) << "the menu bar of no document";
+    const int x = image.width() - 20;
+    EXPECT_EQ(image.pixel(x, 120), image.pixel(x, image.height() - 20));
 }
 
 // The program on a copy of asia whose view shows belief bars: its net window holds the
