@@ -2,7 +2,9 @@
 // with a set of state findings, so that other tools can be compared on the same nets.
 // Output, one item a line: "threads T", "read S", "compile S", "first update S", "update S"
 // (the median of all updates, the first included), with two updates or more "later update S"
-// (the median of those after the first), "cliques C entries E", and with
+// (the median of those after the first), "cpu R C F L": the processor time of all threads in
+// seconds for the read, the compile, the first update and the last one (on a shared machine
+// the times above also hold the waits for a processor), "cliques C entries E", and with
 // --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order. TARVEK_THREADS sets
 // the number of threads the updates use.
 //
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +128,13 @@ arguments parsearguments(int argc, char** argv) {
 
 double seconds(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The processor time of the whole process (every thread) so far, in seconds.
+double processortime() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 environ_pz* startenvironment() {
     environ_pz* env = NewTarvekEnviron_bn();
     char mesg[MESG_LEN_pz];
@@ -229,22 +239,30 @@ int main(int argc, char** argv) {
     environ_pz* env = startenvironment();
     std::printf("threads %d\n", TableThreads_bn());
 
+    double cpu = processortime();
     auto start = clock_type::now();
     bnet* net = readnet(args.netfile);
     std::printf("read %.6f\n", seconds(clock_type::now() - start));
+    const double readcpu = processortime() - cpu;
 
     const std::vector<finding> findings = readfindings(args.findingsfile, net);
     SetNetAutoUpdate_bn(net, 0);
+    cpu = processortime();
     start = clock_type::now();
     if (CompileJunctionTree_bn(net, false, true, false))
         fail("the net did not compile");
     std::printf("compile %.6f\n", seconds(clock_type::now() - start));
+    const double compilecpu = processortime() - cpu;
 
     std::vector<double> times;
+    double firstcpu = 0, lastcpu = 0;
     for (int k = 0; k < args.updates; ++k) {
+        cpu = processortime();
         start = clock_type::now();
         update(net, findings);
         times.push_back(seconds(clock_type::now() - start));
+        lastcpu = processortime() - cpu;
+        if (k == 0) firstcpu = lastcpu;
         if (k == 0) std::printf("first update %.6f\n", times[0]);
     }
     std::vector<double> later(times.begin() + 1, times.end());
@@ -254,6 +272,7 @@ int main(int argc, char** argv) {
         std::sort(later.begin(), later.end());
         std::printf("later update %.6f\n", later[later.size() / 2]);
     }
+    std::printf("cpu %.6f %.6f %.6f %.6f\n", readcpu, compilecpu, firstcpu, lastcpu);
 
     const cliquelist* cliques = NetCliques_bn(net);
     std::printf("cliques %d entries %.0f\n", cliques ? static_cast<int>(cliques->count) : 0,

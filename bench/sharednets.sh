@@ -1,8 +1,9 @@
 #!/bin/sh
 # Times every shared net through the benchmark driver and prints one line a net: its file
 # size, the read (milliseconds and MB/s), the compile, the first update, the later update
-# (the median of the updates after the first), all in milliseconds, and the ratio first /
-# later.
+# (the median of the updates after the first), all in milliseconds, the ratio first /
+# later, and the processor milliseconds of the read, the first update and the last update
+# (on a shared machine the others also hold the waits for a processor).
 #   bench/sharednets.sh [--build DIR] [--updates N] [NET ...]
 # NET names nets of the folder (alarm pigs ...); all its .dne files by default, smallest
 # first. TARVEK_NETS_DIR names another folder, TARVEK_THREADS the threads of the updates.
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
         --updates) updates=$2; shift 2 ;;
-        -h|--help) sed -n '2,9p' "$0" | cut -c3-; exit 0 ;;
+        -h|--help) sed -n '2,10p' "$0" | cut -c3-; exit 0 ;;
         *) break ;;
     esac
 done
@@ -30,7 +31,8 @@ if [ $# -eq 0 ]; then
     set -- $(ls -Sr "$nets"/*.dne | sed 's|.*/||; s|\.dne$||')
 fi
 
-printf '%-11s %6s %9s %7s %10s %10s %10s %7s\n' net MB read_ms MB/s compile_ms first_ms later_ms first/later
+printf '%-11s %6s %9s %7s %10s %10s %10s %7s %9s %10s %10s\n' net MB read_ms MB/s compile_ms first_ms later_ms first/later \
+    read_cpu first_cpu last_cpu
 for net in "$@"; do
     file="$nets/$net.dne"
     findings="$nets/$net.findings"
@@ -43,11 +45,12 @@ for net in "$@"; do
         /^first update / { first = $3 }
         /^update / { update = $2 }
         /^later update / { later = $3 }
+        /^cpu / { readcpu = $2; firstcpu = $4; lastcpu = $5 }
         END {
             if (later == "") later = update
             mb = bytes / 1e6
-            printf "%-11s %6.2f %9.3f %7.1f %10.3f %10.3f %10.3f %7.1f\n", net, mb, 1000 * read, \
-                (read > 0 ? mb / read : 0), 1000 * compile, 1000 * first, 1000 * later, \
-                (later > 0 ? first / later : 0)
+            printf "%-11s %6.2f %9.3f %7.1f %10.3f %10.3f %10.3f %7.1f %9.3f %10.3f %10.3f\n", net, mb, \
+                1000 * read, (read > 0 ? mb / read : 0), 1000 * compile, 1000 * first, 1000 * later, \
+                (later > 0 ? first / later : 0), 1000 * readcpu, 1000 * firstcpu, 1000 * lastcpu
         }'
 done
