@@ -31,7 +31,7 @@ int32_t CloseTarvek_bn(environ_pz* env, char* mesg);
 // system talk to the user. Returns the setting after the change; -1 for a bad record.
 int32_t UserInteraction_pz(int32_t setting, environ_pz* env);
 
-// 206, and (when `version` is given) the version text "2.06 Win, Tarvek (CoGB)";
+// 206, and (when `version` is given) the version text "2.06 Linux, Tarvek (CoGB)";
 // 0 for a bad environment.
 int32_t GetTarvekVersion_bn(environ_pz* env, const char** version);
 
