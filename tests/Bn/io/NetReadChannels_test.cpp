@@ -1,0 +1,89 @@
+// The net reader over a file channel, which takes plain tokens straight from its read-ahead,
+// and over a string channel, which reads a character at a time: every input the net reader's
+// fuzzing kept, hostile ones included, gives the same messages, line numbers and all, and the
+// same net on both.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Basic/InChan.h"
+#include "Basic/Memory.h"
+#include "Bn/io/NetRead.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "support/StartedEnvFixture.h"
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') paths.push_back(folder + "/" + entry->d_name);
+        closedir(dir);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+class NetReadChannelsTest : public StartedEnvFixture {
+  protected:
+    // The reports the read made, one line each, and the nodes of the net it gave.
+    std::string Read(const std::string& path, const std::string& text, bool fromfile) {
+        // Reports like one already made are not made again: each read starts with none.
+        env->rootgroup->clearmembers();
+        inchanrec_sy* chan = fromfile ? openinchan_sy(path.c_str(), "rb", FROM_FILE)
+                                      : openinchan_sy(text.c_str(), nullptr, FROM_STRING);
+        EXPECT_NE(chan, nullptr) << path;
+        bnet* net = chan ? ReadNetText_bn(chan, "input.dne") : nullptr;
+        closeinchan_sy(&chan);
+        std::ostringstream out;
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i) {
+            const rept* report = env->rootgroup->members[i];
+            out << report->number << ' ' << (report->text ? report->text : "") << '\n';
+        }
+        if (net) {
+            for (int32_t i = 0; i < net->nodes.count; ++i) {
+                const bnode* node = net->nodes.items[i];
+                out << "node " << node->var.name << ' ' << node->var.numstates << '\n';
+            }
+            FreeBNet_bn(net);
+            freemem_ut(net);
+        }
+        return out.str();
+    }
+};
+
+TEST_F(NetReadChannelsTest, FileAndStringChannelsReadTheFuzzInputsAlike) {
+    const std::string fuzz = std::string(TARVEK_FIXTURES_DIR) + "/../../fuzz";
+    std::vector<std::string> inputs = FilesIn(fuzz + "/corpus/netread");
+    const std::vector<std::string> fixed = FilesIn(fuzz + "/regressions/netread");
+    inputs.insert(inputs.end(), fixed.begin(), fixed.end());
+    ASSERT_GT(inputs.size(), 100u);
+    size_t compared = 0;
+    for (const std::string& path : inputs) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find('\0') != std::string::npos) continue;  // a string channel ends at its NUL
+        SCOPED_TRACE(path);
+        const std::string fromstring = Read(path, text, false);
+        // A file channel names its file where a string channel has no name.
+        std::string fromfile = Read(path, text, true);
+        for (size_t at = fromfile.find(path); at != std::string::npos; at = fromfile.find(path))
+            fromfile.erase(at, path.size());
+        ASSERT_EQ(fromfile, fromstring);
+        ++compared;
+    }
+    EXPECT_GT(compared, inputs.size() / 2);
+}
+
+}  // namespace
