@@ -21,7 +21,6 @@
 #include "Net_Edit/model/ViewFind.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Net_Edit/model/ViewReports.h"
-#include "Net_Edit/model/ViewUndo.h"
 #include "Win_Face/FaceEvents.h"
 
 selectoptions_vn SelectOptions_vn;
@@ -142,23 +141,16 @@ bool selectcommand(vnet* view, int32_t c) {
     return criteria;
 }
 
-// Nodes aligned or spaced (two or more) moved with no undo record: the net keeps its
-// changed mark whatever is undone later.
-bool unrecorded(vnet* view) {
-    if (view->selectnodes.count >= 2) UnrecordedViewChange_vn(view);
-    return true;
-}
-
 bool layoutcommand(vnet* view, int32_t c) {
     const alignsettings_vn& a = AlignSettings_vn;
     switch (c) {
         case 400: view->usegrid = !view->usegrid; return true;
         case 402: view->SnapNodesToGrid(); return true;
         case 404: view->AskGridSpacing(); return true;
-        case 420: view->AlignAndSpace(true, a.alignkind, 0, false); return unrecorded(view);
-        case 422: view->AlignAndSpace(false, a.alignkind, 0, false); return unrecorded(view);
-        case 430: view->AlignAndSpace(true, 0, a.spacekind, a.spaceusinggrid); return unrecorded(view);
-        case 432: view->AlignAndSpace(false, 0, a.spacekind, a.spaceusinggrid); return unrecorded(view);
+        case 420: view->AlignAndSpace(true, a.alignkind, 0, false); return true;
+        case 422: view->AlignAndSpace(false, a.alignkind, 0, false); return true;
+        case 430: view->AlignAndSpace(true, 0, a.spacekind, a.spaceusinggrid); return true;
+        case 432: view->AlignAndSpace(false, 0, a.spacekind, a.spaceusinggrid); return true;
         case 440: SpreadCommand_vn(view); return true;
         case 450: RelayoutCommand_vn(view); return true;
         case PAGES_CMD_vn: view->SetPages(); return true;

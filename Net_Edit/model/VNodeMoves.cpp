@@ -181,6 +181,7 @@ void vnet::SnapNodesToGrid() {
             ++moved;
         }
     }
+    if (moved > 0) UnrecordedViewChange_vn(this);
     ConsolePrintf_fc("%d nodes moved to grid (%d already in place).\n", moved, list.count - moved);
 }
 
@@ -271,6 +272,7 @@ void vnet::AlignAndSpace(bool horizontal, int32_t alignkind, int32_t spacekind, 
     // A row lines up along the vertical axis and spaces out along the horizontal one.
     if (alignkind != 0) align(selectnodes, !horizontal, alignkind, snapping);
     if (spacekind != 0 && selectnodes.count >= 3) space(selectnodes, horizontal, spacekind, snapping);
+    UnrecordedViewChange_vn(this);
 }
 
 // ---- Settings ----

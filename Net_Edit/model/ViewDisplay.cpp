@@ -154,6 +154,7 @@ void RelayoutCommand_vn(vnet* view) {
                             "file first).\nContinue?"))
         return;
     GridLayout_vn(view->selectnodes.empty() ? &view->nodes : &view->selectnodes, false, 0);
+    UnrecordedViewChange_vn(view);
     view->Redraw();
 }
 

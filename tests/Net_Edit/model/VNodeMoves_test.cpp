@@ -1,7 +1,9 @@
 // The view's undoable moves and spreading (records 6000 and 440) in one history with the
-// net's records, snapping to the grid, the grid-spacing question, alignment and spacing.
+// net's records, snapping to the grid, the grid-spacing question, alignment and spacing,
+// and the changed mark that moves without a record leave.
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNodeMoves.h"
+#include "Net_Edit/model/ViewDisplay.h"
 #include "Net_Edit/model/ViewUndo.h"
 #include "ViewFixture.h"
 
@@ -229,6 +232,39 @@ TEST_F(VNodeMovesTest, AlignmentAndSpacingFollowTheirReferences) {
         EXPECT_EQ(Where(), test.expected);
     }
     EXPECT_EQ(view->undolist, nullptr);
+}
+
+// Aligning, snapping and laying out keep no undo record, so undoing an earlier move after
+// them must not bring back the stamp the view was saved with: the net stays changed.
+TEST_F(VNodeMovesTest, MovesWithoutUndoKeepTheViewChangedWhateverIsUndoneAfterThem) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a row", [&] { Select({va, vb}); view->AlignAndSpace(true, 1, 0, false); }},
+        {"snapped", [&] { Place(vb, 303, 96, 20, 20); view->SnapNodesToGrid(); }},
+        {"laid out", [&] {
+             display.ScriptAnswers({DisplayAnswer_fc::Yes, DisplayAnswer_fc::No});
+             display.ScriptHalt(20);
+             RelayoutCommand_vn(view);
+         }},
+    };
+    ShowMessages(true);  // the layout's questions are asked
+    view->usegrid = false;
+    view->gridspace[0] = view->gridspace[1] = 10;
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        view->ClearSelection();
+        view->savedstamp = view->curstamp;
+        view->rlnet->savedstamp = view->rlnet->curstamp;
+        vnodelist moved;
+        moved.add(vc);
+        MoveVNodesUndoable_vn(&moved, 20, 0);
+        moved.freearray();
+        change();
+        EXPECT_NE(view->curstamp, view->savedstamp);
+        view->Undo();
+        EXPECT_NE(view->curstamp, view->savedstamp) << "the undone move brought back the saved stamp";
+        view->Redo();
+        EXPECT_NE(view->curstamp, view->savedstamp);
+    }
 }
 
 TEST_F(VNodeMovesTest, LayoutSettingsStartAtCentresGapsAndGridAndFollowTheirCommands) {
