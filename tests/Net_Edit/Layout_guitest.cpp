@@ -12,18 +12,14 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/TextEditors.h"
 #include "support/ProgramRun.h"
+#include "support/qt/BoxAnswers.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,35 +39,6 @@ vnet* theNetWindow() {
     }
     return nullptr;
 }
-
-// The box's button that reads `label`, its accelerator mark aside.
-QAbstractButton* buttonOf(QMessageBox* box, const char* label) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text().remove('&') == label) return button;
-    return nullptr;
-}
-
-// Answers each box as it comes up, by the text it shows: the relayout warning and the halt
-// question Yes, any other No.
-struct BoxAnswers {
-    std::vector<std::string> seen;
-    std::function<void(const std::string&)> shown;
-    QTimer poll;
-
-    void start() {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            const std::string text = box->text().toStdString();
-            if (!seen.empty() && seen.back() == text) return;
-            seen.push_back(text);
-            if (shown) shown(text);
-            const bool yes = text.find("Halt") != std::string::npos || text.find("re-arrange") != std::string::npos;
-            if (QAbstractButton* button = buttonOf(box, yes ? "Yes" : "No")) button->click();
-        });
-        poll.start(20);
-    }
-};
 
 std::string messagesText() {
     texteditor_fc* messages = EditorOfWindow_fc(MessagesWindow__fc);
@@ -99,6 +66,8 @@ void runAndStopLayout() {
     // presses the mouse on the net; the hint is in sight at that moment.
     bool hintShown = false;
     BoxAnswers boxes;
+    boxes.answer("re-arrange", "Yes");
+    boxes.answer("Halt", "Yes");
     boxes.shown = [&](const std::string& text) {
         if (text.find("start fresh") == std::string::npos) return;
         QTimer::singleShot(300, [&] {
@@ -106,13 +75,9 @@ void runAndStopLayout() {
                         platform::showStateOf(MessagesWindow__fc) != platform::ShowState::Hidden &&
                         platform::showStateOf(MessagesWindow__fc) != platform::ShowState::Minimised &&
                         messagesText().find("Press <ctrl> + mouse button to see results so far.") != std::string::npos;
-            QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier));
-            PostMouse(canvas, QEvent::MouseButtonPress, {200, 100}, true);
             // A click: the press also reaches the net as one, once the halt is asked.
-            QTimer::singleShot(150, [canvas] {
-                PostMouse(canvas, QEvent::MouseButtonRelease, {200, 100}, false);
-                QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier));
-            });
+            PostCtrlPress(canvas, {200, 100});
+            QTimer::singleShot(150, [canvas] { PostCtrlRelease(canvas, {200, 100}); });
         });
     };
     boxes.start();

@@ -3,12 +3,13 @@
 // posted to the windows, boxes and file dialogs are answered as they come up, and the
 // program's own queue runs meanwhile. Each step checks what the user relies on next:
 // activation coming back after a dialog, the window menu's entries, keys in a dialog's
-// field, what a resize uncovers, a changed net asked about on close, a damaged file's
-// reports. Run again on a virtual X server, the same session writes a screenshot per step.
+// field, what a resize uncovers, a layout stopped by the user, a state's rename undone, a
+// changed net asked about on close, a damaged file's reports. Run again on a virtual X server, the same session writes a screenshot per step.
 
 #include "Basic/Memory.h"
 #include "Bn/model/Net.h"
 #include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Dialog.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/qt/QtSurface.h"
@@ -23,6 +24,7 @@
 #include "support/EditingScript.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/BoxAnswers.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
 #include "support/qt/SurfacePixels.h"
@@ -65,7 +67,7 @@ using editingscript::NodeNo;
 
 enum : int32_t {
     OPEN = 210, CLOSE = 230, UNDO = 300, FIND = 380, GO_BACK = 360, ALIGN_ROW = 420, COMPILE = 650,
-    ADD_LINK = 1420, MESSAGES = 930, EDIT_TABLE = 3110, FIRST_LISTED = 10000
+    LAYOUT = 450, STATE_NAME_ITEM = 590, ADD_LINK = 1420, MESSAGES = 930, EDIT_TABLE = 3110, FIRST_LISTED = 10000
 };
 
 QMainWindow* frameWindow() {
@@ -203,6 +205,13 @@ class Shots {
     void take(const char* name) {
         if (first_.isEmpty()) return;
         Settle(500);
+        takeAsShown(name);
+    }
+
+    // The screen as it stands, for a step taken inside the program's own loop (a command
+    // polling for a halt), where pumping its queue again would run commands within it.
+    void takeAsShown(const char* name) {
+        if (first_.isEmpty()) return;
         QMainWindow* frame = frameWindow();
         ASSERT_TRUE(frame && frame->windowHandle() && frame->windowHandle()->isExposed());
         const QPixmap shot = frame->windowHandle()->screen()->grabWindow(0);
@@ -221,6 +230,39 @@ void expectAsRepainted(vnet* view, const char* after) {
     view->InvalidateAll();
     Settle(500);
     EXPECT_EQ(PixelDifferences(before, SurfaceOf(view)), "0 pixels") << "after " << after;
+}
+
+// The Window menu's numbered entry of a net's window; -1 when it has none.
+int32_t windowEntryOf(const vnet* view) {
+    const std::vector<platform::WindowId> listed = platform::mdiChildren(hwndClient__fc);
+    for (size_t k = 0; k < listed.size(); ++k)
+        if (listed[k] == view->Window->hwnd) return FIRST_LISTED + int32_t(k);
+    return -1;
+}
+
+// The program's dialog on screen, if any.
+QDialog* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// The widget under the middle of a dialog item, as the dialog lays it out.
+QWidget* widgetOfItem(QDialog* dialog, int32_t item) {
+    const platform::Rect frame = platform::frameOf(platform::item(ActiveDialog_fc->hwnd, item));
+    return dialog->childAt(QPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+}
+
+QPushButton* buttonLabelled(QWidget* in, const char* label) {
+    for (QPushButton* b : in->findChildren<QPushButton*>())
+        if (b->text().remove('&') == label) return b;
+    return nullptr;
+}
+
+QMdiSubWindow* subWindowTitled(const std::string& title) {
+    for (QMdiSubWindow* sub : frameWindow()->findChild<QMdiArea*>()->subWindowList())
+        if (sub->windowTitle().toStdString() == title) return sub;
+    return nullptr;
 }
 
 // The net window's document has its activation: it is the current one and its Edit items
@@ -242,29 +284,13 @@ std::string messagesText() {
 
 // ---- The session ----
 
-// Every message box of the session is answered with its default button, and its text kept.
-std::vector<std::string>& AnswerBoxes() {
-    static std::vector<std::string> seen;
-    whenShown([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
-              [](QWidget* w) {
-                  auto* box = static_cast<QMessageBox*>(w);
-                  if (!box->isVisible() || box->property("answered").toBool()) return;
-                  box->setProperty("answered", true);
-                  seen.push_back(box->text().toStdString());
-                  QTimer::singleShot(50, box, [box] {
-                      if (QAbstractButton* b = box->defaultButton()) b->click();
-                      else box->close();
-                  });
-              },
-              true);
-    return seen;
-}
-
 struct Session {
     std::filesystem::path folder;
     Shots shots;
     vnet* alarm = nullptr;
-    std::vector<std::string>& boxes = AnswerBoxes();
+    BoxAnswers boxes;
+
+    Session() { boxes.start(); }
 
     void openAndCompile() {
         openNet(std::filesystem::path(TARVEK_NETS_DIR) / "alarm.dne");
@@ -411,6 +437,95 @@ struct Session {
         Settle(400);
     }
 
+    // Layout on the maximised net: while the search runs, the Messages window stands in
+    // front with its hint; Ctrl and a mouse button on the net stop it, the net is changed
+    // (the layout keeps no undo), and the stop leaves nothing drawn on the net.
+    void layoutAndStop() {
+        QWidget* canvas = canvasOf(alarm->Window);
+        ASSERT_NE(canvas, nullptr);
+        const coord at{canvas->width() / 2, canvas->height() - 40};
+        MousePlayer emptied(canvas);  // a click on empty space: the whole net is laid out
+        emptied.press(at);
+        emptied.release(at);
+        playMouse(emptied);
+        ASSERT_TRUE(alarm->selectnodes.empty());
+        const size_t before = boxes.seen.size();
+        bool hintInFront = false;
+        QObject searching;  // takes the step's timers with it
+        boxes.answer("re-arrange", "Yes");
+        boxes.answer("start fresh", "Yes");
+        boxes.answer("Halt current operation?", "Yes");
+        boxes.shown = [&](const std::string& text) {
+            if (text.find("start fresh") == std::string::npos) return;
+            QTimer::singleShot(600, &searching, [&] {
+                QMdiSubWindow* messages = subWindowTitled(platform::titleOf(MessagesWindow__fc));
+                const QList<QMdiSubWindow*> stacked =
+                    frameWindow()->findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
+                hintInFront = messages && messages->isVisible() && !messages->isMinimized() &&
+                              stacked.back() == messages &&
+                              messagesText().find("Press <ctrl> + mouse button to see results so far.") !=
+                                  std::string::npos;
+                shots.takeAsShown("layout");
+                PostCtrlPress(canvas, at);
+                QTimer::singleShot(150, &searching, [canvas, at] { PostCtrlRelease(canvas, at); });
+            });
+        };
+        choose(LAYOUT);
+        Settle(400);
+        boxes.shown = nullptr;
+        boxes.forgetAnswers();
+        const std::vector<std::string> asked(boxes.seen.begin() + long(before), boxes.seen.end());
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_NE(asked[2].find("Halt current operation?"), std::string::npos);
+        EXPECT_TRUE(hintInFront) << "the layout's hint was not in front";
+        expectAsRepainted(alarm, "the layout's halt");
+        choose(windowEntryOf(alarm));
+        shots.take("layout-stopped");
+        // A fresh grid's cells are twice the average node wide and high, and more: no two
+        // nodes drawn as belief bars overlap.
+        for (int32_t i = 0; i < alarm->nodes.count; ++i)
+            for (int32_t j = i + 1; j < alarm->nodes.count; ++j)
+                EXPECT_FALSE(alarm->nodes.items[i]->bounds.intersects(alarm->nodes.items[j]->bounds))
+                    << alarm->nodes.items[i]->RealNode()->var.name << " and " << alarm->nodes.items[j]->RealNode()->var.name;
+        const std::string title = platform::titleOf(alarm->Window->hwnd);
+        EXPECT_NE(title.find('*'), std::string::npos) << "a laid out net is not marked changed: " << title;
+    }
+
+    // A state renamed in the node dialog, OK, and the rename undone in the maximised window:
+    // the node is drawn whole again at its old size, not left as a line until Redo.
+    void stateNameUndone() {
+        vnode* vnd = uncovered([](const bnode* n) { return n->var.numstates >= 2 && n->var.states; });
+        ASSERT_NE(vnd, nullptr);
+        const coord size = vnd->size;
+        const std::string name = vnd->RealNode()->var.states[0];
+        doubleClick(alarm, {vnd->center.x, vnd->bounds.top + 4});  // on its title
+        QDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr) << "the node dialog did not open";
+        auto* state = qobject_cast<QLineEdit*>(widgetOfItem(dialog, STATE_NAME_ITEM));
+        ASSERT_NE(state, nullptr);
+        state->setFocus();
+        postKey(state, Qt::Key_A, Qt::ControlModifier);
+        for (char c : std::string("renamedatlength")) postKey(state, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(c));
+        QPushButton* ok = buttonLabelled(dialog, "OK");
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+        Settle(500);
+        ASSERT_STREQ(vnd->RealNode()->var.states[0], "renamedatlength");
+        EXPECT_NE(vnd->size.x, size.x) << "the longer name did not widen the node";
+        shots.take("statename");
+        choose(UNDO);
+        EXPECT_EQ(vnd->RealNode()->var.states[0], name);
+        EXPECT_EQ(vnd->size.x, size.x);
+        EXPECT_EQ(vnd->size.y, size.y);
+        expectAsRepainted(alarm, "undoing a state's new name");
+        const platform::Point topleft = clientPoint(alarm, {vnd->bounds.left, vnd->bounds.top});
+        const platform::Point bottomright = clientPoint(alarm, {vnd->bounds.right, vnd->bounds.bottom});
+        EXPECT_GT(DarkPixelsIn(SurfaceOf(alarm), QRect(QPoint(topleft.x, topleft.y), QPoint(bottomright.x, bottomright.y))),
+                  200)
+            << "the node is not drawn";
+        shots.take("statename-undone");
+    }
+
     // The Window menu's numbered entries bring their windows forward, and Messages comes
     // forward over a maximised net.
     void windowMenu() {
@@ -418,23 +533,17 @@ struct Session {
         vnet* asia = ActiveView();
         ASSERT_NE(asia, nullptr);
         ASSERT_NE(asia, alarm);
-        const std::vector<platform::WindowId> listed = platform::mdiChildren(hwndClient__fc);
-        auto entryOf = [&](const vnet* view) {
-            for (size_t k = 0; k < listed.size(); ++k)
-                if (listed[k] == view->Window->hwnd) return FIRST_LISTED + int32_t(k);
-            return -1;
-        };
-        choose(entryOf(alarm));
+        choose(windowEntryOf(alarm));
         EXPECT_EQ(ActiveView(), alarm) << "the Window menu's entry did not switch";
         EXPECT_EQ(frameWindow()->findChild<QMdiArea*>()->activeSubWindow(), subWindowOf(alarm->Window));
-        choose(entryOf(asia));
+        choose(windowEntryOf(asia));
         EXPECT_EQ(ActiveView(), asia);
         choose(MESSAGES);
         EXPECT_EQ(platform::activeChild(hwndClient__fc), MessagesWindow__fc);
         shots.take("messages");
-        choose(entryOf(asia));
+        choose(windowEntryOf(asia));
         choose(CLOSE);
-        choose(entryOf(alarm) >= 0 ? entryOf(alarm) : FIRST_LISTED);
+        choose(windowEntryOf(alarm) >= 0 ? windowEntryOf(alarm) : FIRST_LISTED);
         EXPECT_EQ(ActiveView(), alarm);
     }
 
@@ -469,11 +578,11 @@ struct Session {
         std::string text((std::istreambuf_iterator<char>(in)), {});
         const std::filesystem::path cut = folder / "asia.dne";
         std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() * 2 / 5);
-        const size_t shown = boxes.size();
+        const size_t shown = boxes.seen.size();
         const size_t before = messagesText().size();
         openNet(cut);
         Settle(1000);
-        const std::vector<std::string> reports(boxes.begin() + long(shown), boxes.end());
+        const std::vector<std::string> reports(boxes.seen.begin() + long(shown), boxes.seen.end());
         std::string all;
         for (const std::string& box : reports) all += box + "\n";
         ASSERT_FALSE(reports.empty()) << "the damaged file was reported nowhere";
@@ -490,7 +599,8 @@ void session(const std::filesystem::path& folder) {
     Session s;
     s.folder = folder;
     for (auto step : {&Session::openAndCompile, &Session::findingsByBars, &Session::nodeDialog, &Session::tableEditor,
-                      &Session::linkTool, &Session::maximiseAndResize, &Session::windowMenu, &Session::moveAlignClose,
+                      &Session::linkTool, &Session::maximiseAndResize, &Session::layoutAndStop, &Session::stateNameUndone,
+                      &Session::windowMenu, &Session::moveAlignClose,
                       &Session::damagedFile}) {
         (s.*step)();
         if (testing::Test::HasFatalFailure()) return;

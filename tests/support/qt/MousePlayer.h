@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,19 @@ inline void PostMouse(QWidget* canvas, QEvent::Type type, coord at, bool held) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons = held ? Qt::LeftButton : Qt::NoButton;
     QCoreApplication::postEvent(canvas, new QMouseEvent(type, local, global, button, buttons, Qt::NoModifier));
+}
+
+// Ctrl held and the left button pressed on the canvas, and both let go: posted as the
+// toolkit posts them, the program's queue then finds them held, which is how a user halts
+// a long operation. The press itself stays in the queue for the canvas, as a real one does.
+inline void PostCtrlPress(QWidget* canvas, coord at) {
+    QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier));
+    PostMouse(canvas, QEvent::MouseButtonPress, at, true);
+}
+
+inline void PostCtrlRelease(QWidget* canvas, coord at) {
+    PostMouse(canvas, QEvent::MouseButtonRelease, at, false);
+    QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier));
 }
 
 struct MousePlayer {
