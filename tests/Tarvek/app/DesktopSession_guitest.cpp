@@ -4,7 +4,8 @@
 // program's own queue runs meanwhile. Each step checks what the user relies on next:
 // activation coming back after a dialog, the window menu's entries, keys in a dialog's
 // field, what a resize uncovers, a layout stopped by the user, a state's rename undone, a
-// changed net asked about on close, a damaged file's reports. Run again on a virtual X server, the same session writes a screenshot per step.
+// changed net asked about on close, a damaged file's reports. Run again on a virtual X
+// server, the same session writes a screenshot per step.
 
 #include "Basic/Memory.h"
 #include "Bn/model/Net.h"
