@@ -14,7 +14,6 @@
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
-#include "Platform/Resources.h"
 #include "Platform/Window.h"
 #include "Tarvek/Environ.h"
 #include "Tarvek/app/CommandRunner.h"
@@ -26,14 +25,13 @@
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
+#include "Win_Face/ProgramResources.h"
 #include "Win_Face/Servers.h"
 #include "Win_Face/WinDisplay.h"
-#include "resources/Embedded.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 using namespace platform;
 
@@ -128,19 +126,6 @@ void destroyMenusNotTheFrames() {
 }
 
 } // namespace
-
-bool UseProgramResources_fc() {
-    std::map<std::string, std::string> files;
-    for (size_t i = 0; i < EmbeddedResourceFileCount; ++i) {
-        const EmbeddedFile& f = EmbeddedResourceFiles[i];
-        files[f.name] = std::string(reinterpret_cast<const char*>(f.data), f.size);
-    }
-    ErrorList errors;
-    Resources resources = Resources::parse(EmbeddedResourceText, errors, files);
-    for (const std::string& e : errors) std::fprintf(stderr, "resources: %s\n", e.c_str());
-    useResources(std::move(resources));
-    return errors.empty();
-}
 
 const char* NextCommandWord_fc(char* buffer, const char* text, int32_t length) {
     while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;

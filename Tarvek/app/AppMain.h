@@ -26,7 +26,3 @@ const char* NextCommandWord_fc(char* buffer, const char* text, int32_t length);
 
 bool IsFrameIconic_fc();
 void SetFrameIconic_fc(bool iconic);
-
-// Gives the platform the program's compiled-in resources; false (with the errors printed)
-// when they do not parse.
-bool UseProgramResources_fc();

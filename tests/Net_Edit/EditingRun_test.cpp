@@ -11,11 +11,11 @@
 #include "Platform/Menu.h"
 #include "Platform/headless/Headless.h"
 #include "Tarvek/Environ.h"
-#include "Tarvek/app/AppMain.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Net_Edit/EditModes.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceKeys.h"
+#include "Win_Face/ProgramResources.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/EditingScript.h"
 

@@ -18,6 +18,7 @@
 #include "Platform/headless/FakePrinters.h"
 #include "Tarvek/app/AppMain.h"
 #include "Win_Face/Printing.h"
+#include "Win_Face/ProgramResources.h"
 
 namespace {
 

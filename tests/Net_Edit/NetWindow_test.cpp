@@ -16,9 +16,9 @@
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "NetWindowFixture.h"
-#include "Tarvek/app/AppMain.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
+#include "Win_Face/ProgramResources.h"
 #include "Win_Face/TextEditors.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "Platform/Dialog.h"
 #include "Platform/Platform.h"
 #include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
 #include "Win_Face/Help.h"
+#include "Win_Face/ProgramResources.h"
 
 #include <QApplication>
 #include <QFile>

@@ -23,6 +23,7 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Popups.h"
+#include "Win_Face/ProgramResources.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/qt/PumpRounds.h"
 #include "support/InnerShotRun.h"

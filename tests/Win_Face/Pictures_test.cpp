@@ -3,10 +3,10 @@
 #include "Win_Face/Pictures.h"
 
 #include "Face/Clipboard.h"
-#include "Tarvek/app/AppMain.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/headless/FakePrinters.h"
 #include "Win_Face/Printing.h"
+#include "Win_Face/ProgramResources.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/DrawingFixture.h"
 

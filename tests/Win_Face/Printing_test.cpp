@@ -8,10 +8,10 @@
 #include "Face/Colors.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Dialog.h"
-#include "Tarvek/app/AppMain.h"
 #include "Platform/backend/Backend.h"
 #include "Platform/headless/FakePrinters.h"
 #include "Win_Face/Graphics.h"
+#include "Win_Face/ProgramResources.h"
 #include "support/FaceWindowFixture.h"
 
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "Platform/Queue.h"
 #include "Platform/Resources.h"
 #include "Platform/Window.h"
-#include "Tarvek/app/AppMain.h"
 #include "Win_Face/FaceKeys.h"
+#include "Win_Face/ProgramResources.h"
 #include "support/EnvFixture.h"
 #include "support/ScopedPlatform.h"
 

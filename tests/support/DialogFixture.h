@@ -9,10 +9,10 @@
 #include "Win_Face/Graphics.h"
 #include "Platform/Dialog.h"
 #include "Platform/Queue.h"
-#include "Tarvek/app/AppMain.h"
 #include "Win_Face/DialogItems.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
+#include "Win_Face/ProgramResources.h"
 #include "support/FaceWindowFixture.h"
 
 #include <vector>

@@ -9,7 +9,7 @@
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
+#include "Win_Face/ProgramResources.h"
 
 #include <QApplication>
 #include <QDialog>
