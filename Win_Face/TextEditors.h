@@ -5,8 +5,9 @@
 // the Messages window exactly while it exists.
 #pragma once
 
+#include "Basic/Coord.h"
 #include "Face/Display.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "Face/PrinterSetting.h"
 #include "Platform/Basics.h"
 #include "Platform/Message.h"
 #include "Win_Face/EditorText.h"

@@ -1,9 +1,9 @@
 // The records of a net's views: the visual net (one view of a net), the visual node (one
 // node drawn in one view), the link record (the drawn path of one link into a visual node),
-// its label position, the printer setting of a view, the node drawer base and the lists
-// that hold them. A view keeps `nodes` sorted by height, bottom first; every visual node
-// of a live view stands in its node's `vns`; a link array holds one record per parent and
-// every array carries its own element count.
+// its label position, the node drawer base and the lists that hold them. A view keeps
+// `nodes` sorted by height, bottom first; every visual node of a live view stands in its
+// node's `vns`; a link array holds one record per parent and every array carries its own
+// element count.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
 #include "Bn/NodeLabels.h"
+#include "Face/PrinterSetting.h"
 
 struct bnet;
 struct bnode;
@@ -120,17 +121,6 @@ struct vlinklist {
 struct labelposn {
     rect box;
     int32_t seg;
-};
-
-// The page set-up of a view: margins in hundredths of a millimetre.
-struct PrinterSetting {
-    int32_t leftmargin = 1270;
-    int32_t topmargin = 1270;
-    int32_t rightmargin = 1270;
-    int32_t bottommargin = 1270;
-    bool landscape = false;
-    double magnify = 1.0;
-    char* printer = nullptr;  // owned; none = the default printer
 };
 
 // The drawn path of one link into a visual node: `path` holds numsegs + 1 joints from the
