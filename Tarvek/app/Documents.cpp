@@ -26,6 +26,7 @@
 #include "Platform/Window.h"
 #include "Bn/io/NetFileServices.h"
 #include "Tarvek/app/CommandRunner.h"
+#include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
@@ -43,10 +44,6 @@ constexpr const char* PALETTE_FILE = "Palette.dne";
 
 std::map<uint16_t, DocumentHandlers_fc> handlers;
 std::vector<bnet*> programnets;
-
-void BringWindowToFront_fc(window_fc* win) {
-    if (win && win->hwnd) platform::activateChild(hwndClient__fc, win->hwnd);
-}
 
 // A net window's document is its view: the view's dispatcher and menu states serve it, and
 // the view it activates becomes the current document.

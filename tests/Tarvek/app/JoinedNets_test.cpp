@@ -14,6 +14,7 @@
 #include "Face/Display.h"
 #include "Net_Edit/NetWindowFixture.h"
 #include "Net_Edit/model/Layout.h"
+#include "Platform/Window.h"
 #include "Platform/exchange/Exchange.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
@@ -182,6 +183,26 @@ TEST_F(JoinedNetsTest, OpeningByKindAndOpenCopies) {
     std::vector<DisplayCall_fc> asked = CallsOf(DisplayKind_fc::YesNo);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].text, "Bring forward existing window for file " + FixtureNet("asia.dne") + "?");
+    EXPECT_EQ(ProgramNets_fc().size(), 2u);
+}
+
+// Bringing the open file forward makes its window the active one, and shows it again when
+// it was minimised (as choosing it from the Window menu does).
+TEST_F(JoinedNetsTest, AFileBroughtForwardIsActivatedAndRestored) {
+    ASSERT_EQ(Open(FixtureNet("asia.dne")), 0);
+    bnet* asia = ProgramNets_fc().back();
+    ASSERT_TRUE(HasWindow(asia));
+    const pf::WindowId asiaWindow = asia->visnet->items[0]->Window->hwnd;
+    ASSERT_EQ(Open(Write("plain.dne", PLAIN_NET_TEXT)), 0);
+    ASSERT_NE(pf::activeChild(hwndClient__fc), asiaWindow);
+    pf::showWindow(asiaWindow, pf::ShowState::Minimised);
+    drain();
+    ASSERT_EQ(pf::showStateOf(asiaWindow), pf::ShowState::Minimised);
+
+    ScriptAnswers({DisplayAnswer_fc::Yes});
+    EXPECT_EQ(Open(FixtureNet("asia.dne")), 0);
+    EXPECT_EQ(pf::activeChild(hwndClient__fc), asiaWindow);
+    EXPECT_EQ(pf::showStateOf(asiaWindow), pf::ShowState::Normal);
     EXPECT_EQ(ProgramNets_fc().size(), 2u);
 }
 
