@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -44,6 +45,7 @@ struct QueueState {
     WindowId capture;
     LastPress lastPress;
     int64_t lastPoll = -1000;
+    std::vector<Message>* heldSizes = nullptr;  // while a call's size changes are sent
 };
 
 QueueState state;
@@ -143,7 +145,10 @@ void reportInput(const RawInput& in) {
             setClientSize(in.window, in.size);
             markForRepaint(in.window, std::nullopt, true);
         }
-        postInput(made(in.window, Msg::Resized, SizeP{in.size}, in));
+        if (state.heldSizes)
+            state.heldSizes->push_back(made(in.window, Msg::Resized, SizeP{in.size}, in));
+        else
+            postInput(made(in.window, Msg::Resized, SizeP{in.size}, in));
         break;
     case RawKind::CloseBox: postInput(made(in.window, Msg::CloseAsked, {}, in)); break;
     case RawKind::EndSession: postInput(made(in.window, Msg::EndSessionAsked, {}, in)); break;
@@ -160,6 +165,14 @@ void reportInput(const RawInput& in) {
         postInput(made(parentOf(in.window), Msg::Command, CommandP{in.command, 0, in.window, Source::Control}, in));
         break;
     }
+}
+
+void sendSizesChangedBy(const std::function<void()>& call) {
+    std::vector<Message> changed;
+    std::vector<Message>* outer = std::exchange(state.heldSizes, &changed);
+    call();
+    state.heldSizes = outer;
+    for (Message& m : changed) deliver(m);
 }
 
 namespace {

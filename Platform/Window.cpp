@@ -464,7 +464,7 @@ void activateChild(WindowId client, WindowId child) {
     c->active = child;
     raise(*c, child);
     relistChildren(client);
-    if (platformStarted()) backend().childActivated(child);
+    if (platformStarted()) sendSizesChangedBy([child] { backend().childActivated(child); });
     if (was && was != child) sendTo(was, Message{was, Msg::ChildActivated, ActivateP{false, child}, 0, {}});
     sendTo(child, Message{child, Msg::ChildActivated, ActivateP{true, child}, 0, {}});
 }

@@ -11,6 +11,7 @@
 #include "Platform/backend/Backend.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,4 +175,9 @@ void notePlaced(WindowId window, Rect frame);
 void noteChildActivated(WindowId child);
 // The user activated a top-level or owned window: the messages are posted.
 void noteActivated(WindowId window);
+// Runs a toolkit call that may resize windows at once (a document brought forward over a
+// maximised one is maximised with it) and then sends the Resized messages it reported, as
+// the size changes of a program's own call are sent: the window is laid out for its new
+// size before the call returns, also inside a long command that delivers nothing.
+void sendSizesChangedBy(const std::function<void()>& call);
 } // namespace platform

@@ -30,6 +30,7 @@
 #include "support/qt/ProgramSteps.h"
 #include "support/qt/SurfacePixels.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
@@ -462,8 +463,12 @@ struct Session {
                 QMdiSubWindow* messages = subWindowTitled(platform::titleOf(MessagesWindow__fc));
                 const QList<QMdiSubWindow*> stacked =
                     frameWindow()->findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
+                // Its text fills it, at whatever size coming forward gave it.
+                const auto* text = messages ? messages->findChild<QAbstractScrollArea*>() : nullptr;
                 hintInFront = messages && messages->isVisible() && !messages->isMinimized() &&
-                              stacked.back() == messages &&
+                              stacked.back() == messages && text &&
+                              text->width() >= messages->widget()->width() - 2 &&
+                              text->height() >= messages->widget()->height() - 2 &&
                               messagesText().find("Press <ctrl> + mouse button to see results so far.") !=
                                   std::string::npos;
                 shots.takeAsShown("layout");
@@ -623,7 +628,8 @@ TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
     ASSERT_TRUE(dir.isValid());
     RunInnerShot(xvfb, "DesktopSessionGuiTest.ASessionHoldsTogether", "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
-    for (const char* name : {"compiled", "finding", "nodedialog", "table", "maximised", "resized", "messages"}) {
+    for (const char* name : {"compiled", "finding", "nodedialog", "table", "maximised", "resized", "layout",
+                             "layout-stopped", "statename", "statename-undone", "messages"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
