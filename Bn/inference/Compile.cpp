@@ -12,7 +12,7 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/inference/DConnect.h"
 #include "Bn/inference/ElimOrder.h"
-#include "Bn/inference/ElimOrderCheck.h"
+#include "Bn/model/ElimOrderCheck.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/MessageSchedule.h"
