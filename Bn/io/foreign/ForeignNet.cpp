@@ -454,7 +454,8 @@ void ergoreader::ReadStateNames() {
             for (int32_t s = 0; s < n; ++s) {
                 names[s] = titles[s] = nullptr;
                 Word(ERGO_NAME_LEN);
-                names[s] = legalname_sy(newstr_ut(word_));
+                // An empty word (a quoted "") has nothing to make legal: it gets a letter.
+                names[s] = *word_ ? legalname_sy(newstr_ut(word_)) : legalnameprefix_sy(word_, 'N');
                 titles[s] = newstr_ut(streql(names[s], word_) ? "" : word_);
                 retitled = retitled || *titles[s];
             }

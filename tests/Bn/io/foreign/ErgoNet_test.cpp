@@ -67,6 +67,18 @@ TEST_F(ForeignReadTest, ErgoNamesTakeTheirLegalForm) {
     EXPECT_STREQ(node->var.statetitles[1], "no+");
 }
 
+// An empty state name (a quoted "") has no legal form to cut from it: it gets a letter, and
+// the reading goes on.
+TEST_F(ForeignReadTest, ErgoEmptyStateNamesGetALetter) {
+    ReadText("2\r\n2\t2\n0\n1 1\n2 0.4 0.6\n4 0.1 0.9 0.8 0.2\na b\n\"\" yes \"\" \"\"\n10 20 30 40\n",
+             "empty", ERGO_FILETYPE);
+    const bnode* a = Node("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->var.states[0], "N");
+    EXPECT_STREQ(a->var.states[1], "yes");
+    EXPECT_NE(Node("b"), nullptr);
+}
+
 TEST_F(ForeignReadTest, XmlIsRefused) {
     ASSERT_NE(ReadText("<?xml version=\"1.0\"?><net/>", "net.xml", XML_FILETYPE), nullptr);
     EXPECT_TRUE(Has(-4033));
