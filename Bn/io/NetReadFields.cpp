@@ -129,11 +129,12 @@ void illegalvalue(int32_t code, const char* word) {
                   fieldname(), BlockWord_bn(), nodename(), ParseLine_bn());
 }
 
-// Whether the node holds arrays of one entry per state, which number its present count.
+// Whether the node holds arrays of one entry per state, or a state finding, which number
+// its present count.
 bool holdsstatearrays(const bnode* self) {
     const Variable& var = self->var;
     return var.states || var.statetitles || var.HasReadableLevels() || self->finding.likelihood ||
-           self->belief;
+           self->belief || self->finding.state >= 0;
 }
 
 // A statement giving `count` entries where the node's state count may be implied by it:

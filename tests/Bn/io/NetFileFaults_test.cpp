@@ -77,6 +77,7 @@ TEST_F(NetFileFaultsTest, EachFaultyFileGivesItsReportAndAUsableNet) {
         {"state-number-not-integer.dne", -1088, ""},
         {"inherited-inputs-other-parent-count.dne", 0, ""},
         {"delays-empty-vector.dne", -1083, "0 entries in `delays` statement"},
+        {"finding-then-other-count.dne", -1160, "`likelihood` statement has 4 entries, but there should be 6"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.file);
