@@ -23,6 +23,7 @@
 #include "Basic/ParseList.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
 #include "Basic/Words.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/io/ConditionText.h"
@@ -73,6 +74,14 @@ class vectorsource {
     virtual void listerror(int32_t code, int c) = 0;
     virtual void escapeerror(const char* word) = 0;
     virtual int32_t strictness() = 0;
+    // From the start of an item, takes plain numbers and the commas after them where the
+    // source has them at hand, as the item-by-item reading would: stores them from
+    // row[count] on (at most n in all) and gives the count reached, with *closed when the
+    // list's end follows the last one taken. Anything else is left for that reading.
+    virtual int32_t plainitems(float*, int32_t, int32_t count, char, bool* closed) {
+        *closed = false;
+        return count;
+    }
     // A real or special word; a malformed one is recorded as an error of the source.
     virtual double real(const char* word) = 0;
     // The same for a float: beyond the float range it is as illegal as a malformed number.
@@ -100,6 +109,7 @@ class channelvector : public virtual vectorsource {
         ParseError_bn(-1090, "unknown escape name '%s'", word);
     }
     int32_t strictness() override { return liststrictness_sy; }
+    int32_t plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) override;
 };
 
 class parservector : public virtual vectorsource {
@@ -386,6 +396,51 @@ bool endsat(int c, char terminator) {
     return c == ')' || (terminator && c == terminator);
 }
 
+bool isblankchar(char c) { return cisspace_ut(c); }
+bool isnumberchar(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// A file channel's tables are mostly numbers and commas: taking them straight from the
+// read-ahead spares the calls per character. An item is taken whole or not at all, so the
+// item-by-item reading goes on from where this stops with the same position and reports.
+int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) {
+    *closed = false;
+    const char *p, *end;
+    if (!readahead_sy(inchan_sy, &p, &end)) return count;
+    const auto ispunctchar = [](char c) {
+        return punctchars_sy && punctchars_sy[static_cast<unsigned char>(c)];
+    };
+    const auto isplain = [&](char c) {
+        return isnumberchar(c) && !ispunctchar(c) && !(commentchar_sy && c == commentchar_sy);
+    };
+    for (;;) {
+        while (p < end && isblankchar(*p)) ++p;
+        const char* word = p;
+        while (p < end && isplain(*p)) ++p;
+        const char* wordend = p;
+        const auto length = static_cast<int32_t>(wordend - word);
+        // The word must end where a word read alone would: at a blank or punctuation.
+        if (length == 0 || length > NUMBER_WORD_LEN || p == end) return count;
+        if (!isblankchar(*p) && !ispunctchar(*p)) return count;
+        while (p < end && isblankchar(*p)) ++p;
+        if (p == end || (*p != ',' && !endsat(*p, terminator))) return count;
+        char text[NUMBER_WORD_LEN + 1];
+        std::memcpy(text, word, static_cast<size_t>(length));
+        text[length] = '\0';
+        // The word is taken with one blank after it, as a word read alone is.
+        takereadahead_sy(inchan_sy, wordend < end && isblankchar(*wordend) ? wordend + 1 : wordend);
+        if (count < n) row[count] = itemvalue(*this, text);
+        ++count;
+        if (*p != ',') {
+            takereadahead_sy(inchan_sy, p);
+            *closed = true;
+            return count;
+        }
+        takereadahead_sy(inchan_sy, ++p);
+    }
+}
+
 // Reads the items of a list whose "(" was consumed, up to (not past) its ")" or the
 // terminator: at most n are stored (an empty item is undefined); returns how many stood.
 int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
@@ -393,6 +448,9 @@ int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
     int32_t count = 0;
     if (endsat(src.peek(), terminator)) return 0;
     for (;;) {
+        bool closed = false;
+        count = src.plainitems(row, n, count, terminator, &closed);
+        if (closed) return count;
         int c = src.peek();
         text[0] = '\0';
         if (c >= 0 && !src.ispunct(c)) src.word(text, NUMBER_WORD_LEN);

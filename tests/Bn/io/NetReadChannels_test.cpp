@@ -1,13 +1,15 @@
 // The net reader over a file channel, which takes plain tokens straight from its read-ahead,
 // and over a string channel, which reads a character at a time: every input the net reader's
 // fuzzing kept, hostile ones included, gives the same messages, line numbers and all, and the
-// same net on both.
+// same net, tables bit for bit, on both.
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -54,7 +56,19 @@ class NetReadChannelsTest : public StartedEnvFixture {
         if (net) {
             for (int32_t i = 0; i < net->nodes.count; ++i) {
                 const bnode* node = net->nodes.items[i];
-                out << "node " << node->var.name << ' ' << node->var.numstates << '\n';
+                out << "node " << node->var.name << ' ' << node->var.numstates;
+                // The table's cells bit for bit, so that numbers taken apart alike show.
+                const Potential& probs = node->rel.probs;
+                if (probs.table) {
+                    uint64_t hash = 1469598103934665603ull;
+                    for (int c = 0; c < probs.size; ++c) {
+                        uint32_t bits = 0;
+                        std::memcpy(&bits, &probs.table[c], sizeof bits);
+                        hash = (hash ^ bits) * 1099511628211ull;
+                    }
+                    out << " table " << probs.size << ' ' << hash;
+                }
+                out << '\n';
             }
             FreeBNet_bn(net);
             freemem_ut(net);
