@@ -5,7 +5,8 @@
 // (the median of those after the first), "cpu R C F L": the processor time of all threads in
 // seconds for the read, the compile, the first update and the last one (on a shared machine
 // the times above also hold the waits for a processor), "cliques C entries E", and with
-// --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order. TARVEK_THREADS sets
+// --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order, and last "later read S"
+// (the file read again once the net is freed, its freeing included). TARVEK_THREADS sets
 // the number of threads the updates use.
 //
 // Findings are retracted and entered through the programming interface, with automatic
@@ -66,7 +67,8 @@ struct finding {
 const char* const USAGE =
     "usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]\n"
     "Reads the text net FILE, compiles it and times belief updating with the state findings\n"
-    "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"compile S\", \"update S\"\n"
+    "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"later read S\" (the file read\n"
+    "again), \"compile S\", \"update S\"\n"
     "(the median of N updates, 5 by default), \"later update S\" (the median of those after\n"
     "the first) and \"cliques C entries E\"; with --beliefs\n"
     "also \"P(e) X\" and one \"NODE B1 B2 ...\" line per node. The engine's reports go to\n"
@@ -280,6 +282,12 @@ int main(int argc, char** argv) {
     if (args.beliefs) printbeliefs(net, args.netfile);
 
     FreeNetWithViews_bn(net);
+    // Once more, now that the reader has run and the heap has room: the reader's own
+    // speed, apart from running its code and growing the heap for the first time.
+    start = clock_type::now();
+    FreeNetWithViews_bn(readnet(args.netfile));
+    std::printf("later read %.6f\n", seconds(clock_type::now() - start));
+
     char mesg[MESG_LEN_pz];
     CloseTarvek_bn(env, mesg);
     return 0;

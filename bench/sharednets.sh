@@ -1,7 +1,9 @@
 #!/bin/sh
 # Times every shared net through the benchmark driver and prints one line a net: its file
-# size, the read (milliseconds and MB/s), the compile, the first update, the later update
-# (the median of the updates after the first), all in milliseconds, the ratio first /
+# size, the read (milliseconds and MB/s), the speed of reading it again in the same process
+# (MB/s, apart from running the reader's code for the first time), the compile, the first
+# update, the later update (the median of the updates after the first), all in
+# milliseconds, the ratio first /
 # later, and the processor milliseconds of the read, the first update and the last update
 # (on a shared machine the others also hold the waits for a processor).
 #   bench/sharednets.sh [--build DIR] [--updates N] [NET ...]
@@ -31,7 +33,7 @@ if [ $# -eq 0 ]; then
     set -- $(ls -Sr "$nets"/*.dne | sed 's|.*/||; s|\.dne$||')
 fi
 
-printf '%-11s %6s %9s %7s %10s %10s %10s %7s %9s %10s %10s\n' net MB read_ms MB/s compile_ms first_ms later_ms first/later \
+printf '%-11s %6s %9s %7s %8s %10s %10s %10s %7s %9s %10s %10s\n' net MB read_ms MB/s again_MB/s compile_ms first_ms later_ms first/later \
     read_cpu first_cpu last_cpu
 for net in "$@"; do
     file="$nets/$net.dne"
@@ -41,6 +43,7 @@ for net in "$@"; do
     bytes=$(wc -c < "$file")
     echo "$out" | awk -v net="$net" -v bytes="$bytes" '
         /^read / { read = $2 }
+        /^later read / { again = $3 }
         /^compile / { compile = $2 }
         /^first update / { first = $3 }
         /^update / { update = $2 }
@@ -49,8 +52,8 @@ for net in "$@"; do
         END {
             if (later == "") later = update
             mb = bytes / 1e6
-            printf "%-11s %6.2f %9.3f %7.1f %10.3f %10.3f %10.3f %7.1f %9.3f %10.3f %10.3f\n", net, mb, \
-                1000 * read, (read > 0 ? mb / read : 0), 1000 * compile, 1000 * first, 1000 * later, \
+            printf "%-11s %6.2f %9.3f %7.1f %8.1f %10.3f %10.3f %10.3f %7.1f %9.3f %10.3f %10.3f\n", net, mb, \
+                1000 * read, (read > 0 ? mb / read : 0), (again > 0 ? mb / again : 0), 1000 * compile, 1000 * first, 1000 * later, \
                 (later > 0 ? first / later : 0), 1000 * readcpu, 1000 * firstcpu, 1000 * lastcpu
         }'
 done
