@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
@@ -264,14 +266,20 @@ int32_t scanillegalchars(char* name, char* buffer, bool repair) {
 
 bool ismarker(const void* p) { return p == NADDR || p == UNDEF_PTR; }
 
-// A name that another entry before it already holds (missing and empty names never count).
-bool isrepeat(char* const* names, int i) {
-    const char* name = names[i];
-    if (!name || ismarker(name) || !*name) return false;
-    for (int j = 0; j < i; ++j)
-        if (names[j] && !ismarker(names[j]) && std::strcmp(names[j], name) == 0) return true;
-    return false;
-}
+// The names of a list's entries so far, as they stand, so that a repeat is found without
+// comparing every pair: a node may have thousands of states. Missing and empty names
+// never count.
+class NamesSoFar {
+  public:
+    static bool counts(const char* name) { return name && !ismarker(name) && *name; }
+    bool holds(const char* name) const { return counts(name) && names_.count(name) > 0; }
+    void add(const char* name) {
+        if (counts(name)) names_.insert(name);
+    }
+
+  private:
+    std::unordered_set<std::string_view> names_;
+};
 
 // The message of the first problem of a list; later ones are not written.
 class FirstMessage {
@@ -348,6 +356,7 @@ int32_t checknames(char** names, int count, int32_t flags, char* buffer, size_t 
     }
     if (ASSERT_GIVES_UP_SY(count >= 0)) return 0;
     int32_t found = 0;
+    NamesSoFar before;
     for (int i = 0; i < count; ++i) {
         char namemsg[NAME_MSG_LEN_SY];
         int32_t bits = checkname(names[i], flags & SINGLE_NAME_BITS, namemsg, repair);
@@ -359,7 +368,7 @@ int32_t checknames(char** names, int count, int32_t flags, char* buffer, size_t 
             freemem_ut(names[i]);
             names[i] = nullptr;
         }
-        if ((flags & NAMES_REPEATED) && isrepeat(names, i)) {
+        if ((flags & NAMES_REPEATED) && before.holds(names[i])) {
             message.write("name '%s' is repeated", names[i]);
             bits |= NAMES_REPEATED;
             if (repair) {
@@ -368,6 +377,7 @@ int32_t checknames(char** names, int count, int32_t flags, char* buffer, size_t 
                 names[i] = fresh;
             }
         }
+        if (flags & NAMES_REPEATED) before.add(names[i]);
         found |= bits;
     }
     return found;

@@ -363,6 +363,11 @@ TEST(CheckNamesTest, RepeatsAreRenamedFromTheEntriesBefore) {
     EXPECT_STREQ(chain[1], "a1");
     EXPECT_STREQ(chain[2], "a2");
     EXPECT_EQ(checknames(chain.data(), chain.count(), 0x40, nullptr, 0, false), 0);
+
+    // Empty and missing names repeat nothing.
+    Names blanks({"", "", nullptr, nullptr, "a", "", "a"});
+    EXPECT_EQ(checknames(blanks.data(), blanks.count(), 0x40, buffer, sizeof buffer, false), 0x40);
+    EXPECT_STREQ(buffer, "name 'a' is repeated");
 }
 
 TEST(CheckNamesTest, TheFirstProblemNamesTheEntryByItsOrdinal) {
