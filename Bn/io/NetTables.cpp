@@ -429,7 +429,7 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
         std::memcpy(text, word, static_cast<size_t>(length));
         text[length] = '\0';
         // The word is taken with one blank after it, as a word read alone is.
-        takereadahead_sy(inchan_sy, wordend < end && isblankchar(*wordend) ? wordend + 1 : wordend);
+        takereadahead_sy(inchan_sy, isblankchar(*wordend) ? wordend + 1 : wordend);
         if (count < n) row[count] = itemvalue(*this, text);
         ++count;
         if (*p != ',') {
