@@ -21,8 +21,10 @@ void FreeNet_bn(bnet* net) {
                 return refuseargument_pz(-5143, "damaged or deleted >-bnet passed");
             return CheckNetFully_pz(net);
         },
-        [&] {
-            if (net->env && net->env->isappl) RemoteFreeNet_fc(net);
-            FreeNetWithViews_bn(net);
-        });
+        [&] { FreeHeldNet_bn(net); });
+}
+
+void FreeHeldNet_bn(bnet* net) {
+    if (net->env && net->env->isappl) RemoteFreeNet_fc(net);
+    FreeNetWithViews_bn(net);
 }

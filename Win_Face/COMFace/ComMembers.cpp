@@ -139,6 +139,6 @@ ResultCode CreateApplication_fc(const std::string& iid, ObjectRef& made) {
 
 void FreeAutomationNets_fc() {
     for (RecordHandle_fc& h : AutomationNets_fc())
-        if (bnet* net = h.get<bnet>()) FreeNet_bn(net);
+        if (bnet* net = h.get<bnet>()) FreeHeldNet_bn(net);
     AutomationNets_fc().clear();
 }

@@ -133,3 +133,16 @@ TEST_F(ComGoneObjectsTest, AbsorbedNodesAreGoneForTheirObjects) {
 }
 
 } // namespace
+
+// The program frees the nets made through automation when it ends, at whatever checking
+// level a client left behind: a net the complete check finds fault with is freed too.
+TEST_F(ComGoneObjectsTest, TheProgramFreesItsNetsAtAnyCheckingLevel) {
+    net = newnet("Faulty");
+    bnet* record = netof(net);
+    const RecordHandle_fc handle = RecordHandle_fc::of(record);
+    record->locked = 7;  // reported by the complete check
+    ArgumentChecking_pz(CompleteCheck, env);
+    FreeAutomationNets_fc();
+    ArgumentChecking_pz(RegularCheck, env);
+    EXPECT_TRUE(handle.gone());
+}
