@@ -120,13 +120,9 @@ void ZeroSetting_bn(setting_bn* setting) {
             Case& icase = setting->icase;
             for (int32_t i = 0; i < icase.num(); ++i) {
                 const bnode* node = icase.nodes->items[i];
-                if (!node) continue;
-                const Variable& var = node->var;
-                const intstate st = 0;
-                if (ASSERT_GIVES_UP_SY(st == UNDEF_STATE || (0 <= st && st < var.numstates)))
-                    return;
-                if (var.numstates <= 0) continue;
-                icase.SetEntryState(i, st);
+                // A node without states (a continuous one) has no first state to take.
+                if (!node || node->var.numstates <= 0) continue;
+                icase.SetEntryState(i, 0);
             }
         });
 }

@@ -120,6 +120,18 @@ TEST_F(CaseTest, UndefinedEntryIsPassedOverAtQuickCheckAndRefusedAtRegularCheck)
     EXPECT_EQ(StatesOf(setting->icase), (States{0, UNDEF_STATE}));
 }
 
+// Below the regular check a setting may hold a node without states (a continuous one):
+// zeroing keeps its entry and starts the others from their first state.
+TEST_F(CaseTest, ZeroingPassesOverANodeWithoutStates) {
+    ArgumentChecking_pz(QuickCheck, env);
+    bnode* x = Continuous("X");
+    setting_bn* setting = Setting({a, x, b});
+    SetState_bn(setting, a, 1);
+    ZeroSetting_bn(setting);
+    EXPECT_EQ(StatesOf(setting->icase), (States{0, UNDEF_STATE, 0}));
+    EXPECT_EQ(env->rootgroup->nummembers, 0) << LastText();
+}
+
 TEST_F(CaseTest, SettingOverNoNodesWrapsAtOnce) {
     setting_bn* setting = Setting({});
     ASSERT_NE(setting, nullptr);
