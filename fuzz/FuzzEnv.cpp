@@ -1,11 +1,13 @@
 #include "fuzz/FuzzEnv.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include <unistd.h>
 
 #include "Basic/Error.h"
+#include "Basic/FaceHooks.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
 #include "Basic/Types.h"
@@ -35,6 +37,22 @@ class CrashingDisplay : public Display_fc {
 
 bool toolarge(size_t size) { return size > FUZZ_BLOCK_LIMIT; }
 
+// The face answers an internal error in a client's call itself (Skip, with nobody to ask),
+// without the display: the fuzzers put their own question in its place, so that every
+// internal error ends the process.
+int crashoninternalerror(int32_t number, const char* fmt, va_list args) {
+    std::fprintf(stderr, "fuzz: internal error %ld: ", static_cast<long>(number));
+    std::vfprintf(stderr, fmt, args);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+
+void crashoneveryinternalerror() {
+    static facehooks_sy hooks = currentfacehooks_sy();
+    hooks.internalerrordialog = crashoninternalerror;
+    setfacehooks_sy(&hooks);
+}
+
 environ_pz* start() {
     static CrashingDisplay display;
     SetDisplay_fc(&display);
@@ -45,6 +63,7 @@ environ_pz* start() {
         std::fprintf(stderr, "fuzz: couldn't start: %s\n", mesg);
         std::abort();
     }
+    crashoneveryinternalerror();
     env->HasUserInteraction = 0;
     env->ConsoleOutput = 0;
     env->UserInteraction = 0;

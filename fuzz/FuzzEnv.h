@@ -1,5 +1,5 @@
-// What every fuzz target shares: the system started once for the process, with a display
-// that turns an internal error into a crash (the fuzzer's finding), and the reports of
+// What every fuzz target shares: the system started once for the process, where every
+// internal error (in a client's call too) is a crash (the fuzzer's finding), and the reports of
 // one input cleared before the next. Allocations beyond a fuzzing budget fail as a full
 // memory would, so that huge tables take the engine's out-of-memory road.
 #pragma once
