@@ -206,11 +206,14 @@ void takeconstants(const bndlist& nodes) {
 // The given nodes with every d-connected node that holds a finding, then all their
 // ancestors, stamped.
 void stampancestors(const bndlist& nodes, int64_t stamp, bndlist* marked) {
-    bndlist dconnected;
-    FindDConnected_bn(nodes, &dconnected, false, true);
-    std::vector<bnode*> stack;
+    // A client's list may hold empty entries: they start nothing.
+    bndlist given;
     for (int32_t i = 0; i < nodes.num(); ++i)
-        if (nodes.nth(i)) stack.push_back(nodes.nth(i));
+        if (nodes.nth(i)) given.add(nodes.nth(i));
+    bndlist dconnected;
+    FindDConnected_bn(given, &dconnected, false, true);
+    std::vector<bnode*> stack(given.items, given.items + given.count);
+    given.freearray();
     for (int32_t i = 0; i < dconnected.num(); ++i)
         if (HoldsFinding_bn(dconnected.nth(i)->finding)) stack.push_back(dconnected.nth(i));
     dconnected.freearray();

@@ -199,6 +199,10 @@ TEST_F(SimulateTest, RandomCaseChecksAndEntersFindings) {
     EXPECT_EQ(RandomCase_bn(List({"A", "B"}), 2, 10), 0);
     EXPECT_GE(Node("A")->finding.state, 0);
     EXPECT_GE(Node("B")->finding.state, 0);
+    // An empty entry of the list is passed over.
+    RetractAllFindings_bn(net);
+    EXPECT_EQ(RandomCase_bn(List({"", "B"}), 2, 10), 0);
+    EXPECT_GE(Node("B")->finding.state, 0);
     // One try against a finding it can't meet: -1, nothing entered, no message.
     RetractAllFindings_bn(net);
     const float lik[3] = {1, 0, 0};
