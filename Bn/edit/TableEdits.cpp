@@ -5,6 +5,8 @@
 
 #include "Bn/edit/TableEdits.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cstring>
 #include <type_traits>
@@ -528,6 +530,11 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
                                 nameof(node));
         double lowest = 0, highest = 0;
         node->var.ValueRange(&lowest, &highest);
+        // The table holds floats: a number beyond their range is beyond the node's too.
+        if (!fitsfloat_ut(value)) {
+            lowest = std::max(lowest, -static_cast<double>(FLT_MAX));
+            highest = std::min(highest, static_cast<double>(FLT_MAX));
+        }
         if (value < lowest || value > highest) {
             const bool below = value < lowest;
             CharBuf condition;

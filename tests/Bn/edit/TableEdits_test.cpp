@@ -353,6 +353,15 @@ TEST_F(TableEditsTest, EntryChecks) {
     EXPECT_EQ(SetNodeFuncRealAt_bn(r, a0, -1, true)->number, -3090);
     EXPECT_NE(std::string(lasterror_sy(env)->text).find("lower than the lowest"), std::string::npos);
     EXPECT_EQ(SetNodeFuncRealAt_bn(d, a0, 1, true)->number, -3076);
+    // Without levels R's range is unbounded, but its table holds floats.
+    freemem_ut(r->var.levels);
+    r->var.levels = nullptr;
+    for (double beyond : {1e300, -1e300}) {
+        rept* report = SetNodeFuncRealAt_bn(r, a0, beyond, true);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->number, -3090);
+        EXPECT_NE(std::string(report->text).find("range (= "), std::string::npos) << report->text;
+    }
 
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, -1, true)->number, -3073);
     EXPECT_EQ(SetNodeExperienceAt_bn(a, nullptr, 1, true)->number, -3074);
