@@ -120,7 +120,11 @@ void rel::CopyRelation(const rel& from, bndlist* newpreds, bndlist* newpreds_sel
     probscurrent = from.probscurrent;
     probsokay = from.probsokay;
     chance = from.chance;
-    const int configs = NumParentConfigs();
+    // Parents past the table size cap have no tables, and counting their configurations
+    // would overflow: they are counted only for a table to copy.
+    const bool tables = realblock_ut(from.experience) || realblock_ut(from.functable) ||
+                        realblock_ut(from.realfunctable);
+    const int configs = tables ? NumParentConfigs() : 0;
     const char* name = NodeName(*this);
     experience = CopyTable(from.experience, configs, -2198, name);
     functable = CopyTable(from.functable, configs, -2199, name);

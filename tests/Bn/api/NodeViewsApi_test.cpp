@@ -198,6 +198,17 @@ TEST_F(NodeViewsApiTest, DuplicatingTheNetsOwnNodesIntoItCopiesEachOnce) {
     FreeNodeList_bn(copies);
 }
 
+// A node whose parents have more configurations than an int counts has no tables: copying
+// it is no fault.
+TEST_F(NodeViewsApiTest, DuplicatingANodeWithTooManyParentConfigurations) {
+    bnode* child = home->Node("K");
+    for (const char* name : {"P1", "P2", "P3"}) home->Link(home->Node(name, NATURE_NODE, 2000), child);
+    nodelist_bn* copies = DuplicateNodes_bn(List({child}), home->net);
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->count, 1);
+    FreeNodeList_bn(copies);
+}
+
 TEST_F(NodeViewsApiTest, DuplicateChecksItsArguments) {
     nodelist_bn* nodes = List({a});
     EXPECT_EQ(ReportsOf([&] { EXPECT_EQ(DuplicateNodes_bn(nodes, nullptr), nullptr); }),
