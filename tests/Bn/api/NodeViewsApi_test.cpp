@@ -203,7 +203,9 @@ TEST_F(NodeViewsApiTest, DuplicatingTheNetsOwnNodesIntoItCopiesEachOnce) {
 TEST_F(NodeViewsApiTest, DuplicatingANodeWithTooManyParentConfigurations) {
     bnode* child = home->Node("K");
     for (const char* name : {"P1", "P2", "P3"}) home->Link(home->Node(name, NATURE_NODE, 2000), child);
-    nodelist_bn* copies = DuplicateNodes_bn(List({child}), home->net);
+    nodelist_bn* nodes = List({child});
+    nodelist_bn* copies = DuplicateNodes_bn(nodes, home->net);
+    FreeNodeList_bn(nodes);
     ASSERT_NE(copies, nullptr);
     EXPECT_EQ(copies->count, 1);
     FreeNodeList_bn(copies);
