@@ -19,6 +19,12 @@ namespace {
 // Larger blocks than this are refused as by a system out of memory.
 constexpr size_t FUZZ_BLOCK_LIMIT = size_t{256} << 20;
 
+// An internal error is the fuzzer's finding: the process ends on it.
+[[noreturn]] void endoninternalerror(int32_t number, const char* text) {
+    std::fprintf(stderr, "fuzz: internal error %ld: %s\n", static_cast<long>(number), text);
+    std::abort();
+}
+
 // Nobody answers: boxes take their defaults, and an internal error ends the process.
 class CrashingDisplay : public Display_fc {
   public:
@@ -26,8 +32,7 @@ class CrashingDisplay : public Display_fc {
         return DisplayAnswer_fc::Ok;
     }
     DisplayAnswer_fc InternalError(int32_t number, const char* text, bool) override {
-        std::fprintf(stderr, "fuzz: internal error %ld: %s\n", static_cast<long>(number), text);
-        std::abort();
+        endoninternalerror(number, text);
     }
     bool YesNo(const char*, const char*, bool dflt) override { return dflt; }
     void Sound(bool) override {}
@@ -41,10 +46,9 @@ bool toolarge(size_t size) { return size > FUZZ_BLOCK_LIMIT; }
 // without the display: the fuzzers put their own question in its place, so that every
 // internal error ends the process.
 int crashoninternalerror(int32_t number, const char* fmt, va_list args) {
-    std::fprintf(stderr, "fuzz: internal error %ld: ", static_cast<long>(number));
-    std::vfprintf(stderr, fmt, args);
-    std::fputc('\n', stderr);
-    std::abort();
+    char text[1024];
+    std::vsnprintf(text, sizeof text, fmt, args);
+    endoninternalerror(number, text);
 }
 
 void crashoneveryinternalerror() {

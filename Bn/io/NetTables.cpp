@@ -396,7 +396,6 @@ bool endsat(int c, char terminator) {
     return c == ')' || (terminator && c == terminator);
 }
 
-bool isblankchar(char c) { return cisspace_ut(c); }
 bool isnumberchar(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
@@ -415,21 +414,21 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
         return isnumberchar(c) && !ispunctchar(c) && !(commentchar_sy && c == commentchar_sy);
     };
     for (;;) {
-        while (p < end && isblankchar(*p)) ++p;
+        while (p < end && cisspace_ut(*p)) ++p;
         const char* word = p;
         while (p < end && isplain(*p)) ++p;
         const char* wordend = p;
         const auto length = static_cast<int32_t>(wordend - word);
         // The word must end where a word read alone would: at a blank or punctuation.
         if (length == 0 || length > NUMBER_WORD_LEN || p == end) return count;
-        if (!isblankchar(*p) && !ispunctchar(*p)) return count;
-        while (p < end && isblankchar(*p)) ++p;
+        if (!cisspace_ut(*p) && !ispunctchar(*p)) return count;
+        while (p < end && cisspace_ut(*p)) ++p;
         if (p == end || (*p != ',' && !endsat(*p, terminator))) return count;
         char text[NUMBER_WORD_LEN + 1];
         std::memcpy(text, word, static_cast<size_t>(length));
         text[length] = '\0';
         // The word is taken with one blank after it, as a word read alone is.
-        takereadahead_sy(inchan_sy, isblankchar(*wordend) ? wordend + 1 : wordend);
+        takereadahead_sy(inchan_sy, cisspace_ut(*wordend) ? wordend + 1 : wordend);
         if (count < n) row[count] = itemvalue(*this, text);
         ++count;
         if (*p != ',') {
