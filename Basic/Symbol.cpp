@@ -138,6 +138,24 @@ bool removesym_sy(symtab_sy* st, const char* name) {
     return true;
 }
 
+bool removesymobj_sy(symtab_sy* st, const char* name, const void* obj) {
+    if (ASSERT_GIVES_UP_SY(st)) return false;
+    if (ASSERT_GIVES_UP_SY(st->objs)) return false;
+    if (!name || st->len == 0) return false;
+    int32_t nn = hashsym_sy(name, st->len);
+    if (ASSERT_GIVES_UP_SY(0 <= nn && nn < st->len)) return false;
+    const int32_t startnp = nn;
+    while (st->names[nn]) {
+        if (st->objs[nn] == obj && streql(st->names[nn], name)) {
+            removesymat_sy(st, nn);
+            return true;
+        }
+        nn = nextslot(st, nn);
+        if (nn == startnp) break;
+    }
+    return false;
+}
+
 // Empties slot nn, then walks the rest of its run: an entry whose home slot does not lie
 // cyclically in (hole, entry] would be cut off from its home by the hole, so it moves
 // into the hole and leaves a new hole behind.

@@ -29,6 +29,10 @@ int32_t findsym_sy(const symtab_sy* st, const char* name);
 void* findsymobj_sy(const symtab_sy* st, const char* name);
 // Removes name; true when it was there.
 bool removesym_sy(symtab_sy* st, const char* name);
+// Removes the entry of name that holds obj, passing over namesakes that hold other objects;
+// true when there was one. An owner leaving the table takes only its own entry: a namesake's
+// key may be a different pointer to the same text, and the owner's own key is about to be freed.
+bool removesymobj_sy(symtab_sy* st, const char* name, const void* obj);
 // Removes the entry in slot nn; -1 does nothing.
 void removesymat_sy(symtab_sy* st, int32_t nn);
 

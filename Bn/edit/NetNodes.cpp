@@ -114,8 +114,7 @@ void ensurenametable(bnet* net) {
 }
 
 void dropname(bnet* net, const bnode* node) {
-    if (net->nametable && findsymobj_sy(net->nametable, node->var.name) == node)
-        removesym_sy(net->nametable, node->var.name);
+    if (net->nametable) removesymobj_sy(net->nametable, node->var.name, node);
 }
 
 // The net's cases no longer describe its nodes: the index goes, and its findings no longer

@@ -112,8 +112,7 @@ rept* ChangeNodeName_bn(bnode* node, char* name) {
 void RenameInNameTable_bn(bnode* node, const char* oldname) {
     bnet* net = node->innet;
     if (!net || !net->nametable) return;
-    if (oldname && findsymobj_sy(net->nametable, oldname) == node)
-        removesym_sy(net->nametable, oldname);
+    if (oldname) removesymobj_sy(net->nametable, oldname, node);
     if (node->var.name) insertsym_sy(net->nametable, node->var.name, node, false);
 }
 

@@ -561,8 +561,7 @@ void movemadestubs(undorec* step, bnet* net, bool out) {
         if (!madestub(step->map[i])) continue;
         bnode* stub = family.items[i];
         if (out) {
-            if (net->nametable && findsymobj_sy(net->nametable, stub->var.name) == stub)
-                removesym_sy(net->nametable, stub->var.name);
+            if (net->nametable) removesymobj_sy(net->nametable, stub->var.name, stub);
             bndlist one;
             one.add(stub);
             RemoveNodesFrom_bn(one, &net->stubs);

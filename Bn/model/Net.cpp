@@ -182,8 +182,7 @@ void PurgeUnmarkedNodes_bn(bnet* net) {
             continue;
         }
         // Only the table's own entry for this placeholder goes, never a namesake's.
-        if (net->nametable && findsymobj_sy(net->nametable, stub->var.name) == stub)
-            removesym_sy(net->nametable, stub->var.name);
+        if (net->nametable) removesymobj_sy(net->nametable, stub->var.name, stub);
         DeleteBNode_bn(stub);
     }
     stubs.count = kept;

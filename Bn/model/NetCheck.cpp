@@ -223,6 +223,7 @@ class NetChecker {
                              node->var.name, listname(list), BNET_WORD, netname());
         if (!repair_) return;
         char* name = UniqueNodeName_bn("Fix", net_, 2);
+        removesymobj_sy(net_->nametable, node->var.name, node);
         freemem_ut(node->var.name);
         node->var.name = name;
         insertsym_sy(net_->nametable, name, node, false);

@@ -206,6 +206,15 @@ TEST_F(SymbolTest, RepeatsAreComparedByText) {
     EXPECT_TRUE(removesym_sy(st, third.c_str()));
     EXPECT_FALSE(removesym_sy(st, third.c_str()));
     EXPECT_EQ(st->num, 0);
+
+    // Removal by object passes over the namesake found first and takes the holder's own entry.
+    insertsym_sy(st, first.c_str(), &first, false);
+    insertsym_sy(st, second.c_str(), &second, false);
+    EXPECT_FALSE(removesymobj_sy(st, third.c_str(), &third));
+    EXPECT_TRUE(removesymobj_sy(st, third.c_str(), &second));
+    EXPECT_EQ(st->num, 1);
+    EXPECT_EQ(findsymobj_sy(st, third.c_str()), &first);
+    EXPECT_FALSE(removesymobj_sy(st, third.c_str(), &second));
 }
 
 // Names sharing the last home slot form a cluster that wraps to the front; removing its

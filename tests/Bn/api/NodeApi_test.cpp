@@ -7,11 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Basic/Strings.h"
+#include "Basic/Symbol.h"
+#include "Bn/api/NetFileApi.h"
+#include "Bn/api/Setters.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -19,6 +25,7 @@
 #include "Bn/edit/UndoCodes.h"
 #include "Misc/expr/Equation.h"
 #include "support/ApiNets.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -120,6 +127,41 @@ TEST_F(NodeApiTest, NewNodeArgumentsAreCheckedByLevel) {
                  "argument 'num_states' is too large (=2147483647, but maximum is 10000), adding node to net 'Home'");
     EXPECT_NE(NewNode_bn("Widest", 10000, graph->net), nullptr);
     EXPECT_EQ(ReportsOf([&] { NewNode_bn(nullptr, 2, nullptr); }), (Numbers{-5104}));
+}
+
+// Below the regular level a client may give two nodes one name. Each node keeps its own
+// entry in the net's name table, keyed by its own copy of the name: deleting, renaming or
+// the saving check's renaming of one must take that entry with the name it frees.
+TEST_F(NodeApiTest, NamesakesMadeBelowTheRegularLevelLeaveTheNameTableSound) {
+    ArgumentChecking_pz(NoCheck, env);
+    bnode* twin = NewNode_bn("Twin", 2, graph->net);
+    bnode* second = NewNode_bn("Twin", 2, graph->net);
+    bnode* third = NewNode_bn("Twin", 2, graph->net);
+    bnode* pair = NewNode_bn("Pair", 2, graph->net);
+    bnode* gone = NewNode_bn("Pair", 2, graph->net);
+    ArgumentChecking_pz(RegularCheck, env);
+    ASSERT_TRUE(twin && second && third && pair && gone);
+    DeleteNode_bn(gone);
+    SetNodeName_bn(third, "Third");
+    TempDir dir;
+    filespec* file = newfilespec_ut(newstr_ut(dir.file("twins.dne").c_str()), env);
+    WriteNet_bn(graph->net, file);  // its check renames the second Twin
+    freefilespec_ut(file);
+    EXPECT_STRNE(second->var.name, "Twin");
+
+    // Every entry is a node of the net under that node's own name, and every node has one.
+    const symtab_sy* table = graph->net->nametable;
+    ASSERT_NE(table, nullptr);
+    const bndlist& nodes = graph->net->nodes;
+    for (int32_t slot = 0; slot < table->len; ++slot) {
+        if (!table->names[slot]) continue;
+        bnode** end = nodes.items + nodes.count;
+        const bool live = std::find(nodes.items, end, static_cast<bnode*>(table->objs[slot])) != end;
+        ASSERT_TRUE(live) << "slot " << slot << " holds a node that has left the net";
+        EXPECT_EQ(table->names[slot], static_cast<const bnode*>(table->objs[slot])->var.name) << slot;
+    }
+    EXPECT_EQ(table->num, nodes.count + graph->net->stubs.count);
+    for (const bnode* node : {twin, second, third, pair}) EXPECT_EQ(FindNodeNamed_bn(node->var.name, graph->net), node);
 }
 
 // ---- Links ----
