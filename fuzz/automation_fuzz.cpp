@@ -4,7 +4,7 @@
 // small vocabulary, objects made so far, arrays of them, references), and an object a call
 // returns joins the pool. The members that name a file are given one in a folder of the
 // process's own, removed at its end, so that nothing is written elsewhere. Each input ends
-// with every net freed.
+// with every net freed and the folder emptied.
 
 #include <cmath>
 #include <cstddef>
@@ -70,6 +70,13 @@ class FileFolder {
     FileFolder(const FileFolder&) = delete;
     FileFolder& operator=(const FileFolder&) = delete;
     std::string file(const char* name) const { return path_ + "/" + name; }
+    // Empties the folder, so that no input reads what an earlier one wrote and each input
+    // found replays on its own.
+    void clear() const {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(path_, ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
 
   private:
     std::string path_;
@@ -213,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run.deleteowned();
     }
     FreeAutomationNets_fc();
+    files().clear();
     ArgumentChecking_pz(RegularCheck, FuzzEnviron());
     pf::clearErrorRecord();
     ClearFuzzReports();
