@@ -83,11 +83,16 @@ rept* explainstuck(const bndlist& nodes, int64_t B) {
     if (node->kind == UTILITY_NODE && node->preds.count > 0) {
         const int64_t inlist = label_all(nodes, NewUniqueLabel_bn());
         bnode* parent = node->preds.items[0];
-        if (parent->label != inlist)
+        // A utility parent (the node itself, through a link to itself) can never go first.
+        if (parent->label != inlist || parent->kind == UTILITY_NODE)
             return makeerror_sy(-2402, "can't absorb utility node '%s', because it has unabsorbed parent '%s'",
                                 node->var.name, parent->var.name);
         node = parent;
     }
+    // A client may link from a utility node or give a node any kind: neither can be absorbed.
+    if (node->kind == UTILITY_NODE && node->succs.count > 0)
+        return makeerror_sy(-2426, "can't absorb utility node '%s', because it has child '%s'", node->var.name,
+                            node->succs.items[0]->var.name);
     if (node->kind == DECISION_NODE) {
         CanAbsorbDecision_bn(node, B, reason);
         return makeerror_sy(-2058, "can't absorb decision node '%s', because %s", node->var.name, reason);
@@ -96,8 +101,8 @@ rept* explainstuck(const bndlist& nodes, int64_t B) {
         CanAbsorbNature_bn(node, reason);
         return makeerror_sy(-2059, "can't absorb nature node '%s', because %s", node->var.name, reason);
     }
-    ASSERT_FAILED_SY("kind of node to absorb");
-    return intfailure_sy;
+    return makeerror_sy(-2427, "can't absorb node '%s', because it is not a nature, decision or utility node",
+                        node->var.name);
 }
 
 void deletebarren(bndlist* nodes, bndlist* barren) {
@@ -158,6 +163,12 @@ rept* absorblikelihood(bnode* X) {
 
 // A nature node without a state finding: its links to its children reversed, then removed.
 rept* sumout(bnode* X) {
+    // Reversing X's links to its children passes over a link to itself, and X could not go.
+    if (ParentIndex_bn(X, X) >= 0) {
+        char reason[MAX_ERR_LEN] = "";
+        CanAbsorbNature_bn(X, reason);
+        return makeerror_sy(-2059, "can't absorb nature node '%s', because %s", X->var.name, reason);
+    }
     if (X->finding.likelihood && X->finding.state == UNDEF_STATE)
         if (rept* report = absorblikelihood(X); iserror(report)) return report;
     bnode* one[1] = {X};

@@ -228,6 +228,31 @@ TEST_F(AbsorbTest, AStuckListSaysWhy) {
              return std::vector<bnode*>{a, b};
          },
          -2059, "can't absorb nature node 'A', because child there are links going both ways between nodes 'A' and 'B'"},
+        // A client's links and kinds are not checked for these: each gets a report of its own.
+        {"a utility node linked to itself",
+         [](GraphNet& g) {
+             bnode* u = g.Node("U", UTILITY_NODE, 0);
+             g.Link(u, u);
+             return std::vector<bnode*>{u};
+         },
+         -2402, "can't absorb utility node 'U', because it has unabsorbed parent 'U'"},
+        {"a utility node with a child",
+         [](GraphNet& g) {
+             bnode* u = g.Node("U", UTILITY_NODE, 0);
+             bnode* c = g.Node("C");
+             g.Link(u, c);
+             return std::vector<bnode*>{u};
+         },
+         -2426, "can't absorb utility node 'U', because it has child 'C'"},
+        {"a node of no absorbable kind",
+         [](GraphNet& g) {
+             bnode* x = g.Node("X");
+             bnode* c = g.Node("C");
+             g.Link(x, c);
+             x->kind = ADVERSARY_NODE;
+             return std::vector<bnode*>{x};
+         },
+         -2427, "can't absorb node 'X', because it is not a nature, decision or utility node"},
     };
     for (const Case& c : cases) {
         GraphNet g(env);
@@ -251,6 +276,20 @@ TEST_F(AbsorbTest, ACycleWithAFindingEndsWithAnError) {
     rept* report = Absorb({a, b});
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->number, -2142);
+}
+
+// A likelihood finding is absorbed without the usual test of the children's links, so a
+// link to itself, which reversing the links to its children leaves, must stop it.
+TEST_F(AbsorbTest, ANodeLinkedToItselfWithALikelihoodFindingEndsWithAnError) {
+    bnode* b = graph->Node("B");
+    graph->Link(b, b);
+    SetLikelihoodFinding(b, {0.2f, 0.9f});
+    rept* report = Absorb({b});
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2059);
+    EXPECT_STREQ(report->text, "couldn't absorb node B, because can't absorb nature node 'B', because child there "
+                               "are links going both ways between nodes 'B' and 'B'");
+    EXPECT_EQ(NamesOf(net->nodes), std::vector<std::string>{"B"});
 }
 
 TEST_F(AbsorbTest, AnEmptyListNeedsNothing) {
