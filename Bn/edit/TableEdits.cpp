@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -468,6 +469,11 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
                                 "couldn't change an experience quantity of node '%s', because it "
                                 "doesn't have an experience table",
                                 nameof(node));
+        if (std::isnan(value))
+            return showerror_sy(-3073,
+                                "couldn't change an experience quantity of node '%s', because the "
+                                "new value is not a number",
+                                nameof(node));
         if (value < 0)
             return showerror_sy(-3073,
                                 "couldn't change an experience quantity of node '%s', because the "
@@ -528,6 +534,16 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
                                 "couldn't change an entry of the deterministic relation table of "
                                 "node '%s', because it doesn't have a deterministic table",
                                 nameof(node));
+        // A NaN lies in no range, and no table, file or belief can show it.
+        if (std::isnan(value)) {
+            CharBuf condition;
+            ConditionText_bn(parentstates, node, &condition);
+            return showerror_sy(-3090,
+                                "couldn't change an entry of the deterministic relation table of "
+                                "node '%s', because it is not a number.  New entry was for condition [%.*s]",
+                                nameof(node), static_cast<int>(condition.size()),
+                                condition.begin ? condition.begin : "");
+        }
         double lowest = 0, highest = 0;
         node->var.ValueRange(&lowest, &highest);
         // The table holds floats: a number beyond their range is beyond the node's too.

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -363,7 +364,17 @@ TEST_F(TableEditsTest, EntryChecks) {
         EXPECT_NE(std::string(report->text).find("range (= "), std::string::npos) << report->text;
     }
 
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    rept* notanumber = SetNodeFuncRealAt_bn(r, a0, nan, true);
+    ASSERT_NE(notanumber, nullptr);
+    EXPECT_EQ(notanumber->number, -3090);
+    EXPECT_NE(std::string(notanumber->text).find("because it is not a number.  New entry was for condition ["),
+              std::string::npos) << notanumber->text;
+
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, -1, true)->number, -3073);
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, nan, true)->number, -3073);
+    EXPECT_STREQ(lasterror_sy(env)->text,
+                 "couldn't change an experience quantity of node 'C', because the new value is not a number");
     EXPECT_EQ(SetNodeExperienceAt_bn(a, nullptr, 1, true)->number, -3074);
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 2, true), noaction_sy);
     EXPECT_EQ(CountSteps(net->undos), 1);  // only the -4 entry
