@@ -200,7 +200,15 @@ bool filerun::learncase(int64_t id, double count) {
         if (!GetScratchStates_bn(node->preds_self, states.data())) continue;
         float old = 0;
         float* cell = nullptr;
-        if (node->rel.AddCaseCount(states.data(), weight, &old, &cell) < 0) {
+        const int result = node->rel.AddCaseCount(states.data(), weight, &old, &cell);
+        if (result == COUNT_BEYOND_TABLE) {
+            showerror_sy(COUNT_BEYOND_TABLE,
+                         "couldn't learn (degree = %g) for node '%s', because a count of its table would be "
+                         "beyond the largest a table holds (at case %ld)",
+                         degree, nameof(node), static_cast<long>(idcolumn >= 0 ? id : -1));
+            return false;
+        }
+        if (result < 0) {
             showerror_sy(-2189, "attempt to unlearn (degree = %g) more cases than were learned, for node '%s' (at case %ld)",
                          degree, nameof(node), static_cast<long>(idcolumn >= 0 ? id : -1));
             return false;
@@ -345,6 +353,13 @@ int32_t LearnFindingsAsCase_bn(const bndlist& nodes, double degree) {
         if (result == -2458) {
             showerror_sy(-2190, "attempt to unlearn (degree = %g) more cases than were learned, for node '%s'", degree,
                          nameof(node));
+            break;
+        }
+        if (result == COUNT_BEYOND_TABLE) {
+            showerror_sy(COUNT_BEYOND_TABLE,
+                         "couldn't learn (degree = %g) for node '%s', because a count of its table would be "
+                         "beyond the largest a table holds",
+                         degree, nameof(node));
             break;
         }
         if (result < 0) break;

@@ -3,6 +3,7 @@
 // and yes/no tests. Values given and returned are true values (cell x factor); the markers
 // UNDEF_FLT and IMPOSS_FLT never become ordinary numbers through these operations.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -130,7 +131,23 @@ int Potential::AddCount(const intstate* states, double amount, float* oldout, fl
     ASSERT_OR_RETURN_SY(IsAllocated(), 0);
     for (int i = 0; i < nodes.num(); ++i)
         ASSERT_OR_RETURN_SY(0 <= states[i] && states[i] < nodes[i]->var.numstates, 0);
-    return AddCountAt(PotConfigIndex(states), amount, oldout, cellout);
+    const int index = PotConfigIndex(states);
+    // The row's total becomes the node's experience, a float too: a row that would total
+    // past what a float holds (or a weight that is no number) leaves the cell as it is.
+    const int m = std::max(rowlength(*this), 1);
+    const int start = index - index % m;
+    double total = amount / factor;
+    for (int i = start; i < start + m; ++i)
+        if (!ismarker(table[i])) total += table[i];
+    if (!(total <= FLT_MAX)) {
+        // As a refused unlearning: the caller's undo step keeps this cell's own value.
+        if (oldout) {
+            *oldout = table[index];
+            if (cellout) *cellout = &table[index];
+        }
+        return COUNT_BEYOND_TABLE;
+    }
+    return AddCountAt(index, amount, oldout, cellout);
 }
 
 int Potential::AddCountAt(int index, double amount, float* oldout, float** cellout) {

@@ -170,6 +170,15 @@ TEST_F(LearnCasesTest, UnlearningTooMuchLeavesEveryTableAsBefore) {
         EXPECT_EQ(net->undos, head);
         EXPECT_EQ(net->redos, nullptr);
     }
+    // A case count past what a table holds stops the same way, with its own report.
+    filespec* huge = File("huge.cas", "IDnum\tNumCases\tA\n4\t1e38\tyes\n");
+    const std::vector<float> a = Cells("A");
+    int32_t result = 0;
+    EXPECT_EQ(ReportsOf([&] { result = LearnFromCaseFile_bn(net, *List({"A"}), huge, 10.0); }),
+              std::vector<int32_t>{-2428});
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(std::string(LastText()).find("(at case 4)"), std::string::npos) << LastText();
+    EXPECT_EQ(Cells("A"), a);
     NumUndos_bn = saved;
 }
 
@@ -220,6 +229,19 @@ TEST_F(LearnCasesTest, FindingsAsOneCase) {
     std::vector<int32_t> reports = ReportsOf([&] { LearnFindingsAsCase_bn(*List({"B"}), -5.0); });
     EXPECT_EQ(reports, std::vector<int32_t>{-2190});
     EXPECT_EQ(Cells("B"), b);
+
+    // A weight no table cell can hold is refused the same way, and the table stays usable.
+    reports = ReportsOf([&] { LearnFindingsAsCase_bn(*List({"B"}), 1e300); });
+    EXPECT_EQ(reports, std::vector<int32_t>{-2428});
+    EXPECT_STREQ(LastText(), "couldn't learn (degree = 1e+300) for node 'B', because a count of its table would be "
+                             "beyond the largest a table holds");
+    EXPECT_EQ(Cells("B"), b);
+    if (NumUndos_bn > 0) {  // the refused count's step takes nothing back
+        EXPECT_TRUE(UndoLast_bn(net, zerotik_ut, false));
+        EXPECT_EQ(Cells("B"), b);
+    }
+    EXPECT_TRUE(Node("B")->rel.MakeProbsCurrent());
+    ExpectNear(Probs("B"), {1.0 / 3, 2.0 / 3, 0.5, 0.5});
 }
 
 TEST_F(LearnCasesTest, InterfaceChecksUpdatingAndDegree) {

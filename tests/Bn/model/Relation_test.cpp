@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -180,10 +181,19 @@ TEST_F(RelationTest, CaseCountsAreAddedInCountsForm) {
     ExpectNear(Cells(child->rel), {1, 1, 2, 3});
     EXPECT_EQ(child->rel.AddCaseCount(states, -5, nullptr, nullptr), -2458);
     ExpectNear(Cells(child->rel), {1, 1, 2, 3});
+    for (double beyond : {1e300, 3.5e38, std::nan("")})
+        EXPECT_EQ(child->rel.AddCaseCount(states, beyond, nullptr, nullptr), COUNT_BEYOND_TABLE) << beyond;
+    ExpectNear(Cells(child->rel), {1, 1, 2, 3});
 
     child->rel.SwapCPTCells(0, 3);
     ExpectNear(Cells(child->rel), {3, 1, 2, 1});
     EXPECT_EQ(child->rel.chance, UNKNOWN_CHANCE);
+
+    // Each cell fits, but the row's total (the experience) would not.
+    EXPECT_EQ(child->rel.AddCaseCount(states, 2e38, nullptr, nullptr), 0);
+    const intstate other[2] = {1, 1};
+    EXPECT_EQ(child->rel.AddCaseCount(other, 2e38, nullptr, nullptr), COUNT_BEYOND_TABLE);
+    EXPECT_FLOAT_EQ(Cells(child->rel)[3], 1);
 }
 
 // ---- Learning ----
