@@ -184,11 +184,11 @@ void entrytext(const tablesetup& t, int64_t i, bool filemode, CharBuf* out) {
     out->append(text);
 }
 
+// The row buffer holds one line: a newline goes out with its line (flushline) before the
+// next line starts, so the buffer's length is the column at its end. Scanning for the line's
+// start instead made a table row of a node with thousands of states quadratic to write.
 size_t linelength(const CharBuf& line) {
-    const char* start = line.begin;
-    for (const char* p = line.begin; p < line.end; ++p)
-        if (*p == '\n') start = p + 1;
-    return static_cast<size_t>(line.end - start);
+    return line.size();
 }
 
 void padto(CharBuf* line, size_t column, size_t atleast) {
