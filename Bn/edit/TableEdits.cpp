@@ -479,6 +479,12 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
                                 "couldn't change an experience quantity of node '%s', because the "
                                 "new value is negative (%g)",
                                 nameof(node), value);
+        // The table holds floats.
+        if (!fitsfloat_ut(value))
+            return showerror_sy(-3073,
+                                "couldn't change an experience quantity of node '%s', because the "
+                                "new value is beyond the largest a table holds (%g)",
+                                nameof(node), value);
     }
     return setentry(node, relation.experience, parentstates, dbltoflt_ut(value),
                     EXPERIENCE_AT_UNDO, CopyExperienceTable_bn, [](bnode* n, float* copy) {

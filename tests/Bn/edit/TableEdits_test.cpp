@@ -375,6 +375,9 @@ TEST_F(TableEditsTest, EntryChecks) {
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, nan, true)->number, -3073);
     EXPECT_STREQ(lasterror_sy(env)->text,
                  "couldn't change an experience quantity of node 'C', because the new value is not a number");
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 1e300, true)->number, -3073);
+    EXPECT_STREQ(lasterror_sy(env)->text, "couldn't change an experience quantity of node 'C', because the new "
+                                          "value is beyond the largest a table holds (1e+300)");
     EXPECT_EQ(SetNodeExperienceAt_bn(a, nullptr, 1, true)->number, -3074);
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 2, true), noaction_sy);
     EXPECT_EQ(CountSteps(net->undos), 1);  // only the -4 entry
