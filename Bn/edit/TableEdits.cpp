@@ -479,8 +479,8 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
                                 "couldn't change an experience quantity of node '%s', because the "
                                 "new value is negative (%g)",
                                 nameof(node), value);
-        // The table holds floats.
-        if (!fitsfloat_ut(value))
+        // The table holds floats, and an experience is a count: no marker (infinity included).
+        if (!(value <= FLT_MAX))
             return showerror_sy(-3073,
                                 "couldn't change an experience quantity of node '%s', because the "
                                 "new value is beyond the largest a table holds (%g)",

@@ -375,6 +375,8 @@ TEST_F(TableEditsTest, EntryChecks) {
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, nan, true)->number, -3073);
     EXPECT_STREQ(lasterror_sy(env)->text,
                  "couldn't change an experience quantity of node 'C', because the new value is not a number");
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, INFINITY_DBL, true)->number, -3073);
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, std::numeric_limits<double>::infinity(), true)->number, -3073);
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 1e300, true)->number, -3073);
     EXPECT_STREQ(lasterror_sy(env)->text, "couldn't change an experience quantity of node 'C', because the new "
                                           "value is beyond the largest a table holds (1e+300)");
