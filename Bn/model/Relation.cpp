@@ -336,11 +336,16 @@ bool rel::MakeProbsCurrent() {
 void rel::MakeProbsCounts() {
     if (!probscurrent || !probs.IsAllocated()) return;
     const int32_t numstates = OwnNumStates(*this);
+    const float fill = static_cast<float>(DefaultExperience_bn(numstates) * numstates);
     if (!realblock_ut(experience)) {
-        const float fill = static_cast<float>(DefaultExperience_bn(numstates) * numstates);
         float* made = NewFullExperienceTable_bn(this, fill);
         if (!made) return;
         experience = made;
+    } else {
+        // A row without experience (negative, as the rows a client never set are) counts as
+        // a row of a table without any: its counts must not turn negative.
+        for (int32_t r = 0, rows = NumParentConfigs(); r < rows; ++r)
+            if (experience[r] < 0) experience[r] = fill;
     }
     probs.MultiplyRowsInto(experience, probs, numstates);
     probscurrent = false;

@@ -189,6 +189,13 @@ TEST_F(RelationTest, CaseCountsAreAddedInCountsForm) {
     ExpectNear(Cells(child->rel), {3, 1, 2, 1});
     EXPECT_EQ(child->rel.chance, UNKNOWN_CHANCE);
 
+    // A row a client never gave an experience (-1) counts with the default one, never negative.
+    child->rel.MakeProbsCurrent();
+    child->rel.experience[0] = -1;
+    child->rel.MakeProbsCounts();
+    for (float cell : Cells(child->rel)) EXPECT_GE(cell, 0);
+    EXPECT_GT(child->rel.experience[0], 0);
+
     // Each cell fits, but the row's total (the experience) would not.
     EXPECT_EQ(child->rel.AddCaseCount(states, 2e38, nullptr, nullptr), 0);
     const intstate other[2] = {1, 1};
