@@ -76,6 +76,13 @@ void orderparentsfirst(bndlist* nodes) {
     NumberNodes_bn(*nodes);
 }
 
+// Why nature node X can't be absorbed now.
+rept* naturestuck(bnode* X) {
+    char reason[MAX_ERR_LEN] = "";
+    CanAbsorbNature_bn(X, reason);
+    return makeerror_sy(-2059, "can't absorb nature node '%s', because %s", X->var.name, reason);
+}
+
 // Why no node of the list can be absorbed now.
 rept* explainstuck(const bndlist& nodes, int64_t B) {
     bnode* node = nodes.last();
@@ -97,10 +104,7 @@ rept* explainstuck(const bndlist& nodes, int64_t B) {
         CanAbsorbDecision_bn(node, B, reason);
         return makeerror_sy(-2058, "can't absorb decision node '%s', because %s", node->var.name, reason);
     }
-    if (node->kind == NATURE_NODE) {
-        CanAbsorbNature_bn(node, reason);
-        return makeerror_sy(-2059, "can't absorb nature node '%s', because %s", node->var.name, reason);
-    }
+    if (node->kind == NATURE_NODE) return naturestuck(node);
     return makeerror_sy(-2427, "can't absorb node '%s', because it is not a nature, decision or utility node",
                         node->var.name);
 }
@@ -164,11 +168,7 @@ rept* absorblikelihood(bnode* X) {
 // A nature node without a state finding: its links to its children reversed, then removed.
 rept* sumout(bnode* X) {
     // Reversing X's links to its children passes over a link to itself, and X could not go.
-    if (ParentIndex_bn(X, X) >= 0) {
-        char reason[MAX_ERR_LEN] = "";
-        CanAbsorbNature_bn(X, reason);
-        return makeerror_sy(-2059, "can't absorb nature node '%s', because %s", X->var.name, reason);
-    }
+    if (ParentIndex_bn(X, X) >= 0) return naturestuck(X);
     if (X->finding.likelihood && X->finding.state == UNDEF_STATE)
         if (rept* report = absorblikelihood(X); iserror(report)) return report;
     bnode* one[1] = {X};
