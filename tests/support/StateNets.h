@@ -11,7 +11,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/Undo.h"
-#include "support/EnvFixture.h"
+#include "support/EditNets.h"
 #include "support/StateSnapshot.h"
 #include "support/TestNets.h"
 
@@ -28,13 +28,10 @@ inline std::vector<double> levelsof(const bnode* node) {
     return std::vector<double>(node->var.levels, node->var.levels + node->var.NumLevels());
 }
 
-class StateNetFixture : public EnvFixture {
+class StateNetFixture : public EditNetFixture {
   protected:
     void SetUp() override {
-        EnvFixture::SetUp();
-        InitUndo_bn(true);
-        testnet = std::make_unique<TestNet>(env);
-        net = testnet->net;
+        EditNetFixture::SetUp();
         a = testnet->Node("A", 3);
         b = testnet->Node("B", 2);
         c = testnet->Node("C", 2);
@@ -44,13 +41,6 @@ class StateNetFixture : public EnvFixture {
         statesnapshot::GiveCountingCPT(a);
         statesnapshot::GiveCountingCPT(c);
     }
-    void TearDown() override {
-        testnet.reset();
-        InitUndo_bn(false);
-        EnvFixture::TearDown();
-    }
 
-    std::unique_ptr<TestNet> testnet;
-    bnet* net = nullptr;
     bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };

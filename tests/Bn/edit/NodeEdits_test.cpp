@@ -23,7 +23,7 @@
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
 #include "Misc/expr/Equation.h"
-#include "support/EnvFixture.h"
+#include "support/EditNets.h"
 #include "support/StateSnapshot.h"
 #include "support/TestNets.h"
 #include "support/UndoSteps.h"
@@ -66,23 +66,15 @@ Snapshot snapshot(const bnode* node) {
     return s;
 }
 
-class NodeEditsTest : public EnvFixture {
+class NodeEditsTest : public EditNetFixture {
   public:
     void SetUp() override {
-        EnvFixture::SetUp();
-        InitUndo_bn(true);
-        testnet = std::make_unique<TestNet>(env);
-        net = testnet->net;
+        EditNetFixture::SetUp();
         net->nametable = newsymtab_sy(16, true, 0.75, 2.0);
         a = named(testnet->Node("A", 2));
         b = named(testnet->Node("B", 3));
         c = named(testnet->Node("C", 2));
         TestNet::Links({a, b}, c);
-    }
-    void TearDown() override {
-        testnet.reset();
-        InitUndo_bn(false);
-        EnvFixture::TearDown();
     }
 
     bnode* named(bnode* node) {
@@ -96,9 +88,6 @@ class NodeEditsTest : public EnvFixture {
             net->elimorder.add(node);
     }
 
-
-    std::unique_ptr<TestNet> testnet;
-    bnet* net = nullptr;
     bnode *a = nullptr, *b = nullptr, *c = nullptr;
 };
 

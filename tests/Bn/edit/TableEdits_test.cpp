@@ -23,7 +23,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "support/EnvFixture.h"
+#include "support/EditNets.h"
 #include "support/TestNets.h"
 #include "support/UndoSteps.h"
 
@@ -92,13 +92,10 @@ float* floats(std::initializer_list<float> values) {
 
 std::vector<double> doubles(const float* values, int n) { return valuesof(values, n); }
 
-class TableEditsTest : public EnvFixture {
+class TableEditsTest : public EditNetFixture {
   public:
     void SetUp() override {
-        EnvFixture::SetUp();
-        InitUndo_bn(true);
-        testnet = std::make_unique<TestNet>(env);
-        net = testnet->net;
+        EditNetFixture::SetUp();
         a = testnet->Node("A", 2);
         b = testnet->Node("B", 3);
         c = testnet->Node("C", 2);
@@ -119,11 +116,6 @@ class TableEditsTest : public EnvFixture {
         d->rel.functable[1] = 0;
         r->rel.realfunctable = floats({1.5f, 2.5f});
     }
-    void TearDown() override {
-        testnet.reset();
-        InitUndo_bn(false);
-        EnvFixture::TearDown();
-    }
 
     static void givecpt(bnode* node, std::initializer_list<float> cells) {
         ASSERT_EQ(node->rel.probs.MakeFullTable(), nullptr);
@@ -142,8 +134,6 @@ class TableEditsTest : public EnvFixture {
     bool undo() { return UndoLast_bn(net, zerotik_ut, false); }
     bool redo() { return RedoLast_bn(net, maxtik_ut); }
 
-    std::unique_ptr<TestNet> testnet;
-    bnet* net = nullptr;
     bnode *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *r = nullptr;
 };
 
