@@ -14,6 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/Engine.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -324,6 +325,7 @@ TEST_F(ExpectedValueTest, NoNodeOrNoBeliefsGivesUndefinedWhateverTheAnswer) {
 namespace {
 
 TEST_F(StateValuesTest, ModesOneAndTwoWidenTheRangeToTakeTheValue) {
+    RegisterEngine_bn();  // widening a range is the engine's work, which the net model alone lacks
     bnode* ascending = nodes.Continuous({0, 10, 20});
     bnode* descending = nodes.Continuous({20, 10, 0});
     ascending->var.name = descending->var.name = const_cast<char*>("N");
