@@ -10,6 +10,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/Engine.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
@@ -294,6 +295,7 @@ void ExpectJunctionTree(bnet* net) {
 }
 
 TEST_F(JuncTreeTest, RandomNetsCompileToJunctionTrees) {
+    RegisterEngine_bn();  // a compiled net's cliques are freed with it by the engine's services
     std::mt19937 random(1234);
     for (int trial = 0; trial < 40; ++trial) {
         GraphNet g(env);
