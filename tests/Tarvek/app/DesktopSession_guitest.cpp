@@ -172,7 +172,7 @@ void click(vnet* view, coord at) {
 void doubleClick(vnet* view, coord at) {
     MousePlayer player(canvasOf(view->Window));
     const platform::Point p = clientPoint(view, at);
-    for (int k = 0; k < 2; ++k) player.press({p.x, p.y}), player.release({p.x, p.y});
+    player.doubleClick({p.x, p.y});
     playMouse(player);
 }
 

@@ -50,6 +50,16 @@ struct MousePlayer {
         steps.push_back([this, at, held] { PostMouse(canvas, QEvent::MouseMove, at, held); });
     }
     void release(coord at) { steps.push_back([this, at] { PostMouse(canvas, QEvent::MouseButtonRelease, at, false); }); }
+    // Both clicks in one step: on a loaded machine the timer's steps can fall further apart
+    // than the double-click time, and the program would then see two single clicks.
+    void doubleClick(coord at) {
+        steps.push_back([this, at] {
+            for (int k = 0; k < 2; ++k) {
+                PostMouse(canvas, QEvent::MouseButtonPress, at, true);
+                PostMouse(canvas, QEvent::MouseButtonRelease, at, false);
+            }
+        });
+    }
     void then(std::function<void()> step) { steps.push_back(std::move(step)); }
     void play() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
