@@ -15,6 +15,7 @@
 #include "Basic/NumText.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Basic/Symbol.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/KindNames.h"
 #include "Bn/model/Net.h"
@@ -307,8 +308,24 @@ int32_t CheckNodeName_bn(char* name, const bnode* node, char* buffer, bool repai
     return bits;
 }
 
+namespace {
+
+// The net's name table is keyed by the text of each node's name, so a repair that rewrites
+// the text (in place, or anew for an empty one) takes the node's entry out first; the caller
+// puts it back under the new text. Answers the table it was taken from, else none.
+symtab_sy* unlistforrepair(const char* name, bnode* node) {
+    constexpr int32_t REWRITTEN = NAME_TOO_LONG | NAME_ILLEGAL_CHAR | NAME_NOT_ALPHA_START | NAME_EMPTY;
+    symtab_sy* table = node && node->innet ? node->innet->nametable : nullptr;
+    if (!table || !realblock_ut(name) || !(checkname(const_cast<char*>(name), REWRITTEN, nullptr, false)))
+        return nullptr;
+    return removesymobj_sy(table, name, node) ? table : nullptr;
+}
+
+}  // namespace
+
 rept* CheckNodeNameField_bn(char** nameslot, bnode* node, bool repair) {
     char reason[NAME_REASON_LEN_bn];
+    symtab_sy* unlisted = repair ? unlistforrepair(*nameslot, node) : nullptr;
     const int32_t bits = CheckNodeName_bn(*nameslot, node, reason, repair);
     if (!bits) return nullptr;
     rept* report = makeerror_sy(-1466, "%s", reason);
@@ -317,6 +334,7 @@ rept* CheckNodeNameField_bn(char** nameslot, bnode* node, bool repair) {
             const bnet* net = node ? node->innet : nullptr;
             ReplaceText(nameslot, UniqueNodeName_bn("Fix", net, net ? 2 : 9));
         }
+        if (unlisted) insertsym_sy(unlisted, *nameslot, node, false);
         // A name that another node has is not changed here, so it is not patched.
         if (CheckNodeName_bn(*nameslot, node, nullptr, false) == 0)
             SetFixState(report, WAS_PATCHED);

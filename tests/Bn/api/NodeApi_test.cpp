@@ -129,6 +129,30 @@ TEST_F(NodeApiTest, NewNodeArgumentsAreCheckedByLevel) {
     EXPECT_EQ(ReportsOf([&] { NewNode_bn(nullptr, 2, nullptr); }), (Numbers{-5104}));
 }
 
+// Every entry of the net's name table is a node of the net under that node's own name
+// pointer, every node has one, and each is found by its name.
+void ExpectSoundNameTable(const bnet* net) {
+    const symtab_sy* table = net->nametable;
+    ASSERT_NE(table, nullptr);
+    const bndlist& nodes = net->nodes;
+    bnode** end = nodes.items + nodes.count;
+    for (int32_t slot = 0; slot < table->len; ++slot) {
+        if (!table->names[slot]) continue;
+        const bool live = std::find(nodes.items, end, static_cast<bnode*>(table->objs[slot])) != end;
+        ASSERT_TRUE(live) << "slot " << slot << " holds a node that has left the net";
+        EXPECT_EQ(table->names[slot], static_cast<const bnode*>(table->objs[slot])->var.name) << slot;
+    }
+    EXPECT_EQ(table->num, nodes.count + net->stubs.count);
+    for (bnode* const* node = nodes.items; node != end; ++node)
+        EXPECT_EQ(FindNodeNamed_bn((*node)->var.name, net), *node) << (*node)->var.name;
+}
+
+void SaveInto(const TempDir& dir, bnet* net, environ_pz* env) {
+    filespec* file = newfilespec_ut(newstr_ut(dir.file("saved.dne").c_str()), env);
+    WriteNet_bn(net, file);
+    freefilespec_ut(file);
+}
+
 // Below the regular level a client may give two nodes one name. Each node keeps its own
 // entry in the net's name table, keyed by its own copy of the name: deleting, renaming or
 // the saving check's renaming of one must take that entry with the name it frees.
@@ -144,24 +168,25 @@ TEST_F(NodeApiTest, NamesakesMadeBelowTheRegularLevelLeaveTheNameTableSound) {
     DeleteNode_bn(gone);
     SetNodeName_bn(third, "Third");
     TempDir dir;
-    filespec* file = newfilespec_ut(newstr_ut(dir.file("twins.dne").c_str()), env);
-    WriteNet_bn(graph->net, file);  // its check renames the second Twin
-    freefilespec_ut(file);
+    SaveInto(dir, graph->net, env);  // its check renames the second Twin
     EXPECT_STRNE(second->var.name, "Twin");
+    ExpectSoundNameTable(graph->net);
+}
 
-    // Every entry is a node of the net under that node's own name, and every node has one.
-    const symtab_sy* table = graph->net->nametable;
-    ASSERT_NE(table, nullptr);
-    const bndlist& nodes = graph->net->nodes;
-    for (int32_t slot = 0; slot < table->len; ++slot) {
-        if (!table->names[slot]) continue;
-        bnode** end = nodes.items + nodes.count;
-        const bool live = std::find(nodes.items, end, static_cast<bnode*>(table->objs[slot])) != end;
-        ASSERT_TRUE(live) << "slot " << slot << " holds a node that has left the net";
-        EXPECT_EQ(table->names[slot], static_cast<const bnode*>(table->objs[slot])->var.name) << slot;
-    }
-    EXPECT_EQ(table->num, nodes.count + graph->net->stubs.count);
-    for (const bnode* node : {twin, second, third, pair}) EXPECT_EQ(FindNodeNamed_bn(node->var.name, graph->net), node);
+// The saving check makes illegal names legal by rewriting their text, which the name table
+// is keyed by: each node's entry follows its name, namesakes among them included.
+TEST_F(NodeApiTest, NamesTheSavingCheckRewritesKeepTheirEntries) {
+    ArgumentChecking_pz(NoCheck, env);
+    std::vector<bnode*> made;
+    for (const char* name : {"0.5625", "0.5625", "9lives", "has space", "Abcdefghijklmnopqrstuvwxyz_0123456789"})
+        made.push_back(NewNode_bn(name, 2, graph->net));
+    ArgumentChecking_pz(RegularCheck, env);
+    for (bnode* node : made) ASSERT_NE(node, nullptr);
+    TempDir dir;
+    SaveInto(dir, graph->net, env);
+    EXPECT_STREQ(made[0]->var.name, "x_5625");
+    EXPECT_STREQ(made[2]->var.name, "xlives");
+    ExpectSoundNameTable(graph->net);
 }
 
 // ---- Links ----
