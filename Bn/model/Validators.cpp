@@ -313,10 +313,10 @@ namespace {
 // The net's name table is keyed by the text of each node's name, so a repair that rewrites
 // the text (in place, or anew for an empty one) takes the node's entry out first; the caller
 // puts it back under the new text. Answers the table it was taken from, else none.
-symtab_sy* unlistforrepair(const char* name, bnode* node) {
+symtab_sy* unlistforrepair(char* name, bnode* node) {
     constexpr int32_t REWRITTEN = NAME_TOO_LONG | NAME_ILLEGAL_CHAR | NAME_NOT_ALPHA_START | NAME_EMPTY;
     symtab_sy* table = node && node->innet ? node->innet->nametable : nullptr;
-    if (!table || !realblock_ut(name) || !(checkname(const_cast<char*>(name), REWRITTEN, nullptr, false)))
+    if (!table || !realblock_ut(name) || !checkname(name, REWRITTEN, nullptr, false))
         return nullptr;
     return removesymobj_sy(table, name, node) ? table : nullptr;
 }
