@@ -294,7 +294,11 @@ void SetNodeInputName_bn(bnode* node, int32_t index, const char* name) {
             return CheckNodePassed_pz(node) && CheckParentIndexPassed_pz(index, node) &&
                    checkoptionalname(name);
         },
-        [&] { ChangeLinkName_bn(node, index, copyoftext(name), 0); });
+        [&] {
+            // A refused name stays the caller's, here the copy.
+            char* copy = copyoftext(name);
+            if (ChangeLinkName_bn(node, index, copy, 0) < 0) freemem_ut(copy);
+        });
 }
 
 void SetNodeTitle_bn(bnode* node, const char* title) {

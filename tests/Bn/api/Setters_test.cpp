@@ -120,6 +120,10 @@ TEST_F(SettersTest, NamesTitlesAndCommentsAreCopiedAndUndone) {
     ASSERT_TRUE(b->rel.inputs);
     EXPECT_STREQ(b->rel.inputs[0], "cause");
     EXPECT_EQ(ReportsOf([&] { SetNodeInputName_bn(b, 1, "x"); }), (Numbers{-5109}));
+    // Below the regular level the edit itself refuses the name, and its copy is freed.
+    ArgumentChecking_pz(NoCheck, env);
+    EXPECT_EQ(ReportsOf([&] { SetNodeInputName_bn(b, 0, "1x"); }), (Numbers{-3070}));
+    EXPECT_STREQ(b->rel.inputs[0], "cause");
 }
 
 TEST_F(SettersTest, ElimOrderNullRemovesIt) {
