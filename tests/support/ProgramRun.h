@@ -42,7 +42,10 @@ inline int RunTarvekStartingWith(std::function<void()> started) {
 inline int RunTarvekWith(std::function<void()> act) {
     return RunTarvekStartingWith([act] {
         act();
-        UserInteraction_pz(0, env_sy);  // nothing asked while the windows close
+        // Nothing asked while the windows close: questions take their defaults (a changed
+        // net is discarded). Text-mode questions would wait on the console for a key no
+        // test types.
+        env_sy->HasUserInteraction = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) return (void)frame->close();
         platform::requestQuit(0);

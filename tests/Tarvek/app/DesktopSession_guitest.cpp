@@ -8,6 +8,7 @@
 // server, the same session writes a screenshot per step.
 
 #include "Basic/Memory.h"
+#include "Basic/RandomNum.h"
 #include "Bn/model/Net.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Dialog.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -48,6 +50,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -59,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,7 +165,12 @@ platform::Point clientPoint(vnet* view, coord at) {
     return p;
 }
 
+// Each click and double click first waits out the double-click time, so that the program
+// never takes its first press for the second of a double click with the gesture before.
+void awaitSeparateClick() { Settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
+
 void click(vnet* view, coord at) {
+    awaitSeparateClick();
     MousePlayer player(canvasOf(view->Window));
     const platform::Point p = clientPoint(view, at);
     player.press({p.x, p.y});
@@ -170,6 +179,7 @@ void click(vnet* view, coord at) {
 }
 
 void doubleClick(vnet* view, coord at) {
+    awaitSeparateClick();
     MousePlayer player(canvasOf(view->Window));
     const platform::Point p = clientPoint(view, at);
     player.doubleClick({p.x, p.y});
@@ -295,6 +305,10 @@ struct Session {
     Session() { boxes.start(); }
 
     void openAndCompile() {
+        // Opening lays out a net without positions by a random search: one seed lays alarm
+        // out alike in every run.
+        if (!globalrandgen_ut) initrandom_ut(true);
+        seedrandgen_ut(16, globalrandgen_ut);
         openNet(std::filesystem::path(TARVEK_NETS_DIR) / "alarm.dne");
         alarm = ActiveView();
         ASSERT_NE(alarm, nullptr);
@@ -306,9 +320,10 @@ struct Session {
 
     // A click on a state's bar enters it, a second click takes it back.
     void findingsByBars() {
-        vnode* vnd = NodeNo(alarm, 1);
+        vnode* vnd = uncovered([](const bnode*) { return true; });
+        ASSERT_NE(vnd, nullptr);
         std::optional<coord> at = barPoint(vnd, 0);
-        ASSERT_TRUE(at) << "node 1 shows no bars";
+        ASSERT_TRUE(at) << vnd->RealNode()->var.name << " shows no bars";
         click(alarm, *at);
         EXPECT_EQ(vnd->RealNode()->finding.state, 0);
         shots.take("finding");
@@ -349,7 +364,8 @@ struct Session {
     // The node dialog: Ctrl+A in its name field selects the field's text, not the nodes;
     // Close gives the net window back its menus and tools.
     void nodeDialog() {
-        vnode* vnd = NodeNo(alarm, 2);
+        vnode* vnd = uncovered([](const bnode*) { return true; });
+        ASSERT_NE(vnd, nullptr);
         doubleClick(alarm, {vnd->center.x, vnd->bounds.top + 4});  // on its title
         QDialog* dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -376,7 +392,9 @@ struct Session {
     }
 
     void tableEditor() {
-        click(alarm, {NodeNo(alarm, 3)->center.x, NodeNo(alarm, 3)->bounds.top + 4});  // its title
+        vnode* vnd = uncovered([](const bnode*) { return true; });
+        ASSERT_NE(vnd, nullptr);
+        click(alarm, {vnd->center.x, vnd->bounds.top + 4});  // its title
         choose(EDIT_TABLE);
         EXPECT_NE(CurrentDocument_fc, alarm) << "the table editor did not come up";
         shots.take("table");
@@ -384,22 +402,53 @@ struct Session {
         expectLive(alarm, "the table editor's Close");
     }
 
-    // A node whose middle is well inside the window and covered by no other node, chosen
-    // by `fits`; none when none is.
+    // A node chosen by `fits` that no other node covers, with its middle well inside the
+    // window: one already there if any is, else the first the window is scrolled to, as a
+    // user would scroll; none when no node fits.
     vnode* uncovered(std::function<bool(const bnode*)> fits) {
+        std::vector<vnode*> candidates;
+        for (int32_t k = 1; k <= alarm->rlnet->nodes.count; ++k)
+            if (vnode* vnd = NodeNo(alarm, k); !coveredByAnother(vnd) && fits(vnd->RealNode()))
+                candidates.push_back(vnd);
+        for (vnode* vnd : candidates)
+            if (wellInside(vnd)) return vnd;
+        if (candidates.empty()) return nullptr;
+        alarm->CenterOn(candidates[0]->center.x, candidates[0]->center.y);
+        Settle(300);
+        return wellInside(candidates[0]) ? candidates[0] : nullptr;
+    }
+
+    bool wellInside(const vnode* vnd) const {
         const rect& shown = alarm->Window->visible;
-        for (int32_t k = 1; k <= alarm->rlnet->nodes.count; ++k) {
-            vnode* vnd = NodeNo(alarm, k);
-            bool covered = vnd->center.x < shown.left + 40 || vnd->center.x > shown.right - 40 ||
-                           vnd->center.y < shown.top + 40 || vnd->center.y > shown.bottom - 40;
-            for (int32_t j = 1; j <= alarm->rlnet->nodes.count && !covered; ++j) {
-                const rect& r = NodeNo(alarm, j)->bounds;
-                covered = j != k && vnd->center.x >= r.left && vnd->center.x < r.right && vnd->center.y >= r.top &&
-                          vnd->center.y < r.bottom;
-            }
-            if (!covered && fits(vnd->RealNode())) return vnd;
+        return vnd->center.x >= shown.left + 40 && vnd->center.x <= shown.right - 40 &&
+               vnd->center.y >= shown.top + 40 && vnd->center.y <= shown.bottom - 40;
+    }
+
+    bool coveredByAnother(const vnode* vnd) const {
+        for (int32_t j = 1; j <= alarm->rlnet->nodes.count; ++j) {
+            const rect& r = NodeNo(alarm, j)->bounds;
+            if (NodeNo(alarm, j) != vnd && vnd->center.x >= r.left && vnd->center.x < r.right &&
+                vnd->center.y >= r.top && vnd->center.y < r.bottom)
+                return true;
         }
-        return nullptr;
+        return false;
+    }
+
+    // A point of the window well clear of every node, nearest its bottom middle.
+    std::optional<coord> emptySpace() const {
+        const rect& shown = alarm->Window->visible;
+        const int32_t middle = (shown.left + shown.right) / 2;
+        for (int32_t y = shown.bottom - 40; y >= shown.top + 40; y -= 10)
+            for (int32_t dx = 0; dx <= (shown.right - shown.left) / 2 - 40; dx += 10)
+                for (int32_t x : {middle - dx, middle + dx}) {
+                    bool clear = true;
+                    for (int32_t j = 1; j <= alarm->rlnet->nodes.count && clear; ++j) {
+                        const rect& r = NodeNo(alarm, j)->bounds;
+                        clear = x < r.left - 20 || x > r.right + 20 || y < r.top - 20 || y > r.bottom + 20;
+                    }
+                    if (clear) return coord{x, y};
+                }
+        return std::nullopt;
     }
 
     // The link tool draws a link (from a root to a leaf, which makes no cycle) and moves no node.
@@ -445,7 +494,10 @@ struct Session {
     void layoutAndStop() {
         QWidget* canvas = canvasOf(alarm->Window);
         ASSERT_NE(canvas, nullptr);
-        const coord at{canvas->width() / 2, canvas->height() - 40};
+        const std::optional<coord> empty = emptySpace();
+        ASSERT_TRUE(empty) << "no empty space in the window";
+        const platform::Point device = clientPoint(alarm, *empty);
+        const coord at{device.x, device.y};
         MousePlayer emptied(canvas);  // a click on empty space: the whole net is laid out
         emptied.press(at);
         emptied.release(at);
@@ -555,8 +607,10 @@ struct Session {
 
     // Moved and aligned nodes are a change the close asks about.
     void moveAlignClose() {
-        vnode* a = NodeNo(alarm, 4);
-        vnode* b = NodeNo(alarm, 5);
+        vnode* a = uncovered([](const bnode*) { return true; });
+        ASSERT_NE(a, nullptr);
+        vnode* b = uncovered([a](const bnode* n) { return n != a->RealNode(); });
+        ASSERT_NE(b, nullptr);
         const coord title{a->center.x, a->bounds.top + 4};
         drag(alarm, title, {title.x + 40, title.y + 30});
         EXPECT_TRUE(menuEnabled(UNDO)) << "the move left nothing to undo";
