@@ -62,11 +62,12 @@ ResultCode itemObject(const bndlist* list, int32_t index, pf::Value& out) {
 // ---- Access
 
 // A snapshot of new objects, one per entry now; reports stay pending, with no error
-// information, unless the list itself is gone.
+// information, unless the list itself is gone or holds a node that is.
 ResultCode getNewEnum(Object& self, ComArgs_fc&, pf::Value& out) {
     auto& obj = static_cast<BNodesObj_fc&>(self);
     ComCallFrame_fc frame("BNodes.get__NewEnum");
-    if (!ComListThere_fc(obj)) return ComCallResult_fc(frame, "BNodes", comids_fc::IID_IBNodes);
+    if (!ComListThere_fc(obj) || !ComEntriesThere_fc(obj))
+        return ComCallResult_fc(frame, "BNodes", comids_fc::IID_IBNodes);
     const bndlist* list = obj.list();
     int32_t n = LengthNodeList_bn(list);
     std::vector<pf::Value> items(static_cast<size_t>(n > 0 ? n : 0));

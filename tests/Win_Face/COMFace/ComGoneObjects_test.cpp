@@ -110,6 +110,8 @@ TEST_F(ComGoneObjectsTest, ObjectsOfANodeDeletedThroughAnotherObjectAreRefused) 
         {&owned, "Count", Get, {}, DELETED_NODE},
         {&f, "Name", Get, {}, 0},
     });
+    // Enumerating the owned list fails as its other members do, rather than reading Q.
+    EXPECT_EQ(code(owned, "_NewEnum", Get), report(DELETED_NODE));
     // The link is left disconnected: a placeholder stands for the parent.
     EXPECT_EQ(get(parents, "Count").integer, 1);
     ObjectRef placeholder = get(parents, "Item", Get, {pf::Value::int32(0)}).object;
