@@ -320,7 +320,7 @@ struct Session {
 
     // A click on a state's bar enters it, a second click takes it back.
     void findingsByBars() {
-        vnode* vnd = uncovered([](const bnode*) { return true; });
+        vnode* vnd = uncovered();
         ASSERT_NE(vnd, nullptr);
         std::optional<coord> at = barPoint(vnd, 0);
         ASSERT_TRUE(at) << vnd->RealNode()->var.name << " shows no bars";
@@ -364,7 +364,7 @@ struct Session {
     // The node dialog: Ctrl+A in its name field selects the field's text, not the nodes;
     // Close gives the net window back its menus and tools.
     void nodeDialog() {
-        vnode* vnd = uncovered([](const bnode*) { return true; });
+        vnode* vnd = uncovered();
         ASSERT_NE(vnd, nullptr);
         doubleClick(alarm, {vnd->center.x, vnd->bounds.top + 4});  // on its title
         QDialog* dialog = nullptr;
@@ -392,7 +392,7 @@ struct Session {
     }
 
     void tableEditor() {
-        vnode* vnd = uncovered([](const bnode*) { return true; });
+        vnode* vnd = uncovered();
         ASSERT_NE(vnd, nullptr);
         click(alarm, {vnd->center.x, vnd->bounds.top + 4});  // its title
         choose(EDIT_TABLE);
@@ -404,8 +404,8 @@ struct Session {
 
     // A node chosen by `fits` that no other node covers, with its middle well inside the
     // window: one already there if any is, else the first the window is scrolled to, as a
-    // user would scroll; none when no node fits.
-    vnode* uncovered(std::function<bool(const bnode*)> fits) {
+    // user would scroll; none when no node fits. Without `fits`, any node.
+    vnode* uncovered(std::function<bool(const bnode*)> fits = [](const bnode*) { return true; }) {
         std::vector<vnode*> candidates;
         for (int32_t k = 1; k <= alarm->rlnet->nodes.count; ++k)
             if (vnode* vnd = NodeNo(alarm, k); !coveredByAnother(vnd) && fits(vnd->RealNode()))
@@ -424,11 +424,14 @@ struct Session {
                vnd->center.y >= shown.top + 40 && vnd->center.y <= shown.bottom - 40;
     }
 
-    bool coveredByAnother(const vnode* vnd) const {
+    bool coveredByAnother(const vnode* vnd) const { return nodeNear(vnd->center, 0, vnd); }
+
+    // Whether a node other than `except` has its bounds, widened by `margin`, over `at`.
+    bool nodeNear(coord at, int32_t margin, const vnode* except = nullptr) const {
         for (int32_t j = 1; j <= alarm->rlnet->nodes.count; ++j) {
             const rect& r = NodeNo(alarm, j)->bounds;
-            if (NodeNo(alarm, j) != vnd && vnd->center.x >= r.left && vnd->center.x < r.right &&
-                vnd->center.y >= r.top && vnd->center.y < r.bottom)
+            if (NodeNo(alarm, j) != except && at.x >= r.left - margin && at.x < r.right + margin &&
+                at.y >= r.top - margin && at.y < r.bottom + margin)
                 return true;
         }
         return false;
@@ -440,14 +443,8 @@ struct Session {
         const int32_t middle = (shown.left + shown.right) / 2;
         for (int32_t y = shown.bottom - 40; y >= shown.top + 40; y -= 10)
             for (int32_t dx = 0; dx <= (shown.right - shown.left) / 2 - 40; dx += 10)
-                for (int32_t x : {middle - dx, middle + dx}) {
-                    bool clear = true;
-                    for (int32_t j = 1; j <= alarm->rlnet->nodes.count && clear; ++j) {
-                        const rect& r = NodeNo(alarm, j)->bounds;
-                        clear = x < r.left - 20 || x > r.right + 20 || y < r.top - 20 || y > r.bottom + 20;
-                    }
-                    if (clear) return coord{x, y};
-                }
+                for (int32_t x : {middle - dx, middle + dx})
+                    if (!nodeNear({x, y}, 20)) return coord{x, y};
         return std::nullopt;
     }
 
@@ -607,7 +604,7 @@ struct Session {
 
     // Moved and aligned nodes are a change the close asks about.
     void moveAlignClose() {
-        vnode* a = uncovered([](const bnode*) { return true; });
+        vnode* a = uncovered();
         ASSERT_NE(a, nullptr);
         vnode* b = uncovered([a](const bnode* n) { return n != a->RealNode(); });
         ASSERT_NE(b, nullptr);
