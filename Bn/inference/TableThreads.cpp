@@ -7,10 +7,16 @@
 // awake; a post wakes sleepers only as many as it has chunks for that no watcher takes.
 #include "Bn/inference/TableThreads.h"
 
+#include <sched.h>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,14 +130,114 @@ int wanted = 0;  // threads asked for through SetTableThreads_bn; 0: the environ
 int threads = 0;  // threads of the running pool (0: none made)
 thread_local int threadindex = 0;
 
+// The processors of the calling thread's affinity mask (0: unknown). The mask is grown
+// until it holds every processor the system numbers.
+int affinityprocessors() {
+    for (int size = 1024; size <= (1 << 20); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(static_cast<size_t>(size));
+        if (!set) return 0;
+        const size_t bytes = CPU_ALLOC_SIZE(static_cast<size_t>(size));
+        CPU_ZERO_S(bytes, set);
+        const int got = sched_getaffinity(0, bytes, set);
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (got == 0) return count;
+        if (errno != EINVAL) return 0;
+    }
+    return 0;
+}
+
+// The first line of a file, empty when it cannot be read.
+std::string firstline(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (in) std::getline(in, line);
+    return line;
+}
+
+// Reads a whole number that fills the text; false for anything else ("max", "-1", "").
+bool wholenumber(const std::string& text, long long* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long read = std::strtoll(text.c_str(), &end, 10);
+    if (*end != 0 || read <= 0) return false;
+    *value = read;
+    return true;
+}
+
+// The processors a quota of `quota` microseconds every `period` allows, rounded up.
+int quotaprocessors(long long quota, long long period) {
+    const long long count = (quota + period - 1) / period;
+    return count < MAX_TABLE_THREADS ? static_cast<int>(count < 1 ? 1 : count) : MAX_TABLE_THREADS;
+}
+
+// The smallest CPU quota on the way from the group at `dir` (below `root`) up to `root`,
+// in processors (0: none set). `limit` reads one group's quota.
+template <typename Limit> int smallestquota(const std::string& root, std::string dir, Limit&& limit) {
+    int smallest = 0;
+    for (;;) {
+        const int here = limit(root + dir);
+        if (here > 0 && (smallest == 0 || here < smallest)) smallest = here;
+        if (dir.empty() || dir == "/") return smallest;
+        const size_t slash = dir.find_last_of('/');
+        dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);
+    }
+}
+
+// The processors the control groups' CPU quota allows (0: no quota). Both the unified
+// hierarchy ("0::/path", cpu.max "QUOTA PERIOD" or "max PERIOD") and the older one (a
+// "cpu" controller, cpu.cfs_quota_us and cpu.cfs_period_us, -1 for none) are read; a
+// group's limit binds every group below it, so the whole way up is looked at.
+int cgroupprocessors(const std::string& cgroupfs, const char* selfcgroup) {
+    std::ifstream in(selfcgroup);
+    std::string line;
+    int smallest = 0;
+    const auto take = [&](int count) {
+        if (count > 0 && (smallest == 0 || count < smallest)) smallest = count;
+    };
+    while (std::getline(in, line)) {
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            take(smallestquota(cgroupfs, path, [](const std::string& dir) {
+                std::istringstream words(firstline(dir + "/cpu.max"));
+                std::string quota, period;
+                long long q = 0, p = 0;
+                words >> quota >> period;
+                return wholenumber(quota, &q) && wholenumber(period, &p) ? quotaprocessors(q, p) : 0;
+            }));
+            continue;
+        }
+        std::istringstream list(controllers);
+        std::string controller;
+        bool cpu = false;
+        while (std::getline(list, controller, ','))
+            if (controller == "cpu") cpu = true;
+        if (!cpu) continue;
+        const auto v1limit = [](const std::string& dir) {
+            long long q = 0, p = 0;
+            return wholenumber(firstline(dir + "/cpu.cfs_quota_us"), &q) &&
+                           wholenumber(firstline(dir + "/cpu.cfs_period_us"), &p)
+                       ? quotaprocessors(q, p)
+                       : 0;
+        };
+        // Mounted under the controllers' list ("cpu,cpuacct") or, linked, under "cpu".
+        take(smallestquota(cgroupfs + "/" + controllers, path, v1limit));
+        if (controllers != "cpu") take(smallestquota(cgroupfs + "/cpu", path, v1limit));
+    }
+    return smallest;
+}
+
 int readthreads() {
     if (const char* text = std::getenv("TARVEK_THREADS")) {
         char* end = nullptr;
         const long count = std::strtol(text, &end, 10);
         if (end != text && *end == 0 && count > 0) return count < MAX_TABLE_THREADS ? static_cast<int>(count) : MAX_TABLE_THREADS;
     }
-    const unsigned machine = std::thread::hardware_concurrency();
-    return machine > 0 ? static_cast<int>(machine < MAX_TABLE_THREADS ? machine : MAX_TABLE_THREADS) : 1;
+    return ProcessorsAllowed_bn();
 }
 
 // TARVEK_THREADS or the machine's count, read on the first call only.
@@ -237,6 +343,17 @@ void post(tablejob& job, void (*run)(const void*, int64_t), const void* context,
     if (finishers) pool.finished.notify_all();  // a poster waiting for its tasks may help with this one
 }
 }  // namespace
+
+int ProcessorsAllowed_bn(const char* cgroupfs, const char* selfcgroup) {
+    int count = affinityprocessors();
+    if (count <= 0) {
+        const unsigned machine = std::thread::hardware_concurrency();
+        count = machine > 0 ? static_cast<int>(machine) : 1;
+    }
+    const int quota = cgroupprocessors(cgroupfs, selfcgroup);
+    if (quota > 0 && quota < count) count = quota;
+    return count < MAX_TABLE_THREADS ? count : MAX_TABLE_THREADS;
+}
 
 int TableThreads_bn() {
     if (threads == 0) return wanted > 0 ? wanted : threadsfromenvironment();

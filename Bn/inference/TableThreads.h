@@ -11,9 +11,14 @@
 #include <cstdint>
 
 // The number of threads table jobs use: TARVEK_THREADS when it holds a positive number
-// (read once, when the threads are first made), else the machine's processor count.
+// (read once, when the threads are first made), else ProcessorsAllowed_bn().
 int TableThreads_bn();
-// Sets the number of threads for the next jobs (0: as TARVEK_THREADS or the machine says);
+// The processors this process may run on: those of its affinity mask, fewer when its
+// control group's CPU quota allows less time than that (a quota of 1.5 processors gives 2),
+// at least 1. The control groups are read under `cgroupfs` as listed in `selfcgroup`
+// (the system's own by default; other ones for tests).
+int ProcessorsAllowed_bn(const char* cgroupfs = "/sys/fs/cgroup", const char* selfcgroup = "/proc/self/cgroup");
+// Sets the number of threads for the next jobs (0: as TARVEK_THREADS or the processors allowed say);
 // the workers running stop first. For tests and benchmarks.
 void SetTableThreads_bn(int count);
 // Stops and joins the workers (the environment's close); the next job makes them again.
