@@ -91,10 +91,17 @@ class vectorsource {
 class channelvector : public virtual vectorsource {
   public:
     int peek() override {
+        if (const char* at = nextathand()) return static_cast<unsigned char>(*at);
         skipspace_sy();
         return peekchar_sy();
     }
-    int get() override { return nextchar_sy(); }
+    int get() override {
+        if (const char* at = nextathand()) {
+            takereadahead_sy(inchan_sy, at + 1);
+            return static_cast<unsigned char>(*at);
+        }
+        return nextchar_sy();
+    }
     int32_t word(char* buf, int32_t maxchars) override { return parseword_sy(buf, maxchars); }
     bool ispunct(int c) override { return c >= 0 && c < 256 && punctchars_sy && punctchars_sy[c]; }
     void listerror(int32_t code, int c) override {
@@ -110,6 +117,20 @@ class channelvector : public virtual vectorsource {
     }
     int32_t strictness() override { return liststrictness_sy; }
     int32_t plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) override;
+
+  private:
+    // The punctuation between a table's numbers mostly stands in the read-ahead: passes the
+    // blanks before it there and gives where it is, as skipping blanks would leave the
+    // channel. NULL when the read-ahead ends first or a comment may start, which the
+    // channel's own readers take.
+    static const char* nextathand() {
+        const char *p, *end;
+        if (!readahead_sy(inchan_sy, &p, &end)) return nullptr;
+        while (p < end && cisspace_ut(*p)) ++p;
+        if (p == end || (commentchar_sy && *p == commentchar_sy)) return nullptr;
+        takereadahead_sy(inchan_sy, p);
+        return p;
+    }
 };
 
 class parservector : public virtual vectorsource {
@@ -396,8 +417,55 @@ bool endsat(int c, char terminator) {
     return c == ')' || (terminator && c == terminator);
 }
 
-bool isnumberchar(char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+// The value of a plain decimal word [digits][.digits][e[sign]digits] with a digit before
+// any point or exponent, when it is exact enough to need no general conversion: at most 2^53
+// as a whole number of its digits, scaled by at most 22 powers of ten. Both the number and
+// the power are exact doubles then, so one multiplication or division rounds to the same
+// nearest double as the general conversion would find, and that double to the same float.
+// False for any other word (signs, long mantissas, wide exponents, malformed words), which
+// the general conversion reads with its reports.
+bool exactdecimal(const char* p, const char* end, float* value) {
+    static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int32_t MAX_POWER = 22;
+    constexpr uint64_t MAX_EXACT = uint64_t{1} << 53;
+    if (p == end || *p < '0' || *p > '9') return false;
+    uint64_t mantissa = 0;
+    int32_t significant = 0, scale = 0;
+    const auto digit = [&](char c) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (mantissa != 0) ++significant;
+    };
+    while (p < end && *p >= '0' && *p <= '9') digit(*p++);
+    if (p < end && *p == '.') {
+        ++p;
+        if (p == end || *p < '0' || *p > '9') return false;
+        while (p < end && *p >= '0' && *p <= '9' && significant <= 16) {
+            digit(*p++);
+            --scale;
+        }
+    }
+    if (significant > 16 || mantissa > MAX_EXACT) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        if (p == end || *p < '0' || *p > '9') return false;
+        int32_t exponent = 0;
+        while (p < end && *p >= '0' && *p <= '9' && exponent < 1000) exponent = exponent * 10 + (*p++ - '0');
+        scale += negative ? -exponent : exponent;
+    }
+    if (p != end) return false;
+    if (mantissa == 0) {
+        *value = 0.0f;
+        return true;
+    }
+    if (scale < -MAX_POWER || scale > MAX_POWER) return false;
+    const double x = scale < 0 ? static_cast<double>(mantissa) / POWERS[-scale]
+                               : static_cast<double>(mantissa) * POWERS[scale];
+    *value = static_cast<float>(x);
+    return true;
 }
 
 // A file channel's tables are mostly numbers and commas: taking them straight from the
@@ -407,16 +475,21 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
     *closed = false;
     const char *p, *end;
     if (!readahead_sy(inchan_sy, &p, &end)) return count;
-    const auto ispunctchar = [](char c) {
-        return punctchars_sy && punctchars_sy[static_cast<unsigned char>(c)];
-    };
-    const auto isplain = [&](char c) {
-        return isnumberchar(c) && !ispunctchar(c) && !(commentchar_sy && c == commentchar_sy);
-    };
+    // Read once: the row's stores could alias them for all the compiler knows.
+    const char* const punct = punctchars_sy;
+    const char comment = commentchar_sy;
+    inchanrec_sy* const chan = inchan_sy;
+    const auto ispunctchar = [punct](char c) { return punct && punct[static_cast<unsigned char>(c)]; };
+    // Whether a character belongs to a plain number word here.
+    bool plain[256] = {};
+    for (const char c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', 'e', 'E', '+', '-'})
+        plain[static_cast<unsigned char>(c)] = !ispunctchar(c) && !(comment && c == comment);
+    // Items are converted straight from the read-ahead; the position is moved past them
+    // before anything else may look at it.
     for (;;) {
         while (p < end && cisspace_ut(*p)) ++p;
         const char* word = p;
-        while (p < end && isplain(*p)) ++p;
+        while (p < end && plain[static_cast<unsigned char>(*p)]) ++p;
         const char* wordend = p;
         const auto length = static_cast<int32_t>(wordend - word);
         // The word must end where a word read alone would: at a blank or punctuation.
@@ -424,19 +497,24 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
         if (!cisspace_ut(*p) && !ispunctchar(*p)) return count;
         while (p < end && cisspace_ut(*p)) ++p;
         if (p == end || (*p != ',' && !endsat(*p, terminator))) return count;
-        char text[NUMBER_WORD_LEN + 1];
-        std::memcpy(text, word, static_cast<size_t>(length));
-        text[length] = '\0';
         // The word is taken with one blank after it, as a word read alone is.
-        takereadahead_sy(inchan_sy, cisspace_ut(*wordend) ? wordend + 1 : wordend);
-        if (count < n) row[count] = itemvalue(*this, text);
+        float value = 0;
+        if (exactdecimal(word, wordend, &value)) {
+            if (count < n) row[count] = value;
+        } else {
+            char text[NUMBER_WORD_LEN + 1];
+            std::memcpy(text, word, static_cast<size_t>(length));
+            text[length] = '\0';
+            takereadahead_sy(chan, cisspace_ut(*wordend) ? wordend + 1 : wordend);
+            if (count < n) row[count] = itemvalue(*this, text);
+        }
         ++count;
         if (*p != ',') {
-            takereadahead_sy(inchan_sy, p);
+            takereadahead_sy(chan, p);
             *closed = true;
             return count;
         }
-        takereadahead_sy(inchan_sy, ++p);
+        takereadahead_sy(chan, ++p);
     }
 }
 

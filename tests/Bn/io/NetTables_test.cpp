@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
+#include "Basic/Numbers.h"
 #include "Basic/OutChan.h"
 #include "Basic/ParseErr.h"
 #include "Basic/ParseList.h"
@@ -31,6 +33,7 @@
 #include "Bn/model/Node.h"
 #include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -352,6 +355,53 @@ TEST_F(NetTablesTest, PrintedTablesReadBack) {
             freemem_ut(text);
         }
     }
+}
+
+// A file channel's numbers are converted straight from its read-ahead where they are short
+// enough to be exact: each must come out as the general conversion gives it, bit for bit,
+// on both sides of where the short way ends (2^53, 16 digits, ten to the 22nd), for the
+// words it leaves to the general one, and for words within a few doubles of a point halfway
+// between two floats, where a double off by one would round to the other float.
+TEST_F(NetTablesTest, NumbersFromAFileReadAsTheGeneralConversion) {
+    std::vector<std::string> words = {
+        "0.1", "0.955500007", "9.99701006e-05", "0.200000003", "1", "0.0", "0e5", "1E+5",
+        "9007199254740992", "9007199254740993", "123456789012345678", "0.30000000000000004",
+        "1e22", "1e23", "1e-22", "1.5e-23", "4.4e-22", "0.0000000000000000000001234", "3.4028234e38",
+        "7.038531e-26", "2.5e-3", "-0.5", "12345.6789e-4", "0.9999999999999999",
+    };
+    for (float f = 1e-6f; f < 1e6f; f *= 1.37f) {
+        const double halfway = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2 * f))) / 2;
+        for (const char* form : {"%.15e", "%.14e", "%.16f"}) {
+            char word[64];
+            std::snprintf(word, sizeof word, form, halfway);
+            words.push_back(word);
+        }
+    }
+    std::vector<std::string> names;
+    for (size_t i = 0; i < words.size(); ++i) names.push_back("s" + std::to_string(i));
+    std::vector<const char*> states;
+    for (const std::string& name : names) states.push_back(name.c_str());
+    bnode* wide = nodes_.Make("W", states);
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+    TempDir dir;
+    WriteWholeFile(dir.file("row"), text + ");\n");
+    env->rootgroup->clearmembers();
+    clearparseerr_sy();
+    inchanrec_sy* chan = openinchan_sy(dir.file("row").c_str(), "rb", FROM_FILE);
+    ASSERT_NE(chan, nullptr);
+    void* table = nullptr;
+    ReadNodeTable_bn(&table, FLOAT_TYPE, true, wide, wide->var.states, wide->var.numstates, false, false);
+    closeinchan_sy(&chan);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(Numbers().empty());
+    for (size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i]);
+        const float general = wordtofloat_sy(words[i].c_str());
+        EXPECT_EQ(memcmp(&static_cast<float*>(table)[i], &general, sizeof general), 0)
+            << static_cast<float*>(table)[i] << " against " << general;
+    }
+    freemem_ut(table);
 }
 
 // ---- Probability vectors ----
