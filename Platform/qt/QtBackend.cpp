@@ -336,6 +336,21 @@ class ChildWindow : public QMdiSubWindow {
 // The window of ours a widget shows, kept as a property so that keys find their dialog.
 const char* const WINDOW_PROPERTY = "tarvekWindow";
 
+// Takes every action off a menu bar or toolbar and frees what the bar made for them: the
+// bars' own clear() only takes the actions off, leaving them (and a bar's menus) its
+// children, so every rebuild kept the whole old set until the frame closed. Freed later,
+// since the action being triggered may be among them.
+constexpr const char* TOOLBAR_LAYOUT_PROPERTY = "tarvekLayout";
+
+void clearBar(QWidget* bar) {
+    const QList<QAction*> old = bar->actions();
+    for (QAction* action : old) {
+        bar->removeAction(action);
+        if (QMenu* menu = action->menu(); menu && menu->parent() == bar) menu->deleteLater();
+        else if (action->parent() == bar) action->deleteLater();
+    }
+}
+
 void tagWidget(QWidget* widget, WindowId id) {
     widget->setProperty(WINDOW_PROPERTY, QVariant::fromValue<qulonglong>(qulonglong(id.slot) << 32 | id.generation));
 }
@@ -691,7 +706,7 @@ class QtBackend : public Backend, public QObject {
         FrameWindow* frame = frameOf(id);
         if (!frame) return;
         QMenuBar* bar = frame->menuBar();
-        bar->clear();
+        clearBar(bar);
         MenuId menu = menuBarOf(id);
         for (int32_t pos = 0; pos < itemCount(menu); ++pos) addItem(bar, nullptr, id, menu, pos);
         builtGeneration_ = menuGeneration();
@@ -1082,10 +1097,25 @@ class QtBackend : public Backend, public QObject {
             frame->addToolBar(Qt::TopToolBarArea, frame->toolbar);
         }
         QToolBar* bar = frame->toolbar;
-        bar->clear();
         std::vector<ToolImage> images = imagesOf(toolbar);
+        const std::vector<ToolButton> buttons = buttonsOf(toolbar);
+        // A change of states alone (as every edit may make) keeps the buttons it has.
+        const QString layout = toolbarLayout(images, buttons);
+        if (bar->property(TOOLBAR_LAYOUT_PROPERTY).toString() == layout && bar->actions().size() == qsizetype(buttons.size())) {
+            const QList<QAction*> actions = bar->actions();
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                if (buttons[i].style == ToolStyle::Separator) continue;
+                actions[qsizetype(i)]->setEnabled(buttons[i].enabled);
+                actions[qsizetype(i)]->setCheckable(buttons[i].style == ToolStyle::Check || buttons[i].checked);
+                actions[qsizetype(i)]->setChecked(buttons[i].checked);
+            }
+            bar->show();
+            return;
+        }
+        clearBar(bar);
+        bar->setProperty(TOOLBAR_LAYOUT_PROPERTY, layout);
         WindowId frameId = frame->id();
-        for (const ToolButton& b : buttonsOf(toolbar)) {
+        for (const ToolButton& b : buttons) {
             if (b.style == ToolStyle::Separator) {
                 bar->addSeparator();
                 continue;
@@ -1105,6 +1135,15 @@ class QtBackend : public Backend, public QObject {
             });
         }
         bar->show();
+    }
+
+    // What the bar's buttons show, apart from their states.
+    static QString toolbarLayout(const std::vector<ToolImage>& images, const std::vector<ToolButton>& buttons) {
+        QString layout = QString::number(images.size());
+        for (const ToolImage& image : images) layout += QString(";%1.%2").arg(image.bitmap).arg(image.cell);
+        for (const ToolButton& b : buttons)
+            layout += QString("|%1,%2,%3,").arg(int(b.style)).arg(b.command).arg(b.image) + QString::fromStdString(b.tip);
+        return layout;
     }
 
     QPixmap toolImage(const std::vector<ToolImage>& images, int32_t index) {

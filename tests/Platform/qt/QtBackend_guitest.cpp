@@ -1,20 +1,26 @@
 // The Qt leaves offscreen: a document window's scroll bars report the user's actions and go
 // back to where the core keeps them; the clipboard's text keeps its exact bytes both ways;
-// fills and scrolls reach the window's surface; the double-click time is the desktop's.
+// fills and scrolls reach the window's surface; the double-click time is the desktop's; the
+// toolbar and the menu bar, rebuilt or restated again and again, keep no old actions.
 #include "Platform/Clipboard.h"
 #include "Platform/Draw.h"
+#include "Platform/Menu.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
+#include "Platform/Toolbar.h"
 #include "Platform/Window.h"
 #include "Platform/qt/QtBackend.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +159,59 @@ TEST_F(QtBackendTest, TheDoubleClickTimeIsTheDesktops) {
     EXPECT_EQ(doubleClickTime(), 321);
     hints->setMouseDoubleClickInterval(old);
     EXPECT_EQ(doubleClickTime(), old);
+}
+
+// Every edit that turns a button on or off restates the toolbar, and a new document's menus
+// replace the bar's: a long session must not pile up the old actions and menus.
+TEST_F(QtBackendTest, RestatedBarsKeepNoOldActions) {
+    QMainWindow* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMainWindow*>(w)) main = m;
+    ASSERT_NE(main, nullptr);
+    auto settled = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    auto objectsUnder = [](QObject* root) { return root->findChildren<QObject*>().size(); };
+
+    ToolbarId toolbar = makeToolbar(frame, 1, false, false, false);
+    std::vector<ToolButton> buttons(4);
+    for (int32_t i = 0; i < 4; ++i) buttons[size_t(i)] = ToolButton{i, 100 + i, true, false, ToolStyle::Push, 0, ""};
+    addButtons(toolbar, buttons);
+    settled();
+    QToolBar* bar = main->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto rebuild = [&] {
+        deleteButtons(toolbar);
+        addButtons(toolbar, buttons);
+        settled();
+    };
+    rebuild();
+    const qsizetype once = objectsUnder(bar);
+    for (int round = 0; round < 20; ++round) {
+        setButtonState(toolbar, 1, round % 2 == 0, false);
+        settled();
+    }
+    EXPECT_LE(objectsUnder(bar), once);
+    EXPECT_FALSE(bar->actions()[1]->isEnabled());
+    for (int round = 0; round < 5; ++round) rebuild();
+    EXPECT_LE(objectsUnder(bar), once);
+
+    MenuId first = makeMenu(), second = makeMenu();
+    for (MenuId menu : {first, second}) {
+        MenuId popup = makeMenu();
+        appendItem(popup, 10, "Item");
+        appendPopup(menu, popup, "Menu");
+        appendItem(menu, 11, "Direct");
+    }
+    setMenuBar(frame, first);
+    settled();
+    const qsizetype menus = objectsUnder(main->menuBar());
+    for (int round = 0; round < 10; ++round) {
+        setMenuBar(frame, round % 2 ? first : second);
+        settled();
+    }
+    EXPECT_LE(objectsUnder(main->menuBar()), menus);
 }
 
 } // namespace
