@@ -149,6 +149,20 @@ void deleteButtons(ToolbarId toolbar) {
     }
 }
 
+void refreshTips(ToolbarId toolbar) {
+    ToolbarRec* t = find(toolbars, toolbar);
+    if (!t) return;
+    std::vector<std::string> tips;
+    for (const ToolButton& b : t->buttons)
+        tips.push_back(b.style != ToolStyle::Separator && b.command != 0 ? tipOfCommand(toolbar, b.command) : b.tip);
+    t = find(toolbars, toolbar); // the owner may have changed the table meanwhile
+    if (!t || t->buttons.size() != tips.size()) return;
+    bool differs = false;
+    for (size_t i = 0; i < tips.size(); ++i)
+        if (t->buttons[i].tip != tips[i]) t->buttons[i].tip = std::move(tips[i]), differs = true;
+    if (differs) changed(toolbar);
+}
+
 std::vector<ToolButton> buttonsOf(ToolbarId toolbar) {
     ToolbarRec* t = find(toolbars, toolbar);
     return t ? t->buttons : std::vector<ToolButton>{};

@@ -49,6 +49,9 @@ std::vector<ToolImage> imagesOf(ToolbarId toolbar);
 // Appends buttons; the owner is asked for each one's tip (TipText).
 void addButtons(ToolbarId toolbar, const std::vector<ToolButton>& buttons);
 void deleteButtons(ToolbarId toolbar);
+// Asks the owner again for every button's tip, as the tips of a bar made before the owner
+// could name its commands must be; a change redraws the bar.
+void refreshTips(ToolbarId toolbar);
 std::vector<ToolButton> buttonsOf(ToolbarId toolbar);
 bool setButtonState(ToolbarId toolbar, size_t index, bool enabled, bool checked);
 // The height the toolbar takes above the client; 0 for no toolbar.

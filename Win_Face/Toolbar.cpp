@@ -45,6 +45,7 @@ constexpr int32_t LONG_TEXT = 77; // a notice's text room above this gets the bu
 constexpr size_t MAX_TIP = 256;
 
 ToolbarId toolbar;
+int32_t tipsNamedFrom = -1; // the size of the command-name table the bar's tips were asked with
 bool wanted = true;
 bool arrangementChanged = false;
 std::vector<int32_t> imageIndex; // empty while the module is down
@@ -87,6 +88,7 @@ void InitToolbar_fc(bool start) {
     destroyToolbar(toolbar);
     toolbar = {};
     imageIndex.clear();
+    tipsNamedFrom = -1;
     arrangementChanged = false;
     wanted = true;
 }
@@ -192,6 +194,12 @@ intptr_t ToolbarNotify_fc(WindowId, const ToolbarP& notice) {
 
 void RefreshToolbar_fc() {
     if (!isToolbar(toolbar)) return;
+    // The frame and its bar are made before the environment fills the command-name table:
+    // tips asked then read "#240", so they are asked again once the names are there.
+    if (tipsNamedFrom != CommandNames_fc.count) {
+        refreshTips(toolbar);
+        tipsNamedFrom = CommandNames_fc.count;
+    }
     std::vector<ToolButton> buttons = buttonsOf(toolbar);
     for (size_t i = 0; i < buttons.size(); ++i) {
         const ToolButton& b = buttons[i];

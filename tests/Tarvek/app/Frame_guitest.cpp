@@ -14,8 +14,14 @@
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
 
+#include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QToolBar>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -134,6 +140,40 @@ TEST(FrameGuiTest, MenuOpeningComesBeforeThePopupShows) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(journal, "opening:&Messages event:900 ");
     EXPECT_FALSE(popupVisibleAtOpening);
+}
+
+// The bar is made with the frame, before the environment names its commands: every tip and
+// every entry of the Customize list still reads as the command's name, not its number.
+TEST(FrameGuiTest, ToolTipsAndTheCustomizeListNameTheirCommands) {
+    QStringList tips, listed;
+    const int code = RunTarvekWith([&] {
+        Settle(300);
+        QMainWindow* frame = frameWidget();
+        ASSERT_NE(frame, nullptr);
+        auto* bar = frame->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator()) tips << a->toolTip();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            const QList<QListWidget*> lists = dialog->findChildren<QListWidget*>();
+            for (QListWidget* list : lists)
+                for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+            dialog->accept();
+        });
+        poll.start(20);
+        RunCommand(940);  // Customize Toolbar, which waits for its dialog to close
+        Settle(200);
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(tips.size(), 21);
+    EXPECT_TRUE(tips.contains("Save")) << tips.join("|").toStdString();
+    EXPECT_TRUE(tips.contains("Compile Network")) << tips.join("|").toStdString();
+    ASSERT_FALSE(listed.isEmpty()) << "the Customize dialog did not come up";
+    for (const QStringList& texts : {tips, listed})
+        for (const QString& text : texts) EXPECT_FALSE(text.startsWith('#')) << text.toStdString();
 }
 
 } // namespace
