@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Basic/Error.h"
+#include "Bn/model/Net.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Net_Edit/model/ViewUndo.h"
 #include "Win_Face/FaceWindows.h"
@@ -101,7 +102,12 @@ void vnet::Print(bool ask) {
     // The printer chosen may have another page.
     RefreshPageSize();
     run.last = std::min(run.last, pagecount(this, area));
-    if (StartPrintJob_fc(document.c_str(), printersetting, nullptr) < 0) {
+    const std::string file = rlnet && rlnet->filename ? rlnet->filename : "";
+    const size_t slash = file.rfind('/');
+    PrintDocumentFolder_fc = file.empty() ? "" : slash == std::string::npos ? "." : file.substr(0, std::max<size_t>(slash, 1));
+    const int32_t started = StartPrintJob_fc(document.c_str(), printersetting, nullptr);
+    PrintDocumentFolder_fc.clear();
+    if (started < 0) {
         if (NowPrinting_fc) EndPrintJob_fc();
         return;
     }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -171,7 +173,52 @@ void setAbortCheck(PrinterId id, AbortCheck check) {
     if (PrinterRec* p = rec(id)) p->check = check;
 }
 
-bool beginJob(PrinterId id, const std::string& document, const std::optional<std::string>& toFile) {
+namespace {
+
+std::string notCreated; // the PDF the last job could not create
+
+// The folder and those above it, as far as they are missing.
+bool makeFolders(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) errno = error.value();
+    return !error;
+}
+
+// The job's PDF: the chosen file, else in the documents folder (made when missing), else
+// beside the document; the last path tried is kept for the report when none can be made.
+std::string pdfFileFor(const std::optional<std::string>& chosen, const std::string& documents,
+                       const std::string& beside, const std::string& document) {
+    const std::string name = "/" + fileNameOf(document) + ".pdf";
+    if (chosen && !chosen->empty()) {
+        std::string file = createPdfFile(chosen, documents, document);
+        if (file.empty()) notCreated = *chosen;
+        return file;
+    }
+    std::string tried = (documents.empty() ? std::string(".") : documents) + name;
+    if (documents.empty() || makeFolders(documents)) {
+        std::string file = createPdfFile(std::nullopt, documents, document);
+        if (!file.empty()) return file;
+    }
+    const int documentsError = errno;
+    if (!beside.empty() && beside != documents) {
+        std::string file = createPdfFile(std::nullopt, beside, document);
+        if (!file.empty()) return file;
+        tried = beside + name;
+    } else {
+        errno = documentsError;
+    }
+    setLastError({ErrorDomain::Os, errno});
+    notCreated = tried;
+    return {};
+}
+
+} // namespace
+
+std::string pdfNotCreated() { return notCreated; }
+
+bool beginJob(PrinterId id, const std::string& document, const std::optional<std::string>& toFile,
+              const std::string& besideFolder) {
     PrinterRec* p = rec(id);
     PrintDevices* d = devices();
     if (!p || !d || p->queryOnly || p->state == JobState::Begun || p->state == JobState::InPage)
@@ -181,8 +228,9 @@ bool beginJob(PrinterId id, const std::string& document, const std::optional<std
             return fail(OUT_OF_ORDER);
     p->aborted = false;
     p->file.clear();
+    notCreated.clear();
     if (p->setup.printer == PDF_PRINTER || toFile) {
-        p->file = createPdfFile(toFile, d->documentsFolder(), document);
+        p->file = pdfFileFor(toFile, d->documentsFolder(), besideFolder, document);
         if (p->file.empty()) return false;
     }
     p->job = nextJob++;

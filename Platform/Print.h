@@ -80,8 +80,14 @@ PrinterInfo printerInfo(PrinterId printer);
 using AbortCheck = bool (*)(PrinterId printer);
 void setAbortCheck(PrinterId printer, AbortCheck check);
 
-// A job on the context; `toFile` writes it to that file. False with the last error set.
-bool beginJob(PrinterId printer, const std::string& document, const std::optional<std::string>& toFile);
+// A job on the context; `toFile` writes it to that file. A PDF with no file chosen goes to
+// the documents folder, made when it is missing, else to `besideFolder` (the document's own
+// folder, when it has one). False with the last error set.
+bool beginJob(PrinterId printer, const std::string& document, const std::optional<std::string>& toFile,
+              const std::string& besideFolder = {});
+// The PDF file the last job that could not begin failed to create; empty when it failed
+// otherwise.
+std::string pdfNotCreated();
 // Each runs the abort check first; Aborted ends the job at the printer (nothing more of it
 // is printed) and is never a failure. A page's drawing goes to the printer at its end.
 PrintStatus beginPage(PrinterId printer);

@@ -31,6 +31,7 @@ bool PrintAborted__fc = false;
 bool PrintFailed__fc = false;
 WindowId PrintingDialog__fc;
 rect PrintableRect__fc{0, 0, 0, 0};
+std::string PrintDocumentFolder_fc;
 
 namespace {
 
@@ -239,8 +240,17 @@ int32_t StartPrintJob_fc(const char* docname, PrinterSetting* setting, void*) {
     PrintAborted__fc = PrintFailed__fc = DocStarted__fc = false;
     enableWindow(hwndFrame__fc, false);
     openPrintingDialog(docname ? docname : "");
-    if (!beginJob(PrintDC__fc, docname ? docname : "", PrintToFile__fc)) {
-        reportPrintError(START_DOC_FAILED);
+    if (!beginJob(PrintDC__fc, docname ? docname : "", PrintToFile__fc, PrintDocumentFolder_fc)) {
+        // A PDF that could not be made is named, so the user knows which folder failed.
+        const std::string file = pdfNotCreated();
+        if (file.empty()) {
+            reportPrintError(START_DOC_FAILED);
+        } else {
+            char reason[129];
+            SystemErrorText_fc(reason, sizeof reason);
+            showerror_sy(START_DOC_FAILED, "printing error: %s: %s", reason, file.c_str());
+            PrintFailed__fc = true;
+        }
         return PRINT_FAILED;
     }
     DocStarted__fc = true;

@@ -6,6 +6,8 @@
 // the window, `ggrcon`, `UseColor__fc` and `ColorBits__fc` back as they were.
 #pragma once
 
+#include <string>
+
 #include "Basic/Coord.h"
 #include "Face/Waits.h"
 #include "Platform/Message.h"
@@ -26,6 +28,9 @@ extern bool PrintAborted__fc;
 extern bool PrintFailed__fc;
 extern platform::WindowId PrintingDialog__fc;
 extern rect PrintableRect__fc;
+// The folder of the document being printed, where its PDF goes when the documents folder
+// cannot take it; empty for a document without a file. Set by the printing document.
+extern std::string PrintDocumentFolder_fc;
 
 // Start: the set-up data at its beginning (margins 0, portrait, no paper, default printer);
 // stop: the same, and any printer context deleted.

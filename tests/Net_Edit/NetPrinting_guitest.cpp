@@ -64,3 +64,79 @@ TEST(NetPrintingGuiTest, ThePrintOptionWritesTheViewsPagesAsAPdfAndQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PrintRun {
+    int exitCode = -1;
+    bool finished = false;
+    QString errors;
+};
+
+// The program run as `Tarvek -print <args>` with its own home, where no printer answers.
+PrintRun printFromCommandLine(const QTemporaryDir& home, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("CUPS_SERVER", home.filePath("no-cups"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(TARVEK_PROGRAM, QStringList{"-print"} + args);
+    PrintRun run;
+    run.finished = program.waitForFinished(120000);
+    if (!run.finished) program.kill(), program.waitForFinished(5000);
+    run.exitCode = program.exitCode();
+    run.errors = program.readAllStandardError();
+    return run;
+}
+
+void writeNet(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(TWO_ACROSS);
+}
+
+}  // namespace
+
+// Without a documents folder the PDF still goes somewhere: the folder is made, and when it
+// cannot be (a file stands in its place) the PDF goes beside the net's file.
+TEST(NetPrintingGuiTest, ThePrintOptionFindsAFolderForItsPdf) {
+    struct Case {
+        const char* what;
+        bool documentsIsAFile;
+        const char* pdf;  // relative to the home
+    };
+    for (const Case& c : {Case{"no documents folder", false, "Documents/wide.pdf"},
+                          Case{"a file named Documents", true, "nets/wide.pdf"}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath("nets"));
+        writeNet(home.filePath("nets/wide.dne"));
+        if (c.documentsIsAFile) {
+            QFile blocker(home.filePath("Documents"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const PrintRun run = printFromCommandLine(home, {home.filePath("nets/wide.dne")});
+        ASSERT_TRUE(run.finished) << "the program did not quit";
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QFile pdf(home.filePath(c.pdf));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "no " << c.pdf;
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_EQ(pagesOf(bytes), 2);
+    }
+}
+
+// A print from the command line waits on nobody: a missing or unreadable net is reported
+// without a box to answer, and the program quits.
+TEST(NetPrintingGuiTest, ThePrintOptionNeverWaitsOnAPerson) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const QStringList& args : {QStringList{}, QStringList{home.filePath("missing.dne")}}) {
+        SCOPED_TRACE(args.join(" ").toStdString());
+        const PrintRun run = printFromCommandLine(home, args);
+        EXPECT_TRUE(run.finished) << "the program waited";
+    }
+}
