@@ -624,8 +624,13 @@ struct Applier {
         if (streql(copy->var.name, node->var.name)) return;
         char* name = newstr_ut(copy->var.name);
         rept* result = ChangeNodeName_bn(node, name);
-        if (iserror(result)) freemem_ut(name);  // a refused name stays ours
+        if (!iserror(result)) return;
+        freemem_ut(name);  // a refused name stays ours
         step(result);
+        // The copy takes the node's own name back: left with the refused one, the name
+        // field would show it, the next refusal would name it and put it back.
+        ChangeNodeName_bn(copy, newstr_ut(node->var.name));
+        dlg->items[NAME_ITEM_vn] = textof(copy->var.name);
     }
     void givetables() {
         const int32_t rows = NumConfigs_bn(node->preds);

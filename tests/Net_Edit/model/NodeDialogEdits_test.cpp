@@ -301,7 +301,10 @@ TEST_F(NodeDialogEditsTest, ARefusedNameLeavesTheOtherEditsApplied) {
     EXPECT_FALSE(ApplyNodeDialog_vn(dlg.get(), x));
     EXPECT_STREQ(x->var.name, "X");
     EXPECT_STREQ(x->title, "Titled");
-    EXPECT_TRUE(NodeDialogChanged_vn(dlg.get()));
+    // The copy and the name item take the node's own name back: the refused one is gone.
+    EXPECT_STREQ(dlg->privbnd->var.name, "X");
+    EXPECT_EQ(dlg->items[NAME_ITEM_vn], "X");
+    EXPECT_FALSE(NodeDialogChanged_vn(dlg.get()));
 }
 
 TEST_F(NodeDialogEditsTest, ARealValueFindingSurvivesAnApply) {
