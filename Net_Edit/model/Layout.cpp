@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -162,6 +163,9 @@ struct GridShape {
     int32_t sx = 0, sy = 0;
     bool fresh = false;
 };
+
+// The least room between the edges of the largest nodes of neighbouring rows or columns.
+constexpr int32_t CELL_MARGIN = 20;
 
 int32_t rowsfor(int32_t cells, int32_t columns) { return (cells + columns - 1) / columns; }
 
@@ -373,18 +377,49 @@ class GridLayout {
         if (abortstate_ut == USER_ABORT) abortstate_ut = 0;
     }
 
+    // The centre of each column (or row) from the first: the spacing, or more where the
+    // widest (tallest) nodes of two neighbouring columns (rows) need more room than that,
+    // so that a node much larger than the average never lands on its neighbours.
+    std::vector<int64_t> centres(int32_t count, int64_t first, int32_t spacing, const std::vector<int32_t>& largest) const {
+        std::vector<int64_t> at(static_cast<size_t>(count), first);
+        // The first row (column) is kept clear of the drawing's edge as well.
+        if (!at.empty()) at[0] = std::max<int64_t>(first, (int64_t{largest[0]} + 1) / 2 + CELL_MARGIN);
+        for (size_t k = 1; k < at.size(); ++k) {
+            const int64_t room = (int64_t{largest[k - 1]} + largest[k] + 1) / 2 + CELL_MARGIN;
+            at[k] = at[k - 1] + std::max<int64_t>(spacing, room);
+        }
+        return at;
+    }
+
     void place(bool keepplaced) {
+        std::vector<int32_t> widest(static_cast<size_t>(grid_.columns), 0), tallest(static_cast<size_t>(grid_.rows), 0);
+        for (int32_t cell = 0; cell < grid_.cells(); ++cell) {
+            bnode* node = grid_.nodes[static_cast<size_t>(cell)];
+            const vnode* vnd = node ? VNodeInView_vn(node, view_) : nullptr;
+            if (!vnd) continue;
+            int32_t& w = widest[static_cast<size_t>(grid_.column(cell))];
+            int32_t& h = tallest[static_cast<size_t>(grid_.row(cell))];
+            w = std::max(w, vnd->size.x);
+            h = std::max(h, vnd->size.y);
+        }
+        const std::vector<int64_t> xs = centres(grid_.columns, shape_.bounds.left, shape_.sx, widest);
+        const std::vector<int64_t> ys = centres(grid_.rows, shape_.bounds.top, shape_.sy, tallest);
+        // Rows and columns widened for large nodes reach beyond the grid's rectangle: the
+        // drawing grows first, or the nodes would be pushed back inside it onto others.
+        view_->EnlargeDrawingSize(held(xs.back() + std::max<int64_t>(shape_.cw, widest.back())),
+                                  held(ys.back() + std::max<int64_t>(shape_.ch, tallest.back())));
         for (int32_t cell = grid_.cells() - 1; cell >= 0; --cell) {
             bnode* node = grid_.nodes[static_cast<size_t>(cell)];
             vnode* vnd = node ? VNodeInView_vn(node, view_) : nullptr;
             if (!vnd) continue;
             if (!keepplaced || unplaced(vnd)) {
-                const int32_t x = held(shape_.bounds.left + int64_t{grid_.column(cell)} * shape_.sx);
-                const int32_t y = held(shape_.bounds.top + int64_t{grid_.row(cell)} * shape_.sy);
+                const int32_t x = held(xs[static_cast<size_t>(grid_.column(cell))]);
+                const int32_t y = held(ys[static_cast<size_t>(grid_.row(cell))]);
                 vnd->center = view_->SnapToGrid(coord{x, y});
             }
             vnd->ComputeBounds();
         }
+
         for (int32_t cell = 0; cell < grid_.cells(); ++cell) {
             bnode* node = grid_.nodes[static_cast<size_t>(cell)];
             vnode* vnd = node ? VNodeInView_vn(node, view_) : nullptr;

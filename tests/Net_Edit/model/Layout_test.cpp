@@ -148,6 +148,24 @@ TEST_F(Layout, AFreshGridFillsTheLatticeOfItsCells) {
         for (int32_t i = 0; i < vnd->numlinks; ++i) EXPECT_EQ(vnd->Link(i)->numsegs, 1);
 }
 
+TEST_F(Layout, RowsAndColumnsMakeRoomForTheirLargestNodes) {
+    // Cells are sized by the average node: a node of many states drawn as bars is many
+    // times taller, and wider ones happen too. Neither may land on a neighbour.
+    std::vector<vnode*> vnds = Unplaced(12, true);
+    vnds[3]->size = coord{60, 420};
+    vnds[7]->size = coord{260, 90};
+    vnds[8]->size = coord{40, 250};
+    GridLayout_vn(&view->nodes, false, 1);
+    for (size_t i = 0; i < vnds.size(); ++i) {
+        const rect& b = vnds[i]->bounds;
+        EXPECT_EQ(b.bottom - b.top, vnds[i]->size.y);
+        EXPECT_LE(b.right, view->drawingbnds.right) << i;
+        EXPECT_LE(b.bottom, view->drawingbnds.bottom) << i;
+        for (size_t j = i + 1; j < vnds.size(); ++j)
+            EXPECT_FALSE(b.intersects(vnds[j]->bounds)) << "N" << i << " and N" << j;
+    }
+}
+
 TEST_F(Layout, OneNodeOrOnlyConstantsLayOutWithoutASearch) {
     std::vector<vnode*> one = Unplaced(1);
     GridLayout_vn(&view->nodes, false, 1);
