@@ -171,12 +171,17 @@ MouseButton buttonOf(Qt::MouseButton b) {
     return b == Qt::RightButton ? MouseButton::Right : b == Qt::MiddleButton ? MouseButton::Middle : MouseButton::Left;
 }
 
+void tagWidget(QWidget* widget, WindowId id);
+
 // A document window's drawing surface: the face draws into the image at any time, the widget
 // only copies it to the screen. Mouse input and sizes are reported raw.
 class Canvas : public QWidget {
   public:
     explicit Canvas(WindowId id) : id_(id), surface_(this) {
         setMouseTracking(true);
+        // A document window's keys (Enter, the arrows) are its own: a click or its
+        // activation gives the canvas the keyboard, and Tab never moves Qt's focus.
+        setFocusPolicy(Qt::ClickFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
         qt::registerSurface(id, &surface_);
     }
@@ -218,6 +223,8 @@ class Canvas : public QWidget {
     void mouseReleaseEvent(QMouseEvent* e) override { report(RawKind::ButtonRelease, e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
     void mouseMoveEvent(QMouseEvent* e) override { report(RawKind::MouseMove, e); }
+    void keyPressEvent(QKeyEvent*) override {}
+    bool focusNextPrevChild(bool) override { return false; }
 
   private:
     void report(RawKind kind, QMouseEvent* e) {
@@ -254,6 +261,9 @@ class ChildWindow : public QMdiSubWindow {
         grid->addWidget(bars[0], 1, 0);
         setWidget(body);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        // Keys typed in the window reach its procedure, not the frame's.
+        tagWidget(this, id);
+        QObject::connect(this, &QMdiSubWindow::aboutToActivate, canvas, [this] { canvas->setFocus(Qt::ActiveWindowFocusReason); });
         for (int b = 0; b < 2; ++b) {
             bars[b]->setVisible(hasScrollBar(id, b == 0 ? Bar::Horizontal : Bar::Vertical));
             Bar bar = b == 0 ? Bar::Horizontal : Bar::Vertical;

@@ -690,3 +690,125 @@ TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
 }
 
 }  // namespace
+
+// ---- Keys, tools, the node dialog's name and printing, each a session of its own ----
+
+namespace {
+
+// The widget a real key would reach: the one with the keyboard focus, else the frame.
+QWidget* keyTarget() {
+    if (QWidget* w = QApplication::focusWidget()) return w;
+    QMainWindow* frame = frameWindow();
+    return frame && frame->focusWidget() ? frame->focusWidget() : frame;
+}
+
+vnet* openShared(const char* file) {
+    if (!globalrandgen_ut) initrandom_ut(true);
+    seedrandgen_ut(16, globalrandgen_ut);
+    openNet(std::filesystem::path(TARVEK_NETS_DIR) / file);
+    return ActiveView();
+}
+
+vnode* nodeNamed(vnet* view, const char* name) {
+    for (int32_t k = 1; k <= view->rlnet->nodes.count; ++k)
+        if (vnode* vnd = NodeNo(view, k); std::string(vnd->RealNode()->var.name) == name) return vnd;
+    return nullptr;
+}
+
+}  // namespace
+
+// A selected node moves by an arrow key, by a grid step when the view uses the grid, and
+// Enter opens its node dialog.
+TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = openShared("asia.dne");
+                  ASSERT_NE(asia, nullptr);
+                  vnode* vnd = nodeNamed(asia, "smoking");
+                  ASSERT_NE(vnd, nullptr);
+                  asia->CenterOn(vnd->center.x, vnd->center.y);
+                  Settle(300);
+                  click(asia, {vnd->center.x, vnd->bounds.top + 4});
+                  ASSERT_EQ(asia->selectnodes.count, 1);
+                  const coord before = vnd->center;
+                  for (int k = 0; k < 10; ++k) postKey(keyTarget(), Qt::Key_Right, Qt::NoModifier);
+                  postKey(keyTarget(), Qt::Key_Down, Qt::NoModifier);
+                  const int32_t stepx = asia->usegrid ? int32_t(asia->gridspace[0]) : 1;
+                  const int32_t stepy = asia->usegrid ? int32_t(asia->gridspace[1]) : 1;
+                  // Each press one step, the first perhaps less to reach the grid.
+                  EXPECT_GT(vnd->center.x, before.x + 9 * stepx) << "the arrows did not move the node";
+                  EXPECT_LE(vnd->center.x, before.x + 10 * stepx);
+                  EXPECT_GT(vnd->center.y, before.y);
+                  EXPECT_LE(vnd->center.y, before.y + stepy);
+                  shots.take("keys-moved");
+                  postKey(keyTarget(), Qt::Key_Return, Qt::NoModifier);
+                  Settle(500);
+                  QDialog* dialog = shownDialog();
+                  ASSERT_NE(dialog, nullptr) << "Enter opened no node dialog";
+                  EXPECT_NE(dialog->windowTitle().toStdString().find("smoking"), std::string::npos)
+                      << dialog->windowTitle().toStdString();
+                  shots.take("keys-enter");
+                  QPushButton* close = buttonLabelled(dialog, "Close");
+                  ASSERT_NE(close, nullptr);
+                  close->click();
+                  Settle(400);
+              }),
+              0);
+}
+
+// A name the net refuses on Apply gives the node's own name back to the dialog, and the next
+// refused name names that node.
+TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = openShared("asia.dne");
+                  ASSERT_NE(asia, nullptr);
+                  vnode* vnd = nodeNamed(asia, "smoking");
+                  ASSERT_NE(vnd, nullptr);
+                  asia->CenterOn(vnd->center.x, vnd->center.y);
+                  Settle(300);
+                  doubleClick(asia, {vnd->center.x, vnd->bounds.top + 4});
+                  QDialog* dialog = shownDialog();
+                  ASSERT_NE(dialog, nullptr);
+                  auto* name = qobject_cast<QLineEdit*>(widgetOfItem(dialog, 530));
+                  ASSERT_NE(name, nullptr);
+                  auto typeName = [&](const std::string& text) {
+                      name->setFocus();
+                      postKey(name, Qt::Key_A, Qt::ControlModifier);
+                      for (char c : text) {
+                          const int key = c == '_' ? Qt::Key_Underscore : c == ' ' ? Qt::Key_Space : Qt::Key_A + (c - 'a');
+                          postKey(name, key, Qt::NoModifier, QString(c));
+                      }
+                  };
+                  typeName("lung_cancer");
+                  QPushButton* apply = buttonLabelled(dialog, "Apply");
+                  ASSERT_NE(apply, nullptr);
+                  const size_t before = boxes.seen.size();
+                  apply->click();
+                  Settle(600);
+                  ASSERT_GT(boxes.seen.size(), before) << "the name of another node was taken";
+                  EXPECT_STREQ(vnd->RealNode()->var.name, "smoking");
+                  EXPECT_EQ(name->text().toStdString(), "smoking") << "the refused name stayed in the dialog";
+                  typeName("heavy smoker");
+                  const size_t again = boxes.seen.size();
+                  QPushButton* ok = buttonLabelled(dialog, "Apply");
+                  ok->click();
+                  Settle(600);
+                  ASSERT_GT(boxes.seen.size(), again) << "a name with a space was taken";
+                  const std::string said = boxes.seen.back();
+                  EXPECT_NE(said.find("smoking"), std::string::npos) << said;
+                  EXPECT_EQ(said.find("lung_cancer"), std::string::npos) << said;
+                  EXPECT_EQ(name->text().toStdString(), "smoking");
+                  EXPECT_STREQ(vnd->RealNode()->var.name, "smoking");
+                  QPushButton* close = buttonLabelled(dialog, "Close");
+                  ASSERT_NE(close, nullptr);
+                  boxes.answer("", "No");
+                  close->click();
+                  Settle(400);
+              }),
+              0);
+}
+
