@@ -6,6 +6,7 @@
 #include "Bn/io/NetTables.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,15 @@ struct tablemsg {
 };
 
 // ---- Sources ----
+
+// The characters a number word may hold.
+constexpr char NUMBER_CHAR_LIST[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', 'e', 'E', '+', '-'};
+constexpr std::array<bool, 256> NUMBER_CHARS = [] {
+    std::array<bool, 256> chars{};
+    for (const char c : NUMBER_CHAR_LIST) chars[static_cast<unsigned char>(c)] = true;
+    return chars;
+}();
+
 
 // Characters and words of a vector's source.
 class vectorsource {
@@ -119,6 +129,26 @@ class channelvector : public virtual vectorsource {
     int32_t plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) override;
 
   private:
+    // Whether no character of a number word is punctuation or opens a comment: judged once
+    // for the punctuation table and comment character a table is read with.
+    bool numberwordsplain(const char* punct, char comment) {
+        if (punct != judgedpunct_ || comment != judgedcomment_ || !judged_) {
+            judged_ = true;
+            judgedpunct_ = punct;
+            judgedcomment_ = comment;
+            numberwordsplain_ = !(comment && NUMBER_CHARS[static_cast<unsigned char>(comment)]);
+            if (punct)
+                for (const char c : NUMBER_CHAR_LIST)
+                    if (punct[static_cast<unsigned char>(c)]) numberwordsplain_ = false;
+        }
+        return numberwordsplain_;
+    }
+
+    bool judged_ = false;
+    const char* judgedpunct_ = nullptr;
+    char judgedcomment_ = 0;
+    bool numberwordsplain_ = false;
+
     // The punctuation between a table's numbers mostly stands in the read-ahead: passes the
     // blanks before it there and gives where it is, as skipping blanks would leave the
     // channel. NULL when the read-ahead ends first or a comment may start, which the
@@ -417,55 +447,66 @@ bool endsat(int c, char terminator) {
     return c == ')' || (terminator && c == terminator);
 }
 
-// The value of a plain decimal word [digits][.digits][e[sign]digits] with a digit before
-// any point or exponent, when it is exact enough to need no general conversion: at most 2^53
-// as a whole number of its digits, scaled by at most 22 powers of ten. Both the number and
-// the power are exact doubles then, so one multiplication or division rounds to the same
-// nearest double as the general conversion would find, and that double to the same float.
-// False for any other word (signs, long mantissas, wide exponents, malformed words), which
-// the general conversion reads with its reports.
-bool exactdecimal(const char* p, const char* end, float* value) {
+bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a plain decimal [digits][.digits][e[sign]digits] with a digit before any point or
+// exponent from p on, and gives where it stops. *value gets its value, and *exact is true,
+// when it is exact enough to need no general conversion: at most 2^53 as a whole number of
+// its digits, scaled by at most 22 powers of ten. Both the number and the power are exact
+// doubles then, so one multiplication or division rounds to the same nearest double as the
+// general conversion would find, and that double to the same float. Anything else (signs,
+// long mantissas, wide exponents, malformed forms) is left to the general conversion with
+// its reports.
+const char* scandecimal(const char* p, const char* end, float* value, bool* exact) {
     static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int32_t MAX_POWER = 22;
+    constexpr int32_t MAX_SIGNIFICANT = 16;
     constexpr uint64_t MAX_EXACT = uint64_t{1} << 53;
-    if (p == end || *p < '0' || *p > '9') return false;
+    *exact = false;
+    if (p == end || !isdigitchar(*p)) return p;
     uint64_t mantissa = 0;
     int32_t significant = 0, scale = 0;
-    const auto digit = [&](char c) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        if (mantissa != 0) ++significant;
-    };
-    while (p < end && *p >= '0' && *p <= '9') digit(*p++);
+    for (; p < end && isdigitchar(*p); ++p) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        significant += mantissa != 0;
+        if (significant > MAX_SIGNIFICANT) return p;
+    }
     if (p < end && *p == '.') {
         ++p;
-        if (p == end || *p < '0' || *p > '9') return false;
-        while (p < end && *p >= '0' && *p <= '9' && significant <= 16) {
-            digit(*p++);
+        if (p == end || !isdigitchar(*p)) return p;
+        for (; p < end && isdigitchar(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            significant += mantissa != 0;
             --scale;
+            if (significant > MAX_SIGNIFICANT) return p;
         }
     }
-    if (significant > 16 || mantissa > MAX_EXACT) return false;
+    if (mantissa > MAX_EXACT) return p;
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         const bool negative = p < end && *p == '-';
         if (p < end && (*p == '-' || *p == '+')) ++p;
-        if (p == end || *p < '0' || *p > '9') return false;
+        if (p == end || !isdigitchar(*p)) return p;
         int32_t exponent = 0;
-        while (p < end && *p >= '0' && *p <= '9' && exponent < 1000) exponent = exponent * 10 + (*p++ - '0');
+        for (; p < end && isdigitchar(*p); ++p) {
+            exponent = exponent * 10 + (*p - '0');
+            if (exponent > 1000) return p;
+        }
         scale += negative ? -exponent : exponent;
     }
-    if (p != end) return false;
     if (mantissa == 0) {
         *value = 0.0f;
-        return true;
+        *exact = true;
+        return p;
     }
-    if (scale < -MAX_POWER || scale > MAX_POWER) return false;
+    if (scale < -MAX_POWER || scale > MAX_POWER) return p;
     const double x = scale < 0 ? static_cast<double>(mantissa) / POWERS[-scale]
                                : static_cast<double>(mantissa) * POWERS[scale];
     *value = static_cast<float>(x);
-    return true;
+    *exact = true;
+    return p;
 }
 
 // A file channel's tables are mostly numbers and commas: taking them straight from the
@@ -480,16 +521,20 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
     const char comment = commentchar_sy;
     inchanrec_sy* const chan = inchan_sy;
     const auto ispunctchar = [punct](char c) { return punct && punct[static_cast<unsigned char>(c)]; };
-    // Whether a character belongs to a plain number word here.
-    bool plain[256] = {};
-    for (const char c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', 'e', 'E', '+', '-'})
-        plain[static_cast<unsigned char>(c)] = !ispunctchar(c) && !(comment && c == comment);
-    // Items are converted straight from the read-ahead; the position is moved past them
-    // before anything else may look at it.
+    // A number word runs over these characters unless one of them is punctuation or opens a
+    // comment here; then every word is read by the general way.
+    if (!numberwordsplain(punct, comment)) return count;
+    const auto isplain = [](char c) { return NUMBER_CHARS[static_cast<unsigned char>(c)]; };
     for (;;) {
         while (p < end && cisspace_ut(*p)) ++p;
         const char* word = p;
-        while (p < end && plain[static_cast<unsigned char>(*p)]) ++p;
+        float value = 0;
+        bool exact = false;
+        p = scandecimal(p, end, &value, &exact);
+        if (p < end && isplain(*p)) {
+            exact = false;
+            while (p < end && isplain(*p)) ++p;
+        }
         const char* wordend = p;
         const auto length = static_cast<int32_t>(wordend - word);
         // The word must end where a word read alone would: at a blank or punctuation.
@@ -498,8 +543,7 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
         while (p < end && cisspace_ut(*p)) ++p;
         if (p == end || (*p != ',' && !endsat(*p, terminator))) return count;
         // The word is taken with one blank after it, as a word read alone is.
-        float value = 0;
-        if (exactdecimal(word, wordend, &value)) {
+        if (exact) {
             if (count < n) row[count] = value;
         } else {
             char text[NUMBER_WORD_LEN + 1];
