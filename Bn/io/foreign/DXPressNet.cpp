@@ -18,6 +18,7 @@
 #include "Basic/Numbers.h"
 #include "Basic/OutChan.h"
 #include "Basic/Parser.h"
+#include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
@@ -53,6 +54,19 @@ const char* const RELATION_FIELDS = "prob,partitions,naSpec";
 
 // The answer to "Condense Noisy-Max Tables?": -1 not yet asked in this run.
 int condenseanswer = -1;
+
+// The characters the last DXPunct_bn took for its punctuation: 3 for "=3D", else 1.
+int64_t lastpunctlength = 1;
+
+// Puts back the punctuation DXPunct_bn just gave, whole: putting back only the '=' of "=3D"
+// would leave the text read from memory at its 'D' and the one read from a file at its '='.
+void ungetpunct(parser* p, int c) {
+    if (!c) return;
+    if (lastpunctlength > 1)
+        p->backup(lastpunctlength);
+    else
+        p->unget(c);
+}
 
 // Whether `field` occurs within the list text, ignoring case.
 bool occursin(const char* list, const char* field) {
@@ -94,7 +108,7 @@ void separator(parser* p, int32_t number) {
     const int c = DXPunct_bn(p);
     if (c == ':' || c == '=') return;
     parserwarn_sy(p, number, "expected ':'");
-    if (c) p->unget(c);
+    if (c) ungetpunct(p, c);
 }
 
 char* readtext(parser* p) {
@@ -129,7 +143,7 @@ void openblock(parser* p, int32_t number, const char* text) {
     const int c = DXPunct_bn(p);
     if (c == '{') return;
     parserwarn_sy(p, number, text, charstr_sy(c));
-    if (c) p->unget(c);
+    if (c) ungetpunct(p, c);
 }
 
 // The end of an entry: ';' (else the warning); false when the block's '}' came instead.
@@ -138,7 +152,7 @@ bool endentry(parser* p, int32_t number) {
     if (c == ';') return true;
     if (c == '}') return false;
     parserwarn_sy(p, number, "expected ';'");
-    if (c) p->unget(c);
+    if (c) ungetpunct(p, c);
     return true;
 }
 
@@ -314,7 +328,7 @@ void readtype(parser* p, bnode* node, dxstates* states) {
     int c = DXPunct_bn(p);
     if (c != '[') {
         parserwarn_sy(p, -4063, "expected '['");
-        if (c) p->unget(c);
+        if (c) ungetpunct(p, c);
     }
     readword(p, word, DX_NUMBER_LEN);
     char* end = nullptr;
@@ -332,12 +346,12 @@ void readtype(parser* p, bnode* node, dxstates* states) {
     c = DXPunct_bn(p);
     if (c != ']') {
         parserwarn_sy(p, -4064, "expected ']'");
-        if (c) p->unget(c);
+        if (c) ungetpunct(p, c);
     }
     c = DXPunct_bn(p);
     if (c != '=') {
         parserwarn_sy(p, -4065, "expected '='");
-        if (c) p->unget(c);
+        if (c) ungetpunct(p, c);
     }
     readstates(p, node, states);
 }
@@ -453,7 +467,7 @@ int64_t readreals(parser* p, std::vector<float>* into, size_t room, int32_t punc
             const int c = DXPunct_bn(p);
             if (c == ';') break;
             if (c == '}' || c == ')') {
-                p->unget(c);
+                ungetpunct(p, c);
                 break;
             }
             if (c != ',') parserwarn_sy(p, punctnumber, "unexpected punctuation %s", charstr_sy(c));
@@ -464,7 +478,10 @@ int64_t readreals(parser* p, std::vector<float>* into, size_t room, int32_t punc
         const char* end = nullptr;
         if (texttoreal_sy(word, &value, &end) != 0 || *end)
             throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", word));
-        if (static_cast<size_t>(count) < room) (*into)[static_cast<size_t>(count)] = static_cast<float>(value);
+        // The tables hold floats: a number past their range would turn into beliefs that
+        // are no numbers, so it is refused as the other readers refuse it.
+        if (!fitsfloat_ut(value)) throwrept_sy(parsererr_sy(p, -4030, "number %g out of range", value));
+        if (static_cast<size_t>(count) < room) (*into)[static_cast<size_t>(count)] = dbltoflt_ut(value);
         ++count;
     }
     return count;
@@ -537,12 +554,12 @@ void readstandard(parser* p, bnode* node) {
             int c = DXPunct_bn(p);
             if (c != ':') {
                 parserwarn_sy(p, -4073, "expected ':', but got %s", charstr_sy(c));
-                if (c && c != '{') p->unget(c);
+                if (c && c != '{') ungetpunct(p, c);
             }
             if (c != '{') c = DXPunct_bn(p);
             if (c != '{') {
                 parserwarn_sy(p, -4074, "expected '{', but got %s", charstr_sy(c));
-                if (c) p->unget(c);
+                if (c) ungetpunct(p, c);
             }
             std::vector<float> values(room);
             const int64_t count = readtablerows(p, &values, room, -4075, -4076);
@@ -650,6 +667,7 @@ void readnetwork(parser* p, bnet* net) {
 
 int DXPunct_bn(parser* p) {
     for (;;) {
+        lastpunctlength = 1;
         const int c = p->getpunct();
         if (c != '=') return c;
         const int d = p->peekrawchar();
@@ -658,6 +676,7 @@ int DXPunct_bn(parser* p) {
         const int e = p->peekrawchar();
         if (d == '3' && (e == 'D' || e == 'd')) {
             p->advancechar();
+            lastpunctlength = 3;
             return '=';
         }
         if (d == '2' && (e == 'A' || e == 'a')) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Basic/File.h"
 #include "Bn/api/NodeEqnApi.h"
@@ -124,6 +125,77 @@ TEST_F(ForeignReadTest, CiRelationsAreTheNoisyMaxWorkedByHand) {
     EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 1);
     EXPECT_EQ(std::string(Node("S")->rel.equation).find("== ok"), std::string::npos);
     ResetCondenseQuestion_bn();
+}
+
+// A number the tables cannot hold is refused with its line, in a standard table and among
+// ci parameters alike, and the node keeps no table made of it; the largest float is a count.
+TEST_F(ForeignReadTest, DxpressNumbersPastTheFloatRangeAreRefused) {
+    const char* const head = "diagnostic network N\nnodes {\n  standard A {\n"
+                             "    type: discrete[2] = { standard { name: \"ok\"; } fault { name: \"low\"; } };\n"
+                             "  };\n}\nnetwork {\n";
+    const struct {
+        const char* relation;
+        bool refused;
+    } cases[] = {
+        {"  standard A () { prob: { (; 1e39, 1; }; };\n", true},
+        {"  standard A () { prob: { (; 1, -1e39; }; };\n", true},
+        {"  ci A () { leak: () (none; 1e39, 0; };\n", true},
+        {"  standard A () { prob: { (; 3.4e38, 1; }; };\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relation);
+        ResetCondenseQuestion_bn();
+        ASSERT_NE(ReadText(std::string(head) + c.relation + "}\n", "range.dxp", DXP_FILETYPE), nullptr);
+        const bnode* a = Node("A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(Has(-4030), c.refused);
+        if (c.refused) {
+            EXPECT_NE(TextOf(-4030).find("line 8"), std::string::npos) << TextOf(-4030);
+            EXPECT_FALSE(a->rel.probs.IsAllocated());
+            EXPECT_EQ(a->rel.equation, nullptr);
+        } else {
+            ExpectNoErrors();
+            ASSERT_TRUE(a->rel.probs.IsAllocated());
+            EXPECT_NEAR(a->rel.probs.table[0] * a->rel.probs.factor, 1.0, 1e-6);
+        }
+    }
+}
+
+// The reader gives one net whatever its source: from memory, or from the open file as larger
+// files are read. An "=3D" that a block did not expect is put back whole, so that the next
+// reading meets the same '=' from either source.
+TEST_F(ForeignReadTest, DxpressReadsTheSameNetFromMemoryAndFromTheFile) {
+    const char* const texts[] = {
+        "}nodes=3Dstandard",
+        "diagnostic network X nodes =3D { standard A { name =3D \"a\"; }; standard B =3D { }; }",
+        "diagnostic network X nodes { standard A { type: discrete[2] =3D =3D { standard { name=3D\"x\"; } "
+        "standard { name: \"y\"; } }; }; } network { standard A () { prob =3D =3D { (; 1, 3; }; }; }",
+    };
+    const int64_t limit = ForeignMemSourceLimit_bn;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> nodes[2];
+        std::vector<int32_t> numbers[2];
+        for (int source = 0; source < 2; ++source) {
+            ForeignMemSourceLimit_bn = source == 0 ? limit : 0;
+            ReadText(text, "same.dxp", DXP_FILETYPE);
+            ForeignMemSourceLimit_bn = limit;
+            ASSERT_NE(net, nullptr);
+            for (int32_t i = 0; i < net->nodes.count; ++i) {
+                const bnode* node = net->nodes.items[i];
+                std::string names = node->var.name;
+                for (int32_t s = 0; node->var.states && s < node->var.numstates; ++s)
+                    names += std::string(" ") + (node->var.states[s] ? node->var.states[s] : "");
+                nodes[source].push_back(names);
+            }
+            numbers[source] = Numbers();
+        }
+        EXPECT_EQ(nodes[0], nodes[1]);
+        EXPECT_EQ(numbers[0], numbers[1]);
+    }
+    ReadText(texts[0], "same.dxp", DXP_FILETYPE);
+    ASSERT_EQ(net->nodes.count, 1);
+    EXPECT_STREQ(net->nodes.items[0]->var.name, "Node");
 }
 
 }  // namespace
