@@ -303,6 +303,13 @@ void readnumstates() {
                       ParseLine_bn());
         return RefuseNodeStatement_bn();
     }
+    // A count no node could hold would have its beliefs and tables ask for gigabytes.
+    if (n > MAX_READ_STATES_bn) {
+        ParseError_bn(-1185, "`%s` stated to be %ld, but it must not be more than %ld, in %s '%s', line %ld",
+                      fieldname(), static_cast<long>(n), static_cast<long>(MAX_READ_STATES_bn), BlockWord_bn(),
+                      nodename(), ParseLine_bn());
+        return RefuseNodeStatement_bn();
+    }
     const int32_t* status = NodeFieldStatus_bn(node());
     if (status && status[NUMSTATES_FIELD] == FIELD_IMPLIED && n != node()->var.numstates) {
         ParseError_bn(-1027, "`%s` stated to be %d, but other statements imply it is %d for %s '%s', line %ld",

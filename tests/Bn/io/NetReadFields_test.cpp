@@ -93,6 +93,9 @@ TEST_F(NetReadFieldsTest, EachRefusalGivesItsMessage) {
         {"", "kind = nature; discrete = TRUE; numstates = 2; parents = ();", -1024, "illegal value 'nature' for `kind`"},
         {"", "kind = NATURE; discrete = maybe; numstates = 2; parents = ();", -1025, "illegal value 'maybe'"},
         {"", "kind = NATURE; discrete = TRUE; numstates = 0; parents = ();", -1026, "`numstates` stated to be 0"},
+        {"", "kind = NATURE; discrete = TRUE; numstates = 2000000000; parents = ();", -1185,
+         "`numstates` stated to be 2000000000, but it must not be more than 10000, in node 'N', line 6"},
+        {"", "kind = NATURE; discrete = TRUE; numstates = 10001; parents = ();", -1185, "stated to be 10001"},
         {"", "kind = NATURE; discrete = TRUE; states = (a, b, c); numstates = 2; parents = ();", -1027, "other statements imply it is 3"},
         {"", "kind = NATURE; discrete = TRUE; numstates = 2; states = (a, b, c); parents = ();", -1028, "there are 2 states, but 3 names"},
         {"", "kind = NATURE; discrete = TRUE; numstates = 2; levels = (1, 2, 3); parents = ();", -1029, "there should be 2, because node 'N' has 2 states and is DISCRETE"},
@@ -127,6 +130,10 @@ TEST_F(NetReadFieldsTest, EachRefusalGivesItsMessage) {
         EXPECT_EQ(Numbers(), std::vector<int32_t>{c.message});
         EXPECT_NE(TextOf(c.message).find(c.text), std::string::npos) << TextOf(c.message);
     }
+    // The most states a reader gives a node is still read.
+    ASSERT_NE(Read(NetText("", "kind = NATURE; discrete = TRUE; numstates = 10000; parents = ();")), nullptr);
+    EXPECT_TRUE(Numbers().empty());
+    EXPECT_EQ(FindNodeNamed_bn("N", net_)->var.numstates, 10000);
 }
 
 TEST_F(NetReadFieldsTest, ReadersKeepWhatTheyRead) {
