@@ -4,6 +4,7 @@
 #include "Net_Edit/model/VNShape.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Basic/Error.h"
@@ -16,6 +17,20 @@
 
 namespace {
 
+int32_t held(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// One axis of a node's bounds: the first coordinate of `size` about `center`, shifted into
+// lo..hi as rect::moveinside shifts (back from beyond hi, then up to lo). Summed wide: a
+// centre or a size from a file or a caller may lie anywhere in the 32-bit range.
+int64_t boundsstart(int32_t center, int32_t size, bool shift, int32_t lo, int32_t hi) {
+    int64_t low = int64_t{center} - size / 2;
+    if (!shift) return low;
+    if (low + size > hi) low = int64_t{hi} - size;
+    if (low < lo) low = lo;
+    return low;
+}
 
 // The fallback size of a form without a drawer, capped to the drawing.
 coord fallbacksize(const vnode* vnd, int32_t form) {
@@ -66,19 +81,16 @@ void vnode::ComputeSize() {
 }
 
 void vnode::ComputeBounds() {
-    bounds.left = center.x - size.x / 2;
-    bounds.top = center.y - size.y / 2;
-    bounds.right = bounds.left + size.x;
-    bounds.bottom = bounds.top + size.y;
+    const int64_t left = boundsstart(center.x, size.x, false, 0, 0);
+    const int64_t top = boundsstart(center.y, size.y, false, 0, 0);
+    bounds = rect{held(left), held(top), held(left + size.x), held(top + size.y)};
     if (!net || bounds.within(net->drawingbnds)) return;
-    coord shift{0, 0};
-    bounds.moveinside(&shift, net->drawingbnds);
-    const rect moved = bounds;
-    center = coord{center.x + (moved.left - (center.x - size.x / 2)), center.y + (moved.top - (center.y - size.y / 2))};
-    bounds.left = center.x - size.x / 2;
-    bounds.top = center.y - size.y / 2;
-    bounds.right = bounds.left + size.x;
-    bounds.bottom = bounds.top + size.y;
+    // Shifted inside the drawing; the centre moves with it.
+    const rect& drawing = net->drawingbnds;
+    const int64_t x = boundsstart(center.x, size.x, true, drawing.left, drawing.right);
+    const int64_t y = boundsstart(center.y, size.y, true, drawing.top, drawing.bottom);
+    center = coord{held(x + size.x / 2), held(y + size.y / 2)};
+    bounds = rect{held(x), held(y), held(x + size.x), held(y + size.y)};
 }
 
 void vnode::Resize() {

@@ -72,6 +72,17 @@ node B { type : discrete [ 2 ] = { "x", "y" }; position = (300, 100); }
     ViewServices_bn().NodesBounds_vn(view, &bounds);
     EXPECT_EQ(bounds.left, 40);
 
+    // Positions at the ends of the 32-bit range are taken into the drawing on the way in.
+    view = Read(R"(network X {
+node A { type : discrete [ 2 ] = { "x", "y" }; position = (2147483647, -2147483648); }
+node B { type : discrete [ 2 ] = { "x", "y" }; position = (-2147483648, 2147483647); }
+})", "far.dsc", DSC_FILETYPE);
+    ASSERT_EQ(view->nodes.count, 2);
+    for (int32_t i = 0; i < view->nodes.count; ++i)
+        EXPECT_TRUE(view->nodes.items[i]->bounds.within(view->drawingbnds)) << i;
+    EXPECT_GT(Center(view, "A").x, Center(view, "B").x);
+    EXPECT_LT(Center(view, "A").y, Center(view, "B").y);
+
     // Nodes near the edge of the drawing coordinates: 1.2 x their edge is cut to 16383.
     view = Read("3\r\n2\t2\t2\n0 0 0 2 0.5 0.5 2 0.5 0.5 2 0.5 0.5 a b c x y x y x y 16000 16000 100 100 10 10",
                 "ergo", ERGO_FILETYPE);

@@ -2,7 +2,9 @@
 // kept in the drawing, group moves limited to the drawing with links following, and the
 // selection with its mark states.
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
@@ -51,6 +53,60 @@ TEST_F(VNShapeMoveTest, FallbackSizesAndBoundsStayInTheDrawing) {
     view->drawingbnds = rect{0, 0, 8, 720};
     vnd->SetDispForm(LABEL_NODEDISP);
     EXPECT_EQ(vnd->size.x, 8);  // a name wider than the drawing takes the drawing's width
+}
+
+// Any 32-bit centre or size, from a file or a caller, gives bounds inside the drawing and
+// moves the centre with them; a node made at such a point, its undo and its redo, too.
+TEST_F(VNShapeMoveTest, ExtremeCentresAndSizesEndInsideTheDrawing) {
+    vnet* view = NewView();
+    vnode* vnd = VNodeInView_vn(Node(view, "a", 100, 100), view);
+    const rect drawing = view->drawingbnds;
+    const struct {
+        coord center, size;
+    } cases[] = {
+        {{INT32_MAX, INT32_MAX}, {20, 10}},
+        {{INT32_MIN, INT32_MIN}, {20, 10}},
+        {{INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}},
+        {{100, 100}, {INT32_MAX, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.center.x) + "," + std::to_string(c.center.y) + " " + std::to_string(c.size.x));
+        vnd->center = c.center;
+        vnd->size = c.size;
+        vnd->ComputeBounds();
+        EXPECT_EQ(int64_t{vnd->bounds.right} - vnd->bounds.left, c.size.x);
+        EXPECT_EQ(int64_t{vnd->bounds.bottom} - vnd->bounds.top, c.size.y);
+        EXPECT_EQ(vnd->bounds.left, int64_t{vnd->center.x} - c.size.x / 2);
+        EXPECT_EQ(vnd->bounds.top, int64_t{vnd->center.y} - c.size.y / 2);
+        // A node wider than the drawing starts at its left; any other lies within it.
+        if (c.size.x > drawing.right) {
+            EXPECT_EQ(vnd->bounds.left, drawing.left);
+        } else {
+            EXPECT_GE(vnd->bounds.left, drawing.left);
+            EXPECT_LE(vnd->bounds.right, drawing.right);
+        }
+        if (c.size.y > drawing.bottom) {
+            EXPECT_EQ(vnd->bounds.top, drawing.top);
+        } else {
+            EXPECT_GE(vnd->bounds.top, drawing.top);
+            EXPECT_LE(vnd->bounds.bottom, drawing.bottom);
+        }
+    }
+
+    for (const coord at : {coord{INT32_MAX, INT32_MAX}, coord{INT32_MIN, INT32_MIN}}) {
+        const int32_t before = view->nodes.count;
+        bnode* node = Node(view, at.x > 0 ? "far" : "near", at.x, at.y);
+        ASSERT_NE(node, nullptr);
+        const vnode* made = VNodeInView_vn(node, view);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->bounds.within(drawing));
+        view->Undo();
+        EXPECT_EQ(view->nodes.count, before);
+        view->Redo();
+        EXPECT_EQ(view->nodes.count, before + 1);
+        ASSERT_NE(VNodeInView_vn(node, view), nullptr);
+        EXPECT_TRUE(VNodeInView_vn(node, view)->bounds.within(drawing));
+    }
 }
 
 // At s points a character is 3s div 5 wide, the ascent s, the descent s div 4, no leading
