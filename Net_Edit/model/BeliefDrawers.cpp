@@ -193,7 +193,9 @@ void BeliefBarsPart::Layout() {
         rows = n, ordered = otherrow = false;
     } else {
         const int32_t max = vnd->MaxNumEntries != -1 ? vnd->MaxNumEntries : vnd->net ? vnd->net->NodeMaxNumEntries : 50;
-        rows = std::max(1, max == 1 ? 1 : std::min(max + 1, n));
+        // A file may give any count (the dialog keeps to 0-500): one more than the largest
+        // is taken wide.
+        rows = std::max(1, max == 1 ? 1 : static_cast<int32_t>(std::min<int64_t>(int64_t{max} + 1, n)));
         ordered = rows < n;
         otherrow = ordered && max != 1;
     }

@@ -3,6 +3,7 @@
 // points, hints, value-row digits, the meter's shown state and needle, and copies.
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -86,6 +87,7 @@ TEST_F(BeliefDrawersTest, RowsListTheMostProbableStatesAndSumTheRest) {
         {2, "Ord", {1, 3, -1}, 0.30},        // the listed ones back in state order
         {1, "Nom", {3}, 0},                  // the most probable alone, no "other-"
         {4, "Nom", {0, 1, 2, 3, 4}, 0},      // 4 + 1 rows fit all five, unordered
+        {INT32_MAX, "Nom", {0, 1, 2, 3, 4}, 0},  // a file's largest count lists them all
     };
     for (const Case& k : cases) {
         view->NodeMaxNumEntries = k.max;
