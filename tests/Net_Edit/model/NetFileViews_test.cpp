@@ -14,6 +14,7 @@
 #include "Basic/File.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
+#include "Net_Edit/model/BeliefDrawers.h"
 #include "ViewFixture.h"
 #include "support/NetText.h"
 #include "support/SharedNetTwins.h"
@@ -147,6 +148,52 @@ TEST_F(NetFileModesTest, ModesGiveTheModelTheFileViewsOrADefaultView) {
         EXPECT_EQ(net->visnet->items[0]->filehasvis, c.filehasvis);
         EXPECT_EQ(net->visnet->items[0]->nodes.count, 1);
         EXPECT_FALSE(net->IsModified());
+    }
+}
+
+// A net opened with its views takes hostile counts and places from its file without an
+// overflow or an exit: a state count no node could hold is refused with its report, and
+// the largest counts of listed states and the extreme centres lay out inside the drawing.
+TEST_F(NetFileModesTest, HostileCountsAndPlacesOpenWithTheirViews) {
+    const struct {
+        const char* numstates;
+        const char* viewmax;
+        const char* nodemax;
+        const char* center;
+        int32_t report;  // 0 none expected
+    } cases[] = {
+        {"2000000000", "50", "-1", "(100, 100)", -1185},
+        {"3", "2147483647", "-1", "(100, 100)", 0},
+        {"3", "50", "2147483647", "(100, 100)", 0},
+        {"3", "50", "-1", "(2147483647, -2147483648)", 0},
+        {"3", "50", "-1", "(-2147483648, 2147483647)", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.numstates) + " " + c.viewmax + " " + c.nodemax + " " + c.center);
+        const std::string path = dir_.file("hostile.dne");
+        WriteWholeFile(path, std::string("// ~->[DNET-1]->~\n\nbnet N {\nvisual V1 {\n\tdefdispform = BELIEFBARS;\n"
+                                         "\tNodeMaxNumEntries = ") + c.viewmax + ";\n\t};\nnode A {\n\tkind = NATURE;\n"
+                                         "\tdiscrete = TRUE;\n\tnumstates = " + c.numstates + ";\n\tparents = ();\n"
+                                         "\tvisual V1 {center = " + c.center + "; MaxNumEntries = " + c.nodemax + ";};\n\t};\n};\n");
+        env->rootgroup->clearmembers();
+        bnet* net = ReadFile(path, READ_FOR_WINDOWS);
+        ASSERT_NE(net, nullptr);
+        bool reported = false;
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            reported = reported || env->rootgroup->members[i]->number == c.report;
+        EXPECT_EQ(reported, c.report != 0);
+        vnet* view = OnlyView(net);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->nodes.count, 1);
+        const vnode* vnd = view->nodes.items[0];
+        EXPECT_LE(vnd->real->var.numstates, 10000);
+        EXPECT_TRUE(vnd->bounds.within(view->drawingbnds));
+        // The refused count leaves a node the check repairs; the others show all their states.
+        if (c.report != 0) continue;
+        ASSERT_EQ(vnd->parts.count, 1);
+        const auto* bars = dynamic_cast<const BeliefBarsPart*>(vnd->parts.items[0]);
+        ASSERT_NE(bars, nullptr);
+        EXPECT_EQ(bars->rows, vnd->real->var.numstates);
     }
 }
 
