@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "Basic/File.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/foreign/DXPressNet.h"
 #include "Face/Display.h"
 #include "Bn/model/UserFields.h"
 #include "support/ForeignReads.h"
+#include "support/NetText.h"
 
 namespace {
 
@@ -158,6 +160,26 @@ TEST_F(ForeignReadTest, DxpressNumbersPastTheFloatRangeAreRefused) {
             ASSERT_TRUE(a->rel.probs.IsAllocated());
             EXPECT_NEAR(a->rel.probs.table[0] * a->rel.probs.factor, 1.0, 1e-6);
         }
+    }
+}
+
+// The special number words are no counts either: a table that takes them holds only
+// probabilities or undefined entries, and the net saves as text.
+TEST_F(ForeignReadTest, DxpressSpecialNumbersGiveNoTableOfNonNumbers) {
+    for (const char* word : {"inf", "-inf", "undef", "?", "x", "*"}) {
+        SCOPED_TRACE(word);
+        ASSERT_NE(ReadText(std::string("diagnostic network N nodes { standard A { type: discrete[2] = { standard { "
+                                       "name: \"ok\"; } standard { name: \"low\"; } }; }; } network { standard A () "
+                                       "{ prob: { (; ") + word + ", 1; }; }; }",
+                           "special.dxp", DXP_FILETYPE),
+                  nullptr);
+        const bnode* a = Node("A");
+        ASSERT_NE(a, nullptr);
+        for (int32_t i = 0; a->rel.probs.IsAllocated() && i < a->rel.probs.size; ++i) {
+            const float p = a->rel.probs.table[i];
+            EXPECT_TRUE(p == UNDEF_FLT || (p >= 0 && p <= 1)) << i << " " << p;
+        }
+        EXPECT_FALSE(NetText(net, env).empty());
     }
 }
 
