@@ -155,6 +155,11 @@ void reportInput(const RawInput& in) {
     case RawKind::MenuChoice:
         postInput(made(in.window, Msg::Command, CommandP{in.command, 0, {}, Source::Menu}, in));
         break;
+    // The program tells a tool button's command from the menu's: a double click on a
+    // tool's button makes the tool repeat.
+    case RawKind::ToolChoice:
+        postInput(made(in.window, Msg::Command, CommandP{in.command, 0, {}, Source::Toolbar}, in));
+        break;
     case RawKind::Scroll: postInput(made(in.window, Msg::Scrolled, in.scroll, in)); break;
     case RawKind::Placed: notePlaced(in.window, in.frame); break;
     case RawKind::ChildActivated: noteChildActivated(in.window); break;

@@ -26,7 +26,9 @@ enum class RawKind : uint8_t { KeyPress, KeyRelease, ButtonPress, ButtonRelease,
                                // (`edited`, `selection`); a control the user gave the focus
                                Edited, FocusChanged,
                                // the user activated a top-level or owned window
-                               Activated };
+                               Activated,
+                               // a toolbar button's command (`command`)
+                               ToolChoice };
 
 // One piece of raw input as a native handler saw it.
 struct RawInput {

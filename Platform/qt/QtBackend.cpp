@@ -1138,7 +1138,7 @@ class QtBackend : public Backend, public QObject {
             int32_t command = b.command;
             QObject::connect(action, &QAction::triggered, [frameId, command] {
                 RawInput in;
-                in.kind = RawKind::MenuChoice;
+                in.kind = RawKind::ToolChoice;
                 in.window = frameId;
                 in.command = command;
                 reportInput(in);

@@ -52,6 +52,8 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -812,3 +814,45 @@ TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
               0);
 }
 
+
+// A double click on a node tool's button keeps the tool: two clicks on the net add two nodes.
+TEST(DesktopSessionGuiTest, DoubleClickingANodeToolMakesItRepeat) {
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = openShared("asia.dne");
+                  ASSERT_NE(asia, nullptr);
+                  auto* bar = frameWindow()->findChild<QToolBar*>();
+                  ASSERT_NE(bar, nullptr);
+                  QAction* tool = nullptr;
+                  for (QAction* a : bar->actions())
+                      if (a->toolTip().startsWith("Add Nature Node")) tool = a;
+                  ASSERT_NE(tool, nullptr);
+                  QWidget* button = bar->widgetForAction(tool);
+                  ASSERT_NE(button, nullptr);
+                  const QPoint middle = button->geometry().center();
+                  awaitSeparateClick();
+                  // As the toolkit delivers a double click, each event to the button under the
+                  // mouse then: the second press is the double one.
+                  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                      QWidget* under = bar->childAt(middle);
+                      ASSERT_NE(under, nullptr);
+                      const QPointF at = under->mapFrom(bar, middle);
+                      const bool held = type != QEvent::MouseButtonRelease;
+                      QCoreApplication::postEvent(under, new QMouseEvent(type, at, under->mapToGlobal(at), Qt::LeftButton,
+                                                                         held ? Qt::LeftButton : Qt::NoButton,
+                                                                         Qt::NoModifier));
+                      Settle(30);
+                  }
+                  Settle(500);
+                  EXPECT_EQ(asia->editmode, 1);
+                  EXPECT_TRUE(asia->editrepeat) << "the double click did not make the tool repeat";
+                  const int32_t nodes = asia->rlnet->nodes.count;
+                  const rect& shown = asia->Window->visible;
+                  for (int k = 1; k <= 2; ++k) click(asia, coord{shown.left + 30 + 60 * k, shown.bottom - 30});
+                  EXPECT_EQ(asia->rlnet->nodes.count, nodes + 2);
+                  RunCommand(1300);
+              }),
+              0);
+}
