@@ -23,7 +23,20 @@ platform::ContextId currentdc() {
     return ggrcon && platform::isContext(ggrcon->hdc) ? ggrcon->hdc : platform::ContextId{};
 }
 
-int32_t currentdpi() { return platform::deviceInfo(currentdc()).dpiY; }
+// A printed page is the screen's drawing scaled to the page: its fonts keep the size in
+// logical units the screen gives them. Sized by the printer's many dots per inch, a label
+// measured on the page would be laid out an order of magnitude too large (the text of a
+// label box landed far outside its box) and a font first made there would print as large.
+constexpr int32_t DEFAULT_SCREEN_DPI = 96;
+int32_t screendpi = 0;  // of the last window drawn or measured in
+
+int32_t currentdpi() {
+    const platform::ContextId dc = currentdc();
+    if (ggrcon && ggrcon->NowPrinting) return screendpi > 0 ? screendpi : DEFAULT_SCREEN_DPI;
+    const int32_t dpi = platform::deviceInfo(dc).dpiY;
+    if (dc && platform::windowOfContext(dc)) screendpi = dpi;
+    return dpi;
+}
 
 // a * b / c rounded to nearest, halves away from zero.
 int32_t muldiv(int64_t a, int64_t b, int64_t c) {

@@ -53,6 +53,9 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
@@ -853,6 +856,94 @@ TEST(DesktopSessionGuiTest, DoubleClickingANodeToolMakesItRepeat) {
                   for (int k = 1; k <= 2; ++k) click(asia, coord{shown.left + 30 + 60 * k, shown.bottom - 30});
                   EXPECT_EQ(asia->rlnet->nodes.count, nodes + 2);
                   RunCommand(1300);
+              }),
+              0);
+}
+
+namespace {
+
+// File > Print to a PDF file chosen in the print dialog; the file's first page as a picture
+// (pdftoppm), or a null image.
+QImage printedPage(const QString& pdf) {
+    whenShown([] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
+              [pdf](QWidget* w) {
+                  auto* dialog = static_cast<QPrintDialog*>(w);
+                  dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                  dialog->printer()->setOutputFileName(pdf);
+                  // The dialog takes the file from its own field when it closes.
+                  for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                      if (field->text().startsWith('/')) field->setText(pdf);
+                  dialog->accept();
+              });
+    choose(285);
+    Settle(1500);
+    EXPECT_TRUE(QFile::exists(pdf)) << "no PDF " << pdf.toStdString();
+    if (!QFile::exists(pdf)) return {};
+    const QString stem = pdf.chopped(4);
+    QProcess convert;
+    convert.start("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, stem});
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0) return {};
+    return QImage(stem + ".png");
+}
+
+bool dark(QRgb c) { return qGray(c) < 128; }
+
+// The printed page shows each node where the screen has it: the page is the screen's
+// drawing scaled, so the ink's extent fixes the scale, and each node's box then holds its
+// own drawing (its name), not an empty frame with the text beside it.
+void expectPrintedLikeTheScreen(vnet* view, const QImage& page, const char* what) {
+    ASSERT_FALSE(page.isNull()) << what << ": nothing printed";
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (dark(page.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << what;
+    rect all{};
+    view->NodesBounds(&all);
+    const double sx = double(ink.width()) / (all.right - all.left), sy = double(ink.height()) / (all.bottom - all.top);
+    EXPECT_NEAR(sx, sy, 0.05 * sx) << what << ": the page is not the screen's drawing scaled";
+    for (int32_t k = 1; k <= view->rlnet->nodes.count; ++k) {
+        const vnode* vnd = NodeNo(view, k);
+        const rect& b = vnd->bounds;
+        // The box's inside, its frame left out.
+        const QRect inside(QPoint(ink.left() + int((b.left - all.left) * sx) + 3, ink.top() + int((b.top - all.top) * sy) + 3),
+                           QPoint(ink.left() + int((b.right - all.left) * sx) - 3, ink.top() + int((b.bottom - all.top) * sy) - 3));
+        int inked = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (page.valid(x, y) && dark(page.pixel(x, y))) ++inked;
+        EXPECT_GT(inked, inside.width() * inside.height() / 50)
+            << what << ": " << vnd->RealNode()->var.name << "'s box is printed empty";
+    }
+}
+
+}  // namespace
+
+// Printing a net drawn as label boxes and then as belief bars: each page, turned into a
+// picture, has every node where the screen has it, with its name inside its box.
+TEST(DesktopSessionGuiTest, PrintsLookLikeTheScreen) {
+    if (QProcess::execute("pdftoppm", {"-v"}) < 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = openShared("asia.dne");
+                  ASSERT_NE(asia, nullptr);
+                  choose(1200);  // Select All, then the style of the selection
+                  choose(835);
+                  shots.take("print-labelboxes");
+                  const QImage boxesPage = printedPage(dir.filePath("boxes.pdf"));
+                  expectPrintedLikeTheScreen(asia, boxesPage, "label boxes");
+                  boxesPage.save(QString(TARVEK_SHOT_KEPT).chopped(4) + "-print-labelboxes.png");
+                  choose(1200);
+                  choose(850);
+                  shots.take("print-beliefbars");
+                  const QImage barsPage = printedPage(dir.filePath("bars.pdf"));
+                  expectPrintedLikeTheScreen(asia, barsPage, "belief bars");
+                  barsPage.save(QString(TARVEK_SHOT_KEPT).chopped(4) + "-print-beliefbars.png");
+                  for (const std::string& said : boxes.seen) ADD_FAILURE() << "a box: " << said;
               }),
               0);
 }
