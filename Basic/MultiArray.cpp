@@ -9,6 +9,7 @@
 #include "Basic/MultiArray.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -1043,6 +1044,63 @@ template <void (*F)(char*, char*, int64_t, ptrdiff_t, ptrdiff_t, int64_t, ptrdif
     }
 };
 
+// A block of the last two runs laid out once and walked again over the run before them,
+// which array 2 does not share: the same block of array-2 cells then meets each repeat of
+// the block in array 1. Small blocks (the states of two or three nodes) make the row loops
+// a call and a few cells each; laid out once as a pattern, their cells go four at a time
+// along array 1 instead. The cells meet the same operands as in the row loops, so every
+// result is the same.
+constexpr int64_t MAX_PATTERN_CELLS = 64;
+
+template <typename Cell> struct repeatedblock {
+    int64_t blockrows, blockcols;  // the block's last two runs
+    ptrdiff_t rowstep2, colstep2;  // their steps in array 2 (array 1 is contiguous)
+
+    // `rows` configurations of the runs before, each holding `repeats` blocks in a row.
+    void operator()(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t repeats, ptrdiff_t,
+                    ptrdiff_t) const {
+        const int64_t period = blockrows * blockcols;
+        const int64_t n = repeats * period;
+        // The pattern made a whole number of vectors long (4 / gcd(period, 4) periods), or
+        // as long as the repeats when they are fewer.
+        const int64_t periods = (period % 4 == 0) ? 1 : (period % 2 == 0) ? 2 : 4;
+        const int64_t length = std::min(period * periods, n);
+        const int64_t whole = length - length % VLEN;
+        float pattern[4 * MAX_PATTERN_CELLS];
+        for (int64_t r = 0; r < rows; ++r) {
+            char* q2 = p2 + r * r2;
+            for (int64_t i = 0; i < blockrows; ++i)
+                for (int64_t c = 0; c < blockcols; ++c)
+                    pattern[i * blockcols + c] = cellat(q2 + i * rowstep2 + c * colstep2);
+            for (int64_t k = period; k < length; ++k) pattern[k] = pattern[k - period];
+            float* t = reinterpret_cast<float*>(p1 + r * r1);
+            int64_t at = 0;
+            for (; at + length <= n; at += length) {
+                int64_t c = 0;
+                for (; c < whole; c += VLEN) storev(t + at + c, Cell::apply(loadv(t + at + c), loadv(pattern + c)));
+                for (; c < length; ++c) t[at + c] = Cell::apply(t[at + c], pattern[c]);
+            }
+            for (int64_t c = 0; at + c < n; ++c) t[at + c] = Cell::apply(t[at + c], pattern[c]);
+        }
+    }
+};
+
+// Runs a cell operation over a plan of array 1 contiguous over all runs: as a repeated
+// block where the last two runs make a small one that repeats over the run before them,
+// else by the row loops.
+template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, char* p2) {
+    if (m >= 3 && plan.step2[m - 3] == 0 && plan.size[m - 3] >= 2) {
+        const int64_t period = plan.size[m - 2] * plan.size[m - 1];
+        if (period <= MAX_PATTERN_CELLS) {
+            // The plan less its last two runs: the block's repeats are its last run.
+            runplanof(plan, m - 2, p1, p2,
+                      repeatedblock<Cell>{plan.size[m - 2], plan.size[m - 1], plan.step2[m - 2], plan.step2[m - 1]});
+            return;
+        }
+    }
+    runplanof(plan, m, p1, p2, rowsof<floatrows<Cell>>{});
+}
+
 // A run sum adds each array-2 cell's cells in walk order, as accumulators in memory would:
 // the walk is ordered so that each cell's sum is made whole in registers before the next,
 // which also spares zeroing the accumulators and copying them out.
@@ -1265,9 +1323,9 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     char* p2 = reinterpret_cast<char*>(const_cast<float*>(arr2));
     // Array 2 is the smaller table, so a look at its cells first costs little.
     if (allpositivefinite(arr2, count))
-        runplanof(plan.arrays, numruns, p1, p2, rowsof<floatrows<posmultcell>>{});
+        runcells<posmultcell>(plan.arrays, numruns, p1, p2);
     else
-        runplanof(plan.arrays, numruns, p1, p2, rowsof<floatrows<multcell>>{});
+        runcells<multcell>(plan.arrays, numruns, p1, p2);
 }
 
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
@@ -1276,8 +1334,8 @@ void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* size
         return;
     runsplan plan;
     planruns(plan, numruns, sizes, shared, sizeof(float));
-    runplanof(plan.arrays, numruns, reinterpret_cast<char*>(arr1), reinterpret_cast<char*>(const_cast<float*>(arr2)),
-              rowsof<floatrows<setcell>>{});
+    runcells<setcell>(plan.arrays, numruns, reinterpret_cast<char*>(arr1),
+                      reinterpret_cast<char*>(const_cast<float*>(arr2)));
 }
 
 int64_t runoffsetcount_ar(int numruns, const int64_t* sizes, const bool* shared) {
