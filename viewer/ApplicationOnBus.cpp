@@ -12,7 +12,7 @@ std::string ApplicationOnBus::start(const std::string& program) {
     if (!platform::busNameHasOwner(comids_fc::BUS_NAME)) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(program, error)) return "no program at " + program;
-        if (!platform::startProgram(program, {}, true)) return "the program " + program + " did not start";
+        if (!platform::startProgram(program, {"-Embedding"}, true)) return "the program " + program + " did not start";
         if (!platform::waitForBusName(comids_fc::BUS_NAME, waitMs_))
             return "the program did not answer on the session bus within 30 s";
     }

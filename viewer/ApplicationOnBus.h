@@ -1,6 +1,7 @@
-// The application held through automation on the session bus: started minimised from the
-// viewer's own folder unless its bus name already has an owner, waited for, its
-// Application object created by class id and hidden; Quit at the end.
+// The application held through automation on the session bus: started minimised and for a
+// client (-Embedding, so that its frame never comes on the screen) from the viewer's own
+// folder unless its bus name already has an owner, waited for, its Application object
+// created by class id and hidden; Quit at the end.
 #pragma once
 
 #include "Platform/automation/Objects.h"

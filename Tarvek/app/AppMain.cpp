@@ -138,13 +138,16 @@ bool loadMenusAndTables() {
     return init && bnet && text && hAccelInit__fc && hAccelBNet__fc && hAccelTextEditor__fc;
 }
 
-// The frame and its client, shown; false when either could not be made.
+// The frame and its client, shown; false when either could not be made. A program started
+// for a client keeps its frame off the screen until a client sets Visible: a minimised frame
+// is still mapped where no window manager iconifies it, and would cover the client's windows.
 bool makeFrame() {
     WindowId frame = createWindow({WindowKind::TopLevel, "MDIFrame", "Tarvek", {}, 0, hMenuInit__fc, 0});
     ASSERT_SY(frame == hwndFrame__fc);
     if (!frame || !hwndClient__fc) return false;
     FrameHelpId__fc = HELP_CONTEXT_ID;
-    bool minimised = StartedByCom_fc || program().requestedShow == ShowState::Minimised;
+    if (StartedByCom_fc) return true;
+    bool minimised = program().requestedShow == ShowState::Minimised;
     showWindow(frame, minimised ? ShowState::Minimised : ShowState::Normal);
     return true;
 }

@@ -259,9 +259,10 @@ class QtToolkitImpl : public QtToolkit {
     }
     void setPdfFolder(const std::string& folder) override { pdfFolder_ = folder; }
     void atFirstIdle(std::function<void()> work) override {
-        QTimer::singleShot(0, qApp, [this, work = std::move(work)]() mutable { whenExposed(std::move(work), 200); });
+        QTimer::singleShot(0, qApp, [this, work = std::move(work)]() mutable { whenExposed(std::move(work), 2400); });
     }
-    // Waits (at most `tries` × 25 ms) for the window to be exposed before running `work`.
+    // Waits (at most `tries` × 25 ms, a minute: a loaded machine maps windows late) for the
+    // window to be exposed before running `work`.
     void whenExposed(std::function<void()> work, int tries) {
         QWindow* handle = window_ ? window_->windowHandle() : nullptr;
         if (tries > 0 && handle && !handle->isExposed()) {

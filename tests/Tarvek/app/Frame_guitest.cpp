@@ -1,18 +1,21 @@
 // The program's frame on the Qt backend (offscreen): menu choices reach the frame as their
-// commands' events, MenuOpening comes before the popup shows, and the close box and Exit
-// end the program with 0.
+// commands' events, MenuOpening comes before the popup shows, the close box and Exit end
+// the program with 0, and a program started for a client shows no frame until asked.
 #include "Face/Display.h"
 #include "Net_Edit/model/ViewModel.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
+#include "Platform/automation/Objects.h"
 #include "Platform/qt/QtBackend.h"
 #include "Tarvek/app/AppMain.h"
 #include "Tarvek/app/FrameProc.h"
+#include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
+#include "support/WhenStarted.h"
 
 #include "support/ProgramRun.h"
 #include "support/qt/ProgramSteps.h"
@@ -31,6 +34,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -174,6 +178,56 @@ TEST(FrameGuiTest, ToolTipsAndTheCustomizeListNameTheirCommands) {
     ASSERT_FALSE(listed.isEmpty()) << "the Customize dialog did not come up";
     for (const QStringList& texts : {tips, listed})
         for (const QString& text : texts) EXPECT_FALSE(text.startsWith('#')) << text.toStdString();
+}
+
+// Started by the bus for a client, the program maps no frame (a minimised one would still
+// cover the client's windows where nothing iconifies it) until a client sets Visible.
+TEST(FrameGuiTest, AProgramStartedForAClientShowsItsFrameOnlyWhenAClientSetsVisible) {
+    static char name[] = "Tarvek";
+    static char option[] = "-Embedding";
+    static char* argv[] = {name, option, nullptr};
+    int argc = 2;
+    ResetFaceState_fc();
+    startPlatform(makeQtBackend(argc, argv), argc, argv);
+    WinDisplay_fc display;
+    SetDisplay_fc(&display);
+    RegisterViewModel_vn();
+    WhenProgramStarted([] {
+        EXPECT_TRUE(StartedByCom_fc);
+        EXPECT_EQ(frameWidget(), nullptr) << "the frame is on the screen before any client asked";
+        EXPECT_EQ(showStateOf(hwndFrame__fc), ShowState::Hidden);
+        ObjectRef app;
+        if (CreateApplication_fc("", app) != result::Ok) {
+            ADD_FAILURE() << "no Application";
+            requestQuit(9);
+            return;
+        }
+        platform::Value visible;
+        std::vector<platform::Value> none, shown{platform::Value::boolean(true)};
+        EXPECT_EQ(app->table().invokeNamed(*app.get(), "Visible", Get, none, visible), result::Ok);
+        EXPECT_EQ(visible.integer, 0);
+        EXPECT_EQ(app->table().invokeNamed(*app.get(), "Visible", Put, shown, visible), result::Ok);
+        QMainWindow* frame = frameWidget();
+        app.reset();
+        if (!frame) {
+            ADD_FAILURE() << "Visible true did not show the frame";
+            requestQuit(9);
+            return;
+        }
+        EXPECT_FALSE(frame->isMinimized());
+        frame->close();
+    });
+    QTimer giveUp; // a failed step above must not leave the program running
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the program did not quit";
+        requestQuit(9);
+    });
+    giveUp.start(60000);
+    EXPECT_EQ(TarvekMain(), 0);
+    SetDisplay_fc(nullptr);
+    UnregisterViewModel_vn();
+    stopPlatform();
 }
 
 } // namespace
