@@ -73,7 +73,7 @@ void eachModeShowsItsCursor() {
     };
     for (const Case& k : cases) {
         SetEditMode_vn(view, k.mode, k.repeat, 0);
-        Settle(50);
+        Settle();
         const QCursor shown = canvas->cursor();
         const std::string what = "mode " + std::to_string(k.mode) + (k.repeat ? " repeating" : "");
         if (k.cursor == 0) {
@@ -88,7 +88,7 @@ void eachModeShowsItsCursor() {
         EXPECT_EQ(shown.hotSpot(), spots.at(k.cursor)) << what;
     }
     SetEditMode_vn(view, 0, false, 0);
-    Settle(50);
+    Settle();
     EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor) << "the tool ended";
 }
 

@@ -94,14 +94,15 @@ class QtPlayer {
     explicit QtPlayer(std::filesystem::path folder) { run.folder = std::move(folder); }
 
     void play(const Step& step) {
-        Settle(600);  // never a double click, nor a command chosen twice
+        // The clock judges double clicks: a step's first click is never one with the last.
+        LetTimePass(platform::doubleClickTime() + 100);
         answer(step.answer);
         switch (step.input) {
         case Input::Menu: choose(step.command); break;
         case Input::Key: press(step.key, step.mods); break;
         case Input::Mouse: gesture(step.mouse); break;
         }
-        Settle(400);
+        Settle();
     }
 
     // The popup's answer, when a step wants more than choosing an entry.
@@ -176,12 +177,18 @@ class QtPlayer {
     }
 
     // The keys reach our queue while the toolkit runs, and the program's pump (not the
-    // platform's own) takes them, so that they meet the accelerators first.
+    // platform's own) takes them, so that they meet the accelerators first: until three
+    // rounds in a row bring nothing.
     static void deliverkeys() {
-        for (int k = 0; k < 10; ++k) {
-            platform::waitForInput(20);
+        for (int quiet = 0; quiet < 3;) {
+            platform::waitForInput(2);
             platform::Message m;
-            while (platform::peekQueue(m, {}, platform::Msg::Created, platform::Msg::Call, false)) PumpMessage_fc();
+            bool came = false;
+            while (platform::peekQueue(m, {}, platform::Msg::Created, platform::Msg::Call, false)) {
+                PumpMessage_fc();
+                came = true;
+            }
+            quiet = came ? 0 : quiet + 1;
         }
     }
 
@@ -212,7 +219,7 @@ class QtPlayer {
             if (next < posts.size()) posts[next++]();
         });
         timer.start(40);
-        for (int k = 0; k < 200 && next < posts.size(); ++k) Settle(50);
+        SettleUntil([&] { return next >= posts.size(); });
         timer.stop();
         EXPECT_EQ(next, posts.size()) << "the gesture did not end";
     }
@@ -220,10 +227,16 @@ class QtPlayer {
 
 // ---- The selection marks after the run, and its screenshots on a virtual X server ----
 
-// The frame on the screen (the whole screen with `everything`, popups included).
+// The frame on the screen (the whole screen with `everything`, popups included), once it is
+// exposed and the program idle.
 bool grab(const QString& path, bool everything) {
+    auto exposed = [] {
+        QMainWindow* frame = frameWindow();
+        return frame && frame->windowHandle() && frame->windowHandle()->isExposed();
+    };
+    if (!SettleUntil(exposed)) return false;
+    Settle();
     QMainWindow* frame = frameWindow();
-    if (!frame || !frame->windowHandle() || !frame->windowHandle()->isExposed()) return false;
     QScreen* screen = frame->windowHandle()->screen();
     if (!screen) return false;
     QPixmap shot = everything ? screen->grabWindow(0) : screen->grabWindow(frame->winId());
@@ -236,7 +249,7 @@ void expectSurfaceAsRepainted(vnet* view) {
     auto pixels = [view] { return platform::qt::surfaceOf(view->Window->hwnd)->image().copy(); };
     const QImage before = pixels();
     view->InvalidateAll();
-    Settle(600);
+    Settle();
     const QImage after = pixels();
     ASSERT_EQ(before.size(), after.size());
     int differ = 0;
@@ -254,7 +267,7 @@ void selectAndShoot(QtPlayer& player, const char* shots) {
     const QString folder = QFileInfo(nodes).absolutePath();
     player.play(Key("Ctrl+A", platform::KeyCode('A'), platform::CtrlMod));
     EXPECT_EQ(view->selectnodes.count, 3);
-    Settle(600);
+    Settle();
     if (shots) {
         EXPECT_TRUE(grab(nodes, false));
     }
@@ -266,7 +279,7 @@ void selectAndShoot(QtPlayer& player, const char* shots) {
     player.play(Mouse("press on the link", Click({2, mid.x - two.x, mid.y - two.y})));
     EXPECT_EQ(view->selectlinks.count, 1);
     EXPECT_TRUE(view->selectnodes.empty());
-    Settle(600);
+    Settle();
     if (shots) {
         EXPECT_TRUE(grab(folder + "/link.png", false));
     }
@@ -274,7 +287,8 @@ void selectAndShoot(QtPlayer& player, const char* shots) {
     if (!shots) return;
     // The node menu over node 3, shot while it is open and then dismissed.
     player.onpopup = [folder](QMenu* menu) {
-        Settle(400);
+        EXPECT_TRUE(SettleUntil([menu] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }))
+            << "the popup is not on the screen";
         EXPECT_TRUE(grab(folder + "/popup.png", true));
         const QRect r = menu->geometry();
         QFile where(folder + "/popup.txt");

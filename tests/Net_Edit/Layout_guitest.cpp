@@ -16,6 +16,7 @@
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -62,24 +63,30 @@ void runAndStopLayout() {
     QWidget* canvas = canvasOf(view);
     ASSERT_NE(canvas, nullptr);
 
-    // Once the search runs (the fresh-start question answered), the user holds Ctrl and
-    // presses the mouse on the net; the hint is in sight at that moment.
-    bool hintShown = false;
+    // Once the search runs (the fresh-start question answered and its hint in the Messages
+    // window), the user holds Ctrl and presses the mouse on the net; the hint is in sight at
+    // that moment. The button comes up once the program asks whether to halt, so the press
+    // is seen held however slowly the search polls.
+    bool searching = false, pressed = false, hintShown = false;
     BoxAnswers boxes;
     boxes.answer("re-arrange", "Yes");
     boxes.answer("Halt", "Yes");
     boxes.shown = [&](const std::string& text) {
-        if (text.find("start fresh") == std::string::npos) return;
-        QTimer::singleShot(300, [&] {
-            hintShown = platform::isWindow(MessagesWindow__fc) &&
-                        platform::showStateOf(MessagesWindow__fc) != platform::ShowState::Hidden &&
-                        platform::showStateOf(MessagesWindow__fc) != platform::ShowState::Minimised &&
-                        messagesText().find("Press <ctrl> + mouse button to see results so far.") != std::string::npos;
-            // A click: the press also reaches the net as one, once the halt is asked.
-            PostCtrlPress(canvas, {200, 100});
-            QTimer::singleShot(150, [canvas] { PostCtrlRelease(canvas, {200, 100}); });
-        });
+        if (text.find("start fresh") != std::string::npos) searching = true;
+        if (text.find("Halt current operation?") != std::string::npos) PostCtrlRelease(canvas, {200, 100});
     };
+    QTimer hint;
+    QObject::connect(&hint, &QTimer::timeout, [&] {
+        if (!searching || pressed || QApplication::activeModalWidget() ||
+            messagesText().find("Press <ctrl> + mouse button to see results so far.") == std::string::npos)
+            return;
+        pressed = true;
+        hintShown = platform::isWindow(MessagesWindow__fc) &&
+                    platform::showStateOf(MessagesWindow__fc) != platform::ShowState::Hidden &&
+                    platform::showStateOf(MessagesWindow__fc) != platform::ShowState::Minimised;
+        PostCtrlPress(canvas, {200, 100});
+    });
+    hint.start(20);
     boxes.start();
     RelayoutCommand_vn(view);
     Settle();

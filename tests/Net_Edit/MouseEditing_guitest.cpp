@@ -48,20 +48,23 @@ using namespace platform;
 
 namespace {
 
-// The frame on the screen, once it has been shown a while.
+QMainWindow* exposedFrame() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<QMainWindow*>(w);
+            frame && frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed())
+            return frame;
+    return nullptr;
+}
+
+// The frame on the screen, once it is exposed and the program idle with its paints flushed.
 void grabFrame(const char* path) {
-    for (int k = 0; k < 40; ++k) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<QMainWindow*>(w);
-            if (!frame || !frame->isVisible() || !frame->windowHandle() || !frame->windowHandle()->isExposed()) continue;
-            if (k < 8) break;
-            QScreen* screen = frame->windowHandle()->screen();
-            QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
-            shot.save(QString::fromLocal8Bit(path), "PNG");
-            return;
-        }
-        Settle(100);
-    }
+    ASSERT_TRUE(SettleUntil([] { return exposedFrame() != nullptr; })) << "the frame is not on the screen";
+    Settle();
+    QMainWindow* frame = exposedFrame();
+    ASSERT_NE(frame, nullptr);
+    QScreen* screen = frame->windowHandle()->screen();
+    QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
+    shot.save(QString::fromLocal8Bit(path), "PNG");
 }
 
 void dragAndLink() {
@@ -89,7 +92,7 @@ void dragAndLink() {
     player.press({320, 220});
     player.release({320, 220});
     player.play();
-    for (int k = 0; k < 100 && !player.done(); ++k) Settle(100);
+    EXPECT_TRUE(SettleUntil([&] { return player.done(); })) << "the gestures were not played";
     Settle();
 
     EXPECT_EQ(cloudy->center.x, 180);

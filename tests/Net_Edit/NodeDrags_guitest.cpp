@@ -179,7 +179,7 @@ void dragFeedbackLeavesNoTrace() {
         player.then([&] { showing = SurfaceOf(view) != FeedbackWatch::before; });
         player.release(k.path.back());
         player.play();
-        for (int n = 0; n < 100 && !player.done(); ++n) Settle(100);
+        EXPECT_TRUE(SettleUntil([&] { return player.done(); })) << k.what << ": the drag was not played";
         Settle();
         EXPECT_TRUE(showing) << k.what;
         EXPECT_GE(FeedbackWatch::hidden, 3) << k.what << ": taken down at each new place";

@@ -22,6 +22,7 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 
 #include <QApplication>
 #include <QColor>
@@ -40,10 +41,6 @@ using namespace platform;
 
 namespace {
 
-void settle(int64_t ms = 300) {
-    const int64_t until = tickCount() + ms;
-    while (tickCount() < until) pumpOne(until);
-}
 
 // The program with asia open and a table editor on its dyspnoea, `act` run on it.
 int runWithEditor(std::function<void(ProbEdit*)> act) {
@@ -54,7 +51,7 @@ int runWithEditor(std::function<void(ProbEdit*)> act) {
         auto* ed = node ? static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(node), node, PROBEDIT_TYPE)) : nullptr;
         EXPECT_NE(ed, nullptr);
         if (ed) {
-            settle();
+            Settle();
             act(ed);
         }
         UserInteraction_pz(0, env_sy);  // nothing asked while the editor closes
@@ -66,7 +63,7 @@ TEST(ProbEditWindowGuiTest, TheCellFieldLiesOverItsCellWithTheFocus) {
     int code = runWithEditor([](ProbEdit* ed) {
         ProbEditWindow_vn* w = WindowOfProbEdit_vn(ed);
         ASSERT_TRUE(StartCellEdit_vn(w, 1, 2));
-        settle(100);
+        Settle();
         ASSERT_NE(w->celledit, nullptr);
         const WindowId field = static_cast<textedit_fc*>(w->celledit->object)->edit;
         const Rect at = frameOf(field);
@@ -87,19 +84,21 @@ TEST(ProbEditWindowScreenshotGuiTest, InProcessEditorOfDyspnoea) {
     if (!out) GTEST_SKIP() << "run on a virtual X server by TheEditorOnScreen";
     const QString path = QString::fromLocal8Bit(out);
     int code = runWithEditor([path](ProbEdit*) {
-        for (int tick = 0; tick < 40; ++tick) {
-            settle(100);
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* frame = qobject_cast<QMainWindow*>(w);
-                if (!frame || !frame->isVisible() || !frame->windowHandle() || !frame->windowHandle()->isExposed()) continue;
-                if (tick < 8) break;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-                QScreen* screen = frame->windowHandle()->screen();
-                QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
-                shot.save(path, "PNG");
-                return;
-            }
-        }
+        auto exposedFrame = []() -> QMainWindow* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* frame = qobject_cast<QMainWindow*>(w);
+                    frame && frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed())
+                    return frame;
+            return nullptr;
+        };
+        // The frame on the screen, and the program idle with its paints flushed.
+        ASSERT_TRUE(SettleUntil([&] { return exposedFrame() != nullptr; })) << "the frame is not on the screen";
+        Settle();
+        QMainWindow* frame = exposedFrame();
+        ASSERT_NE(frame, nullptr);
+        QScreen* screen = frame->windowHandle()->screen();
+        QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
+        shot.save(path, "PNG");
     });
     EXPECT_EQ(code, 0);
 }

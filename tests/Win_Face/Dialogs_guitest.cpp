@@ -27,6 +27,7 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/qt/PumpRounds.h"
 #include "support/InnerShotRun.h"
+#include "support/qt/ScreenWaits.h"
 
 #include <QApplication>
 #include <QColor>
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProcess>
@@ -204,27 +206,33 @@ TEST(DialogsScreenshotGuiTest, InProcessFaceDrawnDialog) {
     dialog_fc* dialog = nullptr;
     QString path = QString::fromLocal8Bit(out);
     QTimer::singleShot(0, [&dialog] { dialog = openFaceDrawnDialog(); });
-    int exposedTicks = 0, ticks = 0;
+    // Shot once the frame and the dialog over it are on the screen and the toolkit idle
+    // (their surfaces flushed), or given up after a generous limit, leaving no picture.
+    QDeadlineTimer limit(60000);
     QTimer grab;
     QObject::connect(&grab, &QTimer::timeout, [&] {
-        ++ticks;
         paintItems(dialog);
+        QMainWindow* shown = nullptr;
+        bool allExposed = dialog != nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* frame = qobject_cast<QMainWindow*>(w);
-            if (!frame || !frame->isVisible() || !frame->windowHandle() || !frame->windowHandle()->isExposed()) continue;
-            if (++exposedTicks < 8 && ticks < 150) return;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100); // the surface reaches the screen
-            QScreen* screen = frame->windowHandle()->screen();
-            QPixmap shot = screen ? screen->grabWindow(frame->winId()) : frame->grab();
-            shot.save(path, "PNG");
-            break;
+            if (!w->isVisible()) continue;
+            const bool exposed = w->windowHandle() && w->windowHandle()->isExposed();
+            allExposed = allExposed && exposed;
+            if (auto* frame = qobject_cast<QMainWindow*>(w); frame && exposed) shown = frame;
         }
-        if (exposedTicks < 8 && ticks < 150) return;
+        if (!allExposed) shown = nullptr;
+        if (!shown && !limit.hasExpired()) return;
         grab.stop();
+        if (shown) {
+            QtSettle();
+            QScreen* screen = shown->windowHandle()->screen();
+            QPixmap shot = screen ? screen->grabWindow(shown->winId()) : shown->grab();
+            shot.save(path, "PNG");
+        }
         DisposeDialog_fc(dialog);
         requestQuit(0);
     });
-    grab.start(200);
+    grab.start(20);
     EXPECT_EQ(TarvekMain(), 0);
     EXPECT_NE(dialog, nullptr);
     SetDisplay_fc(nullptr);

@@ -14,13 +14,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QToolBar>
 
 #include <cstdlib>
 
 #include "QtViewerFixture.h"
 #include "support/InnerShotRun.h"
+#include "support/qt/ScreenWaits.h"
 #include "viewer/model/DSeparation.h"
 
 namespace {
@@ -111,11 +111,10 @@ class ViewerScreensChild : public QtViewerTest {
         QPoint at = canvas->mapTo(window, r.topLeft()) + offset;
         return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height());
     }
+    // The viewer on the screen and the toolkit idle, its last paint flushed.
     void Settle() {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            QThread::msleep(20);
-        }
+        EXPECT_TRUE(QtWaitUntilExposed(qa::mainWindow(*kit))) << "the viewer is not on the screen";
+        QtSettle();
     }
     void Shoot(const QString& dir, const char* name, frmDisplayNet& w) {
         Settle();

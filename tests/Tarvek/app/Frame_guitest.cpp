@@ -151,7 +151,7 @@ TEST(FrameGuiTest, MenuOpeningComesBeforeThePopupShows) {
 TEST(FrameGuiTest, ToolTipsAndTheCustomizeListNameTheirCommands) {
     QStringList tips, listed;
     const int code = RunTarvekWith([&] {
-        Settle(300);
+        Settle();
         QMainWindow* frame = frameWidget();
         ASSERT_NE(frame, nullptr);
         auto* bar = frame->findChild<QToolBar*>();
@@ -169,7 +169,7 @@ TEST(FrameGuiTest, ToolTipsAndTheCustomizeListNameTheirCommands) {
         });
         poll.start(20);
         RunCommand(940);  // Customize Toolbar, which waits for its dialog to close
-        Settle(200);
+        Settle();
     });
     EXPECT_EQ(code, 0);
     ASSERT_EQ(tips.size(), 21);

@@ -1,9 +1,11 @@
-// Steps of the in-program gui tests on the Qt backend: letting the program's queue run a
-// while, a command as the menu sends it, a new net window by the program's own New, and a
-// node placed in a view.
+// Steps of the in-program gui tests on the Qt backend: letting the program's queue run until
+// it is idle or until the state a test checks holds, a command as the menu sends it, a new
+// net window by the program's own New, and a node placed in a view. A test waits for a
+// state, never for a time: a loaded machine stretches any time.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "Bn/api/NodeApi.h"
 #include "Net_Edit/model/VNBNFace.h"
@@ -13,10 +15,32 @@
 #include "Tarvek/app/Documents.h"
 #include "Win_Face/FaceEvents.h"
 
-inline void Settle(int64_t ms = 300) {
+// The program's queue run until it is idle: every message posted and every repaint due has
+// run, and the toolkit has had its turn, three times over with nothing coming.
+inline void Settle() {
+    for (int quiet = 0; quiet < 3;) quiet = platform::pumpOne(platform::tickCount() + 2) ? 0 : quiet + 1;
+}
+
+// The program's queue run until `holds()` is true, within a generous limit of the program's
+// clock; answers whether it holds.
+template <class Holds>
+inline bool SettleUntil(Holds&& holds, int64_t limitMs = 60000) {
+    const int64_t until = platform::tickCount() + limitMs;
+    while (!holds()) {
+        if (platform::tickCount() >= until) return holds();
+        platform::pumpOne(platform::tickCount() + 10);
+    }
+    return true;
+}
+
+// The program's clock moved on by `ms`, the queue running meanwhile: only for gaps the clock
+// itself judges (two clicks that must not make a double click), never to wait for the program.
+inline void LetTimePass(int64_t ms) {
     const int64_t until = platform::tickCount() + ms;
     while (platform::tickCount() < until) platform::pumpOne(until);
 }
+// The same, by the name the desktop session test still uses.
+inline void Settle(int64_t ms) { LetTimePass(ms); }
 
 inline void RunCommand(int32_t kind) {
     event_fc ev;
