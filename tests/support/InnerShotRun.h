@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 // Where xvfb-run's search for a free display starts: virtual servers started at once would
 // each take the first free one and clash, so each test process starts at a number of its own.
 inline QString FirstFreeDisplayToTry() { return QString::number(100 + QCoreApplication::applicationPid() % 800); }
@@ -29,11 +33,17 @@ inline QImage ShotOfRunOnScreen(const char* xvfb, const QString& program, const 
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     QProcess run;
     run.setProcessEnvironment(env);
+    // A group of its own, so that a run that never ends is ended whole: xvfb-run, its server
+    // and the program, none left behind to hold a display and the machine's time.
+    run.setChildProcessModifier([] { ::setpgid(0, 0); });
     run.start(xvfb, QStringList{"-a", "-n", FirstFreeDisplayToTry(), "-s", "-screen 0 1280x1024x24", program} +
                         arguments);
     // A loaded machine may take minutes for a long run.
     if (!run.waitForFinished(600000)) {
-        ADD_FAILURE() << "the program did not quit";
+        if (run.processId() > 0) ::kill(-static_cast<pid_t>(run.processId()), SIGKILL);
+        run.waitForFinished(30000);
+        ADD_FAILURE() << "the program did not quit\n" << run.readAllStandardOutput().toStdString()
+                      << run.readAllStandardError().toStdString();
         return QImage();
     }
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
