@@ -40,6 +40,11 @@ struct QueueState {
     std::vector<Timer> timers;
     std::array<bool, 256> held{};
     std::array<bool, 3> buttons{};
+    // Presses since the last ask or the last message taken: a press and its release may
+    // both come between two polls of a long operation. For a button, the modifiers held at
+    // its presses, with PressedMark set.
+    std::array<bool, 256> keyPressed{};
+    std::array<uint8_t, 3> buttonPressed{};
     Point cursor;
     WindowId mouseWindow;
     WindowId capture;
@@ -82,10 +87,34 @@ bool isDouble(const RawInput& in, int64_t time) {
            std::abs(in.point.y - last.point.y) <= 4 && doubleClicksOf(in.window);
 }
 
+constexpr uint8_t PressedMark = 0x80;
+
+uint8_t modsHeld() {
+    return (state.held[key::Shift] ? ShiftMod : 0) | (state.held[key::Ctrl] ? CtrlMod : 0) |
+           (state.held[key::Alt] ? AltMod : 0);
+}
+
+void noteHeld(const RawInput& in) {
+    const bool press = in.kind == RawKind::KeyPress || in.kind == RawKind::ButtonPress;
+    if (in.kind == RawKind::KeyPress || in.kind == RawKind::KeyRelease) {
+        state.held[in.key] = press;
+        if (press) state.keyPressed[in.key] = true;
+        return;
+    }
+    const auto b = static_cast<size_t>(in.button);
+    state.buttons[b] = press;
+    if (press) state.buttonPressed[b] |= static_cast<uint8_t>(PressedMark | in.mods | modsHeld());
+}
+
+void forgetPresses() {
+    state.keyPressed.fill(false);
+    state.buttonPressed.fill(0);
+}
+
 void translateButton(const RawInput& in) {
     WindowId target = state.capture ? state.capture : in.window;
     MouseP p{in.button, in.point, in.mods};
-    state.buttons[static_cast<size_t>(in.button)] = in.kind == RawKind::ButtonPress;
+    noteHeld(in);
     if (in.kind == RawKind::ButtonRelease) {
         postInput(made(target, Msg::ButtonUp, p, in));
         return;
@@ -98,7 +127,7 @@ void translateButton(const RawInput& in) {
 
 void translateKey(const RawInput& in) {
     bool press = in.kind == RawKind::KeyPress;
-    state.held[in.key] = press;
+    noteHeld(in);
     bool sys = (in.mods & AltMod) != 0 || in.key == key::Alt;
     Msg kind = press ? (sys ? Msg::SysKeyDown : Msg::KeyDown) : (sys ? Msg::SysKeyUp : Msg::KeyUp);
     postInput(made(in.window, kind, KeyP{in.key, in.mods, 1, press ? in.text : char(0)}, in));
@@ -193,6 +222,7 @@ bool staleChildActivation(const Message& m) {
 
 // The next message, waiting until `deadline` (none when negative).
 Taken takeBefore(Message& message, int64_t deadline) {
+    forgetPresses(); // the program pumps again: what was pressed reaches it as messages
     for (;;) {
         takeThreadQuit();
         if (!state.posted.empty()) {
@@ -285,7 +315,19 @@ void setCallRunner(CallChannel channel, void (*runner)(uint64_t ticket)) {
     callRunners[static_cast<size_t>(channel)] = runner;
 }
 
+namespace {
+int32_t delivering = 0;
+
+struct Delivering {
+    Delivering() { ++delivering; }
+    ~Delivering() { --delivering; }
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+};
+} // namespace
+
 intptr_t deliver(Message& message) {
+    Delivering scope;
     if (!message.window && message.kind == Msg::Call) {
         const CallP& call = message.as<CallP>();
         if (auto runner = callRunners[static_cast<size_t>(call.channel)]) runner(call.ticket);
@@ -294,6 +336,8 @@ intptr_t deliver(Message& message) {
     Procedure procedure = procedureOf(message.window);
     return procedure ? procedure(message.window, message) : 0;
 }
+
+int32_t deliveryDepth() { return delivering; }
 
 intptr_t sendTo(WindowId window, Message message) {
     message.window = window;
@@ -352,6 +396,37 @@ int64_t doubleClickTime() { return platformStarted() ? backend().doubleClickInte
 bool keyDownNow(KeyCode key) {
     pollBackend();
     return state.held[key];
+}
+
+void reportHeldOnly(const RawInput& in) {
+    switch (in.kind) {
+    case RawKind::KeyPress:
+    case RawKind::KeyRelease:
+    case RawKind::ButtonPress:
+    case RawKind::ButtonRelease: noteHeld(in); break;
+    default: break;
+    }
+}
+
+void forgetHeldInput() {
+    state.held.fill(false);
+    state.buttons.fill(false);
+}
+
+bool keyPressedSinceAsked(KeyCode key) {
+    pollBackend();
+    return std::exchange(state.keyPressed[key], false);
+}
+
+std::optional<uint8_t> buttonPressedSinceAsked(MouseButton button) {
+    pollBackend();
+    const uint8_t pressed = std::exchange(state.buttonPressed[static_cast<size_t>(button)], uint8_t{0});
+    if (!(pressed & PressedMark)) return std::nullopt;
+    return static_cast<uint8_t>(pressed & ~PressedMark);
+}
+
+void discardPendingInput(const std::function<bool(const Message&)>& which) {
+    std::erase_if(state.posted, which);
 }
 
 bool buttonDownNow(MouseButton button) {

@@ -8,6 +8,8 @@
 #include "Platform/Message.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -24,6 +26,8 @@ void addCharMessages(const Message& keyDown);
 // Calls the window's procedure; 0 for a window that no longer exists.
 intptr_t deliver(Message& message);
 intptr_t sendTo(WindowId window, Message message);
+// How many deliveries are under way: 0 at the top of a loop, between messages.
+int32_t deliveryDepth();
 // False when the window does not exist (a message to no window goes to the thread).
 bool postTo(WindowId window, Message message);
 void requestQuit(int32_t code);
@@ -51,6 +55,13 @@ int64_t doubleClickTime();
 bool keyDownNow(KeyCode key);
 bool buttonDownNow(MouseButton button);
 Point cursorNow();
+// Whether the key, or the button, went down since the last ask; for a button, the
+// modifiers held at its presses. A quick press and its release may both come between two
+// polls of a long operation, which then still sees them; taking a message forgets them.
+bool keyPressedSinceAsked(KeyCode key);
+std::optional<uint8_t> buttonPressedSinceAsked(MouseButton button);
+// Drops the queued messages `which` picks (input a long operation already acted on).
+void discardPendingInput(const std::function<bool(const Message&)>& which);
 // Waits up to `ms` for input and translates what came, delivering nothing: the step of a
 // loop that follows the mouse inside one call (on the fake clock when headless).
 void waitForInput(int64_t ms);

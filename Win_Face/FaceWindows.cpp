@@ -7,6 +7,7 @@
 #include "Basic/Types.h"
 #include "Face/Colors.h"
 #include "Face/Display.h"
+#include "Face/FaceServices.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
 #include "Platform/Draw.h"
@@ -185,7 +186,11 @@ void NewWindow_fc(window_fc** out, const char* title, const rect* frame, void* o
 
 void DisposeWindow_fc(window_fc* win) {
     if (!win) return;
+    const bool document = win->hwnd && kindOf(win->hwnd) == WindowKind::MdiChild;
     if (win->hwnd) destroyWindow(win->hwnd);
+    // The last document gone takes its menus with it: a window that closes is not told it
+    // lost its activation, and no other document gets it.
+    if (document && hwndClient__fc && isWindow(hwndClient__fc) && !activeChild(hwndClient__fc)) SetMenuBar_fc(100);
     std::erase(MyWindows__fc, win->hwnd);
     win->hwnd = {};
     if (DrawWindow__fc == win) {

@@ -21,6 +21,7 @@
 #include "Win_Face/Servers.h"
 
 #include <cstdio>
+#include <optional>
 
 using namespace platform;
 
@@ -284,9 +285,30 @@ texteditor_fc* WinDisplay_fc::TextEditor(bool messages, bool minimised, const vo
     return MakeTextEditor_fc(messages, minimised, static_cast<const rect*>(place));
 }
 
+// The halt gestures count in any of the program's windows, and a quick one counts too: a
+// press and its release may both come between two polls. The gesture is spent on the
+// question, so its queued messages never reach a window afterwards (a Ctrl+press on a net
+// would start a rubber band there, a Ctrl+Break would abort the next operation).
 bool WinDisplay_fc::UserBreak() {
-    bool ctrlClick = keyDownNow(key::Ctrl) && buttonDownNow(MouseButton::Left);
-    if (!ctrlClick && !FaceKeyDown_fc(2) && !FaceKeyDown_fc(18)) return false;
+    const std::optional<uint8_t> clicked = buttonPressedSinceAsked(MouseButton::Left);
+    const bool ctrlClick =
+        (keyDownNow(key::Ctrl) && buttonDownNow(MouseButton::Left)) || (clicked && (*clicked & CtrlMod));
+    const KeyCode breaks[] = {FaceKeyToVK_fc[2], FaceKeyToVK_fc[18]};
+    bool breakKey = false;
+    for (KeyCode k : breaks) breakKey = keyPressedSinceAsked(k) || keyDownNow(k) || breakKey;
+    if (!ctrlClick && !breakKey) return false;
+    discardPendingInput([&breaks](const Message& m) {
+        switch (m.kind) {
+        case Msg::ButtonDown:
+        case Msg::ButtonUp:
+        case Msg::ButtonDouble: return true;
+        case Msg::KeyDown:
+        case Msg::KeyUp:
+        case Msg::SysKeyDown:
+        case Msg::SysKeyUp: return m.as<KeyP>().key == breaks[0] || m.as<KeyP>().key == breaks[1];
+        default: return false;
+        }
+    });
     return YesNo("Halt current operation?", "Tarvek", false);
 }
 

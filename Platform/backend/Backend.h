@@ -177,5 +177,11 @@ class Backend {
 
 // Hands one piece of raw input to the core (GUI thread only).
 void reportInput(const RawInput& input);
+// A key or button going down or up in a window that is not the core's (a file or print
+// dialog, a box): the held state follows it, and no message is made.
+void reportHeldOnly(const RawInput& input);
+// The keyboard and mouse went to another program: nothing is held as far as the core can
+// tell, since their releases will not be seen.
+void forgetHeldInput();
 
 } // namespace platform

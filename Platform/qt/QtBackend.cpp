@@ -480,7 +480,14 @@ class QtBackend : public Backend, public QObject {
         return true;
     }
 
-    void poll() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    // A long operation polls without ever idling: the menu bar follows the model here too,
+    // so its menus (the Window list of the document that came forward) stay whole while it
+    // runs. Not while a menu shows, whose actions a rebuild would take away.
+    void poll() override {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (builtGeneration_ != menuGeneration() && !QApplication::activePopupWidget())
+            for (auto& [slot, frame] : frames_) menuBarChanged(frame->id());
+    }
 
     void wake() override {
         if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread())) dispatcher->wakeUp();
@@ -493,7 +500,7 @@ class QtBackend : public Backend, public QObject {
         auto* frame = new FrameWindow(id);
         QObject::connect(frame->area(), &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) {
             auto* child = dynamic_cast<ChildWindow*>(sub);
-            if (!child || !childOf(child->id()) || activeChild(parentOf(child->id())) == child->id()) return;
+            if (!child || removing_ || !childOf(child->id()) || activeChild(parentOf(child->id())) == child->id()) return;
             RawInput in;
             in.kind = RawKind::ChildActivated;
             in.window = child->id();
@@ -509,6 +516,15 @@ class QtBackend : public Backend, public QObject {
         if (forgetControlOrModeless(id)) return;
         if (ChildWindow* child = childOf(id)) {
             children_.erase(id.slot);
+            // Out of the area at once: a sub-window only hidden until its deletion is still
+            // one of the area's, which shows it again when it restores, maximises or
+            // activates the next one, as a window that answers nothing. The core picks the
+            // document that comes forward; it fills the area as this one did.
+            QMdiArea* area = child->mdiArea();
+            maximiseNext_ = area && area->activeSubWindow() == child && child->isMaximized();
+            removing_ = true;
+            if (area) area->removeSubWindow(child);
+            removing_ = false;
             child->hide();
             child->deleteLater();
             return;
@@ -582,6 +598,7 @@ class QtBackend : public Backend, public QObject {
         ChildWindow* child = childOf(id);
         if (!child) return;
         if (QMdiArea* area = child->mdiArea(); area && area->activeSubWindow() != child) area->setActiveSubWindow(child);
+        if (std::exchange(maximiseNext_, false) && !child->isMaximized()) child->showMaximized();
     }
 
     void scrollBarChanged(WindowId id, Bar bar) override {
@@ -987,6 +1004,7 @@ class QtBackend : public Backend, public QObject {
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        noteHeldInput(event);
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         if (qtcontrols::replayingKey()) return false; // a key a control's procedure gave back
         auto* k = static_cast<QKeyEvent*>(event);
@@ -1000,7 +1018,15 @@ class QtBackend : public Backend, public QObject {
             FrameWindow* frame = frameContaining(object);
             window = frame ? frame->id() : WindowId{};
         }
-        if (!window) return false;
+        if (!window) {
+            // A file or print dialog's keys are its own, but what the keyboard holds is
+            // everyone's: a Ctrl released there is no longer held when a net window asks.
+            RawInput held;
+            held.kind = event->type() == QEvent::KeyPress ? RawKind::KeyPress : RawKind::KeyRelease;
+            held.key = code;
+            if (code && !k->isAutoRepeat()) reportHeldOnly(held);
+            return false;
+        }
         // A key a child ignores travels on to its parents as the same event: report it once.
         if (!taken && k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_) return false;
         lastKey_ = k;
@@ -1019,6 +1045,27 @@ class QtBackend : public Backend, public QObject {
     }
 
   private:
+    // Buttons pressed over any widget (a native control such as the Messages text, a box)
+    // count for the held state, which the halt polls read; and once the program loses the
+    // keyboard and mouse to another, nothing it saw go down is known to be held.
+    static void noteHeldInput(QEvent* event) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            RawInput held;
+            held.kind = event->type() == QEvent::MouseButtonRelease ? RawKind::ButtonRelease : RawKind::ButtonPress;
+            held.button = buttonOf(m->button());
+            held.mods = modsOf(m->modifiers());
+            reportHeldOnly(held);
+            break;
+        }
+        case QEvent::ApplicationDeactivate: forgetHeldInput(); break;
+        default: break;
+        }
+    }
+
     struct Modeless {
         WindowId id;
         TemplateDialog* dialog;
@@ -1322,6 +1369,8 @@ class QtBackend : public Backend, public QObject {
     std::map<uint32_t, QWidget*> controls_;
     std::map<uint32_t, Modeless> modeless_;
     uint64_t builtGeneration_ = 0;
+    bool removing_ = false;      // a sub-window leaves its area: the area's own choice of the next is not the core's
+    bool maximiseNext_ = false;  // the active sub-window that left was maximised
     std::string shotPath_;
     std::unique_ptr<PrintDevices> printers_ = makeQtPrinters([this](WindowId w) { return ownerWidget(w); });
 

@@ -10,6 +10,8 @@
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Bn/model/Net.h"
+#include "Net_Edit/ProbEditParts.h"
+#include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Dialog.h"
 #include "Platform/Queue.h"
@@ -78,7 +80,8 @@ using editingscript::NodeNo;
 
 enum : int32_t {
     OPEN = 210, CLOSE = 230, UNDO = 300, FIND = 380, GO_BACK = 360, ALIGN_ROW = 420, COMPILE = 650,
-    LAYOUT = 450, STATE_NAME_ITEM = 590, ADD_LINK = 1420, MESSAGES = 930, EDIT_TABLE = 3110, FIRST_LISTED = 10000
+    LAYOUT = 450, STATE_NAME_ITEM = 590, ADD_LINK = 1420, MESSAGES = 930, CLOSE_ALL = 900, EDIT_TABLE = 3110,
+    FIRST_LISTED = 10000
 };
 
 QMainWindow* frameWindow() {
@@ -157,6 +160,14 @@ void postKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& te
     Settle(300);
 }
 
+// A key as the user holds it: the press posted alone, its release left for later.
+void postKeyEvent(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    static quint64 stamp = 1u << 30;
+    auto* event = new QKeyEvent(type, key, mods);
+    event->setTimestamp(++stamp);
+    QCoreApplication::postEvent(to, event);
+}
+
 void playMouse(MousePlayer& player) {
     player.play();
     for (int k = 0; k < 200 && !player.done(); ++k) Settle(50);
@@ -173,6 +184,23 @@ platform::Point clientPoint(vnet* view, coord at) {
 // Each click and double click first waits out the double-click time, so that the program
 // never takes its first press for the second of a double click with the gesture before.
 void awaitSeparateClick() { Settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
+
+// Runs the program's queue until `done` holds; false when it never did within the limit,
+// which is generous: the test also runs on a loaded two-core machine.
+// Waiting messages go through the main loop's own step, so keys reach the accelerators and
+// dialog keys as they do in the program.
+bool SettleUntil(const std::function<bool()>& done, int64_t limit = 60000) {
+    const int64_t until = platform::tickCount() + limit;
+    while (!done()) {
+        if (platform::tickCount() >= until) return false;
+        platform::Message waiting;
+        if (platform::peekQueue(waiting, {}, platform::Msg::Created, platform::Msg::Call, false))
+            PumpMessage_fc();
+        else if (!platform::pumpOne(platform::tickCount()))
+            platform::waitForInput(20);
+    }
+    return true;
+}
 
 void click(vnet* view, coord at) {
     awaitSeparateClick();
@@ -490,55 +518,49 @@ struct Session {
         Settle(400);
     }
 
-    // Layout on the maximised net: while the search runs, the Messages window stands in
-    // front with its hint; Ctrl and a mouse button on the net stop it, the net is changed
-    // (the layout keeps no undo), and the stop leaves nothing drawn on the net.
-    void layoutAndStop() {
+    // Ctrl+O opens the file dialog, Ctrl is let go there and Escape cancels it: back on the
+    // net, a plain drag moves a node and copies nothing, since the program knows Ctrl is up.
+    void ctrlLetGoInTheFileDialog() {
         QWidget* canvas = canvasOf(alarm->Window);
         ASSERT_NE(canvas, nullptr);
+        bool cancelled = false;
+        whenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                  [&cancelled](QWidget* dialog) {
+                      postKeyEvent(dialog, QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
+                      postKeyEvent(dialog, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                      postKeyEvent(dialog, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                      postKeyEvent(dialog, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                      cancelled = true;
+                  });
+        postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(SettleUntil([&] { return cancelled && !QApplication::activeModalWidget(); }))
+            << "the file dialog did not open and close";
+        EXPECT_EQ(ActiveView(), alarm);
+        vnode* vnd = uncovered();
+        ASSERT_NE(vnd, nullptr);
         const std::optional<coord> empty = emptySpace();
-        ASSERT_TRUE(empty) << "no empty space in the window";
-        const platform::Point device = clientPoint(alarm, *empty);
-        const coord at{device.x, device.y};
-        MousePlayer emptied(canvas);  // a click on empty space: the whole net is laid out
-        emptied.press(at);
-        emptied.release(at);
-        playMouse(emptied);
-        ASSERT_TRUE(alarm->selectnodes.empty());
-        const size_t before = boxes.seen.size();
-        bool hintInFront = false;
-        QObject searching;  // takes the step's timers with it
-        boxes.answer("re-arrange", "Yes");
-        boxes.answer("start fresh", "Yes");
-        boxes.answer("Halt current operation?", "Yes");
-        boxes.shown = [&](const std::string& text) {
-            if (text.find("start fresh") == std::string::npos) return;
-            QTimer::singleShot(600, &searching, [&] {
-                QMdiSubWindow* messages = subWindowTitled(platform::titleOf(MessagesWindow__fc));
-                const QList<QMdiSubWindow*> stacked =
-                    frameWindow()->findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
-                // Its text fills it, at whatever size coming forward gave it.
-                const auto* text = messages ? messages->findChild<QAbstractScrollArea*>() : nullptr;
-                hintInFront = messages && messages->isVisible() && !messages->isMinimized() &&
-                              stacked.back() == messages && text &&
-                              text->width() >= messages->widget()->width() - 2 &&
-                              text->height() >= messages->widget()->height() - 2 &&
-                              messagesText().find("Press <ctrl> + mouse button to see results so far.") !=
-                                  std::string::npos;
-                shots.takeAsShown("layout");
-                PostCtrlPress(canvas, at);
-                QTimer::singleShot(150, &searching, [canvas, at] { PostCtrlRelease(canvas, at); });
-            });
-        };
-        choose(LAYOUT);
-        Settle(400);
-        boxes.shown = nullptr;
-        boxes.forgetAnswers();
-        const std::vector<std::string> asked(boxes.seen.begin() + long(before), boxes.seen.end());
-        ASSERT_EQ(asked.size(), 3u);
-        EXPECT_NE(asked[2].find("Halt current operation?"), std::string::npos);
-        EXPECT_TRUE(hintInFront) << "the layout's hint was not in front";
-        expectAsRepainted(alarm, "the layout's halt");
+        ASSERT_TRUE(empty);
+        const int32_t nodes = alarm->rlnet->nodes.count;
+        const coord title{vnd->center.x, vnd->bounds.top + 4};
+        const coord was = vnd->center;
+        drag(alarm, title, *empty);
+        EXPECT_EQ(alarm->rlnet->nodes.count, nodes) << "the drag copied the node";
+        EXPECT_NE(vnd->center.x, was.x) << "the node did not move";
+        shots.take("ctrl-let-go");
+        choose(UNDO);
+        EXPECT_EQ(vnd->center.x, was.x);
+    }
+
+    // Layout on the maximised net, stopped by each gesture the hint names wherever the user
+    // makes it: while the search runs the Messages window stands in front with its hint and
+    // the Window menu lists the windows; the halt leaves nothing following the mouse, the
+    // result is drawn at once, the net is changed (the layout keeps no undo).
+    enum class Stop { CtrlClickOnMessages, CtrlClickOnNet, PauseOnMessages };
+
+    void layoutAndStop() {
+        layoutStoppedBy(Stop::CtrlClickOnMessages, "layout");
+        if (testing::Test::HasFatalFailure()) return;
         choose(windowEntryOf(alarm));
         shots.take("layout-stopped");
         // A fresh grid's cells are twice the average node wide and high, and more: no two
@@ -549,6 +571,125 @@ struct Session {
                     << alarm->nodes.items[i]->RealNode()->var.name << " and " << alarm->nodes.items[j]->RealNode()->var.name;
         const std::string title = platform::titleOf(alarm->Window->hwnd);
         EXPECT_NE(title.find('*'), std::string::npos) << "a laid out net is not marked changed: " << title;
+        layoutStoppedBy(Stop::CtrlClickOnNet, nullptr);
+        if (testing::Test::HasFatalFailure()) return;
+        choose(windowEntryOf(alarm));
+        layoutStoppedBy(Stop::PauseOnMessages, nullptr);
+        if (testing::Test::HasFatalFailure()) return;
+        choose(windowEntryOf(alarm));
+    }
+
+    // The Window menu's listed windows as the menu bar shows them on opening: title and check.
+    static std::vector<std::pair<std::string, bool>> windowList() {
+        std::vector<std::pair<std::string, bool>> listed;
+        for (QAction* top : frameWindow()->menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu || top->text().remove('&') != "Window") continue;
+            emit menu->aboutToShow();
+            for (QAction* item : menu->actions())
+                if (item->data().isValid() && item->data().toInt() >= FIRST_LISTED)
+                    listed.emplace_back(item->text().toStdString(), item->isChecked());
+        }
+        return listed;
+    }
+
+    void layoutStoppedBy(Stop how, const char* shot) {
+        QWidget* canvas = canvasOf(alarm->Window);
+        ASSERT_NE(canvas, nullptr);
+        const std::optional<coord> empty = emptySpace();
+        ASSERT_TRUE(empty) << "no empty space in the window";
+        const platform::Point device = clientPoint(alarm, *empty);
+        const coord at{device.x, device.y};
+        MousePlayer emptied(canvas);  // a click on empty space: the whole net is laid out
+        awaitSeparateClick();
+        emptied.press(at);
+        emptied.release(at);
+        playMouse(emptied);
+        ASSERT_TRUE(alarm->selectnodes.empty());
+        const size_t before = boxes.seen.size();
+        bool hintInFront = false, halted = false, rescued = false, done = false, stuck = false;
+        std::vector<std::pair<std::string, bool>> listed;
+        QObject searching;  // takes the step's timers with it
+        boxes.answer("re-arrange", "Yes");
+        boxes.answer("start fresh", "Yes");
+        boxes.answer("Halt current operation?", "Yes");
+        boxes.shown = [&](const std::string& text) {
+            if (text.find("Halt current operation?") != std::string::npos) {
+                halted = true;
+                // Whatever the halt leaves behind must not hold the program in a mouse loop:
+                // after a generous while, a release frees it, and the test fails.
+                QTimer::singleShot(20000, &searching, [&, canvas, at] {
+                    if (done) return;
+                    stuck = true;
+                    PostMouse(canvas, QEvent::MouseButtonRelease, at, false);
+                });
+                return;
+            }
+            if (text.find("start fresh") == std::string::npos) return;
+            QTimer::singleShot(600, &searching, [&] {
+                QMdiSubWindow* messages = subWindowTitled(platform::titleOf(MessagesWindow__fc));
+                const QList<QMdiSubWindow*> stacked =
+                    frameWindow()->findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
+                // Its text fills it, at whatever size coming forward gave it.
+                auto* text = messages ? messages->findChild<QAbstractScrollArea*>() : nullptr;
+                hintInFront = messages && messages->isVisible() && !messages->isMinimized() &&
+                              stacked.back() == messages && text &&
+                              text->width() >= messages->widget()->width() - 2 &&
+                              text->height() >= messages->widget()->height() - 2 &&
+                              messagesText().find("Press <ctrl> + mouse button to see results so far.") !=
+                                  std::string::npos;
+                listed = windowList();
+                if (shot) shots.takeAsShown(shot);
+                // A gesture that does not stop it fails the test, and the way that always did
+                // stops the search.
+                QTimer::singleShot(20000, &searching, [&, canvas] {
+                    if (halted) return;
+                    rescued = true;
+                    PostCtrlPress(canvas, at);
+                    QTimer::singleShot(150, &searching, [canvas, at] { PostCtrlRelease(canvas, at); });
+                });
+                if (!text) return;
+                QWidget* onMessages = text->viewport();
+                const coord there{20, 20};
+                switch (how) {
+                case Stop::CtrlClickOnMessages:
+                    postKeyEvent(text, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+                    PostMouse(onMessages, QEvent::MouseButtonPress, there, true);
+                    QTimer::singleShot(150, &searching, [text, onMessages, there] {
+                        PostMouse(onMessages, QEvent::MouseButtonRelease, there, false);
+                        postKeyEvent(text, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                    });
+                    break;
+                case Stop::CtrlClickOnNet:
+                    PostCtrlPress(canvas, at);
+                    QTimer::singleShot(150, &searching, [canvas, at] { PostCtrlRelease(canvas, at); });
+                    break;
+                case Stop::PauseOnMessages:  // the key's press and release come at once
+                    postKeyEvent(text, QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier);
+                    postKeyEvent(text, QEvent::KeyRelease, Qt::Key_Pause, Qt::NoModifier);
+                    break;
+                }
+            });
+        };
+        choose(LAYOUT);
+        done = true;
+        Settle(400);
+        boxes.shown = nullptr;
+        boxes.forgetAnswers();
+        const std::vector<std::string> asked(boxes.seen.begin() + long(before), boxes.seen.end());
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_NE(asked[2].find("Halt current operation?"), std::string::npos);
+        EXPECT_FALSE(rescued) << "the gesture did not stop the layout";
+        EXPECT_FALSE(stuck) << "the layout's halt left the program following the mouse";
+        EXPECT_TRUE(hintInFront) << "the layout's hint was not in front";
+        const std::string messagesTitle = platform::titleOf(MessagesWindow__fc);
+        const bool messagesChecked = std::any_of(listed.begin(), listed.end(), [&](const auto& item) {
+            return item.second && item.first.size() > messagesTitle.size() &&
+                   item.first.compare(item.first.size() - messagesTitle.size(), messagesTitle.size(), messagesTitle) == 0;
+        });
+        EXPECT_TRUE(messagesChecked) << "while the layout ran, the Window menu did not list Messages as the active window";
+        EXPECT_GE(listed.size(), 2u);
+        expectAsRepainted(alarm, "the layout's halt");
     }
 
     // A state renamed in the node dialog, OK, and the rename undone in the maximised window:
@@ -655,15 +796,122 @@ struct Session {
         const std::string said = messagesText().substr(before);
         EXPECT_EQ(said.find("read from"), std::string::npos) << said;
     }
+
+    // A click on the middle of a face-drawn item of a window.
+    static void clickItem(const window_fc* win, const dialogitem_fc* item) {
+        awaitSeparateClick();
+        MousePlayer player(canvasOf(win));
+        const coord at{(item->activerect.left + item->activerect.right) / 2,
+                       (item->activerect.top + item->activerect.bottom) / 2};
+        player.press(at);
+        player.release(at);
+        playMouse(player);
+    }
+
+    // A popup item of the table editor opened by a click and dismissed.
+    static void openAndDismiss(const window_fc* win, const dialogitem_fc* item) {
+        ASSERT_NE(item, nullptr);
+        bool opened = false;
+        whenShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                  [&opened](QWidget* menu) { opened = true, menu->close(); });
+        clickItem(win, item);
+        EXPECT_TRUE(SettleUntil([&] { return opened && !QApplication::activePopupWidget(); })) << "no menu opened";
+    }
+
+    // A table editor opened from the node dialog of a maximised net, the dialog closed, the
+    // editor's popups opened and dismissed, Okay; then files that fail to read, Messages
+    // maximised, and Window > Close All: no window is left, and none is left dead.
+    void closeAllAfterEditors() {
+        openNet(std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne");
+        vnet* asia = ActiveView();
+        ASSERT_NE(asia, nullptr);
+        QMdiSubWindow* net = subWindowOf(asia->Window);
+        ASSERT_NE(net, nullptr);
+        net->showMaximized();
+        ASSERT_TRUE(SettleUntil([&] { return net->isMaximized(); }));
+        vnode* smoking = nullptr;
+        for (int32_t k = 1; k <= asia->rlnet->nodes.count; ++k)
+            if (std::string(NodeNo(asia, k)->RealNode()->var.name) == "smoking") smoking = NodeNo(asia, k);
+        ASSERT_NE(smoking, nullptr);
+        asia->CenterOn(smoking->center.x, smoking->center.y);
+        Settle(300);
+        doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+        ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "the node dialog did not open";
+        QDialog* dialog = shownDialog();
+        QPushButton* table = buttonLabelled(dialog, "Table");
+        ASSERT_NE(table, nullptr);
+        table->click();
+        const std::string caption = "smoking Table (in net asia)";
+        ASSERT_TRUE(SettleUntil([&] { return subWindowTitled(caption) != nullptr; })) << "no table editor";
+        QMdiSubWindow* editor = subWindowTitled(caption);
+        QPushButton* close = buttonLabelled(dialog, "Close");
+        ASSERT_NE(close, nullptr);
+        close->click();
+        ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; }));
+        Settle(300);
+        // The editor the dialog opened is the active window once the dialog is gone, so the
+        // user's first click in it acts.
+        EXPECT_EQ(frameWindow()->findChild<QMdiArea*>()->activeSubWindow(), editor) << "the table editor is not active";
+        ProbEdit* ed = CurrentProbEdit_vn();
+        ASSERT_NE(ed, nullptr) << "the table editor is not the current document";
+        EXPECT_EQ(CurrentDocument_fc, static_cast<void*>(ed));
+        ProbEditWindow_vn* w = WindowOfProbEdit_vn(ed);
+        ASSERT_NE(w, nullptr);
+        shots.take("table-from-dialog");
+        openAndDismiss(w->dlog, w->nodepopup);
+        openAndDismiss(w->dlog, w->chancepopup);
+        EXPECT_TRUE(editor->isMaximized()) << "the editor of a maximised net did not open maximised";
+        clickItem(w->dlog, w->okay);
+        ASSERT_TRUE(SettleUntil([&] { return subWindowTitled(caption) == nullptr; })) << "Okay left the editor open";
+        EXPECT_EQ(ActiveView(), asia);
+        EXPECT_TRUE(net->isMaximized()) << "Okay in the maximised editor un-maximised the net";
+        shots.take("table-okay");
+        const std::filesystem::path cut = folder / "asia.dne";
+        openNet(cut);
+        choose(MESSAGES);
+        QMdiSubWindow* messages = subWindowTitled(platform::titleOf(MessagesWindow__fc));
+        ASSERT_NE(messages, nullptr);
+        messages->showMaximized();
+        ASSERT_TRUE(SettleUntil([&] { return messages->isMaximized(); }));
+        openNet(cut);
+        shots.take("before-close-all");
+        choose(CLOSE_ALL);
+        EXPECT_TRUE(SettleUntil([] { return platform::mdiChildren(hwndClient__fc).empty(); }))
+            << platform::mdiChildren(hwndClient__fc).size() << " windows left";
+        QStringList shown;
+        for (QMdiSubWindow* sub : frameWindow()->findChild<QMdiArea*>()->subWindowList())
+            if (sub->isVisible()) shown << sub->windowTitle();
+        EXPECT_TRUE(shown.isEmpty()) << "left on the screen: " << shown.join(", ").toStdString();
+        EXPECT_EQ(platform::menuBarOf(hwndFrame__fc), hMenuInit__fc) << "the closed documents' menus stayed";
+        shots.take("closed-all");
+        // With Messages, an icon, the one window left after a net's, the menu bar is the
+        // editor's.
+        choose(MESSAGES);
+        QMdiSubWindow* icon = subWindowTitled(platform::titleOf(MessagesWindow__fc));
+        ASSERT_NE(icon, nullptr);
+        icon->showMinimized();
+        ASSERT_TRUE(SettleUntil([&] { return icon->isMinimized(); }));
+        openNet(std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne");
+        ASSERT_NE(ActiveView(), nullptr);
+        QMdiSubWindow* last = subWindowOf(ActiveView()->Window);
+        ASSERT_NE(last, nullptr);
+        last->showMaximized();
+        ASSERT_TRUE(SettleUntil([&] { return last->isMaximized(); }));
+        last->close();  // its close box
+        EXPECT_TRUE(SettleUntil([] { return platform::mdiChildren(hwndClient__fc).size() == 1; }));
+        EXPECT_EQ(platform::activeChild(hwndClient__fc), MessagesWindow__fc);
+        EXPECT_EQ(platform::menuBarOf(hwndFrame__fc), hMenuTextEditor__fc) << "the closed net's menus stayed";
+        shots.take("last-net-closed");
+    }
 };
 
 void session(const std::filesystem::path& folder) {
     Session s;
     s.folder = folder;
     for (auto step : {&Session::openAndCompile, &Session::findingsByBars, &Session::nodeDialog, &Session::tableEditor,
-                      &Session::linkTool, &Session::maximiseAndResize, &Session::layoutAndStop, &Session::stateNameUndone,
+                      &Session::linkTool, &Session::ctrlLetGoInTheFileDialog, &Session::maximiseAndResize, &Session::layoutAndStop, &Session::stateNameUndone,
                       &Session::windowMenu, &Session::moveAlignClose,
-                      &Session::damagedFile}) {
+                      &Session::damagedFile, &Session::closeAllAfterEditors}) {
         (s.*step)();
         if (testing::Test::HasFatalFailure()) return;
     }
@@ -685,7 +933,8 @@ TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
     RunInnerShot(xvfb, "DesktopSessionGuiTest.ASessionHoldsTogether", "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
     for (const char* name : {"compiled", "finding", "nodedialog", "table", "maximised", "resized", "layout",
-                             "layout-stopped", "statename", "statename-undone", "messages"}) {
+                             "layout-stopped", "statename", "statename-undone", "messages", "ctrl-let-go",
+                             "table-from-dialog", "table-okay", "before-close-all"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
