@@ -10,6 +10,7 @@
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Bn/model/Net.h"
+#include "Net_Edit/GridScreen.h"
 #include "Net_Edit/ProbEditParts.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -101,6 +102,41 @@ QMdiSubWindow* subWindowOf(const window_fc* win) {
     return nullptr;
 }
 
+// Runs the program's queue until `done` holds; false when it never did within the limit,
+// which is generous: the test also runs on a loaded two-core machine.
+// Waiting messages go through the main loop's own step, so keys reach the accelerators and
+// dialog keys as they do in the program.
+bool SettleUntil(const std::function<bool()>& done, int64_t limit = 60000) {
+    const int64_t until = platform::tickCount() + limit;
+    while (!done()) {
+        if (platform::tickCount() >= until) return false;
+        platform::Message waiting;
+        if (platform::peekQueue(waiting, {}, platform::Msg::Created, platform::Msg::Call, false))
+            PumpMessage_fc();
+        else if (!platform::pumpOne(platform::tickCount()))
+            platform::waitForInput(20);
+    }
+    return true;
+}
+
+// Runs the program until it is idle: nothing waits in its queue, no window waits for its
+// paint, and a few rounds of the toolkit's own events bring nothing new. False when that
+// did not come within the limit.
+bool SettleIdle(int64_t limit = 60000) {
+    const int64_t until = platform::tickCount() + limit;
+    for (int quiet = 0; quiet < 3;) {
+        if (platform::tickCount() >= until) return false;
+        platform::Message waiting;
+        if (platform::peekQueue(waiting, {}, platform::Msg::Created, platform::Msg::Call, false))
+            PumpMessage_fc(), quiet = 0;
+        else if (platform::pumpOne(platform::tickCount()))
+            quiet = 0;
+        else
+            platform::waitForInput(10), ++quiet;
+    }
+    return true;
+}
+
 // The menu bar's action for a command, after the menus were brought up to date as opening
 // them does.
 QAction* menuAction(int32_t command) {
@@ -122,7 +158,7 @@ void choose(int32_t command) {
     ASSERT_NE(action, nullptr) << "no menu item " << command;
     EXPECT_TRUE(action->isEnabled()) << "menu item " << command << " is disabled";
     action->trigger();
-    Settle(400);
+    SettleIdle();
 }
 
 // Runs `answer` on the first widget `find` gives, polling every 20 ms; once unless `again`.
@@ -145,7 +181,6 @@ void openNet(const std::filesystem::path& file) {
                   static_cast<QDialog*>(dialog)->accept();
               });
     choose(OPEN);
-    Settle(800);
 }
 
 // ---- Keys and the mouse, as the toolkit posts them ----
@@ -157,7 +192,7 @@ void postKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& te
         event->setTimestamp(++stamp);
         QCoreApplication::postEvent(to, event);
     }
-    Settle(300);
+    SettleIdle();
 }
 
 // A key as the user holds it: the press posted alone, its release left for later.
@@ -170,9 +205,8 @@ void postKeyEvent(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers
 
 void playMouse(MousePlayer& player) {
     player.play();
-    for (int k = 0; k < 200 && !player.done(); ++k) Settle(50);
-    Settle(300);
-    EXPECT_TRUE(player.done()) << "the gesture did not end";
+    EXPECT_TRUE(SettleUntil([&] { return player.done(); })) << "the gesture did not end";
+    SettleIdle();
 }
 
 platform::Point clientPoint(vnet* view, coord at) {
@@ -184,23 +218,6 @@ platform::Point clientPoint(vnet* view, coord at) {
 // Each click and double click first waits out the double-click time, so that the program
 // never takes its first press for the second of a double click with the gesture before.
 void awaitSeparateClick() { Settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
-
-// Runs the program's queue until `done` holds; false when it never did within the limit,
-// which is generous: the test also runs on a loaded two-core machine.
-// Waiting messages go through the main loop's own step, so keys reach the accelerators and
-// dialog keys as they do in the program.
-bool SettleUntil(const std::function<bool()>& done, int64_t limit = 60000) {
-    const int64_t until = platform::tickCount() + limit;
-    while (!done()) {
-        if (platform::tickCount() >= until) return false;
-        platform::Message waiting;
-        if (platform::peekQueue(waiting, {}, platform::Msg::Created, platform::Msg::Call, false))
-            PumpMessage_fc();
-        else if (!platform::pumpOne(platform::tickCount()))
-            platform::waitForInput(20);
-    }
-    return true;
-}
 
 void click(vnet* view, coord at) {
     awaitSeparateClick();
@@ -249,7 +266,7 @@ class Shots {
     Shots() : first_(std::getenv("TARVEK_SESSION_SHOTS") ? std::getenv("TARVEK_SESSION_SHOTS") : "") {}
     void take(const char* name) {
         if (first_.isEmpty()) return;
-        Settle(500);
+        SettleIdle();
         takeAsShown(name);
     }
 
@@ -273,7 +290,7 @@ class Shots {
 void expectAsRepainted(vnet* view, const char* after) {
     const QImage before = SurfaceOf(view);
     view->InvalidateAll();
-    Settle(500);
+    SettleIdle();
     EXPECT_EQ(PixelDifferences(before, SurfaceOf(view)), "0 pixels") << "after " << after;
 }
 
@@ -420,7 +437,8 @@ struct Session {
             if (b->text().remove('&') == "Close") close = b;
         ASSERT_NE(close, nullptr);
         close->click();
-        Settle(500);
+        ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; }));
+        SettleIdle();
         expectLive(alarm, "the node dialog's Close");
     }
 
@@ -447,7 +465,7 @@ struct Session {
             if (wellInside(vnd)) return vnd;
         if (candidates.empty()) return nullptr;
         alarm->CenterOn(candidates[0]->center.x, candidates[0]->center.y);
-        Settle(300);
+        SettleIdle();
         return wellInside(candidates[0]) ? candidates[0] : nullptr;
     }
 
@@ -505,17 +523,22 @@ struct Session {
         QMdiSubWindow* sub = subWindowOf(alarm->Window);
         ASSERT_NE(sub, nullptr);
         sub->showMaximized();
-        Settle(600);
+        ASSERT_TRUE(SettleUntil([&] { return sub->isMaximized(); }));
+        SettleIdle();
         shots.take("maximised");
         expectAsRepainted(alarm, "maximising");
         sub->showNormal();
-        Settle(400);
-        sub->resize(sub->width() + 150, sub->height() + 120);
-        Settle(600);
+        ASSERT_TRUE(SettleUntil([&] { return !sub->isMaximized(); }));
+        SettleIdle();
+        const QSize grown(sub->width() + 150, sub->height() + 120);
+        sub->resize(grown);
+        ASSERT_TRUE(SettleUntil([&] { return sub->size() == grown; }));
+        SettleIdle();
         shots.take("resized");
         expectAsRepainted(alarm, "a resize");
         sub->showMaximized();
-        Settle(400);
+        ASSERT_TRUE(SettleUntil([&] { return sub->isMaximized(); }));
+        SettleIdle();
     }
 
     // Ctrl+O opens the file dialog, Ctrl is let go there and Escape cancels it: back on the
@@ -673,7 +696,6 @@ struct Session {
         };
         choose(LAYOUT);
         done = true;
-        Settle(400);
         boxes.shown = nullptr;
         boxes.forgetAnswers();
         const std::vector<std::string> asked(boxes.seen.begin() + long(before), boxes.seen.end());
@@ -710,7 +732,8 @@ struct Session {
         QPushButton* ok = buttonLabelled(dialog, "OK");
         ASSERT_NE(ok, nullptr);
         ok->click();
-        Settle(500);
+        ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; }));
+        SettleIdle();
         ASSERT_STREQ(vnd->RealNode()->var.states[0], "renamedatlength");
         EXPECT_NE(vnd->size.x, size.x) << "the longer name did not widen the node";
         shots.take("statename");
@@ -784,7 +807,6 @@ struct Session {
         const size_t shown = boxes.seen.size();
         const size_t before = messagesText().size();
         openNet(cut);
-        Settle(1000);
         const std::vector<std::string> reports(boxes.seen.begin() + long(shown), boxes.seen.end());
         std::string all;
         for (const std::string& box : reports) all += box + "\n";
@@ -834,7 +856,7 @@ struct Session {
             if (std::string(NodeNo(asia, k)->RealNode()->var.name) == "smoking") smoking = NodeNo(asia, k);
         ASSERT_NE(smoking, nullptr);
         asia->CenterOn(smoking->center.x, smoking->center.y);
-        Settle(300);
+        SettleIdle();
         doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
         ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "the node dialog did not open";
         QDialog* dialog = shownDialog();
@@ -848,7 +870,7 @@ struct Session {
         ASSERT_NE(close, nullptr);
         close->click();
         ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; }));
-        Settle(300);
+        SettleIdle();
         // The editor the dialog opened is the active window once the dialog is gone, so the
         // user's first click in it acts.
         EXPECT_EQ(frameWindow()->findChild<QMdiArea*>()->activeSubWindow(), editor) << "the table editor is not active";
@@ -857,6 +879,16 @@ struct Session {
         EXPECT_EQ(CurrentDocument_fc, static_cast<void*>(ed));
         ProbEditWindow_vn* w = WindowOfProbEdit_vn(ed);
         ASSERT_NE(w, nullptr);
+        // Its first click acts: a press on a value cell opens the cell's field.
+        DialogGrid_vn* values = ValueGridOf_vn(w);
+        ASSERT_NE(values, nullptr);
+        const rect cell = values->CellTextRect(0, 0);
+        awaitSeparateClick();
+        MousePlayer first(canvasOf(w->dlog));
+        first.press({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        first.release({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        playMouse(first);
+        EXPECT_TRUE(SettleUntil([&] { return w->celledit != nullptr; }, 10000)) << "the first click in the editor did nothing";
         shots.take("table-from-dialog");
         openAndDismiss(w->dlog, w->nodepopup);
         openAndDismiss(w->dlog, w->chancepopup);
