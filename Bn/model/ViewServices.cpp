@@ -123,6 +123,8 @@ void nonodewrite(const vnode*, const char*) { noview(); }
 void nomarks(bnet*, bool) {}
 vnet* nodefaultview(bnet*) { return nullptr; }
 void nowindows(bnet*) {}
+void nounplace(vnode*) {}
+
 bool closeview(vnet*) {
     noview();
     return true;
@@ -141,7 +143,7 @@ const viewservices_bn noviews = {
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
     nostart, noprint, passnetblock, passnodeblock, nowrite, nonodewrite, nomarks, nodefaultview,
-    nowindows, closeview, nowindows,
+    nowindows, closeview, nowindows, nounplace,
 };
 
 const viewservices_bn* current = &noviews;

@@ -157,6 +157,9 @@ struct viewservices_bn {
     // Before the net is written: the text of every open description editor of its views
     // becomes the net's description.
     void (*TakeDescriptions_vn)(bnet* net);
+    // The visual node loses its place (its centre becomes (-1, -1)), so that the view check
+    // lays it out as a node read without a position.
+    void (*UnplaceVNode_vn)(vnode* vnd);
 };
 
 // The table in force.

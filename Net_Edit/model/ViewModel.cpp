@@ -128,6 +128,7 @@ rect bounds(const vnode* vnd) { return vnd->bounds; }
 void setdispform(vnode* vnd, int32_t form) { vnd->SetDispForm(form); }
 int32_t dispform(const vnode* vnd) { return vnd->DispForm(); }
 void moveto(vnode* vnd, int32_t x, int32_t y) { vnd->MoveToPoint(x, y); }
+void unplace(vnode* vnd) { vnd->center = coord{-1, -1}; }
 void updatetitle(vnet* view) { view->UpdateTitle(); }
 void redraw(vnet* view) { view->Redraw(); }
 void nodesbounds(const vnet* view, rect* box) { view->NodesBounds(box); }
@@ -198,7 +199,7 @@ const viewservices_bn table = {
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
     InitVisualParseTables_vn, InitVisualPrintTables_vn, ReadVisualNetBlock_bn, readnodeblock,
     WriteNetVisuals_bn, WriteVisualNodeBlock_bn, MarkViewsSaved_vn, NewDefaultView_vn, OpenViewWindows_vn,
-    CloseView_vn, TakeDescriptions_vn,
+    CloseView_vn, TakeDescriptions_vn, unplace,
 };
 
 }  // namespace

@@ -156,6 +156,19 @@ void sizedrawing(vnet* view) {
                          std::max(DEFAULT_PAGE_HEIGHT, edge(bounds.bottom)));
 }
 
+bool unplaced(const bnode* node, const vnet* view) {
+    if (!ViewServices_bn().VNodeInView_vn(node, view)) return false;
+    int32_t x = 0, y = 0;
+    NodeCenterInView_vn(node, view, &x, &y);
+    return x < 0 || y < 0;
+}
+
+bool anyunplaced(const vnet* view, const bnet* net) {
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (unplaced(net->nodes.items[i], view)) return true;
+    return false;
+}
+
 rept* runreader(int32_t type, insource* source, bnet* net, vnet* view) {
     switch (type) {
         case XML_FILETYPE: return RefuseXmlNet_bn(source, net, view);
@@ -189,6 +202,9 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     } catch (rept*) {
         // Its messages have been given; the net keeps what was read.
     }
+    // Nodes read without positions are placed as those of a text net are: the view check
+    // lays them out, quietly.
+    if (view && anyunplaced(view, net)) ViewServices_bn().CheckVNet_vn(view, true, true, true, true);
     sizedrawing(view);
     // As after saving: the new net and its view count as unchanged.
     net->savedstamp = net->curstamp;
@@ -200,9 +216,23 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
 void RescaleViewPositions_bn(vnet* view, bnet* net, double factor, bool flip) {
     if (!view || !net) return;
     rect bounds{};
-    ViewServices_bn().NodesBounds_vn(view, &bounds);
+    if (anyunplaced(view, net)) {
+        // Nodes without a place have no extent yet: the placed ones alone are measured.
+        bool first = true;
+        for (int32_t i = 0; i < net->nodes.count; ++i) {
+            const vnode* vnd = ViewServices_bn().VNodeInView_vn(net->nodes.items[i], view);
+            if (!vnd || unplaced(net->nodes.items[i], view)) continue;
+            const rect b = ViewServices_bn().Bounds_vn(vnd);
+            if (first) bounds = b, first = false;
+            bounds.left = std::min(bounds.left, b.left), bounds.top = std::min(bounds.top, b.top);
+            bounds.right = std::max(bounds.right, b.right), bounds.bottom = std::max(bounds.bottom, b.bottom);
+        }
+    } else {
+        ViewServices_bn().NodesBounds_vn(view, &bounds);
+    }
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         bnode* node = net->nodes.items[i];
+        if (unplaced(node, view)) continue;
         int32_t x = 0, y = 0;
         NodeCenterInView_vn(node, view, &x, &y);
         const double dy = flip ? static_cast<double>(bounds.bottom) - y

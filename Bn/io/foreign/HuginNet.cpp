@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Basic/ArrayNum.h"
 #include "Basic/ArrayStrings.h"
@@ -150,9 +151,13 @@ void readlabel(foreignblock_bn& block) {
     if (label) ChangeNodeTitle_bn(block.node, label);
 }
 
+// The nodes of the file being read that were given a position.
+std::vector<const bnode*>* positioned = nullptr;
+
 void readposition(foreignblock_bn& block) {
     int32_t pair[2];
     block.p->getintpair(pair);
+    if (positioned) positioned->push_back(block.node);
     PlaceForeignNode_bn(block.node, block.view, int64_t{HuginBaseX_bn} + pair[0],
                         int64_t{HuginBaseY_bn} + pair[1]);
 }
@@ -466,6 +471,8 @@ void ReadQuotedReal_bn(parser* p, double* out) {
 
 rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     if (ASSERT_GIVES_UP_SY(source && net)) return intfailure_sy;
+    std::vector<const bnode*> placed;
+    positioned = &placed;
     charclass_sy* classes = newcharclass_sy();
     setcharclass_sy(HUGIN_PUNCT, PUNCT_CLASS, classes);
     setcharclass_sy("%", COMMENT_CLASS, classes);
@@ -497,6 +504,14 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
         p->keepworst(report);
     }
     ReportForeignHalt_bn(p, -1177);
+    // Nodes the file gives no position stand on the base point, all on one spot: they lose
+    // their place, and are laid out as those of any net read without positions.
+    for (int32_t i = 0; view && i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        if (std::find(placed.begin(), placed.end(), node) != placed.end()) continue;
+        if (vnode* vnd = ViewServices_bn().VNodeInView_vn(node, view)) ViewServices_bn().UnplaceVNode_vn(vnd);
+    }
+    positioned = nullptr;
     RescaleViewPositions_bn(view, net, 1.25, true);
     rept* result = p->worst;
     delete p;

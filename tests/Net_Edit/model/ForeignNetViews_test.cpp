@@ -6,6 +6,7 @@
 
 #include "Basic/File.h"
 #include "Bn/api/NodeViewsApi.h"
+#include "Bn/io/NetFiles.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ViewServices.h"
@@ -58,6 +59,42 @@ node B { position = (100 50); states = ("x" "y"); }
     EXPECT_EQ(b.x - a.x, 125);
     EXPECT_EQ(VNodeInView_vn(FindNodeNamed_bn("B", view->rlnet), view)->size.y, 52);
     EXPECT_EQ(a.y - b.y, 95 - 32);
+}
+
+// A Hugin file without positions opens as a text net without them does: its nodes laid out
+// on the same places, not stacked on one spot. A node with a position keeps its own.
+TEST_F(ForeignNetViewsTest, HuginNodesWithoutPositionsAreLaidOutAsATextNetsAre) {
+    vnet* hugin = Read(R"(net { }
+node A { states = ("x" "y"); }
+node B { states = ("x" "y"); }
+node C { states = ("x" "y"); }
+potential (B | A) { }
+potential (C | B) { }
+)", "bare.net", HUGIN_FILETYPE);
+    WriteWholeFile(dir.file("bare.dne"), "// ~->[DNET-1]->~\n\nbnet bare {\nvisual V1 {};\n"
+                                         "node A {kind = NATURE; discrete = TRUE; states = (x, y); parents = ();};\n"
+                                         "node B {kind = NATURE; discrete = TRUE; states = (x, y); parents = (A);};\n"
+                                         "node C {kind = NATURE; discrete = TRUE; states = (x, y); parents = (B);};\n};\n");
+    bnet* text = ReadNetFileAt_bn(dir.file("bare.dne").c_str(), READ_WITH_VIEWS);
+    ASSERT_NE(text, nullptr);
+    nets_.push_back(text);
+    ASSERT_TRUE(text->visnet && text->visnet->count == 1);
+    for (const char* name : {"A", "B", "C"}) {
+        const coord h = Center(hugin, name), t = Center(text->visnet->items[0], name);
+        EXPECT_EQ(h.x, t.x) << name;
+        EXPECT_EQ(h.y, t.y) << name;
+    }
+    EXPECT_FALSE(Center(hugin, "A").x == Center(hugin, "B").x && Center(hugin, "A").y == Center(hugin, "B").y);
+
+    // With one node placed by the file, the other is laid out clear of it.
+    vnet* mixed = Read(R"(net { }
+node A { position = (0 0); states = ("x" "y"); }
+node B { states = ("x" "y"); }
+)", "mixed.net", HUGIN_FILETYPE);
+    const vnode* a = VNodeInView_vn(FindNodeNamed_bn("A", mixed->rlnet), mixed);
+    const vnode* b = VNodeInView_vn(FindNodeNamed_bn("B", mixed->rlnet), mixed);
+    EXPECT_GE(b->center.x, 0);
+    EXPECT_FALSE(a->bounds.intersects(b->bounds));
 }
 
 TEST_F(ForeignNetViewsTest, DscPositionsStartAtFortyAndTheDrawingStaysInBounds) {

@@ -1228,3 +1228,31 @@ TEST(DesktopSessionGuiTest, PrintsLookLikeTheScreen) {
               }),
               0);
 }
+
+// A Hugin file without positions opens through File > Open with its nodes laid out apart,
+// as a text net without positions does, not stacked on one spot.
+TEST(DesktopSessionGuiTest, AHuginNetWithoutPositionsOpensLaidOut) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "bare.net";
+    std::ofstream(file) << "net { }\n"
+                           "node A { states = (\"x\" \"y\"); }\nnode B { states = (\"x\" \"y\"); }\n"
+                           "node C { states = (\"x\" \"y\"); }\nnode D { states = (\"x\" \"y\"); }\n"
+                           "potential (B | A) { }\npotential (C | A B) { }\npotential (D | C) { }\n";
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  openNet(file);
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, nullptr);
+                  ASSERT_EQ(view->nodes.count, 4);
+                  shots.take("hugin-unplaced");
+                  for (int32_t i = 0; i < view->nodes.count; ++i)
+                      for (int32_t j = i + 1; j < view->nodes.count; ++j)
+                          EXPECT_FALSE(view->nodes.items[i]->bounds.intersects(view->nodes.items[j]->bounds))
+                              << view->nodes.items[i]->RealNode()->var.name << " and "
+                              << view->nodes.items[j]->RealNode()->var.name << " are stacked";
+              }),
+              0);
+}
