@@ -33,6 +33,7 @@
 #include "Win_Face/WinDisplay.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,9 +56,20 @@ using namespace platform;
 namespace {
 
 // Lets the program pump until the window's paints are done.
-void settle() {
-    const int64_t until = tickCount() + 300;
-    while (tickCount() < until) pumpOne(until);
+void settle() { Settle(); }
+
+// The frame on the screen, and the program idle with its paints flushed.
+bool shownOnScreen() {
+    auto exposed = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<QMainWindow*>(w);
+                frame && frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed())
+                return true;
+        return false;
+    };
+    if (!SettleUntil(exposed)) return false;
+    Settle();
+    return true;
 }
 
 QImage pixelsOf(const vnet* view) {
@@ -216,11 +228,8 @@ TEST(NetWindowGuiTest, InProcessAsiaBeforeAndAfterAFinding) {
             shot.save(path, "PNG");
         }
     };
-    // Shown a while first: a loaded machine is slow to put the frame on the screen.
-    auto show = [] {
-        const int64_t until = tickCount() + 2000;
-        while (tickCount() < until) pumpOne(until);
-    };
+    // On the screen first: a loaded machine is slow to put the frame there.
+    auto show = [] { EXPECT_TRUE(shownOnScreen()) << "the frame is not on the screen"; };
     int code = RunTarvekWith(
         [&] {
             bnet* net = ReadNetWithWindows_fc(copy);

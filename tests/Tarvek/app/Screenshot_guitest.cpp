@@ -19,6 +19,7 @@
 #include "support/WhenStarted.h"
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
+#include "support/qt/ProgramSteps.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
 #include "Tarvek/app/Documents.h"
@@ -207,8 +208,16 @@ TEST(ScreenshotGuiTest, InProcessAHuginNetOpened) {
         filespec* fs = newfilespec_ut(newstr_ut(file), env_sy);
         EXPECT_EQ(OpenDocumentFile_fc(fs, 1), 0);
         freefilespec_ut(fs);
-        const int64_t until = platform::tickCount() + 2000; // a loaded machine is slow to show it
-        while (platform::tickCount() < until) platform::pumpOne(until);
+        // On the screen and the program idle: a loaded machine is slow to show it.
+        auto exposed = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* frame = qobject_cast<QMainWindow*>(w);
+                    frame && frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(SettleUntil(exposed)) << "the frame is not on the screen";
+        Settle();
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* frame = qobject_cast<QMainWindow*>(w);
             if (!frame || !frame->isVisible() || !frame->windowHandle()) continue;
