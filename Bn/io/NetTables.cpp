@@ -525,8 +525,23 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
     // comment here; then every word is read by the general way.
     if (!numberwordsplain(punct, comment)) return count;
     const auto isplain = [](char c) { return NUMBER_CHARS[static_cast<unsigned char>(c)]; };
+    // A one-digit entry right before its comma or the list's end, the zeros and ones of
+    // most tables, is its digit (both are punctuation whenever a number word is plain).
+    const bool commaends = ispunctchar(','), closeends = ispunctchar(')');
     for (;;) {
         while (p < end && cisspace_ut(*p)) ++p;
+        if (end - p >= 2 && isdigitchar(p[0]) && ((p[1] == ',' && commaends) || (p[1] == ')' && closeends))) {
+            if (count < n) row[count] = static_cast<float>(p[0] - '0');
+            ++count;
+            if (p[1] == ')') {
+                takereadahead_sy(chan, p + 1);
+                *closed = true;
+                return count;
+            }
+            p += 2;
+            takereadahead_sy(chan, p);
+            continue;
+        }
         const char* word = p;
         float value = 0;
         bool exact = false;

@@ -377,6 +377,7 @@ TEST_F(NetTablesTest, NumbersFromAFileReadAsTheGeneralConversion) {
             words.push_back(word);
         }
     }
+    words.push_back("7");  // a one-digit entry that closes the list
     std::vector<std::string> names;
     for (size_t i = 0; i < words.size(); ++i) names.push_back("s" + std::to_string(i));
     std::vector<const char*> states;
