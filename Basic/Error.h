@@ -131,6 +131,24 @@ int64_t errorsraised_sy();
 void flushmessages_sy(environ_pz* env);
 void initmessages_sy(bool start, environ_pz* env);
 
+// Reports made while it lives go to a group of their own instead of the current one; the
+// group and its reports are freed with it. Nothing is set up when messages are down.
+class privategroup_sy {
+  public:
+    privategroup_sy();
+    ~privategroup_sy();
+    privategroup_sy(const privategroup_sy&) = delete;
+    privategroup_sy& operator=(const privategroup_sy&) = delete;
+
+    // The first report made of at least the severity, or NULL.
+    const rept* First(int32_t minseverity = XXX_SEV) const;
+
+  private:
+    environ_pz* env_;
+    rept* group_ = nullptr;
+    rept* outer_ = nullptr;
+};
+
 // Failed assertion: non-zero when the asserting code is to give up.
 int assertfail_sy(const char* expr, const char* file, int line);
 // A report written straight to the standard error stream, with the error sound: the path

@@ -2,8 +2,8 @@
 // the net goes into a new "Err####.dne" created exclusively in the target's folder (with
 // the old file's permission bits), is synced, and is renamed over the target in one step,
 // after which the folder is synced; any error raised while writing, reported or past the
-// report caps, discards the new file. A net that fails its check is never written over
-// its own file, however that file is named.
+// report caps, discards the new file, and so does any error of reading the new file back.
+// A net that fails its check is never written over its own file, however that file is named.
 
 #include "Bn/io/NetFiles.h"
 
@@ -22,6 +22,7 @@
 #include "Basic/Names.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/NetEdits.h"
+#include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
 #include "Bn/model/DagOrder.h"
@@ -183,6 +184,33 @@ void writenewfile(bnet* net, newfile& file) {
     if (!file.Finish()) throwdiskerror(file.name());
 }
 
+// The user is asked nothing and shown nothing for its lifetime.
+class quietscope {
+  public:
+    quietscope() : saved_(env_sy->HasUserInteraction) { env_sy->HasUserInteraction = 0; }
+    ~quietscope() { env_sy->HasUserInteraction = saved_; }
+    quietscope(const quietscope&) = delete;
+    quietscope& operator=(const quietscope&) = delete;
+
+  private:
+    int32_t saved_;
+};
+
+// Reads the new file back as a user's read would, with its views, checks and repairs,
+// quietly: the text of the first error that read raised ("" when it raised none). A file
+// the program cannot read must never replace one it can.
+std::string readbackerror(const char* path) {
+    quietscope quiet;
+    privategroup_sy group;
+    const int64_t errorsbefore = errorsraised_sy();
+    filespec* spec = newfilespec_ut(newstr_ut(path), env_sy);
+    bnet* copy = spec ? ReadNetFromFile_bn(spec, READ_WITH_VIEWS, true, true) : nullptr;
+    freefilespec_ut(spec);
+    if (copy) FreeNetWithViews_bn(copy);
+    if (const rept* error = group.First(ERROR_SEV); error && error->text) return error->text;
+    return copy && errorsraised_sy() == errorsbefore ? std::string() : std::string("no net read");
+}
+
 void safesave(bnet* net, const char* path) {
     const std::string target = resolvedtarget(path);
     const std::string folder = folderof(target);
@@ -191,6 +219,10 @@ void safesave(bnet* net, const char* path) {
     newfile file(folder, path);
     if (replacing) fchmod(file.fd(), old.st_mode & 07777);
     writenewfile(net, file);
+    const std::string unreadable = readbackerror(file.name());
+    if (!unreadable.empty())
+        throwrept_sy(showerror_sy(-2014, "net '%s' was not saved to '%s', because the file written would not read back (%s)",
+                                  net->name ? net->name : "", path, unreadable.c_str()));
     if (replacefile_ut(file.name(), target.c_str()) != 0) {
         file.Keep();
         throwrept_sy(lasterror_sy(env_sy));

@@ -32,7 +32,7 @@ int64_t boundsstart(int32_t center, int32_t size, bool shift, int32_t lo, int32_
     return low;
 }
 
-// The fallback size of a form without a drawer, capped to the drawing.
+// The fallback size of a form without a drawer.
 coord fallbacksize(const vnode* vnd, int32_t form) {
     coord size{9, 9};
     switch (form) {
@@ -50,6 +50,12 @@ coord fallbacksize(const vnode* vnd, int32_t form) {
     }
     default: break;
     }
+    return size;
+}
+
+// No node is larger than its view's drawing: the view check (and so every read of a saved
+// file) refuses a larger size, so a long title would have made a file that cannot be read.
+coord withindrawing(const vnode* vnd, coord size) {
     if (vnd->net) {
         const rect& drawing = vnd->net->drawingbnds;
         size.x = std::min(size.x, drawing.right - drawing.left);
@@ -73,11 +79,7 @@ void vnode::ComputeSize() {
     const int32_t form = DispForm();
     int32_t width = -1, height = -1;
     DrawerSize(form, &width, &height);
-    if (width >= 0) {
-        size = coord{width, height};
-        return;
-    }
-    size = fallbacksize(this, form);
+    size = withindrawing(this, width >= 0 ? coord{width, height} : fallbacksize(this, form));
 }
 
 void vnode::ComputeBounds() {

@@ -85,38 +85,6 @@ const char* fieldname(int field) { return VNetFieldNames_bn[field]; }
 
 const char* nodename(const bnode* node) { return node && node->var.name ? node->var.name : "<nameless>"; }
 
-// Reports made while it lives go to a group of their own instead of the current one; the
-// group and its reports are freed with it.
-class PrivateGroup {
-  public:
-    PrivateGroup() : env_(env_sy) {
-        group_ = newrept_sy(0, "%s", "");
-        if (!env_ || !group_ || group_->IsPermanent()) {
-            group_ = nullptr;
-            return;
-        }
-        outer_ = env_->curgroup;
-        env_->curgroup = group_;
-    }
-    ~PrivateGroup() {
-        if (!group_) return;
-        env_->curgroup = outer_;
-        freerept_sy(group_);
-    }
-    PrivateGroup(const PrivateGroup&) = delete;
-    PrivateGroup& operator=(const PrivateGroup&) = delete;
-
-    // The text of the first report made, or NULL.
-    const char* FirstText() const {
-        return group_ && group_->nummembers > 0 ? group_->members[0]->text : nullptr;
-    }
-
-  private:
-    environ_pz* env_;
-    rept* group_ = nullptr;
-    rept* outer_ = nullptr;
-};
-
 class VNetChecker {
   public:
     VNetChecker(vnet* view, recordcheck_bn& check, bool show, bool repair, bool silent)
@@ -301,9 +269,9 @@ class VNetChecker {
         } else {
             std::string first;
             {
-                PrivateGroup group;
+                privategroup_sy group;
                 CheckNodeFields_bn(entry, false, false, false, false, false);
-                if (group.FirstText()) first = group.FirstText();
+                if (const rept* made = group.First(); made && made->text) first = made->text;
             }
             if (first.empty()) return;
             report = check_.Error(-1233, "`%s` #%d of %s '%s' has errors (%s)", fieldname(NEWNODEMODEL_FIELD),

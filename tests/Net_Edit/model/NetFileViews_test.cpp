@@ -1,6 +1,8 @@
 // Whole nets with their views: every shared net read for windows gets one default view
 // whose nodes the view check places, saves with it, and reads back to the same net (its
-// tables to their written digits) and view; a net keeps its views when one refuses to close.
+// tables to their written digits) and view; a net keeps its views when one refuses to close;
+// a node title too wide for the drawing saves a file that reads back, and a save whose file
+// would not read back leaves the file it was to replace as it was, every time.
 
 #include <dirent.h>
 
@@ -12,6 +14,10 @@
 
 #include "Basic/Error.h"
 #include "Basic/File.h"
+#include "Basic/OutChan.h"
+#include "Bn/api/Setters.h"
+#include "Bn/io/NetWrite.h"
+#include "Bn/model/NodeQueries.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
 #include "Net_Edit/model/BeliefDrawers.h"
@@ -212,6 +218,76 @@ TEST_F(NetFileModesTest, ANetWhoseViewWillNotCloseIsKept) {
     second->numdialogs = 0;
     nets_.clear();
     EXPECT_TRUE(FreeNetWithViews_bn(net));
+}
+
+// A label wider than the drawing: the node's size stays within the drawing, where the view
+// check (and so the next read) wants it, and each save reads back; the view is one that a
+// user's session gives the net, its nodes sized by their drawers.
+TEST_F(NetFileModesTest, ALongTitleSavesAFileThatReadsBack) {
+    bnet* net = ReadFile(std::string(TARVEK_NETS_DIR) + "/asia.dne", READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    vnet* view = OnlyView(net);
+    ASSERT_NE(view, nullptr);
+    bnode* smoking = FindNodeNamed_bn("smoking", net);
+    ASSERT_NE(smoking, nullptr);
+    std::string title;
+    for (int i = 0; i < 7; ++i) title += "Smoking history of the patient ";
+    const std::string path = dir_.file("asia.dne");
+    for (int32_t form : {LABELBOX_NODEDISP, BELIEFBARS_NODEDISP}) {
+        view->defdispform = form;
+        SetNodeTitle_bn(smoking, title.c_str());
+        vnode* vnd = VNodeInView_vn(smoking, view);
+        ASSERT_NE(vnd, nullptr);
+        vnd->Resize();
+        EXPECT_LE(vnd->size.x, view->drawingbnds.right - view->drawingbnds.left);
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE("form " + std::to_string(form) + ", save " + std::to_string(save));
+            env->rootgroup->clearmembers();
+            filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+            WriteNetFile_bn(net, file);
+            freefilespec_ut(file);
+            EXPECT_EQ(Errors(), 0);
+            bnet* back = ReadFile(path, READ_WITH_VIEWS);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(Errors(), 0);
+            EXPECT_STREQ(FindNodeNamed_bn("smoking", back)->title, title.c_str());
+        }
+    }
+}
+
+// The title written as a text the reader refuses, as a writer that disagreed with its
+// reader would: the save is refused each time, the good file keeps every byte and no new
+// file is left beside it.
+TEST_F(NetFileModesTest, ASaveThatWouldNotReadBackLeavesTheOldFile) {
+    bnet* net = ReadFile(std::string(TARVEK_NETS_DIR) + "/asia.dne", READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    const std::string path = dir_.file("good.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    WriteNetFile_bn(net, file);
+    EXPECT_EQ(Errors(), 0);
+    const std::string good = ReadWholeFile(path);
+    SetNodeTitle_bn(FindNodeNamed_bn("smoking", net), "Smoker");
+    struct BadTitleWriter {
+        NodeFieldWriter_bn saved = NodeFieldWriters_bn[TITLE_FIELD];
+        BadTitleWriter() { NodeFieldWriters_bn[TITLE_FIELD] = [](const bnode*, const NetWriteState_bn&) { outprintf_sy("%s", "(unclosed"); }; }
+        ~BadTitleWriter() { NodeFieldWriters_bn[TITLE_FIELD] = saved; }
+    } badtitle;
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        env->rootgroup->clearmembers();
+        WriteNetFile_bn(net, file);
+        const rept* refusal = lasterror_sy(env);
+        EXPECT_EQ(refusal ? refusal->number : 0, -2014);
+        EXPECT_EQ(ReadWholeFile(path), good);
+        EXPECT_TRUE(net->IsModified());
+        std::vector<std::string> names;
+        DIR* folder = opendir(dir_.file("").c_str());
+        while (dirent* entry = folder ? readdir(folder) : nullptr)
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        if (folder) closedir(folder);
+        EXPECT_EQ(names, std::vector<std::string>{"good.dne"});
+    }
+    freefilespec_ut(file);
 }
 
 }  // namespace
