@@ -452,6 +452,20 @@ struct posmultcell {
     }
 };
 
+// multcell for factors that are zeros or positive and finite: a zero factor clears the
+// cell, and any other gives what the product gives, as for posmultcell.
+struct zeroormultcell {
+    static float apply(float t, float x) { return selectf(x == 0, 0.0f, t * x); }
+    static vfloat apply(vfloat t, vfloat x) { return select(x == splat(0), splat(0), t * x); }
+    static void row(float* t, int64_t n, float x) {
+        if (x == 0) {
+            std::memset(t, 0, static_cast<size_t>(n) * sizeof(float));
+            return;
+        }
+        posmultcell::row(t, n, x);
+    }
+};
+
 // The cell becomes x: what multcell makes of a cell of 1 (0 for either zero).
 struct setcell {
     static float apply(float, float x) { return selectf(x == 0, 0.0f, x); }
@@ -1019,19 +1033,25 @@ int64_t planruns(runsplan& plan, int numruns, const int64_t* sizes, const bool* 
     return stride2 / static_cast<ptrdiff_t>(elsize2);
 }
 
-// Every cell lies in (0, infinity): no zero, no NaN.
-bool allpositivefinite(const float* cells, int64_t count) {
+// What the factors of a product are: all in (0, infinity), all zeros or in it, or others.
+enum class factorkind { POSITIVE, ZERO_OR_POSITIVE, OTHER };
+
+factorkind factorsof(const float* cells, int64_t count) {
     const vfloat zero = splat(0), inf = splat(__builtin_inff());
-    vmask ok = {-1, -1, -1, -1};
+    vmask positive = {-1, -1, -1, -1}, finite = {-1, -1, -1, -1};
     int64_t i = 0;
     for (; i + VLEN <= count; i += VLEN) {
         const vfloat v = loadv(cells + i);
-        ok &= (v > zero) & (v < inf);
+        positive &= v > zero;
+        finite &= (v >= zero) & (v < inf);
     }
-    bool all = (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
-    for (; i < count; ++i)
-        all &= cells[i] > 0 && cells[i] < __builtin_inff();
-    return all;
+    bool allpositive = (positive[0] & positive[1] & positive[2] & positive[3]) != 0;
+    bool allfinite = (finite[0] & finite[1] & finite[2] & finite[3]) != 0;
+    for (; i < count; ++i) {
+        allpositive &= cells[i] > 0;
+        allfinite &= cells[i] >= 0 && cells[i] < __builtin_inff();
+    }
+    return !allfinite ? factorkind::OTHER : allpositive ? factorkind::POSITIVE : factorkind::ZERO_OR_POSITIVE;
 }
 
 // The row routine F made a type, so that runplan calls it directly (and may take it in)
@@ -1322,10 +1342,16 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     char* p1 = reinterpret_cast<char*>(arr1);
     char* p2 = reinterpret_cast<char*>(const_cast<float*>(arr2));
     // Array 2 is the smaller table, so a look at its cells first costs little.
-    if (allpositivefinite(arr2, count))
+    switch (factorsof(arr2, count)) {
+    case factorkind::POSITIVE:
         runcells<posmultcell>(plan.arrays, numruns, p1, p2);
-    else
+        break;
+    case factorkind::ZERO_OR_POSITIVE:
+        runcells<zeroormultcell>(plan.arrays, numruns, p1, p2);
+        break;
+    default:
         runcells<multcell>(plan.arrays, numruns, p1, p2);
+    }
 }
 
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared) {
