@@ -106,6 +106,18 @@ void noteHeld(const RawInput& in) {
     if (press) state.buttonPressed[b] |= static_cast<uint8_t>(PressedMark | in.mods | modsHeld());
 }
 
+// What the keyboard holds, asked of the window system: a key let go where the program
+// could not see it (in another program, or a window a modal dialog blocked, whose input the
+// toolkit drops) is up again.
+void askModifiersHeld() {
+    if (!platformStarted()) return;
+    const std::optional<uint8_t> mods = backend().modifiersHeld();
+    if (!mods) return;
+    state.held[key::Shift] = (*mods & ShiftMod) != 0;
+    state.held[key::Ctrl] = (*mods & CtrlMod) != 0;
+    state.held[key::Alt] = (*mods & AltMod) != 0;
+}
+
 void forgetPresses() {
     state.keyPressed.fill(false);
     state.buttonPressed.fill(0);
@@ -193,7 +205,10 @@ void reportInput(const RawInput& in) {
     case RawKind::Placed: notePlaced(in.window, in.frame); break;
     case RawKind::ChildActivated: noteChildActivated(in.window); break;
     case RawKind::Edited: noteEdited(in); break;
-    case RawKind::Activated: noteActivated(in.window); break;
+    case RawKind::Activated:
+        askModifiersHeld();
+        noteActivated(in.window);
+        break;
     case RawKind::FocusChanged: noteFocused(in.window); break;
     case RawKind::Clicked: // to the dialog holding the control, as a button's click
         postInput(made(parentOf(in.window), Msg::Command, CommandP{in.command, 0, in.window, Source::Control}, in));
@@ -483,6 +498,8 @@ int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
         deliver(m);
     }
     scope.running_ = false;
+    // The keys of the dialog or box were its own; some never reached the program.
+    askModifiersHeld();
     return scope.result();
 }
 

@@ -126,6 +126,9 @@ class Backend {
     virtual PrintDevices* printDevices() { return nullptr; }
     virtual void beep(bool warning) { (void)warning; }
     virtual Point cursor() { return {}; }
+    // The modifier keys the keyboard holds now, as the window system knows them; none when
+    // the backend cannot tell (the core then goes by the input it was given).
+    virtual std::optional<uint8_t> modifiersHeld() { return std::nullopt; }
     // The longest time between the presses of a double click, as the user's desktop sets it.
     virtual int64_t doubleClickInterval() { return 500; }
     // A client point of a window on the screen, as the window system placed it; none when

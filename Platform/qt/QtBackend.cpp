@@ -983,6 +983,12 @@ class QtBackend : public Backend, public QObject {
         return pid;
     }
     Point cursor() override { return {QCursor::pos().x(), QCursor::pos().y()}; }
+    // A window system knows the keyboard; without one (offscreen) the toolkit only repeats
+    // the modifiers of the last event it handled, and no key counts as held.
+    std::optional<uint8_t> modifiersHeld() override {
+        if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal") return NoMods;
+        return modsOf(QGuiApplication::queryKeyboardModifiers());
+    }
     int64_t doubleClickInterval() override { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
     std::optional<Point> screenPoint(WindowId id, Point client) override {

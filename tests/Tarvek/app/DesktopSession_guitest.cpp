@@ -185,13 +185,19 @@ void openNet(const std::filesystem::path& file) {
 
 // ---- Keys and the mouse, as the toolkit posts them ----
 
+// A key typed, with Ctrl pressed before it and let go after it when `mods` holds Ctrl, as
+// a keyboard sends them.
 void postKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
     static quint64 stamp = 0;
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        auto* event = new QKeyEvent(type, key, mods, text);
+    auto post = [to](QEvent::Type type, int k, Qt::KeyboardModifiers m, const QString& t) {
+        auto* event = new QKeyEvent(type, k, m, t);
         event->setTimestamp(++stamp);
         QCoreApplication::postEvent(to, event);
-    }
+    };
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (ctrl) post(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, {});
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) post(type, key, mods, text);
+    if (ctrl) post(QEvent::KeyRelease, Qt::Key_Control, mods & ~Qt::ControlModifier, {});
     SettleIdle();
 }
 
@@ -541,22 +547,23 @@ struct Session {
         SettleIdle();
     }
 
-    // Ctrl+O opens the file dialog, Ctrl is let go there and Escape cancels it: back on the
-    // net, a plain drag moves a node and copies nothing, since the program knows Ctrl is up.
+    // Ctrl+O opens the file dialog, Ctrl is let go meanwhile and Escape cancels it: back on
+    // the net, a plain drag moves a node and copies nothing, since the program knows Ctrl is
+    // up. Without a window manager the keyboard stays with the frame, which the dialog
+    // blocks: the toolkit drops the release there, so the program never sees it.
     void ctrlLetGoInTheFileDialog() {
         QWidget* canvas = canvasOf(alarm->Window);
         ASSERT_NE(canvas, nullptr);
         bool cancelled = false;
         whenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
                   [&cancelled](QWidget* dialog) {
-                      postKeyEvent(dialog, QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
-                      postKeyEvent(dialog, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
                       postKeyEvent(dialog, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                       postKeyEvent(dialog, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
                       cancelled = true;
                   });
         postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
         postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+        postKeyEvent(canvas, QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
         ASSERT_TRUE(SettleUntil([&] { return cancelled && !QApplication::activeModalWidget(); }))
             << "the file dialog did not open and close";
         EXPECT_EQ(ActiveView(), alarm);
