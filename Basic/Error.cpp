@@ -353,3 +353,25 @@ void initmessages_sy(bool start, environ_pz* env) {
     env->numconsidered = 0;
     env->numgenerated = 0;
 }
+
+// ---- Private groups ----
+
+privategroup_sy::privategroup_sy() : env_(env_sy) {
+    // Made as a plain record: the group is no error of its own, counted or capped.
+    group_ = env_ && messagesup(env_) ? newreport(0, XXX_SEV, env_, true, "") : nullptr;
+    if (!group_) return;
+    outer_ = env_->curgroup;
+    env_->curgroup = group_;
+}
+
+privategroup_sy::~privategroup_sy() {
+    if (!group_) return;
+    env_->curgroup = outer_;
+    freerept_sy(group_);
+}
+
+const rept* privategroup_sy::First(int32_t minseverity) const {
+    for (int32_t i = 0; group_ && i < group_->nummembers; ++i)
+        if (group_->members[i]->severity >= minseverity) return group_->members[i];
+    return nullptr;
+}

@@ -338,26 +338,3 @@ bool rept::hasflags(const rept* report, int32_t mask) {
            ((mask & ABORTED_FLAG) && (report->flags & ABORTED_FLAG));
 }
 
-// ---- Private groups ----
-
-privategroup_sy::privategroup_sy() : env_(env_sy) {
-    group_ = newrept_sy(0, "%s", "");
-    if (!env_ || !group_ || group_->IsPermanent()) {
-        group_ = nullptr;
-        return;
-    }
-    outer_ = env_->curgroup;
-    env_->curgroup = group_;
-}
-
-privategroup_sy::~privategroup_sy() {
-    if (!group_) return;
-    env_->curgroup = outer_;
-    freerept_sy(group_);
-}
-
-const rept* privategroup_sy::First(int32_t minseverity) const {
-    for (int32_t i = 0; group_ && i < group_->nummembers; ++i)
-        if (group_->members[i]->severity >= minseverity) return group_->members[i];
-    return nullptr;
-}

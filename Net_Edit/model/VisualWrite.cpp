@@ -19,6 +19,7 @@
 #include "Bn/model/Net.h"
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
+#include "Net_Edit/model/VNUtils.h"
 
 const char* const DispFormNames_bn[NUM_NODEDISPS_vn] = {
     "DEFAULT", "ABSENT", "POINT", "SHAPE", "LABEL", "LABELBOX", "ICON", "BELIEFBARS", "BELIEFLINE", "BELIEFMETER",
@@ -109,7 +110,9 @@ bool netslotdue(const vnet* view, int32_t slot) {
     switch (slot) {
         case 3: return view->dispname != nullptr;
         case 4: return view->dispform != DEFAULT_NODEDISP;
-        case 5: return view->defdispform != DEFAULT_NODEDISP;
+        // Against the form a read view starts with (LABELBOX): a view whose nodes take
+        // DEFAULT wrote nothing and read back with boxes.
+        case 5: return view->defdispform != (FileTemplateView_vn ? FileTemplateView_vn->defdispform : LABELBOX_NODEDISP);
         case 6:
         case 7: return true;
         case 8: return view->nodefont != nullptr;
