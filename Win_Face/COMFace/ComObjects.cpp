@@ -20,18 +20,20 @@ using namespace platform;
 
 namespace {
 
-// The cells of live handles, found by their record's address.
-std::unordered_multimap<const void*, std::weak_ptr<RecordCell_fc>>& cells() {
-    static std::unordered_multimap<const void*, std::weak_ptr<RecordCell_fc>> table;
+// The one cell that every live handle of a record shares, found by the record's address:
+// a handle is made in constant time however many there are (a client may pass one node
+// a hundred thousand times in a list).
+std::unordered_map<const void*, std::weak_ptr<RecordCell_fc>>& cells() {
+    static std::unordered_map<const void*, std::weak_ptr<RecordCell_fc>> table;
     return table;
 }
 
 void recordFreed(const void* record) {
     auto& table = cells();
-    auto range = table.equal_range(record);
-    for (auto it = range.first; it != range.second; ++it)
-        if (std::shared_ptr<RecordCell_fc> cell = it->second.lock()) cell->gone = true;
-    table.erase(record);
+    auto it = table.find(record);
+    if (it == table.end()) return;
+    if (std::shared_ptr<RecordCell_fc> cell = it->second.lock()) cell->gone = true;
+    table.erase(it);
 }
 
 // A gone record is refused at every checking level; a record never held (or let go, as
@@ -51,13 +53,13 @@ bool refusegone(const RecordHandle_fc& h, int32_t num, const char* what, int32_t
 RecordHandle_fc RecordHandle_fc::of(const void* record) {
     RecordHandle_fc h;
     if (!record) return h;
-    h.cell_ = std::make_shared<RecordCell_fc>();
-    h.cell_->record = record;
-    auto& table = cells();
-    // Cells that no object holds any more go when their record gains a new handle.
-    auto range = table.equal_range(record);
-    for (auto it = range.first; it != range.second;) it = it->second.expired() ? table.erase(it) : std::next(it);
-    table.emplace(record, h.cell_);
+    std::weak_ptr<RecordCell_fc>& shared = cells()[record];
+    h.cell_ = shared.lock();
+    if (!h.cell_) { // none yet, or every handle of it let go
+        h.cell_ = std::make_shared<RecordCell_fc>();
+        h.cell_->record = record;
+        shared = h.cell_;
+    }
     return h;
 }
 
