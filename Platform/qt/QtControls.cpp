@@ -142,17 +142,30 @@ struct Shown {
     explicit Shown(const std::string& bytes) {
         byteAt.clear();
         size_t n = bytes.size();
+        byteAt.reserve(n + 1);
+        // No byte makes more units than it has bytes, so the text is written in place: a long
+        // text (the Messages window's, mapped again on every line added) is mapped fast.
+        text.resize(qsizetype(n));
+        QChar* out = text.data();
+        qsizetype units = 0;
         for (size_t i = 0; i < n;) {
             auto c = static_cast<unsigned char>(bytes[i]);
+            if (c < 0x80 && c != '\r' && c != '\n') { // one unit of its own
+                out[units++] = QChar(char16_t(c));
+                byteAt.push_back(int32_t(i));
+                ++i;
+                continue;
+            }
             size_t len = 1;
             if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') len = 2;
             else if (c >= 0xc0)
                 while (len < (c >= 0xf0 ? 4u : c >= 0xe0 ? 3u : 2u) && i + len < n && continuation(bytes[i + len])) ++len;
             QString piece = c == '\r' || c == '\n' ? QString(QChar('\n')) : QString::fromUtf8(bytes.data() + i, qsizetype(len));
             byteAt.insert(byteAt.end(), size_t(piece.size()), int32_t(i));
-            text += piece;
+            for (QChar unit : piece) out[units++] = unit;
             i += len;
         }
+        text.resize(units);
         byteAt.push_back(int32_t(n));
     }
     int unitOf(int32_t byte) const {
@@ -210,17 +223,21 @@ class PlainEdit : public QPlainTextEdit {
 
     // The widget takes the model's text (only the part that differs) and selection.
     void follow() {
-        bytes_ = controlText(id_);
-        Shown next(bytes_);
+        // The map is made again only for a changed text: a selection or a scroll alone
+        // leaves it as it was.
+        std::string model = controlText(id_);
+        if (model != bytes_) {
+            bytes_ = std::move(model);
+            shown_ = Shown(bytes_);
+        }
         QString now = widgetText();
-        if (now != next.text) {
-            Difference d = differenceOf(now, next.text);
+        if (now != shown_.text) {
+            Difference d = differenceOf(now, shown_.text);
             QTextCursor c(document());
             c.setPosition(d.prefix);
             c.setPosition(int(now.size()) - d.suffix, QTextCursor::KeepAnchor);
-            c.insertText(next.text.mid(d.prefix, next.text.size() - d.prefix - d.suffix));
+            c.insertText(shown_.text.mid(d.prefix, shown_.text.size() - d.prefix - d.suffix));
         }
-        shown_ = std::move(next);
         edit::Selection s = edit::selection(id_);
         QTextCursor c = textCursor();
         c.setPosition(shown_.unitOf(s.start));
