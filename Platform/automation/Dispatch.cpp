@@ -143,7 +143,16 @@ ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::ve
     for (size_t k = 0; k < f.params.size(); ++k) {
         if (f.params[k].inOut) continue;
         ResultCode code = coerceArgument(args[k], f.params[k].type);
-        if (failed(code)) return code;
+        if (failed(code)) {
+            // The client is told which argument, and of what type it must be.
+            const ParamInfo& p = f.params[k];
+            std::string which = "argument " + std::to_string(k + 1) + (p.name && *p.name ? std::string(" (") + p.name + ")" : "");
+            std::string type = typeText(p.type);
+            setErrorRecord({info_->iid, "",
+                            code == result::Overflow ? which + " is out of the range of its type " + type
+                                                     : which + " can't be converted to its type " + type});
+            return code;
+        }
     }
     if (!handlers_[index]) return result::NotImplemented;
     return handlers_[index](self, args, result);

@@ -82,7 +82,7 @@ std::string toUtf8(const WideText& text, bool* valid) {
 
 const char* kindName(Kind kind) {
     static const char* const names[] = {"Empty", "Null", "Int16", "Int32", "Float", "Double",
-                                        "Text", "Object", "Bool", "Any", "Error"};
+                                        "Text", "Object", "Bool", "Any", "Error", "Byte"};
     return names[static_cast<int>(kind)];
 }
 
@@ -107,6 +107,12 @@ ObjectRef::~ObjectRef() {
 Value Value::null() {
     Value v;
     v.kind = Kind::Null;
+    return v;
+}
+Value Value::byte(uint8_t x) {
+    Value v;
+    v.kind = Kind::Byte;
+    v.integer = x;
     return v;
 }
 Value Value::int16(int16_t x) {
@@ -201,7 +207,8 @@ bool ValueArray::unlock() {
 namespace {
 
 bool numeric(Kind k) {
-    return k == Kind::Int16 || k == Kind::Int32 || k == Kind::Float || k == Kind::Double || k == Kind::Bool;
+    return k == Kind::Byte || k == Kind::Int16 || k == Kind::Int32 || k == Kind::Float || k == Kind::Double ||
+           k == Kind::Bool;
 }
 
 double numberOf(const Value& v) {
@@ -221,6 +228,12 @@ bool parseNumber(const WideText& text, double& out) {
 
 ResultCode fromNumber(double x, Kind to, Value& out) {
     switch (to) {
+    case Kind::Byte: {
+        double r = std::nearbyint(x);
+        if (!(r >= 0 && r <= UINT8_MAX)) return result::Overflow;
+        out = Value::byte(static_cast<uint8_t>(r));
+        return result::Ok;
+    }
     case Kind::Int16:
     case Kind::Int32: {
         double r = std::nearbyint(x);

@@ -59,7 +59,8 @@ WideText fromUtf8(std::string_view text, bool* valid = nullptr);
 // UTF-16 to UTF-8 (a null text gives the empty text); `valid` is false for a lone surrogate.
 std::string toUtf8(const WideText& text, bool* valid = nullptr);
 
-enum class Kind : uint8_t { Empty, Null, Int16, Int32, Float, Double, Text, Object, Bool, Any, Error };
+// Byte is an unsigned 8-bit integer (a character, for the members that take one).
+enum class Kind : uint8_t { Empty, Null, Int16, Int32, Float, Double, Text, Object, Bool, Any, Error, Byte };
 const char* kindName(Kind kind);
 
 class Object;
@@ -98,6 +99,7 @@ class Value {
 
     static Value empty() { return {}; }
     static Value null();
+    static Value byte(uint8_t v);
     static Value int16(int16_t v);
     static Value int32(int32_t v);
     static Value real4(float v);

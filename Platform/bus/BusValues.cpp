@@ -100,6 +100,7 @@ QDBusVariant toBus(const Value& given, const PathOfObject& pathOf) {
     switch (v.kind) {
     case Kind::Empty: return QDBusVariant(QVariant::fromValue(uchar(0)));
     case Kind::Null: return QDBusVariant(QVariant::fromValue(uchar(1)));
+    case Kind::Byte: return QDBusVariant(QVariant::fromValue(static_cast<uchar>(v.integer)));
     case Kind::Int16: return QDBusVariant(QVariant::fromValue(static_cast<short>(v.integer)));
     case Kind::Int32:
     case Kind::Error: return QDBusVariant(QVariant::fromValue(static_cast<int>(v.integer)));

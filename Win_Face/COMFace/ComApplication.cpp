@@ -108,17 +108,13 @@ ResultCode putCaseFileDelimChar(Object& self, ComArgs_fc& args, pf::Value&) {
 
 ResultCode getMissingDataChar(Object&, ComArgs_fc&, pf::Value& out) {
     return appmember("Application.get_MissingDataChar",
-                     [&] { out = pf::Value::int16(static_cast<unsigned char>(MissingDataChar_pz)); });
+                     [&] { out = pf::Value::byte(static_cast<unsigned char>(MissingDataChar_pz)); });
 }
 
-// A value that is no byte is refused, never cut to fit.
+// The byte parameter refuses a value that is no byte before the member runs, never cuts it to fit.
 ResultCode putMissingDataChar(Object& self, ComArgs_fc& args, pf::Value&) {
-    return RunComMember_fc("Application.put_MissingDataChar", "Application", comids_fc::IID_IApplication, [&] {
-        int32_t byte = args[0].integer;
-        if (byte < 0 || byte > 255) return result::Overflow;
-        SetMissingDataChar_pz(static_cast<char>(byte), envof(self));
-        return result::Ok;
-    });
+    return appmember("Application.put_MissingDataChar",
+                     [&] { SetMissingDataChar_pz(static_cast<char>(args[0].integer), envof(self)); });
 }
 
 // ---- The user and the frame

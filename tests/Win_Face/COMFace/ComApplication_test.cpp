@@ -51,7 +51,7 @@ TEST_F(ComApplicationTest, ReadsGiveTheProgramsValuesWithOneTraceLineAndNoMessag
         {"Infinity", Method, nullptr, pf::Value::real8(INFINITY_DBL)},
         {"ArgumentChecking", Get, "Application.get_ArgumentChecking", pf::Value::int32(RegularCheck)},
         {"CaseFileDelimChar", Get, "Application.get_CaseFileDelimChar", pf::Value::utf8("\t")},
-        {"MissingDataChar", Get, "Application.get_MissingDataChar", pf::Value::int16(42)},
+        {"MissingDataChar", Get, "Application.get_MissingDataChar", pf::Value::byte(42)},
         {"UserControl", Get, "Application.get_UserControl", pf::Value::boolean(true)},
     };
     traces();
