@@ -24,8 +24,9 @@ inline constexpr const char* BUS_ERROR_NAME = "org.tarvek.Automation.Error";
 // Calls may run long (a compile): clients wait up to an hour.
 inline constexpr int32_t BUS_CALL_TIMEOUT_MS = 3600000;
 
-// The server's transport; each call's sender, process id and member go to the log (the file
-// named by TARVEK_BUS_LOG, else standard error).
+// The server's transport; each client (its unique name and process id) and each refused call
+// go to the log (the file named by TARVEK_BUS_LOG, else standard error), every call only
+// when TARVEK_BUS_TRACE asks for it.
 std::unique_ptr<ServerTransport> makeBusTransport();
 
 // ---- Client side

@@ -181,7 +181,7 @@ void BusExchange::answer(const QDBusMessage& call) {
     if (isStandardCall(call)) return answerStandard(call);
     QString tail = call.path().mid(QString(EXCHANGE_ROOT_PATH).size() + 1);
     qsizetype slash = tail.indexOf('/');
-    if (slash < 0 && call.member() == "Connect" && call.interface() == EXCHANGE_INTERFACE)
+    if (slash < 0 && isCallOf(call, EXCHANGE_INTERFACE, QStringLiteral("Connect")))
         return answerConnect(call, tail);
     bool ok = false;
     ConversationId id = slash < 0 ? 0 : tail.mid(slash + 1).toULongLong(&ok);
@@ -259,8 +259,8 @@ void BusExchange::answerConversation(const QDBusMessage& call, ConversationId id
     };
     const Method* method = nullptr;
     for (const Method& m : methods)
-        if (call.member() == m.name) method = &m;
-    if (!method || call.interface() != EXCHANGE_CONVERSATION_INTERFACE || call.signature() != method->signature) {
+        if (isCallOf(call, EXCHANGE_CONVERSATION_INTERFACE, QString::fromLatin1(m.name))) method = &m;
+    if (!method || call.signature() != method->signature) {
         connection_.send(call.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod",
                                                "no such method: " + call.member() + "(" + call.signature() + ")"));
         return;

@@ -13,12 +13,11 @@ const char* const STANDARD_INTERFACES =
     "<interface name=\"org.freedesktop.DBus.Peer\"><method name=\"Ping\"/><method name=\"GetMachineId\"><arg "
     "name=\"machine_uuid\" type=\"s\" direction=\"out\"/></method></interface>";
 
-// A call with no interface names its method alone; the bus allows that.
+} // namespace
+
 bool isCallOf(const QDBusMessage& call, const QString& interface, const QString& member) {
     return (call.interface().isEmpty() || call.interface() == interface) && call.member() == member;
 }
-
-} // namespace
 
 bool isStandardCall(const QDBusMessage& call) {
     return isCallOf(call, INTROSPECTABLE, QStringLiteral("Introspect")) || isCallOf(call, PEER, QStringLiteral("Ping")) ||

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// A call of `member` of `interface`. A call with no interface names its method alone, as
+// plain proxies and dbus-send send it; the bus allows that, and it matches by member.
+bool isCallOf(const QDBusMessage& call, const QString& interface, const QString& member);
+
 // An Introspect or a Peer call.
 bool isStandardCall(const QDBusMessage& call);
 

@@ -20,6 +20,11 @@ std::string busPeerText(const QDBusConnection& connection, const QString& peer) 
     return peer.toStdString() + " pid " + std::to_string(pid);
 }
 
+bool busTracing() {
+    const char* trace = std::getenv("TARVEK_BUS_TRACE");
+    return trace && *trace && std::string(trace) != "0";
+}
+
 void writeBusLog(const std::string& line) {
     const char* file = std::getenv("TARVEK_BUS_LOG");
     FILE* out = file && *file ? std::fopen(file, "a") : nullptr;

@@ -66,10 +66,10 @@ def asks_nobody(bus, app, nets):
     if str(shown.call("Name", GET)) != "alarm":
         fail("alarm read for a window came back without its name")
 
-    exchange = bus.get_object("org.tarvek.Exchange.Tarvek", "/org/tarvek/Exchange/Tarvek", introspect=False)
-    path = exchange.Connect("API_Text", dbus_interface="org.tarvek.Exchange", timeout=PROMPT)
-    api = dbus.Interface(bus.get_object("org.tarvek.Exchange.Tarvek", path, introspect=False),
-                         "org.tarvek.Exchange.Conversation")
+    # Plain proxies, as python-dbus makes them: the calls carry no interface name.
+    exchange = bus.get_object("org.tarvek.Exchange.Tarvek", "/org/tarvek/Exchange/Tarvek")
+    path = exchange.Connect("API_Text", timeout=PROMPT)
+    api = bus.get_object("org.tarvek.Exchange.Tarvek", path)
     hail = os.path.join(nets, "hailfinder.dne")
     finding = 'GetNodeFinding_bn (NodeNamed_bn ("LLIW", NetNamed_bn ("hailfinder")));'
     for call, want in [(f'ReadNet_bn (NewFileStream_ns ("{hail}", env), true);', ""), (finding, "-8"),
@@ -77,12 +77,19 @@ def asks_nobody(bus, app, nets):
         got = str(api.Request(call, timeout=PROMPT))
         if got != want:
             fail(f"{call} answered {got!r}, want {want!r}")
+    try:
+        api.Poke("item", "data", timeout=PROMPT)
+        fail("a poke on API_Text was taken")
+    except dbus.exceptions.DBusException as e:
+        if e.get_dbus_name() != "org.tarvek.Exchange.NotProcessed":
+            fail(f"a poke on API_Text answered {e.get_dbus_name()}: {e.get_dbus_message()}")
     api.Disconnect(timeout=PROMPT)
 
-    # A character sent as a bus byte is that character.
+    # A character sent as a bus byte is that character, and comes back as a byte.
     app.call("MissingDataChar", PUT, dbus.Byte(ord("?")))
-    if int(app.call("MissingDataChar", GET)) != ord("?"):
-        fail("MissingDataChar put as a byte did not set the question mark")
+    got = app.call("MissingDataChar", GET)
+    if not isinstance(got, dbus.Byte) or int(got) != ord("?"):
+        fail(f"MissingDataChar put as a byte came back as {got!r}")
     app.call("MissingDataChar", PUT, dbus.Byte(ord("*")))
 
 
