@@ -187,4 +187,9 @@ void reloadServiceConfig() {
     if (transport()) transport()->reloadConfig();
 }
 
+void retireServer(Retirement how) {
+    if (transport()) transport()->retire(std::move(how));
+    else how.quit();
+}
+
 } // namespace platform

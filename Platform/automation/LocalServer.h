@@ -8,6 +8,7 @@
 #include "Platform/automation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ std::string busNameOfClass(const std::string& classId);
 // The class name registered for a class id (from its ProgID), empty when none.
 std::string classNameOfClass(const std::string& classId);
 
+// How a server that ran out of clients ends: `idle` is asked again on the main thread, `quit`
+// ends the program (from any thread) and `keep` restarts the idle wait.
+struct Retirement {
+    std::function<bool()> idle;
+    std::function<void()> quit;
+    std::function<void()> keep;
+};
+
 // What a bus backend gives the server.
 class ServerTransport {
   public:
@@ -56,11 +65,17 @@ class ServerTransport {
     virtual void stopServing(bool drain) = 0;
     // Asks the bus to read its service files again.
     virtual void reloadConfig() {}
+    // Called from any thread. From the moment the server decides to quit, a caller is either
+    // served by it (the quit called off) or finds the name free: the name goes first, and a
+    // call that still comes keeps the server, which takes the name back before answering.
+    virtual void retire(Retirement how) { how.quit(); }
 };
 
 void useServerTransport(std::unique_ptr<ServerTransport> transport);
 bool startServing(const std::string& busName, std::string* why);
 void stopServing(bool drain);
 void reloadServiceConfig();
+// The installed transport's `retire`; without one, `how.quit` runs at once.
+void retireServer(Retirement how);
 
 } // namespace platform

@@ -31,13 +31,15 @@ int32_t ServerModule::lock() { return ++locks_; }
 
 int32_t ServerModule::unlock() {
     int32_t left = --locks_;
-    if (left == 0) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        activity_ = true;
-        signalled_ = true;
-        event_.notify_all();
-    }
+    if (left == 0) rearmIdleMonitor();
     return left;
+}
+
+void ServerModule::rearmIdleMonitor() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    activity_ = true;
+    signalled_ = true;
+    event_.notify_all();
 }
 
 bool ServerModule::startIdleMonitor(MonitorOptions options) {
@@ -63,7 +65,8 @@ void ServerModule::stopIdleMonitor() {
 }
 
 // Waits for the count to fall to 0, then for a quiet idle time in which it did not fall
-// again; quits when it is still 0 and nothing asks to keep the server.
+// again; quits when it is still 0 and nothing asks to keep the server. The quit may be
+// called off, so the monitor waits on until it is stopped.
 void ServerModule::monitor() {
     std::unique_lock<std::mutex> hold(mutex_);
     auto idle = std::chrono::milliseconds(options_.idleMs);
@@ -80,8 +83,9 @@ void ServerModule::monitor() {
         }
         bool keep = options_.keepRunning && options_.keepRunning();
         if (!activity_ && locks_.load() == 0 && !keep) {
+            hold.unlock(); // the quit may call itself off at once
             options_.quit();
-            return;
+            hold.lock();
         }
     }
 }

@@ -50,10 +50,14 @@ class ServerModule {
 
     struct MonitorOptions {
         int64_t idleMs = 5000;
-        std::function<void()> quit;           // runs on the monitor thread, once
+        // Runs on the monitor thread after each idle time that ends quiet; a quit that is
+        // called off again calls `rearmIdleMonitor`.
+        std::function<void()> quit;
         std::function<bool()> keepRunning;    // read on the monitor thread; true keeps the server
     };
     bool startIdleMonitor(MonitorOptions options);
+    // A quit called off (a caller came at the deadline): the idle time starts again.
+    void rearmIdleMonitor();
     // Ends the monitor thread without quitting (the server's stop).
     void stopIdleMonitor();
     bool monitorRunning() const { return thread_.joinable(); }

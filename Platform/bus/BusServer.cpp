@@ -16,11 +16,14 @@
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace platform {
@@ -50,6 +53,10 @@ BusServer* theServer = nullptr;
 
 const char* const ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied";
 
+// After giving up its name, a retiring server waits this long for the calls of clients that
+// looked its unique name up just before (plain proxies call by that name).
+constexpr int GRACE_MS = 1000;
+
 class BusObject : public QDBusVirtualObject {
   public:
     explicit BusObject(BusServer* server) : server_(server) {}
@@ -64,6 +71,8 @@ class BusServer : public ServerTransport {
   public:
     BusServer() : connection_(QDBusConnection::sessionBus()), object_(this) {
         registerBusTypes();
+        grace_.setSingleShot(true);
+        QObject::connect(&grace_, &QTimer::timeout, &context_, [this] { graceEnded(); });
         theServer = this;
         setCallRunner(&BusServer::runTicket);
     }
@@ -76,6 +85,17 @@ class BusServer : public ServerTransport {
     bool startServing(const std::string& busName, std::string* why) override;
     void stopServing(bool drain) override;
     void reloadConfig() override;
+    void retire(Retirement how) override {
+        // The work is the main thread's, where calls are taken.
+        QMetaObject::invokeMethod(&context_, [this, how = std::move(how)]() mutable { retireNow(std::move(how)); },
+                                  Qt::QueuedConnection);
+    }
+
+    // A call came: a retiring server is kept, and holds its name again before it answers.
+    void arrived(const QDBusMessage& message) {
+        if (retiring_) reclaim();
+        keep({message, {}});
+    }
 
     uint64_t keep(Pending pending) {
         uint64_t ticket = ++lastTicket_;
@@ -92,11 +112,16 @@ class BusServer : public ServerTransport {
         if (theServer) theServer->run(ticket);
     }
     void run(uint64_t ticket);
+    void retireNow(Retirement how);
+    void reclaim();
+    void graceEnded();
+    bool callsWaiting() const;
     void answer(const QDBusMessage& call);
     void answerStandard(const QDBusMessage& call);
     void dropClient(const QString& client);
     bool admitted(const QDBusMessage& call);
-    void log(const QDBusMessage& call);
+    void trace(const QDBusMessage& call);
+    void logRefusal(const QDBusMessage& call, const char* why);
     void replyError(const QDBusMessage& call, ResultCode code, const std::string& fallback = {});
     QDBusObjectPath exportFor(const ObjectRef& object, const QString& client);
     // The object at `path` when `client` holds it; `denied` is set for another's object.
@@ -106,6 +131,9 @@ class BusServer : public ServerTransport {
 
     QDBusConnection connection_;
     BusObject object_;
+    QObject context_;
+    QTimer grace_;
+    std::optional<Retirement> retiring_; // the name is given up, the quit not yet made
     QDBusServiceWatcher* watcher_ = nullptr;
     bool serving_ = false;
     std::string busName_;
@@ -115,10 +143,12 @@ class BusServer : public ServerTransport {
     std::map<uint64_t, Exported> objects_;
     std::map<const Object*, uint64_t> serialOf_;
     std::map<QString, bool> clients_; // admitted or refused, asked once per client
+    std::map<QString, std::string> peers_; // each client's name and process, for the log
+    bool tracing_ = busTracing();
 };
 
 bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
-    server_->keep({message, {}});
+    server_->arrived(message);
     return true; // answered later, from the pump
 }
 
@@ -194,6 +224,8 @@ bool BusServer::startServing(const std::string& busName, std::string* why) {
 void BusServer::stopServing(bool drain) {
     if (!serving_) return;
     serving_ = false;
+    grace_.stop();
+    retiring_.reset();
     connection_.interface()->unregisterService(QString::fromStdString(busName_));
     connection_.unregisterObject(BUS_ROOT_PATH, QDBusConnection::UnregisterTree);
     delete watcher_;
@@ -213,6 +245,41 @@ void BusServer::reloadConfig() {
     connection_.call(m, QDBus::Block, 10000);
 }
 
+bool BusServer::callsWaiting() const {
+    for (const auto& [ticket, p] : pending_)
+        if (p.goneClient.isEmpty()) return true;
+    return false;
+}
+
+// The name goes before anything else: a client that finds it free has the bus start another
+// program, and one whose call came first is served here. The quit comes after the grace.
+void BusServer::retireNow(Retirement how) {
+    if (!serving_ || retiring_) return;
+    if (callsWaiting() || !how.idle()) return how.keep();
+    connection_.interface()->unregisterService(QString::fromStdString(busName_));
+    retiring_ = std::move(how);
+    grace_.start(GRACE_MS);
+}
+
+void BusServer::reclaim() {
+    grace_.stop();
+    Retirement how = std::move(*retiring_);
+    retiring_.reset();
+    // Queued: a program the bus started meanwhile keeps the name, and ours answers by the
+    // unique name the caller used.
+    connection_.interface()->registerService(QString::fromStdString(busName_), QDBusConnectionInterface::QueueService,
+                                             QDBusConnectionInterface::DontAllowReplacement);
+    how.keep();
+}
+
+void BusServer::graceEnded() {
+    if (!retiring_) return;
+    if (callsWaiting() || !retiring_->idle()) return reclaim();
+    Retirement how = std::move(*retiring_);
+    retiring_.reset();
+    how.quit();
+}
+
 void BusServer::run(uint64_t ticket) {
     auto it = pending_.find(ticket);
     if (it == pending_.end()) return;
@@ -222,34 +289,51 @@ void BusServer::run(uint64_t ticket) {
         dropClient(p.goneClient);
         return;
     }
-    log(p.message);
     if (!admitted(p.message)) {
         connection_.send(p.message.createErrorReply(ACCESS_DENIED,
                                                     "calls are taken only from the user's own processes"));
         return;
     }
+    if (tracing_) trace(p.message);
     if (watcher_ && !watcher_->watchedServices().contains(p.message.service()))
         watcher_->addWatchedService(p.message.service());
     answer(p.message);
 }
 
-void BusServer::log(const QDBusMessage& call) {
-    std::string line = "bus call from " + busPeerText(connection_, call.service()) + ": " + call.path().toStdString() +
-                       " " + call.member().toStdString();
+// Opt-in (TARVEK_BUS_TRACE): one line a call. A busy client makes hundreds of thousands.
+void BusServer::trace(const QDBusMessage& call) {
+    std::string line = "bus call from " + peers_[call.service()] + ": " + call.path().toStdString() + " " +
+                       call.member().toStdString();
     if (call.member() == "Invoke" && !call.arguments().isEmpty()) line += " " + call.arguments()[0].toString().toStdString();
     writeBusLog(line);
 }
 
+void BusServer::logRefusal(const QDBusMessage& call, const char* why) {
+    auto known = peers_.find(call.service());
+    std::string peer = known != peers_.end() ? known->second : busPeerText(connection_, call.service());
+    writeBusLog("bus call refused from " + peer + ": " + call.path().toStdString() + " " + call.member().toStdString() +
+                ": " + why);
+}
+
+// Each client is asked about once and goes to the log then: its name and process, and
+// whether it was refused.
 bool BusServer::admitted(const QDBusMessage& call) {
     auto it = clients_.find(call.service());
-    if (it != clients_.end()) return it->second;
+    if (it != clients_.end()) {
+        if (!it->second) logRefusal(call, "not the user's own process");
+        return it->second;
+    }
     bool ok = busPeerIsOwnUser(connection_, call.service());
     clients_[call.service()] = ok;
+    std::string peer = busPeerText(connection_, call.service());
+    peers_[call.service()] = peer;
+    writeBusLog("bus client " + peer + (ok ? "" : " refused: not the user's own process"));
     return ok;
 }
 
 void BusServer::dropClient(const QString& client) {
     clients_.erase(client);
+    peers_.erase(client);
     if (watcher_) watcher_->removeWatchedService(client);
     for (auto it = objects_.begin(); it != objects_.end();) {
         it->second.counts.erase(client);
@@ -264,7 +348,7 @@ void BusServer::dropClient(const QString& client) {
 
 void BusServer::replyError(const QDBusMessage& call, ResultCode code, const std::string& fallback) {
     std::optional<ErrorRecord> record = takeErrorRecord();
-    std::string source = record ? record->source : "Tarvek";
+    std::string source = record && !record->source.empty() ? record->source : "Tarvek";
     std::string description = record ? record->description : fallback;
     if (description.empty()) {
         switch (code) {
@@ -358,6 +442,7 @@ void BusServer::answer(const QDBusMessage& call) {
         return;
     }
     if (!it->second.heldBy(call.service())) {
+        logRefusal(call, "the object belongs to another client");
         connection_.send(call.createErrorReply(ACCESS_DENIED,
                                                "the object belongs to another client: " + path));
         return;
@@ -372,8 +457,10 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
     bool denied = false;
     auto objectOf = [this, &call, &denied](const QString& p) { return objectAt(p, call.service(), denied); };
     auto pathOf = [this, &call](const ObjectRef& o) { return exportFor(o, call.service()); };
-    if (auto* e = dynamic_cast<ValueEnumerator*>(object.get()); e && call.interface() == BUS_ENUMERATOR_INTERFACE)
-        return answerEnumerator(call, *e);
+    if (auto* e = dynamic_cast<ValueEnumerator*>(object.get())) {
+        for (const char* name : {"Next", "Skip", "Reset", "Clone"})
+            if (isCallOf(call, BUS_ENUMERATOR_INTERFACE, QString::fromLatin1(name))) return answerEnumerator(call, *e);
+    }
     if (member == "Release") {
         uint32_t& count = entry.counts[call.service()];
         if (count > 0) --count;
@@ -397,10 +484,18 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
         connection_.send(call.createReply(QVariant::fromValue(ids)));
         return;
     }
-    if ((member == "Invoke" || member == "InvokeId") && args.size() == 3) {
+    if (member == "Invoke" || member == "InvokeId") {
+        // The kind is a byte: any other type, a text among them, would pass as some kind.
+        const QString want = member == "Invoke" ? QStringLiteral("syav") : QStringLiteral("iyav");
+        if (call.signature() != want) {
+            connection_.send(call.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs",
+                                                   member + " takes (" + want + "), not (" + call.signature() + ")"));
+            return;
+        }
         std::vector<Value> values;
         ResultCode code = argumentsFromBus(args[2], objectOf, values);
         if (denied) {
+            logRefusal(call, "an argument is an object of another client");
             connection_.send(call.createErrorReply(ACCESS_DENIED,
                                                    "an argument is an object of another client"));
             return;

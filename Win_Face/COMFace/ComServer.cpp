@@ -9,14 +9,23 @@
 #include "Win_Face/FaceState.h"
 
 #include <cctype>
+#include <cstdlib>
 
 using namespace platform;
 namespace ids = comids_fc;
 
 namespace {
 
-// A server started for automation ends this long after its last object went.
+// A server started for automation ends this long after its last object went; tests that
+// arrive at the deadline many times over set it shorter with TARVEK_IDLE_MS.
 constexpr int64_t IDLE_MS = 5000;
+
+int64_t idleMs() {
+    const char* given = std::getenv("TARVEK_IDLE_MS");
+    char* end = nullptr;
+    long long ms = given && *given ? std::strtoll(given, &end, 10) : 0;
+    return ms > 0 && ms <= IDLE_MS && end && *end == 0 ? ms : IDLE_MS;
+}
 
 bool sameword(const std::string& a, const char* b) {
     size_t n = 0;
@@ -28,10 +37,13 @@ bool sameword(const std::string& a, const char* b) {
 
 void startMonitor() {
     ServerModule::MonitorOptions options;
-    options.idleMs = IDLE_MS;
-    options.quit = [] { requestQuitFromAnyThread(0); };
+    options.idleMs = idleMs();
     // A user who took control of the program keeps it: its unsaved work must not be lost.
     options.keepRunning = [] { return UserActed_fc.load(); };
+    options.quit = [] {
+        retireServer({[] { return serverModule().lockCount() == 0 && !UserActed_fc.load(); },
+                      [] { requestQuitFromAnyThread(0); }, [] { serverModule().rearmIdleMonitor(); }});
+    };
     serverModule().startIdleMonitor(std::move(options));
 }
 

@@ -61,6 +61,24 @@ TEST_F(MonitorTest, ANewObjectWithinTheIdleTimeKeepsTheServer) {
     EXPECT_EQ(quit.wait_for(PATIENCE), std::future_status::ready);
 }
 
+// The server may call a quit off (a caller came at the deadline): the monitor then waits
+// another idle time and quits again.
+TEST(MonitorRearmTest, AQuitCalledOffComesAgainAfterAnotherIdleTime) {
+    std::promise<void> second;
+    std::atomic<int> quits{0};
+    ServerModule::MonitorOptions o;
+    o.idleMs = IDLE_MS;
+    o.quit = [&] {
+        if (++quits == 1) serverModule().rearmIdleMonitor();
+        else if (quits == 2) second.set_value();
+    };
+    ASSERT_TRUE(serverModule().startIdleMonitor(std::move(o)));
+    ObjectRef(new Plain).reset();
+    EXPECT_EQ(second.get_future().wait_for(PATIENCE), std::future_status::ready);
+    serverModule().stopIdleMonitor();
+    EXPECT_EQ(quits.load(), 2);
+}
+
 TEST_F(MonitorTest, ServerKeptWhileAUserHasControl) {
     std::atomic<bool> user{true};
     start([&] { return user.load(); });

@@ -1,9 +1,18 @@
 // The program as an automation server on a private session bus (run through
 // tests/support/with-bus.sh): registration, activation by class id, the members read over
-// the bus, the one class that can be created, the log of callers, and a client that dies
-// holding objects. Every wait is on a bus event or a process, with generous limits.
+// the bus, the one class that can be created, the log of callers, a client that dies
+// holding objects, callers that arrive at the idle deadline, a list of many node paths and
+// calls of the wrong shape. Every wait is on a bus event or a process, with generous
+// limits; only the idle race times its arrivals, on purpose.
 #include "Platform/bus/Bus.h"
 #include "Win_Face/COMFace/ComIds.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +23,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -42,6 +52,47 @@ std::string readFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// ---- Calls as a plain proxy makes them
+
+const QString APPLICATION_CLASS = "/org/tarvek/Automation/Class/Application";
+
+QDBusMessage busCall(const QString& dest, const QString& path, const QString& interface, const QString& member,
+                     const QList<QVariant>& args = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(dest, path, interface, member);
+    m.setArguments(args);
+    return QDBusConnection::sessionBus().call(m, QDBus::Block, PATIENCE_MS);
+}
+
+QDBusMessage daemonCall(const QString& member, const QList<QVariant>& args) {
+    return busCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member, args);
+}
+
+// "" for a reply, else the error's name and text.
+std::string errorOf(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) return {};
+    return (reply.errorName() + ": " + reply.errorMessage()).toStdString();
+}
+
+QList<QVariant> invokeArgs(const QString& member, uint8_t kind, const QList<QDBusVariant>& args = {}) {
+    return {member, QVariant::fromValue(uchar(kind)), QVariant::fromValue(args)};
+}
+
+// The owner of the server's name, started when there is none, as python-dbus looks it up
+// for each new proxy.
+QString ownerOfServer() {
+    const QString name = comids_fc::BUS_NAME;
+    QDBusMessage owner = daemonCall("GetNameOwner", {name});
+    if (owner.type() == QDBusMessage::ReplyMessage) return owner.arguments().value(0).toString();
+    daemonCall("StartServiceByName", {name, 0u});
+    return daemonCall("GetNameOwner", {name}).arguments().value(0).toString();
+}
+
+// Servers the bus starts from now on get this in their environment ("" takes it away).
+void setServerEnvironment(const QString& name, const QString& value) {
+    QMap<QString, QString> env{{name, value}};
+    ASSERT_EQ(errorOf(daemonCall("UpdateActivationEnvironment", {QVariant::fromValue(env)})), "");
 }
 
 class AutomationBusTest : public ::testing::Test {
@@ -74,6 +125,7 @@ TEST_F(AutomationBusTest, RegistrationLeavesTheServiceFileAndTheKeys) {
 }
 
 TEST_F(AutomationBusTest, ActivationByClassIdStartsAServerForTheClient) {
+    size_t logged = readFile(std::getenv("TARVEK_BUS_LOG")).size(); // what servers before this one wrote
     ObjectRef app, second, streamer;
     std::string error;
     ASSERT_EQ(createRemote(comids_fc::CLSID_Application, "", app, &error), result::Ok) << error;
@@ -91,11 +143,13 @@ TEST_F(AutomationBusTest, ActivationByClassIdStartsAServerForTheClient) {
     EXPECT_EQ(error.rfind("0x", 0), 0u);
     EXPECT_NE(error.find("Tarvek.BNet.1: BNet.NewNode: "), std::string::npos) << error;
 
-    std::string log = readFile(std::getenv("TARVEK_BUS_LOG"));
-    EXPECT_NE(log.find("bus call from " + busUniqueName() + " pid " + std::to_string(getpid()) + ":"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Invoke NewBNet"), std::string::npos);
+    // The log names each client once, not each of its calls.
+    std::string log = readFile(std::getenv("TARVEK_BUS_LOG")).substr(logged);
+    std::string client = "bus client " + busUniqueName() + " pid " + std::to_string(getpid()) + "\n";
+    size_t at = log.find(client);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(client, at + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("NewBNet"), std::string::npos) << log;
 
     for (const ObjectRef& o : {app, second, one, two}) release(o);
     EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true)); // the server quits once let go
@@ -121,6 +175,100 @@ TEST_F(AutomationBusTest, AClientThatDiesHoldingObjectsHasThemFreed) {
     std::abort();
 }
 
+// From the moment a server decides to quit, a caller is served by it or finds the name
+// free for the next one. Each trial comes back at about the idle deadline (a spread of
+// arrivals around it, mostly early: the server's own delay puts its quit a little after the
+// deadline, and a late arrival costs the start of another server), half of them by the
+// name and half by its owner's unique name, as plain proxies call.
+TEST_F(AutomationBusTest, ACallerAtTheIdleDeadlineIsServedOrFindsTheNameFree) {
+    constexpr int IDLE_MS = 300, TRIALS = 200;
+    setServerEnvironment("TARVEK_IDLE_MS", QString::number(IDLE_MS));
+    std::vector<std::string> faults;
+    for (int trial = 0; trial < TRIALS && faults.size() < 5; ++trial) {
+        const bool byOwner = trial % 2 == 1;
+        auto dest = [&] { return byOwner ? ownerOfServer() : QString(comids_fc::BUS_NAME); };
+        QDBusMessage made = busCall(dest(), APPLICATION_CLASS, BUS_CLASS_INTERFACE, "CreateInstance", {QString()});
+        std::string fault = errorOf(made);
+        QString path = made.arguments().value(0).value<QDBusObjectPath>().path();
+        if (fault.empty()) fault = errorOf(busCall(dest(), path, BUS_DISPATCH_INTERFACE, "Invoke", invokeArgs("Version", Get)));
+        if (fault.empty()) fault = errorOf(busCall(dest(), path, BUS_DISPATCH_INTERFACE, "Release"));
+        if (!fault.empty()) faults.push_back("trial " + std::to_string(trial) + ": " + fault);
+        // The server's idle time began with the release: come back about when it ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_MS + (trial * 7) % 25 - 18));
+    }
+    setServerEnvironment("TARVEK_IDLE_MS", "");
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+    EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
+}
+
+// A list made of many node paths costs about what a list of as many nulls costs: each path
+// is found in constant time, so one client's long list holds nobody else up for long.
+TEST_F(AutomationBusTest, AListOfManyNodePathsCostsAboutWhatAsManyNullsCost) {
+    constexpr int COUNT = 40000;
+    ObjectRef app;
+    ASSERT_EQ(createRemote(comids_fc::CLSID_Application, "", app), result::Ok);
+    ObjectRef net = method(app, "NewBNet", {Value::utf8("Many")});
+    ObjectRef node = method(net, "NewNode", {Value::utf8("A"), Value::int32(2), Value::int32(0)});
+    ASSERT_TRUE(net && node);
+    const QString netPath = QString::fromStdString(static_cast<RemoteObject*>(net.get())->path());
+    const QString nodePath = QString::fromStdString(static_cast<RemoteObject*>(node.get())->path());
+    auto listOf = [&](const QVariant& entries, double& seconds) {
+        auto start = std::chrono::steady_clock::now();
+        QDBusMessage made = busCall(comids_fc::BUS_NAME, netPath, BUS_DISPATCH_INTERFACE, "Invoke",
+                                    invokeArgs("NewNodeList", Method, {QDBusVariant(entries)}));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(errorOf(made), "");
+        QString list = made.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+        QDBusMessage count =
+            busCall(comids_fc::BUS_NAME, list, BUS_DISPATCH_INTERFACE, "Invoke", invokeArgs("Count", Get));
+        busCall(comids_fc::BUS_NAME, list, BUS_DISPATCH_INTERFACE, "Release");
+        return count.arguments().value(0).value<QDBusVariant>().variant().toInt();
+    };
+    QList<QDBusVariant> nulls;
+    QList<QDBusObjectPath> paths;
+    for (int i = 0; i < COUNT; ++i) {
+        nulls.append(QDBusVariant(QVariant::fromValue(uchar(1))));
+        paths.append(QDBusObjectPath(nodePath));
+    }
+    double nullSeconds = 0, pathSeconds = 0;
+    EXPECT_EQ(listOf(QVariant::fromValue(nulls), nullSeconds), COUNT);
+    EXPECT_EQ(listOf(QVariant::fromValue(paths), pathSeconds), COUNT);
+    // Generous against a loaded machine; a cost that grows with the square of the count
+    // takes hundreds of times longer.
+    EXPECT_LT(pathSeconds, 10 * nullSeconds + 2.0) << "nulls " << nullSeconds << " s, paths " << pathSeconds << " s";
+    for (const ObjectRef& o : {app, net, node}) release(o);
+    EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
+}
+
+// A byte member answers a byte and says so; a value out of its parameter's range names the
+// parameter and its type; a call whose kind is not a byte is refused, not taken as a kind.
+TEST_F(AutomationBusTest, ByteMembersAndCallsOfTheWrongShape) {
+    ObjectRef app;
+    ASSERT_EQ(createRemote(comids_fc::CLSID_Application, "", app), result::Ok);
+    const QString path = QString::fromStdString(static_cast<RemoteObject*>(app.get())->path());
+    auto invoke = [&](const QList<QVariant>& args) {
+        return busCall(comids_fc::BUS_NAME, path, BUS_DISPATCH_INTERFACE, "Invoke", args);
+    };
+    QDBusMessage got = invoke(invokeArgs("MissingDataChar", Get));
+    ASSERT_EQ(errorOf(got), "");
+    QVariant value = got.arguments().value(0).value<QDBusVariant>().variant();
+    EXPECT_EQ(value.metaType(), QMetaType::fromType<uchar>());
+    EXPECT_EQ(value.value<uchar>(), '*');
+    EXPECT_NE(static_cast<RemoteObject*>(app.get())->typeInfo().find("get MissingDataChar() -> Byte"), std::string::npos);
+
+    std::string error = errorOf(invoke(invokeArgs("MissingDataChar", Put, {QDBusVariant(300)})));
+    EXPECT_NE(error.find("0x8002000A"), std::string::npos) << error;
+    EXPECT_NE(error.find("argument 1 is out of the range of its type Byte"), std::string::npos) << error;
+    EXPECT_EQ(get(app, "MissingDataChar").integer, '*');
+
+    error = errorOf(invoke({QString("MissingDataChar"), QString("2"), QVariant::fromValue(QList<QDBusVariant>())}));
+    EXPECT_EQ(error.rfind("org.freedesktop.DBus.Error.InvalidArgs", 0), 0u) << error;
+    release(app);
+    EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +278,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no session bus: run this test through tests/support/with-bus.sh\n");
         return 1;
     }
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     return RUN_ALL_TESTS();
 }
