@@ -296,6 +296,11 @@ std::vector<DrawOp> drawOps() { return active ? active->drawOps_ : std::vector<D
 void clearDrawOps() {
     if (active) active->drawOps_.clear();
 }
+void clearRecords() {
+    if (!active) return;
+    std::vector<DrawOp>().swap(active->drawOps_);
+    std::vector<inspect::Fill>().swap(active->fills_);
+}
 } // namespace inspect
 
 } // namespace platform::headless

@@ -81,6 +81,9 @@ int toolbarChanges();
 // Every drawing operation so far (fills are also in fills()), in device pixels.
 std::vector<DrawOp> drawOps();
 void clearDrawOps();
+// Forgets every drawing operation and fill recorded so far, with their storage: a long run
+// that inspects none of them keeps no record of its drawing.
+void clearRecords();
 } // namespace inspect
 
 } // namespace platform::headless
