@@ -2,7 +2,8 @@
 // then N finding cycles (a state finding entered and retracted on one node, the window's
 // posted work delivered after each) as a user's or a client's session makes them. Prints,
 // for the cycles around 10, 2000 and the last, the milliseconds a cycle took and the heap in
-// use and the resident size then, and the heap after the net is freed:
+// use and the resident size then (the time the median of the cycles just before), and the
+// heap after the net is freed:
 //   longsession [NET [NODE [CYCLES]]]     (asia, smoking, 10000)
 // A session whose window keeps something per change shows it as heap growing with the
 // cycles and cycles growing slower. bench/longsession.sh runs it, then the same loop over
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
     std::printf("net %s, node %s, %d cycles with a window (headless)\n", path.c_str(), nodename, cycles);
     const size_t heapstart = heapinuse();
     std::printf("start: heap %.1f KB, resident %ld KB\n", heapstart / 1024.0, residentkb());
-    // Each reported cycle's time is the mean of the 20 cycles that end with it.
+    // Each reported cycle's time is the median of the 51 cycles that end with it (from the
+    // first at the start), so that a moment of load on a shared machine does not count.
     const std::vector<int32_t> reported{10, 2000, cycles};
     using clock = std::chrono::steady_clock;
     std::vector<double> recent;
@@ -127,11 +129,11 @@ int main(int argc, char** argv) {
         RetractNodeFindings_bn(node);
         drain();
         recent.push_back(std::chrono::duration<double, std::milli>(clock::now() - begin).count());
-        if (recent.size() > 20) recent.erase(recent.begin());
+        if (recent.size() > 51) recent.erase(recent.begin());
         if (std::find(reported.begin(), reported.end(), cycle) == reported.end()) continue;
-        double sum = 0;
-        for (double ms : recent) sum += ms;
-        std::printf("cycle %d: %.3f ms a cycle, heap %+.1f KB, resident %ld KB\n", cycle, sum / recent.size(),
+        std::vector<double> sorted = recent;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("cycle %d: %.3f ms a cycle, heap %+.1f KB, resident %ld KB\n", cycle, sorted[sorted.size() / 2],
                     (static_cast<double>(heapinuse()) - static_cast<double>(heapstart)) / 1024.0, residentkb());
     }
     FreeProgramNets_fc();

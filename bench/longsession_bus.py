@@ -2,9 +2,10 @@
 """The long-session benchmark over the bus, as a client drives the program: registers the
 program, lets the bus start it, reads NET with display 2 (its window), compiles it, then
 makes CYCLES finding cycles (BNode.EnterFinding(0) and BNode.RetractFindings on NODE).
-Prints, for the cycles around 10, 2000 and the last, the milliseconds a cycle took (the mean
-of the 20 cycles ending there) and the program's resident size, and its size after
-BNet.Delete. Run it on a private bus (bench/longsession.sh does):
+Prints, for the cycles around 10, 2000 and the last, the milliseconds a cycle took (the
+median of the 51 cycles ending there, from the first at the start) and the program's
+resident size, and its size after BNet.Delete. Run it on a private bus (bench/longsession.sh
+does):
 
     tests/support/with-bus.sh python3 bench/longsession_bus.py PROGRAM NET [NODE [CYCLES]]
 """
@@ -64,10 +65,10 @@ def main():
         begin = time.perf_counter()
         node.call("EnterFinding", METHOD, dbus.Int32(0))
         node.call("RetractFindings", METHOD)
-        recent = (recent + [(time.perf_counter() - begin) * 1000])[-20:]
+        recent = (recent + [(time.perf_counter() - begin) * 1000])[-51:]
         if cycle in (10, 2000, cycles):
-            print(f"cycle {cycle}: {sum(recent) / len(recent):.3f} ms a cycle, resident {resident_kb(pid)} KB",
-                  flush=True)
+            median = sorted(recent)[len(recent) // 2]
+            print(f"cycle {cycle}: {median:.3f} ms a cycle, resident {resident_kb(pid)} KB", flush=True)
     net.call("Delete", METHOD)
     print(f"net deleted: resident {resident_kb(pid)} KB", flush=True)
     for obj in (node, nodes, net, stream, app):
