@@ -193,7 +193,8 @@ void setvnode(RoundTripBytes& in, bnode* node, vnet* view) {
     vnode* vnd = VNodeInView_vn(node, view);
     if (!vnd) return;
     const int32_t width = view->drawingbnds.right, height = view->drawingbnds.bottom;
-    vnd->dispform = in.Chance(2) ? DEFAULT_NODEDISP : in.Pick(10);
+    // As the node dialog sets it: the drawer is remade and the node reshaped to the form.
+    vnd->SetDispForm(in.Chance(2) ? DEFAULT_NODEDISP : in.Pick(10));
     vnd->MaxNumEntries = in.Chance(2) ? -1 : between(in, 1, 60);
     vnd->hidden = in.Chance(6);
     if (in.Chance(3)) {
