@@ -5,6 +5,7 @@
 
 #include "Face/Messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,27 @@ int32_t nobodytoask = 0; // how many NobodyToAsk_fc live
 NobodyToAsk_fc::NobodyToAsk_fc() { ++nobodytoask; }
 NobodyToAsk_fc::~NobodyToAsk_fc() { --nobodytoask; }
 bool NobodyToAsk_fc::Active() { return nobodytoask > 0; }
+
+namespace {
+facehooks_sy boxlesshooks{};                 // the outer hooks with reports capped
+const facehooks_sy* boxlessouter = nullptr;  // the hooks the outermost guard replaced
+
+int boxlessreport(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
+    return boxlessouter->reportmessagev(num, severity, std::min<int32_t>(level, WARNING_SOUND), fmt, args);
+}
+} // namespace
+
+BoxlessReports_fc::BoxlessReports_fc() : outer_(&currentfacehooks_sy()) {
+    if (outer_ == &boxlesshooks) return; // already inside one
+    boxlessouter = outer_;
+    boxlesshooks = *outer_;
+    boxlesshooks.reportmessagev = &boxlessreport;
+    setfacehooks_sy(&boxlesshooks);
+}
+
+BoxlessReports_fc::~BoxlessReports_fc() {
+    if (outer_ != &boxlesshooks) setfacehooks_sy(outer_);
+}
 
 bool QuestionsAsked_fc() {
     return env_sy && env_sy->HasUserInteraction == 1 && nobodytoask == 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Error.h"
+#include "Basic/FaceHooks.h"
 #include "Face/Display.h"
 
 // Level-2 messages since the outermost command began; the first few sound one by one.
@@ -47,6 +48,19 @@ class NobodyToAsk_fc {
     static bool Active();
     NobodyToAsk_fc(const NobodyToAsk_fc&) = delete;
     NobodyToAsk_fc& operator=(const NobodyToAsk_fc&) = delete;
+};
+// While one lives (work that nobody may be watching: a peer's transaction, a print from the
+// command line), reports are shown no higher than the warning sound: they go to the Messages
+// window and its log, never to a box that would wait on a person. Nested guards are one.
+class BoxlessReports_fc {
+  public:
+    BoxlessReports_fc();
+    ~BoxlessReports_fc();
+    BoxlessReports_fc(const BoxlessReports_fc&) = delete;
+    BoxlessReports_fc& operator=(const BoxlessReports_fc&) = delete;
+
+  private:
+    const facehooks_sy* outer_;
 };
 // True while they are asked in boxes and dialogs rather than on the console.
 bool QuestionsInDialogs_fc();

@@ -2,7 +2,6 @@
 #include "Tarvek/app/AppMain.h"
 
 #include "Basic/Error.h"
-#include "Basic/FaceHooks.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
@@ -30,9 +29,7 @@
 #include "Win_Face/Servers.h"
 #include "Win_Face/WinDisplay.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -52,35 +49,12 @@ void PrintNetView_vn(bnet* net) {
     if (net->visnet && net->visnet->count > 0) net->visnet->items[0]->Print(false);
 }
 
-// A print from the command line runs unattended, and nothing it meets may wait on a
-// person: questions take their defaults, and reports go to the Messages window (and its
-// log) with the warning sound instead of to message boxes.
-class UnattendedReports {
-  public:
-    UnattendedReports() : outer_(&currentfacehooks_sy()) {
-        outerhooks = outer_;
-        capped = *outer_;
-        capped.reportmessagev = &cappedreport;
-        setfacehooks_sy(&capped);
-    }
-    ~UnattendedReports() { setfacehooks_sy(outer_); }
-    UnattendedReports(const UnattendedReports&) = delete;
-    UnattendedReports& operator=(const UnattendedReports&) = delete;
-
-  private:
-    static int cappedreport(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
-        return outerhooks->reportmessagev(num, severity, std::min<int32_t>(level, WARNING_SOUND), fmt, args);
-    }
-    static inline facehooks_sy capped{};
-    static inline const facehooks_sy* outerhooks = nullptr;
-    const facehooks_sy* outer_;
-    NobodyToAsk_fc nobody_;
-};
-
 // One option word's name (without its '/' or '-'); `next` is moved past a word it uses.
 void runOption(environ_pz* env, const std::string& name, const std::vector<std::string>& words, size_t& next) {
     if (name == "print") {
-        UnattendedReports unattended;
+        // A print from the command line runs unattended: nothing it meets may wait on a person.
+        NobodyToAsk_fc nobody;
+        BoxlessReports_fc boxless;
         if (next >= words.size()) {
             showerror_sy(-2294, "the command line option 'print' has no net file after it");
         } else if (bnet* net = ReadNetWithWindows_fc(words[next++].c_str())) {

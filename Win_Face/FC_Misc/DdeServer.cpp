@@ -6,7 +6,6 @@
 #include "Win_Face/FC_Misc/DdeServer.h"
 
 #include "Basic/Error.h"
-#include "Basic/FaceHooks.h"
 #include "Basic/Memory.h"
 #include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
@@ -24,7 +23,6 @@
 #include "Win_Face/FC_Misc/ApiTextCommand.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -81,39 +79,12 @@ class BusyGuard {
 
 bool busy() { return server.busy || server.keptbusy; }
 
-// Reports made while a peer's transaction runs go to the Messages window with the warning
-// sound, never to a message box: a box would keep the peer's answer waiting on the user,
-// and with the busy guard held every other peer's too.
-class BoxlessReports {
-  public:
-    BoxlessReports() : outer_(&currentfacehooks_sy()) {
-        if (outer_ == &capped) return; // already inside one
-        outerhooks = outer_;
-        capped = *outer_;
-        capped.reportmessagev = &cappedreport;
-        setfacehooks_sy(&capped);
-    }
-    ~BoxlessReports() {
-        if (outer_ != &capped) setfacehooks_sy(outer_);
-    }
-    BoxlessReports(const BoxlessReports&) = delete;
-    BoxlessReports& operator=(const BoxlessReports&) = delete;
-
-  private:
-    static int cappedreport(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
-        return outerhooks->reportmessagev(num, severity, std::min<int32_t>(level, WARNING_SOUND), fmt, args);
-    }
-    static inline facehooks_sy capped{};
-    static inline const facehooks_sy* outerhooks = nullptr;
-    const facehooks_sy* outer_;
-};
-
 // Runs a call under the guard; a thrown report has been made already, anything else
 // becomes -5580.
 template <typename Call> void guarded(Call&& call) {
     BusyGuard guard;
     NobodyToAsk_fc nobody; // no call waits on a user who may not be there
-    BoxlessReports boxless;
+    BoxlessReports_fc boxless; // nor a report box: every other peer would wait behind it
     try {
         call();
     } catch (rept*) {
