@@ -1022,7 +1022,7 @@ TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
                   vnode* vnd = nodeNamed(asia, "smoking");
                   ASSERT_NE(vnd, nullptr);
                   asia->CenterOn(vnd->center.x, vnd->center.y);
-                  Settle(300);
+                  SettleIdle();
                   click(asia, {vnd->center.x, vnd->bounds.top + 4});
                   ASSERT_EQ(asia->selectnodes.count, 1);
                   const coord before = vnd->center;
@@ -1037,7 +1037,7 @@ TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
                   EXPECT_LE(vnd->center.y, before.y + stepy);
                   shots.take("keys-moved");
                   postKey(keyTarget(), Qt::Key_Return, Qt::NoModifier);
-                  Settle(500);
+                  SettleUntil([] { return shownDialog() != nullptr; });
                   QDialog* dialog = shownDialog();
                   ASSERT_NE(dialog, nullptr) << "Enter opened no node dialog";
                   EXPECT_NE(dialog->windowTitle().toStdString().find("smoking"), std::string::npos)
@@ -1046,7 +1046,7 @@ TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
                   QPushButton* close = buttonLabelled(dialog, "Close");
                   ASSERT_NE(close, nullptr);
                   close->click();
-                  Settle(400);
+                  SettleUntil([] { return shownDialog() == nullptr; });
               }),
               0);
 }
@@ -1062,7 +1062,7 @@ TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
                   vnode* vnd = nodeNamed(asia, "smoking");
                   ASSERT_NE(vnd, nullptr);
                   asia->CenterOn(vnd->center.x, vnd->center.y);
-                  Settle(300);
+                  SettleIdle();
                   doubleClick(asia, {vnd->center.x, vnd->bounds.top + 4});
                   QDialog* dialog = shownDialog();
                   ASSERT_NE(dialog, nullptr);
@@ -1081,7 +1081,7 @@ TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
                   ASSERT_NE(apply, nullptr);
                   const size_t before = boxes.seen.size();
                   apply->click();
-                  Settle(600);
+                  SettleUntil([&] { return boxes.seen.size() > before; });
                   ASSERT_GT(boxes.seen.size(), before) << "the name of another node was taken";
                   EXPECT_STREQ(vnd->RealNode()->var.name, "smoking");
                   EXPECT_EQ(name->text().toStdString(), "smoking") << "the refused name stayed in the dialog";
@@ -1089,7 +1089,7 @@ TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
                   const size_t again = boxes.seen.size();
                   QPushButton* ok = buttonLabelled(dialog, "Apply");
                   ok->click();
-                  Settle(600);
+                  SettleUntil([&] { return boxes.seen.size() > again; });
                   ASSERT_GT(boxes.seen.size(), again) << "a name with a space was taken";
                   const std::string said = boxes.seen.back();
                   EXPECT_NE(said.find("smoking"), std::string::npos) << said;
@@ -1100,7 +1100,7 @@ TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
                   ASSERT_NE(close, nullptr);
                   boxes.answer("", "No");
                   close->click();
-                  Settle(400);
+                  SettleUntil([] { return shownDialog() == nullptr; });
               }),
               0);
 }
@@ -1136,7 +1136,7 @@ TEST(DesktopSessionGuiTest, DoubleClickingANodeToolMakesItRepeat) {
                                                                          Qt::NoModifier));
                       Settle(30);
                   }
-                  Settle(500);
+                  SettleUntil([&] { return asia->editrepeat; });
                   EXPECT_EQ(asia->editmode, 1);
                   EXPECT_TRUE(asia->editrepeat) << "the double click did not make the tool repeat";
                   const int32_t nodes = asia->rlnet->nodes.count;
@@ -1164,7 +1164,8 @@ QImage printedPage(const QString& pdf) {
                   dialog->accept();
               });
     choose(285);
-    Settle(1500);
+    SettleUntil([&] { return QFile::exists(pdf); });
+    SettleIdle();
     EXPECT_TRUE(QFile::exists(pdf)) << "no PDF " << pdf.toStdString();
     if (!QFile::exists(pdf)) return {};
     const QString stem = pdf.chopped(4);
