@@ -1008,6 +1008,16 @@ vnode* nodeNamed(vnet* view, const char* name) {
     return nullptr;
 }
 
+// asia opened and scrolled so that its smoking node is in view, the program idle.
+void openAsiaAtSmoking(vnet*& asia, vnode*& smoking) {
+    asia = openShared("asia.dne");
+    ASSERT_NE(asia, nullptr);
+    smoking = nodeNamed(asia, "smoking");
+    ASSERT_NE(smoking, nullptr);
+    asia->CenterOn(smoking->center.x, smoking->center.y);
+    SettleIdle();
+}
+
 }  // namespace
 
 // A selected node moves by an arrow key, by a grid step when the view uses the grid, and
@@ -1017,12 +1027,9 @@ TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
     EXPECT_EQ(RunTarvekWith([&] {
                   BoxAnswers boxes;
                   boxes.start();
-                  vnet* asia = openShared("asia.dne");
-                  ASSERT_NE(asia, nullptr);
-                  vnode* vnd = nodeNamed(asia, "smoking");
-                  ASSERT_NE(vnd, nullptr);
-                  asia->CenterOn(vnd->center.x, vnd->center.y);
-                  SettleIdle();
+                  vnet* asia = nullptr;
+                  vnode* vnd = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, vnd));
                   click(asia, {vnd->center.x, vnd->bounds.top + 4});
                   ASSERT_EQ(asia->selectnodes.count, 1);
                   const coord before = vnd->center;
@@ -1057,12 +1064,9 @@ TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
     EXPECT_EQ(RunTarvekWith([&] {
                   BoxAnswers boxes;
                   boxes.start();
-                  vnet* asia = openShared("asia.dne");
-                  ASSERT_NE(asia, nullptr);
-                  vnode* vnd = nodeNamed(asia, "smoking");
-                  ASSERT_NE(vnd, nullptr);
-                  asia->CenterOn(vnd->center.x, vnd->center.y);
-                  SettleIdle();
+                  vnet* asia = nullptr;
+                  vnode* vnd = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, vnd));
                   doubleClick(asia, {vnd->center.x, vnd->bounds.top + 4});
                   QDialog* dialog = shownDialog();
                   ASSERT_NE(dialog, nullptr);
