@@ -1,5 +1,6 @@
 #include "fuzz/RoundTripNet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -156,7 +157,10 @@ void setuserfields(RoundTripBytes& in, bnode* node, bnet* net) {
 
 // Settings within the ranges the view check keeps.
 void setview(RoundTripBytes& in, vnet* view) {
-    view->drawingbnds = rect{0, 0, between(in, 1000, 16383), between(in, 1000, 16383)};
+    // Some drawings narrower than a long label, so that a node's size meets the drawing's.
+    const bool narrow = in.Chance(4);
+    view->drawingbnds = rect{0, 0, between(in, narrow ? 100 : 1000, narrow ? 1500 : 16383),
+                             between(in, narrow ? 100 : 1000, narrow ? 1500 : 16383)};
     const int32_t width = view->drawingbnds.right, height = view->drawingbnds.bottom;
     if (in.Chance(3)) {
         view->dispform = in.Pick(10);
@@ -193,16 +197,29 @@ void setvnode(RoundTripBytes& in, bnode* node, vnet* view) {
     vnode* vnd = VNodeInView_vn(node, view);
     if (!vnd) return;
     const int32_t width = view->drawingbnds.right, height = view->drawingbnds.bottom;
-    // As the node dialog sets it: the drawer is remade and the node reshaped to the form.
-    vnd->SetDispForm(in.Chance(2) ? DEFAULT_NODEDISP : in.Pick(10));
+    // As the node dialog and the view's commands set them: the count of listed states, then
+    // the form, which remakes the drawer and reshapes the node.
     vnd->MaxNumEntries = in.Chance(2) ? -1 : between(in, 1, 60);
+    vnd->SetDispForm(in.Chance(2) ? DEFAULT_NODEDISP : in.Pick(10));
     vnd->hidden = in.Chance(6);
     if (in.Chance(3)) {
-        vnd->size = coord{in.Pick(301), in.Pick(301)};
+        // A size as a file gives it: the node's bounds and link ends follow it, as the
+        // check after a read makes them.
+        vnd->size = coord{in.Pick(std::min(width, 300) + 1), in.Pick(std::min(height, 300) + 1)};
         vnd->sizegiven = true;
+        vnd->ComputeBounds();
+        vnd->RefitLinks(false);
     }
-    // Wholly inside the drawing, with room for the links' joints, as the editor keeps nodes.
-    SetNodeViewPosition_bn(node, view, between(in, 400, width - 400), between(in, 400, height - 400));
+    // Anywhere in the drawing, often at or near its edges, as a caller may place a node.
+    const auto place = [&in](int32_t extent) {
+        switch (in.Pick(4)) {
+        case 0: return in.Pick(20);
+        case 1: return extent - in.Pick(20);
+        default: return in.Pick(extent + 1);
+        }
+    };
+    const int32_t x = place(width);
+    SetNodeViewPosition_bn(node, view, x, place(height));
 }
 
 // ---- Comparing ----

@@ -114,11 +114,18 @@ coord MoveVNodesBy_vn(const vnodelist* list, int32_t dx, int32_t dy, int32_t mod
 
 void vnode::MoveToPoint(int32_t x, int32_t y) {
     Erase(false, true, true);
-    const int32_t halfw = (std::max(size.x, 0) + 1) / 2;
-    const int32_t halfh = (std::max(size.y, 0) + 1) / 2;
-    x = std::clamp(x, halfw, std::max(halfw, MAX_DRAWING_COORD - halfw));
-    y = std::clamp(y, halfh, std::max(halfh, MAX_DRAWING_COORD - halfh));
-    net->EnlargeDrawingSize(x + halfw, y + halfh);
+    // A node held to a smaller drawing grows with the drawing grown for it (up to its own
+    // size), so it is placed again with its new size until the two agree.
+    const int32_t wantx = x, wanty = y;
+    for (int32_t round = 0; round < 32; ++round) {
+        const coord before = size;
+        const int32_t halfw = (std::max(size.x, 0) + 1) / 2;
+        const int32_t halfh = (std::max(size.y, 0) + 1) / 2;
+        x = std::clamp(wantx, halfw, std::max(halfw, MAX_DRAWING_COORD - halfw));
+        y = std::clamp(wanty, halfh, std::max(halfh, MAX_DRAWING_COORD - halfh));
+        net->EnlargeDrawingSize(x + halfw, y + halfh);
+        if (size.x == before.x && size.y == before.y) break;
+    }
     const coord from = center;
     if (from.x < 0 || from.y < 0) {
         // Not placed yet: its bounds are made at the point.

@@ -6,11 +6,41 @@
 
 #include "Net_Edit/model/ViewScreen.h"
 
+namespace {
+
+// A node is never larger than its drawing, so a node held to the old drawing's width or
+// height takes its own size again within the new one, and a node larger than the new one
+// is held to it. Its size is then what a read of the saved view gives it.
+void fitnodesizes(vnet* view, const rect& old) {
+    const rect& drawing = view->drawingbnds;
+    for (int32_t i = 0; i < view->nodes.count; ++i) {
+        vnode* vnd = view->nodes.items[i];
+        if (vnd->size.x < 0 || vnd->size.y < 0) continue;
+        const bool held = !vnd->sizegiven && (vnd->size.x >= old.right || vnd->size.y >= old.bottom);
+        const bool over = vnd->size.x > drawing.right || vnd->size.y > drawing.bottom;
+        if (!held && !over) continue;
+        const coord size = vnd->size, center = vnd->center;
+        if (vnd->sizegiven)
+            vnd->size = coord{std::min(size.x, drawing.right), std::min(size.y, drawing.bottom)};
+        else
+            vnd->ComputeSize();
+        // A node not yet placed gets its bounds when it is placed.
+        if (center.x < 0 || center.y < 0) continue;
+        vnd->ComputeBounds();
+        if (vnd->size.x != size.x || vnd->size.y != size.y || vnd->center.x != center.x || vnd->center.y != center.y)
+            vnd->RefitLinks(false);
+    }
+}
+
+}  // namespace
+
 void vnet::SetDrawingSize(int32_t width, int32_t height) {
     width = std::clamp(width, 0, MAX_DRAWING_COORD);
     height = std::clamp(height, 0, MAX_DRAWING_COORD);
     if (drawingbnds.right == width && drawingbnds.bottom == height) return;
+    const rect old = drawingbnds;
     drawingbnds = rect{0, 0, width, height};
+    fitnodesizes(this, old);
     TheViewScreen_vn().DrawingSizeChanged(this);
 }
 

@@ -8,7 +8,13 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeViewsApi.h"
+#include "Bn/api/Setters.h"
 #include "Bn/io/NetFileServices.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/NodeQueries.h"
+#include "Bn/model/ViewServices.h"
 #include "ViewFixture.h"
 #include "fuzz/RoundTripNet.h"
 #include "support/TempDir.h"
@@ -30,6 +36,50 @@ TEST_F(RoundTripTest, SeededNetsSaveAndReadBackEqual) {
         EXPECT_EQ(RoundTripNet(net, path.c_str()), "") << "seed " << seed;
         FreeNetWithViews_bn(net);
         env->rootgroup->clearmembers();
+    }
+}
+
+// A net with a view 300 units square and a node "wide" whose title is wider than that,
+// placed at (150, 100): the node is held to the drawing's width.
+bnet* NarrowNet(vnet** view) {
+    bnet* net = NewBNet_bn(nullptr, newstr_ut("Narrow"), env_sy);
+    *view = ViewServices_bn().NewDefaultView_vn(net);
+    (*view)->drawingbnds = rect{0, 0, 300, 300};
+    bnode* wide = NewNode_bn("wide", 2, net);
+    std::string title;
+    for (int i = 0; i < 7; ++i) title += "Smoking history of the patient ";
+    SetNodeTitle_bn(wide, title.c_str());
+    SetNodeViewPosition_bn(wide, *view, 150, 100);
+    return net;
+}
+
+// When a node placed past the edge grows the drawing, a node held to the drawing takes its
+// own width again (up to the new drawing), as a read of the saved view sizes it, so it
+// reads back with the same centre and width.
+TEST_F(RoundTripTest, ANodeHeldToANarrowDrawingGrowsWithTheDrawing) {
+    TempDir dir;
+    const std::string path = dir.file("net.dne");
+    for (const bool itself : {false, true}) {
+        SCOPED_TRACE(itself ? "the wide node moved" : "another node placed far right");
+        vnet* view = nullptr;
+        bnet* net = NarrowNet(&view);
+        bnode* wide = FindNodeNamed_bn("wide", net);
+        const vnode* vnd = VNodeInView_vn(wide, view);
+        ASSERT_NE(vnd, nullptr);
+        EXPECT_EQ(vnd->size.x, 300);
+        if (itself) {
+            // Its centre past the edge: the drawing grows to hold it whole at its new width.
+            SetNodeViewPosition_bn(wide, view, 400, 100);
+        } else {
+            SetNodeViewPosition_bn(NewNode_bn("other", 2, net), view, 2000, 200);
+            EXPECT_GE(view->drawingbnds.right, 2000);
+        }
+        EXPECT_GT(vnd->size.x, 300);
+        EXPECT_GE(vnd->bounds.left, 0);
+        EXPECT_LE(vnd->bounds.right, view->drawingbnds.right);
+        EXPECT_EQ(vnd->bounds.right - vnd->bounds.left, vnd->size.x);
+        EXPECT_EQ(RoundTripNet(net, path.c_str()), "");
+        FreeNetWithViews_bn(net);
     }
 }
 
