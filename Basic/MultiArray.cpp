@@ -1002,6 +1002,7 @@ namespace {
 // A walk by runs of up to this many runs keeps its plan on the stack: it touches no state
 // shared with other walks, so walks on other threads may run beside it.
 constexpr int LOCAL_PLAN_RUNS = 16;
+constexpr int MAX_SEPSET_RUNS_AR = LOCAL_PLAN_RUNS;
 
 // The plan of a walk by runs, in its own arrays when it has room for them, else in the
 // shared ones.
@@ -1105,10 +1106,99 @@ template <typename Cell> struct repeatedblock {
     }
 };
 
+// Short rows whose block does not repeat as one small pattern: a block of the last runs
+// (up to MAX_EXPANDED_CELLS cells) takes its array-2 cells gathered once into a block of
+// its own, laid out as array 1's, which then meets array 1 four cells at a time, once per
+// repeat of the block over the runs right before it that array 2 does not share. The
+// block is chosen for the fewest gathers and block starts a cell; tables below
+// MIN_EXPANDED_TABLE keep the row loops, whose set-up costs less. Every cell meets the
+// same operand as in the row loops, so every result is the same.
+constexpr int64_t MAX_EXPANDED_CELLS = 8192;
+constexpr int64_t MIN_EXPANDED_TABLE = 16384;
+constexpr int64_t SHORT_ROW_CELLS = 16;
+constexpr double EXPANDED_COST_LIMIT = 0.6;
+
+// The number of last runs making the block (0: the row loops serve better).
+int expandedrunsof(const planarrays& plan, int m) {
+    if (m < 2 || plan.size[m - 1] >= SHORT_ROW_CELLS) return 0;
+    int64_t cells = 1;
+    for (int i = 0; i < m; ++i) cells *= plan.size[i];
+    if (cells < MIN_EXPANDED_TABLE) return 0;
+    int best = 0;
+    double bestcost = 0;
+    int64_t block = 1;
+    for (int k = 1; k < m; ++k) {
+        block *= plan.size[m - k];
+        if (block > MAX_EXPANDED_CELLS) break;
+        int64_t repeats = 1;
+        for (int i = m - k - 1; i >= 0 && plan.step2[i] == 0; --i) repeats *= plan.size[i];
+        // A gather a cell of each block laid out, and a block's start worth a dozen cells.
+        const double cost = 1.0 / static_cast<double>(repeats) + 12.0 / static_cast<double>(block);
+        if (best == 0 || cost < bestcost) {
+            best = k;
+            bestcost = cost;
+        }
+    }
+    return bestcost < EXPANDED_COST_LIMIT ? best : 0;
+}
+
+template <typename Cell> void expandedblocks(const planarrays& plan, int m, int k, char* p1, char* p2) {
+    int32_t at[MAX_EXPANDED_CELLS];  // each block cell's array-2 byte offset from the block's
+    float expanded[MAX_EXPANDED_CELLS];
+    int64_t block = 1;
+    for (int i = m - k; i < m; ++i) block *= plan.size[i];
+    {
+        int64_t count[MAX_SEPSET_RUNS_AR] = {};
+        ptrdiff_t offset = 0;
+        for (int64_t j = 0; j < block; ++j) {
+            at[j] = static_cast<int32_t>(offset);
+            for (int i = m - 1; i >= m - k; --i) {
+                offset += plan.step2[i];
+                if (++count[i] < plan.size[i]) break;
+                offset -= plan.step2[i] * plan.size[i];
+                count[i] = 0;
+            }
+        }
+    }
+    // The runs right before the block that array 2 does not share repeat it in a row.
+    int outer = m - k;
+    int64_t repeats = 1;
+    while (outer > 0 && plan.step2[outer - 1] == 0) repeats *= plan.size[--outer];
+    const int64_t whole = block - block % VLEN;
+    int64_t count[MAX_SEPSET_RUNS_AR] = {};
+    for (;;) {
+        for (int64_t j = 0; j < block; ++j) expanded[j] = cellat(p2 + at[j]);
+        float* t = reinterpret_cast<float*>(p1);
+        for (int64_t r = 0; r < repeats; ++r, t += block) {
+            int64_t c = 0;
+            for (; c < whole; c += VLEN) storev(t + c, Cell::apply(loadv(t + c), loadv(expanded + c)));
+            for (; c < block; ++c) t[c] = Cell::apply(t[c], expanded[c]);
+        }
+        int i = outer - 1;
+        for (; i >= 0; --i) {
+            if (++count[i] < plan.size[i]) {
+                p1 += plan.step1[i];
+                p2 += plan.step2[i];
+                break;
+            }
+            count[i] = 0;
+            p1 -= plan.step1[i] * (plan.size[i] - 1);
+            p2 -= plan.step2[i] * (plan.size[i] - 1);
+        }
+        if (i < 0) return;
+    }
+}
+
 // Runs a cell operation over a plan of array 1 contiguous over all runs: as a repeated
 // block where the last two runs make a small one that repeats over the run before them,
-// else by the row loops.
+// as expanded blocks where rows are short otherwise, else by the row loops.
 template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, char* p2) {
+    if (m <= LOCAL_PLAN_RUNS) {
+        if (const int k = expandedrunsof(plan, m)) {
+            expandedblocks<Cell>(plan, m, k, p1, p2);
+            return;
+        }
+    }
     if (m >= 3 && plan.step2[m - 3] == 0 && plan.size[m - 3] >= 2) {
         const int64_t period = plan.size[m - 2] * plan.size[m - 1];
         if (period <= MAX_PATTERN_CELLS) {

@@ -651,6 +651,57 @@ TEST_F(Walks, RunProductsKeepTheCellRuleBitForBitWhateverTheFactors) {
     }
 }
 
+// Clique-sized tables of many short runs (the states of two- to four-state nodes), whose
+// rows are too short for the row loops to pay: their blocks of the last runs take their
+// array-2 cells laid out once and reused over the runs before them that array 2 does not
+// share. Products, products over 1s and settings keep the cell rule bit for bit, with
+// factors that are all positive, zeros among positives, or anything.
+TEST_F(Walks, RunProductsOfLargeTablesOfShortRunsKeepTheCellRule) {
+    const float odd[] = {0.0f, -0.0f, 1.0f, -2.0f, std::numeric_limits<float>::infinity(), IMPOSS_FLT};
+    for (int trial = 0; trial < 40; ++trial) {
+        int64_t sizes[16];
+        bool shared[16];
+        int n = 0;
+        size_t cells1 = 1, cells2 = 1;
+        // Adjacent runs alike in sharing would be one run: they alternate, as a clique's
+        // nodes in and out of a sepset do, from a random first one.
+        bool next = rng() % 2 == 0;
+        while (cells1 < 20000 && n < 16) {
+            sizes[n] = 2 + static_cast<int64_t>(rng() % (n % 3 == 0 ? 8 : 3));
+            shared[n] = next;
+            next = !next;
+            cells1 *= static_cast<size_t>(sizes[n]);
+            if (shared[n]) cells2 *= static_cast<size_t>(sizes[n]);
+            ++n;
+        }
+        std::vector<float> a1(cells1), a2(cells2);
+        for (float& c : a1) c = (rng() % 5 == 0) ? 0.0f : 0.25f * static_cast<float>(1 + rng() % 9);
+        for (float& x : a2) x = 0.5f * static_cast<float>(1 + rng() % 5);
+        if (trial % 3 == 1) a2[rng() % cells2] = 0.0f;
+        if (trial % 3 == 2) a2[rng() % cells2] = odd[rng() % std::size(odd)];
+        // Each array-1 cell's array-2 cell: the shared runs' counters, row-major.
+        std::vector<size_t> of(cells1);
+        std::vector<int64_t> count(static_cast<size_t>(n), 0);
+        for (size_t c1 = 0; c1 < cells1; ++c1) {
+            size_t c2 = 0;
+            for (int i = 0; i < n; ++i)
+                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(count[i]);
+            of[c1] = c2;
+            for (int i = n - 1; i >= 0 && ++count[i] == sizes[i]; --i) count[i] = 0;
+        }
+        std::vector<float> product = a1, setting(cells1);
+        for (size_t c1 = 0; c1 < cells1; ++c1) {
+            product[c1] = multrule(a1[c1], a2[of[c1]]);
+            setting[c1] = multrule(1.0f, a2[of[c1]]);
+        }
+        std::vector<float> got = a1, set(cells1, -7.0f);
+        multruns_ar(got.data(), a2.data(), n, sizes, shared);
+        setruns_ar(set.data(), a2.data(), n, sizes, shared);
+        ASSERT_EQ(std::memcmp(got.data(), product.data(), sizeof(float) * cells1), 0) << "trial " << trial;
+        ASSERT_EQ(std::memcmp(set.data(), setting.data(), sizeof(float) * cells1), 0) << "trial " << trial;
+    }
+}
+
 TEST_F(Walks, RatioCellsDivideAndTellWhetherEveryResultIsWithinBounds) {
     const float marker = -3e38f;
     // Every length up to two vector widths and a tail, so each cell meets both loops.
