@@ -307,6 +307,17 @@ double sumfloats_ut(const float* arr, ptrdiff_t count) {
     return static_cast<double>(sum);
 }
 
+namespace {
+// Sixteen cells all 0 or -0.
+inline bool zeroblock(const float* cells) {
+    using vbits = uint32_t __attribute__((vector_size(16)));
+    vbits v[4];
+    std::memcpy(v, cells, sizeof v);
+    const vbits any = (v[0] | v[1] | v[2] | v[3]) & 0x7fffffffu;
+    return (any[0] | any[1] | any[2] | any[3]) == 0;
+}
+}  // namespace
+
 double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit) {
     // While no cell is negative the partial sums only grow, so a double sum that passes a
     // positive limit with more room than its rounding shows the extended one passes it too
@@ -315,6 +326,12 @@ double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit) {
         const double enough = limit * (1 + 1e-6);
         double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
         for (ptrdiff_t i = 0; i + 4 <= count; i += 4) {
+            // Sixteen zeros of either sign add nothing: a table whose first slices a finding
+            // or a zero factor cleared passes them a few instructions a cell.
+            if (i % 16 == 0 && i + 16 <= count && zeroblock(arr + i)) {
+                i += 12;
+                continue;
+            }
             const float a = arr[i], b = arr[i + 1], c = arr[i + 2], d = arr[i + 3];
             if (!(a >= 0 && b >= 0 && c >= 0 && d >= 0)) break;
             s0 += a;

@@ -256,6 +256,39 @@ TEST(ArrayNum, SumsRunInExtendedPrecision) {
     EXPECT_EQ(sumfloatsupto_ut(halves, 3, 0.3), 0.3);
 }
 
+// The small-total check passes runs of zeros (of either sign) quickly: it still answers
+// the limit once the cells after them reach it, and the extended sum of all cells when
+// they don't, or when a negative cell comes after the zeros.
+TEST(ArrayNum, SumUpToALimitPassesRunsOfZerosAsTheExtendedSumDoes) {
+    auto reference = [](const std::vector<float>& cells, double limit) {
+        long double sum = 0;
+        for (const float cell : cells) {
+            sum += cell;
+            if (limit <= sum) return limit;
+        }
+        return static_cast<double>(sum);
+    };
+    struct Case {
+        size_t zeros;
+        std::vector<float> tail;
+        double limit;
+    };
+    const Case cases[] = {
+        {1000, {4e-11f, 4e-11f, 4e-11f}, 1e-10},      // reaches the limit after the zeros
+        {1001, {4e-11f, 1e-12f, 3e-13f}, 1e-10},      // stays below it: the whole sum
+        {996, {4e-11f, -1e-11f, 9e-11f, 2e-12f}, 1e-10},  // a negative cell after them
+        {4096, {}, 1e-10},                            // nothing but zeros
+        {17, {1e-11f, 2e-11f, 3e-11f, 4e-11f, 5e-11f}, 1e-10},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> cells(c.zeros);
+        for (size_t i = 0; i < c.zeros; ++i) cells[i] = i % 3 == 0 ? -0.0f : 0.0f;
+        cells.insert(cells.end(), c.tail.begin(), c.tail.end());
+        const double got = sumfloatsupto_ut(cells.data(), static_cast<ptrdiff_t>(cells.size()), c.limit);
+        EXPECT_EQ(got, reference(cells, c.limit)) << c.zeros << " zeros";
+    }
+}
+
 TEST(ArrayNum, ElementWiseOperationsMayWorkInPlace) {
     std::vector<float> a = {1, 2, 3};
     const float b[] = {4, 0.5f, -1};
