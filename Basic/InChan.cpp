@@ -495,6 +495,8 @@ inchanrec_sy* openinchan_sy(const char* source, const char* mode, int32_t srckin
     inchan_sy = chan;
     if (srckind == FROM_STRING) {
         chan->start = chan->cursor = source ? source : "";
+        // Known from the start, so that the text's rest is at hand to the token readers.
+        chan->length = static_cast<int64_t>(std::strlen(chan->start));
         chan->name = newstr_ut("");
     } else if (srckind == FROM_FILE) {
         if (!openfile(chan, source ? source : "", mode ? mode : "r")) return failopen(chan);
@@ -615,8 +617,8 @@ int64_t inlinenum_sy(const inposn_sy* posn) {
 // An unreadable channel reads as the end of input, so that no caller's loop runs on.
 
 namespace {
-// Passes the blanks of a file channel's read-ahead; true when a byte that starts no comment
-// follows them there, which is then where skipping blanks and comments stops.
+// Passes the blanks at hand (a file's read-ahead, a string's rest); true when a byte that
+// starts no comment follows them there, which is then where skipping blanks and comments stops.
 bool skipreadaheadblanks(inchanrec_sy* chan) {
     const char *p, *end;
     if (!readahead_sy(chan, &p, &end)) return false;

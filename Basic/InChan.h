@@ -26,7 +26,7 @@ struct inchanrec_sy {
     const char* start;    // FROM_STRING: the beginning of the text
     FILE* file;           // FROM_FILE: the open stream
     char* name;           // owned copy of the path; "" for a string
-    int64_t length;       // characters of the source; -1 until known
+    int64_t length;       // characters of the source; -1 until known (a string's from its opening)
     bool borrowed;        // the stream's descriptor belongs to the caller
     int64_t* linestarts;  // offsets at which lines begin, built on demand
     size_t numlinestarts;
@@ -135,16 +135,28 @@ struct textsource_sy {
 
     bool scan;  // reads scancur_sy instead of inchan_sy
 
-    // A file channel's next byte comes straight from its read-ahead; everything else
-    // (refills, strings, the scan cursor) goes the long way.
+    // A channel's next byte comes straight from a file's read-ahead or a string's text;
+    // everything else (refills, a string's end, the scan cursor) goes the long way.
     int get() {
-        if (!scan && inchan_sy->bufpos < inchan_sy->buflen && inchan_sy->srckind == FROM_FILE)
-            return static_cast<unsigned char>(inchan_sy->buf[inchan_sy->bufpos++]);
+        if (!scan) {
+            inchanrec_sy* chan = inchan_sy;
+            if (chan->srckind == FROM_FILE) {
+                if (chan->bufpos < chan->buflen) return static_cast<unsigned char>(chan->buf[chan->bufpos++]);
+            } else if (chan->srckind == FROM_STRING && *chan->cursor) {
+                return static_cast<unsigned char>(*chan->cursor++);
+            }
+        }
         return getslow();
     }
     int peek() {
-        if (!scan && inchan_sy->bufpos < inchan_sy->buflen && inchan_sy->srckind == FROM_FILE)
-            return static_cast<unsigned char>(inchan_sy->buf[inchan_sy->bufpos]);
+        if (!scan) {
+            const inchanrec_sy* chan = inchan_sy;
+            if (chan->srckind == FROM_FILE) {
+                if (chan->bufpos < chan->buflen) return static_cast<unsigned char>(chan->buf[chan->bufpos]);
+            } else if (chan->srckind == FROM_STRING && *chan->cursor) {
+                return static_cast<unsigned char>(*chan->cursor);
+            }
+        }
         return peekslow();
     }
     int getslow();
@@ -158,18 +170,29 @@ struct textsource_sy {
     inposn_sy errposn() const;
 };
 
-// The bytes a file channel has read ahead and not yet given: [*from, *to). Readers that
-// take a whole token from them at once, when the token ends inside them, move the reading
-// position with takereadahead_sy; every other case goes through the reading head, whose
-// rules those readers keep. False (nothing to take) for other channels.
+// The bytes at hand and not yet given: [*from, *to), what a file channel has read ahead or
+// the rest of a string channel's text (up to its NUL). Readers that take a whole token from
+// them at once, when the token ends inside them, move the reading position with
+// takereadahead_sy; every other case goes through the reading head, whose rules those
+// readers keep. False when nothing is at hand.
 inline bool readahead_sy(const inchanrec_sy* chan, const char** from, const char** to) {
-    if (!chan || chan->srckind != FROM_FILE || chan->bufpos >= chan->buflen) return false;
-    *from = chan->buf + chan->bufpos;
-    *to = chan->buf + chan->buflen;
+    if (!chan) return false;
+    if (chan->srckind == FROM_FILE) {
+        if (chan->bufpos >= chan->buflen) return false;
+        *from = chan->buf + chan->bufpos;
+        *to = chan->buf + chan->buflen;
+        return true;
+    }
+    if (chan->srckind != FROM_STRING || chan->cursor >= chan->start + chan->length) return false;
+    *from = chan->cursor;
+    *to = chan->start + chan->length;
     return true;
 }
 inline void takereadahead_sy(inchanrec_sy* chan, const char* upto) {
-    chan->bufpos = static_cast<size_t>(upto - chan->buf);
+    if (chan->srckind == FROM_FILE)
+        chan->bufpos = static_cast<size_t>(upto - chan->buf);
+    else
+        chan->cursor = upto;
 }
 
 // True when the current channel can be read; otherwise reports the failed assertion.

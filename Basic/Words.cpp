@@ -234,9 +234,9 @@ char* copyscratch(const scratchrec_sy* scratch, size_t length, bool fromfile) {
 void passquoted_sy(textsource_sy& src) { readquoted(src, nullptr, nullptr, false); }
 
 namespace {
-// readword over a file channel's read-ahead, for a plain word (no comment or quote before
-// it, no longer than the buffer) that ends inside it; -1 when the word is not such a one,
-// nothing then read.
+// readword over the characters at hand (a file's read-ahead, a string's rest), for a plain
+// word (no comment or quote before it, no longer than the buffer) that ends inside them; -1
+// when the word is not such a one, nothing then read.
 int32_t readaheadword(inchanrec_sy* chan, char* buf, int32_t maxchars) {
     const char *p, *end;
     if (!readahead_sy(chan, &p, &end)) return -1;

@@ -149,10 +149,10 @@ class channelvector : public virtual vectorsource {
     char judgedcomment_ = 0;
     bool numberwordsplain_ = false;
 
-    // The punctuation between a table's numbers mostly stands in the read-ahead: passes the
-    // blanks before it there and gives where it is, as skipping blanks would leave the
-    // channel. NULL when the read-ahead ends first or a comment may start, which the
-    // channel's own readers take.
+    // The punctuation between a table's numbers is mostly at hand: passes the blanks
+    // before it there and gives where it is, as skipping blanks would leave the channel.
+    // NULL when what is at hand ends first or a comment may start, which the channel's own
+    // readers take.
     static const char* nextathand() {
         const char *p, *end;
         if (!readahead_sy(inchan_sy, &p, &end)) return nullptr;
@@ -509,8 +509,8 @@ const char* scandecimal(const char* p, const char* end, float* value, bool* exac
     return p;
 }
 
-// A file channel's tables are mostly numbers and commas: taking them straight from the
-// read-ahead spares the calls per character. An item is taken whole or not at all, so the
+// A table is mostly numbers and commas: taking them straight from the characters at hand
+// spares the calls per character. An item is taken whole or not at all, so the
 // item-by-item reading goes on from where this stops with the same position and reports.
 int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) {
     *closed = false;

@@ -1,7 +1,9 @@
-// The net reader over a file channel, which takes plain tokens straight from its read-ahead,
-// and over a string channel, which reads a character at a time: every input the net reader's
-// fuzzing kept, hostile ones included, gives the same messages, line numbers and all, and the
-// same net, tables bit for bit, on both.
+// The net reader over a string channel, which has the whole text at hand, over a file
+// channel, which has it in blocks, and over a file channel that reads a byte at a time, as
+// it reads a pipe, so that the readers that take plain tokens straight from what is at hand
+// fall back to the character-by-character reading: every input the net reader's fuzzing
+// kept, hostile ones included, gives the same messages, line numbers and all, and the same
+// net, tables bit for bit, on all three.
 
 #include <gtest/gtest.h>
 
@@ -40,12 +42,15 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 class NetReadChannelsTest : public StartedEnvFixture {
   protected:
     // The reports the read made, one line each, and the nodes of the net it gave.
-    std::string Read(const std::string& path, const std::string& text, bool fromfile) {
+    enum class Channel { STRING, FILE, BYTEWISE };
+
+    std::string Read(const std::string& path, const std::string& text, Channel kind) {
         // Reports like one already made are not made again: each read starts with none.
         env->rootgroup->clearmembers();
-        inchanrec_sy* chan = fromfile ? openinchan_sy(path.c_str(), "rb", FROM_FILE)
-                                      : openinchan_sy(text.c_str(), nullptr, FROM_STRING);
+        inchanrec_sy* chan = kind == Channel::STRING ? openinchan_sy(text.c_str(), nullptr, FROM_STRING)
+                                                     : openinchan_sy(path.c_str(), "rb", FROM_FILE);
         EXPECT_NE(chan, nullptr) << path;
+        if (chan && kind == Channel::BYTEWISE) chan->bytewise = true;
         bnet* net = chan ? ReadNetText_bn(chan, "input.dne") : nullptr;
         closeinchan_sy(&chan);
         std::ostringstream out;
@@ -77,7 +82,7 @@ class NetReadChannelsTest : public StartedEnvFixture {
     }
 };
 
-TEST_F(NetReadChannelsTest, FileAndStringChannelsReadTheFuzzInputsAlike) {
+TEST_F(NetReadChannelsTest, StringFileAndBytewiseChannelsReadTheFuzzInputsAlike) {
     const std::string fuzz = std::string(TARVEK_FIXTURES_DIR) + "/../../fuzz";
     std::vector<std::string> inputs = FilesIn(fuzz + "/corpus/netread");
     const std::vector<std::string> fixed = FilesIn(fuzz + "/regressions/netread");
@@ -89,12 +94,15 @@ TEST_F(NetReadChannelsTest, FileAndStringChannelsReadTheFuzzInputsAlike) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.find('\0') != std::string::npos) continue;  // a string channel ends at its NUL
         SCOPED_TRACE(path);
-        const std::string fromstring = Read(path, text, false);
         // A file channel names its file where a string channel has no name.
-        std::string fromfile = Read(path, text, true);
-        for (size_t at = fromfile.find(path); at != std::string::npos; at = fromfile.find(path))
-            fromfile.erase(at, path.size());
-        ASSERT_EQ(fromfile, fromstring);
+        const auto unnamed = [&path](std::string reports) {
+            for (size_t at = reports.find(path); at != std::string::npos; at = reports.find(path))
+                reports.erase(at, path.size());
+            return reports;
+        };
+        const std::string bytewise = unnamed(Read(path, text, Channel::BYTEWISE));
+        ASSERT_EQ(Read(path, text, Channel::STRING), bytewise);
+        ASSERT_EQ(unnamed(Read(path, text, Channel::FILE)), bytewise);
         ++compared;
     }
     EXPECT_GT(compared, inputs.size() / 2);
