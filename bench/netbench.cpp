@@ -6,8 +6,12 @@
 // seconds for the read, the compile, the first update and the last one (on a shared machine
 // the times above also hold the waits for a processor), "cliques C entries E", and with
 // --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order, and last "later read S"
-// (the file read again once the net is freed, its freeing included). TARVEK_THREADS sets
-// the number of threads the updates use.
+// and "later read median S": the fastest and the middle of --reads N reads of the file once
+// the net is freed (1 by default). --read-only skips from the first read to those. TARVEK_THREADS sets the number of threads the updates use.
+//
+// A text net file is read as the program opens one: a file smaller than the limit for
+// reading from memory is read into memory whole (the time of that included) and read from
+// there, a larger one through a file channel.
 //
 // Findings are retracted and entered through the programming interface, with automatic
 // updating off, so each timed update refills the tables, enters the findings, propagates
@@ -33,6 +37,7 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/InChan.h"
+#include "Basic/Memory.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Clique.h"
@@ -41,6 +46,7 @@
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/TableThreads.h"
 #include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/Net.h"
@@ -56,6 +62,8 @@ struct arguments {
     const char* netfile = nullptr;
     const char* findingsfile = nullptr;
     int updates = 5;
+    int reads = 1;
+    bool readonly = false;
     bool beliefs = false;
 };
 
@@ -65,13 +73,14 @@ struct finding {
 };
 
 const char* const USAGE =
-    "usage: netbench FILE [FINDINGS] [--updates N] [--beliefs]\n"
+    "usage: netbench FILE [FINDINGS] [--updates N] [--reads N] [--read-only] [--beliefs]\n"
     "Reads the text net FILE, compiles it and times belief updating with the state findings\n"
-    "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"later read S\" (the file read\n"
-    "again), \"compile S\", \"update S\"\n"
+    "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"compile S\", \"update S\"\n"
     "(the median of N updates, 5 by default), \"later update S\" (the median of those after\n"
     "the first) and \"cliques C entries E\"; with --beliefs\n"
-    "also \"P(e) X\" and one \"NODE B1 B2 ...\" line per node. The engine's reports go to\n"
+    "also \"P(e) X\" and one \"NODE B1 B2 ...\" line per node; last \"later read S\" and\n"
+    "\"later read median S\", the fastest and the middle of N more reads of the file (--reads,\n"
+    "1 by default). --read-only times the reads alone. The engine's reports go to\n"
     "standard error; a failure or a refused finding ends the run with exit status 1.\n";
 
 environ_pz* environment = nullptr;
@@ -108,6 +117,12 @@ arguments parsearguments(int argc, char** argv) {
             std::exit(0);
         } else if (arg == "--beliefs") {
             args.beliefs = true;
+        } else if (arg == "--reads") {
+            if (++i >= argc) fail("--reads needs a count");
+            args.reads = std::atoi(argv[i]);
+            if (args.reads < 1) fail("--reads needs a count of at least 1");
+        } else if (arg == "--read-only") {
+            args.readonly = true;
         } else if (arg == "--updates") {
             if (++i >= argc) fail("--updates needs a count");
             args.updates = std::atoi(argv[i]);
@@ -155,10 +170,16 @@ bnet* readnet(const char* path) {
     if (type >= XML_FILETYPE && type <= ERGO_FILETYPE) {
         net = ReadForeignNet_bn(path, type, false);
     } else {
-        inchanrec_sy* chan = openinchan_sy(path, "rb", FROM_FILE);
+        // As the program opens a net file: one smaller than the limit is read into memory
+        // whole and read from there, a larger one from the file.
+        char* text = nullptr;
+        if (const int64_t length = filelength_ut(path); length >= 0 && length < NET_MEMORY_READ_LIMIT_bn)
+            text = readfile_ut(path, NET_MEMORY_READ_LIMIT_bn);
+        inchanrec_sy* chan = text ? openinchan_sy(text, nullptr, FROM_STRING) : openinchan_sy(path, "rb", FROM_FILE);
         if (!chan) fail(std::string("couldn't open ") + path);
         net = ReadNetText_bn(chan, path);
         closeinchan_sy(&chan);
+        freemem_ut(text);
     }
     if (!net) fail(std::string("couldn't read ") + path);
     printreports(WARNING_SEV);
@@ -234,6 +255,23 @@ void printbeliefs(bnet* net, const char* path) {
     }
 }
 
+// The file read again, `reads` times, now that the reader has run and the heap has room:
+// the reader's own speed, apart from running its code and growing the heap for the first
+// time. "later read" is the fastest, which on a shared machine is the one least disturbed
+// by other work, "later read median" the middle one; the nets' freeing is not timed.
+void laterreads(const arguments& args) {
+    std::vector<double> times;
+    for (int k = 0; k < args.reads; ++k) {
+        const auto start = clock_type::now();
+        bnet* net = readnet(args.netfile);
+        times.push_back(seconds(clock_type::now() - start));
+        FreeNetWithViews_bn(net);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("later read %.6f\n", times.front());
+    std::printf("later read median %.6f\n", times[times.size() / 2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +284,14 @@ int main(int argc, char** argv) {
     bnet* net = readnet(args.netfile);
     std::printf("read %.6f\n", seconds(clock_type::now() - start));
     const double readcpu = processortime() - cpu;
+
+    if (args.readonly) {
+        FreeNetWithViews_bn(net);
+        laterreads(args);
+        char mesg[MESG_LEN_pz];
+        CloseTarvek_bn(env, mesg);
+        return 0;
+    }
 
     const std::vector<finding> findings = readfindings(args.findingsfile, net);
     SetNetAutoUpdate_bn(net, 0);
@@ -282,11 +328,7 @@ int main(int argc, char** argv) {
     if (args.beliefs) printbeliefs(net, args.netfile);
 
     FreeNetWithViews_bn(net);
-    // Once more, now that the reader has run and the heap has room: the reader's own
-    // speed, apart from running its code and growing the heap for the first time.
-    start = clock_type::now();
-    FreeNetWithViews_bn(readnet(args.netfile));
-    std::printf("later read %.6f\n", seconds(clock_type::now() - start));
+    laterreads(args);
 
     char mesg[MESG_LEN_pz];
     CloseTarvek_bn(env, mesg);

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Times every shared net through the benchmark driver and prints one line a net: its file
-# size, the read (milliseconds and MB/s), the speed of reading it again in the same process
-# (MB/s, apart from running the reader's code for the first time), the compile, the first
-# update, the later update (the median of the updates after the first), all in
-# milliseconds, the ratio first /
-# later, and the processor milliseconds of the read, the first update and the last update
-# (on a shared machine the others also hold the waits for a processor).
-#   bench/sharednets.sh [--build DIR] [--updates N] [NET ...]
+# size; the read: the fastest of --reads N (20 by default) reads after the first, in
+# milliseconds and MB/s, the middle of them and the first read in the process (running the
+# reader's code and touching its memory for the first time) in MB/s; the compile, the first
+# update and the later update (the median of the updates after the first) in milliseconds,
+# the ratio first / later; and the processor milliseconds of the first read, the first
+# update and the last update (on a shared machine the others also hold the waits for a
+# processor). A file is read as the program opens it: one under 800,000 bytes from memory.
+#   bench/sharednets.sh [--build DIR] [--updates N] [--reads N] [NET ...]
 # NET names nets of the folder (alarm pigs ...); all its .dne files by default, smallest
 # first. TARVEK_NETS_DIR names another folder, TARVEK_THREADS the threads of the updates.
 # Without --build, the driver is built in build/release first.
@@ -14,11 +15,13 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=""
 updates=6
+reads=20
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
         --updates) updates=$2; shift 2 ;;
-        -h|--help) sed -n '2,10p' "$0" | cut -c3-; exit 0 ;;
+        --reads) reads=$2; shift 2 ;;
+        -h|--help) sed -n '2,13p' "$0" | cut -c3-; exit 0 ;;
         *) break ;;
     esac
 done
@@ -33,27 +36,29 @@ if [ $# -eq 0 ]; then
     set -- $(ls -Sr "$nets"/*.dne | sed 's|.*/||; s|\.dne$||')
 fi
 
-printf '%-11s %6s %9s %7s %8s %10s %10s %10s %7s %9s %10s %10s\n' net MB read_ms MB/s again_MB/s compile_ms first_ms later_ms first/later \
-    read_cpu first_cpu last_cpu
+printf '%-11s %6s %8s %7s %8s %10s %10s %10s %10s %7s %9s %10s %10s\n' net MB read_ms MB/s med_MB/s first_MB/s \
+    compile_ms first_ms later_ms first/later read_cpu first_cpu last_cpu
 for net in "$@"; do
     file="$nets/$net.dne"
     findings="$nets/$net.findings"
     [ -f "$findings" ] || findings=""
-    out=$("$driver" "$file" $findings --updates "$updates") || { echo "$net: the driver failed" >&2; exit 1; }
+    out=$("$driver" "$file" $findings --updates "$updates" --reads "$reads") || { echo "$net: the driver failed" >&2; exit 1; }
     bytes=$(wc -c < "$file")
     echo "$out" | awk -v net="$net" -v bytes="$bytes" '
-        /^read / { read = $2 }
-        /^later read / { again = $3 }
+        /^read / { first = $2 }
+        /^later read / { read = $3 }
+        /^later read median / { median = $4 }
         /^compile / { compile = $2 }
-        /^first update / { first = $3 }
+        /^first update / { firstupdate = $3 }
         /^update / { update = $2 }
         /^later update / { later = $3 }
         /^cpu / { readcpu = $2; firstcpu = $4; lastcpu = $5 }
         END {
             if (later == "") later = update
             mb = bytes / 1e6
-            printf "%-11s %6.2f %9.3f %7.1f %8.1f %10.3f %10.3f %10.3f %7.1f %9.3f %10.3f %10.3f\n", net, mb, \
-                1000 * read, (read > 0 ? mb / read : 0), (again > 0 ? mb / again : 0), 1000 * compile, 1000 * first, 1000 * later, \
-                (later > 0 ? first / later : 0), 1000 * readcpu, 1000 * firstcpu, 1000 * lastcpu
+            printf "%-11s %6.2f %8.3f %7.1f %8.1f %10.1f %10.3f %10.3f %10.3f %7.1f %9.3f %10.3f %10.3f\n", net, mb, \
+                1000 * read, (read > 0 ? mb / read : 0), (median > 0 ? mb / median : 0), (first > 0 ? mb / first : 0), \
+                1000 * compile, 1000 * firstupdate, 1000 * later, (later > 0 ? firstupdate / later : 0), \
+                1000 * readcpu, 1000 * firstcpu, 1000 * lastcpu
         }'
 done
