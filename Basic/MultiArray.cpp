@@ -1427,12 +1427,27 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
     if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
         !hascells(numruns, sizes))
         return;
+    int64_t count = 1;
+    for (int i = 0; i < numruns; ++i)
+        if (shared[i]) count *= sizes[i];
+    // Array 2 is the smaller table, so a look at its cells first costs little.
+    multrunsby_ar(arr1, arr2, numruns, sizes, shared, runfactors_ar(arr2, count));
+}
+
+int runfactors_ar(const float* arr2, int64_t count) {
+    return static_cast<int>(factorsof(arr2, count));
+}
+
+void multrunsby_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared,
+                   int factors) {
+    if (WALK_CHECK_FAILS(arr1 && arr2 && numruns >= 0, "arr1 && arr2 && numruns >= 0") ||
+        !hascells(numruns, sizes))
+        return;
     runsplan plan;
-    const int64_t count = planruns(plan, numruns, sizes, shared, sizeof(float));
+    planruns(plan, numruns, sizes, shared, sizeof(float));
     char* p1 = reinterpret_cast<char*>(arr1);
     char* p2 = reinterpret_cast<char*>(const_cast<float*>(arr2));
-    // Array 2 is the smaller table, so a look at its cells first costs little.
-    switch (factorsof(arr2, count)) {
+    switch (static_cast<factorkind>(factors)) {
     case factorkind::POSITIVE:
         runcells<posmultcell>(plan.arrays, numruns, p1, p2);
         break;

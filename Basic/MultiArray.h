@@ -78,6 +78,13 @@ ptrdiff_t cumsearch_ar(const float* arr1, double threshold, const float** where)
 
 // Every cell of array 1 times its array-2 cell, as multouter_ar.
 void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);
+// multruns_ar in parts: what the `count` cells of a whole array 2 are as factors, looked at
+// once, and a part of array 1 times its part of array 2 given that answer (a part's
+// factors are then of the same kind or a narrower one, which the answer's product covers
+// bit for bit).
+int runfactors_ar(const float* arr2, int64_t count);
+void multrunsby_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared,
+                   int factors);
 // Every cell of array 1 becomes its array-2 cell, as multruns_ar makes of a table of 1s
 // (a zero of either sign gives 0); array 1's old cells are not read.
 void setruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared);

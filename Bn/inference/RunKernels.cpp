@@ -183,10 +183,13 @@ enum class cellop { MULTIPLY, SET };
 template <cellop Op> void applychunks(float* table, const float* sepset, const sepsetruns& runs) {
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
+    // The sepset's factors looked at once, not again by every chunk that shares them.
+    const int factors = Op == cellop::MULTIPLY ? runfactors_ar(sepset, runs.sepsetcells) : 0;
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
         if constexpr (Op == cellop::MULTIPLY)
-            multruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
+            multrunsby_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared,
+                          factors);
         else
             setruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
     });
