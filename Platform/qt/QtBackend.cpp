@@ -48,7 +48,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -862,15 +861,7 @@ class QtBackend : public Backend, public QObject {
         return w && qtcontrols::replayKey(id, w, key);
     }
 
-    bool scrollCaretIntoView(WindowId id) override {
-        QWidget* w = controlOf(id);
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-            plain->ensureCursorVisible();
-            // Again once the layout has settled: scroll bars that come with the text narrow it.
-            QTimer::singleShot(0, plain, [plain] { plain->ensureCursorVisible(); });
-        }
-        return w != nullptr; // a line edit keeps its caret in view itself
-    }
+    bool scrollCaretIntoView(WindowId id) override { return qtcontrols::showCaret(controlOf(id)); }
 
     void closeBoxChanged(WindowId dialog) override {
         auto modal = dialogs_.find(dialog.slot);

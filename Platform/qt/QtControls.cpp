@@ -29,10 +29,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace platform::qtcontrols {
@@ -171,7 +173,47 @@ struct Shown {
     int unitOf(int32_t byte) const {
         return int(std::lower_bound(byteAt.begin(), byteAt.end(), byte) - byteAt.begin());
     }
+    // Units [from, to) become `piece`, the map of the bytes from `at` on; the bytes after them
+    // move by `moved`.
+    void splice(int from, int to, const Shown& piece, int32_t at, int32_t moved) {
+        text.replace(from, to - from, piece.text);
+        std::vector<int32_t> after(byteAt.begin() + to, byteAt.end());
+        byteAt.resize(size_t(from));
+        for (size_t u = 0; u + 1 < piece.byteAt.size(); ++u) byteAt.push_back(piece.byteAt[u] + at);
+        for (int32_t b : after) byteAt.push_back(b + moved);
+    }
 };
+
+// A byte that begins a character which no byte before it takes in: not part of a UTF-8
+// sequence and not the LF of a CR LF pair.
+bool standsAlone(char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\n'; }
+
+// Where two model texts differ: bytes [from, wasTo) of `was` became [from, nowTo) of `now`.
+// Both ends lie where a character starts that decodes alike in both texts, with nothing
+// before it taken into it, so that the bytes around them map to the same units either way.
+struct Splice {
+    size_t from = 0, wasTo = 0, nowTo = 0;
+};
+Splice spliceOf(const std::string& was, const std::string& now) {
+    const size_t most = std::min(was.size(), now.size()), block = 64;
+    const char *a = was.data(), *b = now.data();
+    // Compared a block at a time: the texts are long and mostly alike.
+    size_t from = 0;
+    while (from + block <= most && std::memcmp(a + from, b + from, block) == 0) from += block;
+    while (from < most && a[from] == b[from]) ++from;
+    auto boundary = [&](size_t at) {
+        return at == 0 || ((at >= was.size() || standsAlone(a[at])) && (at >= now.size() || standsAlone(b[at])));
+    };
+    while (!boundary(from)) --from;
+    // Alike at the end, not reaching into the start's part.
+    const size_t room = most - from;
+    const char *wasEnd = a + was.size(), *nowEnd = b + now.size();
+    size_t same = 0;
+    while (same + block <= room && std::memcmp(wasEnd - same - block, nowEnd - same - block, block) == 0) same += block;
+    while (same < room && wasEnd[-1 - ptrdiff_t(same)] == nowEnd[-1 - ptrdiff_t(same)]) ++same;
+    while (same > 0 && !standsAlone(wasEnd[-ptrdiff_t(same)])) --same;
+    return {from, was.size() - same, now.size() - same};
+}
 
 // Where two texts differ: `prefix` units alike at the start, `suffix` at the end, never
 // splitting a character of two units.
@@ -215,44 +257,93 @@ class PlainEdit : public QPlainTextEdit {
         if (!(bits & style::Border)) setFrameStyle(QFrame::NoFrame);
         setLineWrapMode((bits & style::AutoScrollH) ? NoWrap : WidgetWidth);
         setUndoRedoEnabled(false); // the model keeps the one level of undo
+        settle_.setSingleShot(true);
+        settle_.setInterval(0);
+        QObject::connect(&settle_, &QTimer::timeout, this, [this] { ensureCursorVisible(); });
         // Whichever Qt signals first reports the change; the others find only the selection.
         QObject::connect(this, &QPlainTextEdit::textChanged, [this] { report(); });
         QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, [this] { report(); });
         QObject::connect(this, &QPlainTextEdit::selectionChanged, [this] { report(); });
     }
 
-    // The widget takes the model's text (only the part that differs) and selection.
+    // The widget takes the model's text (only the part that differs) and selection. The work
+    // is that of the change, not of the whole text: the Messages window takes every line the
+    // program prints, each as a change of its own.
     void follow() {
-        // The map is made again only for a changed text: a selection or a scroll alone
-        // leaves it as it was.
+        // A widget not shown takes it all up when it is.
+        if (!isVisible()) {
+            stale_ = true;
+            return;
+        }
+        stale_ = false;
+        // The widget holds the text last mapped, as every change the user makes is reported;
+        // should it not (its length tells), it is compared whole.
+        bool inStep = document()->characterCount() - 1 == shown_.text.size();
         std::string model = controlText(id_);
         if (model != bytes_) {
+            Splice s = spliceOf(bytes_, model);
+            int from = shown_.unitOf(int32_t(s.from)), to = shown_.unitOf(int32_t(s.wasTo));
+            Shown piece(model.substr(s.from, s.nowTo - s.from));
+            shown_.splice(from, to, piece, int32_t(s.from), int32_t(model.size()) - int32_t(bytes_.size()));
             bytes_ = std::move(model);
-            shown_ = Shown(bytes_);
+            if (inStep) {
+                QTextCursor c(document());
+                c.setPosition(from);
+                c.setPosition(to, QTextCursor::KeepAnchor);
+                c.insertText(piece.text);
+            }
         }
-        QString now = widgetText();
-        if (now != shown_.text) {
+        if (QString now = inStep ? QString() : widgetText(); !inStep && now != shown_.text) {
             Difference d = differenceOf(now, shown_.text);
             QTextCursor c(document());
             c.setPosition(d.prefix);
             c.setPosition(int(now.size()) - d.suffix, QTextCursor::KeepAnchor);
             c.insertText(shown_.text.mid(d.prefix, shown_.text.size() - d.prefix - d.suffix));
         }
+        // The widget's caret is set only when it is elsewhere: setting it lays out the text
+        // from the top of the view down to it.
         edit::Selection s = edit::selection(id_);
-        QTextCursor c = textCursor();
-        c.setPosition(shown_.unitOf(s.start));
-        c.setPosition(shown_.unitOf(s.end), QTextCursor::KeepAnchor);
-        setTextCursor(c);
+        int anchor = shown_.unitOf(s.start), position = shown_.unitOf(s.end);
+        QTextCursor was = textCursor();
+        if (was.anchor() != anchor || was.position() != position) {
+            QTextCursor c = textCursor();
+            c.setPosition(anchor);
+            c.setPosition(position, QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
         edit::Margins m = edit::margins(id_);
         document()->setDocumentMargin(std::max(m.left, m.right));
         if (int32_t units = edit::tabStops(id_))
             setTabStopDistance(QFontMetricsF(QApplication::font()).averageCharWidth() * units / 4);
     }
 
+    bool stale() const { return stale_; }
+
+    // Brings the caret into view, once more when the layout has settled (scroll bars that come
+    // with the text narrow it); a widget not shown does it when it is shown.
+    void showCaret() {
+        if (!isVisible()) {
+            caretWanted_ = true;
+            return;
+        }
+        ensureCursorVisible();
+        if (!settle_.isActive()) settle_.start();
+    }
+
   protected:
     void focusInEvent(QFocusEvent* e) override {
         QPlainTextEdit::focusInEvent(e);
         reportFocus(id_);
+    }
+    void showEvent(QShowEvent* e) override {
+        QPlainTextEdit::showEvent(e);
+        if (stale_) {
+            QSignalBlocker quiet(this);
+            bool was = std::exchange(syncing, true);
+            follow();
+            syncing = was;
+        }
+        if (std::exchange(caretWanted_, false)) showCaret();
     }
 
   private:
@@ -265,7 +356,7 @@ class PlainEdit : public QPlainTextEdit {
     }
 
     void report() {
-        if (syncing) return;
+        if (syncing || stale_) return; // a widget behind the model has nothing of the user's to tell
         RawInput in;
         in.kind = RawKind::Edited;
         in.window = id_;
@@ -288,6 +379,9 @@ class PlainEdit : public QPlainTextEdit {
     WindowId id_;
     std::string bytes_; // the model's text the widget holds, as the model has it
     Shown shown_;       // and as the widget has it
+    bool stale_ = false;       // the model changed while the widget was not shown
+    bool caretWanted_ = false; // the caret is to be brought into view when the widget is shown
+    QTimer settle_;
 };
 
 class PushButton : public QPushButton {
@@ -490,6 +584,9 @@ bool replayKey(WindowId id, QWidget* widget, const Message& key) {
     if (key.kind == Msg::Character) return pressReplayed[id.slot]; // the press typed it
     auto& kept = keptKeys[id.slot];
     pressReplayed[id.slot] = false;
+    // A widget behind the model (not shown) would apply the key to text the model no longer
+    // has: the procedure applies it to the model instead.
+    if (auto* plain = dynamic_cast<PlainEdit*>(widget); plain && plain->stale()) return false;
     while (!kept.empty()) {
         KeptKey k = std::move(kept.front());
         kept.pop_front();
@@ -503,6 +600,11 @@ bool replayKey(WindowId id, QWidget* widget, const Message& key) {
 }
 
 bool replayingKey() { return replaying; }
+
+bool showCaret(QWidget* widget) {
+    if (auto* plain = dynamic_cast<PlainEdit*>(widget)) plain->showCaret();
+    return widget != nullptr; // a line edit keeps its caret in view itself
+}
 
 void forget(WindowId id) { keptKeys.erase(id.slot); }
 

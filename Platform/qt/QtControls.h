@@ -27,6 +27,8 @@ bool takeKey(QObject* object, QKeyEvent* event, KeyCode code);
 bool replayKey(WindowId control, QWidget* widget, const Message& key);
 // True while a kept key is being given back (the filter lets it through).
 bool replayingKey();
+// Brings a control's caret into view (at once, or when it is shown); false for no widget.
+bool showCaret(QWidget* widget);
 // Forgets the keys kept for a control being destroyed.
 void forget(WindowId control);
 // The bar draws no thumb while it has nothing to scroll (its range is one position), as a

@@ -1,7 +1,8 @@
 // Controls on the Qt backend (offscreen): a multi-line edit holds the model's text with its
 // own line ends, what the user types comes back with CR LF and the bytes around it untouched,
 // typing past the limit is undone, the control's font reaches the widget, scrolling to the
-// caret shows it; a dialog's disabled close box is gone from its title bar and does nothing.
+// caret shows it, a change anywhere leaves the widget as the whole text would; a dialog's
+// disabled close box is gone from its title bar and does nothing.
 #include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Platform/Draw.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace platform;
@@ -167,6 +169,59 @@ TEST_F(QtControlsTest, ScrollingToTheCaretShowsTheNewestLineFromItsStart) {
     edit::scrollToCaret(edit);
     QApplication::processEvents();
     EXPECT_EQ(widget->verticalScrollBar()->value(), 0);
+}
+
+// Each change of the model reaches the widget as the part that differs; the widget must then
+// hold what it holds when given the whole text at once, line ends and characters split
+// anywhere, and the user's typing must land on the right bytes. A widget not shown takes the
+// changes up when it is shown.
+TEST_F(QtControlsTest, ChangesAnywhereInTheTextLeaveTheWidgetAsTheWholeTextWould) {
+    WindowId whole = createControl(EDIT_CLASS, host, 2, {0, 200, 300, 100},
+                                   style::Border | style::MultiLine | style::AutoScrollH | style::AutoScrollV);
+    QApplication::processEvents();
+    QPlainTextEdit* wholeWidget = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w); p && p != widget) wholeWidget = p;
+    ASSERT_NE(wholeWidget, nullptr);
+    auto asWhole = [&](const std::string& text) {
+        setControlText(whole, "");
+        setControlText(whole, text);
+        return wholeWidget->document()->toRawText().toStdString();
+    };
+    // Letters, line ends of every kind, characters of two, three and four bytes (the last two
+    // units in the widget), and bytes that do not decode.
+    const char* pieces[] = {"a", "b ", "\r", "\n", "\r\n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e",
+                            "\xc3", "\xa9", "\xe2\x82", "\x82\xac"};
+    std::mt19937 random(73);
+    auto below = [&](size_t n) { return n ? size_t(random() % n) : 0; };
+    std::string model;
+    for (int step = 0; step < 400; ++step) {
+        if (step == 300) showWindow(host, ShowState::Hidden);
+        std::string add;
+        for (size_t n = below(5); n > 0; --n) add += pieces[below(std::size(pieces))];
+        size_t at = below(model.size() + 1), cut = std::min(below(6), model.size() - at);
+        if (step % 50 == 49) at = 0, cut = model.size() / 2; // a large block from the top
+        edit::select(edit, int32_t(at), int32_t(at + cut));
+        edit::replaceSelection(edit, add, false);
+        model.replace(at, cut, add);
+        ASSERT_EQ(controlText(edit), model);
+        if (step >= 300) continue;
+        ASSERT_EQ(widget->document()->toRawText().toStdString(), asWhole(model)) << "step " << step;
+    }
+    showWindow(host, ShowState::Normal);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->document()->toRawText().toStdString(), asWhole(model)) << "taken up when shown";
+    // Typed at the start of each line, the letter goes after that line's end in the bytes.
+    for (int line : {1, widget->blockCount() / 2, widget->blockCount() - 1}) {
+        size_t at = 0;
+        for (int ends = 0; ends < line; ++ends) {
+            at = model.find_first_of("\r\n", at);
+            at += model.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        }
+        type(widget->document()->findBlockByNumber(line).position(), "Z");
+        model.insert(at, "Z");
+        EXPECT_EQ(controlText(edit), model) << "typed on line " << line;
+    }
 }
 
 std::vector<int32_t> commands;
