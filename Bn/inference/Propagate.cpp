@@ -456,8 +456,12 @@ bool ratiointo(Potential& message, const Potential& marginal) {
     }
     message.factor = marginal.factor / message.factor;
     const auto [lo, hi] = nochangebounds(message.factor);
-    bool unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi,
-                                   message.factor < 1.0 ? &total : nullptr);
+    // A large message is divided in chunks over the table threads; its total only decides
+    // whether RescaleLargePot must look, with room to spare for the order of its sum.
+    double* wanted = message.factor < 1.0 ? &total : nullptr;
+    bool unchanged = false;
+    if (!ChunkedRatioCells_bn(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, wanted, &unchanged))
+        unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, wanted);
     const double factor = message.factor;
     rescalelarge(message, total);
     message.RescaleSmallPot();

@@ -480,6 +480,36 @@ bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total) {
     return true;
 }
 
+namespace {
+// The most chunks a ratio keeps results for, on the stack: 4 million cells unless a test
+// lowered the large-table size.
+constexpr int64_t MAX_RATIO_CHUNKS = 64;
+}  // namespace
+
+bool ChunkedRatioCells_bn(float* old, const float* fresh, int64_t count, float marker, float lo, float hi,
+                          double* total, bool* within) {
+    const int64_t per = chunkcells();
+    if (TableThreads_bn() <= 1 || count < 2 * per) return false;
+    const int64_t numchunks = (count + per - 1) / per;
+    if (numchunks > MAX_RATIO_CHUNKS) return false;
+    bool inside[MAX_RATIO_CHUNKS];
+    double totals[MAX_RATIO_CHUNKS];
+    RunTableChunks_bn(numchunks, [&](int64_t chunk) {
+        const int64_t first = chunk * per;
+        const int64_t n = first + per < count ? per : count - first;
+        inside[chunk] = ratiocells_ar(old + first, fresh + first, n, marker, lo, hi, total ? &totals[chunk] : nullptr);
+    });
+    bool all = true;
+    double sum = 0;
+    for (int64_t chunk = 0; chunk < numchunks; ++chunk) {
+        all = all && inside[chunk];
+        if (total) sum = sum < 0 || totals[chunk] < 0 ? -1 : sum + totals[chunk];
+    }
+    *within = all;
+    if (total) *total = sum;
+    return true;
+}
+
 bool PrepareRunKernelWork_bn(int threads) {
     if (threads <= chunkoffsetthreads) return true;
     freemem_ut(chunkoffsets);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Basic/MultiArray.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/TableThreads.h"
 #include "Bn/model/Potential.h"
@@ -234,6 +235,51 @@ TEST_P(RunKernelsTest, ChunkedTotalsAgreeWithOneWalk) {
     const std::vector<float> small(LARGE_TABLE_CELLS - 1, 0.5f);
     EXPECT_FALSE(ChunkedTableTotal_bn(small.data(), LARGE_TABLE_CELLS - 1, &total));
     EXPECT_EQ(total, -1);
+}
+
+// A large message's ratio, in chunks, writes every cell and tells whether all lie within
+// the bounds as the one pass does; its total is the one pass's within double rounding, -1
+// as it is for a negative result. One thread, or a message under two chunks, is left to
+// the one pass.
+TEST_P(RunKernelsTest, ChunkedRatiosAgreeWithOnePass) {
+    std::mt19937 random(31);
+    const int64_t count = 8 * (LARGE_TABLE_CELLS / 16) + 777;
+    const float lo = 0.5f, hi = 2.0f;
+    struct ratiocase {
+        const char* name;
+        float fresh;  // put into one cell near the end: within, outside the bounds, negative
+    };
+    for (const ratiocase test : {ratiocase{"within", 1.0f}, ratiocase{"outside", 1e6f}, ratiocase{"negative", -1.0f}}) {
+        std::vector<float> old = cells(random, count, false), fresh(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i) fresh[i] = old[i] * (0.75f + 0.5f * static_cast<float>(i % 7) / 7);
+        old[count - 3] = 1.0f;
+        fresh[count - 3] = test.fresh;
+        if (test.fresh < 0) old[5] = IMPOSS_FLT;
+        std::vector<float> expected = old, got = old;
+        double expectedtotal = 0, gottotal = 0;
+        const bool expectedwithin =
+            ratiocells_ar(expected.data(), fresh.data(), count, IMPOSS_FLT, lo, hi, &expectedtotal);
+        ASSERT_EQ(expectedwithin, test.fresh == 1.0f) << test.name;
+        bool gotwithin = !expectedwithin;
+        const bool chunked =
+            ChunkedRatioCells_bn(got.data(), fresh.data(), count, IMPOSS_FLT, lo, hi, &gottotal, &gotwithin);
+        if (GetParam() == 1) {
+            EXPECT_FALSE(chunked);
+            EXPECT_TRUE(samebits(got, old)) << test.name;
+            continue;
+        }
+        ASSERT_TRUE(chunked) << test.name;
+        EXPECT_TRUE(samebits(got, expected)) << test.name;
+        EXPECT_EQ(gotwithin, expectedwithin) << test.name;
+        if (expectedtotal < 0)
+            EXPECT_EQ(gottotal, -1) << test.name;
+        else
+            EXPECT_NEAR(gottotal, expectedtotal, 1e-12 * expectedtotal) << test.name;
+    }
+    std::vector<float> small(LARGE_TABLE_CELLS / 16, 1.0f);
+    bool within = false;
+    EXPECT_FALSE(ChunkedRatioCells_bn(small.data(), small.data(), static_cast<int64_t>(small.size()), IMPOSS_FLT, lo,
+                                      hi, nullptr, &within));
 }
 
 }  // namespace
