@@ -1322,13 +1322,43 @@ void sumcolumns(const float* t, float* out, const int64_t* blocks, int64_t numbl
     }
 }
 
+// Short rows of `Cols` cells (0: `cols`, known only when walking) for eight array-2 cells
+// at a time, one to each lane of four vectors: a cell's additions wait each on the one
+// before, so eight chains at once keep the adder busy where four left it waiting.
+template <int Cols>
+int64_t sumeightrows(const float* t, float* out, const int64_t* cells, int64_t numcells, const int64_t* rows,
+                     int64_t numrows, int64_t cols) {
+    const int64_t n = Cols ? Cols : cols;
+    int64_t j = 0;
+    for (; j + 8 <= numcells; j += 8) {
+        const float* p[8];
+        for (int i = 0; i < 8; ++i) p[i] = t + cells[j + i];
+        vdouble a = {-0.0, -0.0}, b = {-0.0, -0.0}, c = {-0.0, -0.0}, d = {-0.0, -0.0};
+        for (int64_t k = 0; k < numrows; ++k) {
+            const int64_t row = rows[k];
+            for (int64_t x = 0; x < n; ++x) {
+                a += vdouble{p[0][row + x], p[1][row + x]};
+                b += vdouble{p[2][row + x], p[3][row + x]};
+                c += vdouble{p[4][row + x], p[5][row + x]};
+                d += vdouble{p[6][row + x], p[7][row + x]};
+            }
+        }
+        const double sums[8] = {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+        for (int i = 0; i < 8; ++i) out[j + i] = static_cast<float>(sums[i]);
+    }
+    return j;
+}
+
 // The last run not shared: each array-2 cell takes a row of `cols` array-1 cells per
-// configuration of the other runs not shared. Short rows go four or two cells at a time,
-// one to each lane, so that the cells' chains of additions run at once.
+// configuration of the other runs not shared. Short rows go eight, four or two cells at a
+// time, one to each lane, so that the cells' chains of additions run at once.
 void sumrows(const float* t, float* out, const int64_t* cells, int64_t numcells, const int64_t* rows,
              int64_t numrows, int64_t cols) {
     int64_t j = 0;
     if (cols < 8) {
+        j = cols == 3   ? sumeightrows<3>(t, out, cells, numcells, rows, numrows, cols)
+            : cols == 2 ? sumeightrows<2>(t, out, cells, numcells, rows, numrows, cols)
+                        : sumeightrows<0>(t, out, cells, numcells, rows, numrows, cols);
         for (; j + 4 <= numcells; j += 4) {
             const float* p0 = t + cells[j];
             const float* p1 = t + cells[j + 1];
