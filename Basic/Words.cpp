@@ -216,7 +216,8 @@ bool collectword(textsource_sy& src, scratchrec_sy* scratch, size_t* length) {
     return true;
 }
 
-char* copyscratch(const scratchrec_sy* scratch, size_t length, bool fromfile) {
+// A new string of the length bytes from text on.
+char* copytext(const char* text, size_t length, bool fromfile) {
     auto* copy = static_cast<char*>(trynewmem_ut(length + 1));
     if (!copy) {
         nomemory_sy(fromfile ? -1133 : -1135, static_cast<double>(length + 1),
@@ -224,7 +225,7 @@ char* copyscratch(const scratchrec_sy* scratch, size_t length, bool fromfile) {
         abortstate_ut = USER_ABORT;
         return newstr_ut("error");
     }
-    if (length) std::memcpy(copy, scratch->buf, length);
+    if (length) std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
 }
@@ -234,24 +235,56 @@ char* copyscratch(const scratchrec_sy* scratch, size_t length, bool fromfile) {
 void passquoted_sy(textsource_sy& src) { readquoted(src, nullptr, nullptr, false); }
 
 namespace {
-// readword over the characters at hand (a file's read-ahead, a string's rest), for a plain
-// word (no comment or quote before it, no longer than the buffer) that ends inside them; -1
-// when the word is not such a one, nothing then read.
-int32_t readaheadword(inchanrec_sy* chan, char* buf, int32_t maxchars) {
-    const char *p, *end;
-    if (!readahead_sy(chan, &p, &end)) return -1;
-    while (p < end && isblankbyte(static_cast<unsigned char>(*p))) ++p;
-    if (p == end || *p == '"' || (commentchar_sy && *p == commentchar_sy)) return -1;
-    const char* word = p;
+// The tokens below are taken straight from the characters at hand (a file's read-ahead, a
+// string's rest) when they are plain and end inside them; anything else goes through the
+// reading head, nothing then read.
+
+// Passes the blanks at hand: where the next token starts, or NULL when what is at hand ends
+// first or a comment may start there.
+const char* tokenathand(const inchanrec_sy* chan, const char** end) {
+    const char* p;
+    if (!readahead_sy(chan, &p, end)) return nullptr;
+    while (p < *end && isblankbyte(static_cast<unsigned char>(*p))) ++p;
+    if (p == *end || (commentchar_sy && *p == commentchar_sy)) return nullptr;
+    return p;
+}
+
+// The end of the plain word from p on (no quote before it), which a blank or punctuation
+// follows at hand; NULL when what is at hand ends first.
+const char* plainwordend(const char* p, const char* end) {
     while (p < end && !isblankbyte(static_cast<unsigned char>(*p)) && !ispunctbyte(static_cast<unsigned char>(*p))) ++p;
-    const int32_t count = static_cast<int32_t>(p - word);
-    if (p == end || count > maxchars) return -1;
+    return p < end ? p : nullptr;
+}
+
+// As the character loop, a blank that ends a word goes with it.
+const char* pastwordend(const char* p) {
+    return isblankbyte(static_cast<unsigned char>(*p)) ? p + 1 : p;
+}
+
+// readword for a plain word no longer than the buffer; -1 for any other.
+int32_t readaheadword(inchanrec_sy* chan, char* buf, int32_t maxchars) {
+    const char* end;
+    const char* word = tokenathand(chan, &end);
+    if (!word || *word == '"') return -1;
+    const char* p = plainwordend(word, end);
+    const int32_t count = p ? static_cast<int32_t>(p - word) : -1;
+    if (count < 0 || count > maxchars) return -1;
     std::memcpy(buf, word, static_cast<size_t>(count));
     buf[count] = '\0';
-    // As the character loop, a blank that ends the word goes with it.
-    if (isblankbyte(static_cast<unsigned char>(*p))) ++p;
-    takereadahead_sy(chan, p);
+    takereadahead_sy(chan, pastwordend(p));
     return count;
+}
+
+// readpunct: the punctuation character that comes next, taken, or 0 with only the blanks
+// before it taken; -1 when it is not at hand.
+int readaheadpunct(inchanrec_sy* chan) {
+    const char* end;
+    const char* p = tokenathand(chan, &end);
+    if (!p) return -1;
+    const int c = static_cast<unsigned char>(*p);
+    const bool punct = ispunctbyte(c);
+    takereadahead_sy(chan, punct ? p + 1 : p);
+    return punct ? c : 0;
 }
 }  // namespace
 
@@ -278,8 +311,9 @@ int parseworddelim_sy(char* buf, int32_t maxchars) {
     buf[0] = '\0';
     if (!inchanreadable_sy()) return 0;
     textsource_sy src{false};
-    readword(src, buf, maxchars);
-    return readpunct(src);
+    if (readaheadword(inchan_sy, buf, maxchars) < 0) readword(src, buf, maxchars);
+    const int quick = readaheadpunct(inchan_sy);
+    return quick >= 0 ? quick : readpunct(src);
 }
 
 char* parsenewstring_sy(scratchrec_sy* scratch) {
@@ -288,6 +322,17 @@ char* parsenewstring_sy(scratchrec_sy* scratch) {
     if (!inchanreadable_sy()) return nullptr;
     textsource_sy src{false};
     bool fromfile = src.fromfile();
+    // A plain word that needs no more room than the scratch buffer has is copied from
+    // where it stands, as it would be through the buffer.
+    const char* end;
+    if (const char* word = tokenathand(inchan_sy, &end); word && *word != '"') {
+        const char* p = plainwordend(word, end);
+        const auto length = p ? static_cast<size_t>(p - word) : 0;
+        if (p && length < scratch->capacity) {
+            takereadahead_sy(inchan_sy, pastwordend(p));
+            return length == 0 ? nullptr : copytext(word, length, fromfile);
+        }
+    }
     skipblanks_sy(src);
     size_t length = 0;
     bool quoted = src.peek() == '"';
@@ -299,7 +344,7 @@ char* parsenewstring_sy(scratchrec_sy* scratch) {
         return newstr_ut("error");
     }
     if (!quoted && length == 0) return nullptr;
-    char* copy = copyscratch(scratch, length, fromfile);
+    char* copy = copytext(scratch->buf, length, fromfile);
     if (scratch->capacity > SCRATCH_KEEP_LIMIT) {
         freemem_ut(scratch->buf);
         scratch->buf = nullptr;
@@ -310,6 +355,8 @@ char* parsenewstring_sy(scratchrec_sy* scratch) {
 
 int parsepunct_sy() {
     if (!inchanreadable_sy()) return 0;
+    const int quick = readaheadpunct(inchan_sy);
+    if (quick >= 0) return quick;
     textsource_sy src{false};
     return readpunct(src);
 }
