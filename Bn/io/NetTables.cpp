@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -92,6 +94,16 @@ class vectorsource {
         *closed = false;
         return count;
     }
+    // Takes the punctuation character c each time it comes next, blanks before it, at most
+    // `most` times, where the source has it at hand, as peeking and getting would; gives how
+    // many were taken. Whatever else comes is left for peeking and getting.
+    virtual int32_t takeeach(char, int32_t) { return 0; }
+    // The characters at hand, [*from, *to), when they may be read as plain rows: numbers,
+    // blanks and "(),", none of which opens a comment or is taken otherwise than as peeking
+    // and getting would take it. False when there are none or they may not.
+    virtual bool plainathand(const char**, const char**) { return false; }
+    // The reading position moves on to `upto`, within what plainathand gave.
+    virtual void take(const char*) {}
     // A real or special word; a malformed one is recorded as an error of the source.
     virtual double real(const char* word) = 0;
     // The same for a float: beyond the float range it is as illegal as a malformed number.
@@ -127,6 +139,23 @@ class channelvector : public virtual vectorsource {
     }
     int32_t strictness() override { return liststrictness_sy; }
     int32_t plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) override;
+    bool plainathand(const char** from, const char** to) override {
+        if (!readahead_sy(inchan_sy, from, to) || !numberwordsplain(punctchars_sy, commentchar_sy)) return false;
+        const char comment = commentchar_sy;
+        return ispunct(',') && ispunct(')') && comment != '(' && comment != ')' && comment != ',';
+    }
+    void take(const char* upto) override { takereadahead_sy(inchan_sy, upto); }
+    int32_t takeeach(char c, int32_t most) override {
+        const char *p, *end;
+        if (!readahead_sy(inchan_sy, &p, &end)) return 0;
+        int32_t taken = 0;
+        for (; taken < most; ++p, ++taken) {
+            while (p < end && cisspace_ut(*p)) ++p;
+            if (p == end || *p != c) break;
+            takereadahead_sy(inchan_sy, p + 1);
+        }
+        return taken;
+    }
 
   private:
     // Whether no character of a number word is punctuation or opens a comment: judged once
@@ -449,6 +478,10 @@ bool endsat(int c, char terminator) {
 
 bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
 
+constexpr double DECIMAL_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Reads a plain decimal [digits][.digits][e[sign]digits] with a digit before any point or
 // exponent from p on, and gives where it stops. *value gets its value, and *exact is true,
 // when it is exact enough to need no general conversion: at most 2^53 as a whole number of
@@ -456,11 +489,9 @@ bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
 // doubles then, so one multiplication or division rounds to the same nearest double as the
 // general conversion would find, and that double to the same float. Anything else (signs,
 // long mantissas, wide exponents, malformed forms) is left to the general conversion with
-// its reports.
-const char* scandecimal(const char* p, const char* end, float* value, bool* exact) {
-    static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// its reports. This one takes its digits one at a time, keeping count of the significant
+// ones, for numbers of more digits than a sum of them may hold.
+const char* scandecimalbydigit(const char* p, const char* end, float* value, bool* exact) {
     constexpr int32_t MAX_POWER = 22;
     constexpr int32_t MAX_SIGNIFICANT = 16;
     constexpr uint64_t MAX_EXACT = uint64_t{1} << 53;
@@ -502,8 +533,82 @@ const char* scandecimal(const char* p, const char* end, float* value, bool* exac
         return p;
     }
     if (scale < -MAX_POWER || scale > MAX_POWER) return p;
-    const double x = scale < 0 ? static_cast<double>(mantissa) / POWERS[-scale]
-                               : static_cast<double>(mantissa) * POWERS[scale];
+    const double x = scale < 0 ? static_cast<double>(mantissa) / DECIMAL_POWERS[-scale]
+                               : static_cast<double>(mantissa) * DECIMAL_POWERS[scale];
+    *value = static_cast<float>(x);
+    *exact = true;
+    return p;
+}
+
+
+// The digits from p on, up to end, taken into *sum (times ten for each): where they stop.
+// Eight that stand in a row are taken at once.
+const char* takedigits(const char* p, const char* end, uint64_t* sum) {
+    uint64_t value = *sum;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ZEROS = 0x3030303030303030u, HIGH = 0xF0F0F0F0F0F0F0F0u, SIXES = 0x0606060606060606u;
+        while (end - p >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, sizeof chunk);
+            // Every byte a digit: 0x30 to 0x39, whose high half stays 3 when 6 is added.
+            if ((chunk & HIGH) != ZEROS || ((chunk + SIXES) & HIGH) != ZEROS) break;
+            chunk -= ZEROS;  // the first digit in the lowest byte
+            chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFu;
+            chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFu;
+            chunk = (chunk * 10000 + (chunk >> 32)) & 0x00000000FFFFFFFFu;
+            value = value * 100000000u + chunk;
+            p += 8;
+        }
+    }
+    for (; p < end && isdigitchar(*p); ++p)
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    *sum = value;
+    return p;
+}
+
+// scandecimalbydigit, the same numbers exact alike, for the common number of at most 19
+// digits, which their sum holds whole: any more are read by that one.
+const char* scandecimal(const char* p, const char* end, float* value, bool* exact) {
+    constexpr int32_t MAX_POWER = 22;
+    constexpr ptrdiff_t MAX_SUMMED_DIGITS = 19;
+    constexpr uint64_t MAX_EXACT = uint64_t{1} << 53;
+    *exact = false;
+    if (p == end || !isdigitchar(*p)) return p;
+    const char* const start = p;
+    uint64_t mantissa = 0;
+    p = takedigits(p, end, &mantissa);
+    ptrdiff_t digits = p - start;
+    int32_t scale = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        if (p == end || !isdigitchar(*p)) return p;
+        const char* const fraction = p;
+        p = takedigits(p, end, &mantissa);
+        digits += p - fraction;
+        if (digits <= MAX_SUMMED_DIGITS) scale = -static_cast<int32_t>(p - fraction);
+    }
+    if (digits > MAX_SUMMED_DIGITS) return scandecimalbydigit(start, end, value, exact);
+    if (mantissa > MAX_EXACT) return p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        if (p == end || !isdigitchar(*p)) return p;
+        int32_t exponent = 0;
+        for (; p < end && isdigitchar(*p); ++p) {
+            exponent = exponent * 10 + (*p - '0');
+            if (exponent > 1000) return p;
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    if (mantissa == 0) {
+        *value = 0.0f;
+        *exact = true;
+        return p;
+    }
+    if (scale < -MAX_POWER || scale > MAX_POWER) return p;
+    const double x = scale < 0 ? static_cast<double>(mantissa) / DECIMAL_POWERS[-scale]
+                               : static_cast<double>(mantissa) * DECIMAL_POWERS[scale];
     *value = static_cast<float>(x);
     *exact = true;
     return p;
@@ -711,6 +816,7 @@ class tablereader {
     bool prerequisites();
     bool allocate();
     bool readentries();
+    bool readplainrows(float* row, int32_t* depth);
     bool readvalue(entryvalue* value, float* row);
     bool readscalar(entryvalue* value, bool states);
     bool readflatrow(float* row);
@@ -832,12 +938,18 @@ bool tablereader::readstate(const char* word, intstate* state) {
     return false;
 }
 
-// Judges a repaired probability row by its flags; false (reported, refused) for a bad one.
-bool tablereader::checkprobrow(int32_t flags, double rawsum) {
+// The flags of a repaired probability row that make it refused (0 for a row that is kept).
+int32_t seriousflags(int32_t flags, double rawsum) {
     int32_t serious = flags & ~(PROB_IMPOSS | PROB_UNDEF | PROB_SUM_ZERO);
     // Probabilities written with a few digits don't sum to 1 exactly: such a row has
     // been divided out already and is kept, where refusing would lose the whole table.
     if (serious == PROB_SUM_NOT_ONE && std::fabs(rawsum - 1) <= ROUNDED_SUM_TOLERANCE) serious = 0;
+    return serious;
+}
+
+// Judges a repaired probability row by its flags; false (reported, refused) for a bad one.
+bool tablereader::checkprobrow(int32_t flags, double rawsum) {
+    const int32_t serious = seriousflags(flags, rawsum);
     if (serious == PROBVEC_TOO_FEW_bn) {
         fail(-1043);
         return false;
@@ -949,7 +1061,9 @@ void tablereader::store(int64_t first, int64_t count, const entryvalue& value, c
 }
 
 bool tablereader::readcloses(int32_t expected, int32_t* depth) {
-    for (int32_t i = 0; i < expected; ++i) {
+    const int32_t quick = src_.takeeach(')', expected);
+    *depth -= quick;
+    for (int32_t i = quick; i < expected; ++i) {
         if (src_.peek() == ')') {
             src_.get();
             --*depth;
@@ -965,6 +1079,7 @@ bool tablereader::readcloses(int32_t expected, int32_t* depth) {
 }
 
 bool tablereader::readcomma(int32_t expected) {
+    if (src_.takeeach(',', 1) == 1) return true;
     const int c = src_.peek();
     if (c == ',') {
         src_.get();
@@ -984,17 +1099,92 @@ bool tablereader::readcomma(int32_t expected) {
     return false;
 }
 
+// Most probability tables are written in full: every row at the full depth, of plain
+// numbers. From the top of the entry loop, this takes such rows while they stand whole at
+// hand, each as the entry-by-entry reading would take it, and leaves the loop's depth and
+// configuration after the last one taken. It stops before the first entry that is not
+// such a row (a comment, a shallower entry, a special word, a number for the general
+// conversion, a row the checks refuse, the end of what is at hand), which that reading
+// then takes with its reports; true when the table is complete.
+bool tablereader::readplainrows(float* row, int32_t* depth) {
+    const char *p, *end;
+    if (!src_.plainathand(&p, &end)) return false;
+    const auto blanks = [end](const char* q) {
+        while (q < end && cisspace_ut(*q)) ++q;
+        return q;
+    };
+    const int32_t depthlimit = numparents_ + 1;
+    const int32_t n = perrow_;
+    int64_t at = ConfigIndex_bn(node_->preds, config_.data());
+    for (;; ++at) {
+        const char* q = p;
+        for (int32_t level = *depth; level < depthlimit; ++level) {
+            q = blanks(q);
+            if (q == end || *q != '(') return false;
+            ++q;
+        }
+        for (int32_t e = 0;; ++e) {
+            q = blanks(q);
+            if (e == n || q == end) return false;
+            if (end - q >= 2 && isdigitchar(q[0]) && (q[1] == ',' || q[1] == ')')) {
+                row[e] = static_cast<float>(q[0] - '0');
+                ++q;
+            } else {
+                const char* word = q;
+                bool exact = false;
+                q = scandecimal(q, end, &row[e], &exact);
+                // The word ends where a word read alone would, at a blank or punctuation.
+                if (!exact || q == end || q - word > NUMBER_WORD_LEN || NUMBER_CHARS[static_cast<unsigned char>(*q)] ||
+                    !(cisspace_ut(*q) || src_.ispunct(static_cast<unsigned char>(*q))))
+                    return false;
+                q = blanks(q);
+                if (q == end) return false;
+            }
+            if (*q == ',') {
+                ++q;
+                continue;
+            }
+            if (*q != ')' || e + 1 != n) return false;
+            break;
+        }
+        double rawsum = 0;
+        for (int32_t e = 0; e < n; ++e)
+            if (row[e] >= 0) rawsum += row[e];
+        if (seriousflags(FixProbVector_bn(row, n, renormalisesum(row, n)), rawsum) != 0) return false;
+        std::memcpy(static_cast<float*>(table_) + at * n, row, static_cast<size_t>(n) * sizeof(float));
+        const int32_t carry = ConfigCarryLength_bn(config_.data(), node_->preds);
+        for (int32_t c = 0; c < carry; ++c) {
+            q = blanks(q);
+            if (q == end || *q != ')') return false;
+            ++q;
+        }
+        if (carry - 1 == numparents_) {
+            src_.take(q);
+            *depth = 0;
+            return true;
+        }
+        q = blanks(q);
+        if (q == end || *q != ',') return false;
+        p = q + 1;
+        src_.take(p);
+        *depth = depthlimit - carry;
+        NextConfig_bn(config_.data(), node_->preds);
+    }
+}
+
 bool tablereader::readentries() {
     const int32_t depthlimit = flat_ ? 1 : numparents_ + (vectors_ ? 1 : 0);
     std::vector<float> row(static_cast<size_t>(perrow_));
     int32_t depth = 0;
     bool wrapped = false; // a lone value of a table without levels may stand in parentheses
+    const bool plainrows = vectors_ && probabilities_ && !flat_ && dtype_ == FLOAT_TYPE;
     for (bool first = true;; first = false) {
         if (src_.failed()) {
             src_.refuse();
             return false;
         }
-        int32_t opened = 0;
+        if (plainrows && readplainrows(row.data(), &depth)) return true;
+        int32_t opened = src_.takeeach('(', INT32_MAX);
         while (src_.peek() == '(') {
             src_.get();
             ++opened;

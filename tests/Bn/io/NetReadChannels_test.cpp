@@ -62,6 +62,13 @@ class NetReadChannelsTest : public StartedEnvFixture {
             for (int32_t i = 0; i < net->nodes.count; ++i) {
                 const bnode* node = net->nodes.items[i];
                 out << "node " << node->var.name << ' ' << node->var.numstates;
+                const auto text = [](const char* t) { return t ? t : "-"; };
+                out << " title " << text(node->title);
+                for (int32_t s = 0; s < node->var.numstates; ++s)
+                    out << " state " << text(node->var.states ? node->var.states[s] : nullptr) << ' '
+                        << text(node->var.statetitles ? node->var.statetitles[s] : nullptr);
+                for (int32_t p = 0; p < node->preds.count; ++p)
+                    out << " parent " << (node->preds.items[p] ? node->preds.items[p]->var.name : "-");
                 // The table's cells bit for bit, so that numbers taken apart alike show.
                 const Potential& probs = node->rel.probs;
                 if (probs.table) {
@@ -106,6 +113,24 @@ TEST_F(NetReadChannelsTest, StringFileAndBytewiseChannelsReadTheFuzzInputsAlike)
         ++compared;
     }
     EXPECT_GT(compared, inputs.size() / 2);
+}
+
+// The real nets: long state lists, tables of thousands of rows, the files the quick ways
+// were made for.
+TEST_F(NetReadChannelsTest, SharedNetsReadAlikeOnEveryChannel) {
+    size_t compared = 0;
+    for (const std::string& path : FilesIn(TARVEK_NETS_DIR)) {
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".dne") != 0) continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(path);
+        const std::string bytewise = Read(path, text, Channel::BYTEWISE);
+        ASSERT_NE(bytewise.find("node "), std::string::npos);
+        ASSERT_EQ(Read(path, text, Channel::STRING), bytewise);
+        ASSERT_EQ(Read(path, text, Channel::FILE), bytewise);
+        ++compared;
+    }
+    EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

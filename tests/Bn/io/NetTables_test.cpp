@@ -357,17 +357,21 @@ TEST_F(NetTablesTest, PrintedTablesReadBack) {
     }
 }
 
-// A file channel's numbers are converted straight from its read-ahead where they are short
+// A table's numbers are converted straight from the characters at hand where they are short
 // enough to be exact: each must come out as the general conversion gives it, bit for bit,
-// on both sides of where the short way ends (2^53, 16 digits, ten to the 22nd), for the
-// words it leaves to the general one, and for words within a few doubles of a point halfway
-// between two floats, where a double off by one would round to the other float.
+// on both sides of where the short way ends (2^53, 16 digits, 19 digits summed at once,
+// leading zeros beyond them, ten to the 22nd), around runs of eight digits taken at once,
+// for the words it leaves to the general one, and for words within a few doubles of a point
+// halfway between two floats, where a double off by one would round to the other float.
 TEST_F(NetTablesTest, NumbersFromAFileReadAsTheGeneralConversion) {
     std::vector<std::string> words = {
         "0.1", "0.955500007", "9.99701006e-05", "0.200000003", "1", "0.0", "0e5", "1E+5",
         "9007199254740992", "9007199254740993", "123456789012345678", "0.30000000000000004",
         "1e22", "1e23", "1e-22", "1.5e-23", "4.4e-22", "0.0000000000000000000001234", "3.4028234e38",
         "7.038531e-26", "2.5e-3", "-0.5", "12345.6789e-4", "0.9999999999999999",
+        "12345678", "123456789", "1234567.8", "0.12345678", "0.123456789", "12345678e-3",
+        "1234567890123456789", "12345678901234567890", "0.0000000000000000001", "0.00000000000000000012",
+        "00000000000000000001", "000000000000000000000000000012.5", "9007199254740991.0000",
     };
     for (float f = 1e-6f; f < 1e6f; f *= 1.37f) {
         const double halfway = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2 * f))) / 2;
