@@ -236,11 +236,17 @@ class listreader {
 
 // ---- Element storers ----
 
+// Room for the element at index count of a growing array. It grows by the array rule only
+// once it is full, so that a list of fewer than 32 elements is reserved once.
+void* roomfor(void* arr, size_t count, size_t elsize) {
+    return blocksize_ut(arr) / elsize > count ? arr : reservearray_ut(arr, count, elsize);
+}
+
 // Stores value at index *count: always when growing (room reserved first), in a fixed
 // array only for a non-empty element. The count goes up either way.
 template <typename T> void put(void** arr, int32_t* count, bool growing, bool empty, T value) {
     if (growing) {
-        *arr = reservearray_ut(*arr, static_cast<size_t>(*count), sizeof(T));
+        *arr = roomfor(*arr, static_cast<size_t>(*count), sizeof(T));
         static_cast<T*>(*arr)[*count] = value;
     } else if (!empty) {
         static_cast<T*>(*arr)[*count] = value;
@@ -272,7 +278,7 @@ void storepair(char* text, void** arr, int32_t* count, bool growing) {
         parseintpair_sy(pair);
     }
     if (growing) {
-        *arr = reservearray_ut(*arr, 2 * static_cast<size_t>(*count) + 2, sizeof(int32_t));
+        *arr = roomfor(*arr, 2 * static_cast<size_t>(*count) + 1, sizeof(int32_t));
         static_cast<int32_t*>(*arr)[2 * *count] = pair[0];
         static_cast<int32_t*>(*arr)[2 * *count + 1] = pair[1];
     }
