@@ -957,13 +957,17 @@ int NeedNodeField_bn(bnode* node, int field) {
 }
 
 void CheckNodeStatements_bn(bnode* node) {
-    if (!NodeFieldStatus_bn(node)) return;
+    const int32_t* status = NodeFieldStatus_bn(node);
+    if (!status) return;
     // Input names fit only the parent slots they were given for: a node that takes its
     // parents from a definition takes them before the names.
     InheritNodeField_bn(node, PARENTS_FIELD);
+    // A node that inherits from none and fills nothing from the template has its fields'
+    // statuses as they stand.
+    const bool inherits = node->definenodes.count > 0 || Parse_bn->FillFromTemplate;
     for (int field = 0; field < NUM_NODE_READERS_bn; ++field) {
-        if (InheritNodeField_bn(node, field) != FIELD_UNREAD || !requiredfield(node, field))
-            continue;
+        const int32_t s = inherits ? InheritNodeField_bn(node, field) : status[field];
+        if (s != FIELD_UNREAD || !requiredfield(node, field)) continue;
         if (node != NodeCutByEnd)
             ParseError_bn(-1022, "missing `%s` statement for %s '%s'", NodeFieldNames_bn[field],
                       NodeWord_bn, nodename(node));

@@ -1135,7 +1135,7 @@ bool tablereader::readplainrows(float* row, int32_t* depth) {
                 q = scandecimal(q, end, &row[e], &exact);
                 // The word ends where a word read alone would, at a blank or punctuation.
                 if (!exact || q == end || q - word > NUMBER_WORD_LEN || NUMBER_CHARS[static_cast<unsigned char>(*q)] ||
-                    !(cisspace_ut(*q) || src_.ispunct(static_cast<unsigned char>(*q))))
+                    !(cisspace_ut(*q) || *q == ',' || *q == ')' || src_.ispunct(static_cast<unsigned char>(*q))))
                     return false;
                 q = blanks(q);
                 if (q == end) return false;

@@ -85,8 +85,11 @@ bool IsMarker(char* const* names) {
 
 bool HeadEquals(const standardlist& list, char* const* names, int32_t count) {
     if (list.length < count) return false;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+        // Each read list is held against every standard one: most differ at a first letter.
+        if (list.names[i] && names[i] && list.names[i][0] != names[i][0]) return false;
         if (!streql(list.names[i], names[i])) return false;
+    }
     return true;
 }
 
