@@ -293,7 +293,8 @@ class PlainEdit : public QPlainTextEdit {
                 c.insertText(piece.text);
             }
         }
-        if (QString now = inStep ? QString() : widgetText(); !inStep && now != shown_.text) {
+        if (!inStep) {
+            QString now = widgetText();
             Difference d = differenceOf(now, shown_.text);
             QTextCursor c(document());
             c.setPosition(d.prefix);
