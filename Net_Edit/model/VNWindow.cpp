@@ -41,6 +41,9 @@ void vnet::SetDrawingSize(int32_t width, int32_t height) {
     const rect old = drawingbnds;
     drawingbnds = rect{0, 0, width, height};
     fitnodesizes(this, old);
+    // A spacing wider than the new drawing allows is one its saved view could not read back.
+    gridspace[0] = std::min(gridspace[0], MaxGridSpacing_vn(width));
+    gridspace[1] = std::min(gridspace[1], MaxGridSpacing_vn(height));
     TheViewScreen_vn().DrawingSizeChanged(this);
 }
 

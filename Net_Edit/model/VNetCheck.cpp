@@ -28,6 +28,7 @@
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewColors.h"
 #include "Net_Edit/model/VNodeCheck.h"
+#include "Net_Edit/model/VNWindow.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 namespace {
@@ -71,8 +72,7 @@ enum : int {
 // The area where the check puts nodes it finds without a place.
 constexpr rect PLACEMENT_AREA{30, 10, 240, 220};
 
-// Grid spacings: the smallest a view may have, and the one a bad spacing is repaired to.
-constexpr double MIN_GRID_SPACING = 0.01;
+// The grid spacing a bad spacing is repaired to.
 constexpr double DEFAULT_GRID_SPACING = 6;
 
 void setfix(rept* report, int32_t state) {
@@ -239,11 +239,11 @@ class VNetChecker {
         // A drawing left unrepaired may be too small for any spacing: the range keeps its
         // minimum, and the default spacing is brought within it.
         const rect& drawing = view_->drawingbnds;
-        const double across = std::max(MIN_GRID_SPACING, (drawing.right - drawing.left) / 2.0);
-        const double down = std::max(MIN_GRID_SPACING, (drawing.bottom - drawing.top) / 2.0);
-        count(checkreal(&view_->gridspace[0], MIN_GRID_SPACING, across, std::min(DEFAULT_GRID_SPACING, across), -1228,
+        const double across = MaxGridSpacing_vn(drawing.right - drawing.left);
+        const double down = MaxGridSpacing_vn(drawing.bottom - drawing.top);
+        count(checkreal(&view_->gridspace[0], MIN_GRID_SPACING_vn, across, std::min(DEFAULT_GRID_SPACING, across), -1228,
                         GRIDSPACE_FIELD));
-        count(checkreal(&view_->gridspace[1], MIN_GRID_SPACING, down, std::min(DEFAULT_GRID_SPACING, down), -1229,
+        count(checkreal(&view_->gridspace[1], MIN_GRID_SPACING_vn, down, std::min(DEFAULT_GRID_SPACING, down), -1229,
                         GRIDSPACE_FIELD));
         count(checkenum(&view_->hilited, 4, 0, 3, NOT_HILITED, -1230, HILITED_FIELD));
         count(checkenum(&view_->editmode, 4, 0, 12, 0, -1231, EDITMODE_FIELD));

@@ -14,6 +14,7 @@
 #include "Net_Edit/model/GridAndHits.h"
 #include "Net_Edit/model/Layout.h"
 #include "Net_Edit/model/VNMove.h"
+#include "Net_Edit/model/VNWindow.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewUndo.h"
 
@@ -188,14 +189,13 @@ void vnet::SnapNodesToGrid() {
 // ---- Grid spacing ----
 
 void vnet::AskGridSpacing() {
-    constexpr double SMALLEST = 0.01;
     double across = gridspace[0];
-    if (!AskNumber_fc(&across, nullptr, SMALLEST, std::max(SMALLEST, drawingbnds.right / 2.0), false,
+    if (!AskNumber_fc(&across, nullptr, MIN_GRID_SPACING_vn, MaxGridSpacing_vn(drawingbnds.right), false,
                       "Enter horizontal grid spacing"))
         return;
     gridspace[0] = across;
     double down = gridspace[1];
-    if (AskNumber_fc(&down, nullptr, SMALLEST, std::max(SMALLEST, drawingbnds.bottom / 2.0), false,
+    if (AskNumber_fc(&down, nullptr, MIN_GRID_SPACING_vn, MaxGridSpacing_vn(drawingbnds.bottom), false,
                      "Enter vertical grid spacing"))
         gridspace[1] = down;
 }

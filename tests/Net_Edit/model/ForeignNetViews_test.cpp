@@ -6,7 +6,9 @@
 
 #include "Basic/File.h"
 #include "Bn/api/NodeViewsApi.h"
+#include "Basic/Error.h"
 #include "Bn/io/NetFiles.h"
+#include "Bn/io/NetWrite.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ViewServices.h"
@@ -128,6 +130,27 @@ node B { type : discrete [ 2 ] = { "x", "y" }; position = (-2147483648, 21474836
     ViewServices_bn().DrawingSize_vn(view, &width, &height);
     EXPECT_EQ(width, MAX_DRAWING_COORD);
     EXPECT_EQ(height, MAX_DRAWING_COORD);
+}
+
+// A Hugin grid wider than half the drawing the nodes leave: the grid is held to what the
+// view's check takes, so the view saves a file that reads back with it.
+TEST_F(ForeignNetViewsTest, AWideHuginGridSavesAFileThatReadsBack) {
+    vnet* view = Read(R"(net { HRUNTIME_Grid_X = "5000"; HRUNTIME_Grid_Y = "3000"; }
+node A { position = (0 0); states = ("x" "y"); }
+)", "grid.net", HUGIN_FILETYPE);
+    const std::string path = dir.file("grid.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    env->rootgroup->clearmembers();
+    WriteNetFile_bn(view->rlnet, file);
+    freefilespec_ut(file);
+    const rept* refusal = lasterror_sy(env);
+    EXPECT_EQ(refusal ? refusal->number : 0, 0) << (refusal ? refusal->text : "");
+    bnet* back = ReadNetFileAt_bn(path.c_str(), READ_WITH_VIEWS);
+    ASSERT_NE(back, nullptr);
+    nets_.push_back(back);
+    const vnet* saved = back->visnet->items[0];
+    EXPECT_EQ(saved->gridspace[0], saved->drawingbnds.right / 2.0);
+    EXPECT_EQ(saved->gridspace[1], saved->drawingbnds.bottom / 2.0);
 }
 
 }  // namespace
