@@ -46,7 +46,7 @@ for net in "$@"; do
     bytes=$(wc -c < "$file")
     echo "$out" | awk -v net="$net" -v bytes="$bytes" '
         /^read / { first = $2 }
-        /^later read / { read = $3 }
+        /^later read [0-9]/ { read = $3 }
         /^later read median / { median = $4 }
         /^compile / { compile = $2 }
         /^first update / { firstupdate = $3 }
