@@ -2,28 +2,23 @@
 // as the exchange hands them over: the lines of many quick calls, made with no turn of the
 // event loop between them, are all in its widget, whole and in order, when the loop next
 // runs, with the newest line in view; a frame kept off the screen shows them when it is back.
-#include "Face/Display.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/ViewModel.h"
 #include "Platform/Controls.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
-#include "Platform/qt/QtBackend.h"
 #include "Platform/qt/QtControls.h"
-#include "Tarvek/app/AppMain.h"
 #include "Win_Face/EditorText.h"
 #include "Win_Face/FC_Misc/DdeServer.h"
-#include "Win_Face/FaceState.h"
 #include "Win_Face/TextEditors.h"
-#include "Win_Face/WinDisplay.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "support/ProgramRun.h"
 
 #include <string>
 
@@ -130,35 +125,11 @@ void run() {
 }
 
 TEST(MessagesWindowGuiTest, TheLinesOfManyQuickTextCallsShowWholeAndInOrder) {
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    startPlatform(makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    // Once the program has started (its Messages window is made at one of its stages).
-    QTimer started;
-    QObject::connect(&started, &QTimer::timeout, [&started] {
-        QPlainTextEdit* widget = messagesWidget();
-        if (!widget || !widget->isVisible()) return;
-        started.stop();
+    QuitUnlessDoneWithin giveUp(60000);
+    EXPECT_EQ(RunTarvekStartingWith([] {
         run();
-        widget->window()->close();
-    });
-    started.start(10);
-    QTimer giveUp; // a failed step above must not leave the program running
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        ADD_FAILURE() << "the program did not quit";
-        requestQuit(9);
-    });
-    giveUp.start(60000);
-    EXPECT_EQ(TarvekMain(), 0);
-    SetDisplay_fc(nullptr);
-    UnregisterViewModel_vn();
-    stopPlatform();
+        if (QPlainTextEdit* widget = messagesWidget()) widget->window()->close();
+    }), 0);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <utility>
@@ -20,6 +23,23 @@
 #include "Win_Face/FaceState.h"
 #include "Win_Face/WinDisplay.h"
 #include "support/WhenStarted.h"
+
+// A step that fails before closing the program must not leave it running: once `ms` have
+// passed, the test fails and the program is told to quit.
+class QuitUnlessDoneWithin {
+  public:
+    explicit QuitUnlessDoneWithin(int ms) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the program did not quit";
+            platform::requestQuit(9);
+        });
+        timer_.start(ms);
+    }
+
+  private:
+    QTimer timer_;
+};
 
 // The program run with `started` called once the environment is fully started; gives the
 // program's exit code.

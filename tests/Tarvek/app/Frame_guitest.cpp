@@ -98,13 +98,7 @@ int runProgram(std::function<void(QMainWindow*)> act) {
         }
         act(frame);
     });
-    QTimer giveUp; // a failed step above must not leave the program running
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        ADD_FAILURE() << "the program did not quit";
-        requestQuit(9);
-    });
-    giveUp.start(20000);
+    QuitUnlessDoneWithin giveUp(20000);
     int code = TarvekMain();
     SetDisplay_fc(nullptr);
     stopPlatform();
@@ -217,13 +211,7 @@ TEST(FrameGuiTest, AProgramStartedForAClientShowsItsFrameOnlyWhenAClientSetsVisi
         EXPECT_FALSE(frame->isMinimized());
         frame->close();
     });
-    QTimer giveUp; // a failed step above must not leave the program running
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        ADD_FAILURE() << "the program did not quit";
-        requestQuit(9);
-    });
-    giveUp.start(60000);
+    QuitUnlessDoneWithin giveUp(60000);
     EXPECT_EQ(TarvekMain(), 0);
     SetDisplay_fc(nullptr);
     UnregisterViewModel_vn();

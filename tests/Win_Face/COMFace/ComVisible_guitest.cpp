@@ -1,23 +1,18 @@
 // Application's Visible on the Qt backend (offscreen), in the running program: false takes
 // the frame off the screen, so it covers no client window even where nothing iconifies a
 // minimised one, and true brings it back.
-#include "Face/Display.h"
-#include "Net_Edit/model/ViewModel.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/automation/Objects.h"
-#include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
 #include "Win_Face/COMFace/ComMembers.h"
-#include "Win_Face/FaceState.h"
-#include "Win_Face/WinDisplay.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "support/ProgramRun.h"
 
 using namespace platform;
 
@@ -36,15 +31,8 @@ Value invoke(const ObjectRef& o, const char* member, uint8_t kind, std::vector<V
 }
 
 TEST(ComVisibleGuiTest, VisibleHidesAndRestoresTheFrame) {
-    static char name[] = "Tarvek";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    ResetFaceState_fc();
-    startPlatform(makeQtBackend(argc, argv), argc, argv);
-    WinDisplay_fc display;
-    SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    QTimer::singleShot(0, [] {
+    QuitUnlessDoneWithin giveUp(20000);
+    EXPECT_EQ(RunTarvekStartingWith([] {
         QMainWindow* frame = frameWidget();
         ObjectRef app;
         if (!frame || CreateApplication_fc("", app) != result::Ok) {
@@ -64,18 +52,7 @@ TEST(ComVisibleGuiTest, VisibleHidesAndRestoresTheFrame) {
         EXPECT_EQ(invoke(app, "Visible", Get).integer, -1);
         app.reset();
         frame->close();
-    });
-    QTimer giveUp; // a failed step above must not leave the program running
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        ADD_FAILURE() << "the program did not quit";
-        requestQuit(9);
-    });
-    giveUp.start(20000);
-    EXPECT_EQ(TarvekMain(), 0);
-    SetDisplay_fc(nullptr);
-    UnregisterViewModel_vn();
-    stopPlatform();
+    }), 0);
 }
 
 } // namespace
