@@ -482,38 +482,12 @@ constexpr double DECIMAL_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Reads a plain decimal [digits][.digits][e[sign]digits] with a digit before any point or
-// exponent from p on, and gives where it stops. *value gets its value, and *exact is true,
-// when it is exact enough to need no general conversion: at most 2^53 as a whole number of
-// its digits, scaled by at most 22 powers of ten. Both the number and the power are exact
-// doubles then, so one multiplication or division rounds to the same nearest double as the
-// general conversion would find, and that double to the same float. Anything else (signs,
-// long mantissas, wide exponents, malformed forms) is left to the general conversion with
-// its reports. This one takes its digits one at a time, keeping count of the significant
-// ones, for numbers of more digits than a sum of them may hold.
-const char* scandecimalbydigit(const char* p, const char* end, float* value, bool* exact) {
+// The rest of a plain decimal whose digits summed to `mantissa`, scaled by ten to `scale`:
+// its exponent, if any, from p on, and the exact value, as the scanners below describe it.
+const char* scaleddecimal(const char* p, const char* end, uint64_t mantissa, int32_t scale, float* value,
+                          bool* exact) {
     constexpr int32_t MAX_POWER = 22;
-    constexpr int32_t MAX_SIGNIFICANT = 16;
     constexpr uint64_t MAX_EXACT = uint64_t{1} << 53;
-    *exact = false;
-    if (p == end || !isdigitchar(*p)) return p;
-    uint64_t mantissa = 0;
-    int32_t significant = 0, scale = 0;
-    for (; p < end && isdigitchar(*p); ++p) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        significant += mantissa != 0;
-        if (significant > MAX_SIGNIFICANT) return p;
-    }
-    if (p < end && *p == '.') {
-        ++p;
-        if (p == end || !isdigitchar(*p)) return p;
-        for (; p < end && isdigitchar(*p); ++p) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            significant += mantissa != 0;
-            --scale;
-            if (significant > MAX_SIGNIFICANT) return p;
-        }
-    }
     if (mantissa > MAX_EXACT) return p;
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
@@ -540,6 +514,38 @@ const char* scandecimalbydigit(const char* p, const char* end, float* value, boo
     return p;
 }
 
+// Reads a plain decimal [digits][.digits][e[sign]digits] with a digit before any point or
+// exponent from p on, and gives where it stops. *value gets its value, and *exact is true,
+// when it is exact enough to need no general conversion: at most 2^53 as a whole number of
+// its digits, scaled by at most 22 powers of ten. Both the number and the power are exact
+// doubles then, so one multiplication or division rounds to the same nearest double as the
+// general conversion would find, and that double to the same float. Anything else (signs,
+// long mantissas, wide exponents, malformed forms) is left to the general conversion with
+// its reports. This one takes its digits one at a time, keeping count of the significant
+// ones, for numbers of more digits than a sum of them may hold.
+const char* scandecimalbydigit(const char* p, const char* end, float* value, bool* exact) {
+    constexpr int32_t MAX_SIGNIFICANT = 16;
+    *exact = false;
+    if (p == end || !isdigitchar(*p)) return p;
+    uint64_t mantissa = 0;
+    int32_t significant = 0, scale = 0;
+    for (; p < end && isdigitchar(*p); ++p) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        significant += mantissa != 0;
+        if (significant > MAX_SIGNIFICANT) return p;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (p == end || !isdigitchar(*p)) return p;
+        for (; p < end && isdigitchar(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            significant += mantissa != 0;
+            --scale;
+            if (significant > MAX_SIGNIFICANT) return p;
+        }
+    }
+    return scaleddecimal(p, end, mantissa, scale, value, exact);
+}
 
 // The digits from p on, up to end, taken into *sum (times ten for each): where they stop.
 // Eight that stand in a row are taken at once.
@@ -569,9 +575,7 @@ const char* takedigits(const char* p, const char* end, uint64_t* sum) {
 // scandecimalbydigit, the same numbers exact alike, for the common number of at most 19
 // digits, which their sum holds whole: any more are read by that one.
 const char* scandecimal(const char* p, const char* end, float* value, bool* exact) {
-    constexpr int32_t MAX_POWER = 22;
     constexpr ptrdiff_t MAX_SUMMED_DIGITS = 19;
-    constexpr uint64_t MAX_EXACT = uint64_t{1} << 53;
     *exact = false;
     if (p == end || !isdigitchar(*p)) return p;
     const char* const start = p;
@@ -588,30 +592,7 @@ const char* scandecimal(const char* p, const char* end, float* value, bool* exac
         if (digits <= MAX_SUMMED_DIGITS) scale = -static_cast<int32_t>(p - fraction);
     }
     if (digits > MAX_SUMMED_DIGITS) return scandecimalbydigit(start, end, value, exact);
-    if (mantissa > MAX_EXACT) return p;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const bool negative = p < end && *p == '-';
-        if (p < end && (*p == '-' || *p == '+')) ++p;
-        if (p == end || !isdigitchar(*p)) return p;
-        int32_t exponent = 0;
-        for (; p < end && isdigitchar(*p); ++p) {
-            exponent = exponent * 10 + (*p - '0');
-            if (exponent > 1000) return p;
-        }
-        scale += negative ? -exponent : exponent;
-    }
-    if (mantissa == 0) {
-        *value = 0.0f;
-        *exact = true;
-        return p;
-    }
-    if (scale < -MAX_POWER || scale > MAX_POWER) return p;
-    const double x = scale < 0 ? static_cast<double>(mantissa) / DECIMAL_POWERS[-scale]
-                               : static_cast<double>(mantissa) * DECIMAL_POWERS[scale];
-    *value = static_cast<float>(x);
-    *exact = true;
-    return p;
+    return scaleddecimal(p, end, mantissa, scale, value, exact);
 }
 
 // A table is mostly numbers and commas: taking them straight from the characters at hand
