@@ -28,6 +28,7 @@
 #include "support/qt/PumpRounds.h"
 #include "support/InnerShotRun.h"
 #include "support/qt/ScreenWaits.h"
+#include "support/WhenStarted.h"
 
 #include <QApplication>
 #include <QColor>
@@ -205,11 +206,16 @@ TEST(DialogsScreenshotGuiTest, InProcessFaceDrawnDialog) {
     SetDisplay_fc(&display);
     dialog_fc* dialog = nullptr;
     QString path = QString::fromLocal8Bit(out);
-    QTimer::singleShot(0, [&dialog] { dialog = openFaceDrawnDialog(); });
     // Shot once the frame and the dialog over it are on the screen and the toolkit idle
     // (their surfaces flushed), or given up after a generous limit, leaving no picture.
     QDeadlineTimer limit(60000);
     QTimer grab;
+    // Opened, and disposed of, only once the program has started: a dialog disposed of while
+    // the start makes its windows would be the active child the start then tells it is.
+    WhenProgramStarted([&dialog, &grab] {
+        dialog = openFaceDrawnDialog();
+        grab.start(20);
+    });
     QObject::connect(&grab, &QTimer::timeout, [&] {
         paintItems(dialog);
         QMainWindow* shown = nullptr;
@@ -232,7 +238,6 @@ TEST(DialogsScreenshotGuiTest, InProcessFaceDrawnDialog) {
         DisposeDialog_fc(dialog);
         requestQuit(0);
     });
-    grab.start(20);
     EXPECT_EQ(TarvekMain(), 0);
     EXPECT_NE(dialog, nullptr);
     SetDisplay_fc(nullptr);
