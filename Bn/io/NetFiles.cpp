@@ -54,6 +54,12 @@ class netinput {
         }
         const int64_t length = FileLength_fc(file->name);
         if (length >= 0 && length < NET_MEMORY_READ_LIMIT_bn) text_ = readfile_ut(file->name, NET_MEMORY_READ_LIMIT_bn);
+        // A text in memory ends at its first NUL byte, the file does not: a file holding one
+        // is read from the file itself, so that it reads the same whatever its size.
+        if (text_ && static_cast<int64_t>(std::strlen(text_)) != length) {
+            freemem_ut(text_);
+            text_ = nullptr;
+        }
         chan_ = text_ ? openinchan_sy(text_, nullptr, FROM_STRING) : openinchan_sy(file->name, "rb", FROM_FILE);
     }
     ~netinput() {

@@ -270,12 +270,17 @@ TEST_F(NetFilesTest, AnUnconfirmedFileNameAsksWhenTheFileExists) {
     EXPECT_EQ(ReadWholeFile(path), old);
 }
 
+// Comment lines after `text` that take it past the size read into memory.
+std::string PastMemoryRead(const std::string& text) {
+    std::string padded = text;
+    while (padded.size() < NET_MEMORY_READ_LIMIT_bn) padded += "// " + std::string(76, 'x') + "\n";
+    return padded;
+}
+
 TEST_F(NetFilesTest, ALargeFileReadsThroughAChannelToTheSameNet) {
     const std::string text = ReadWholeFile(ASIA);
-    std::string padding;
-    while (padding.size() < NET_MEMORY_READ_LIMIT_bn) padding += "// " + std::string(76, 'x') + "\n";
     const std::string large = dir_.file("large.dne");
-    WriteWholeFile(large, text + padding);
+    WriteWholeFile(large, PastMemoryRead(text));
     ASSERT_GE(FileLength_fc(large.c_str()), NET_MEMORY_READ_LIMIT_bn);
     bnet* fromfile = ReadFile(large);
     bnet* frommemory = ReadFile(ASIA);
@@ -284,6 +289,30 @@ TEST_F(NetFilesTest, ALargeFileReadsThroughAChannelToTheSameNet) {
     EXPECT_EQ(Numbers(), std::vector<int32_t>{});
     EXPECT_EQ(NetText(fromfile, env), NetText(frommemory, env));
     EXPECT_FALSE(fromfile->IsModified());
+}
+
+// A NUL byte is one more byte of the file, whether the file is small enough to be read into
+// memory or not: the same reports and the same net either way.
+TEST_F(NetFilesTest, ANulByteReadsTheSameWhateverTheFileSize) {
+    const std::string asia = ReadWholeFile(ASIA);
+    const size_t secondnode = asia.find("node ", asia.find("node ") + 1);
+    for (const size_t at : {secondnode, asia.find("probs", secondnode) + 4}) {
+        std::string text = asia;
+        text.insert(at, 1, '\0');
+        const std::string small = dir_.file("nul.dne"), large = dir_.file("nullarge.dne");
+        WriteWholeFile(small, text);
+        WriteWholeFile(large, PastMemoryRead(text));
+        env->rootgroup->clearmembers();
+        bnet* fromsmall = ReadFile(small);
+        const std::vector<int32_t> smallnumbers = Numbers();
+        env->rootgroup->clearmembers();
+        bnet* fromlarge = ReadFile(large);
+        EXPECT_EQ(smallnumbers, Numbers()) << at;
+        ASSERT_EQ(fromsmall != nullptr, fromlarge != nullptr) << at;
+        if (fromsmall) {
+            EXPECT_EQ(NetText(fromsmall, env), NetText(fromlarge, env)) << at;
+        }
+    }
 }
 
 TEST_F(NetFilesTest, TheInterfaceChecksItsArguments) {
