@@ -219,7 +219,14 @@ class parservector : public virtual vectorsource {
     }
     float realfloat(const char* word) override {
         float x = UNDEF_FLT;
-        if (rept* bad = strtofloat_sy(word, &x)) {
+        rept* bad = strtofloat_sy(word, &x);
+        // A foreign file's cell is never the infinity of our own files: its word is refused
+        // as a number past the float range is, not read as the largest float.
+        if (!bad && (x == INFINITY_FLT || x == NEG_INFINITY_FLT)) {
+            bad = makeerror_sy(-4002, "'%.40s' is not a valid number", word);
+            x = UNDEF_FLT;
+        }
+        if (bad) {
             errored_ = true;
             p_->addcontext(bad);
         }

@@ -168,8 +168,8 @@ bool readattribute(parser* p, nodespec* spec) {
     return true;
 }
 
-void makenode(bnet* net, vnet* view, const char* text, const nodespec& spec) {
-    bnode* node = NewForeignNode_bn(net, text, spec.x, spec.y);
+void makenode(bnet* net, vnet* view, ForeignNodeNames_bn& names, const char* text, const nodespec& spec) {
+    bnode* node = names.make(net, text, spec.x, spec.y);
     if (!node) return;
     if (spec.title) ChangeNodeTitle_bn(node, newstr_ut(spec.title));
     if (spec.continuous) {
@@ -182,12 +182,19 @@ void makenode(bnet* net, vnet* view, const char* text, const nodespec& spec) {
     PlaceForeignNode_bn(node, view, spec.x, spec.y);
 }
 
-void readnodeblock(parser* p, bnet* net, vnet* view) {
+void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
     char name[DSC_WORD_LEN + 1];
     readword(p, name);
     ForeignParserContext_bn context(p);
     p->what = "node block";
     p->objname = name;
+    // A second block of one name is the file's slip: a node of its own would be one the
+    // file never meant, so the first declaration stands.
+    if (names.made(name)) {
+        parserwarn_sy(p, -4109, "node '%s' is declared again, and this declaration is skipped", name);
+        skipblock(p, false);
+        return;
+    }
     bool opened = false;
     try {
         if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4005, "missing '{'"));
@@ -206,7 +213,7 @@ void readnodeblock(parser* p, bnet* net, vnet* view) {
             }
             if (!readattribute(p, &spec)) break;
         }
-        makenode(net, view, name, spec);
+        makenode(net, view, names, name, spec);
     } catch (rept* report) {
         p->fieldname = nullptr;
         p->keepworst(report);
@@ -216,7 +223,7 @@ void readnodeblock(parser* p, bnet* net, vnet* view) {
 
 // ---- Probability blocks ----
 
-void readparents(parser* p, bnode* child) {
+void readparents(parser* p, bnode* child, const ForeignNodeNames_bn& names) {
     char name[DSC_WORD_LEN + 1];
     for (;;) {
         if (ForeignAtEnd_bn(p)) throwrept_sy(parsererr_sy(p, -4108, "unexpected end-of-input"));
@@ -227,7 +234,7 @@ void readparents(parser* p, bnode* child) {
             continue;
         }
         readword(p, name);
-        bnode* parent = FindNodeByLegalName_bn(name, child->innet);
+        bnode* parent = names.find(name, child->innet);
         if (!parent) throwrept_sy(parsererr_sy(p, -4018, "unknown node '%s'", name));
         AddParent_bn(parent, child);
     }
@@ -302,7 +309,7 @@ void readrow(parser* p, bnode* child) {
         p->keepworst(fault);
 }
 
-void readprobblock(parser* p, bnet* net) {
+void readprobblock(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     ForeignParserContext_bn context(p);
     p->what = "probability block";
     p->objname = nullptr;
@@ -312,11 +319,11 @@ void readprobblock(parser* p, bnet* net) {
         if (p->getpunct() != '(') throwrept_sy(parsererr_sy(p, -4015, "missing '('"));
         readword(p, name);
         p->objname = name;
-        bnode* child = FindNodeByLegalName_bn(name, net);
+        bnode* child = names.find(name, net);
         if (!child) throwrept_sy(parsererr_sy(p, -4016, "undeclared node '%s'", name));
         const int c = p->getpunct();
         if (c == '|')
-            readparents(p, child);
+            readparents(p, child, names);
         else if (c != ')')
             throwrept_sy(parsererr_sy(p, -4019, "unexpected punctuation %s", charstr_sy(c)));
         if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4020, "missing '{'"));
@@ -336,6 +343,29 @@ void readprobblock(parser* p, bnet* net) {
     }
 }
 
+// ---- Network headers ----
+
+// Whether `word` starts a network header: `network`, or `belief` before it (taken along).
+bool isheader(parser* p, const char* word) {
+    if (streqli(word, "network")) return true;
+    if (!streqli(word, "belief")) return false;
+    const int64_t start = p->getposn();
+    char next[DSC_WORD_LEN + 1];
+    readword(p, next);
+    if (streqli(next, "network")) return true;
+    p->setposn(start);
+    return false;
+}
+
+// A header after the first names no new network: its name and '{' are passed over, so
+// that the block after it is read as the block it is.
+void readheaderagain(parser* p) {
+    parserwarn_sy(p, -4110, "second network header, which is ignored");
+    char name[DSC_WORD_LEN + 1];
+    readword(p, name);
+    if (p->peekchar() == '{') p->getpunct();
+}
+
 }  // namespace
 
 rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
@@ -349,6 +379,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     const parsersyntax syntax = {classes, listclasses, '/', '/', 1, '('};
     parser* p = source->newparser(&syntax);
     ShowForeignNodesAsBars_bn(view);
+    ForeignNodeNames_bn names;
     try {
         if (p->skippast("network") != 'n') {
             p->keepworst(parsererr_sy(p, -4025, "keyword 'network' not found"));
@@ -368,9 +399,11 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
                 }
                 readword(p, word);
                 if (streqli(word, "node")) {
-                    readnodeblock(p, net, view);
+                    readnodeblock(p, net, view, names);
                 } else if (streqli(word, "probability")) {
-                    readprobblock(p, net);
+                    readprobblock(p, net, names);
+                } else if (isheader(p, word)) {
+                    readheaderagain(p);
                 } else {
                     p->keepworst(parsernoticelimited_sy(p, word, -4027, "unknown block type '%s'", word));
                     if (p->skippast("{") == '{') p->skipstructure('{', '}', true);

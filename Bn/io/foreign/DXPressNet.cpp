@@ -408,11 +408,11 @@ void readnodefield(parser* p, bnode* node, vnet* view, const char* field, dxstat
     }
 }
 
-void readnode(parser* p, bnet* net, vnet* view) {
+void readnode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
     char name[DX_WORD_LEN + 1];
     readword(p, name);
     context ctx(p, "node", name);
-    bnode* node = NewForeignNode_bn(net, *name ? name : "Node", 0, 0);
+    bnode* node = names.make(net, *name ? name : "Node", 0, 0);
     if (!node) {
         skipbraces(p);
         return;
@@ -436,7 +436,7 @@ void readnode(parser* p, bnet* net, vnet* view) {
         ChangeNodeComment_bn(node, newstr_ut((std::string(node->comment ? node->comment : "") + states.definitions).c_str()));
 }
 
-void readnodes(parser* p, bnet* net, vnet* view) {
+void readnodes(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
     context ctx(p, "nodes", nullptr);
     try {
         openblock(p, -4068, "expected '{', but got %s");
@@ -444,7 +444,7 @@ void readnodes(parser* p, bnet* net, vnet* view) {
         while (!ForeignReadHalted_bn(p) && nextentry(p, -4069)) {
             p->getword(word, DX_WORD_LEN);
             if (streqli(word, "standard")) {
-                readnode(p, net, view);
+                readnode(p, net, view, names);
             } else {
                 p->keepworst(parsernoticelimited_sy(p, word, -4070, "unknown node type '%s'", word));
                 skipvalue(p);
@@ -487,7 +487,7 @@ int64_t readreals(parser* p, std::vector<float>* into, size_t room, int32_t punc
     return count;
 }
 
-std::vector<bnode*> readparentnames(parser* p, bnet* net) {
+std::vector<bnode*> readparentnames(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     std::vector<bnode*> parents;
     if (p->skippast("(") != '(') return parents;
     char name[DX_WORD_LEN + 1];
@@ -499,7 +499,7 @@ std::vector<bnode*> readparentnames(parser* p, bnet* net) {
             parserwarn_sy(p, -4083, "unexpected punctuation %s", charstr_sy(c));
         }
         readword(p, name);
-        bnode* parent = FindNodeByLegalName_bn(name, net);
+        bnode* parent = names.find(name, net);
         if (!parent) {
             p->keepworst(parsererr_sy(p, -4084, "Unknown parent named '%s'", name));
             throwrept_sy(p->worst);
@@ -615,18 +615,18 @@ void readci(parser* p, bnode* node) {
     }
 }
 
-void readrelation(parser* p, bnet* net) {
+void readrelation(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     char type[DX_WORD_LEN + 1], name[DX_WORD_LEN + 1];
     p->getword(type, DX_WORD_LEN);
     readword(p, name);
-    bnode* node = FindNodeByLegalName_bn(name, net);
+    bnode* node = names.find(name, net);
     if (!node) {
         p->keepworst(parsererr_sy(p, -4082, "Unknown node named '%s'", name));
         skipbraces(p);
         return;
     }
     try {
-        std::vector<bnode*> parents = readparentnames(p, net);
+        std::vector<bnode*> parents = readparentnames(p, net, names);
         bndlist list;
         for (bnode* parent : parents) list.add(parent);
         ChangeNodeParents_bn(node, &list, nullptr, true, WARN_LINK_CHECK, WARN_LINK_CHECK, false);
@@ -645,13 +645,13 @@ void readrelation(parser* p, bnet* net) {
     }
 }
 
-void readnetwork(parser* p, bnet* net) {
+void readnetwork(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     context ctx(p, "network connectivity", nullptr);
     try {
         openblock(p, -4080, "expected '{'");
         while (!ForeignReadHalted_bn(p) && nextentry(p, -4081)) {
             try {
-                readrelation(p, net);
+                readrelation(p, net, names);
             } catch (rept* report) {
                 p->keepworst(report);
             }
@@ -701,6 +701,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     const parsersyntax syntax = {classes, listclasses, 0, 0, 1, '('};
     parser* p = source->newparser(&syntax);
     ShowForeignNodesAsBars_bn(view);
+    ForeignNodeNames_bn names;
     try {
         char word[DX_WORD_LEN + 1];
         readword(p, word);
@@ -717,9 +718,9 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
             if (streqli(word, "kb")) {
                 readkb(p, net);
             } else if (streqli(word, "nodes")) {
-                readnodes(p, net, view);
+                readnodes(p, net, view, names);
             } else if (streqli(word, "network")) {
-                readnetwork(p, net);
+                readnetwork(p, net, names);
             } else {
                 if (!streqli(word, "faulthierarchy") && !streqli(word, "nodehierarchy"))
                     p->keepworst(parsernoticelimited_sy(p, word, -4088, "unknown object type '%s'", word));

@@ -250,7 +250,11 @@ void ShowForeignNodesAsBars_bn(vnet* view) {
 
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text) {
     if (count >= 1 && count <= MAX_READ_STATES_bn) return true;
-    p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", text));
+    if (count > MAX_READ_STATES_bn)
+        p->keepworst(parsererr_sy(p, -1186, "number of states '%s' is more than the limit of %d", text,
+                                  MAX_READ_STATES_bn));
+    else
+        p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", text));
     return false;
 }
 
@@ -324,7 +328,17 @@ void ReadForeignWord_bn(parser* p, const char* punct, char* word, int32_t maxcha
         p->getword(word, maxchars);
 }
 
-bnode* FindNodeByLegalName_bn(const char* text, const bnet* net) {
+bnode* ForeignNodeNames_bn::make(bnet* net, const char* text, int32_t x, int32_t y) {
+    bnode* node = NewForeignNode_bn(net, text, x, y);
+    if (node) names_.emplace(text, node->var.name);
+    return node;
+}
+
+bool ForeignNodeNames_bn::made(const char* text) const { return names_.count(text) > 0; }
+
+bnode* ForeignNodeNames_bn::find(const char* text, const bnet* net) const {
+    if (const auto known = names_.find(text); known != names_.end())
+        return FindNodeNamed_bn(known->second.c_str(), net);
     char* legal = legalnameprefix_sy(text, 'N');
     bnode* node = FindNodeNamed_bn(legal, net);
     freemem_ut(legal);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "Basic/Parser.h"
 
@@ -62,8 +64,8 @@ rept* RefuseXmlNet_bn(insource* source, bnet* net, vnet* view);
 // The view shows the nodes read as belief bars (nothing without a view).
 void ShowForeignNodesAsBars_bn(vnet* view);
 
-// A state count read from a file within 1 .. MAX_READ_STATES_bn; out of range it is the
-// error -1167 through the parser, and false.
+// A state count read from a file within 1 .. MAX_READ_STATES_bn; otherwise an error through
+// the parser, -1186 naming the limit for a count above it, -1167 for one below 1, and false.
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text);
 // A new discrete nature node of two states named uniquely from the legal form of `text`;
 // the text becomes its title when the name differs from it.
@@ -90,5 +92,23 @@ bool NextIsPunct_bn(parser* p, const char* punct);
 // The next word of at most `maxchars` characters into `word`; an empty one when one of
 // `punct` or the end comes first.
 void ReadForeignWord_bn(parser* p, const char* punct, char* word, int32_t maxchars);
-// The node of the net named by the legal form of `text`, or NULL.
-bnode* FindNodeByLegalName_bn(const char* text, const bnet* net);
+
+// The nodes of one read, by the file's own text of each name. Two texts may make one legal
+// name (`Resp_Rate` and `Resp.Rate`, or two long names equal in their first 30
+// characters), the second node then named uniquely: a name in the file is the node made
+// from that same text, never the node its legal form happens to name. Held by node name,
+// so a node freed during the read is not found.
+class ForeignNodeNames_bn {
+  public:
+    // A node made by NewForeignNode_bn from `text`, known by that text from now on; a text
+    // made into a node a second time keeps naming the first.
+    bnode* make(bnet* net, const char* text, int32_t x, int32_t y);
+    // Whether a node was made from exactly this text.
+    bool made(const char* text) const;
+    // The node made from `text`. A text no node was made from names the node of its legal
+    // form, as a file that refers to a node by that form expects; NULL when none.
+    bnode* find(const char* text, const bnet* net) const;
+
+  private:
+    std::unordered_map<std::string, std::string> names_;  // text read -> node name
+};

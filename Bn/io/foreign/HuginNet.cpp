@@ -319,7 +319,7 @@ bool BeginHuginNet_bn(foreignblock_bn&) { return true; }
 bool BeginHuginNode_bn(foreignblock_bn& block) {
     char name[HUGIN_WORD_LEN + 1];
     readword(block.p, name);
-    bnode* node = NewForeignNode_bn(block.net, *name ? name : "Node", HuginBaseX_bn, HuginBaseY_bn);
+    bnode* node = block.names->make(block.net, *name ? name : "Node", HuginBaseX_bn, HuginBaseY_bn);
     if (!node) return false;
     block.node = node;
     if (streqli(block.keyword, "decision")) {
@@ -376,7 +376,7 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
     }
     char name[HUGIN_WORD_LEN + 1];
     readword(p, name);
-    bnode* child = FindNodeByLegalName_bn(name, block.net);
+    bnode* child = block.names->find(name, block.net);
     if (!child) {
         parsererr_sy(p, -1169, "unknown node '%s'", name);
         return false;
@@ -396,7 +396,7 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
                 return false;
             }
             readword(p, name);
-            bnode* parent = FindNodeByLegalName_bn(name, block.net);
+            bnode* parent = block.names->find(name, block.net);
             if (!parent) {
                 parsererr_sy(p, -1172, "unknown node '%s'", name);
                 return false;
@@ -482,7 +482,9 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     const parsersyntax syntax = {classes, listclasses, '%', 0, 1, '('};
     parser* p = source->newparser(&syntax);
     ShowForeignNodesAsBars_bn(view);
+    ForeignNodeNames_bn names;
     foreignblock_bn block;
+    block.names = &names;
     block.p = p;
     block.net = net;
     block.view = view;

@@ -1,11 +1,12 @@
 // The Hugin ".net" reader, built on a generic reader of "keyword name { field = value; }"
 // blocks that is given, per block kind, a routine that starts the block and a finder of
 // field handlers. Node names take their legal form before a node is made from them, and
-// potential heads look nodes up by that form.
+// potential heads find each node by the text it was made from.
 #pragma once
 
 #include <cstdint>
 
+class ForeignNodeNames_bn;
 class insource;
 class parser;
 struct bnet;
@@ -13,10 +14,12 @@ struct bnode;
 struct rept;
 struct vnet;
 
-// A block being read: the parser, the net and view read into, and the block's object (the
-// net, or a node: the one made, or the potential's child).
+// A block being read: the parser, the net and view read into, the nodes the read made by
+// their text in the file, and the block's object (the net, or a node: the one made, or the
+// potential's child).
 struct foreignblock_bn {
     parser* p = nullptr;
+    ForeignNodeNames_bn* names = nullptr;
     bnet* net = nullptr;
     vnet* view = nullptr;
     bnode* node = nullptr;

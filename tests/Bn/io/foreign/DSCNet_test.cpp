@@ -75,7 +75,8 @@ TEST_F(ForeignReadTest, DscFaultsEndTheirBlockOnly) {
         {"probability (B | A) { (0) : 1, 0; }", -4034},
         {"probability (B | A) { (0) 1, 0, 0; }", -4024},
         {"node C { type : discrete [ 0 ] = { }; }", -1167},
-        {"node C { type : discrete [ 2000000000 ] = { }; }", -1167},
+        {"node C { type : discrete [ 100000 ] = { }; }", -1186},
+        {"node C { type : discrete [ 2000000000 ] = { }; }", -1186},
         {"node C { type : discrete [ 2 ] = { \"x\" }; }", -4010},
         {"node C { type : discrete 2 ] = { }; }", -4008},
         {"node C { type : bogus; }", -4011},
@@ -97,6 +98,70 @@ TEST_F(ForeignReadTest, DscFaultsEndTheirBlockOnly) {
         if (b->rel.probs.IsAllocated() && b->preds.count == 1) {
             EXPECT_EQ(b->rel.probs.table[3], UNDEF_FLT) << c.block;  // never given: undefined
         }
+    }
+}
+
+TEST_F(ForeignReadTest, DscNamesOfOneLegalFormAreTheirOwnNodes) {
+    for (const SameLegalNameCase& c : SAME_LEGAL_NAMES) {
+        const std::string a = std::string("node ") + c.a + " { type : discrete [2] = { lo, hi }; }\n";
+        const std::string b = std::string("node ") + c.b + " { type : discrete [2] = { lo, hi }; }\n";
+        ReadText("network N {\n" + (c.bfirst ? b + a : a + b) +
+                     "node C { type : discrete [2] = { no, yes }; }\n"
+                     "probability (" + c.a + ") { 0.2, 0.8; }\n"
+                     "probability (C | " + c.b + ") { (0) : 0.9, 0.1; (1) : 0.3, 0.7; }\n"
+                     "probability (" + c.b + ") { 0.6, 0.4; }\n}\n",
+                 "same.dsc", DSC_FILETYPE);
+        ExpectEachNameItsOwnNode(c);
+    }
+}
+
+// A file that is wrong in its structure says so where it is wrong, and the blocks around
+// the fault read as written: a node declared again keeps its first declaration (no second
+// node of that name), a second network header passes on to the block after it.
+TEST_F(ForeignReadTest, DscMisplacedDeclarationsAreWarnedAtTheirLine) {
+    ReadText("network N {\n"
+             "node A { type : discrete [2] = { lo, hi }; }\n"
+             "node A { type : discrete [3] = { x, y, z }; }\n"
+             "probability (A) { 0.2, 0.8; }\n}\n",
+             "twice.dsc", DSC_FILETYPE);
+    EXPECT_EQ(Count(-4109), 1);
+    ExpectNoErrors();
+    EXPECT_NE(TextOf(-4109).find("line 3"), std::string::npos) << TextOf(-4109);
+    ASSERT_EQ(net->nodes.count, 1);
+    EXPECT_EQ(Node("A")->var.numstates, 2);
+    EXPECT_EQ(Beliefs("A"), (std::vector<float>{0.2f, 0.8f}));
+
+    ReadText("belief network \"N\"\n"
+             "node A { type : discrete [2] = { lo, hi }; }\n"
+             "belief network \"M\"\n"
+             "node B { type : discrete [2] = { lo, hi }; }\n"
+             "probability (A) { 0.2, 0.8; }\n"
+             "probability (B) { 0.6, 0.4; }\n",
+             "headers.dsc", DSC_FILETYPE);
+    ASSERT_EQ(Count(-4110), 1);
+    EXPECT_NE(TextOf(-4110).find("line 3"), std::string::npos) << TextOf(-4110);
+    ExpectNoErrors();
+    EXPECT_STREQ(net->name, "N");
+    EXPECT_EQ(Beliefs("B"), (std::vector<float>{0.6f, 0.4f}));
+}
+
+// An infinity is no probability: refused as a number past the range is, in either sign,
+// and its entry stays undefined.
+TEST_F(ForeignReadTest, DscInfiniteProbabilitiesAreRefused) {
+    const struct {
+        const char* row;
+        int refused;  // the entry
+    } cases[] = {{"inf, 0.5", 0}, {"0.5, -inf", 1}, {"1e400, 0.5", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ReadText(std::string("network N {\nnode A { type : discrete [2] = { lo, hi }; }\nprobability (A) { ") + c.row +
+                     "; }\n}\n",
+                 "inf.dsc", DSC_FILETYPE);
+        EXPECT_TRUE(Has(-4002));
+        const bnode* a = Node("A");
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->rel.probs.IsAllocated());
+        EXPECT_EQ(a->rel.probs.table[c.refused], UNDEF_FLT);
     }
 }
 

@@ -1,6 +1,7 @@
 // The DXPress reader on a hand-written fixture of the format and on damaged variants:
 // notes, titles, user fields, fault states, counts as CPTs, a deterministic table as a
-// function table, a ci relation as a noisy-max equation, names found by their legal form.
+// function table, a ci relation as a noisy-max equation, names found by the text that made
+// each node.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,25 @@ TEST_F(ForeignReadTest, DxpressNamesWithOneLegalFormMakeTwoNodes) {
     EXPECT_EQ(net->nodes.count, 2);
     ASSERT_NE(Node("a_b"), nullptr);
     EXPECT_STREQ(Node("a_b")->title, "a b");
+}
+
+// Names of one legal form in either order: each relation and parent list names the node
+// made from its own text.
+TEST_F(ForeignReadTest, DxpressNamesOfOneLegalFormAreTheirOwnNodes) {
+    const auto node = [](const char* name, const char* one, const char* two) {
+        return std::string("  standard \"") + name + "\" { type: discrete[2] = { standard { name: \"" + one +
+               "\"; } standard { name: \"" + two + "\"; } }; }\n";
+    };
+    for (const SameLegalNameCase& c : SAME_LEGAL_NAMES) {
+        const std::string a = node(c.a, "lo", "hi"), b = node(c.b, "lo", "hi");
+        ReadText("diagnostic network X\nnodes {\n" + (c.bfirst ? b + a : a + b) + node("C", "no", "yes") +
+                     "}\nnetwork {\n"
+                     "  standard \"" + c.a + "\" () { prob: { (; 2, 8; }; };\n"
+                     "  standard C (\"" + c.b + "\") { prob: { (lo; 9, 1; (hi; 3, 7; }; };\n"
+                     "  standard \"" + c.b + "\" () { prob: { (; 6, 4; }; };\n}\n",
+                 "same.dxp", DXP_FILETYPE);
+        ExpectEachNameItsOwnNode(c);
+    }
 }
 
 // S is the noisy max of a leak and its parents A and B, each a distribution over S's

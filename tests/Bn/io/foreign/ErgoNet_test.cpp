@@ -37,7 +37,7 @@ TEST_F(ForeignReadTest, ErgoFaultsEndTheReading) {
         {"2\r\n2\t2\n0\n1 3\n", -2316, 2},
         {"2\r\n2\t2\n0\n1 1\n2 0.5 0.5\n3 0.1 0.9 0.2\n", -2317, 2},
         {"2\r\n2\t0\n", -1167, 1},
-        {"2\r\n2\t99999999999\n", -1167, 1},
+        {"2\r\n2\t99999999999\n", -1186, 1},
         {"2\r\n2\tmany\n", -1167, 1},
         {"2\r\n2\t2\n0\n", -4108, 2},
         // 10,000 states under three parents of 10,000: the count no 32-bit product holds.

@@ -99,6 +99,22 @@ TEST_F(ForeignReadTest, NodeNamesTakeTheirLegalForm) {
     EXPECT_NEAR(node->rel.probs.table[2], 0.5, 1e-6);
 }
 
+// Names of one legal form in either order: each potential lands on the node made from the
+// text that heads it, not on the node its legal form names.
+TEST_F(ForeignReadTest, NamesOfOneLegalFormAreTheirOwnNodes) {
+    for (const SameLegalNameCase& c : SAME_LEGAL_NAMES) {
+        const std::string a = std::string("node ") + c.a + " { states = (\"lo\" \"hi\"); }\n";
+        const std::string b = std::string("node ") + c.b + " { states = (\"lo\" \"hi\"); }\n";
+        ReadText("net { }\n" + (c.bfirst ? b + a : a + b) +
+                     "node C { states = (\"no\" \"yes\"); }\n"
+                     "potential (" + c.a + ") { data = (0.2 0.8); }\n"
+                     "potential (C | " + c.b + ") { data = ((0.9 0.1) (0.3 0.7)); }\n"
+                     "potential (" + c.b + ") { data = (0.6 0.4); }\n",
+                 "same.net", HUGIN_FILETYPE);
+        ExpectEachNameItsOwnNode(c);
+    }
+}
+
 // A damaged block ends that block only (a missing '{' may take the next block with it);
 // the reading goes on.
 TEST_F(ForeignReadTest, FaultsEndTheirBlockOnly) {
