@@ -90,6 +90,16 @@ const char* skipexponent(const char* p) {
     return q;
 }
 
+// A word as a message quotes it (clipquote_sy).
+struct quotedword {
+    char text[PARSE_ERR_TEXT_LEN + 1];
+};
+quotedword quoted(const char* word) {
+    quotedword q;
+    clipquote_sy(word, q.text);
+    return q;
+}
+
 } // namespace
 
 // ---- Special words ----
@@ -247,7 +257,7 @@ rept* strtoint_sy(const char* text, int32_t* num) {
     bool overflow = false;
     double x = readdecimal(text, &end, &overflow);
     if (end == text || *end != '\0')
-        return makeerror_sy(-4031, "'%.40s' is not a valid integer number", text);
+        return makeerror_sy(-4031, "'%s' is not a valid integer number", quoted(text).text);
     if (overflow || x < static_cast<double>(INT32_MIN) || x > static_cast<double>(INT32_MAX))
         return makeerror_sy(-4030, "number %g out of range", x);
     *num = roundtoint_ut(x);
@@ -261,7 +271,7 @@ rept* strtoreal_sy(const char* text, double* num) {
     }
     if (!cisdigit_ut(text[0])) {
         if (const char* after = specialword_sy(text, num)) {
-            if (*after) return makeerror_sy(-4001, "'%.40s' is not a valid number", text);
+            if (*after) return makeerror_sy(-4001, "'%s' is not a valid number", quoted(text).text);
             return nullptr;
         }
     }
@@ -269,7 +279,7 @@ rept* strtoreal_sy(const char* text, double* num) {
     bool overflow = false;
     *num = readdecimal(text, &end, &overflow);
     if (overflow || end == text || *end != '\0')
-        return makeerror_sy(-4002, "'%.40s' is not a valid number", text);
+        return makeerror_sy(-4002, "'%s' is not a valid number", quoted(text).text);
     return nullptr;
 }
 

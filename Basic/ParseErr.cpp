@@ -45,10 +45,7 @@ void fillpending(int32_t number, int32_t limit, char character, const char* text
     parseerrpending_sy.limit = limit;
     parseerrpending_sy.character = character;
     parseerrpending_sy.text[0] = '\0';
-    if (text) {
-        std::strncpy(parseerrpending_sy.text, text, PARSE_ERR_TEXT_LEN);
-        parseerrpending_sy.text[PARSE_ERR_TEXT_LEN] = '\0';
-    }
+    if (text) clipquote_sy(text, parseerrpending_sy.text);
 }
 
 void showparseerr(int32_t code, long line, const char* context) {
@@ -155,6 +152,17 @@ class whilecontext {
 };
 
 } // namespace
+
+void clipquote_sy(const char* text, char* out) {
+    const size_t length = std::strlen(text);
+    if (length <= PARSE_ERR_TEXT_LEN) {
+        std::memcpy(out, text, length + 1);
+        return;
+    }
+    constexpr size_t kept = PARSE_ERR_TEXT_LEN - 3;
+    std::memcpy(out, text, kept);
+    std::memcpy(out + kept, "...", 4);
+}
 
 int32_t setparseerr_sy(int32_t code, const int64_t* posn) {
     if (abortstate_ut < 0) return abortstate_ut;

@@ -33,6 +33,11 @@ constexpr int32_t PARSE_ERR_REPORTED_SHIFT = 4000;
 // Most characters of the offending word kept for the message.
 constexpr int PARSE_ERR_TEXT_LEN = 40;
 
+// The offending word as a message quotes it, into `out` (room for PARSE_ERR_TEXT_LEN + 1):
+// whole when it fits, else its beginning and "...", so that a quote never passes for a
+// whole word that the file does not hold.
+void clipquote_sy(const char* text, char* out);
+
 // The values a message names: counts or sizes, a bracket or punctuation character, the
 // offending word.
 struct parseerrvals_sy {

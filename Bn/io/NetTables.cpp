@@ -223,7 +223,9 @@ class parservector : public virtual vectorsource {
         // A foreign file's cell is never the infinity of our own files: its word is refused
         // as a number past the float range is, not read as the largest float.
         if (!bad && (x == INFINITY_FLT || x == NEG_INFINITY_FLT)) {
-            bad = makeerror_sy(-4002, "'%.40s' is not a valid number", word);
+            char quote[PARSE_ERR_TEXT_LEN + 1];
+            clipquote_sy(word, quote);
+            bad = makeerror_sy(-4002, "'%s' is not a valid number", quote);
             x = UNDEF_FLT;
         }
         if (bad) {
@@ -673,7 +675,8 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
 // Reads the items of a list whose "(" was consumed, up to (not past) its ")" or the
 // terminator: at most n are stored (an empty item is undefined); returns how many stood.
 int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
-    char text[NUMBER_WORD_LEN + 1];
+    // A number is read whole, however long: cut, it would be another number.
+    char text[ENTRY_WORD_LEN + 1];
     int32_t count = 0;
     if (endsat(src.peek(), terminator)) return 0;
     for (;;) {
@@ -682,7 +685,7 @@ int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
         if (closed) return count;
         int c = src.peek();
         text[0] = '\0';
-        if (c >= 0 && !src.ispunct(c)) src.word(text, NUMBER_WORD_LEN);
+        if (c >= 0 && !src.ispunct(c)) src.word(text, ENTRY_WORD_LEN);
         if (count < n) row[count] = itemvalue(src, text);
         ++count;
         c = src.peek();

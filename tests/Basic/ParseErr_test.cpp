@@ -68,11 +68,17 @@ TEST_F(ParseErrTest, WithoutAPositionTheChannelPositionIsTaken) {
     EXPECT_STREQ(LastReport()->text, "missing comma, line 2");
 }
 
-TEST_F(ParseErrTest, AWordLongerThanTheTextFieldIsCut) {
+// Cut, the word shows that it is: its first 40 characters would quote another number.
+TEST_F(ParseErrTest, AWordLongerThanTheTextFieldIsCutVisibly) {
     Read("");
-    std::string word(60, '7');
-    setparseerrtext_sy(PE_ILLEGAL_NUMBER, word.c_str());
-    EXPECT_EQ(std::string(recordedparseerr_sy().text), word.substr(0, PARSE_ERR_TEXT_LEN));
+    for (const size_t length : {size_t{PARSE_ERR_TEXT_LEN}, size_t{PARSE_ERR_TEXT_LEN} + 1, size_t{60}}) {
+        const std::string word(length, '7');
+        setparseerrtext_sy(PE_ILLEGAL_NUMBER, word.c_str());
+        const std::string want =
+            length <= PARSE_ERR_TEXT_LEN ? word : word.substr(0, PARSE_ERR_TEXT_LEN - 3) + "...";
+        EXPECT_EQ(std::string(recordedparseerr_sy().text), want) << length;
+        clearparseerr_sy();
+    }
 }
 
 struct ReportCase {

@@ -177,6 +177,33 @@ TEST_F(NetTablesTest, ProbabilityRowsAreCheckedAndRepaired) {
     EXPECT_TRUE(Numbers().empty());
 }
 
+// A number longer than a message's quote is read whole, as its first 40 characters are
+// another number; one that is refused is quoted visibly cut, never as a number the file does
+// not hold. From text and through a parser alike.
+TEST_F(NetTablesTest, LongNumbersAreReadWhole) {
+    const std::string zeros(45, '0');
+    const auto table = [](const std::string& first) {
+        return "(((" + first + "), (1, 0, 0)), ((1, 0, 0), (1, 0, 0)));";
+    };
+    // Whole, it is 5 and the row is refused; cut, it was 0.5 and the row sum 1.
+    const std::string aboveone = table("0.5" + zeros + "e1, 0.25, 0.25");
+    EXPECT_TRUE(Probs(aboveone.c_str()).empty());
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-1042});
+    EXPECT_FALSE(Parse(aboveone.c_str(), FLOAT_TYPE, true, C, true));
+
+    const std::vector<float> quarter = Probs(table("0.25" + zeros + ", 0.5, 0.25").c_str());
+    ASSERT_EQ(quarter.size(), 12u);
+    EXPECT_EQ(quarter[0], 0.25f);
+
+    const std::string huge = "1" + std::string(400, '0');  // past the range of doubles too
+    const std::string quote = "'" + huge.substr(0, PARSE_ERR_TEXT_LEN - 3) + "...'";
+    EXPECT_TRUE(Probs(table(huge + ", 0, 0").c_str()).empty());
+    ASSERT_EQ(Numbers().size(), 1u);
+    EXPECT_NE(TextOf(Numbers()[0]).find(quote), std::string::npos) << TextOf(Numbers()[0]);
+    EXPECT_FALSE(Parse(table(huge + ", 0, 0").c_str(), FLOAT_TYPE, true, C, true));
+    EXPECT_NE(TextOf(-4002).find(quote), std::string::npos) << TextOf(-4002);
+}
+
 TEST_F(NetTablesTest, StateAndSpecialEntries) {
     ParseState_bn_.curfield = FUNCTABLE_FIELD;
     // "#7" is kept as given even beyond the node's states; names are matched exactly.
