@@ -472,11 +472,13 @@ void readparents() {
 
 // ---- Node readers: tables ----
 
-// Whether a function table holds reals: decided by its first word that does not begin with
-// "@", read ahead and given back.
-bool realtableahead() {
+// What a function table holds, by its first word that does not begin with "@", read
+// ahead and given back: reals, states, or nothing but "@undef" and "@imposs" entries.
+enum class tableentries { reals, states, markers };
+
+tableentries functableahead() {
     inposn_sy mark = getinposn_sy(nullptr);
-    bool real = false;
+    tableentries entries = tableentries::markers;
     for (;;) {
         skipspace_sy();
         const int c = peekchar_sy();
@@ -486,13 +488,17 @@ bool realtableahead() {
         }
         if (c < 0 || c == ';' || c == '}') break;
         char word[WORD_LEN + 1];
-        if (parseword_sy(word, WORD_LEN) == 0) break;
+        if (parseword_sy(word, WORD_LEN) == 0) {
+            entries = tableentries::states;
+            break;
+        }
         if (word[0] == '@') continue;
-        real = (word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '.';
+        const bool real = (word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '.';
+        entries = real ? tableentries::reals : tableentries::states;
         break;
     }
     setinposn_sy(&mark);
-    return real;
+    return entries;
 }
 
 void impliedchance(int32_t kind) {
@@ -509,7 +515,15 @@ template <typename T> void replacetable(T*& member, void* table) {
 void readfunctable() {
     bnode* self = node();
     void* table = nullptr;
-    if (realtableahead()) {
+    const tableentries entries = functableahead();
+    // A table of markers alone is a state table, unless the node has no states for one:
+    // then it is the real table the writer wrote, every value undefined.
+    bool real = entries == tableentries::reals;
+    if (entries == tableentries::markers) {
+        if (!needstatenames()) return;
+        real = self->var.numstates <= 0;
+    }
+    if (real) {
         ReadNodeTable_bn(&table, FLOAT_TYPE, false, self, nullptr, 0, false, false);
         if (!table) return;
         ImpossToTiny_bn(static_cast<float*>(table), self->rel.NumParentConfigs());

@@ -10,6 +10,7 @@
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/model/Net.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
@@ -178,6 +179,16 @@ TEST_F(NetReadFieldsTest, FunctionTablesTellRealsFromStates) {
               nullptr);
     EXPECT_EQ(N()->rel.realfunctable, nullptr);
     ASSERT_NE(N()->rel.functable, nullptr);
+
+    // Markers alone, as the writer writes a real table of undefined values: a node without
+    // states can hold no state table, so the table stays real through a save and a read.
+    const std::string markers = "kind = NATURE; discrete = FALSE; parents = (P); functable = (@undef, @undef);";
+    ASSERT_NE(Read(NetText(parent, markers)), nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    EXPECT_EQ(N()->rel.functable, nullptr);
+    ASSERT_NE(N()->rel.realfunctable, nullptr);
+    EXPECT_EQ(N()->rel.realfunctable[1], UNDEF_FLT);
+    EXPECT_EQ(N()->rel.chance, DETERMIN);
 
     // A named relation kind is kept, and not replaced by the one a table implies.
     ASSERT_NE(Read(NetText(parent, "kind = NATURE; discrete = TRUE; states = (a, b); "
