@@ -796,8 +796,11 @@ class QtBackend : public Backend, public QObject {
             QWidget* w = makeItem(d, dialog, s, id);
             place(w, s);
             tagWidget(w, dialog);
+            // The program's text, asked before the widget is known: asked after, it would be
+            // the new widget's own empty text, and a prompt would lose its present value.
+            const std::string text = itemText(dialog, s.id);
             items_[id.slot] = w;
-            itemTextSet(id, itemText(dialog, s.id));
+            itemTextSet(id, text);
         }
         dialogs_[dialog.slot] = d;
         if (!closeBoxEnabled(dialog)) showCloseBox(d, false);

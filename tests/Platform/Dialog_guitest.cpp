@@ -107,6 +107,29 @@ TEST_F(DialogGuiTest, ATemplateDialogGivesTheTypedTextAndTheClickedButton) {
     EXPECT_EQ(seen.text, "typed here");
 }
 
+// A text the procedure puts in the edit as the dialog starts (a prompt's present value) is
+// what the field shows, and what Okay gives back untouched.
+TEST_F(DialogGuiTest, ATemplateDialogShowsTheTextItsProcedureGaveAtItsStart) {
+    std::string shown;
+    whenShown<QDialog>([&shown](QDialog* d) {
+        shown = d->findChild<QLineEdit*>()->text().toStdString();
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Okay") b->click();
+    });
+    static std::string answered;
+    auto proc = [](WindowId dialog, Message& msg) {
+        if (msg.kind == Msg::DialogInit) {
+            setItemText(dialog, 510, "6");
+            return true;
+        }
+        if (msg.kind == Msg::Command) answered = itemText(dialog, 510);
+        return okayProc(dialog, msg);
+    };
+    EXPECT_EQ(runDialog(159, {}, proc, nullptr), 520);
+    EXPECT_EQ(shown, "6");
+    EXPECT_EQ(answered, "6");
+}
+
 // The about box and a warning box as a person sees them, kept beside the test as PNG files.
 TEST_F(DialogGuiTest, TheAboutBoxAndAMessageBoxAreDrawn) {
     const std::string kept = TARVEK_SHOT_KEPT;
