@@ -91,7 +91,28 @@ int exitcodeof(int32_t num) {
     return code ? code : 1;
 }
 
+bool unattended = false;
+int32_t unattendederrors = 0;
+
+// A report of a run nobody watches goes to standard error and is never boxed; the level it
+// is shown at instead.
+int32_t reportunattended(const std::string& numtext, int32_t severity, int32_t level, const std::string& message) {
+    if (severity >= ERROR_SEV) ++unattendederrors;
+    TellStandardError_fc(severity >= WARNING_SEV ? FormatText_fc("**%s** %s.", numtext.c_str(), message.c_str())
+                                                 : FormatText_fc("[%s]  %s.", numtext.c_str(), message.c_str()));
+    return std::min<int32_t>(level, WARNING_SOUND);
+}
+
 } // namespace
+
+void RunUnattended_fc() { unattended = true; }
+bool RunsUnattended_fc() { return unattended; }
+int32_t UnattendedErrors_fc() { return unattendederrors; }
+
+void TellStandardError_fc(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", PRODUCT_NAME_pz, text.c_str());
+    std::fflush(stderr);
+}
 
 // ---- Console
 
@@ -144,6 +165,7 @@ int ReportMessageV_fc(int32_t num, int32_t severity, int32_t level, const char* 
         raisefirstletter(message);
     }
     if (level <= NOT_SHOWN) return 0;
+    if (RunsUnattended_fc()) level = reportunattended(numtext, severity, level, message);
     if (severity >= WARNING_SEV)
         ConsolePrintf_fc("\n**%s** %s.\n", numtext.c_str(), message.c_str());
     else
@@ -224,7 +246,7 @@ BoxlessReports_fc::~BoxlessReports_fc() {
 }
 
 bool QuestionsAsked_fc() {
-    return env_sy && env_sy->HasUserInteraction == 1 && nobodytoask == 0;
+    return env_sy && env_sy->HasUserInteraction == 1 && nobodytoask == 0 && !unattended;
 }
 
 bool QuestionsInDialogs_fc() {
@@ -240,7 +262,7 @@ int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) {
     bool textmode =
         env_sy && env_sy->startstage >= FULLY_STARTED_STAGE && env_sy->UserInteraction != 1;
     // With nobody to ask (a client's call runs), the default answer stands: Skip.
-    const bool nobody = nobodytoask > 0;
+    const bool nobody = nobodytoask > 0 || unattended;
     if (textmode && !nobody) printinternalerror("%s", "(Exit, Skip, Proceed): ");
     DisplayAnswer_fc answer =
         nobody ? DisplayAnswer_fc::Skip : CurrentDisplay_fc().InternalError(num, text.c_str(), textmode);

@@ -3,6 +3,8 @@
 // question, and whether questions are asked at all and in which form.
 #pragma once
 
+#include <string>
+
 #include <cstdarg>
 #include <cstdint>
 
@@ -62,6 +64,14 @@ class BoxlessReports_fc {
   private:
     const facehooks_sy* outer_;
 };
+// A run nobody watches (a print from the command line), from its start to its end: no
+// question is asked and no box shown, and every message that would have been shown goes to
+// standard error. The run counts its error reports, so that it can end with a failure.
+void RunUnattended_fc();
+bool RunsUnattended_fc();
+int32_t UnattendedErrors_fc();
+// Writes a text on standard error as the unattended run's report: "Tarvek: " and the text.
+void TellStandardError_fc(const std::string& text);
 // True while they are asked in boxes and dialogs rather than on the console.
 bool QuestionsInDialogs_fc();
 

@@ -115,6 +115,10 @@ void StartMessageStep_fc() { errorboxes = 0; }
 DisplayAnswer_fc WinDisplay_fc::MessageBox(int32_t number, int32_t severity, int32_t level, const char* text,
                                            const char* caption, bool withcancel) {
     calls.push_back({DisplayKind_fc::MessageBox, number, severity, level, text, caption});
+    if (RunsUnattended_fc()) {  // nobody would answer the box: its text goes where a caller reads it
+        TellStandardError_fc(text ? text : "");
+        return DisplayAnswer_fc::Ok;
+    }
     if (!errorboxwanted(number, severity)) return DisplayAnswer_fc::Ok;
     BoxSpec box{text ? text : "", caption ? caption : "Tarvek", iconOfSeverity(severity),
                 withcancel ? BoxButtons::OkCancel : BoxButtons::Ok, 0, hwndFrame__fc, false};
@@ -133,6 +137,7 @@ DisplayAnswer_fc WinDisplay_fc::InternalError(int32_t number, const char* text, 
 
 bool WinDisplay_fc::YesNo(const char* question, const char* caption, bool dflt) {
     calls.push_back({DisplayKind_fc::YesNo, 0, 0, 0, question, caption});
+    if (RunsUnattended_fc()) return dflt;
     BoxSpec box{question, caption ? caption : "Tarvek", BoxIcon::Question, BoxButtons::YesNo, dflt ? 0 : 1,
                 hwndFrame__fc, false};
     BoxAnswer answer = messageBox(box);

@@ -52,7 +52,8 @@ void PrintNetView_vn(bnet* net) {
 // One option word's name (without its '/' or '-'); `next` is moved past a word it uses.
 void runOption(environ_pz* env, const std::string& name, const std::vector<std::string>& words, size_t& next) {
     if (name == "print") {
-        // A print from the command line runs unattended: nothing it meets may wait on a person.
+        // A print from the command line runs unattended (see `PrintsUnattended_fc`), and in
+        // case it was not started as one, nothing it meets may wait on a person either.
         NobodyToAsk_fc nobody;
         BoxlessReports_fc boxless;
         if (next >= words.size()) {
@@ -159,6 +160,12 @@ bool isOption(const std::string& word) {
 
 } // namespace
 
+bool PrintsUnattended_fc(const std::vector<std::string>& words) {
+    for (const std::string& word : words)
+        if (isOption(word) && word.substr(1) == "print") return true;
+    return false;
+}
+
 void RunCommandLine_fc(environ_pz* env, const std::vector<std::string>& words) {
     for (size_t next = 0; next < words.size();) {
         const std::string& word = words[next++];
@@ -197,6 +204,8 @@ int32_t AppMain_fc() {
     freemem_ut(nullptr);
     int32_t result = CloseTarvek_bn(env, mesg);
     ConsolePrintf_fc("%s\n", mesg);
+    // An unattended run tells its caller that something it was asked to do failed.
+    if (RunsUnattended_fc() && UnattendedErrors_fc() > 0 && result == 0) return 1;
     return result;
 }
 
@@ -228,6 +237,7 @@ int TarvekMain() {
         return 1;
     }
     ProgramFolder_fc = program().folder;
+    if (PrintsUnattended_fc(program().arguments)) RunUnattended_fc();  // from the start: the registry's reports too
     RegisterProgram_fc(program().commandLine);
     if (!UseProgramResources_fc() || !registerClasses() || !loadMenusAndTables()) return -1;
     if (!makeFrame()) {

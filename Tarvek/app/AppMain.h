@@ -16,6 +16,8 @@ struct environ_pz;
 int TarvekMain();
 // Makes, starts and closes the environment around the command line and the main loop.
 int32_t AppMain_fc();
+// Whether `words` ask for a print, which runs with nobody to answer anything.
+bool PrintsUnattended_fc(const std::vector<std::string>& words);
 // Reads the nets and runs the options of `words`, in order.
 void RunCommandLine_fc(environ_pz* env, const std::vector<std::string>& words);
 // Frees the nets the command line read.

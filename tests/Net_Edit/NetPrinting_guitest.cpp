@@ -140,3 +140,69 @@ TEST(NetPrintingGuiTest, ThePrintOptionNeverWaitsOnAPerson) {
         EXPECT_TRUE(run.finished) << "the program waited";
     }
 }
+
+namespace {
+
+// `Tarvek -print` of a net read through the process's own standard input, whose folder
+// (/proc/self/fd) no one can write in, not even the superuser, with `home` for the rest.
+PrintRun printFromUnwritableFolder(const QTemporaryDir& home, const QString& net) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("CUPS_SERVER", home.filePath("no-cups"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setStandardInputFile(net);
+    program.start(TARVEK_PROGRAM, {"-print", "/proc/self/fd/0"});
+    PrintRun run;
+    run.finished = program.waitForFinished(120000);
+    if (!run.finished) program.kill(), program.waitForFinished(5000);
+    run.exitCode = program.exitCode();
+    run.errors = program.readAllStandardError();
+    return run;
+}
+
+}  // namespace
+
+// A print that can write its PDF nowhere (no documents folder can be made, the net's folder
+// takes no file) says why on standard error and fails.
+TEST(NetPrintingGuiTest, APrintThatCannotBeWrittenIsReportedAndFails) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    writeNet(home.filePath("wide.dne"));
+    QFile blocker(home.filePath("Documents"));  // a file where the folder would be made
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const PrintRun run = printFromUnwritableFolder(home, home.filePath("wide.dne"));
+    ASSERT_TRUE(run.finished) << "the program did not quit";
+    EXPECT_NE(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("printing error", Qt::CaseInsensitive)) << run.errors.toStdString();
+}
+
+// With a data folder that cannot be made, the start's reports of the registry go to standard
+// error instead of boxes nobody answers, and the print is made.
+TEST(NetPrintingGuiTest, APrintsStartAsksNothingWhenItsDataFolderCannotBeWritten) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    writeNet(home.filePath("wide.dne"));
+    QFile blocker(home.filePath("config"));  // a file where the data folder would be made
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config/tarvek"));
+    env.insert("XDG_DATA_HOME", home.filePath("config/data"));
+    env.insert("XDG_STATE_HOME", home.filePath("config/state"));
+    env.insert("CUPS_SERVER", home.filePath("no-cups"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(TARVEK_PROGRAM, {"-print", home.filePath("wide.dne")});
+    const bool finished = program.waitForFinished(120000);
+    if (!finished) program.kill(), program.waitForFinished(5000);
+    const std::string errors = program.readAllStandardError().toStdString();
+    ASSERT_TRUE(finished) << "the program waited on a person";
+    EXPECT_NE(errors.find("Couldn't completely enter Tarvek into Windows Registry"), std::string::npos) << errors;
+    EXPECT_TRUE(QFile::exists(home.filePath("Documents/wide.pdf"))) << errors;
+}
