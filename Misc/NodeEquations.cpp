@@ -6,6 +6,7 @@
 #include "Misc/NodeEquations.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Basic/CharBuf.h"
@@ -368,6 +369,45 @@ bool GatherParentCalcValues_bn(bnode* node, double** values) {
         }
     }
     return all;
+}
+
+namespace {
+
+bool iswordchar(char c) { return cisalnum_ut(c) || c == '_'; }
+
+// The end of the quoted text that starts at `open` (after its closing quote, or the end
+// of the text when it is never closed).
+const char* quotedend(const char* open) {
+    const char* p = open + 1;
+    while (*p && *p != *open) ++p;
+    return *p ? p + 1 : p;
+}
+
+}  // namespace
+
+char* RenameInEquationText_bn(const char* text, const char* oldname, const char* newname) {
+    if (!text || !oldname || !*oldname || !newname) return nullptr;
+    const size_t oldlength = std::strlen(oldname);
+    std::string renamed;
+    bool changed = false;
+    const char* p = text;
+    while (*p) {
+        if (*p == '"' || *p == '\'') {
+            const char* end = quotedend(p);
+            renamed.append(p, end);
+            p = end;
+        } else if (iswordchar(*p)) {
+            const char* end = p;
+            while (iswordchar(*end)) ++end;
+            const bool match = static_cast<size_t>(end - p) == oldlength && std::strncmp(p, oldname, oldlength) == 0;
+            renamed.append(match ? newname : std::string(p, end));
+            changed = changed || match;
+            p = end;
+        } else {
+            renamed += *p++;
+        }
+    }
+    return changed ? newstr_ut(renamed.c_str()) : nullptr;
 }
 
 void CollectEquationNodes_bn(const bndlist& nodes, bool withconstants, bndlist* result) {

@@ -71,6 +71,13 @@ int GatherParentValues_bn(bnode* node, double** values);
 // The same from the parents' calculated values; true when every parent has one.
 bool GatherParentCalcValues_bn(bnode* node, double** values);
 
+// ---- Renaming ----
+
+// The equation text with every whole word `oldname` replaced by `newname` (a new string),
+// or NULL when the text does not hold that word. Quoted texts are left alone; a word is a
+// run of letters, digits and underscores, so numbers such as 1e5 are never names.
+char* RenameInEquationText_bn(const char* text, const char* oldname, const char* newname);
+
 // Appends to `result` the nodes of the list that have an equation, constants only when
 // asked.
 void CollectEquationNodes_bn(const bndlist& nodes, bool withconstants, bndlist* result);

@@ -28,6 +28,7 @@
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/model/UserFields.h"
 #include "Bn/model/Validators.h"
+#include "Misc/NodeEquations.h"
 
 namespace {
 
@@ -82,6 +83,56 @@ bool othernamed(char* const* names, int32_t count, int32_t position) {
     return false;
 }
 
+// A child's equation calls the node by the node's name unless one of the child's links
+// goes by that name.
+bool callsparentbyname(const bnode* child, const char* name) {
+    if (!child->rel.inputs) return true;
+    for (int32_t i = 0; i < child->preds.num(); ++i)
+        if (streql(child->rel.inputs[i], name)) return false;
+    return true;
+}
+
+bool listed(const bndlist& nodes, const bnode* node) {
+    for (int32_t i = 0; i < nodes.num(); ++i)
+        if (nodes[i] == node) return true;
+    return false;
+}
+
+// The nodes whose equation names the node: itself, and each child that calls it by name.
+bndlist equationsnaming(bnode* node, const char* name) {
+    bndlist nodes;
+    if (node->rel.equation) nodes.add(node);
+    for (int32_t i = 0; i < node->succs.num(); ++i) {
+        bnode* child = node->succs[i];
+        if (child->rel.equation && !listed(nodes, child) && callsparentbyname(child, name)) nodes.add(child);
+    }
+    return nodes;
+}
+
+// A renamed node keeps every equation that names it readable: its own equation's output
+// and its children's arguments take the new name. The step keeps the old texts (the
+// changed nodes in `list`, their texts in `data`), so that undo puts them back with the
+// name; the parsed forms are dropped, to be parsed again under the names they now read.
+void renameinequations(bnode* node, const char* oldname, undorec* step) {
+    bndlist nodes = equationsnaming(node, oldname);
+    char** oldtexts = nodes.empty() ? nullptr : newarray_ut<char*>(nodes.num());
+    for (int32_t i = 0; i < nodes.num(); ++i) {
+        bnode* user = nodes[i];
+        char* renamed = RenameInEquationText_bn(user->rel.equation, oldname, node->var.name);
+        if (!renamed) continue;
+        oldtexts[step->list.num()] = user->rel.equation;
+        step->list.add(user);
+        step->weight = cappedweight(static_cast<int64_t>(step->weight) + strsize_ut(user->rel.equation));
+        user->rel.equation = renamed;
+        DropParsedEquation_bn(user);
+    }
+    nodes.freearray();
+    if (step->list.empty())
+        freemem_ut(oldtexts);
+    else
+        step->data = oldtexts;
+}
+
 }  // namespace
 
 // ---- Name ----
@@ -103,6 +154,7 @@ rept* ChangeNodeName_bn(bnode* node, char* name) {
     step->text = node->var.name;
     node->var.name = name;
     RenameInNameTable_bn(node, step->text);
+    renameinequations(node, step->text, step);
     TellNodeViews_bn(node, step, NODE_TEXT_CHANGE);
     FinishUndoRecord_bn(step);
     NoteNodeChanged_bn(node, NOTE_ATTRIBUTE, 0);

@@ -38,6 +38,17 @@ void swapreal(float& field, double& saved) {
 
 // ---- Descriptive attributes ----
 
+// The equations a rename rewrote (the nodes in `list`, their other texts in `data`) take
+// those texts back, to be parsed again under the names they read.
+void swaprenamedequations(undorec* step) {
+    char** texts = static_cast<char**>(step->data);
+    for (int32_t i = 0; i < step->list.num(); ++i) {
+        bnode* user = step->list[i];
+        std::swap(user->rel.equation, texts[i]);
+        DropParsedEquation_bn(user);
+    }
+}
+
 void applykind(bnode* node, undorec* step) {
     bnet* net = node->innet;
     const int32_t before = node->kind;
@@ -55,6 +66,7 @@ bool applyattribute(bnode* node, undorec* step) {
     case NODE_NAME_UNDO:
         std::swap(node->var.name, step->text);
         RenameInNameTable_bn(node, step->text);
+        swaprenamedequations(step);
         ReplayViewSteps_bn(step);
         return true;
     case NODE_KIND_UNDO:
@@ -305,6 +317,15 @@ bool FreeNodeAttrsUndo_bn(undorec* step) {
     case NODE_KIND_UNDO:
         if (step->list.count >= 0) step->list.freearray();
         step->list = bndlist();
+        break;
+    case NODE_NAME_UNDO:
+        freetext(step->text);
+        if (auto* texts = static_cast<char**>(step->data)) {
+            for (int32_t i = 0; i < step->list.num(); ++i) freemem_ut(texts[i]);
+            freemem_ut(texts);
+        }
+        step->data = nullptr;
+        step->list.freearray();
         break;
     case LINK_NAMES_UNDO:
         FreeNameArray_bn(static_cast<char**>(step->data), step->num2);

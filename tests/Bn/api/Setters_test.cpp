@@ -16,7 +16,12 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/File.h"
+#include "Bn/api/NetFileApi.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetFiles.h"
 #include "Basic/SpecialVals.h"
+#include "Basic/Strings.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/api/NodeApi.h"
@@ -25,6 +30,7 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/Undo.h"
 #include "support/ApiNets.h"
+#include "support/TempDir.h"
 #include "support/UndoSteps.h"
 
 namespace {
@@ -124,6 +130,27 @@ TEST_F(SettersTest, NamesTitlesAndCommentsAreCopiedAndUndone) {
     ArgumentChecking_pz(NoCheck, env);
     EXPECT_EQ(ReportsOf([&] { SetNodeInputName_bn(b, 0, "1x"); }), (Numbers{-3070}));
     EXPECT_STREQ(b->rel.inputs[0], "cause");
+}
+
+// Renaming nodes that equations name leaves a net that saves: the save reads its file
+// back, which an equation still naming the old output refused.
+TEST_F(SettersTest, RenamedNodesOfEquationsSaveAndReadBack) {
+    SetNodeEquation_bn(b, "P (B | A) = B == 1 ? 0.2 + 0.1 * A : 0.8 - 0.1 * A");
+    SetNodeName_bn(a, "Alpha");
+    SetNodeName_bn(b, "Bee");
+    EXPECT_STREQ(b->rel.equation, "P (Bee | Alpha) = Bee == 1 ? 0.2 + 0.1 * Alpha : 0.8 - 0.1 * Alpha");
+
+    TempDir dir;
+    const std::string path = dir.file("home.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    EXPECT_EQ(ReportsOf([&] { WriteNet_bn(graph->net, file); }), Numbers{});
+    freefilespec_ut(file);
+    bnet* back = ReadNetFileAt_bn(path.c_str(), READ_MODEL_ONLY);
+    ASSERT_NE(back, nullptr);
+    const bnode* bee = FindNodeNamed_bn("Bee", back);
+    ASSERT_NE(bee, nullptr);
+    EXPECT_STREQ(bee->rel.equation, b->rel.equation);
+    FreeNetWithViews_bn(back);
 }
 
 TEST_F(SettersTest, ElimOrderNullRemovesIt) {

@@ -175,6 +175,40 @@ TEST_F(NodeEditsTest, RenameKeepsTheNameTableRightThroughUndoAndRedo) {
     EXPECT_EQ(FindNodeNamed_bn("A", net), nullptr);
 }
 
+// A renamed node's name follows into the equations that name it: its own output, and the
+// arguments of each child that calls it by name; quoted texts, longer words and a child
+// whose link goes by the old name keep theirs. Undo and redo carry the texts with the name.
+TEST_F(NodeEditsTest, RenameCarriesTheNameIntoTheEquationsThatNameIt) {
+    bnode* d = named(testnet->Node("D", 2));
+    TestNet::Link(a, d);
+    d->rel.inputs = NamesOf({"A"});
+    c->rel.equation = newstr_ut("P (C | A, B) = (A == B ? 0.9 : 0.1) + AB * 0 + 'A'");
+    a->rel.equation = newstr_ut("A () = 1");
+    d->rel.equation = newstr_ut("D (A) = A");
+    const std::string own = a->rel.equation, child = c->rel.equation;
+
+    EXPECT_EQ(ChangeNodeName_bn(a, newstr_ut("Alpha")), nullptr);
+    EXPECT_STREQ(a->rel.equation, "Alpha () = 1");
+    EXPECT_STREQ(c->rel.equation, "P (C | Alpha, B) = (Alpha == B ? 0.9 : 0.1) + AB * 0 + 'A'");
+    EXPECT_STREQ(d->rel.equation, "D (A) = A");
+    EXPECT_EQ(ChangeNodeName_bn(c, newstr_ut("Cn")), nullptr);
+    EXPECT_STREQ(c->rel.equation, "P (Cn | Alpha, B) = (Alpha == B ? 0.9 : 0.1) + AB * 0 + 'A'");
+
+    UndoLast_bn(net, zerotik_ut, false);
+    UndoLast_bn(net, zerotik_ut, false);
+    EXPECT_EQ(a->rel.equation, own);
+    EXPECT_EQ(c->rel.equation, child);
+    RedoLast_bn(net, maxtik_ut);
+    EXPECT_STREQ(a->rel.equation, "Alpha () = 1");
+    EXPECT_STREQ(c->rel.equation, "P (C | Alpha, B) = (Alpha == B ? 0.9 : 0.1) + AB * 0 + 'A'");
+
+    // Undo off: the old texts go at once.
+    InitUndo_bn(false);
+    EXPECT_EQ(ChangeNodeName_bn(a, newstr_ut("A1")), nullptr);
+    EXPECT_STREQ(a->rel.equation, "A1 () = 1");
+    InitUndo_bn(true);
+}
+
 TEST_F(NodeEditsTest, KindsThatNeedOtherEditsAreRefused) {
     EXPECT_EQ(ChangeNodeKind_bn(a, NATURE_NODE), 1);
     EXPECT_EQ(ChangeNodeKind_bn(a, UTILITY_NODE), -1);

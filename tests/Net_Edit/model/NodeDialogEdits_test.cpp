@@ -19,12 +19,18 @@
 #include "Basic/Strings.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeEqnApi.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetFiles.h"
+#include "Bn/model/NodeQueries.h"
+#include "Basic/File.h"
 #include "Bn/api/Setters.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/ViewDialogs.h"
 #include "support/GraphNets.h"
+#include "support/TempDir.h"
 #include "support/StartedEnvFixture.h"
 #include "support/StateSnapshot.h"
 
@@ -292,6 +298,34 @@ TEST_F(NodeDialogEditsTest, ApplyTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(x->title, title);
     EXPECT_EQ(x->comment, comment);
     EXPECT_EQ(x->rel.probs.table, cpt);
+}
+
+// A name given in the dialog follows into the equations that name the node, its own and
+// its children's, and the net then saves: the save reads its file back.
+TEST_F(NodeDialogEditsTest, ARenameReachesTheOwnAndTheChildsEquations) {
+    SetNodeEquation_bn(x, "P (X | A) = X == 0 ? 0.2 + 0.1 * A : 0.4 - 0.05 * A");
+    Dialog own = Open(x);
+    ASSERT_TRUE(Store(own.get(), NAME_ITEM_vn, "Ex"));
+    EXPECT_TRUE(ApplyNodeDialog_vn(own.get(), x)) << lasterror_sy(env)->text;
+    EXPECT_STREQ(x->rel.equation, "P (Ex | A) = Ex == 0 ? 0.2 + 0.1 * A : 0.4 - 0.05 * A");
+    EXPECT_FALSE(NodeDialogChanged_vn(own.get()));
+
+    Dialog parent = Open(a);
+    ASSERT_TRUE(Store(parent.get(), NAME_ITEM_vn, "Ay"));
+    EXPECT_TRUE(ApplyNodeDialog_vn(parent.get(), a)) << lasterror_sy(env)->text;
+    EXPECT_STREQ(x->rel.equation, "P (Ex | Ay) = Ex == 0 ? 0.2 + 0.1 * Ay : 0.4 - 0.05 * Ay");
+
+    TempDir dir;
+    const std::string path = dir.file("home.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    const int64_t errors = errorsraised_sy();
+    WriteNetFile_bn(graph->net, file);
+    freefilespec_ut(file);
+    EXPECT_EQ(errorsraised_sy(), errors) << lasterror_sy(env)->text;
+    bnet* back = ReadNetFileAt_bn(path.c_str(), READ_MODEL_ONLY);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(FindNodeNamed_bn("Ex", back)->rel.equation, x->rel.equation);
+    FreeNetWithViews_bn(back);
 }
 
 TEST_F(NodeDialogEditsTest, ARefusedNameLeavesTheOtherEditsApplied) {
