@@ -73,6 +73,58 @@ void renewbounds(const vnodelist* list) {
     for (int32_t i = 0; i < list->count; ++i) list->items[i]->ComputeBounds();
 }
 
+// The room a widened circle keeps between the boxes of neighbours.
+constexpr int32_t CIRCLE_GAP = 10;
+
+// The largest width and height among the nodes.
+coord largestbox(const vnodelist* list) {
+    coord largest{0, 0};
+    for (int32_t i = 0; i < list->count; ++i) {
+        largest.x = std::max(largest.x, list->items[i]->size.x);
+        largest.y = std::max(largest.y, list->items[i]->size.y);
+    }
+    return largest;
+}
+
+// The radius at which neighbours on the circle stand a box's diagonal and the gap apart:
+// two boxes whose centres are that far apart cannot overlap, and nodes further round the
+// circle stand further apart still.
+int32_t apartradius(coord box, int32_t n) {
+    if (n < 2) return 0;
+    const double diagonal =
+        std::hypot(static_cast<double>(box.x), static_cast<double>(box.y)) + CIRCLE_GAP;
+    return held(static_cast<int64_t>(std::ceil(diagonal / (2 * std::sin(std::numbers::pi / n)))));
+}
+
+// The offset of place i of n on a circle of radius r, clockwise from 3 o'clock.
+coord circleoffset(int32_t i, int32_t n, int32_t r) {
+    const double angle = -2 * std::numbers::pi * i / n;
+    return coord{truncint_vn(std::floor(std::cos(angle) * r + 0.5)),
+                 -truncint_vn(std::floor(std::sin(angle) * r + 0.5))};
+}
+
+// Whether boxes of the given size at the n places of a circle of radius r keep apart.
+bool keepsapart(coord box, int32_t n, int32_t r) {
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = i + 1; j < n; ++j) {
+            const coord a = circleoffset(i, n, r), b = circleoffset(j, n, r);
+            if (std::abs(int64_t{a.x} - b.x) < box.x && std::abs(int64_t{a.y} - b.y) < box.y) return false;
+        }
+    return true;
+}
+
+// `r` when the boxes keep apart on it, else the least radius from `r` on, in tenths of
+// the first, at which they keep the gap between them; at most the radius that certainly
+// keeps them apart.
+int32_t widenedradius(coord box, int32_t n, int32_t r) {
+    if (keepsapart(box, n, r)) return r;
+    const coord spaced{held(int64_t{box.x} + CIRCLE_GAP), held(int64_t{box.y} + CIRCLE_GAP)};
+    const int32_t enough = apartradius(box, n);
+    const int32_t step = std::max(r / 10, 1);
+    while (r < enough && !keepsapart(spaced, n, r)) r = held(int64_t{r} + step);
+    return std::min(r, enough);
+}
+
 }  // namespace
 
 void PlaceVNodesOnCircle_vn(const vnodelist* list, rect area, bool limitradius,
@@ -87,16 +139,26 @@ void PlaceVNodesOnCircle_vn(const vnodelist* list, rect area, bool limitradius,
 
     vnet* view = list->items[0]->net;
     area.clip(view->drawingbnds);
-    const int32_t r = truncint_vn(40 * std::sqrt(static_cast<double>(n)));
+    int32_t r = truncint_vn(40 * std::sqrt(static_cast<double>(n)));
+    int64_t cx = (int64_t{area.left} + area.right) / 2;
+    int64_t cy = (int64_t{area.top} + area.bottom) / 2;
     int32_t rx = r, ry = r;
     if (limitradius) {
         const int32_t maxrx = (area.right - area.left) / 2 - 20;
         const int32_t maxry = (area.bottom - area.top) / 2 - 7;
         if (rx >= maxrx) rx = maxrx;
         if (ry >= maxry) ry = maxry;
+    } else {
+        // Large boxes take a wider circle, moved down and right so that its boxes stay
+        // clear of the area's top and left.
+        const coord box = largestbox(list);
+        const int32_t wide = widenedradius(box, n, r);
+        if (wide > r) {
+            r = rx = ry = wide;
+            cx = std::max(cx, int64_t{area.left} + r + box.x / 2);
+            cy = std::max(cy, int64_t{area.top} + r + box.y / 2);
+        }
     }
-    const int32_t cx = held((int64_t{area.left} + area.right) / 2);
-    const int32_t cy = held((int64_t{area.top} + area.bottom) / 2);
     for (int32_t i = 0; i < n; ++i) {
         vnode* vnd = list->items[i];
         const double angle = -2 * std::numbers::pi * i / n;

@@ -20,8 +20,10 @@ coord VNodesAverageSize_vn(const vnodelist* list);
 
 // Puts the visual nodes of one view on a circle around the middle of `area` (cut to the
 // drawing), clockwise from 3 o'clock, snapping the moved ones; over 25 nodes the grid
-// layout takes over. With `limitradius` the ellipse stays inside the area; with
-// `onlyunplaced` only coordinates still -1 change. Every node's bounds are renewed.
+// layout takes over. With `limitradius` the ellipse stays inside the area; without it the
+// circle widens (and moves down and right, clear of the area's top and left) where the
+// largest boxes would meet on it. With `onlyunplaced` only coordinates still -1 change.
+// Every node's bounds are renewed.
 void PlaceVNodesOnCircle_vn(const vnodelist* list, rect area, bool limitradius,
                             bool onlyunplaced);
 

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Basic/Check.h"
 #include "Basic/EnvironRecord.h"
@@ -362,11 +363,37 @@ class VNetChecker {
         if (stopped()) return;
         checkheights();
         if (placement.pending && mending()) {
+            const std::vector<vnode*> unplaced = unplacednodes();
             PlaceVNodesOnCircle_vn(&nodes, PLACEMENT_AREA, false, true);
+            straightenlinks(unplaced);
             for (rept* report : placement.unsetcentres) setfix(report, WAS_PATCHED);
             checkeach(2, nullptr);
         }
         if (!stopped()) checkduplicates();
+    }
+
+    std::vector<vnode*> unplacednodes() const {
+        std::vector<vnode*> unplaced;
+        for (int32_t i = 0; i < view_->nodes.count; ++i) {
+            vnode* vnd = view_->nodes.items[i];
+            if (vnd && (vnd->center.x == -1 || vnd->center.y == -1)) unplaced.push_back(vnd);
+        }
+        return unplaced;
+    }
+
+    // The links that meet the nodes just placed were made, if at all, while those nodes had
+    // no place: they are drawn straight between the places now given, so that the check
+    // that follows finds nothing of its own making to report.
+    static void straightenlinks(const std::vector<vnode*>& placed) {
+        for (vnode* vnd : placed) {
+            vnd->StraightenLinks();
+            for (int32_t k = 0; k < vnd->NumSuccs(); ++k) {
+                vnode* child = vnd->Succ(k);
+                if (!child) continue;
+                for (int32_t i = 0; i < child->numlinks; ++i)
+                    if (child->Link(i) && !child->IsDisconn(i) && child->Pred(i) == vnd) child->StraightenLink(i);
+            }
+        }
     }
 
     void checkeach(int32_t pass, vnodeplacement_vn* placement) {

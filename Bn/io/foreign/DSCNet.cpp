@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct nodespec {
     int32_t numstates = 2;
     std::vector<std::string> states;  // empty: unnamed
     int32_t x = DEFAULT_POSITION, y = DEFAULT_POSITION;
+    bool placed = false;  // the block gave a position
     ~nodespec() { freemem_ut(title); }
 };
 
@@ -154,6 +156,7 @@ bool readattribute(parser* p, nodespec* spec) {
         p->getintpair(pair);
         spec->x = pair[0];
         spec->y = pair[1];
+        spec->placed = true;
     } else {
         p->keepworst(parsernoticelimited_sy(p, name, -4012, "unknown or ignored attribute '%s'", name));
         p->skipstatement();
@@ -168,7 +171,9 @@ bool readattribute(parser* p, nodespec* spec) {
     return true;
 }
 
-void makenode(bnet* net, vnet* view, ForeignNodeNames_bn& names, const char* text, const nodespec& spec) {
+// A node the block gives no position is listed in `unplaced`.
+void makenode(bnet* net, vnet* view, ForeignNodeNames_bn& names, const char* text, const nodespec& spec,
+              std::vector<const bnode*>* unplaced) {
     bnode* node = names.make(net, text, spec.x, spec.y);
     if (!node) return;
     if (spec.title) ChangeNodeTitle_bn(node, newstr_ut(spec.title));
@@ -179,10 +184,14 @@ void makenode(bnet* net, vnet* view, ForeignNodeNames_bn& names, const char* tex
         for (const std::string& s : spec.states) texts.push_back(const_cast<char*>(s.c_str()));
         SetForeignStates_bn(node, texts.empty() ? nullptr : texts.data(), spec.numstates);
     }
-    PlaceForeignNode_bn(node, view, spec.x, spec.y);
+    if (spec.placed)
+        PlaceForeignNode_bn(node, view, spec.x, spec.y);
+    else
+        unplaced->push_back(node);
 }
 
-void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
+void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
+                   std::vector<const bnode*>* unplaced) {
     char name[DSC_WORD_LEN + 1];
     readword(p, name);
     ForeignParserContext_bn context(p);
@@ -213,7 +222,7 @@ void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names)
             }
             if (!readattribute(p, &spec)) break;
         }
-        makenode(net, view, names, name, spec);
+        makenode(net, view, names, name, spec, unplaced);
     } catch (rept* report) {
         p->fieldname = nullptr;
         p->keepworst(report);
@@ -380,6 +389,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     parser* p = source->newparser(&syntax);
     ShowForeignNodesAsBars_bn(view);
     ForeignNodeNames_bn names;
+    std::vector<const bnode*> unplaced;
     try {
         if (p->skippast("network") != 'n') {
             p->keepworst(parsererr_sy(p, -4025, "keyword 'network' not found"));
@@ -399,7 +409,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
                 }
                 readword(p, word);
                 if (streqli(word, "node")) {
-                    readnodeblock(p, net, view, names);
+                    readnodeblock(p, net, view, names, &unplaced);
                 } else if (streqli(word, "probability")) {
                     readprobblock(p, net, names);
                 } else if (isheader(p, word)) {
@@ -414,6 +424,11 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
         p->keepworst(report);
     }
     ReportForeignHalt_bn(p, -4029);
+    // Nodes without positions lose the place they were made at, to be laid out with the
+    // others that have none once the net is read.
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (std::find(unplaced.begin(), unplaced.end(), net->nodes.items[i]) != unplaced.end())
+            UnplaceForeignNode_bn(net->nodes.items[i], view);
     RescaleViewPositions_bn(view, net, 1, false);
     rept* result = p->worst;
     delete p;

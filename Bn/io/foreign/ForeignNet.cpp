@@ -294,6 +294,11 @@ void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y) {
     SetNodeViewPosition_bn(node, view, clamp(x), clamp(y));
 }
 
+void UnplaceForeignNode_bn(const bnode* node, vnet* view) {
+    if (!view) return;
+    if (vnode* vnd = ViewServices_bn().VNodeInView_vn(node, view)) ViewServices_bn().UnplaceVNode_vn(vnd);
+}
+
 bool ForeignReadHalted_bn(parser* p) {
     if (abortstate_ut == USER_ABORT) return true;
     const std::vector<wait_fc*>& waits = Waits_fc();

@@ -76,6 +76,9 @@ void SetForeignStates_bn(bnode* node, char* const* texts, int32_t count);
 // Places the node's centre in the view (nothing without a view); the sums of file
 // positions and offsets are made in 64 bits and kept within the drawing coordinates.
 void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y);
+// The node's place in the view is taken away (nothing without a view): a node the file
+// gives no position is laid out with the others that have none once the net is read.
+void UnplaceForeignNode_bn(const bnode* node, vnet* view);
 // The halt poll of a long read, once per block: through the read's wait, with the share of
 // the file read so far. True once the user asked to halt; the reader then stops, keeps
 // what it read and reports that the user halted.

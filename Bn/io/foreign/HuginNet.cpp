@@ -511,7 +511,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     for (int32_t i = 0; view && i < net->nodes.count; ++i) {
         const bnode* node = net->nodes.items[i];
         if (std::find(placed.begin(), placed.end(), node) != placed.end()) continue;
-        if (vnode* vnd = ViewServices_bn().VNodeInView_vn(node, view)) ViewServices_bn().UnplaceVNode_vn(vnd);
+        UnplaceForeignNode_bn(node, view);
     }
     positioned = nullptr;
     RescaleViewPositions_bn(view, net, 1.25, true);

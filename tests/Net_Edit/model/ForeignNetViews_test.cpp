@@ -2,6 +2,7 @@
 // and grid; positions are rescaled (Hugin by 1.25 and flipped, DSC from (40, 40)); the
 // drawing size stays within the drawing coordinates.
 
+#include <cstdlib>
 #include <string>
 
 #include "Basic/File.h"
@@ -130,6 +131,50 @@ node B { type : discrete [ 2 ] = { "x", "y" }; position = (-2147483648, 21474836
     ViewServices_bn().DrawingSize_vn(view, &width, &height);
     EXPECT_EQ(width, MAX_DRAWING_COORD);
     EXPECT_EQ(height, MAX_DRAWING_COORD);
+}
+
+// A DSC net of `count` two-state nodes without positions, each the child of the one before.
+std::string DscChain(int count) {
+    std::string text = "network chain {\n";
+    for (int i = 0; i < count; ++i)
+        text += "node Node" + std::to_string(i) + " { type : discrete [ 2 ] = { \"yes\", \"no\" }; }\n";
+    text += "probability (Node0) { 0.5, 0.5; }\n";
+    for (int i = 1; i < count; ++i)
+        text += "probability (Node" + std::to_string(i) + " | Node" + std::to_string(i - 1) +
+                ") { (0) : 0.9, 0.1; (1) : 0.2, 0.8; }\n";
+    return text + "}\n";
+}
+
+// Nets read without positions open laid out, no two node boxes meeting in the form they
+// open in (belief bars), and the reader does not report the link paths it made itself as
+// far from their nodes: the circle of a few nodes, the grid of many, Hugin and DSC alike.
+TEST_F(ForeignNetViewsTest, NetsWithoutPositionsOpenWithNoTwoNodesOverlapping) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* filename;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"asia", ReadWholeFile(std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.net"), "asia.net", HUGIN_FILETYPE},
+        {"eight DSC nodes", DscChain(8), "eight.dsc", DSC_FILETYPE},
+        {"forty DSC nodes", DscChain(40), "forty.dsc", DSC_FILETYPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env->rootgroup->clearmembers();
+        vnet* view = Read(c.text, c.filename, c.type);
+        EXPECT_EQ(view->defdispform, BELIEFBARS_NODEDISP);
+        for (int32_t i = 0; i < view->nodes.count; ++i) {
+            const vnode* one = view->nodes.items[i];
+            EXPECT_TRUE(one->bounds.within(view->drawingbnds)) << one->NodeName();
+            for (int32_t j = i + 1; j < view->nodes.count; ++j)
+                EXPECT_FALSE(one->bounds.intersects(view->nodes.items[j]->bounds))
+                    << one->NodeName() << " and " << view->nodes.items[j]->NodeName();
+        }
+        for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
+            EXPECT_NE(std::abs(env->rootgroup->members[i]->number) / 10, 127) << env->rootgroup->members[i]->text;
+    }
 }
 
 // A Hugin grid wider than half the drawing the nodes leave: the grid is held to what the
