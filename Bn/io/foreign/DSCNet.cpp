@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -426,9 +425,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     ReportForeignHalt_bn(p, -4029);
     // Nodes without positions lose the place they were made at, to be laid out with the
     // others that have none once the net is read.
-    for (int32_t i = 0; i < net->nodes.count; ++i)
-        if (std::find(unplaced.begin(), unplaced.end(), net->nodes.items[i]) != unplaced.end())
-            UnplaceForeignNode_bn(net->nodes.items[i], view);
+    UnplaceForeignNodes_bn(net, view, unplaced);
     RescaleViewPositions_bn(view, net, 1, false);
     rept* result = p->worst;
     delete p;

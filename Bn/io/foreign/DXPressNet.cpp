@@ -408,7 +408,9 @@ void readnodefield(parser* p, bnode* node, vnet* view, const char* field, dxstat
     }
 }
 
-void readnode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
+// A node the block gives no position is listed in `unplaced`.
+void readnode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
+              std::vector<const bnode*>* unplaced) {
     char name[DX_WORD_LEN + 1];
     readword(p, name);
     context ctx(p, "node", name);
@@ -418,12 +420,14 @@ void readnode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
         return;
     }
     dxstates states;
+    bool placed = false;
     try {
         openblock(p, -4055, "expected '{'");
         char field[DX_WORD_LEN + 1];
         while (nextentry(p, -4056)) {
             p->getword(field, DX_WORD_LEN);
             p->fieldname = field;
+            placed = placed || streqli(field, "position");
             readnodefield(p, node, view, field, &states);
             p->fieldname = nullptr;
             if (!endentry(p, -4067)) break;
@@ -434,9 +438,11 @@ void readnode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
     }
     if (!states.definitions.empty())
         ChangeNodeComment_bn(node, newstr_ut((std::string(node->comment ? node->comment : "") + states.definitions).c_str()));
+    if (!placed) unplaced->push_back(node);
 }
 
-void readnodes(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
+void readnodes(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
+               std::vector<const bnode*>* unplaced) {
     context ctx(p, "nodes", nullptr);
     try {
         openblock(p, -4068, "expected '{', but got %s");
@@ -444,7 +450,7 @@ void readnodes(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names) {
         while (!ForeignReadHalted_bn(p) && nextentry(p, -4069)) {
             p->getword(word, DX_WORD_LEN);
             if (streqli(word, "standard")) {
-                readnode(p, net, view, names);
+                readnode(p, net, view, names, unplaced);
             } else {
                 p->keepworst(parsernoticelimited_sy(p, word, -4070, "unknown node type '%s'", word));
                 skipvalue(p);
@@ -702,6 +708,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     parser* p = source->newparser(&syntax);
     ShowForeignNodesAsBars_bn(view);
     ForeignNodeNames_bn names;
+    std::vector<const bnode*> unplaced;
     try {
         char word[DX_WORD_LEN + 1];
         readword(p, word);
@@ -718,7 +725,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
             if (streqli(word, "kb")) {
                 readkb(p, net);
             } else if (streqli(word, "nodes")) {
-                readnodes(p, net, view, names);
+                readnodes(p, net, view, names, &unplaced);
             } else if (streqli(word, "network")) {
                 readnetwork(p, net, names);
             } else {
@@ -731,6 +738,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
         p->keepworst(report);
     }
     ReportForeignHalt_bn(p, -4090);
+    UnplaceForeignNodes_bn(net, view, unplaced);
     rept* result = p->worst;
     delete p;
     freemem_ut(classes);

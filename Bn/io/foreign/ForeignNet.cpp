@@ -299,6 +299,13 @@ void UnplaceForeignNode_bn(const bnode* node, vnet* view) {
     if (vnode* vnd = ViewServices_bn().VNodeInView_vn(node, view)) ViewServices_bn().UnplaceVNode_vn(vnd);
 }
 
+void UnplaceForeignNodes_bn(const bnet* net, vnet* view, const std::vector<const bnode*>& nodes) {
+    // Only nodes the net still holds: the list may name one the read has since given up.
+    for (int32_t i = 0; view && i < net->nodes.count; ++i)
+        if (std::find(nodes.begin(), nodes.end(), net->nodes.items[i]) != nodes.end())
+            UnplaceForeignNode_bn(net->nodes.items[i], view);
+}
+
 bool ForeignReadHalted_bn(parser* p) {
     if (abortstate_ut == USER_ABORT) return true;
     const std::vector<wait_fc*>& waits = Waits_fc();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Basic/Parser.h"
 
@@ -79,6 +80,9 @@ void PlaceForeignNode_bn(bnode* node, vnet* view, int64_t x, int64_t y);
 // The node's place in the view is taken away (nothing without a view): a node the file
 // gives no position is laid out with the others that have none once the net is read.
 void UnplaceForeignNode_bn(const bnode* node, vnet* view);
+// The same for each node of the net that the list holds, at the end of a read: a node
+// made earlier stood at the place it was made, and may have been sized there since.
+void UnplaceForeignNodes_bn(const bnet* net, vnet* view, const std::vector<const bnode*>& nodes);
 // The halt poll of a long read, once per block: through the read's wait, with the share of
 // the file read so far. True once the user asked to halt; the reader then stops, keeps
 // what it read and reports that the user halted.

@@ -147,7 +147,8 @@ std::string DscChain(int count) {
 
 // Nets read without positions open laid out, no two node boxes meeting in the form they
 // open in (belief bars), and the reader does not report the link paths it made itself as
-// far from their nodes: the circle of a few nodes, the grid of many, Hugin and DSC alike.
+// far from their nodes: the circle of a few nodes, the grid of many, Hugin, DSC and
+// DXPress alike.
 TEST_F(ForeignNetViewsTest, NetsWithoutPositionsOpenWithNoTwoNodesOverlapping) {
     struct Case {
         const char* what;
@@ -159,6 +160,11 @@ TEST_F(ForeignNetViewsTest, NetsWithoutPositionsOpenWithNoTwoNodesOverlapping) {
         {"asia", ReadWholeFile(std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.net"), "asia.net", HUGIN_FILETYPE},
         {"eight DSC nodes", DscChain(8), "eight.dsc", DSC_FILETYPE},
         {"forty DSC nodes", DscChain(40), "forty.dsc", DSC_FILETYPE},
+        {"DXPress", "diagnostic network X nodes {\n"
+                    "  standard A { type: discrete[2] = { standard { name: \"ok\"; } fault { name: \"low\"; } }; }\n"
+                    "  standard B { type: discrete[2] = { standard { name: \"on\"; } standard { name: \"off\"; } }; }\n"
+                    "  standard C { type: discrete[2] = { standard { name: \"on\"; } standard { name: \"off\"; } }; }\n}\n",
+         "three.dxp", DXP_FILETYPE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
