@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -709,20 +708,6 @@ int32_t readitems(vectorsource& src, float* row, int32_t n, char terminator) {
     }
 }
 
-// Whether a row read from text is divided out to sum to 1. A row that misses 1 by no more
-// than the printing of its entries explains is kept as written: dividing it would move
-// their last digits, so that a net written and read again would not write the same. The
-// writer prints seven significant digits and rounds near-round endings away (up to three
-// and a half units of the last digit), and each entry then becomes a float.
-int32_t renormalisesum(const float* row, int32_t n) {
-    constexpr long double PRINTED_ENTRY_ERROR = 3.5e-7L + FLT_EPSILON;
-    long double sum = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (row[i] >= 0) sum += row[i];
-    const long double printed = static_cast<long double>(n) * PRINTED_ENTRY_ERROR;
-    return sum - 1 > printed || 1 - sum > printed ? 1 : 0;
-}
-
 // Reads and repairs a probability vector; *rawsum (when given) gets the sum of its
 // ordinary entries as they were read.
 int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char terminator,
@@ -758,7 +743,7 @@ int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char te
             if (row[i] >= 0) *rawsum += row[i];
     }
     return numstates > 0
-               ? flags | FixProbVector_bn(row, numstates, renormalisesum(row, numstates))
+               ? flags | FixProbVector_bn(row, numstates, RenormaliseUnlessPrinted_bn(row, numstates))
                : flags;
 }
 
@@ -966,7 +951,7 @@ bool tablereader::readflatrow(float* row) {
         if (row[e] >= 0) rawsum += row[e];
     }
     return !probabilities_ ||
-           checkprobrow(FixProbVector_bn(row, perrow_, renormalisesum(row, perrow_)), rawsum);
+           checkprobrow(FixProbVector_bn(row, perrow_, RenormaliseUnlessPrinted_bn(row, perrow_)), rawsum);
 }
 
 bool tablereader::readvalue(entryvalue* value, float* row) {
@@ -1141,7 +1126,7 @@ bool tablereader::readplainrows(float* row, int32_t* depth) {
         double rawsum = 0;
         for (int32_t e = 0; e < n; ++e)
             if (row[e] >= 0) rawsum += row[e];
-        if (seriousflags(FixProbVector_bn(row, n, renormalisesum(row, n)), rawsum) != 0) return false;
+        if (seriousflags(FixProbVector_bn(row, n, RenormaliseUnlessPrinted_bn(row, n)), rawsum) != 0) return false;
         std::memcpy(static_cast<float*>(table_) + at * n, row, static_cast<size_t>(n) * sizeof(float));
         const int32_t carry = ConfigCarryLength_bn(config_.data(), node_->preds);
         for (int32_t c = 0; c < carry; ++c) {

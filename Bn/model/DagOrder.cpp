@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <new>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -154,6 +155,28 @@ void replacenodearray(bnet* net, bnode** items, int32_t count, int32_t capacity)
     net->nodes.freearray();
     net->nodes.set(items, count, capacity);
     net->nodes.lent = lent;
+}
+
+// Each part's nodes stand in the order the net listed them, the parts in the order the
+// walk found them: the part's own walk order would change the order of a net already in
+// order, so that a net read and saved with no edit would write its nodes in another order
+// every time. The parts' views keep their places and counts.
+void keepnetorder(const bnet* net, bndlist* grouped, const bndlist* parts, int32_t numparts) {
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (net->nodes.items[i]) net->nodes.items[i]->subnetnum = -1;
+    std::vector<int32_t> next(static_cast<size_t>(numparts));
+    int32_t start = 0;
+    for (int32_t i = 0; i < numparts; ++i) {
+        next[static_cast<size_t>(i)] = start;
+        for (int32_t j = 0; j < parts[i].count; ++j) parts[i].items[j]->subnetnum = i;
+        start += parts[i].count;
+    }
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (!net->nodes.items[i] || net->nodes.items[i]->subnetnum < 0) return;  // not the parts' nodes
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        bnode* node = net->nodes.items[i];
+        grouped->items[next[static_cast<size_t>(node->subnetnum)]++] = node;
+    }
 }
 
 // A node list whose links lead out of it can't be split into parts of its own nodes;
@@ -324,6 +347,7 @@ void FindSubnets_bn(bnet* net) {
                           &net->numsubnets);
     net->dagstate = DAG_TO_COMPUTE;
     if (grouped.count == net->nodes.count) {
+        keepnetorder(net, &grouped, net->subnets, net->numsubnets);
         replacenodearray(net, grouped.items, grouped.count, grouped.capacity);
     } else {
         // Links led to nodes outside the net's list: the net keeps its own list.

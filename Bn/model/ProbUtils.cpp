@@ -5,6 +5,7 @@
 #include "Bn/model/ProbUtils.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
@@ -427,6 +428,17 @@ int32_t FixProbVector_bn(float* vec, int32_t n, int32_t renormalise) {
     }
     if (divide) DividePositives(vec, n, sum);
     return flags;
+}
+
+int32_t RenormaliseUnlessPrinted_bn(const float* row, int32_t n) {
+    // The writer prints seven significant digits and rounds near-round endings away (up to
+    // three and a half units of the last digit), and each entry then becomes a float.
+    constexpr long double PRINTED_ENTRY_ERROR = 3.5e-7L + FLT_EPSILON;
+    long double sum = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (row[i] >= 0) sum += row[i];
+    const long double printed = static_cast<long double>(n) * PRINTED_ENTRY_ERROR;
+    return sum - 1 > printed || 1 - sum > printed ? 1 : 0;
 }
 
 const char* ProbFlagsText_bn(int32_t flags, bool firstonly, char* buf, size_t bufsize) {

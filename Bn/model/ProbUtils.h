@@ -91,6 +91,11 @@ int32_t ProbVectorFlags_bn(const float* vec, int32_t n);
 // an impossible condition becomes all zeros, a sum off 1 is divided out (near 1 only when
 // renormalise is at least 1).
 int32_t FixProbVector_bn(float* vec, int32_t n, int32_t renormalise);
+// The `renormalise` of FixProbVector_bn for a row as a net file holds it: 0 when the row
+// misses 1 by no more than the printing of its entries explains, else 1. Dividing such a
+// row out would move their last digits, so that a net read and saved again would not write
+// the same; the reader and the check's quiet repair both keep it as written.
+int32_t RenormaliseUnlessPrinted_bn(const float* row, int32_t n);
 // The phrases of the flags ("okay" for 0), joined by ", "; with firstonly only the first.
 // Written into buf of bufsize bytes (cut to fit); returns buf.
 const char* ProbFlagsText_bn(int32_t flags, bool firstonly, char* buf, size_t bufsize);

@@ -448,8 +448,9 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
     ConfigWalk walk(parents);
     for (int r = 0; r < rows && m > 0 && !UserAborted(); ++r, walk.next()) {
         float* row = table + static_cast<size_t>(r) * static_cast<size_t>(m);
-        const int32_t flags = repair || quietrepair ? FixProbVector_bn(row, m, quietrepair ? 1 : 0)
-                                                    : ProbVectorFlags_bn(row, m);
+        const int32_t flags = repair || quietrepair
+                                  ? FixProbVector_bn(row, m, quietrepair ? RenormaliseUnlessPrinted_bn(row, m) : 0)
+                                  : ProbVectorFlags_bn(row, m);
         if ((flags & PROB_UNDEF) && hasundefs) *hasundefs = true;
         const int32_t bad = flags & ~ignored;
         if (!bad) continue;

@@ -33,6 +33,15 @@ coord indrawing(const vnet* view, int64_t x, int64_t y) {
 
 bool sameplace(coord a, coord b) { return a.x == b.x && a.y == b.y; }
 
+// Some joint of the path lies outside the view's drawing.
+bool leavesdrawing(const vnlink* link, const vnet* view) {
+    for (int32_t j = 0; j <= link->numsegs; ++j) {
+        const coord inside = indrawing(view, link->path[j].x, link->path[j].y);
+        if (!sameplace(inside, link->path[j])) return true;
+    }
+    return false;
+}
+
 // The parent's visual node when parent `index` is a real node drawn in the view.
 vnode* realparent(const vnode* vnd, int32_t index) {
     return vnd->IsDisconn(index) ? nullptr : vnd->Pred(index);
@@ -152,6 +161,8 @@ void vnode::RefitStubLink(int32_t i) {
     const coord end = OutlinePoint(held(int64_t{center.x} + v.x), held(int64_t{center.y} + v.y));
     link->path[last] = end;
     link->path[last - 1] = coord{held(int64_t{end.x} + v.x), held(int64_t{end.y} + v.y)};
+    // A stub kept in its shape must not reach out of the drawing: it is routed afresh there.
+    if (leavesdrawing(link, net)) return RouteStubLink(i, true);
     PlaceVLinkLabel_vn(this, i);
     VLinkBounds_vn(link);
 }
@@ -222,6 +233,9 @@ void vnode::ShiftLink(int32_t i, int32_t dx, int32_t dy) {
     };
     shiftrect(&link->bounds);
     if (link->labelposn) shiftrect(&link->labelposn->box);
+    // A stub moves with its node; one that the move takes out of the drawing (its node
+    // moved near an edge) is routed afresh, inside it.
+    if (IsDisconn(i) && leavesdrawing(link, net)) RouteStubLink(i, true);
 }
 
 // ---- First routes ----

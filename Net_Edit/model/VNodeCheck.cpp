@@ -374,6 +374,9 @@ class VNodeChecker {
         setfix(report, WAS_PATCHED);
     }
 
+    // A joint outside the drawing is an error to a check that only reports; a repair puts
+    // it back inside, which leaves nothing wrong, so a save's check that mends it never
+    // refuses the net for it.
     void checkjoints(vnlink* link, const LinkNames& names) {
         const rect& drawing = view_->drawingbnds;
         for (int32_t j = 0; j <= link->numsegs && !stopped(); ++j) {
@@ -381,11 +384,13 @@ class VNodeChecker {
             coord inside;
             clampcoordrect(&inside, joint.x, joint.y, drawing);
             if (inside.x == joint.x && inside.y == joint.y) continue;
-            rept* report = check_.Error(-1272,
-                                 "Joint #%d of link %d, from VISUAL node '%s' to VISUAL node '%s', is out of "
-                                 "drawing bounds (=%d,%d)",
-                                 j, names.num, names.parent, names.child, joint.x, joint.y);
-            if (!repair_) continue;
+            static const char* const text =
+                "Joint #%d of link %d, from VISUAL node '%s' to VISUAL node '%s', is out of drawing bounds (=%d,%d)";
+            if (!repair_) {
+                check_.Error(-1272, text, j, names.num, names.parent, names.child, joint.x, joint.y);
+                continue;
+            }
+            rept* report = notice(-1272, text, j, names.num, names.parent, names.child, joint.x, joint.y);
             joint = inside;
             setfix(report, WAS_PATCHED);
         }

@@ -12,13 +12,21 @@
 namespace {
 
 // A file gives a visual node's place and perhaps its size: the rest of its shape follows
-// from its node, known only once the whole net is read. An unplaced node is left to the
-// placement of the view check.
+// from its node, known only once the whole net is read. A node the file placed within the
+// drawing stays where the file put it, though its box may reach past the drawing's edge:
+// moved in, it would be saved one place further at every open and save. A centre outside
+// the drawing is taken in; an unplaced node is left to the placement of the view check.
 void shapefromfile(vnet* view) {
     for (int32_t i = 0; i < view->nodes.count; ++i) {
         vnode* vnd = view->nodes.items[i];
         if (!vnd->sizegiven) vnd->ComputeSize();
-        if (vnd->center.x != -1) vnd->ComputeBounds();
+        if (vnd->center.x == -1) continue;
+        const rect& drawing = view->drawingbnds;
+        const coord c = vnd->center;
+        if (c.x >= drawing.left && c.x <= drawing.right && c.y >= drawing.top && c.y <= drawing.bottom)
+            vnd->bounds.fromcenter(vnd->center.x, vnd->center.y, vnd->size.x, vnd->size.y);
+        else
+            vnd->ComputeBounds();
     }
 }
 

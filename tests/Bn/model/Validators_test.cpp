@@ -501,10 +501,12 @@ TEST_F(ValidatorsProbTableTest, RowSumsCountOnlyWhenTheTableHoldsProbabilities) 
     EXPECT_FLOAT_EQ(fifth[0], 0.5f);
     EXPECT_FLOAT_EQ(fifth[1], 0.5f);
 
-    // Quiet repair renormalises a sum within the tolerance, without a report.
-    float near[4] = {0.5f, 0.5000005f, 0.5f, 0.5f};
+    // Quiet repair renormalises a sum within the tolerance, without a report, but keeps one
+    // that misses 1 by no more than the printing of its entries explains, as the reader does.
+    float near[4] = {0.5f, 0.5000015f, 0.5f, 0.5000005f};
     EXPECT_EQ(Check(near, true, true, false, true), nullptr);
     EXPECT_NEAR(double{near[0]} + near[1], 1.0, 1e-7);
+    EXPECT_EQ(near[3], 0.5000005f);
 }
 
 TEST_F(ValidatorsProbTableTest, UndefinedEntriesSetTheFlagAndAreReportedUnlessIgnored) {

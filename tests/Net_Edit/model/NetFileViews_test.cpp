@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,11 +16,14 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/OutChan.h"
+#include "Bn/api/NodeApi.h"
+#include "Bn/api/NodeViewsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/io/NetWrite.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
+#include "Bn/io/foreign/ForeignNet.h"
 #include "Net_Edit/model/BeliefDrawers.h"
 #include "ViewFixture.h"
 #include "support/NetText.h"
@@ -56,7 +60,15 @@ std::string Places(const vnet* view) {
     return text;
 }
 
-class NetFileViewsTest : public ViewFixture, public ::testing::WithParamInterface<std::string> {
+// The file's text without the line of the header that holds the date of writing.
+std::string Undated(const std::string& text) {
+    const size_t start = text.find("// File created by ");
+    if (start == std::string::npos) return text;
+    return text.substr(0, start) + text.substr(text.find('\n', start));
+}
+
+// Nets read and written in a folder of the test's own, freed at its end.
+class NetFileViewsBase : public ViewFixture {
   protected:
     void TearDown() override {
         for (bnet* net : read_)
@@ -81,9 +93,41 @@ class NetFileViewsTest : public ViewFixture, public ::testing::WithParamInterfac
         return count;
     }
 
+    // Saves the net to the file named and gives what was written, the date left out ("" when
+    // the save failed).
+    std::string Save(bnet* net, const std::string& name) {
+        const std::string path = dir_.file(name);
+        env->rootgroup->clearmembers();
+        filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+        WriteNetFile_bn(net, file);
+        freefilespec_ut(file);
+        const rept* error = lasterror_sy(env);
+        EXPECT_EQ(Errors(), 0) << (error && error->text ? error->text : "");
+        return Errors() == 0 ? Undated(ReadWholeFile(path)) : std::string();
+    }
+    // Saves the net, opens what was saved and saves that: the two files agree.
+    void ExpectSameSaves(bnet* net) {
+        const std::string first = Save(net, "first.dne");
+        ASSERT_FALSE(first.empty());
+        bnet* again = ReadFile(dir_.file("first.dne"), READ_FOR_WINDOWS);
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(Errors(), 0);
+        const std::string second = Save(again, "second.dne");
+        ASSERT_FALSE(second.empty());
+        if (first == second) return;
+        // The first line that differs, to see what drifted.
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+        const size_t line = first.rfind('\n', at) == std::string::npos ? 0 : first.rfind('\n', at) + 1;
+        ADD_FAILURE() << "first save:  " << first.substr(line, first.find('\n', at) - line)
+                      << "\nsecond save: " << second.substr(line, second.find('\n', at) - line);
+    }
+
     TempDir dir_;
     std::vector<bnet*> read_;
 };
+
+class NetFileViewsTest : public NetFileViewsBase, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(NetFileViewsTest, ReadsForWindowsSavesAndReadsBack) {
     bnet* net = ReadFile(GetParam(), READ_FOR_WINDOWS);
@@ -128,7 +172,126 @@ INSTANTIATE_TEST_SUITE_P(SharedNets, NetFileViewsTest, ::testing::ValuesIn(NetFi
                              return name.substr(0, name.size() - 4);
                          });
 
+// A net to open: a file and its type (0 a text net file, else the foreign reader's type).
+struct KeptNet {
+    std::string path;
+    int32_t type = 0;
+    std::string name;  // of the test
+};
+
+void PrintTo(const KeptNet& kept, std::ostream* os) { *os << kept.path; }
+
+void AddFolder(std::vector<KeptNet>* nets, const std::string& folder, const std::string& prefix,
+               int32_t type) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string test = prefix + name;
+        for (char& c : test)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        nets->push_back({folder + "/" + name, type, test});
+    }
+}
+
+// The nets of the fixtures, and the kept inputs of the fuzz targets that read nets: text
+// nets, and foreign ones whose first byte chooses the reader.
+std::vector<KeptNet> KeptNets() {
+    std::vector<KeptNet> nets;
+    const std::string fixtures = std::string(TARVEK_FIXTURES_DIR) + "/nets";
+    for (const std::string name : {"alarm", "asia", "hailfinder", "insurance", "pigs"}) {
+        nets.push_back({fixtures + "/" + name + ".dne", 0, name + "_dne"});
+        nets.push_back({fixtures + "/" + name + ".net", HUGIN_FILETYPE, name + "_net"});
+    }
+    const std::string fuzz = std::string(TARVEK_FIXTURES_DIR) + "/../../fuzz";
+    for (const char* folder : {"corpus/netread", "regressions/netread", "regressions/netviews"})
+        AddFolder(&nets, fuzz + "/" + folder, "text_", 0);
+    for (const char* folder : {"corpus/foreign", "regressions/foreign"}) AddFolder(&nets, fuzz + "/" + folder, "foreign_", -1);
+    return nets;
+}
+
+class OpenSaveTwiceTest : public NetFileViewsBase, public ::testing::WithParamInterface<KeptNet> {
+  protected:
+    // The kept net opened as the program opens it: NULL when it does not open cleanly.
+    bnet* Open(const KeptNet& kept) {
+        std::string bytes = ReadWholeFile(kept.path);
+        int32_t type = kept.type;
+        if (type < 0) {
+            if (bytes.empty()) return nullptr;
+            type = XML_FILETYPE + static_cast<uint8_t>(bytes[0]) % (ERGO_FILETYPE - XML_FILETYPE + 1);
+            bytes.erase(0, 1);
+        } else if (kept.path.find("/fuzz/") != std::string::npos) {
+            bytes = bytes.substr(0, bytes.find('\0'));  // as the fuzz target reads it
+        }
+        const std::string path = dir_.file(type ? "opened.foreign" : "opened.dne");
+        WriteWholeFile(path, bytes);
+        env->rootgroup->clearmembers();
+        bnet* net = nullptr;
+        if (type) {
+            net = ReadForeignNet_bn(path.c_str(), type, false);
+            if (net) read_.push_back(net);
+        } else {
+            net = ReadFile(path, READ_FOR_WINDOWS);
+        }
+        return net && Errors() == 0 ? net : nullptr;
+    }
+};
+
+// Opened and saved with no edit, twice over, a net gives the same file both times but
+// for the date: nothing the open repairs or places drifts from one save to the next.
+TEST_P(OpenSaveTwiceTest, GivesTheSameFileBothTimes) {
+    bnet* net = Open(GetParam());
+    if (!net) return;  // it does not read cleanly
+    const std::string probe = dir_.file("probe.dne");
+    filespec* file = newfilespec_ut(newstr_ut(probe.c_str()), env);
+    WriteNetFile_bn(net, file);
+    freefilespec_ut(file);
+    if (Errors() > 0) GTEST_SKIP() << "its save is refused: " << lasterror_sy(env)->text;
+    ExpectSameSaves(net);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptNets, OpenSaveTwiceTest,
+                         ::testing::ValuesIn(KeptNets()),
+                         [](const ::testing::TestParamInfo<KeptNet>& info) { return info.param.name; });
+
 using NetFileModesTest = NetFileViewsTest;
+
+// A row that misses 1 by less than the printing of its entries explains is kept as written
+// by the open and by the save's quiet repair alike: dividing it out at each save moved its
+// last digits every time.
+TEST_F(NetFileModesTest, ARowThatMissesOneByALittleSavesTheSameTwice) {
+    const std::string path = dir_.file("rows.dne");
+    WriteWholeFile(path, "// ~->[DNET-1]->~\n\nbnet rows {\n"
+                         "node A {kind = NATURE; discrete = TRUE; states = (x, y, z); parents = ();\n"
+                         "\tprobs = (0.009599837, 0.3, 0.690399);};\n};\n");
+    bnet* net = ReadFile(path, READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(Errors(), 0);
+    ExpectSameSaves(net);
+    const std::string second = ReadWholeFile(dir_.file("second.dne"));
+    EXPECT_NE(second.find("(0.009599837, 0.3,        0.690399)"), std::string::npos) << second;
+}
+
+// A node the file placed near the drawing's corner, its box reaching past the edge, opens
+// where the file put it and is saved there again: moved in at the open, it crept a unit
+// at every open and save.
+TEST_F(NetFileModesTest, ANodePlacedByTheFileStaysWhereTheFilePutIt) {
+    const std::string path = dir_.file("corner.dne");
+    WriteWholeFile(path, "// ~->[DNET-1]->~\n\nbnet N {\nvisual V1 {};\nnode A {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n"
+                         "\tstates = (a0, a1);\n\tparents = ();\n\tvisual V1 {center = (8, 8); size = (30, 20);};\n\t};\n};\n");
+    bnet* net = ReadFile(path, READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(Errors(), 0);
+    const vnode* vnd = OnlyView(net)->nodes.items[0];
+    EXPECT_EQ(vnd->center.x, 8);
+    EXPECT_EQ(vnd->center.y, 8);
+    ExpectSameSaves(net);
+    EXPECT_NE(ReadWholeFile(dir_.file("second.dne")).find("center = (8, 8);"), std::string::npos);
+}
 
 TEST_F(NetFileModesTest, ModesGiveTheModelTheFileViewsOrADefaultView) {
     const std::string path = dir_.file("views.dne");
@@ -253,6 +416,43 @@ TEST_F(NetFileModesTest, ALongTitleSavesAFileThatReadsBack) {
             EXPECT_STREQ(FindNodeNamed_bn("smoking", back)->title, title.c_str());
         }
     }
+}
+
+// The stub link of a deleted parent stays inside the drawing when its node is moved to
+// the drawing's top edge, and a joint put outside all the same is put back by the save's
+// check: the net saves over its own file each time.
+TEST_F(NetFileModesTest, AStubLinkOutsideTheDrawingNeverStopsASave) {
+    const std::string path = dir_.file("asia.dne");
+    WriteWholeFile(path, ReadWholeFile(std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.dne"));
+    bnet* net = ReadFile(path, READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    vnet* view = OnlyView(net);
+    ASSERT_NE(view, nullptr);
+    bnode* lung = FindNodeNamed_bn("lung_cancer", net);
+    DeleteNode_bn(FindNodeNamed_bn("smoking", net));
+    SetNodeCenter_bn(lung, nullptr, 272, 0);
+    vnode* vnd = VNodeInView_vn(lung, view);
+    ASSERT_TRUE(vnd->IsDisconn(0));
+    const vnlink* stub = vnd->Link(0);
+    ASSERT_NE(stub, nullptr);
+    for (int32_t j = 0; j <= stub->numsegs; ++j)
+        EXPECT_TRUE(stub->path[j].y >= view->drawingbnds.top && stub->path[j].x >= view->drawingbnds.left)
+            << "joint " << j << " at " << stub->path[j].x << "," << stub->path[j].y;
+
+    auto saves = [&](const char* what) {
+        SCOPED_TRACE(what);
+        env->rootgroup->clearmembers();
+        filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+        WriteNetFile_bn(net, file);
+        freefilespec_ut(file);
+        EXPECT_EQ(Errors(), 0) << (lasterror_sy(env) ? lasterror_sy(env)->text : "");
+        EXPECT_FALSE(net->IsModified());
+    };
+    saves("stub moved to the edge");
+    vnd->links[0]->path[0].y = -35;
+    net->curstamp += 1;
+    saves("joint outside");
+    EXPECT_GE(vnd->Link(0)->path[0].y, 0);
 }
 
 // The title written as a text the reader refuses, as a writer that disagreed with its
