@@ -106,10 +106,16 @@ void noteHeld(const RawInput& in) {
     if (press) state.buttonPressed[b] |= static_cast<uint8_t>(PressedMark | in.mods | modsHeld());
 }
 
-// What the keyboard holds, asked of the window system: a key let go where the program
+// What the keyboard holds once the program may have missed input: a key let go where it
 // could not see it (in another program, or a window a modal dialog blocked, whose input the
-// toolkit drops) is up again.
-void askModifiersHeld() {
+// toolkit drops) is up again. The modifiers are asked of the window system; any other key
+// cannot be asked, so none counts as held until it is pressed again. A halt key (Pause)
+// pressed to raise a halt's question and let go while the question blocked the frame
+// would otherwise raise the question again and again.
+void relearnKeysHeld() {
+    for (size_t k = 0; k < state.held.size(); ++k)
+        if (const auto code = static_cast<KeyCode>(k); code != key::Shift && code != key::Ctrl && code != key::Alt)
+            state.held[k] = false;
     if (!platformStarted()) return;
     const std::optional<uint8_t> mods = backend().modifiersHeld();
     if (!mods) return;
@@ -206,7 +212,7 @@ void reportInput(const RawInput& in) {
     case RawKind::ChildActivated: noteChildActivated(in.window); break;
     case RawKind::Edited: noteEdited(in); break;
     case RawKind::Activated:
-        askModifiersHeld();
+        relearnKeysHeld();
         noteActivated(in.window);
         break;
     case RawKind::FocusChanged: noteFocused(in.window); break;
@@ -499,7 +505,7 @@ int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
     }
     scope.running_ = false;
     // The keys of the dialog or box were its own; some never reached the program.
-    askModifiersHeld();
+    relearnKeysHeld();
     return scope.result();
 }
 

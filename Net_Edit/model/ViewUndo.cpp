@@ -472,10 +472,24 @@ void RedoViewUntil_vn(vnet* view, tik stamp) {
 
 // ---- The view's Undo and Redo ----
 
+namespace {
+
+// A step of the net, undone or redone, may change any of its views anywhere (a link's path
+// given back from the step, a node's size): each is drawn again whole, as the step left it,
+// since what the step drew at once is not all it changed.
+void redrawviews(bnet* net) {
+    for (int32_t v = 0; net && net->visnet && v < net->visnet->count; ++v) net->visnet->items[v]->Redraw();
+}
+
+}  // namespace
+
 void vnet::Undo() {
     marksdown marks(this);
     const tik stamp = undolist ? undolist->tik : zerotik_ut;
-    if (UndoLast_bn(GetRealNet(), stamp, true)) return;
+    if (UndoLast_bn(GetRealNet(), stamp, true)) {
+        redrawviews(GetRealNet());
+        return;
+    }
     if (!undolist) {
         showerror_sy(-2223, "cant UNDO because earlier states are not known, for net '%s'", name ? name : "");
         return;
@@ -492,7 +506,10 @@ void vnet::Undo() {
 void vnet::Redo() {
     marksdown marks(this);
     const tik stamp = redolist ? redolist->tik : maxtik_ut;
-    if (RedoLast_bn(GetRealNet(), stamp)) return;
+    if (RedoLast_bn(GetRealNet(), stamp)) {
+        redrawviews(GetRealNet());
+        return;
+    }
     if (!redolist) {
         showerror_sy(-2224, "cant REDO because net is already up to date, for net '%s'", name ? name : "");
         return;

@@ -49,6 +49,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyleOption>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
@@ -582,10 +583,35 @@ class QtBackend : public Backend, public QObject {
         child->placing = false;
     }
 
+    // Cascaded windows keep a size a person works in (the toolkit's own cascade gives each
+    // its size hint, which for a document is next to nothing): the area less the steps, and
+    // never less than two thirds of it, as the core's own cascade makes them. They step down
+    // from the one at the back, so the title of each one behind shows above the next, and
+    // the one in front stays in front.
+    static void cascade(QMdiArea* area) {
+        QList<QMdiSubWindow*> stepped;
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible() && !sub->isMinimized()) stepped.push_back(sub);
+        if (stepped.isEmpty()) return;
+        QStyleOptionTitleBar title;
+        title.initFrom(stepped.front());
+        const int step = std::max(stepped.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, stepped.front()), 16);
+        const QSize room = area->viewport()->size();
+        const int last = int(stepped.size()) - 1;
+        const QSize size(std::max(room.width() - last * step, room.width() * 2 / 3),
+                         std::max(room.height() - last * step, room.height() * 2 / 3));
+        for (int k = 0; k <= last; ++k) {
+            QMdiSubWindow* sub = stepped[k];
+            if (sub->isMaximized()) sub->showNormal();
+            sub->setGeometry(k * step, k * step, size.width(), size.height());
+            sub->raise();
+        }
+    }
+
     bool arrange(WindowId client, Arrangement how) override {
         QMdiArea* area = areaOf(client);
         if (!area || how == Arrangement::Icons) return false; // Qt has no icon row: the core places them
-        how == Arrangement::Tile ? area->tileSubWindows() : area->cascadeSubWindows();
+        how == Arrangement::Tile ? area->tileSubWindows() : cascade(area);
         for (auto& [slot, child] : children_) {
             QRect g = child->geometry();
             notePlaced(child->id(), {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});

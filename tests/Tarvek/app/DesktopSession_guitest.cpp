@@ -33,6 +33,7 @@
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
 #include "support/qt/SurfacePixels.h"
+#include "support/qt/WindowSystemInput.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -82,7 +83,7 @@ using editingscript::NodeNo;
 enum : int32_t {
     OPEN = 210, CLOSE = 230, UNDO = 300, FIND = 380, GO_BACK = 360, ALIGN_ROW = 420, COMPILE = 650,
     LAYOUT = 450, STATE_NAME_ITEM = 590, ADD_LINK = 1420, MESSAGES = 930, CLOSE_ALL = 900, EDIT_TABLE = 3110,
-    FIRST_LISTED = 10000
+    GRID_SPACING = 404, COMPILE_OPTIMIZED = 652, CASCADE = 912, FIRST_LISTED = 10000
 };
 
 QMainWindow* frameWindow() {
@@ -523,6 +524,14 @@ struct Session {
         EXPECT_EQ(to->RealNode()->preds.count, parents + 1) << "no link drawn";
         choose(UNDO);
         EXPECT_EQ(to->RealNode()->preds.count, parents);
+        expectAsRepainted(alarm, "undoing a new link");
+        // Redone by its keys: the link comes back drawn, with no repaint of the window.
+        postKey(canvasOf(alarm->Window), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(to->RealNode()->preds.count, parents + 1) << "Ctrl+Shift+Z did not redo the link";
+        shots.take("link-redone");
+        expectAsRepainted(alarm, "redoing a new link");
+        choose(UNDO);
+        EXPECT_EQ(to->RealNode()->preds.count, parents);
     }
 
     void maximiseAndResize() {
@@ -721,6 +730,143 @@ struct Session {
         expectAsRepainted(alarm, "the layout's halt");
     }
 
+    // Layout halted by the Pause key as a keyboard gives it: the press reaches the net and
+    // raises the question, and its release, made while the question's box blocks the frame,
+    // never reaches the program. No lets the layout go on; Pause again and Yes halt it; a
+    // Compile Optimized then runs without a question.
+    void layoutPausedAnsweredNo() {
+        QWidget* canvas = canvasOf(alarm->Window);
+        ASSERT_NE(canvas, nullptr);
+        const std::optional<coord> empty = emptySpace();
+        ASSERT_TRUE(empty);
+        const platform::Point device = clientPoint(alarm, *empty);
+        MousePlayer emptied(canvas);  // nothing selected: the whole net is laid out
+        awaitSeparateClick();
+        emptied.press({device.x, device.y});
+        emptied.release({device.x, device.y});
+        playMouse(emptied);
+        int halts = 0;
+        bool pressedAgain = false, latched = false, done = false;
+        QObject layingOut;  // takes the step's timers with it
+        auto pressPause = [canvas] { postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier); };
+        boxes.answer("re-arrange", "Yes");
+        boxes.answer("start fresh", "No");
+        boxes.shown = [&](const std::string& text) {
+            if (text.find("start fresh") != std::string::npos) {
+                QTimer::singleShot(600, &layingOut, pressPause);
+                // A key that never raised the question is a failure, and a halt ends the layout.
+                QTimer::singleShot(30000, &layingOut, [&, canvas] {
+                    if (done || halts > 0) return;
+                    ADD_FAILURE() << "Pause raised no question";
+                    PostCtrlPress(canvas, {device.x, device.y});
+                    QTimer::singleShot(150, &layingOut, [&, canvas] { PostCtrlRelease(canvas, {device.x, device.y}); });
+                });
+                return;
+            }
+            if (text.find("Halt current operation?") == std::string::npos) return;
+            boxes.forgetAnswers();
+            if (++halts == 1) {
+                boxes.answer("Halt current operation?", "No");
+                shots.takeAsShown("layout-pause");
+                // The layout goes on until the key comes again.
+                QTimer::singleShot(1500, &layingOut, [&, pressPause] {
+                    if (done) return;
+                    pressedAgain = true;
+                    pressPause();
+                });
+                return;
+            }
+            latched = latched || !pressedAgain;
+            boxes.answer("Halt current operation?", "Yes");
+        };
+        choose(LAYOUT);
+        done = true;
+        boxes.shown = nullptr;
+        EXPECT_FALSE(latched) << "after No the question came back with no key pressed";
+        EXPECT_EQ(halts, 2);
+        EXPECT_TRUE(pressedAgain) << "the layout ended before the second Pause";
+        choose(windowEntryOf(alarm));
+        // A latched halt would ask as soon as the compile's search polls. Its search is long,
+        // so once it ran a while without a question, Pause and Yes end it.
+        boxes.forgetAnswers();
+        boxes.answer("Halt current operation?", "Yes");
+        bool compiling = true, pausedCompile = false;
+        std::vector<std::string> unasked;
+        boxes.shown = [&](const std::string& text) {
+            if (!pausedCompile) unasked.push_back(text);
+        };
+        QTimer::singleShot(1500, &layingOut, [&, pressPause] {
+            if (!compiling) return;
+            pausedCompile = true;
+            pressPause();
+        });
+        choose(COMPILE_OPTIMIZED);
+        compiling = false;
+        boxes.shown = nullptr;
+        boxes.forgetAnswers();
+        for (const std::string& text : unasked) ADD_FAILURE() << "Compile Optimized asked: " << text;
+    }
+
+    // Layout > Grid Spacing asks with the present spacing in its field.
+    void gridPrompt() {
+        choose(windowEntryOf(alarm));
+        std::string shown;
+        whenShown([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                  [this, &shown](QWidget* w) {
+                      auto* field = w->findChild<QLineEdit*>();
+                      shown = field ? field->text().toStdString() : "(no field)";
+                      shots.takeAsShown("grid-prompt");
+                      QPushButton* cancel = buttonLabelled(w, "Cancel");
+                      if (cancel) cancel->click();
+                      else static_cast<QDialog*>(w)->reject();
+                  });
+        choose(GRID_SPACING);
+        ASSERT_FALSE(shown.empty()) << "the prompt's field was empty";
+        EXPECT_DOUBLE_EQ(std::atof(shown.c_str()), alarm->gridspace[0]) << shown;
+    }
+
+    // Window > Cascade with three nets and Messages: each window keeps a size a person can
+    // work in, stepped so that the title of each one behind shows.
+    void cascadeThreeNets() {
+        openNet(std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne");
+        vnet* asia = ActiveView();
+        openNet(std::filesystem::path(TARVEK_NETS_DIR) / "insurance.dne");
+        vnet* insurance = ActiveView();
+        ASSERT_TRUE(asia && insurance && asia != insurance && asia != alarm);
+        choose(MESSAGES);
+        choose(CASCADE);
+        auto* area = frameWindow()->findChild<QMdiArea*>();
+        const QSize room = area->viewport()->size();
+        std::vector<QRect> places;
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            if (!sub->isVisible() || sub->isMinimized()) continue;
+            SCOPED_TRACE(sub->windowTitle().toStdString());
+            EXPECT_FALSE(sub->isMaximized());
+            EXPECT_GE(sub->width(), room.width() / 2) << "of " << room.width();
+            EXPECT_GE(sub->height(), room.height() / 2) << "of " << room.height();
+            places.push_back(sub->geometry());
+        }
+        EXPECT_GE(places.size(), 4u);
+        std::sort(places.begin(), places.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        for (size_t k = 1; k < places.size(); ++k) EXPECT_GT(places[k].top(), places[k - 1].top()) << "two at one step";
+        // The one in front is the last step, so every title behind it shows.
+        const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_FALSE(stacked.isEmpty());
+        EXPECT_EQ(stacked.back(), area->activeSubWindow());
+        EXPECT_EQ(stacked.back()->geometry().top(), places.back().top()) << "the window in front hides the titles behind";
+        shots.take("cascaded");
+        for (vnet* view : {asia, insurance}) {
+            choose(windowEntryOf(view));
+            choose(CLOSE);
+        }
+        choose(windowEntryOf(alarm));
+        QMdiSubWindow* sub = subWindowOf(alarm->Window);
+        ASSERT_NE(sub, nullptr);
+        sub->showMaximized();
+        ASSERT_TRUE(SettleUntil([&] { return sub->isMaximized(); }));
+        SettleIdle();
+    }
+
     // A state renamed in the node dialog, OK, and the rename undone in the maximised window:
     // the node is drawn whole again at its old size, not left as a line until Redo.
     void stateNameUndone() {
@@ -886,15 +1032,15 @@ struct Session {
         EXPECT_EQ(CurrentDocument_fc, static_cast<void*>(ed));
         ProbEditWindow_vn* w = WindowOfProbEdit_vn(ed);
         ASSERT_NE(w, nullptr);
-        // Its first click acts: a press on a value cell opens the cell's field.
+        // Its first click acts: a press on a value cell opens the cell's field. The click is
+        // a person's, given to the frame at a point of the screen.
         DialogGrid_vn* values = ValueGridOf_vn(w);
         ASSERT_NE(values, nullptr);
         const rect cell = values->CellTextRect(0, 0);
         awaitSeparateClick();
-        MousePlayer first(canvasOf(w->dlog));
-        first.press({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-        first.release({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-        playMouse(first);
+        const QPoint middle((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        SystemMouse(canvasOf(w->dlog), QEvent::MouseButtonPress, middle);
+        SystemMouse(canvasOf(w->dlog), QEvent::MouseButtonRelease, middle);
         EXPECT_TRUE(SettleUntil([&] { return w->celledit != nullptr; }, 10000)) << "the first click in the editor did nothing";
         shots.take("table-from-dialog");
         openAndDismiss(w->dlog, w->nodepopup);
@@ -948,8 +1094,9 @@ void session(const std::filesystem::path& folder) {
     Session s;
     s.folder = folder;
     for (auto step : {&Session::openAndCompile, &Session::findingsByBars, &Session::nodeDialog, &Session::tableEditor,
-                      &Session::linkTool, &Session::ctrlLetGoInTheFileDialog, &Session::maximiseAndResize, &Session::layoutAndStop, &Session::stateNameUndone,
-                      &Session::windowMenu, &Session::moveAlignClose,
+                      &Session::linkTool, &Session::ctrlLetGoInTheFileDialog, &Session::maximiseAndResize, &Session::layoutAndStop,
+                      &Session::layoutPausedAnsweredNo, &Session::gridPrompt, &Session::stateNameUndone,
+                      &Session::windowMenu, &Session::cascadeThreeNets, &Session::moveAlignClose,
                       &Session::damagedFile, &Session::closeAllAfterEditors}) {
         (s.*step)();
         if (testing::Test::HasFatalFailure()) return;
@@ -971,8 +1118,9 @@ TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
     ASSERT_TRUE(dir.isValid());
     RunInnerShot(xvfb, "DesktopSessionGuiTest.ASessionHoldsTogether", "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
-    for (const char* name : {"compiled", "finding", "nodedialog", "table", "maximised", "resized", "layout",
-                             "layout-stopped", "statename", "statename-undone", "messages", "ctrl-let-go",
+    for (const char* name : {"compiled", "finding", "nodedialog", "table", "link-redone", "maximised", "resized", "layout",
+                             "layout-stopped", "layout-pause", "grid-prompt", "cascaded", "statename",
+                             "statename-undone", "messages", "ctrl-let-go",
                              "table-from-dialog", "table-okay", "before-close-all"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
