@@ -474,6 +474,7 @@ class QtBackend : public Backend, public QObject {
     int64_t now() override { return clock_.elapsed(); }
 
     bool wait(int64_t timeout) override {
+        deleteWhatWasLetGo();
         if (timeout >= 0) waker_.start(static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         waker_.stop();
@@ -484,9 +485,18 @@ class QtBackend : public Backend, public QObject {
     // so its menus (the Window list of the document that came forward) stay whole while it
     // runs. Not while a menu shows, whose actions a rebuild would take away.
     void poll() override {
+        deleteWhatWasLetGo();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (builtGeneration_ != menuGeneration() && !QApplication::activePopupWidget())
             for (auto& [slot, frame] : frames_) menuBarChanged(frame->id());
+    }
+
+    // Our pump runs no Qt event loop, and processEvents deletes nothing that deleteLater
+    // gave up at its own level: every menu bar rebuilt (each window title that changes,
+    // as a save's does, relists the Window menu) kept its old menus for good. Here, between
+    // two turns of the pump, no handler of theirs is running; while a menu shows, it may be.
+    static void deleteWhatWasLetGo() {
+        if (!QApplication::activePopupWidget()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void wake() override {
