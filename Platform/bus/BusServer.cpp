@@ -376,6 +376,7 @@ QDBusObjectPath BusServer::exportFor(const ObjectRef& object, const QString& cli
     uint64_t serial = known != serialOf_.end() ? known->second : ++lastSerial_;
     Exported& entry = objects_[serial];
     entry.object = object;
+    object->handedOut();
     ++entry.counts[client];
     serialOf_[object.get()] = serial;
     return QDBusObjectPath(QString("%1/Object/%2").arg(BUS_ROOT_PATH).arg(serial));

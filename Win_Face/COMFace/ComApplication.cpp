@@ -6,6 +6,7 @@
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/CaseFileApi.h"
+#include "Bn/api/NetApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/model/Net.h"
 #include "Platform/Queue.h"
@@ -188,7 +189,7 @@ bool nameofothernet(const char* name, const bnet* self) {
 }
 
 // A name already held by an open net is refused as the net's renaming refuses a bad name;
-// the new net stays under its untitled name.
+// the new net goes again with its window, so that failed calls leave nothing open.
 ResultCode newBNet(Object& self, ComArgs_fc& args, pf::Value& out) {
     return appmember("Application.NewBNet", [&] {
         ObjectRef made(new BNetObj_fc);
@@ -200,7 +201,10 @@ ResultCode newBNet(Object& self, ComArgs_fc& args, pf::Value& out) {
                          net->name ? net->name : "", name);
         else
             SetNetName_bn(net, name);
-        if (ComErrorPending_fc()) return; // the net stays, under its untitled name
+        if (ComErrorPending_fc()) {
+            if (net) FreeNet_bn(net);
+            return;
+        }
         static_cast<BNetObj_fc*>(made.get())->net = RecordHandle_fc::of(net);
         out = pf::Value::objectOf(made);
     });

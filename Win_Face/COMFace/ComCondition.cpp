@@ -1,7 +1,7 @@
 // The members of `Condition`: a setting of states for a list of nodes, set and read node by
 // node, stepped odometer-style and loaded with the most probable configuration. Node names
-// are looked up in the net of the list that made it. Releasing the object frees nothing;
-// `Delete` frees the setting, also when its net or nodes are gone.
+// are looked up in the net of the list that made it. `Delete` frees the setting, also when
+// its net or nodes are gone; the object that goes without it frees the setting then.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/Error.h"

@@ -26,6 +26,8 @@ bool ComErrorPending_fc();
 bnet* NewAutomationNet_fc(environ_pz* env);
 // The nets automation made, while they live.
 std::vector<RecordHandle_fc>& AutomationNets_fc();
+// Lists a net automation read or made.
+void NoteAutomationNet_fc(bnet* net);
 
 // Runs a member of a BNet object: the body gets the net, and does not run for a deleted one.
 template <class Body>

@@ -24,6 +24,7 @@
 #include "Win_Face/COMFace/TypeLib.h"
 
 #include <cstdio>
+#include <vector>
 #include <map>
 
 namespace pf = platform;
@@ -112,12 +113,47 @@ std::vector<RecordHandle_fc>& AutomationNets_fc() {
     return nets;
 }
 
+// The list keeps only the nets that live, however many a long session makes.
+void NoteAutomationNet_fc(bnet* net) {
+    if (!net) return;
+    std::vector<RecordHandle_fc>& nets = AutomationNets_fc();
+    std::erase_if(nets, [](const RecordHandle_fc& h) { return h.gone(); });
+    nets.push_back(RecordHandle_fc::of(net));
+}
+
 // The view model makes the net with its one view and opens its window.
 bnet* NewAutomationNet_fc(environ_pz*) {
     vnet* view = NewUntitledNet_vn();
     bnet* net = view ? view->GetRealNet() : nullptr;
-    if (net) AutomationNets_fc().push_back(RecordHandle_fc::of(net));
+    NoteAutomationNet_fc(net);
     return net;
+}
+
+namespace {
+
+bool madebyautomation(const bnet* net) {
+    for (const RecordHandle_fc& h : AutomationNets_fc())
+        if (h.get<bnet>() == net) return true;
+    return false;
+}
+
+bool haswindow(const bnet* net) {
+    if (!net->visnet) return false;
+    for (int32_t i = 0; i < net->visnet->count; ++i)
+        if (net->visnet->items[i]->Window) return true;
+    return false;
+}
+
+} // namespace
+
+// Freed in a call frame of its own, as a client's `Delete` would free it: nobody is asked
+// anything, and the trace line tells the person why the net went.
+void LetGoOfClientNet_fc(bnet* net) {
+    if (!env_sy || !madebyautomation(net) || haswindow(net)) return;
+    RunComMember_fc("BNet.Release", "BNet", ids::IID_IBNet, [&] {
+        FreeNet_bn(net);
+        return result::Ok;
+    });
 }
 
 const DispatchTable& ComDispatchTable_fc(const char* classname) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+struct bnet;
 struct environ_pz;
 
 // The dispatch table of a class of the type library.
@@ -19,3 +20,6 @@ platform::ResultCode CreateApplication_fc(const std::string& iid, platform::Obje
 
 // Frees the nets that automation made and that still live (before the environment closes).
 void FreeAutomationNets_fc();
+// The last object handed to a client that reached `net` went: a net automation made is
+// freed as `Delete` frees it, unless it has a window, where the person can still see it.
+void LetGoOfClientNet_fc(bnet* net);

@@ -10,6 +10,9 @@
 #include "Bn/model/NodeList.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/evidence/Case.h"
+#include "Bn/api/SensitivityApi.h"
+#include "Bn/api/SettingsApi.h"
+#include "Basic/EnvironRecord.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
@@ -66,6 +69,37 @@ RecordHandle_fc RecordHandle_fc::of(const void* record) {
 void StartRecordHandles_fc() { SetFreeListener_sy(recordFreed); }
 
 // ---- Records
+
+// Counted once, however often and to however many clients the object is handed.
+void ComObject_fc::handedOut() {
+    if (kept_.held()) return;
+    kept_ = RecordHandle_fc::of(reachedNet());
+    kept_.addKeeper();
+}
+
+ComObject_fc::~ComObject_fc() {
+    if (kept_.held() && kept_.dropKeeper() == 0)
+        if (bnet* net = kept_.get<bnet>()) LetGoOfClientNet_fc(net);
+}
+
+const bnet* BNodeObj_fc::reachedNet() const {
+    const bnode* n = node.get<bnode>();
+    return n ? n->innet : nullptr;
+}
+
+const bnet* SensitivityObj_fc::reachedNet() const {
+    const bnode* n = node.get<bnode>();
+    return n ? n->innet : nullptr;
+}
+
+// After the environment closed, what it held is gone with it.
+ConditionObj_fc::~ConditionObj_fc() {
+    if (setting_bn* s = setting.get<setting_bn>(); s && env_sy) DeleteSetting_bn(s);
+}
+
+SensitivityObj_fc::~SensitivityObj_fc() {
+    if (sensv* m = measurer.get<sensv>(); m && env_sy) DeleteSensToFinding_bn(m);
+}
 
 const InterfaceInfo& ComObject_fc::interfaceInfo() const { return InterfaceOfClass_fc(classname_); }
 

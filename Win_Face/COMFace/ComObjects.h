@@ -22,6 +22,7 @@ struct setting_bn;
 struct RecordCell_fc {
     const void* record = nullptr;
     bool gone = false;
+    int32_t keepers = 0; // objects handed to clients that keep the record (a net)
 };
 
 class RecordHandle_fc {
@@ -37,6 +38,11 @@ class RecordHandle_fc {
     bool held() const { return cell_ != nullptr; }
     bool gone() const { return cell_ && cell_->gone; }
     void clear() { cell_.reset(); }
+    void addKeeper() const {
+        if (cell_) ++cell_->keepers;
+    }
+    // One keeper fewer: the count left.
+    int32_t dropKeeper() const { return cell_ ? --cell_->keepers : 0; }
 
   private:
     std::shared_ptr<RecordCell_fc> cell_;
@@ -48,15 +54,24 @@ void StartRecordHandles_fc();
 // ---- Records
 
 // Every object of this server: its class name gives its interface and dispatch table.
+// Once handed to a client, an object keeps the net it reaches: when the last such object
+// goes, a net that a client made and that has no window goes with it.
 class ComObject_fc : public platform::Object {
   public:
     explicit ComObject_fc(const char* classname) : classname_(classname) {}
+    ~ComObject_fc() override;
     const char* classname() const { return classname_; }
     const platform::InterfaceInfo& interfaceInfo() const override;
     const platform::DispatchTable& table() const override;
+    void handedOut() override;
+
+  protected:
+    // The net the object reaches now, if any.
+    virtual const bnet* reachedNet() const { return nullptr; }
 
   private:
     const char* classname_;
+    RecordHandle_fc kept_;
 };
 
 struct ApplicationObj_fc : ComObject_fc {
@@ -72,11 +87,17 @@ struct StreamerObj_fc : ComObject_fc {
 struct BNetObj_fc : ComObject_fc {
     BNetObj_fc() : ComObject_fc("BNet") {}
     RecordHandle_fc net;
+
+  protected:
+    const bnet* reachedNet() const override { return net.get<bnet>(); }
 };
 
 struct BNodeObj_fc : ComObject_fc {
     BNodeObj_fc() : ComObject_fc("BNode") {}
     RecordHandle_fc node;
+
+  protected:
+    const bnet* reachedNet() const override;
 };
 
 constexpr uint32_t BNODES_MARKER_fc = 0xC2AF037Fu;
@@ -95,19 +116,32 @@ struct BNodesObj_fc : ComObject_fc {
     std::vector<RecordHandle_fc> entries; // the owned list's nodes as last noted
     // The owned list, else the lent list while its owner lives; NULL for none.
     bndlist* list() const;
+
+  protected:
+    const bnet* reachedNet() const override { return net.get<bnet>(); }
 };
 
+// A condition and a measurer are their object's alone: the object that goes without
+// `Delete` frees them.
 struct ConditionObj_fc : ComObject_fc {
     ConditionObj_fc() : ComObject_fc("Condition") {}
+    ~ConditionObj_fc() override;
     RecordHandle_fc setting;
     RecordHandle_fc net;
     std::vector<RecordHandle_fc> nodes; // the setting's nodes as last noted
+
+  protected:
+    const bnet* reachedNet() const override { return net.get<bnet>(); }
 };
 
 struct SensitivityObj_fc : ComObject_fc {
     SensitivityObj_fc() : ComObject_fc("Sensitivity") {}
+    ~SensitivityObj_fc() override;
     RecordHandle_fc measurer;
     RecordHandle_fc node;
+
+  protected:
+    const bnet* reachedNet() const override;
 };
 
 // The record of an object of this server of class `classname`, else NULL.

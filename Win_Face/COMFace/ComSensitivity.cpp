@@ -1,6 +1,6 @@
 // The members of `Sensitivity`: the measures of a query node's sensitivity to a finding at
-// another node of its net. Releasing the object frees nothing; `Delete` frees the measurer,
-// also when its query node or net is gone.
+// another node of its net. `Delete` frees the measurer, also when its query node or net is
+// gone; the object that goes without it frees the measurer then.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/SpecialVals.h"

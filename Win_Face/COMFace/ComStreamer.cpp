@@ -1,6 +1,7 @@
 // The member of `Streamer`: reading a net from the file the object names. The net read
-// belongs to the program (freed at exit unless deleted before, or with its last window);
-// display 2 opens a window for each of its views.
+// lives until it is deleted, its last window closes, the client lets go of every object
+// that reaches it while it has no window, or the program ends; display 2 opens a window
+// for each of its views.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/Error.h"
@@ -32,8 +33,7 @@ constexpr int32_t DISPLAY_IN_WINDOWS = 2;
 
 bnet* readnet(const filespec* file, int32_t display) {
     bnet* net = ReadNetFileAt_bn(file->name, display == DISPLAY_IN_WINDOWS ? READ_FOR_WINDOWS : READ_WITH_VIEWS);
-    if (!net) return nullptr;
-    AutomationNets_fc().push_back(RecordHandle_fc::of(net));
+    NoteAutomationNet_fc(net);
     return net;
 }
 

@@ -122,20 +122,23 @@ TEST_F(ComApplicationTest, TheMissingDataCharacterAndTheDelimiterKeepFilesReadab
 }
 
 TEST_F(ComApplicationTest, FileNamedGivesAStreamerAndNewBNetANamedNet) {
-    ObjectRef stream = made(app, "FileNamed", {pf::Value::utf8("some/file.dne")});
+    ObjectRef stream = made(app, "FileNamed", {pf::Value::utf8("/some/file.dne")});
     ASSERT_TRUE(stream);
     auto* spec = static_cast<StreamerObj_fc*>(stream.get())->filespec.get<filespec>();
     ASSERT_NE(spec, nullptr);
     ObjectRef net = made(app, "NewBNet", {pf::Value::utf8("Weather")});
     EXPECT_EQ(pf::toUtf8(get(net, "Name").text), "Weather");
     EXPECT_EQ(traces().back(), "BNet.get_Name");
-    // A name the programming interface refuses: the new net stays under its untitled name.
-    pf::Value refused;
-    EXPECT_TRUE(pf::failed(call(app, "NewBNet", Method, {pf::Value::utf8("9 lives")}, &refused)));
-    EXPECT_EQ(description().rfind("Application.NewBNet: ", 0), 0u);
-    EXPECT_FALSE(refused.object);
-    ASSERT_EQ(AutomationNets_fc().size(), 2u);
-    EXPECT_EQ(std::string(AutomationNets_fc()[1].get<bnet>()->name).rfind("Untitled_", 0), 0u);
+    // A name the programming interface refuses, or one another net holds: the new untitled
+    // net goes again, so that failed calls leave no nets behind.
+    for (const char* name : {"9 lives", "Weather"}) {
+        pf::Value refused;
+        EXPECT_TRUE(pf::failed(call(app, "NewBNet", Method, {pf::Value::utf8(name)}, &refused))) << name;
+        EXPECT_EQ(description().rfind("Application.NewBNet: ", 0), 0u);
+        EXPECT_FALSE(refused.object);
+        EXPECT_FALSE(AutomationNets_fc().back().get<bnet>()) << name;
+    }
+    EXPECT_EQ(pf::toUtf8(get(net, "Name").text), "Weather");
 }
 
 TEST_F(ComApplicationTest, AStreamerReadsTheNetOfItsFile) {

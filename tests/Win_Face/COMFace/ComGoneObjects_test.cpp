@@ -134,6 +134,29 @@ TEST_F(ComGoneObjectsTest, AbsorbedNodesAreGoneForTheirObjects) {
     deleteHeld();
 }
 
+// A condition or a measurer whose object goes without Delete goes with it, also after its
+// net was deleted: nothing is left that no client can reach.
+TEST_F(ComGoneObjectsTest, ConditionsAndMeasurersGoWithTheirObjects) {
+    for (bool netdeleted : {false, true}) {
+        SCOPED_TRACE(netdeleted ? "net deleted first" : "net alive");
+        build();
+        const RecordHandle_fc setting = static_cast<ConditionObj_fc*>(condition.get())->setting;
+        const RecordHandle_fc measurer = static_cast<SensitivityObj_fc*>(sensitivity.get())->measurer;
+        ASSERT_TRUE(setting.held() && measurer.held());
+        if (netdeleted) {
+            ASSERT_EQ(call(net, "Delete", Method, {}), result::Ok);
+        }
+        condition.reset();
+        sensitivity.reset();
+        EXPECT_TRUE(setting.gone());
+        EXPECT_TRUE(measurer.gone());
+        EXPECT_EQ(call(owned, "Delete", Method, {}), result::Ok) << description();
+        if (!netdeleted) {
+            EXPECT_EQ(call(net, "Delete", Method, {}), result::Ok) << description();
+        }
+    }
+}
+
 } // namespace
 
 // The program frees the nets made through automation when it ends, at whatever checking
