@@ -2,7 +2,10 @@
 // the net goes into a new "Err####.dne" created exclusively in the target's folder (with
 // the old file's permission bits), is synced, and is renamed over the target in one step,
 // after which the folder is synced; any error raised while writing, reported or past the
-// report caps, discards the new file, and so does any error of reading the new file back.
+// report caps, discards the new file, and so does any error of reading the new file back
+// or of the rename: a failed save leaves the old file and its report, nothing else. The
+// new file is made only once every question of the save is answered, and only regular
+// files are replaced (a symbolic link is followed to the file it names).
 // A net that fails its check is never written over its own file, however that file is named.
 
 #include "Bn/io/NetFiles.h"
@@ -11,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -217,6 +221,22 @@ std::string readbackerror(const char* path) {
     return copy && errorsraised_sy() == errorsbefore ? std::string() : std::string("no net read");
 }
 
+const char* kindoffile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+// A FIFO, a device, a socket or a folder is never replaced by a net file.
+void refuseunlessregular(const char* path) {
+    struct stat info;
+    if (stat(resolvedtarget(path).c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
+    throwrept_sy(showerror_sy(-2583, "can't save a net to '%s', because it is %s, not a regular file", path,
+                              kindoffile(info.st_mode)));
+}
+
 void safesave(bnet* net, const char* path) {
     const std::string target = resolvedtarget(path);
     const std::string folder = folderof(target);
@@ -229,10 +249,9 @@ void safesave(bnet* net, const char* path) {
     if (!unreadable.empty())
         throwrept_sy(showerror_sy(-2014, "net '%s' was not saved to '%s', because the file written would not read back (%s)",
                                   net->name ? net->name : "", path, unreadable.c_str()));
-    if (replacefile_ut(file.name(), target.c_str()) != 0) {
-        file.Keep();
-        throwrept_sy(lasterror_sy(env_sy));
-    }
+    // The new file is removed with `file`: the old one stands, the report says why.
+    if (renamefile_ut(file.name(), target.c_str()) != 0)
+        throwrept_sy(showerror_sy(-2584, "couldn't update file '%s' (%s), so it is as it was", path, std::strerror(errno)));
     file.Keep();
     syncfolder(folder);
 }
@@ -264,6 +283,8 @@ void savenet(bnet* net, filespec* file) {
     const bool passed = CheckNetRecord_bn(net, true, true, true, true, true, true);
     if (!passed && overwriting)
         throwrept_sy(message_sy(false, DIALOG_BOX, WARNING_SEV, env_sy, 0, "%s", CORRUPT_NET_TEXT));
+    if (file->filenum < 0) refuseunlessregular(file->name);
+    ViewServices_bn().AskIncludeDisplay_vn(net);
     if (file->filenum >= 0)
         directsave(net, file);
     else

@@ -143,7 +143,7 @@ const viewservices_bn noviews = {
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
     nostart, noprint, passnetblock, passnodeblock, nowrite, nonodewrite, nomarks, nodefaultview,
-    nowindows, closeview, nowindows, nounplace,
+    nowindows, closeview, nowindows, nounplace, nowindows,
 };
 
 const viewservices_bn* current = &noviews;

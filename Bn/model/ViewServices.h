@@ -160,6 +160,10 @@ struct viewservices_bn {
     // The visual node loses its place (its centre becomes (-1, -1)), so that the view check
     // lays it out as a node read without a position.
     void (*UnplaceVNode_vn)(vnode* vnd);
+    // Before the net is written, so that a save asks nothing once it has begun writing:
+    // each view whose `filehasvis` is off asks whether to include its display information,
+    // and the write takes the answer.
+    void (*AskIncludeDisplay_vn)(bnet* net);
 };
 
 // The table in force.

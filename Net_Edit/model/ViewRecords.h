@@ -305,6 +305,7 @@ struct vnet {
     int32_t numlinkcolors = 0;
     brush** linkcolors = nullptr;
     bool filehasvis = true;
+    bool visdeclined = false;  // the save under way writes no display information
     bool visatend = false;
     window_fc* Window = nullptr;  // not owned
     rect windowposn{-1, 0, 0, 0};

@@ -186,15 +186,25 @@ class linkblock {
     bool open_ = false;
 };
 
+void askincludedisplay(vnet* view) {
+    view->filehasvis = AskYesNo_fc(true, "Do you want to include the display information when saving this network?");
+    view->visdeclined = !view->filehasvis;
+}
+
 }  // namespace
+
+void AskIncludeDisplay_vn(bnet* net) {
+    if (!net || !net->visnet) return;
+    for (int32_t i = 0; i < net->visnet->count; ++i)
+        if (vnet* view = net->visnet->items[i]; !view->filehasvis) askincludedisplay(view);
+}
 
 void WriteNetVisuals_bn(bnet* net, const char* indent) {
     if (!net || !net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i) {
         vnet* view = net->visnet->items[i];
-        if (!view->filehasvis)
-            view->filehasvis =
-                AskYesNo_fc(true, "Do you want to include the display information when saving this network?");
+        if (!view->filehasvis && !view->visdeclined) askincludedisplay(view);
+        view->visdeclined = false;  // asked again at the next save
         if (!view->filehasvis) continue;
         outstr_sy("\n");
         WriteVisualNetBlock_bn(view, indent);

@@ -26,9 +26,11 @@ extern VNodeFieldWriter_bn VNodeFieldWriters_bn[NUM_VNODE_FILE_FIELDS];
 // Fills the writer tables.
 void InitVisualPrintTables_vn();
 
+// Each view whose `filehasvis` is off asks whether to include its display information
+// (yes without user interaction); a yes is kept, a no holds for the write that follows.
+void AskIncludeDisplay_vn(bnet* net);
 // The blocks of every view of the net, each after a blank line, at the indent. A view
-// whose `filehasvis` is off asks whether to include it (yes without user interaction)
-// and keeps the answer.
+// whose `filehasvis` is off and that was not asked before the write asks now.
 void WriteNetVisuals_bn(bnet* net, const char* indent);
 void WriteVisualNetBlock_bn(vnet* view, const char* indent);
 void WritePrinterSetting_bn(const PrinterSetting* setting, const char* indent);

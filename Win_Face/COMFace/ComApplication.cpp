@@ -171,7 +171,9 @@ ResultCode fileNamed(Object& self, ComArgs_fc& args, pf::Value& out) {
     return appmember("Application.FileNamed", [&] {
         ObjectRef made(new StreamerObj_fc);
         std::string keep;
-        filespec* spec = FileNamed_pz(TextArg_fc(args[0], keep, true), envof(self));
+        const char* name = FileNameArg_fc(args[0], keep, true);
+        if (ComErrorPending_fc()) return;
+        filespec* spec = FileNamed_pz(name, envof(self));
         if (ComErrorPending_fc() || !spec) return;
         static_cast<StreamerObj_fc*>(made.get())->filespec = RecordHandle_fc::of(spec);
         out = pf::Value::objectOf(made);

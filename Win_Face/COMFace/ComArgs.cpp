@@ -98,6 +98,15 @@ const char* TextArg_fc(const pf::Value& value, std::string& keep, bool nullgives
 
 pf::Value TextResult_fc(const char* text) { return pf::Value::utf8(text ? text : "error"); }
 
+const char* FileNameArg_fc(const pf::Value& value, std::string& keep, bool nullgivesnone) {
+    const char* name = TextArg_fc(value, keep, nullgivesnone);
+    if (!name || !name[0] || name[0] == '/') return name;
+    showerror_sy(-5350, "the file name '%.300s' is not a full path: give the whole path, beginning with '/' (the "
+                        "server does not know the client's working folder)",
+                 name);
+    return nullptr;
+}
+
 // ---- Objects
 
 bnode* NodeOfObject_fc(const pf::Value& value) {

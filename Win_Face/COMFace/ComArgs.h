@@ -25,6 +25,10 @@ constexpr intstate UNCONVERTED_STATE_fc = -6;
 const char* TextArg_fc(const platform::Value& value, std::string& keep, bool nullgivesnone);
 // A getter's text for the client: "error" for none.
 platform::Value TextResult_fc(const char* text);
+// A client's file name as `TextArg_fc` gives it, none after a report when it is relative:
+// the server's working folder ("/" when the bus started it) means nothing to a client.
+// The empty text and no text are passed on, for the callee to judge.
+const char* FileNameArg_fc(const platform::Value& value, std::string& keep, bool nullgivesnone);
 
 bnode* NodeOfObject_fc(const platform::Value& value);
 bndlist* ListOfObject_fc(const platform::Value& value);

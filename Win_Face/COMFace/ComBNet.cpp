@@ -196,7 +196,8 @@ ResultCode getCaseProbability(Object& self, ComArgs_fc&, pf::Value& out) {
 ResultCode saveAs(Object& self, ComArgs_fc& args, pf::Value&) {
     return netmember(self, "BNet.SaveAs", [&](bnet* net) {
         std::string keep;
-        const char* name = TextArg_fc(args[0], keep, true);
+        const char* name = FileNameArg_fc(args[0], keep, true);
+        if (ComErrorPending_fc()) return;
         filespec* file = newfilespec_ut(newstr_ut(name ? name : ""), net->env);
         WriteNet_bn(net, file);
         freefilespec_ut(file);

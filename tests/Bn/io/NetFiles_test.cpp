@@ -163,7 +163,8 @@ TEST_F(NetFilesTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
         }
 }
 
-TEST_F(NetFilesTest, AFailedRenameKeepsBothFiles) {
+// The old file stands and the report says why; no copy is left for the user to find.
+TEST_F(NetFilesTest, AFailedRenameLeavesTheOldFileAlone) {
     bnet* net = SavedNet();
     ASSERT_NE(net, nullptr);
     const std::string path = net->filename;
@@ -175,11 +176,9 @@ TEST_F(NetFilesTest, AFailedRenameKeepsBothFiles) {
     net->title = newstr_ut("New version");
     net->curstamp += 1;
     Write(net, path);
-    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2018});
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{-2584});
     EXPECT_EQ(ReadWholeFile(path), old);
-    const std::vector<std::string> kept = ErrFiles();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_NE(ReadWholeFile(dir_.file(kept[0])).find("New version"), std::string::npos);
+    EXPECT_TRUE(ErrFiles().empty());
     EXPECT_TRUE(net->IsModified());
 }
 

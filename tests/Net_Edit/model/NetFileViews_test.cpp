@@ -490,4 +490,51 @@ TEST_F(NetFileModesTest, ASaveThatWouldNotReadBackLeavesTheOldFile) {
     freefilespec_ut(file);
 }
 
+// The names in a folder, but for "." and "..".
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr)
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    if (dir) closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A person who answers every question No, noting what the save's folder held meanwhile.
+class FolderWatchingDisplay : public NoDisplay_fc {
+  public:
+    explicit FolderWatchingDisplay(std::string folder) : folder_(std::move(folder)) {}
+    bool YesNo(const char*, const char*, bool) override {
+        seen.push_back(FolderNames(folder_));
+        return false;
+    }
+    std::vector<std::vector<std::string>> seen;
+
+  private:
+    std::string folder_;
+};
+
+// The save asks whether to include the display information before it makes its new file,
+// so that a program ended at the question leaves nothing in the folder; a No holds for that
+// save alone.
+TEST_F(NetFileModesTest, TheDisplayQuestionComesBeforeTheNewFile) {
+    bnet* net = ReadFile(std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.dne", READ_FOR_WINDOWS);
+    ASSERT_NE(net, nullptr);
+    ShowMessages(true);
+    FolderWatchingDisplay person(dir_.file(""));
+    SetDisplay_fc(&person);
+    const std::string path = dir_.file("asia.dne");
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
+    WriteNetFile_bn(net, file);
+    WriteNetFile_bn(net, file);
+    freefilespec_ut(file);
+    SetDisplay_fc(&display);
+    EXPECT_EQ(Errors(), 0);
+    const std::vector<std::vector<std::string>> expected{{}, {"asia.dne"}};
+    EXPECT_EQ(person.seen, expected);
+    EXPECT_EQ(ReadWholeFile(path).find("visual"), std::string::npos);
+    EXPECT_FALSE(OnlyView(net)->filehasvis);
+}
+
 }  // namespace
