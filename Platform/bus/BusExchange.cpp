@@ -79,6 +79,9 @@ class BusExchange : public QObject, public ExchangeTransport {
 
     bool publish(const std::string& service) override;
     void unpublishAll() override;
+    // The names of the services offered go and come back; the services stay offered.
+    void withdrawNames();
+    void reclaimNames();
     void sendAdvise(ConversationId id, const std::string& item, const std::string& data) override;
     void endRemote(ConversationId id) override;
     void connectRemote(ConversationId id, const std::string& service, const std::string& topic, int64_t timeoutMs,
@@ -156,6 +159,18 @@ bool BusExchange::publish(const std::string& service) {
     if (!reply.isValid()) return false;
     published_.insert(service);
     return true;
+}
+
+void BusExchange::withdrawNames() {
+    for (const std::string& service : published_)
+        connection_.interface()->unregisterService(QString::fromStdString(EXCHANGE_BUS_PREFIX + service));
+}
+
+void BusExchange::reclaimNames() {
+    for (const std::string& service : published_)
+        connection_.interface()->registerService(QString::fromStdString(EXCHANGE_BUS_PREFIX + service),
+                                                 QDBusConnectionInterface::QueueService,
+                                                 QDBusConnectionInterface::DontAllowReplacement);
 }
 
 void BusExchange::unpublishAll() {
@@ -482,6 +497,14 @@ void BusExchange::sendRemote(const Transaction& t, int64_t timeoutMs, ExchangeRe
 } // namespace
 
 std::unique_ptr<ExchangeTransport> makeBusExchangeTransport() { return std::make_unique<BusExchange>(); }
+
+void withdrawExchangeNames() {
+    if (theExchange) theExchange->withdrawNames();
+}
+
+void reclaimExchangeNames() {
+    if (theExchange) theExchange->reclaimNames();
+}
 
 } // namespace platform
 

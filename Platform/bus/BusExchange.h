@@ -21,4 +21,9 @@ inline constexpr const char* EXCHANGE_CONVERSATION_INTERFACE = "org.tarvek.Excha
 // Each conversation's peer, and each peer that leaves, goes to the bus log.
 std::unique_ptr<ExchangeTransport> makeBusExchangeTransport();
 
+// A program that retires as an automation server gives its exchange names up with its
+// automation name, and takes them back only with it: one program holds both, or neither.
+void withdrawExchangeNames();
+void reclaimExchangeNames();
+
 } // namespace platform

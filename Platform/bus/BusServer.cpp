@@ -3,6 +3,7 @@
 // it and is answered exactly once. References are counted per client; a client that
 // leaves the bus loses its references at the next turn of the pump.
 #include "Platform/bus/Bus.h"
+#include "Platform/bus/BusExchange.h"
 #include "Platform/bus/BusManners.h"
 #include "Platform/bus/BusPeers.h"
 #include "Platform/bus/BusValues.h"
@@ -251,24 +252,27 @@ bool BusServer::callsWaiting() const {
     return false;
 }
 
-// The name goes before anything else: a client that finds it free has the bus start another
+// The names go before anything else: a client that finds them free has the bus start another
 // program, and one whose call came first is served here. The quit comes after the grace.
 void BusServer::retireNow(Retirement how) {
     if (!serving_ || retiring_) return;
     if (callsWaiting() || !how.idle()) return how.keep();
     connection_.interface()->unregisterService(QString::fromStdString(busName_));
+    withdrawExchangeNames();
     retiring_ = std::move(how);
     grace_.start(GRACE_MS);
 }
 
+// The names come back only while nobody took them: a program the bus started meanwhile
+// keeps both, and ours answers by the unique name the caller used until it retires again.
 void BusServer::reclaim() {
     grace_.stop();
     Retirement how = std::move(*retiring_);
     retiring_.reset();
-    // Queued: a program the bus started meanwhile keeps the name, and ours answers by the
-    // unique name the caller used.
-    connection_.interface()->registerService(QString::fromStdString(busName_), QDBusConnectionInterface::QueueService,
-                                             QDBusConnectionInterface::DontAllowReplacement);
+    QDBusReply<QDBusConnectionInterface::RegisterServiceReply> taken = connection_.interface()->registerService(
+        QString::fromStdString(busName_), QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (taken.isValid() && taken.value() == QDBusConnectionInterface::ServiceRegistered) reclaimExchangeNames();
     how.keep();
 }
 
