@@ -28,8 +28,10 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateNames.h"
+#include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewColors.h"
 
@@ -463,6 +465,10 @@ void PasteVNodes_vn(vnet* view) {
     vnodelist pasted;
     VNodesOfNodes_vn(&pasted, &copies, view);
     copies.freearray();
+    // The copies take the form this view draws them in, which may be of another size than
+    // the copied nodes had: their links are fitted to the outlines they have here.
+    SizeVNodes_vn(&pasted);
+    RefitVNodesLinks_vn(&pasted, false);
     view->ClearSelection();
     if (pasted.empty())
         pasted.freearray();

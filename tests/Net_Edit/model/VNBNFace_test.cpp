@@ -204,6 +204,40 @@ TEST_F(VNBNFaceTest, DuplicatesAreOffsetAndPastesCentreOnTheLastClick) {
     copies.freearray();
 }
 
+// A parent and child pasted into a net that draws its nodes in another form take that
+// form, and their link runs from the parent's outline there to the child's, not from where
+// the copied parent's outline was.
+TEST_F(VNBNFaceTest, APasteIntoANetOfAnotherFormFitsItsLinksToTheNewOutlines) {
+    vnet* from = NewView();
+    from->SetDefDispForm(BELIEFBARS_NODEDISP);
+    bnode* a = Node(from, "a", 100, 100);
+    bnode* b = Node(from, "b", 100, 300);
+    AddParent_bn(a, b);
+    vnodelist both;
+    both.add(VNodeInView_vn(a, from));
+    both.add(VNodeInView_vn(b, from));
+    CopyVNodesToClipboard_vn(&both, from);
+    both.freearray();
+    vnet* to = NewView();
+    to->SetDefDispForm(SHAPE_NODEDISP);
+    to->gobackring[0] = coord{300, 300};
+    PasteVNodes_vn(to);
+    ASSERT_EQ(to->selectnodes.count, 2);
+    vnode* child = to->selectnodes.items[0]->NumPreds() == 1 ? to->selectnodes.items[0] : to->selectnodes.items[1];
+    vnode* parent = child == to->selectnodes.items[0] ? to->selectnodes.items[1] : to->selectnodes.items[0];
+    ASSERT_EQ(child->NumPreds(), 1);
+    ASSERT_NE(child->Link(0), nullptr);
+    const vnlink* link = child->Link(0);
+    auto near = [](coord p, const rect& r) {
+        return p.x >= r.left - 2 && p.x <= r.right + 2 && p.y >= r.top - 2 && p.y <= r.bottom + 2;
+    };
+    const coord start = link->path[0], end = link->path[link->numsegs];
+    EXPECT_TRUE(near(start, parent->bounds)) << "the link starts at " << start.x << "," << start.y << ", the parent is "
+                                             << parent->bounds.left << "," << parent->bounds.top << " - "
+                                             << parent->bounds.right << "," << parent->bounds.bottom;
+    EXPECT_TRUE(near(end, child->bounds)) << "the link ends at " << end.x << "," << end.y;
+}
+
 TEST_F(VNBNFaceTest, LinkDelaysAreAskedParsedAndSetOnEverySelectedLink) {
     vnet* view = NewView();
     bnode* a = Node(view, "a", 50, 50);
