@@ -260,6 +260,14 @@ TEST(WinDisplayTest, AHeldHaltKeyAsksAndOnlyYesHalts) {
         });
         headless::answerBox([](const BoxSpec&) { return BoxAnswer::Yes; });
         EXPECT_FALSE(display.UserBreak());
+        // A key's release may have gone to the question's box, and no key but a modifier can
+        // be asked of the keyboard: after the question it counts as let go until pressed again.
+        // A held button is still seen.
+        if (!held.withButton) {
+            EXPECT_FALSE(display.UserBreak()) << "asked again with no key pressed";
+            EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 1);
+            headless::holdKey({}, held.key, true);
+        }
         EXPECT_TRUE(display.UserBreak());
         EXPECT_EQ(display.CallsOf(DisplayKind_fc::YesNo).at(0).text, "Halt current operation?");
         headless::holdKey({}, held.key, false);
