@@ -5,6 +5,7 @@
 
 #include "Bn/model/Potential.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -200,11 +201,14 @@ rept* UndefinedLevelReport(int32_t index, int32_t length, int32_t discrete) {
                         ordinalof_sy(index, ordinal));
 }
 
-// The first undefined level, or infinite state value of a discrete variable.
+// The first undefined level, or infinite state value of a discrete variable. A value that
+// is no number, or the machine's own infinity (no special value: a client's double can hold
+// either), is as undefined or as infinite as the special values are.
 rept* CheckLevelValues(const double* levels, int32_t length, int32_t discrete) {
     for (int32_t i = 0; i < length; ++i) {
-        if (levels[i] == UNDEF_DBL) return UndefinedLevelReport(i, length, discrete);
-        if (discrete == DISCRETE && (levels[i] == INFINITY_DBL || levels[i] == NEG_INFINITY_DBL)) {
+        if (levels[i] == UNDEF_DBL || std::isnan(levels[i])) return UndefinedLevelReport(i, length, discrete);
+        const bool infinite = levels[i] == INFINITY_DBL || levels[i] == NEG_INFINITY_DBL || std::isinf(levels[i]);
+        if (discrete == DISCRETE && infinite) {
             char ordinal[BUF_ordinal_to_str];
             return makeerror_sy(-1479,
                                 "have a state value (the %s one) that is infinite (not allowed "

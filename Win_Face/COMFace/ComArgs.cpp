@@ -208,10 +208,21 @@ bndlist* ObjectArrayToList_fc(const pf::Value& given, bnet* net, const char* lab
     if (list && a->element != Kind::Object && a->element != Kind::Any) {
         showerror_sy(-5342, "vector which should contain %s, contains a different type", label);
     } else if (list) {
+        // An entry is a node or, for a null or empty element, none; anything else (a name, a
+        // number, another object, a deleted node) is refused, never taken as an empty entry.
         for (size_t i = 0; i < a->count(); ++i) {
-            pf::Value element = a->values[i];
-            if (a->element == Kind::Any && element.deref().kind != Kind::Object) continue;
+            const pf::Value& element = a->values[i].deref();
+            if (element.kind == Kind::Empty || element.kind == Kind::Null || (isobject(element) && !element.object))
+                continue;
+            if (!isobject(element)) {
+                showerror_sy(-5342, "vector which should contain %s, contains a different type", label);
+                break;
+            }
             list->items[i] = NodeOfObject_fc(element);
+            if (!list->items[i]) {
+                showerror_sy(-5304, "expecting a BNode, but some other object was passed (or a deleted BNode)");
+                break;
+            }
         }
     }
     a->unlock();

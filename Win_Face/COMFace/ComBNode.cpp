@@ -1,7 +1,7 @@
 // The members of `BNode` that name the node and give its kind, states, texts, place in the
 // diagram and user fields, and delete it. An object wraps its node until `Delete`, after
-// which every member is refused as passing no node; a node freed by other means is refused
-// as deleted, before any member reads it.
+// which every member is refused as on a deleted node, as a node freed by other means is,
+// before any member reads it.
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/Error.h"
@@ -112,6 +112,7 @@ ResultCode deleteNode(Object& self, ComArgs_fc&, pf::Value&) {
     auto& obj = static_cast<BNodeObj_fc&>(self);
     return ComNodeMember_fc(self, "BNode.Delete", [&](bnode* node) {
         obj.node.clear(); // whether or not the deletion succeeds
+        obj.deleted = true;
         DeleteNode_bn(node);
     });
 }
@@ -158,8 +159,26 @@ ResultCode getStateNames(Object& self, ComArgs_fc&, pf::Value& out) {
     });
 }
 
-// Names are runs of letters, digits and '_'; anything else separates them. Names set
-// before a count error stay set.
+// The next name of a state-name list: a run of letters, digits, '_' and characters beyond
+// ASCII, kept to its first SCANIDENT_MAX_UT bytes of whole characters; anything else
+// separates names. A name of characters that no state name may hold still counts as a
+// name, for the node to refuse by name. Gives the text after the name.
+const char* scanstatename(char* dest, const char* text) {
+    auto inname = [](char c) { return cisalnum_ut(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80; };
+    *dest = '\0';
+    if (!text) return nullptr;
+    while (*text && !inname(*text)) ++text;
+    size_t kept = 0, whole = 0;
+    for (; inname(*text); ++text) {
+        if (kept == SCANIDENT_MAX_UT) continue;
+        dest[kept++] = *text;
+        if ((static_cast<unsigned char>(text[1]) & 0xC0) != 0x80) whole = kept; // a character ends here
+    }
+    dest[whole] = '\0';
+    return text;
+}
+
+// Names set before a count error stay set.
 ResultCode putStateNames(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComNodeMember_fc(self, "BNode.put_StateNames", [&](bnode* node) {
         std::string keep;
@@ -167,7 +186,7 @@ ResultCode putStateNames(Object& self, ComArgs_fc& args, pf::Value&) {
         const int32_t n = node->var.numstates;
         char name[SCANIDENT_MAX_UT + 1];
         for (int32_t i = 0; i < n; ++i) {
-            scan = scanident_ut(name, scan);
+            scan = scanstatename(name, scan);
             if (!name[0]) {
                 showerror_sy(-5345, "not enough state names were passed (>-bnode %s has %d states, but only %d were passed)",
                              nameof(node), n, i);
@@ -175,7 +194,7 @@ ResultCode putStateNames(Object& self, ComArgs_fc& args, pf::Value&) {
             }
             SetNodeStateName_bn(node, i, name);
         }
-        scanident_ut(name, scan);
+        scanstatename(name, scan);
         if (name[0])
             showerror_sy(-5346, "too many state names were passed (>-bnode %s has %d states, so state '%s' is extra)",
                          nameof(node), n, name);

@@ -57,10 +57,16 @@ ResultCode addLink(Object& self, ComArgs_fc& args, pf::Value& out) {
     });
 }
 
+// Whether the parent argument converted to one of the node's inputs. The -1 of a failed
+// conversion is also an index a client can pass, and is refused as any other out of range.
+bool parentgiven(int32_t index, const bnode* node) {
+    return !ComErrorPending_fc() && ComParentInside_fc(index, node);
+}
+
 ResultCode deleteLink(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComNodeMember_fc(self, "BNode.DeleteLink", [&](bnode* node) {
         int32_t index = ParentIndexArg_fc(args[0], node);
-        if (index != -1) DeleteLink_bn(index, node);
+        if (parentgiven(index, node)) DeleteLink_bn(index, node);
     });
 }
 
@@ -68,7 +74,7 @@ ResultCode switchParent(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComNodeMember_fc(self, "BNode.SwitchParent", [&](bnode* node) {
         int32_t index = ParentIndexArg_fc(args[0], node);
         bnode* newparent = NodeArg_fc(args[1], node->innet);
-        if (index != -1 && newparent) SwitchNodeParent_bn(index, node, newparent);
+        if (parentgiven(index, node) && newparent) SwitchNodeParent_bn(index, node, newparent);
     });
 }
 
@@ -83,7 +89,7 @@ ResultCode getInputIndex(Object& self, ComArgs_fc& args, pf::Value& out) {
 ResultCode reverseLink(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComNodeMember_fc(self, "BNode.ReverseLink", [&](bnode* node) {
         int32_t index = ParentIndexArg_fc(args[0], node);
-        if (index != -1 && ComParentInside_fc(index, node)) ReverseLink_bn(node->preds.items[index], node);
+        if (parentgiven(index, node)) ReverseLink_bn(node->preds.items[index], node);
     });
 }
 

@@ -43,7 +43,7 @@ template <class Body>
 platform::ResultCode ComNodeMember_fc(platform::Object& self, const char* trace, Body&& body) {
     auto& obj = static_cast<BNodeObj_fc&>(self);
     return RunComMember_fc(trace, "BNode", comids_fc::IID_IBNode, [&] {
-        if (ComNodeThere_fc(obj.node)) body(obj.node.get<bnode>());
+        if (ComNodeThere_fc(obj)) body(obj.node.get<bnode>());
         return platform::result::Ok;
     });
 }

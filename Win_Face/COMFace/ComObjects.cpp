@@ -146,6 +146,11 @@ bool ComNodeThere_fc(const RecordHandle_fc& node) {
     showerror_sy(-5144, "damaged or deleted >-bnode passed");
     return false;
 }
+bool ComNodeThere_fc(const BNodeObj_fc& object) {
+    if (!object.deleted) return ComNodeThere_fc(object.node);
+    showerror_sy(-5144, "damaged or deleted >-bnode passed");
+    return false;
+}
 bool ComSettingThere_fc(const RecordHandle_fc& setting) { return refusegone(setting, -5172, "icase"); }
 bool ComMeasurerThere_fc(const RecordHandle_fc& measurer) { return refusegone(measurer, -5156, "sensv"); }
 bool ComFileSpecThere_fc(const RecordHandle_fc& filespec) { return refusegone(filespec, -5141, "filespec"); }

@@ -95,6 +95,7 @@ struct BNetObj_fc : ComObject_fc {
 struct BNodeObj_fc : ComObject_fc {
     BNodeObj_fc() : ComObject_fc("BNode") {}
     RecordHandle_fc node;
+    bool deleted = false; // its Delete ran: it wraps no node, and says that its node is gone
 
   protected:
     const bnet* reachedNet() const override;
@@ -159,6 +160,8 @@ T* ComObjectOf_fc(const platform::Value& value, const char* classname) {
 // kinds never held are passed on as NULL for the programming interface to report).
 bool ComNetThere_fc(const RecordHandle_fc& net);
 bool ComNodeThere_fc(const RecordHandle_fc& node);
+// The same for a BNode object's own node, refused as deleted once the object's Delete ran.
+bool ComNodeThere_fc(const BNodeObj_fc& object);
 bool ComSettingThere_fc(const RecordHandle_fc& setting);
 bool ComMeasurerThere_fc(const RecordHandle_fc& measurer);
 bool ComFileSpecThere_fc(const RecordHandle_fc& filespec);

@@ -150,13 +150,19 @@ TEST_F(ComArgsTest, NodeListArgMakesTheCallersList) {
     ASSERT_EQ(list->count, 1);
     EXPECT_EQ(list->items[0], three);
     FreeNodeList_bn(list);
-    list = NodeListArg_fc(V::arrayOf(Kind::Any, {objectOf(yesno), V::utf8("Grass"), objectOf(three)}), net);
+    // A null element is an empty entry; a name or a number is no BNode, and is refused
+    // rather than left as an empty entry that every later call fails on.
+    list = NodeListArg_fc(V::arrayOf(Kind::Any, {objectOf(yesno), V::null(), objectOf(three)}), net);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 3);
-    EXPECT_EQ(list->items[1], nullptr); // a string is no BNode: its entry stays empty
+    EXPECT_EQ(list->items[1], nullptr);
     EXPECT_EQ(list->items[2], three);
     FreeNodeList_bn(list);
     EXPECT_EQ(reported(), 0);
+    for (V element : {V::utf8("Grass"), V::int32(2)}) {
+        FreeNodeList_bn(NodeListArg_fc(V::arrayOf(Kind::Any, {objectOf(yesno), element}), net));
+        EXPECT_EQ(reported(), -5342);
+    }
     EXPECT_EQ(NodeListArg_fc(V::int32(3), net), nullptr);
     EXPECT_EQ(reported(), -5344);
     EXPECT_EQ(NodeListArg_fc(V::reference(V::arrayOf(Kind::Any, {})), net), nullptr); // by reference to variants

@@ -72,9 +72,13 @@ TEST_F(ComBNodeLinksTest, ParentArgumentsAndTheLentListsFollowTheLinks) {
     pf::Value index;
     EXPECT_EQ(code(a, "AddLink", Method, {pf::Value::utf8("Nowhere")}, &index), report(-5305));
     EXPECT_EQ(index.integer, -1);
-    // -1 changes nothing and reports nothing; an index outside the parents is refused.
-    EXPECT_EQ(code(c, "DeleteLink", Method, {pf::Value::int32(-1)}), 0u);
-    EXPECT_EQ(code(c, "ReverseLink", Method, {pf::Value::int32(-1)}), 0u);
+    // An index outside the parents is refused, -1 as any other: it is no parent either.
+    for (const char* member : {"DeleteLink", "ReverseLink", "SwitchParent"})
+        for (int32_t index : {-1, 5}) {
+            std::vector<pf::Value> args{pf::Value::int32(index)};
+            if (std::string(member) == "SwitchParent") args.push_back(pf::Value::objectOf(a));
+            EXPECT_EQ(code(c, member, Method, args), report(-5109)) << member << " " << index << " " << description();
+        }
     EXPECT_EQ(code(c, "ReverseLink", Method, {pf::Value::int32(5)}), report(-5109));
     EXPECT_EQ(description(), "BNode.ReverseLink: Passed parent_index (=5) for node 'C' is out of bounds (node has 2 "
                              "parents, so it must be between 0 and 1 inclusive)");

@@ -153,18 +153,18 @@ TEST_F(ComBNodeTest, LevelsAreReadAndChangedByState) {
         EXPECT_NE(get(rain, "level", Get, {pf::Value::int32(s)}).real, 99);
 }
 
-TEST_F(ComBNodeTest, AfterDeleteEveryMemberIsRefusedAsPassingNoNode) {
+// After Delete the object says that its node is gone, as any other object of that node does.
+TEST_F(ComBNodeTest, AfterDeleteEveryMemberIsRefusedAsOnADeletedNode) {
     ObjectRef other = get(get(net, "Nodes").object, "Item", Get, {pf::Value::int32(0)}).object;
     ASSERT_EQ(call(rain, "Delete", Method, {}), result::Ok);
     EXPECT_EQ(LengthNodeList_bn(GetNetNodes_bn(netof(net))), 0);
     pf::Value name;
-    EXPECT_EQ(code(rain, "Name", Get, {}, &name), report(-5105));
-    EXPECT_EQ(description(), "BNode.get_Name: NULL passed for BNode");
+    EXPECT_EQ(code(rain, "Name", Get, {}, &name), report(-5144));
+    EXPECT_EQ(description(), "BNode.get_Name: Damaged or deleted BNode passed");
     EXPECT_EQ(text(name), "error");
-    EXPECT_EQ(code(rain, "Delete", Method), report(-5105)); // a second Delete fails the same way
-    EXPECT_EQ(code(rain, "StateNames", Put, {pf::Value::utf8("a b c")}), report(-5105));
-    EXPECT_EQ(code(rain, "level", Put, {pf::Value::int32(0), pf::Value::real8(1)}), report(-5105));
-    // Another object of the deleted node is refused as a deleted node.
+    EXPECT_EQ(code(rain, "Delete", Method), report(-5144)); // a second Delete fails the same way
+    EXPECT_EQ(code(rain, "StateNames", Put, {pf::Value::utf8("a b c")}), report(-5144));
+    EXPECT_EQ(code(rain, "level", Put, {pf::Value::int32(0), pf::Value::real8(1)}), report(-5144));
     EXPECT_EQ(code(other, "Name", Get), report(-5144));
     EXPECT_EQ(description(), "BNode.get_Name: Damaged or deleted BNode passed");
 }
