@@ -311,9 +311,11 @@ void vlogmessage_sy(int32_t num, const char* fmt, va_list args) {
 
 int64_t errorsraised_sy() { return errorsraised; }
 
+// The last error of the group reports now join (a call's or a private group's own while one
+// is under way), so that an error raised outside a call is never taken for the call's.
 rept* lasterror_sy(environ_pz* env) {
-    if (!env || !env->rootgroup) return nullptr;
-    return env->rootgroup->findprev(nullptr, -1, -1, ERROR_SEV, NOT_SHOWN, DIALOG_BOX);
+    if (!env || !env->curgroup) return nullptr;
+    return env->curgroup->findprev(nullptr, -1, -1, ERROR_SEV, NOT_SHOWN, DIALOG_BOX);
 }
 
 // ---- Start and end

@@ -291,8 +291,10 @@ int filespec::close() {
 }
 
 filespec* newfilespec_ut(char* filename, environ_pz* env) {
-    if (filename && !filename[0] &&
-        ASSERT_FAILED_SY("!filename || checkfilename (filename, NULL) == NULL")) {
+    // An empty name comes from callers outside (a client's SaveAs(""), a call text): it is
+    // bad input, reported as the programming interface reports a bad file name.
+    if (filename && !filename[0]) {
+        showerror_sy(-5537, "bad file name passed; it %s", "is empty");
         freemem_ut(filename);
         return nullptr;
     }

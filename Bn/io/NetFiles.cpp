@@ -387,6 +387,7 @@ bnet* ReadNetFile_bn(filespec* file, int32_t mode) {
 
 bnet* ReadNetFileAt_bn(const char* path, int32_t mode) {
     filespec* file = newfilespec_ut(newstr_ut(path ? path : ""), env_sy);
+    if (!file) return nullptr;
     bnet* net = ReadNetFile_bn(file, mode);
     freefilespec_ut(file);
     return net;

@@ -303,12 +303,16 @@ ExchangeReply BusExchange::replier(const QDBusMessage& call, TransactionKind kin
         QDBusConnection& bus = theExchange->connection_;
         if (error == ExchangeError::NoConversation) {
             bus.send(call.createErrorReply(ERROR_NO_CONVERSATION, "the conversation has ended"));
-        } else if (kind == TransactionKind::Request) {
-            bus.send(answer.kind == AnswerKind::Data ? call.createReply(QString::fromStdString(answer.data))
-                                                     : call.createErrorReply(ERROR_NO_DATA, "no data"));
-        } else if (kind == TransactionKind::Execute || kind == TransactionKind::Poke) {
-            bus.send(answer.kind == AnswerKind::Done ? call.createReply()
-                                                     : call.createErrorReply(ERROR_NOT_PROCESSED, "not processed"));
+        } else if (kind == TransactionKind::Request && answer.kind == AnswerKind::Data) {
+            bus.send(call.createReply(QString::fromStdString(answer.data)));
+        } else if (kind == TransactionKind::Request && answer.kind != AnswerKind::NotDone) {
+            bus.send(call.createErrorReply(ERROR_NO_DATA, "no data"));
+        } else if (kind == TransactionKind::Request || kind == TransactionKind::Execute || kind == TransactionKind::Poke) {
+            // A transaction not processed says why when the server told.
+            bus.send(answer.kind == AnswerKind::Done
+                         ? call.createReply()
+                         : call.createErrorReply(ERROR_NOT_PROCESSED, answer.data.empty() ? QString("not processed")
+                                                                                           : QString::fromStdString(answer.data)));
         } else if (kind == TransactionKind::AdviseStart) {
             bus.send(answer.kind == AnswerKind::Accept ? call.createReply()
                                                        : call.createErrorReply(ERROR_REFUSED, "no such link"));
@@ -409,7 +413,7 @@ void BusExchange::endArrived(const QDBusMessage& signal) {
 std::pair<Answer, ExchangeError> failureOf(const QDBusMessage& reply) {
     QString name = reply.errorName();
     if (name == ERROR_NO_DATA || name == ERROR_REFUSED) return {{}, ExchangeError::None};
-    if (name == ERROR_NOT_PROCESSED) return {{AnswerKind::NotDone, {}}, ExchangeError::NotProcessed};
+    if (name == ERROR_NOT_PROCESSED) return {{AnswerKind::NotDone, reply.errorMessage().toStdString()}, ExchangeError::NotProcessed};
     if (name == ERROR_NO_CONVERSATION || name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
         name == "org.freedesktop.DBus.Error.NameHasNoOwner" || name == "org.freedesktop.DBus.Error.UnknownObject")
         return {{}, ExchangeError::NoConversation};

@@ -93,7 +93,9 @@ ResultCode getAutoUpdate(Object& self, ComArgs_fc&, pf::Value& out) {
 }
 
 ResultCode putAutoUpdate(Object& self, ComArgs_fc& args, pf::Value&) {
-    return netmember(self, "BNet.put_AutoUpdate", [&](bnet* net) { SetNetAutoUpdate_bn(net, args[0].integer); });
+    // A boolean true reaches a 16-bit integer as -1, as automation's true is: it means on.
+    const int32_t value = args[0].integer == -1 ? 1 : args[0].integer;
+    return netmember(self, "BNet.put_AutoUpdate", [&](bnet* net) { SetNetAutoUpdate_bn(net, value); });
 }
 
 // ---- Node lists
@@ -199,6 +201,7 @@ ResultCode saveAs(Object& self, ComArgs_fc& args, pf::Value&) {
         const char* name = FileNameArg_fc(args[0], keep, true);
         if (ComErrorPending_fc()) return;
         filespec* file = newfilespec_ut(newstr_ut(name ? name : ""), net->env);
+        if (!file) return;
         WriteNet_bn(net, file);
         freefilespec_ut(file);
     });

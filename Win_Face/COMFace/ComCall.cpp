@@ -14,13 +14,6 @@ using namespace platform;
 namespace {
 constexpr int32_t AUTOMATION_WORDS = 0;
 
-// The first report of the group, in the order raised, of severity 5 or more.
-rept* firsterror(rept* group) {
-    for (int32_t i = 0; i < group->nummembers; ++i)
-        if (group->members[i]->severity >= ERROR_SEV) return group->members[i];
-    return nullptr;
-}
-
 std::string description(const char* tracename, const rept* report) {
     // A report without a text of its own reads as the name of its severity.
     const char* text = report->text ? report->text : severitynames_sy[report->severity >= INTERNAL_ERROR_SEV ? INTERNAL_ERROR_SEV : ERROR_SEV];
@@ -48,15 +41,14 @@ ResultCode ComResultOfReport_fc(int32_t number) {
     return static_cast<ResultCode>(0x80040000u | (code & 0xFFFFu));
 }
 
-ResultCode ComCallResult_fc(const ComCallFrame_fc& frame, const char* classname, const char* iid) {
-    rept* group = env_sy ? env_sy->curgroup : nullptr;
-    if (!group || group->severity < ERROR_SEV) return result::Ok;
-    rept* first = firsterror(group);
-    if (!first) return result::Ok;
-    ResultCode code = ComResultOfReport_fc(first->number);
+ResultCode ComCallResult_fc(ComCallFrame_fc& frame, const char* classname, const char* iid) {
+    const rept* first = frame.reports().FirstError();
+    if (!first) {
+        frame.reports().PassOn();
+        return result::Ok;
+    }
     setErrorRecord({iid, ClassProgId_fc(classname), description(frame.tracename(), first)});
-    group->discard(ERROR_SEV);
-    return code;
+    return ComResultOfReport_fc(first->number);
 }
 
 void ComReportUncaught_fc() noexcept {

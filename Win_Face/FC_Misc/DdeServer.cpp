@@ -17,6 +17,8 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateValues.h"
+#include "Face/ApiWords.h"
+#include "Face/CallReports.h"
 #include "Face/DdeAdvise.h"
 #include "Face/Display.h"
 #include "Face/Messages.h"
@@ -39,6 +41,7 @@ using platform::TransactionKind;
 namespace {
 
 const char* const API_TOPIC = "API_Text";
+constexpr int32_t API_WORDS = 1; // a call text is a call of the programming interface
 constexpr size_t MAX_PEER_TEXT = 255;
 
 struct ServerState {
@@ -79,18 +82,33 @@ class BusyGuard {
 
 bool busy() { return server.busy || server.keptbusy; }
 
-// Runs a call under the guard; a thrown report has been made already, anything else
-// becomes -5580.
-template <typename Call> void guarded(Call&& call) {
+// The first error of a call as the peer reads it: its number and its text, with the
+// programming interface's words.
+std::string failuretext(const rept* error) {
+    std::string text = error->text ? ExpandApiMarkers_fc(error->text, API_WORDS) : severitynames_sy[ERROR_SEV];
+    return "error " + std::to_string(error->number) + ": " + text;
+}
+
+// Runs a call under the guard, with reports of its own; a thrown report has been made
+// already, anything else becomes -5580. Gives the call's first error as the peer reads it,
+// or none. A call whose answer carries its error (a call text's) keeps none of its errors;
+// a data link's answer has no room for one, so its errors stay for the main loop, as its
+// warnings do.
+template <typename Call> std::optional<std::string> guarded(bool answered, Call&& call) {
     BusyGuard guard;
     NobodyToAsk_fc nobody; // no call waits on a user who may not be there
     BoxlessReports_fc boxless; // nor a report box: every other peer would wait behind it
+    CallReports_fc reports;
     try {
         call();
     } catch (rept*) {
     } catch (...) {
         showerror_sy(-5580, "uncaught exception");
     }
+    const rept* error = reports.FirstError();
+    if (error && answered) return failuretext(error);
+    reports.PassOn(answered ? ERROR_SEV : INTERNAL_ERROR_SEV + 1);
+    return std::nullopt;
 }
 
 // Only an existing regular file named as a net file may be opened for a peer.
@@ -136,7 +154,7 @@ Answer connect(const Transaction& t) {
     if (!topic) return {};
     ConsolePrintf_fc("Making DDE connection for topic '%s'.\n", topic->c_str());
     int32_t connected = -1;
-    guarded([&] { connected = DdeConnectNet_fc(topic->c_str()); });
+    guarded(false, [&] { connected = DdeConnectNet_fc(topic->c_str()); });
     if (connected != 0) return {};
     server.datalinks = true;
     server.nettopics[t.conversation] = *topic;
@@ -156,23 +174,26 @@ std::optional<std::string> netdata(const Transaction& t) {
 
 Answer startlink(const Transaction& t) {
     std::optional<std::string> value;
-    guarded([&] { value = netdata(t); });
+    guarded(false, [&] { value = netdata(t); });
     if (!value) return {};
     ConsolePrintf_fc("Making data link for item '%s', topic '%s'.\n", peertext(t.item)->c_str(),
                      peertext(t.topic)->c_str());
     return {AnswerKind::Accept, {}};
 }
 
+// A call text that raised an error is not processed, and says why; a net topic's item
+// without a value has no data.
 Answer request(const Transaction& t) {
     if (busy()) return {AnswerKind::Hold, {}};
     std::optional<std::string> value;
-    guarded([&] {
+    std::optional<std::string> failure = guarded(t.topic == API_TOPIC, [&] {
         if (t.topic != API_TOPIC) return void(value = netdata(t));
         std::optional<std::string> call = peertext(t.item);
         char* answer = call ? RunApiTextCommand_fc(call->c_str()) : nullptr;
         value = answer ? answer : "";
         freemem_ut(answer);
     });
+    if (failure) return {AnswerKind::NotDone, *failure};
     if (!value) return {};
     return {AnswerKind::Data, *value};
 }
@@ -180,7 +201,8 @@ Answer request(const Transaction& t) {
 Answer execute(const Transaction& t) {
     if (t.topic != API_TOPIC) return {AnswerKind::NotDone, {}};
     if (busy()) return {AnswerKind::Hold, {}};
-    guarded([&] { freemem_ut(RunApiTextCommand_fc(t.data.c_str())); });
+    std::optional<std::string> failure = guarded(true, [&] { freemem_ut(RunApiTextCommand_fc(t.data.c_str())); });
+    if (failure) return {AnswerKind::NotDone, *failure};
     return {AnswerKind::Done, {}};
 }
 

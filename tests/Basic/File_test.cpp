@@ -212,9 +212,14 @@ TEST_F(FileTest, NullNameStandsForTheLastFolder) {
     freefilespec_ut(fs);
 }
 
-TEST_F(FileTest, EmptyNameIsAnInternalError) {
-    ExpectInternalErrors(1);
+// An empty name is bad input from outside, not a broken check.
+TEST_F(FileTest, AnEmptyNameIsReportedAsABadFileName) {
     EXPECT_EQ(newfilespec_ut(newstr_ut(""), env), nullptr);
+    rept* report = lasterror_sy(env);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -5537);
+    EXPECT_EQ(report->severity, ERROR_SEV);
+    EXPECT_STREQ(report->text, "bad file name passed; it is empty");
 }
 
 TEST_F(FileTest, FreeingMovesTheLastIntoThePlace) {

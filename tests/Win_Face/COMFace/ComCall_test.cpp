@@ -76,15 +76,38 @@ TEST_F(ComCallTest, AWarningStaysAfterSuccessAndGoesWithAFailure) {
     EXPECT_EQ(pending(-5400), 0);
 }
 
-TEST_F(ComCallTest, AnInternalErrorStaysWhileItsNeighbourGoes) {
+// Nothing a call raised outlives it: an internal error left pending made every later call
+// of every client fail with it.
+TEST_F(ComCallTest, AnInternalErrorEndsWithItsCall) {
     ResultCode code = member([this] {
         message_sy(false, NOT_SHOWN, INTERNAL_ERROR_SEV, env, -6001, "inner trouble");
         showerror_sy(-5305, "an error");
     });
-    // The internal error was raised first, so it is the call's error; it still stays pending.
     EXPECT_EQ(static_cast<uint32_t>(code), static_cast<uint32_t>(ComResultOfReport_fc(-6001)));
-    EXPECT_EQ(pending(-6001), 1);
-    EXPECT_EQ(pending(-5305), 0);
+    EXPECT_EQ(pending(-6001) + pending(-5305), 0);
+    EXPECT_EQ(member([] {}), result::Ok);
+}
+
+// A report pending outside the call (a box the person has not answered, a call further up
+// the stack) is not the call's: the call neither answers with it nor frees it.
+TEST_F(ComCallTest, AReportPendingOutsideTheCallIsNotItsOwn) {
+    rept* boxs = showerror_sy(-2100, "Row sum of probabilities isn't 1 (100%%).");
+    EXPECT_EQ(member([] {}), result::Ok);
+    EXPECT_FALSE(pf::takeErrorRecord());
+    ResultCode code = member([] { showerror_sy(-5305, "the call's own"); });
+    EXPECT_EQ(static_cast<uint32_t>(code), 0x800414B9u);
+    EXPECT_EQ(pf::takeErrorRecord()->description, "BNode.EnterFinding: The call's own");
+    EXPECT_EQ(pending(-2100), 1);
+    EXPECT_STREQ(boxs->text, "Row sum of probabilities isn't 1 (100%).");
+
+    // Nested: the inner call answers for its error alone, the outer for its own.
+    ResultCode inner = result::Ok;
+    code = member([&] {
+        showerror_sy(-5144, "outer's");
+        inner = member([] {});
+    });
+    EXPECT_EQ(inner, result::Ok);
+    EXPECT_EQ(static_cast<uint32_t>(code), static_cast<uint32_t>(ComResultOfReport_fc(-5144)));
     env->curgroup->discard(INTERNAL_ERROR_SEV);
 }
 

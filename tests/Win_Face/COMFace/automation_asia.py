@@ -73,10 +73,17 @@ def asks_nobody(bus, app, nets):
     hail = os.path.join(nets, "hailfinder.dne")
     finding = 'GetNodeFinding_bn (NodeNamed_bn ("LLIW", NetNamed_bn ("hailfinder")));'
     for call, want in [(f'ReadNet_bn (NewFileStream_ns ("{hail}", env), true);', ""), (finding, "-8"),
-                       ('FreeNet_bn (NetNamed_bn ("hailfinder"));', ""), (finding, "")]:
+                       ('FreeNet_bn (NetNamed_bn ("hailfinder"));', "")]:
         got = str(api.Request(call, timeout=PROMPT))
         if got != want:
             fail(f"{call} answered {got!r}, want {want!r}")
+    # The net is gone: the call says so rather than answering nothing.
+    try:
+        got = str(api.Request(finding, timeout=PROMPT))
+        fail(f"{finding} on a freed net answered {got!r}")
+    except dbus.exceptions.DBusException as e:
+        if e.get_dbus_name() != "org.tarvek.Exchange.NotProcessed" or "error -2569" not in e.get_dbus_message():
+            fail(f"{finding} on a freed net answered {e.get_dbus_name()}: {e.get_dbus_message()}")
     try:
         api.Poke("item", "data", timeout=PROMPT)
         fail("a poke on API_Text was taken")

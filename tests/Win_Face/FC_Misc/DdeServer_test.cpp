@@ -128,7 +128,8 @@ TEST_F(DdeServerTest, TextCallsRunOnTheApiTopicAndExecutesElsewhereAreRefused) {
     char buffer[256];
     RemoteNodeCall_fc(buffer, sizeof buffer, "GetNodeBeliefs_bn", "smoking", "asia", nullptr);
     EXPECT_EQ(Ask(api, buffer), "1, 0");
-    EXPECT_EQ(Ask(api, "Nonsense"), "");
+    EXPECT_EQ(Ask(api, "Nonsense"), "<none>"); // an unknown call is not processed
+    EXPECT_EQ(lastExchangeError(), ExchangeError::NotProcessed);
     EXPECT_FALSE(execute(data, EnterText("smoking", "asia", 1), WAIT));
     EXPECT_EQ(lastExchangeError(), ExchangeError::NotProcessed);
 }
@@ -175,16 +176,13 @@ TEST_F(DdeServerTest, AThrowInsideACallIsItsErrorAndTheNextCallIsAnswered) {
     ConversationId api = connectTo(PRODUCT_NAME_pz, "API_Text");
     ASSERT_NE(api, 0u);
     const OpenNetServices_fc kept = GetOpenNetServices_fc();
-    struct Case {
-        bnet* (*read)(const char*, bool);
-        int32_t report;
-    };
-    for (const Case& k : {Case{&readThrowingReport, -1063}, Case{&readThrowingOther, -5580}}) {
-        SetOpenNetServices_fc({kept.nets, k.read, kept.close});
+    for (auto read : {&readThrowingReport, &readThrowingOther}) {
+        SetOpenNetServices_fc({kept.nets, read, kept.close});
         std::vector<int32_t> reports = ReportsOf([&] {
-            EXPECT_TRUE(execute(api, "ReadNet_bn (NewStream_ns (\"other.dne\", env), false);", WAIT)); // acknowledged all the same
+            EXPECT_FALSE(execute(api, "ReadNet_bn (NewStream_ns (\"other.dne\", env), false);", WAIT));
         });
-        EXPECT_EQ(reports, std::vector<int32_t>{k.report});
+        EXPECT_EQ(lastExchangeError(), ExchangeError::NotProcessed);
+        EXPECT_TRUE(reports.empty()); // the error went with the call's answer
         EXPECT_FALSE(DdeServerBusy_fc());
         EXPECT_EQ(Ask(api, "GetNodeFinding_bn (NodeNamed_bn (\"smoking\", NetNamed_bn (\"asia\")));"), "-8");
     }
@@ -196,9 +194,9 @@ TEST_F(DdeServerTest, APeersBadTopicOrCallShowsNoBoxButTheMessagesAndTheSound) {
     ConversationId api = connectTo(PRODUCT_NAME_pz, "API_Text");
     std::vector<int32_t> reports = ReportsOf([&] {
         EXPECT_EQ(connectTo(PRODUCT_NAME_pz, "Nope"), 0u);
-        EXPECT_TRUE(execute(api, "EnterFinding_bn (NodeNamed_bn (\"A\", NetNamed_bn (\"Nope\")), 1);", WAIT));
+        EXPECT_FALSE(execute(api, "EnterFinding_bn (NodeNamed_bn (\"A\", NetNamed_bn (\"Nope\")), 1);", WAIT));
     });
-    EXPECT_EQ(reports, (std::vector<int32_t>{-2387, -2569}));
+    EXPECT_EQ(reports, (std::vector<int32_t>{-2387})); // the call's own error went with its answer
     EXPECT_TRUE(CallsOf(DisplayKind_fc::MessageBox).empty());
     EXPECT_EQ(CallsOf(DisplayKind_fc::WarningBeep).size(), 2u);
     showerror_sy(-2002, "outside a peer's call"); // the box comes back after
