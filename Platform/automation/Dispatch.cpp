@@ -109,6 +109,33 @@ ResultCode coerceArgument(Value& arg, const TypeRef& type) {
     return result::Ok;
 }
 
+namespace {
+
+bool hasAccess(const InterfaceInfo& interface, int32_t id, uint8_t access) {
+    for (const MemberInfo& f : interface.functions)
+        if (f.id == id && (f.access & access)) return true;
+    return false;
+}
+
+// A member called as what it is not (a property as a method, a method as a property) is
+// told what it is, not that it does not exist.
+ResultCode refuseKind(const InterfaceInfo& interface, int32_t id, uint8_t kind) {
+    for (const MemberInfo& f : interface.functions) {
+        if (f.id != id) continue;
+        const bool property = hasAccess(interface, id, Get | Put);
+        std::string asked = kind & Method ? "a method" : kind & Put ? "a property to put" : "a property to get";
+        std::string is = !property ? "a method (kind 1)"
+                         : hasAccess(interface, id, Put) && hasAccess(interface, id, Get) ? "a property (kind 2 to get, 4 to put)"
+                         : hasAccess(interface, id, Put) ? "a property that is only put (kind 4)"
+                                                         : "a property that is only read (kind 2)";
+        setErrorRecord({interface.iid, "", std::string(f.name) + " was called as " + asked + ", but it is " + is});
+        break;
+    }
+    return result::MemberNotFound;
+}
+
+} // namespace
+
 DispatchTable::DispatchTable(const InterfaceInfo& info) : info_(&info), handlers_(info.functions.size()) {}
 
 void DispatchTable::on(std::string_view member, uint8_t access, Handler handler) {
@@ -133,7 +160,7 @@ ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::ve
                                  Value& result) const {
     result = Value();
     int32_t index = functionFor(id, kind);
-    if (index < 0) return result::MemberNotFound;
+    if (index < 0) return refuseKind(*info_, id, kind);
     const MemberInfo& f = info_->functions[index];
     if (args.size() > f.params.size()) return result::BadParamCount;
     for (size_t k = args.size(); k < f.params.size(); ++k) {
@@ -146,7 +173,8 @@ ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::ve
         if (failed(code)) {
             // The client is told which argument, and of what type it must be.
             const ParamInfo& p = f.params[k];
-            std::string which = "argument " + std::to_string(k + 1) + (p.name && *p.name ? std::string(" (") + p.name + ")" : "");
+            std::string which = std::string(f.name) + ": argument " + std::to_string(k + 1) +
+                                (p.name && *p.name ? std::string(" (") + p.name + ")" : "");
             std::string type = typeText(p.type);
             setErrorRecord({info_->iid, "",
                             code == result::Overflow ? which + " is out of the range of its type " + type

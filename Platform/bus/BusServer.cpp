@@ -508,6 +508,10 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
         Value resultValue;
         uint8_t kind = args[1].value<uchar>();
         clearErrorRecord();
+        if (failed(code)) // the arguments before the one refused were read
+            setErrorRecord({"", "", args[0].toString().toStdString() + ": argument " + std::to_string(values.size() + 1) +
+                                        " is of a bus type that no member takes (nested arrays, structures and "
+                                        "dictionaries are not automation values)"});
         if (!failed(code)) {
             code = member == "Invoke"
                        ? object->table().invokeNamed(*object.get(), args[0].toString().toStdString(), kind, values, resultValue)

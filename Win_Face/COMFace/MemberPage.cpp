@@ -1,0 +1,99 @@
+// The member page, made from the type library's tables.
+#include "Win_Face/COMFace/MemberPage.h"
+
+#include "Win_Face/COMFace/TypeLib.h"
+
+using namespace platform;
+
+namespace {
+
+// What a value of the kind travels as inside the call's variants (Platform/bus/BusValues.h).
+const char* busSignature(Kind kind) {
+    switch (kind) {
+    case Kind::Int16: return "n";
+    case Kind::Int32:
+    case Kind::Error: return "i";
+    case Kind::Float:
+    case Kind::Double: return "d";
+    case Kind::Text: return "s";
+    case Kind::Bool: return "b";
+    case Kind::Byte: return "y";
+    case Kind::Object: return "o";
+    case Kind::Any: return "v";
+    default: return "";
+    }
+}
+
+std::string typeOf(const TypeRef& type) {
+    std::string name = type.name ? type.name : kindName(type.kind);
+    return name + " `" + busSignature(type.kind) + "`";
+}
+
+const char* kindOf(uint8_t access) {
+    if (access & Method) return "method (1)";
+    if (access & Put) return "put (4)";
+    return "get (2)";
+}
+
+// Table cells hold no line breaks and no bars of their own.
+std::string cell(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '|' ? std::string("\\|") : c == '\n' ? std::string(" ") : std::string(1, c);
+    return out;
+}
+
+std::string arguments(const MemberInfo& f) {
+    std::string out;
+    for (size_t k = 0; k < f.params.size(); ++k) {
+        const ParamInfo& p = f.params[k];
+        if (k) out += ", ";
+        out += (p.name && *p.name ? std::string(p.name) : std::string("value")) + ": " + typeOf(p.type);
+        if (p.optional) out += " (optional)";
+        if (p.inOut) out += " (written back)";
+    }
+    return out.empty() ? "none" : out;
+}
+
+void addClass(std::string& page, const ClassInfo& c, const InterfaceInfo& i) {
+    page += "## " + std::string(c.name) + "\n\n" + cell(c.help) + (c.creatable ? " (the class clients create)" : "") +
+            "\n\n| Member | Kind | Arguments | Result | Help |\n|---|---|---|---|---|\n";
+    for (const MemberInfo& f : i.functions) {
+        if (f.restricted) continue;
+        std::string result = f.result.kind == Kind::Empty ? "none" : typeOf(f.result);
+        page += "| " + std::string(f.name) + " | " + kindOf(f.access) + " | " + cell(arguments(f)) + " | " + result +
+                " | " + cell(f.help) + " |\n";
+    }
+    page += "\n";
+}
+
+void addEnumeration(std::string& page, const EnumInfo& e) {
+    page += "### " + std::string(e.name) + "\n\n" + cell(e.help) + "\n\n| Name | Value | Help |\n|---|---|---|\n";
+    for (const EnumMember& m : e.members)
+        page += "| " + std::string(m.name) + " | " + std::to_string(m.value) + " | " + cell(m.help) + " |\n";
+    page += "\n";
+}
+
+} // namespace
+
+std::string AutomationMemberPage_fc() {
+    const TypeLibrary& library = TarvekTypeLibrary_fc();
+    std::string page =
+        "# The automation objects' members\n\n"
+        "Made from the program's type library; a test checks that this page is what the library gives "
+        "(`tests/Win_Face/COMFace/MemberPage_test.cpp` writes the page anew when they differ). "
+        "How to reach the objects is in the README.\n\n"
+        "A member is called with `Invoke(member, kind, args)` on `org.tarvek.Automation.Dispatch`, the kind "
+        "a byte: 1 for a method, 2 to get a property, 4 to put one. Member names are matched without regard "
+        "to case. `args` is an array of variants: each argument travels as the D-Bus type given in backquotes "
+        "(`n` 16-bit integer, `i` 32-bit integer, `d` double, `s` text, `b` boolean, `y` byte, `o` an object "
+        "as its path, `v` any of these or an array of them). A number is taken where another kind of number "
+        "is asked for when it fits, a boolean where an integer is asked for (true as -1, which `AutoUpdate` "
+        "takes as on), and the byte 0 passes nothing. A put's value is its last argument. The result comes "
+        "back as a variant of the result's type; \"none\" gives the byte 0. `TypeInfo()` on an object's path "
+        "gives its interface's members as text, with the type library's type names.\n\n";
+    for (const ClassInfo& c : library.classes)
+        if (const InterfaceInfo* i = library.interfaceNamed(c.interfaceName)) addClass(page, c, *i);
+    page += "## Enumerations\n\nConstants for the integer arguments and results above.\n\n";
+    for (const EnumInfo& e : library.enums) addEnumeration(page, e);
+    return page;
+}
