@@ -32,7 +32,7 @@
 #include "Bn/io/VisualFieldNames.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/io/NetWrite.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/FieldTables.h"

@@ -1,6 +1,7 @@
 # The layer check: fails, naming each offending line, when a source file includes a header
-# of a higher layer than its own (cmake/Layers.cmake). Only quoted includes of files that
-# belong to a layer are weighed; system headers and files of no layer pass.
+# of a higher layer than its own, or one that a barrier inside its layer keeps from it
+# (cmake/Layers.cmake). Only quoted includes of files that belong to a layer are weighed;
+# system headers and files of no layer pass.
 #   cmake -DTARVEK_ROOT=<top of the checkout> [-DSTAMP=<file touched on success>] -P CheckLayers.cmake
 
 if(NOT TARVEK_ROOT)
@@ -18,14 +19,19 @@ foreach(layer IN LISTS TARVEK_LAYERS)
     foreach(include IN LISTS includes)
       string(REGEX REPLACE ".*\"([^\"]+)\"" "\\1" included "${include}")
       tarvek_layer_of(${included} index name)
-      if(index GREATER ownindex)
+      tarvek_barrier_between(${file} ${included} barred)
+      if(index GREATER ownindex OR barred)
         string(FIND "${content}" "${include}" at)
         string(SUBSTRING "${content}" 0 ${at} before)
         string(REGEX MATCHALL "\n" newlines "${before}")
         list(LENGTH newlines lineno)
         math(EXPR lineno "${lineno} + 1")
-        list(APPEND offences "  ${file}:${lineno}: includes ${included}: the ${layer} layer "
-                             "may not include from the ${name} layer above it\n")
+        if(barred)
+          set(why "a barrier of cmake/Layers.cmake keeps this folder from including it")
+        else()
+          set(why "the ${layer} layer may not include from the ${name} layer above it")
+        endif()
+        list(APPEND offences "  ${file}:${lineno}: includes ${included}: ${why}\n")
       endif()
     endforeach()
   endforeach()

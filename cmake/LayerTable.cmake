@@ -8,6 +8,32 @@ macro(tarvek_layer name)
   set(TARVEK_LAYER_FOLDERS_${name} ${ARGN})
 endmacro()
 
+# Inside a layer, keeps the folders given after FROM from including `folder`: a file under
+# one of them that includes a header under `folder` fails the check as an upward include.
+macro(tarvek_layer_barrier folder)
+  cmake_parse_arguments(barrier "" "" "FROM" ${ARGN})
+  foreach(below IN LISTS barrier_FROM)
+    list(APPEND TARVEK_LAYER_BARRIERS "${below}>${folder}")
+  endforeach()
+endmacro()
+
+# Whether a barrier keeps `path` from including `included` (both from the top of the
+# checkout).
+function(tarvek_barrier_between path included outvar)
+  set(barred FALSE)
+  foreach(barrier IN LISTS TARVEK_LAYER_BARRIERS)
+    string(REPLACE ">" ";" ends "${barrier}")
+    list(GET ends 0 below)
+    list(GET ends 1 above)
+    string(FIND "${path}" "${below}/" frombelow)
+    string(FIND "${included}" "${above}/" toabove)
+    if(frombelow EQUAL 0 AND toabove EQUAL 0)
+      set(barred TRUE)
+    endif()
+  endforeach()
+  set(${outvar} ${barred} PARENT_SCOPE)
+endfunction()
+
 # The position of the layer holding `path` (relative to the top of the checkout) in the
 # table, and its name; -1 and "" for a file of no layer. The longest folder that holds the
 # path decides.

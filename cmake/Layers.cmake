@@ -7,6 +7,10 @@ tarvek_layer(foundation Basic)
 tarvek_layer(face Face)
 tarvek_layer(netmodel Bn/model Misc/expr)
 tarvek_layer(engine Bn Misc Tarvek)
+# The programming interface's checked entry points stand above the engine code they call:
+# the edits, the evidence, the inference and the files use the unchecked operations below
+# them, never an entry point.
+tarvek_layer_barrier(Bn/api FROM Bn/edit Bn/evidence Bn/inference Bn/io)
 tarvek_layer(viewmodel Net_Edit/model)
 tarvek_layer(platform Platform)
 tarvek_layer(winface Win_Face)

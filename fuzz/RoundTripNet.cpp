@@ -16,7 +16,7 @@
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeEqnApi.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeViews.h"
 #include "Bn/api/Setters.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"

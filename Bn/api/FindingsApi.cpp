@@ -1,5 +1,5 @@
 // The programming interface's finding functions over the single-node entries, which they
-// call in add mode, and the shared retractions. Results lent to the caller are the node's
+// call in add mode. Results lent to the caller are the node's
 // own vector or shared read-only vectors.
 #include "Bn/api/FindingsApi.h"
 
@@ -7,9 +7,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/AutoUpdateOff.h"
+#include "Bn/evidence/FindingOps.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/api/Getters.h"
-#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/LinkForwarding.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -49,86 +50,6 @@ bool islikelihoodonly(const Value& finding) {
 }
 
 }  // namespace
-
-// ---- Shared operations ----
-
-int32_t FindingCode_bn(const bnode* node) {
-    const Value& finding = node->finding;
-    if (finding.state >= 0) return finding.state;
-    if (!islikelihoodonly(finding)) return NO_FINDING_bn;
-    const float* likelihood = finding.likelihood;
-    bool zero = false, several = false;
-    int32_t first = -1;
-    for (int32_t i = 0; i < node->var.numstates; ++i) {
-        if (likelihood[i] == 0) {
-            zero = true;
-        } else if (first < 0) {
-            first = i;
-        } else if (likelihood[i] != likelihood[first]) {
-            return LIKELIHOOD_FINDING_bn;
-        } else {
-            several = true;
-        }
-    }
-    if (several) return zero ? NEGATIVE_FINDING_bn : NO_FINDING_bn;
-    return first;
-}
-
-void RetractListFindings_bn(const bndlist& list) {
-    if (list.empty()) return;
-    bnet* net = list[0]->innet;
-    if (ASSERT_GIVES_UP_SY(net)) return;
-    undorec* compound = BeginCompoundUndo_bn(net, REMOVE_FINDINGS_CMD_bn);
-    EndCompoundUndoGuard_bn endcompound(&compound);
-    if (compound) {
-        // The compound step applies only its children: the case-file position rides in
-        // a plain step of the same code.
-        RegisterFindingUndo_bn();
-        undorec* position = NewUndoRecord_bn(REMOVE_FINDINGS_CMD_bn, net);
-        position->number = net->caseposn;
-        FinishUndoRecord_bn(position);
-    }
-    net->caseposn = -2;
-    {
-        AutoUpdateOff_bn off(net);
-        for (int32_t i = 0; i < list.num(); ++i)
-            if (list[i] && list[i]->kind != CONSTANT_NODE) ClearNodeFindings_bn(list[i]);
-    }
-    AutoUpdateBeliefs_bn(net, net->autoupdatemode);
-    EndCompoundUndo_bn(compound);
-    compound = nullptr;
-}
-
-void EnterNegativeFinding_bn(bnode* node, intstate state) {
-    const int32_t n = node->var.numstates;
-    if (n == 1) {
-        showerror_sy(-2327, "can't enter a negative finding for node '%s', since it has only 1 state",
-                     nodename(node));
-        return;
-    }
-    // A state out of range reaches here only unchecked: the entry refuses it as a state.
-    if (state < 0 || state >= n) {
-        EnterStateFinding_bn(node, state, true);
-        return;
-    }
-    float* likelihood = newarray_ut<float>(static_cast<size_t>(n));
-    AllButOneVector_bn(likelihood, state, n);
-    EnterLikelihoodFinding_bn(node, likelihood, true);
-}
-
-intstate CalcState_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node->var.ActsDiscrete())) return UNDEF_STATE;
-    FillEqnContext_bn(node->innet);
-    CalcNodeValue_bn(node);
-    return node->calcval.state;
-}
-
-double CalcValue_bn(bnode* node) {
-    if (ASSERT_GIVES_UP_SY(node->var.ProvidesRealVal())) return UNDEF_DBL;
-    FillEqnContext_bn(node->innet);
-    CalcNodeValue_bn(node);
-    return node->calcval.value;
-}
 
 // ---- The interface ----
 

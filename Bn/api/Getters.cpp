@@ -22,7 +22,7 @@
 #include "Bn/api/Setters.h"
 #include "Bn/model/StateValues.h"
 #include "Face/Remote.h"
-#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/LinkForwarding.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"
@@ -263,11 +263,7 @@ const char* GetNetUserField_bn(const bnet* net, const char* name, int32_t* lengt
 double CaseProbability_bn(bnet* net) {
     return ApiCall_bn<double>(
         "CaseProbability_bn", FULL_FRAME, -1.0, [&] { return CheckNetPassed_pz(net); },
-        [&] {
-            // A failed update leaves the stored probability stale: the failure answers instead.
-            if (net->JuncStep < PROPAGATED_JS && failed(UpdateBeliefs_bn(net, false, false, true))) return -1.0;
-            return net->findingsprob;
-        });
+        [&] { return FindingsProbability_bn(net); });
 }
 
 // ---- Nodes: variable ----

@@ -5,7 +5,7 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Types.h"
-#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/LinkForwarding.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"
 #include "Tarvek/ApiChecks.h"

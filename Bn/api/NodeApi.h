@@ -1,33 +1,12 @@
 // Making and deleting nodes and adding, deleting and switching links: the programming-
-// interface functions and the group operations behind them that the editor, the file
-// readers and the remote interpreter share. Each group operation is one compound undo
-// step, closed on every exit; the single edits inside it keep the net whole, so a
-// compound step holds exactly what was done when one of them refuses.
+// interface functions, which check their arguments by the checking level and leave the
+// work to the group operations below them (Bn/edit/NodeGroupOps.h, Bn/edit/NewNodes.h).
 #pragma once
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-
 struct bnet;
 struct bnode;
-struct exprn;
-struct rept;
-struct vnlink;
-struct LinkList;
-
-using nodelist_bn = bndlist;
-
-// Refusal of a link whose parent and child are in different nets (or none).
-constexpr int32_t LINK_ACROSS_NETS_ERROR_bn = -5190;
-
-// ---- Prototype nodes ----
-
-// Start: makes the two prototypes; stop: frees them.
-void InitNodePrototypes_bn(bool start);
-// A bare discrete nature node without states, and a continuous one (no net, no parents).
-const bnode* ProtoDiscreteNode_bn();
-const bnode* ProtoContinuousNode_bn();
 
 // ---- Programming interface ----
 
@@ -41,58 +20,3 @@ int32_t AddLink_bn(bnode* parent, bnode* child);
 void DeleteLink_bn(int32_t index, bnode* child);
 // Puts `newparent` in the child's slot `index`; NULL disconnects the link (placeholder).
 void SwitchNodeParent_bn(int32_t index, bnode* child, bnode* newparent);
-
-// ---- Group operations ----
-
-// Whether a link from `parent` to `child` may be made: both in the same net, else an
-// error report (LINK_ACROSS_NETS_ERROR_bn) and false.
-bool SameNetForLink_bn(const bnode* parent, const bnode* child);
-
-bnode* NewNodeInNet_bn(const char* name, int32_t numstates, bnet* net);
-// A copy of `prototype` (a discrete 2-state nature node when NULL) named after `base`
-// ("Node" when NULL) and unique in the net, added at x, y.
-bnode* NewNodeLike_bn(bnet* net, const bnode* prototype, const char* base, int32_t x,
-                      int32_t y);
-// Adds a node (or placeholder) to the net as one undoable edit at x, y; what the
-// addition returns.
-rept* AddNodeToNet_bn(bnode* node, bnet* net, int32_t x, int32_t y, bool linked);
-
-// Compound step 5010: the links to children outside the list are disconnected, then the
-// nodes leave the net.
-void DeleteNodes_bn(const bndlist& nodes);
-void DeleteSingleNode_bn(bnode* node);
-// Removes a node without children (one that has some is an internal error).
-void DeleteChildlessNode_bn(bnode* node);
-// Cuts the node out of its children's tables, then removes it.
-void DeleteNodeAndLinks_bn(bnode* node);
-
-// Appends the parents to the child's parent list (cycles and double links warned, added).
-void AddParents_bn(const bndlist& parents, bnode* child);
-void AddParent_bn(bnode* parent, bnode* child);
-// Drops from `list` (in place) the child's present parents, then adds the rest.
-void AddNewParents_bn(bndlist* list, bnode* child);
-// Compound step 5610: drops from `list` (in place) the parent's present children, then
-// links the parent to each remaining node.
-void AddChildren_bn(bnode* parent, bndlist* list);
-
-void DeleteLinkAt_bn(int32_t index, bnode* child);
-// Compound step 5630 over links grouped by child, slots ascending.
-void DeleteLinks_bn(const LinkList& links);
-// Removes the listed nodes from the child's parents, cutting its tables at their findings.
-void RemoveParents_bn(bnode* child, const bndlist& list);
-void RemoveParent_bn(bnode* child, bnode* parent);
-
-// Compound step 5710: each listed link gets a parent placeholder for its parent.
-void DisconnectLinks_bn(const LinkList& links);
-void DisconnectAllParents_bn(bnode* node);
-// Compound step 5720.
-void DisconnectNodesParents_bn(const bndlist& nodes);
-
-// Puts `newparent` (NULL: a placeholder) in the child's slot, with the link path `drawing`
-// (taken over) when given.
-void SwitchParent_bn(bnode* child, int32_t index, bnode* newparent, vnlink* drawing);
-
-// Compound step 1460: each listed link gets its own copy of the delay equation in time
-// dimension `dimension` (only 0 is supported).
-void SetLinksDelay_bn(const exprn* equation, const LinkList& links, int32_t dimension,
-                      bnet* net);

@@ -1,5 +1,5 @@
-// Node centres, placing nodes in views, copying nodes with their visual nodes, and the
-// programming-interface functions over them. A copy is built entirely outside the target
+// Copying nodes with their visual nodes, and the programming-interface functions over
+// nodes' places in views. A copy is built entirely outside the target
 // net's lists and joins them in one undoable addition, so a failure before or during that
 // addition can be taken back by freeing what was made.
 
@@ -16,6 +16,7 @@
 #include "Basic/Symbol.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/edit/NetNodes.h"
+#include "Bn/edit/NodeViews.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/model/CopyNodes.h"
 #include "Bn/model/Net.h"
@@ -29,19 +30,8 @@
 
 namespace {
 
-// Display forms that draw a node's beliefs.
-constexpr int32_t BELIEFBARS = 7;
-constexpr int32_t BELIEFMETER = 9;
-
 vnet* firstview(const bnet* net) {
     return net && net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
-}
-
-// A net gets a view of its own: a view from the new-net template bound to the net without
-// a window, and then visual nodes for all its nodes through the record check with repair.
-void makedefaultview(bnet* net) {
-    ViewServices_bn().NewNetView_vn(net, nullptr, net->name);
-    CheckNetRecord_bn(net, false, true, true, true, true, true);
 }
 
 // ---- Copying ----
@@ -266,35 +256,6 @@ nodelist_bn* duplicatenodesmapped(const nodelist_bn& nodes, bnet* net) {
 } // namespace
 
 void (*BeforeCopyAddition_bn)(bnet* net) = nullptr;
-
-// ---- The engine's view operations ----
-
-bool NodeShowsBeliefs_vn(const bnode* node) {
-    const bnet* net = node->innet;
-    if (!net || !net->visnet) return false;
-    const viewservices_bn& views = ViewServices_bn();
-    for (int32_t i = 0; i < net->visnet->count; ++i) {
-        const vnode* vnd = views.VNodeInView_vn(node, net->visnet->items[i]);
-        if (!vnd) continue;
-        const int32_t form = views.DispForm_vn(vnd);
-        if (form >= BELIEFBARS && form <= BELIEFMETER) return true;
-    }
-    return false;
-}
-
-void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_t* y) {
-    const vnode* vnd = ViewServices_bn().VNodeInView_vn(node, view);
-    const coord center = vnd ? ViewServices_bn().Center_vn(vnd) : coord{0, 0};
-    if (x) *x = center.x;
-    if (y) *y = center.y;
-}
-
-void SetNodeViewPosition_bn(bnode* node, vnet* view, int32_t x, int32_t y) {
-    const viewservices_bn& views = ViewServices_bn();
-    if (!view && !views.VNodeInView_vn(node, nullptr) && node->innet) makedefaultview(node->innet);
-    vnode* vnd = views.VNodeInView_vn(node, view);
-    if (vnd) views.MoveTo_vn(vnd, x, y);
-}
 
 // ---- Copying nodes with their views ----
 

@@ -1,7 +1,7 @@
-// The engine's side of the views it drives itself: a node's centre in a view, placing a
-// node, copying nodes together with their visual nodes, and the programming-interface
-// functions over them. A copy into a net is whole or nothing: when it fails, the target
-// net keeps its nodes, placeholders, child lists, time dimensions and drawing size.
+// Copying nodes together with their visual nodes, and the programming-interface functions
+// over nodes' places in views (the engine's own view operations are Bn/edit/NodeViews.h).
+// A copy into a net is whole or nothing: when it fails, the target net keeps its nodes,
+// placeholders, child lists, time dimensions and drawing size.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +13,6 @@ struct bnode;
 struct vnet;
 
 using nodelist_bn = bndlist;
-
-// ---- The engine's view operations ----
-
-// Some visual node of the node is drawn in a belief form (bars, line or meter).
-bool NodeShowsBeliefs_vn(const bnode* node);
-// The centre of the node's first visual node in the view (any view for NULL) into x and y
-// (each when given); 0, 0 when there is none.
-void NodeCenterInView_vn(const bnode* node, const vnet* view, int32_t* x, int32_t* y);
-// Moves the node's first visual node in the view (any view for NULL) so that its centre is
-// (x, y). A node without visual nodes, given no view, first gets a new view of its net.
-void SetNodeViewPosition_bn(bnode* node, vnet* view, int32_t x, int32_t y);
 
 // ---- Copying nodes with their views ----
 

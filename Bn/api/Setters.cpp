@@ -9,7 +9,7 @@
 #include "Bn/api/Setters.h"
 
 #include "Basic/EnvironRecord.h"
-#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/LinkForwarding.h"
 #include "Bn/model/Net.h"
 #include <climits>
 #include <cstring>

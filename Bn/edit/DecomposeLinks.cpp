@@ -24,7 +24,7 @@
 #include "Bn/model/CopyNodes.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeViews.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/TableOps.h"

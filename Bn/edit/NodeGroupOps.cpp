@@ -12,7 +12,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/model/Node.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/Undo.h"

@@ -27,7 +27,7 @@
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/model/SliceVector.h"

@@ -12,7 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/ReverseLinks.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/TableOps.h"

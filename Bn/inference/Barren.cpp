@@ -6,7 +6,7 @@
 #include <new>
 
 #include "Basic/Memory.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeViews.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"

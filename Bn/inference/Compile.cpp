@@ -3,7 +3,7 @@
 // list is handed to the net, and the level is set last.
 #include "Bn/inference/Compile.h"
 
-#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/LinkForwarding.h"
 #include "Basic/CharBuf.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"

@@ -19,6 +19,9 @@ rept* AutoUpdateBeliefs_bn(bnet* net, bool update);
 // An update that finds no findings with a probability short of 1 (0 included) goes on to
 // hunt for conditions declared impossible that are not.
 rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
+// The probability of the current findings, updating beliefs first when the net is not
+// propagated; -1.0 when that update fails.
+double FindingsProbability_bn(bnet* net);
 const float* ComputeNodeBeliefs_bn(bnode* node);
 const float* ComputeNodeExpectedUtils_bn(bnode* node);
 

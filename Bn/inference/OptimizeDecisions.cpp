@@ -8,7 +8,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/inference/Absorb.h"

@@ -872,6 +872,15 @@ rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool compla
     return report;
 }
 
+double FindingsProbability_bn(bnet* net) {
+    // A failed update leaves the stored probability stale: the failure answers instead.
+    if (net->JuncStep < PROPAGATED_JS) {
+        const rept* report = UpdateBeliefs_bn(net, false, false, true);
+        if (report && report->severity >= ERROR_SEV) return -1.0;
+    }
+    return net->findingsprob;
+}
+
 rept* AutoUpdateBeliefs_bn(bnet* net, bool refreshviews) {
     if (!net || !net->autoupdate || net->JuncStep >= PROPAGATED_JS) return noaction_sy;
     if (net->env && net->env->isappl) return nullptr;

@@ -18,7 +18,7 @@
 #include "Basic/ParseErr.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/StateMaps.h"
 #include "Bn/evidence/Case.h"

@@ -19,7 +19,7 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/api/FindingsApi.h"
+#include "Bn/evidence/FindingOps.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/AutoUpdateOff.h"

@@ -21,8 +21,7 @@
 #include "Basic/Numbers.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/api/FindingsApi.h"
-#include "Bn/api/Getters.h"
+#include "Bn/evidence/FindingOps.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/Case.h"
@@ -270,7 +269,7 @@ void valuetext(bnet* net, const processitem& item, int64_t id, double count, boo
     switch (item.function) {
         case PROC_IDNUM: out->appendf("%ld", static_cast<long>(id)); return;
         case PROC_FREQ: out->appendf("%g", count); return;
-        case PROC_CASEPROB: out->appendf("%g", updated ? std::max(0.0, CaseProbability_bn(net)) : 0.0); return;
+        case PROC_CASEPROB: out->appendf("%g", updated ? std::max(0.0, FindingsProbability_bn(net)) : 0.0); return;
         case PROC_BEL:
         case PROC_UTIL: out->appendf("%g", double(values[item.state])); return;
         case PROC_BELVEC:

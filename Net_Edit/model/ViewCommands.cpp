@@ -14,7 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/FindingsApi.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/DecomposeLinks.h"
 #include "Bn/edit/EqnDecompose.h"
 #include "Bn/edit/LearnCases.h"

@@ -10,7 +10,6 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/NetApi.h"
-#include "Bn/api/NodeApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/model/Net.h"

@@ -14,7 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"

@@ -17,7 +17,6 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/edit/Undo.h"

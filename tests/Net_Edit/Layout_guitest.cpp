@@ -2,7 +2,7 @@
 // Ctrl and a mouse button, the Messages window showing the hint meanwhile, and the nodes
 // take their places from the search as far as it went.
 #include "Basic/Memory.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/model/Net.h"
 #include "Net_Edit/model/ViewDisplay.h"
 #include "Net_Edit/model/ViewRecords.h"

@@ -2,7 +2,6 @@
 // drag a node and draw a link with the link tool, while the drag loops poll the toolkit;
 // afterwards the window holds no trace of the XOR feedback. Run again on a virtual X
 // server, the same steps end in a screenshot of the frame.
-#include "Bn/api/NodeApi.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Display.h"

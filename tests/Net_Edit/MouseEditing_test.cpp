@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"

@@ -8,7 +8,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NodeQueries.h"
 #include "Face/Display.h"

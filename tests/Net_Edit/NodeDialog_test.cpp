@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Bn/api/Getters.h"
-#include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"

@@ -1,7 +1,7 @@
 // Node moves and drag feedback in the program on the Qt backend: what a move leaves on the
 // window's surface is what a full repaint draws, and a drag's XOR feedback, once erased,
 // leaves the surface as it was before the drag.
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/XorFeedback.h"

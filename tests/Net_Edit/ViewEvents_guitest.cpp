@@ -8,6 +8,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"

@@ -8,6 +8,7 @@
 
 #include "Basic/Error.h"
 #include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"

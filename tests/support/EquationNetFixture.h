@@ -10,7 +10,8 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"

@@ -18,7 +18,7 @@
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/StateEdits.h"

@@ -23,7 +23,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
 #include "Bn/model/ViewServices.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/StateEdits.h"

@@ -4,6 +4,8 @@
 // left by disconnection and deletion, one Undo taking a group back, links across nets
 // refused, and a link list out of grouping stopping after the children done.
 #include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
+#include "Bn/edit/NodeGroupOps.h"
 
 #include <gtest/gtest.h>
 

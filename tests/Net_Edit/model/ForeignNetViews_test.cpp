@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Basic/File.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeViews.h"
 #include "Basic/Error.h"
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetWrite.h"

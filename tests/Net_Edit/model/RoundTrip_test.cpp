@@ -9,7 +9,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Bn/api/NodeApi.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeViews.h"
 #include "Bn/api/Setters.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
 #include "Net_Edit/model/SelectionOps.h"
 #include "Net_Edit/model/VNSelect.h"

@@ -3,6 +3,7 @@
 // view, placing nodes through the programming interface, copies and the clipboard.
 
 #include "Basic/Error.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Face/Clipboard.h"
 #include "Face/Colors.h"
 #include "Face/Fonts.h"

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "Bn/edit/NodeGroupOps.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/ViewScreen.h"
 #include "ViewFixture.h"

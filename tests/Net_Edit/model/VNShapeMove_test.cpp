@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Bn/edit/NodeGroupOps.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"

@@ -6,6 +6,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "ViewFixture.h"
 

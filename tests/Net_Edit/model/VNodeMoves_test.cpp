@@ -10,6 +10,7 @@
 
 #include "Basic/Strings.h"
 #include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Basic/Error.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/StateMaps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/Findings.h"

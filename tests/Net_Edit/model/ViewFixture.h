@@ -6,7 +6,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Net_Edit/model/VNBNFace.h"

@@ -8,6 +8,7 @@
 #include "Basic/Error.h"
 #include "Bn/api/ReversalApi.h"
 #include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
 #include "Net_Edit/model/VNetCheck.h"
 #include "ViewFixture.h"

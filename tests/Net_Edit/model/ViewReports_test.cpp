@@ -6,7 +6,7 @@
 
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/io/ReportChannel.h"
 #include "Bn/model/Net.h"
 #include "Net_Edit/model/VNSelect.h"

@@ -8,6 +8,7 @@
 #include "Basic/Strings.h"
 #include "Bn/api/ReversalApi.h"
 #include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/NodeQueries.h"
 #include "Net_Edit/model/VNSelect.h"

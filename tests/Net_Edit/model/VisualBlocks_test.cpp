@@ -10,6 +10,7 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Bn/api/NodeApi.h"
+#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/api/Setters.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"

@@ -7,7 +7,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Product.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/NodeViews.h"
 #include "Bn/api/Setters.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/NodeQueries.h"

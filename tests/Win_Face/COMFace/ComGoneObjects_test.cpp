@@ -4,7 +4,6 @@
 // that needs what is gone gets the report of a deleted record at every checking level,
 // never touching freed memory; Delete still frees what the object itself holds.
 #include "Bn/api/NetApi.h"
-#include "Bn/api/NodeApi.h"
 #include "Bn/model/Net.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/ComMembersFixture.h"

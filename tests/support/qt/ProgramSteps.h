@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "Bn/api/NodeApi.h"
+#include "Bn/edit/NewNodes.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Platform/Queue.h"

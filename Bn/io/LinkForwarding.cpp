@@ -1,6 +1,6 @@
 // Call texts of a node name the node and its net; of a net, the net. A text that does not
 // fit the exchange's limit is refused by the request itself (-2346).
-#include "Bn/api/LinkForwarding.h"
+#include "Bn/io/LinkForwarding.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
