@@ -200,12 +200,6 @@ void registerControlClasses() {
         if (!isWindowClass(c.name)) registerWindowClass(c);
 }
 
-bool isControlClass(const std::string& name) {
-    for (const char* c : {EDIT_CLASS, BUTTON_CLASS, SCROLLBAR_CLASS, SIZEGRIP_CLASS, STATIC_CLASS})
-        if (strcasecmp(c, name.c_str()) == 0) return true;
-    return false;
-}
-
 WindowId createControl(const std::string& className, WindowId parent, int32_t id, Rect frame, uint32_t styleBits,
                        const std::string& text) {
     CreateSpec spec{WindowKind::Child, className, text, parent, id, {}, 0, styleBits};

@@ -47,7 +47,6 @@ constexpr int32_t EditScrolledV = 0x602;
 
 // Makes the built-in control classes known again (the platform's stop forgets classes).
 void registerControlClasses();
-bool isControlClass(const std::string& name);
 
 // A visible child control of `className` at `frame` (client pixels of the parent).
 WindowId createControl(const std::string& className, WindowId parent, int32_t id, Rect frame, uint32_t styleBits,

@@ -339,8 +339,6 @@ void setWaitCursor(bool on) {
     if (platformStarted()) backend().setWaitCursor(on);
 }
 
-bool waitCursorShown() { return waitCursorOn; }
-
 } // namespace platform
 
 namespace platform {

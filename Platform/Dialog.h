@@ -52,7 +52,6 @@ BoxAnswer messageBox(const BoxSpec& spec);
 
 // The wait cursor over every window of the program, while `on`.
 void setWaitCursor(bool on);
-bool waitCursorShown();
 
 } // namespace platform
 

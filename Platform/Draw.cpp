@@ -383,7 +383,6 @@ BitmapId loadBitmap(int32_t number) {
     if (!image) return {};
     return bitmaps.add({{image->width, image->height}, number});
 }
-BitmapId makeBitmap(Size size) { return bitmaps.add({size, 0}); }
 Size bitmapSize(BitmapId bitmap) {
     const BitmapRec* b = bitmaps.get(bitmap);
     return b ? b->size : Size{};
@@ -424,7 +423,6 @@ BitmapId use(ContextId context, BitmapId bitmap) {
 PenId currentPen(ContextId context) { return rec(context) ? rec(context)->pen : PenId{}; }
 BrushId currentBrush(ContextId context) { return rec(context) ? rec(context)->brush : BrushId{}; }
 FontId currentFont(ContextId context) { return rec(context) ? rec(context)->font : FontId{}; }
-BitmapId currentBitmap(ContextId context) { return rec(context) ? rec(context)->bitmap : BitmapId{}; }
 
 bool release(PenId pen) { return pens.remove(pen); }
 bool release(BrushId brush) { return brushes.remove(brush); }
@@ -614,11 +612,6 @@ ContextId makeRecordingContext(const DeviceInfo& device) {
     c.recording = true;
     c.device = device;
     return id;
-}
-
-bool isRecordingContext(ContextId context) {
-    ContextRec* c = rec(context);
-    return c && c->recording;
 }
 
 std::vector<DrawOp> takeRecording(ContextId context) {

@@ -128,8 +128,6 @@ std::optional<Color> brushColor(BrushId brush);
 std::optional<FontSpec> fontSpec(FontId font);
 // A bitmap of the resource bitmaps (Resources.h) by number; none when there is no such bitmap.
 BitmapId loadBitmap(int32_t number);
-// A white bitmap of the size, for drawing offscreen.
-BitmapId makeBitmap(Size size);
 Size bitmapSize(BitmapId bitmap);
 // The resource bitmap a loaded bitmap shows; 0 for a made one.
 int32_t bitmapResource(BitmapId bitmap);
@@ -142,7 +140,6 @@ BitmapId use(ContextId context, BitmapId bitmap);
 PenId currentPen(ContextId context);
 BrushId currentBrush(ContextId context);
 FontId currentFont(ContextId context);
-BitmapId currentBitmap(ContextId context);
 // False (and the object stays) for a stock object, an unknown one or one selected somewhere.
 bool release(PenId pen);
 bool release(BrushId brush);
@@ -241,7 +238,6 @@ int32_t noDisplayTextWidth(int32_t em, std::string_view text);
 // reaching a screen (pictures, printed pages); it reports `device` as its device. Free it
 // with deleteContext.
 ContextId makeRecordingContext(const DeviceInfo& device);
-bool isRecordingContext(ContextId context);
 // The operations drawn so far, handed over; the context goes on recording afresh.
 std::vector<DrawOp> takeRecording(ContextId context);
 // Draws an operation given in the target's device pixels, within the target's clipping

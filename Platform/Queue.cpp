@@ -311,14 +311,6 @@ bool peekQueue(Message& message, WindowId window, Msg first, Msg last, bool remo
     return false;
 }
 
-void waitForMessage() {
-    Message m;
-    if (takeMessage(m))
-        state.posted.push_front(m);
-    else
-        requestQuit(m.as<QuitP>().code);
-}
-
 void addCharMessages(const Message& keyDown) {
     const KeyP& k = keyDown.as<KeyP>();
     if ((keyDown.kind != Msg::KeyDown && keyDown.kind != Msg::SysKeyDown) || k.text == 0) return;
@@ -469,7 +461,6 @@ void waitForInput(int64_t ms) {
 
 WindowId windowUnderMouse() { return state.mouseWindow; }
 
-void setCapture(WindowId window) { state.capture = window; }
 void releaseCapture() { state.capture = {}; }
 WindowId capture() { return state.capture; }
 

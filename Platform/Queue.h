@@ -18,8 +18,6 @@ bool takeMessage(Message& message);
 // Removes (or only looks at) the next posted message of `window` (any when none) whose kind
 // lies in [first, last]; translates waiting input first but never waits.
 bool peekQueue(Message& message, WindowId window, Msg first, Msg last, bool remove);
-// Blocks until a message can be taken.
-void waitForMessage();
 // For a key press that types a character, queues its Character message next.
 void addCharMessages(const Message& keyDown);
 
@@ -67,7 +65,6 @@ void discardPendingInput(const std::function<bool(const Message&)>& which);
 void waitForInput(int64_t ms);
 // The window the mouse last moved over.
 WindowId windowUnderMouse();
-void setCapture(WindowId window);
 void releaseCapture();
 WindowId capture();
 

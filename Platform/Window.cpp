@@ -440,8 +440,6 @@ void activateWindow(WindowId window) {
     if (WindowId child = activeChild(clientOfFrame(window)); child && activeTop == window) sendTo(child, childActivation(child));
 }
 
-WindowId activeWindow() { return isWindow(activeTop) ? activeTop : WindowId{}; }
-
 void noteActivated(WindowId window) {
     if (window == activeTop || !isWindow(window)) return;
     WindowId was = activeTop;

@@ -99,7 +99,6 @@ intptr_t defaultHandling(WindowId window, Message& message);
 // is; none headless, where the caller adds up the frames itself.
 std::optional<Point> screenPointOf(WindowId window, Point client);
 void activateWindow(WindowId window);
-WindowId activeWindow();
 
 // MDI.
 std::vector<WindowId> mdiChildren(WindowId client);

@@ -29,12 +29,6 @@ const InterfaceInfo* TypeLibrary::interfaceNamed(std::string_view n) const {
     return nullptr;
 }
 
-const InterfaceInfo* TypeLibrary::interfaceWithId(std::string_view iid) const {
-    for (const InterfaceInfo& i : interfaces)
-        if (sameName(iid, i.iid)) return &i;
-    return nullptr;
-}
-
 const ClassInfo* TypeLibrary::classNamed(std::string_view n) const {
     for (const ClassInfo& c : classes)
         if (n == c.name) return &c;

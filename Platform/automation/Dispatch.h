@@ -95,7 +95,6 @@ struct TypeLibrary {
     std::vector<ClassInfo> classes;
 
     const InterfaceInfo* interfaceNamed(std::string_view name) const;
-    const InterfaceInfo* interfaceWithId(std::string_view iid) const;
     const ClassInfo* classNamed(std::string_view name) const;
     const ClassInfo* classWithId(std::string_view classId) const;
 };

@@ -16,8 +16,6 @@ uint32_t Object::release() {
     return left;
 }
 
-bool Object::reportsErrors(std::string_view iid) const { return iid == interfaceInfo().iid; }
-
 // ---- The server module
 
 ServerModule& serverModule() {

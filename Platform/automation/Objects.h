@@ -33,8 +33,6 @@ class Object {
 
     virtual const InterfaceInfo& interfaceInfo() const = 0;
     virtual const DispatchTable& table() const = 0;
-    // Whether the object sets error information for calls through `iid`.
-    virtual bool reportsErrors(std::string_view iid) const;
     // A transport hands the object to a client (each time it does): from then on what the
     // object keeps is the client's until the object goes.
     virtual void handedOut() {}

@@ -306,8 +306,6 @@ void stopExchangeServer() {
     state.retryPosted = false;
 }
 
-bool exchangeServerRunning() { return static_cast<bool>(state.handler); }
-
 bool offerService(const std::string& service) {
     if (!state.handler) return false;
     state.services.insert(service);

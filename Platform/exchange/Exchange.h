@@ -44,7 +44,6 @@ using ExchangeHandler = std::function<Answer(const Transaction&)>;
 bool startExchangeServer(ExchangeHandler handler);
 // Ends every conversation (clients see them end) and forgets the services.
 void stopExchangeServer();
-bool exchangeServerRunning();
 bool offerService(const std::string& service);
 // Asks the handler AdviseRequest once for every live link on `topic` whose item is `item`
 // (every item when empty), and sends each answer to the link's client.

@@ -68,12 +68,6 @@ void Control::AddItem(const std::string& item) {
     items_.insert(at, item);
 }
 
-void Control::RemoveItem(int index) {
-    if (index < 0 || index >= ListCount()) throw RunTimeError("Invalid procedure call or argument");
-    items_.erase(items_.begin() + index);
-    if (ListIndex >= ListCount()) ListIndex = -1;
-}
-
 void Control::Clear() {
     items_.clear();
     ListIndex = -1;
@@ -293,7 +287,6 @@ void MdiForm::unloadChild(Form& child) {
 }
 
 void MdiForm::arrange(int style) {
-    lastArrange_ = style;
     int n = static_cast<int>(children_.size());
     if (toolkit().arrange(*this, style) || n == 0 || style == 3) return;
     float w = clientWidth(), h = clientHeight();

@@ -88,7 +88,6 @@ class Control {
     // List and combo boxes. A sorted box inserts in order, ignoring ASCII case.
     bool Sorted = false;
     void AddItem(const std::string& item);
-    void RemoveItem(int index);
     void Clear();
     int ListCount() const { return static_cast<int>(items_.size()); }
     const std::string& List(int index) const;
@@ -276,7 +275,6 @@ class MdiForm : public Form {
         else
             unloadChild(child);
     }
-    int lastArrange() const { return lastArrange_; }
     // The client area the children live in.
     float clientWidth() const { return ScaleWidth(); }
     float clientHeight() const { return ScaleHeight() - toolbar.Height; }
@@ -284,7 +282,6 @@ class MdiForm : public Form {
   private:
     std::vector<Form*> children_;
     Form* active_ = nullptr;
-    int lastArrange_ = -1;
 };
 
 // ---- The toolkit that shows the forms

@@ -41,7 +41,6 @@ class RichText {
     // without case; -1 when there is none (or `what` is empty).
     int Find(const std::string& what, int from = 0) const;
 
-    bool boldAt(int position) const { return bold_.at(position); }
     ColorValue colorAt(int position) const { return color_.at(position); }
     // The runs of equal marks from the first character to the last.
     std::vector<Span> spans() const;

@@ -275,7 +275,6 @@ void clipboardBytes(const std::string& bytes) {
 namespace inspect {
 int unexpectedAsks() { return active ? active->unexpected_ + static_cast<int>(active->answers_.size()) : 0; }
 std::vector<BoxSpec> boxes() { return active ? active->boxes_ : std::vector<BoxSpec>{}; }
-std::vector<FileAsk> fileAsks() { return active ? active->fileAsks_ : std::vector<FileAsk>{}; }
 std::vector<std::string> openedAddresses() { return active ? active->addresses_ : std::vector<std::string>{}; }
 std::vector<std::vector<std::string>> started() {
     return active ? active->started_ : std::vector<std::vector<std::string>>{};

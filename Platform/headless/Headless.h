@@ -54,7 +54,6 @@ void clipboardBytes(const std::string& bytes);
 namespace inspect {
 int unexpectedAsks();
 std::vector<BoxSpec> boxes();
-std::vector<FileAsk> fileAsks();
 std::vector<std::string> openedAddresses();
 std::vector<std::vector<std::string>> started(); // the path, then the arguments
 bool waitCursor();
