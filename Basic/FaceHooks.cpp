@@ -49,14 +49,6 @@ const facehooks_sy& currentfacehooks_sy() { return *currenthooks; }
 
 void setfacehooks_sy(const facehooks_sy* hooks) { currenthooks = hooks ? hooks : &PLAIN_HOOKS; }
 
-int faceconsolewrite_sy(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    int written = currenthooks->consolewritev(fmt, args);
-    va_end(args);
-    return written;
-}
-
 int facereportmessage_sy(int32_t num, int32_t severity, int32_t level, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);

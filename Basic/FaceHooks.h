@@ -34,6 +34,5 @@ const facehooks_sy& currentfacehooks_sy();
 void setfacehooks_sy(const facehooks_sy* hooks);
 
 // The variadic forms the foundation's reports and printing use.
-int faceconsolewrite_sy(const char* fmt, ...) PRINTF_LIKE_SY(1, 2);
 int facereportmessage_sy(int32_t num, int32_t severity, int32_t level, const char* fmt, ...)
     PRINTF_LIKE_SY(4, 5);

@@ -208,5 +208,3 @@ DialogGrid_vn* DialogGridOf_vn(const dialogitem_fc* item) {
 }
 
 void InstallDialogGrids_vn() { SetGridCalls_fc(&gridcalls); }
-
-void UninstallDialogGrids_vn() { SetGridCalls_fc(nullptr); }

@@ -32,7 +32,6 @@ class DialogGrid_vn : public VisArrayScreen_vn {
 
     // Which of the grid's bars the control is: 0 none, 1 horizontal, 2 vertical.
     int32_t BarOf(platform::WindowId control) const;
-    font* CellFont() const { return cellfont_; }
 
     // ---- The screen ----
     void InvertCell(int32_t column, int32_t row) override;
@@ -63,6 +62,5 @@ class DialogGrid_vn : public VisArrayScreen_vn {
 DialogGrid_vn* DialogGridOf_vn(const dialogitem_fc* item);
 
 // Installs the grid calls of the face's dialog items: from then on grid items are made,
-// drawn, clicked and freed as DialogGrid_vn objects. Uninstalling removes them.
+// drawn, clicked and freed as DialogGrid_vn objects.
 void InstallDialogGrids_vn();
-void UninstallDialogGrids_vn();

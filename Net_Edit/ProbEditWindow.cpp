@@ -167,5 +167,3 @@ bool ProbEditNodeChanging_vn(ProbEdit* ed, int32_t change, bool ask) {
 // ---- Installation ----
 
 void InstallProbEditWindows_vn() { InstallDialogGrids_vn(); }
-
-void UninstallProbEditWindows_vn() { UninstallDialogGrids_vn(); }

@@ -36,6 +36,5 @@ void SetCurrentProbEdit_vn(ProbEdit* editor);
 // Called as an editor closes (none by default).
 void SetProbEditClosingHook_vn(void (*hook)(const ProbEdit* editor));
 
-// Installs the grids of the face's dialogs; uninstalling removes them.
+// Installs the grids of the face's dialogs.
 void InstallProbEditWindows_vn();
-void UninstallProbEditWindows_vn();

@@ -267,8 +267,6 @@ bool NetMenuState_vn(int32_t command, const vnet* view, int32_t* enabled, int32_
     return true;
 }
 
-int32_t UndoCommandCode_vn(const vnet* view, bool redo) { return undocode(view, redo); }
-
 const char* UndoItemText_vn(const vnet* view, bool redo, char* buffer) {
     const int32_t code = undocode(view, redo);
     char namebuf[COMMAND_NAME_BUF_LEN_fc];

@@ -14,10 +14,9 @@ constexpr int32_t MENU_STATE_TEXT_LEN_vn = 128;
 // false when the view has no net or the command is none of these.
 bool NetMenuState_vn(int32_t command, const vnet* view, int32_t* enabled, int32_t* checked);
 
-// The command code of the step Undo would take back, or Redo do again, by the stamps of
-// the first steps of the view's and the net's lists (equal stamps: the net's); -3 when
-// both lists are empty.
-int32_t UndoCommandCode_vn(const vnet* view, bool redo);
-// "&Undo %s\tCtrl+Z" or "&Redo %s\tCtrl+Shift+Z" with the name of that code (empty for a
-// code of 0 or below), written into `buffer` (MENU_STATE_TEXT_LEN_vn bytes).
+// "&Undo %s\tCtrl+Z" or "&Redo %s\tCtrl+Shift+Z" with the name of the command code of the
+// step Undo would take back, or Redo do again, by the stamps of the first steps of the
+// view's and the net's lists (equal stamps: the net's; -3 when both lists are empty), the
+// name empty for a code of 0 or below, written into `buffer` (MENU_STATE_TEXT_LEN_vn
+// bytes).
 const char* UndoItemText_vn(const vnet* view, bool redo, char* buffer);

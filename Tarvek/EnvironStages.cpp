@@ -301,8 +301,6 @@ bool IsEnvironStage_pz(int32_t stage) {
     return false;
 }
 
-const EnvironStages_pz& TarvekStages_pz() { return TARVEK_STAGES; }
-
 const EnvironStages_pz& CurrentEnvironStages_pz() {
     return currentstages ? *currentstages : TARVEK_STAGES;
 }

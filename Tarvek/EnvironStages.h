@@ -60,7 +60,6 @@ struct EnvironStages_pz {
 // The stages that a started (or partly started) local environment can be at.
 bool IsEnvironStage_pz(int32_t stage);
 
-const EnvironStages_pz& TarvekStages_pz();
 // The table the start and close use: the standard one unless a test set another.
 const EnvironStages_pz& CurrentEnvironStages_pz();
 // Test hook: NULL puts the standard table back.

@@ -307,13 +307,6 @@ void rel::FreeSavedTables() {
     probs.FreePot();
 }
 
-void rel::FreeSavedTablesKeepNodes() {
-    FreeTable(std::exchange(functable, nullptr));
-    FreeTable(std::exchange(realfunctable, nullptr));
-    FreeTable(std::exchange(experience, nullptr));
-    probs.FreePotTable();
-}
-
 void rel::FreeSavedCPT() {
     probs.FreePot();
     FreeTable(std::exchange(experience, nullptr));

@@ -69,7 +69,6 @@ struct rel {
     int AddCaseCount(const intstate* states, double amount, float* oldout, float** cellout);
     void SwapCPTCells(int a, int b);
     void FreeSavedTables();
-    void FreeSavedTablesKeepNodes();  // frees only the CPT's table, not its node list
     void FreeSavedCPT();
 
     // ---- Form of the CPT ----

@@ -81,7 +81,6 @@ void InstallMovedLink_vn(vnlink* moved, vnode* vnd, int32_t index, bool parenten
     ReplaceVLinkUndoable_vn(moved, vnd, index);
 }
 
-int32_t LastDraggedJoint_vn() { return lastdraggedjoint; }
 void SetLastDraggedJoint_vn(int32_t joint) { lastdraggedjoint = std::max(0, joint); }
 
 // ---- Nudges ----

@@ -37,8 +37,8 @@ bool EvaluateLinkEndDrop_vn(const vnlink* link, vnode* vnd, int32_t index, bool*
 // where a target was found); any other move replaces the path undoably.
 void InstallMovedLink_vn(vnlink* moved, vnode* vnd, int32_t index, bool parentend);
 
-// The joint index of the last drag of a link's joint, which the arrow keys move (0 at start).
-int32_t LastDraggedJoint_vn();
+// Notes the joint index of the last drag of a link's joint, which the arrow keys move (0
+// at start).
 void SetLastDraggedJoint_vn(int32_t joint);
 
 // The step of a nudge by the unit vector (dx, dy) from `from`: one unit, or one grid step

@@ -516,4 +516,3 @@ void FreeClipboardNet_vn() {
 }
 
 bnet* ClipboardNet_vn() { return clipboardnet; }
-rect ClipboardArea_vn() { return clipboardarea; }

@@ -68,6 +68,5 @@ void PasteVNodes_vn(vnet* view);
 void SelectNodesNamedInClipboard_vn(vnet* view);
 bool ClipboardNetEmpty_vn();
 void FreeClipboardNet_vn();
-// The private clipboard net and the area its copies covered in their view (tests look).
+// The private clipboard net (tests look).
 bnet* ClipboardNet_vn();
-rect ClipboardArea_vn();

@@ -28,7 +28,6 @@ class MarksDown_vn {
     }
     MarksDown_vn(const MarksDown_vn&) = delete;
     MarksDown_vn& operator=(const MarksDown_vn&) = delete;
-    bool WereShown() const { return shown_; }
 
   private:
     vnet* view_;
