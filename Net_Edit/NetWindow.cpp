@@ -14,6 +14,7 @@
 #include "Basic/Strings.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/io/NetFiles.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Face/Colors.h"
 #include "Face/FaceServices.h"
@@ -358,32 +359,38 @@ void vnet::ShowPageBreaks(bool show) {
 
 // ---- Closing ----
 
-// The save question comes while the description editor is still open, so that its text
-// counts as a change and a save takes it; the editor goes only with the window.
-void vnet::CloseWindow(bool quitting, bool freenet) {
+namespace {
+
+// The questions before a window closes: its dialogs' unapplied changes, then its net's
+// unsaved ones, saved on a yes. False when the window is to stay. The net is held while they
+// wait, so no client frees it under them; what is saved is the net as it stands then. The
+// save question comes while the description editor is still open, so that its text counts
+// as a change and a save takes it; the editor goes only with the window.
+bool askedbeforeclosing(vnet* view, bool quitting) {
+    Hold_bn hold(view->rlnet, Holder_bn::Question);
     // The view keeps its node dialogs and table editors: they close first.
-    if (!CloseViewDialogs_vn(this, true)) {
+    if (!CloseViewDialogs_vn(view, true)) return false;
+    if (!modified(view)) return true;
+    view->Repaint();
+    const char* file = view->FileName();
+    const char* name = file && *file ? namepart_ut(file) : "Doc";
+    bool save = false;
+    if (!AskSaveChanges_fc(name, nullptr, quitting, &save)) return false;
+    // A save that failed or whose file question was cancelled keeps the window: the work
+    // is never dropped unsaved after a yes.
+    if (save) {
+        SaveNetFile_bn(view->rlnet, nullptr, false);
+        if (!nowsaved(view)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void vnet::CloseWindow(bool quitting, bool freenet) {
+    if (!askedbeforeclosing(this, quitting)) {
         abortstate_ut = USER_ABORT;
         return;
-    }
-    if (modified(this)) {
-        Repaint();
-        const char* file = FileName();
-        const char* name = file && *file ? namepart_ut(file) : "Doc";
-        bool save = false;
-        if (!AskSaveChanges_fc(name, nullptr, quitting, &save)) {
-            abortstate_ut = USER_ABORT;
-            return;
-        }
-        // A save that failed or whose file question was cancelled keeps the window: the
-        // work is never dropped unsaved after a yes.
-        if (save) {
-            SaveNetFile_bn(rlnet, nullptr, false);
-            if (!nowsaved(this)) {
-                abortstate_ut = USER_ABORT;
-                return;
-            }
-        }
     }
     DisposeNetWindow_vn(this, freenet);
 }

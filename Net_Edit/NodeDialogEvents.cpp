@@ -9,6 +9,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Node.h"
 #include "Face/Questions.h"
 #include "Net_Edit/NetWindow.h"
@@ -237,6 +238,9 @@ bool run(bnddialog* dlg, event_fc* ev) {
 
 int32_t HandleNodeDialogEvent_vn(event_fc* ev, bnddialog* dlg) {
     if (!ev || !dlg || !dlg->dialog) return 0;
+    // A box the event raises (a refusal, the question on closing) is about the node: no
+    // client frees it, and so the dialog, while the box waits.
+    Hold_bn hold(dlg->node, Holder_bn::Question);
     const bool closing = run(dlg, ev);
     if (dlg->selstate >= dlg->privbnd->var.numstates) dlg->selstate = dlg->privbnd->var.numstates - 1;
     if (closing && !CloseNodeDialog_vn(dlg, true)) return 2;

@@ -6,6 +6,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Node.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
@@ -262,6 +263,9 @@ int32_t HandleProbEditEvent_vn(ProbEdit* ed, event_fc* ev) {
     ProbEditWindow_vn* w = WindowOfProbEdit_vn(ed);
     // Messages of the window while it is being made reach no editor yet.
     if (!w || !w->dlog) return 0;
+    // A box the event raises (a row that does not sum to 1, Apply's question) is about the
+    // node: no client frees it, and so the editor, while the box waits.
+    Hold_bn hold(ed->node, Holder_bn::Question);
     switch (ev->kind) {
     case UPDATE_WINDOW_fc: repaint(w); return 0;
     case ACTIVATE_fc:

@@ -9,6 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/model/Node.h"
@@ -149,6 +150,8 @@ bool SameNetForLink_bn(const bnode* parent, const bnode* child) {
 
 void DeleteNodes_bn(const bndlist& nodes) {
     if (nodes.count <= 0) return;
+    for (int32_t i = 0; i < nodes.count; ++i)
+        if (RefuseDeletingHeldNode_bn(nodes.items[i])) return;
     bnet* net = nodes.items[0]->innet;
     undorec* compound = BeginCompoundUndo_bn(net, DELETE_NODES_COMPOUND);
     EndCompoundUndoGuard_bn guard(&compound);
@@ -171,6 +174,7 @@ void DeleteSingleNode_bn(bnode* node) {
 
 void DeleteChildlessNode_bn(bnode* node) {
     if (ASSERT_GIVES_UP_SY(node->succs.empty())) return;
+    if (RefuseDeletingHeldNode_bn(node)) return;
     bndlist one;
     one.alloc(1);
     one.items[one.count++] = node;

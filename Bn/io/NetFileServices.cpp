@@ -5,6 +5,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/ViewServices.h"
 
@@ -12,9 +13,11 @@ void InitVisualParseModule_bn(bool start) { ViewServices_bn().InitVisualParseMod
 void InitVisualPrintModule_vn() { ViewServices_bn().InitVisualPrintModule_vn(); }
 
 // A view that will not close (a dialog stays open, or the user keeps unsaved changes)
-// keeps its net: the net goes only once no view of it remains.
+// keeps its net: the net goes only once no view of it remains. A net that a question or a
+// menu holds is not touched at all.
 bool FreeNetWithViews_bn(bnet* net) {
     if (ASSERT_GIVES_UP_SY(net)) return false;
+    if (RefuseFreeingHeldNet_bn(net)) return false;
     while (net->visnet && net->visnet->count > 0)
         if (!ViewServices_bn().CloseView_vn(net->visnet->items[0])) {
             showwarning_sy(-2576, "net '%s' was not freed, because one of its views didn't close",

@@ -30,6 +30,7 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
 #include "Bn/model/DagOrder.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetCheck.h"
 #include "Bn/model/Node.h"
@@ -326,6 +327,8 @@ void namefromfile(bnet* net, const filespec* file) {
 
 void SaveNetFile_bn(bnet* net, std::string* filename, bool saveas) {
     if (ASSERT_GIVES_UP_SY(net)) return;
+    // Held through the file question and the display-information question.
+    Hold_bn hold(net, Holder_bn::Question);
     abortstate_ut = 0;
     const std::string target = filename && !filename->empty() ? *filename
                                : net->filename && net->filename[0] ? std::string(net->filename)

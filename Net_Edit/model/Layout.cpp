@@ -502,7 +502,8 @@ class GridLayout {
 void GridLayout_vn(const vnodelist* list, bool keepplaced, int32_t stopfactor) {
     if (!list || list->count == 0 || abortstate_ut == USER_ABORT) return;
     const bool fresh = AskYesNo_fc(false, "Ignore existing node positions and start fresh?");
-    if (abortstate_ut == USER_ABORT) return;
+    // A client may have deleted nodes while the question waited.
+    if (abortstate_ut == USER_ABORT || list->count == 0) return;
     GridLayout layout(list, shapegrid(list, fresh));
     layout.Run(keepplaced, stopfactor);
 }

@@ -16,6 +16,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/io/NetTexts.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Messages.h"
@@ -147,6 +148,13 @@ rept* enterfinding(bnode* node, NodeMenuChooser_vn choose, void* context, refres
     }
     const int32_t entry = choose ? choose(menu, context) : -1;
     if (entry < 0) return nullptr;
+    // A client may have changed the node's states while the menu was up: an entry means
+    // what the menu showed, so a pick from a menu the node no longer has is dropped.
+    if (nodefindingmenu_vn now; !NodeFindingMenuEntries_vn(node, &now) || now.entries != menu.entries) {
+        ConsolePrintf_fc("The states of node '%s' changed while its menu was open, so no finding was entered.\n",
+                         node->var.name);
+        return nullptr;
+    }
     refresh.on();
     return enterchoice(node, menu, entry);
 }
@@ -180,6 +188,8 @@ bool NodeFindingMenuEntries_vn(const bnode* node, nodefindingmenu_vn* menu) {
 
 void EnterNodeFindingBy_vn(bnode* node, NodeMenuChooser_vn choose, void* context) {
     if (!node) return;
+    // While the menu and its prompts wait, no client deletes the node or frees its net.
+    Hold_bn hold(node, Holder_bn::Menu);
     refreshborrowed refresh(node->innet);
     rept* result = nullptr;
     try {

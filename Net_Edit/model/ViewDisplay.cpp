@@ -10,6 +10,7 @@
 #include "Basic/SpecialVals.h"
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
+#include "Bn/model/Holds.h"
 #include "Face/Questions.h"
 #include "Net_Edit/model/GridAndHits.h"
 #include "Net_Edit/model/Layout.h"
@@ -149,7 +150,10 @@ void SpreadCommand_vn(vnet* view) {
     SpreadVNodesUndoable_vn(selected ? &view->selectnodes : &view->nodes, h, v, !selected);
 }
 
+// The net is held while Layout's questions wait; the layout takes the view's nodes as they
+// stand once they are answered.
 void RelayoutCommand_vn(vnet* view) {
+    Hold_bn hold(view->rlnet, Holder_bn::Question);
     if (!AskYesNo_fc(false, "This operation will re-arrange the nodes and is not undoable (you may want to save to "
                             "file first).\nContinue?"))
         return;

@@ -15,6 +15,7 @@
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Win_Face/COMFace/ComArgs.h"
 
@@ -180,8 +181,10 @@ ResultCode compile(Object& self, ComArgs_fc&, pf::Value&) {
 
 ResultCode deleteNet(Object& self, ComArgs_fc&, pf::Value&) {
     return netmember(self, "BNet.Delete", [&](bnet* net) {
+        // A held net is refused and stays the client's, to delete once the person answers.
+        const bool held = IsNetHeld_bn(net);
         FreeNet_bn(net);
-        static_cast<BNetObj_fc&>(self).net.clear();
+        if (!held) static_cast<BNetObj_fc&>(self).net.clear();
     });
 }
 

@@ -11,6 +11,7 @@
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/edit/StateEdits.h"
+#include "Bn/model/Holds.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
@@ -111,8 +112,12 @@ ResultCode putKind(Object& self, ComArgs_fc& args, pf::Value&) {
 ResultCode deleteNode(Object& self, ComArgs_fc&, pf::Value&) {
     auto& obj = static_cast<BNodeObj_fc&>(self);
     return ComNodeMember_fc(self, "BNode.Delete", [&](bnode* node) {
-        obj.node.clear(); // whether or not the deletion succeeds
-        obj.deleted = true;
+        // Whether or not the deletion succeeds, unless refused because the node is held:
+        // then it stays the client's, to delete once the person answers.
+        if (!IsNodeHeld_bn(node)) {
+            obj.node.clear();
+            obj.deleted = true;
+        }
         DeleteNode_bn(node);
     });
 }

@@ -1,0 +1,74 @@
+// The holds in force, innermost last: few at any time (one per modal loop open), so a walk
+// is all a look-up needs.
+
+#include "Bn/model/Holds.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Basic/Error.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+
+namespace {
+
+struct hold {
+    const Hold_bn* guard;
+    const bnet* net;
+    const bnode* node;  // null for a hold of the whole net
+    Holder_bn holder;
+};
+
+std::vector<hold>& holds() {
+    static std::vector<hold> all;
+    return all;
+}
+
+const hold* innermost(const bnet* net, const bnode* node) {
+    const std::vector<hold>& all = holds();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (node ? it->node == node : it->net == net) return &*it;
+    return nullptr;
+}
+
+// What holds, and when the client may try again.
+const char* holdername(Holder_bn holder) {
+    return holder == Holder_bn::Menu ? "a menu Tarvek is showing" : "a question Tarvek is asking";
+}
+const char* holderend(Holder_bn holder) {
+    return holder == Holder_bn::Menu ? "closed" : "answered";
+}
+
+}  // namespace
+
+Hold_bn::Hold_bn(const bnet* net, Holder_bn holder) { holds().push_back({this, net, nullptr, holder}); }
+
+Hold_bn::Hold_bn(const bnode* node, Holder_bn holder) {
+    holds().push_back({this, node ? node->innet : nullptr, node, holder});
+}
+
+Hold_bn::~Hold_bn() {
+    std::vector<hold>& all = holds();
+    all.erase(std::remove_if(all.begin(), all.end(), [this](const hold& h) { return h.guard == this; }), all.end());
+}
+
+bool IsNetHeld_bn(const bnet* net) { return net && innermost(net, nullptr); }
+
+bool IsNodeHeld_bn(const bnode* node) { return node && innermost(nullptr, node); }
+
+bool RefuseFreeingHeldNet_bn(const bnet* net) {
+    const hold* held = net ? innermost(net, nullptr) : nullptr;
+    if (!held) return false;
+    showerror_sy(-5174, "Net '%s' is in use by %s; try again once it is %s", net->name ? net->name : "",
+                 holdername(held->holder), holderend(held->holder));
+    return true;
+}
+
+bool RefuseDeletingHeldNode_bn(const bnode* node) {
+    const hold* held = node ? innermost(nullptr, node) : nullptr;
+    if (!held) return false;
+    showerror_sy(-5175, "Node '%s' of net '%s' is in use by %s; try again once it is %s",
+                 node->var.name ? node->var.name : "", node->innet && node->innet->name ? node->innet->name : "",
+                 holdername(held->holder), holderend(held->holder));
+    return true;
+}
