@@ -8,12 +8,14 @@
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ViewServices.h"
 #include "Face/Messages.h"
 #include "Net_Edit/NodeDialog.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/model/NodeDialogEdits.h"
+#include "Net_Edit/model/ProbEditTable.h"
 #include "Net_Edit/model/ViewDialogs.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Win_Face/Dialogs.h"
@@ -60,6 +62,21 @@ void closecommand(void* record) {
     ev.kind = CLOSE_COMMAND;
     ev.window = win;
     RunDialogEvent__fc(&ev);
+}
+
+// A table editor whose node or net is going closes at once, with nothing asked: it may not
+// keep the node's view. What it had not applied is dropped, and Messages says so, also when
+// a client's call, which shows the person nothing, is what freed the node.
+void dropeditor(void* record, const char* because) {
+    auto* ed = static_cast<ProbEdit*>(record);
+    if (ed->changed) {
+        const bnode* node = ed->node;
+        const bnet* net = node ? node->innet : nullptr;
+        ConsolePrintForced_fc("The changes not applied to the table of node '%s' of net '%s' were dropped, because %s.\n",
+                              node && node->var.name ? node->var.name : "", net && net->name ? net->name : "",
+                              because);
+    }
+    CloseProbEdit_vn(ed, false);
 }
 
 }  // namespace
@@ -116,15 +133,16 @@ void CloseNodeDialogWindows_vn(vnode* vnd) {
         if (!listed(view, record) || NodeDialogNode_vn(record) != node) continue;
         // The node's visual node is going: nothing of its dialog can be applied any more.
         if (typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
-        else closecommand(record);
+        else dropeditor(record, "the node was deleted");
     }
 }
 
 bool CloseViewDialogs_vn(vnet* view, bool ask) {
     for (void* record : dialogsof(view)) {
         if (!listed(view, record)) continue;
-        if (!ask && typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
-        else closecommand(record);
+        if (ask) closecommand(record);
+        else if (typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
+        else dropeditor(record, "its net was closed");
         if (listed(view, record)) return false;
     }
     return true;

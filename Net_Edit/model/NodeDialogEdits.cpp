@@ -2,6 +2,7 @@
 // editing, equation completion and applying it to the node.
 
 #include "Net_Edit/model/NodeDialogEdits.h"
+#include "Net_Edit/model/ViewDialogs.h"
 
 #include <cctype>
 #include <cmath>
@@ -717,6 +718,15 @@ struct Applier {
     }
 };
 
+bnode* dialogcopy(const bnode* node) {
+    return CopyNodeToNet_bn(node, nullptr, KEEP_NAME_COPY, false, true, true, false, true, false, 0);
+}
+
+void renewbase(bnddialog* dlg) {
+    DeleteBNode_bn(dlg->basebnd);
+    dlg->basebnd = dialogcopy(dlg->node);
+}
+
 }  // namespace
 
 // ---- The record ----
@@ -724,7 +734,8 @@ struct Applier {
 bnddialog* NewNodeDialogRecord_vn(bnode* node) {
     auto* dlg = new bnddialog;
     dlg->node = node;
-    dlg->privbnd = CopyNodeToNet_bn(node, nullptr, KEEP_NAME_COPY, false, true, true, false, true, false, 0);
+    dlg->privbnd = dialogcopy(node);
+    dlg->basebnd = dialogcopy(node);
     dlg->selstate = node->var.numstates > 0 ? 0 : -1;
     dlg->field = node->rel.equation ? EQUATION_FIELD_vn : DESCRIPTION_FIELD_vn;
     FillNodeDialog_vn(dlg, false);
@@ -734,6 +745,7 @@ bnddialog* NewNodeDialogRecord_vn(bnode* node) {
 void FreeNodeDialogRecord_vn(bnddialog* dlg) {
     if (!dlg) return;
     DeleteBNode_bn(dlg->privbnd);
+    DeleteBNode_bn(dlg->basebnd);
     freemem_ut(dlg->userfield);
     dropmaps(dlg);
     dlg->type = DELETED_TYPE;
@@ -802,7 +814,8 @@ void FillNodeDialog_vn(bnddialog* dlg, bool copying) {
     dropmaps(dlg);
     if (copying) {
         DeleteBNode_bn(dlg->privbnd);
-        dlg->privbnd = CopyNodeToNet_bn(dlg->node, nullptr, KEEP_NAME_COPY, false, true, true, false, true, false, 0);
+        dlg->privbnd = dialogcopy(dlg->node);
+        renewbase(dlg);
     }
     dlg->items[NAME_ITEM_vn] = textof(dlg->privbnd->var.name);
     dlg->items[TITLE_ITEM_vn] = textof(dlg->privbnd->title);
@@ -971,23 +984,56 @@ bool CompleteEquationText_vn(const bnddialog* dlg, std::string* text, int32_t* c
 
 // ---- Applying ----
 
-bool NodeDialogChanged_vn(const bnddialog* dlg) {
-    const bnode* copy = dlg->privbnd;
-    const bnode* node = dlg->node;
+namespace {
+
+// What of the node the dialog shows differs between two copies, as a list for a message
+// ("" when nothing does).
+std::string differences(const bnode* copy, const bnode* node) {
     const Variable &cv = copy->var, &nv = node->var;
-    if (cv.discrete != nv.discrete || !streql(cv.name, nv.name)) return true;
-    if (cv.numstates != nv.numstates || dlg->statemap) return true;
-    if (!samenames(cv.states, nv.states, cv.numstates) || !samenames(cv.statetitles, nv.statetitles, cv.numstates))
-        return true;
-    if (!samelevels(copy, node) || copy->kind != node->kind || !sameinputs(copy, node)) return true;
-    if (!streqlempty(copy->rel.equation, node->rel.equation) || !samedelays(copy, node)) return true;
-    if (!streqlempty(copy->title, node->title) || !streqlempty(copy->comment, node->comment) ||
-        !streqlempty(copy->author, node->author))
-        return true;
-    return !copy->fields.EqualUserFields_bn(node->fields);
+    std::string parts;
+    auto differ = [&parts](bool differs, const char* part) {
+        if (differs) parts += (parts.empty() ? "" : ", ") + std::string(part);
+    };
+    differ(!streql(cv.name, nv.name), "name");
+    differ(cv.discrete != nv.discrete, "discreteness");
+    differ(cv.numstates != nv.numstates || !samenames(cv.states, nv.states, cv.numstates) ||
+               !samenames(cv.statetitles, nv.statetitles, cv.numstates),
+           "states");
+    differ(!samelevels(copy, node), "levels");
+    differ(copy->kind != node->kind, "kind");
+    differ(!sameinputs(copy, node) || !samedelays(copy, node), "links");
+    differ(!streqlempty(copy->rel.equation, node->rel.equation), "equation");
+    differ(!streqlempty(copy->title, node->title) || !streqlempty(copy->comment, node->comment) ||
+               !streqlempty(copy->author, node->author) || !copy->fields.EqualUserFields_bn(node->fields),
+           "description");
+    return parts;
+}
+
+// A client (or another window) may change the node while its dialog is open. An Apply over
+// such a change would silently undo it: the first Apply after one is refused, naming what
+// changed, and the dialog takes the node as it now stands as its base, so that a second
+// Apply writes what the dialog holds deliberately.
+bool refusedoutofdate(bnddialog* dlg, const bnode* node) {
+    const std::string changed = dlg->basebnd ? differences(dlg->basebnd, node) : "";
+    if (changed.empty()) return false;
+    showerror_sy(-2585,
+                 "node '%s' was changed (%s) since its dialog was filled, so nothing was applied; apply again to "
+                 "replace those changes with what the dialog holds",
+                 node->var.name ? node->var.name : "", changed.c_str());
+    renewbase(dlg);
+    return true;
+}
+
+}  // namespace
+
+// What the person changed: the copy against the node as the copy was made from it, so a
+// client's change to the node is not taken for the person's.
+bool NodeDialogChanged_vn(const bnddialog* dlg) {
+    return dlg->statemap || !differences(dlg->privbnd, dlg->basebnd ? dlg->basebnd : dlg->node).empty();
 }
 
 bool ApplyNodeDialog_vn(bnddialog* dlg, bnode* node) {
+    if (node == dlg->node && refusedoutofdate(dlg, node)) return false;
     const double findvalue = node->finding.value;
     const intstate findstate = node->finding.state;
     bnet* net = node->innet;
@@ -1013,12 +1059,14 @@ bool ApplyNodeDialog_vn(bnddialog* dlg, bnode* node) {
     }
     refreshoff.Restore();
     if (refresh) ViewServices_bn().ReshapeVNodes_vn(node, false);
+    if (node == dlg->node) renewbase(dlg);
     ShowStateItems_vn(dlg);
     return apply.ok;
 }
 
 bool AskApplyNodeDialog_vn(bnddialog* dlg, const char* before) {
     if (!NodeDialogChanged_vn(dlg)) return true;
+    if (RefuseUnaskedApply_vn(dlg->node, "dialog", before)) return false;
     char what[MAX_ERR_LEN];
     snprintf(what, sizeof what, " to node '%s'", dlg->node->var.name ? dlg->node->var.name : "");
     bool apply = false;

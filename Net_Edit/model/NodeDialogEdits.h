@@ -40,6 +40,7 @@ struct bnddialog {
     void* dialog = nullptr;  // the window; none headless
     bnode* node = nullptr;
     bnode* privbnd = nullptr;  // owned
+    bnode* basebnd = nullptr;  // owned: the node as it stood when the copy was made from it
     int32_t selstate = -1;
     int32_t field = DESCRIPTION_FIELD_vn;
     int32_t parent = 0;
@@ -95,7 +96,8 @@ bool CompleteEquationText_vn(const bnddialog* dlg, std::string* text, int32_t* c
 
 // ---- Applying ----
 
-// Whether the copy differs from the node in an edited attribute.
+// Whether the person changed the copy: it differs in an edited attribute from the node as
+// the copy was made from it.
 bool NodeDialogChanged_vn(const bnddialog* dlg);
 // Each differing attribute becomes an undoable edit of the node; a failed step marks the
 // answer false and the later steps still run.

@@ -2,6 +2,7 @@
 // a cell's edit and applying.
 
 #include "Net_Edit/model/ProbEditTable.h"
+#include "Net_Edit/model/ViewDialogs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -488,6 +489,7 @@ bool ApplyProbEdit_vn(ProbEdit* ed, bnode* node, bool closing) {
 
 bool AskApplyProbEdit_vn(ProbEdit* ed, const char* before) {
     if (!ed->changed) return true;
+    if (RefuseUnaskedApply_vn(ed->node, "table editor", before)) return false;
     char what[MAX_ERR_LEN];
     snprintf(what, sizeof what, " to node '%s' of network '%s'", ed->node->var.name,
              ed->node->innet && ed->node->innet->name ? ed->node->innet->name : "");

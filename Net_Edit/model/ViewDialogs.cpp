@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Face/Messages.h"
 #include "Net_Edit/model/NodeDialogEdits.h"
 #include "Net_Edit/model/ProbEditTable.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -71,4 +73,11 @@ bool NetHasViewDialog_vn(const bnet* net, int32_t type) {
             if (typeof(view->dialogs[i]) == type) return true;
     }
     return false;
+}
+
+bool RefuseUnaskedApply_vn(const bnode* node, const char* holder, const char* before) {
+    if (QuestionsAsked_fc()) return false;
+    showerror_sy(-2586, "node '%s' has changes not applied in its %s, so %s was refused; apply or cancel them there first",
+                 node && node->var.name ? node->var.name : "", holder, before);
+    return true;
 }

@@ -23,3 +23,7 @@ bool RemoveViewDialog_vn(vnet* view, const void* record);
 void* FindViewDialog_vn(const vnet* view, const bnode* node, int32_t type);
 // Whether any view of the net has a dialog of that type (40 or 41) in its list.
 bool NetHasViewDialog_vn(const bnet* net, int32_t type);
+// Before a change that needs the record's unapplied changes applied or dropped: with nobody
+// to ask (a client's call), the change is refused with a report naming the node and the
+// change, so the client is never answered with a silent failure. True when refused.
+bool RefuseUnaskedApply_vn(const bnode* node, const char* holder, const char* before);
