@@ -51,6 +51,8 @@ struct QueueState {
     LastPress lastPress;
     int64_t lastPoll = -1000;
     std::vector<Message>* heldSizes = nullptr;  // while a call's size changes are sent
+    int32_t modalLoops = 0;                     // runModal loops under way, nested
+    std::vector<Message> afterModals;           // posted once the outermost one ends
 };
 
 QueueState state;
@@ -482,7 +484,37 @@ void ModalScope::end(int32_t result) {
     if (running_) postTo({}, Message{{}, Msg::Notice, {}, 0, {}});
 }
 
+bool insideModalLoop() { return state.modalLoops > 0; }
+
+bool postAfterModalLoops(WindowId window, Message message) {
+    if (state.modalLoops == 0) return postTo(window, message);
+    if (window && !isWindow(window)) return false;
+    message.window = window;
+    state.afterModals.push_back(message);
+    return true;
+}
+
+namespace {
+
+// Counts the loop while it runs; the messages held for the end of the outermost one are
+// posted as it ends (to windows that still exist).
+class modalloopcount {
+  public:
+    modalloopcount() { ++state.modalLoops; }
+    ~modalloopcount() {
+        if (--state.modalLoops > 0) return;
+        std::vector<Message> held;
+        held.swap(state.afterModals);
+        for (Message& m : held) postTo(m.window, m);
+    }
+    modalloopcount(const modalloopcount&) = delete;
+    modalloopcount& operator=(const modalloopcount&) = delete;
+};
+
+} // namespace
+
 int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
+    modalloopcount counted;
     scope.running_ = true;
     while (!scope.ended()) {
         Message m;

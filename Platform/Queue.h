@@ -92,6 +92,12 @@ class ModalScope {
 // the scope with -1 and is posted again for the loop outside.
 int32_t runModal(ModalScope& scope, bool (*preview)(Message&) = nullptr);
 
+// Whether a runModal loop (a box, a dialog, a menu) is under way. A message posted with
+// postAfterModalLoops waits for the outermost one to end (posted at once when none runs):
+// what must not run inside a question, such as a quit asked while it waits.
+bool insideModalLoop();
+bool postAfterModalLoops(WindowId window, Message message);
+
 // Forgets every message, timer and held key (the platform's stop).
 void resetQueue();
 

@@ -147,20 +147,22 @@ bool anynetmodified() {
 }
 
 // Exit posted to the frame runs after this call, with the user's presence restored, so
-// closing the frame asks the user about unsaved nets.
+// closing the frame asks the user about unsaved nets. Asked while a question waits, it runs
+// once the question is answered: the question may be about closing a net, which Exit would
+// ask again on top of it.
 bool postexit() {
     pf::Message message;
     message.window = hwndFrame__fc;
     message.kind = pf::Msg::Command;
     message.params = pf::CommandP{EXIT_COMMAND, 0, {}, pf::Source::Menu};
-    return pf::postTo(hwndFrame__fc, message);
+    return pf::postAfterModalLoops(hwndFrame__fc, message);
 }
 
-// A user at work with unsaved nets is asked before the program ends; otherwise the main
-// loop ends after its current turn.
+// A user at work with unsaved nets is asked before the program ends, and so is a user
+// answering a question now; otherwise the main loop ends after its current turn.
 ResultCode quit(Object&, ComArgs_fc&, pf::Value&) {
     return appmember("Quit", [&] {
-        if (usercontrols() && anynetmodified() && postexit()) return;
+        if ((pf::insideModalLoop() || (usercontrols() && anynetmodified())) && postexit()) return;
         QuitRequested_fc = true;
     });
 }
