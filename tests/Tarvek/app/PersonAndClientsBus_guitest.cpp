@@ -1,0 +1,564 @@
+// The person at the program and a bus client at once: the program on the Qt backend serves a
+// private session bus (run through tests/support/with-bus.sh), a client in a process of its
+// own (tests/Tarvek/app/person_client.py) calls it while a question, a menu, a dialog or an
+// editor waits on the person, and then the person answers. Nothing a modal is about may be
+// freed under it, a refused call says why, a modeless window follows or refuses the client's
+// change, and a quit asked meanwhile ends the program once the person has answered.
+
+#include "Basic/EnvironRecord.h"
+#include "Basic/Error.h"
+#include "Basic/Memory.h"
+#include "Bn/model/Net.h"
+#include "Bn/model/Node.h"
+#include "Bn/model/NodeQueries.h"
+#include "Net_Edit/NetWindow.h"
+#include "Net_Edit/NodeDialog.h"
+#include "Net_Edit/ProbEditWindow.h"
+#include "Net_Edit/model/NodeDialogEdits.h"
+#include "Net_Edit/model/ProbEditTable.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewDialogs.h"
+#include "Net_Edit/model/ViewDisplay.h"
+#include "Net_Edit/model/ViewRecords.h"
+#include "Platform/Draw.h"
+#include "Platform/automation/LocalServer.h"
+#include "Platform/bus/Bus.h"
+#include "Platform/bus/BusExchange.h"
+#include "Platform/exchange/Exchange.h"
+#include "Platform/qt/QtSurface.h"
+#include "Tarvek/app/FrameProc.h"
+#include "Win_Face/FaceState.h"
+#include "Win_Face/FaceWindows.h"
+#include "Win_Face/Graphics.h"
+#include "Win_Face/TextEditors.h"
+#include "support/ProgramRun.h"
+#include "support/qt/MousePlayer.h"
+#include "support/qt/ProgramSteps.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t BELIEF_BARS = 850, LABEL_BOXES = 835;
+
+// The program as main runs it, serving the bus and the exchange; `act` runs once it has
+// started, and then the program closes as by its close box, with nothing asked, unless
+// `act` ended it itself.
+int RunTarvekServing(std::function<void()> act, bool thenClose = true) {
+    platform::useServerTransport(platform::makeBusTransport());
+    platform::useExchangeTransport(platform::makeBusExchangeTransport());
+    const int code = thenClose ? RunTarvekWith(std::move(act)) : RunTarvekStartingWith(std::move(act));
+    platform::useExchangeTransport(nullptr);
+    platform::useServerTransport(nullptr);
+    return code;
+}
+
+// The client process. A request is written at once; its answer ("ok ..." or "error ...") is
+// read once it has come, which takes the program's queue running meanwhile, in whatever
+// loop runs it.
+class Client {
+  public:
+    Client() {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(SYSTEM_PYTHON3, {TEST_SOURCE_FOLDER "/person_client.py"});
+        EXPECT_TRUE(process_.waitForStarted()) << "the client did not start";
+    }
+    // The client ends once its requests end; it makes no call then, so waiting for it
+    // needs no loop of the program.
+    ~Client() {
+        process_.closeWriteChannel();
+        EXPECT_TRUE(process_.waitForFinished(60000)) << "the client did not end";
+    }
+    void send(const std::string& request) { process_.write((request + "\n").c_str()); }
+    std::optional<std::string> answer() {
+        if (!process_.canReadLine()) return std::nullopt;
+        return process_.readLine().trimmed().toStdString();
+    }
+    // A request answered while the main loop runs.
+    std::string ask(const std::string& request) {
+        send(request);
+        std::optional<std::string> got;
+        EXPECT_TRUE(SettleUntil([&] { return bool(got = answer()); })) << "no answer to " << request;
+        return got.value_or("");
+    }
+
+  private:
+    QProcess process_;
+};
+
+// The modal widget that waits on the person now: a box or dialog, else an open menu.
+QWidget* waitingModal() {
+    if (QWidget* menu = QApplication::activePopupWidget()) return menu;
+    return QApplication::activeModalWidget();
+}
+
+// What the client does while one modal waits, and how the person answers it; the answers
+// the client got are kept in order. It all runs from a timer of the modal's own loop.
+struct WhileWaiting {
+    std::string shows;                     // a text the modal shows, or "" for an open menu
+    std::vector<std::string> requests;     // the client's, one after the other
+    std::function<void(QWidget*)> answer;  // the person's
+};
+
+std::string textOf(QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->text().toStdString();
+    std::string all;
+    for (QObject* child : modal->findChildren<QObject*>())
+        if (QVariant text = child->property("text"); text.isValid()) all += text.toString().toStdString() + "\n";
+    return all;
+}
+
+class Modals {
+  public:
+    Modals(Client& client, std::vector<WhileWaiting> steps) : client_(client), steps_(std::move(steps)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { step(); });
+        poll_.start(20);
+    }
+    bool done() const { return next_ == steps_.size(); }
+    std::vector<std::string> answers;
+
+  private:
+    void step() {
+        if (done()) return;
+        QWidget* modal = waitingModal();
+        const WhileWaiting& now = steps_[next_];
+        if (!modal || !modal->isVisible() || modal->property("answered").toBool()) return;
+        const bool menu = qobject_cast<QMenu*>(modal) != nullptr;
+        if (now.shows.empty() ? !menu : textOf(modal).find(now.shows) == std::string::npos) return;
+        if (waiting_) {
+            std::optional<std::string> got = client_.answer();
+            if (!got) return;
+            answers.push_back(*got);
+            waiting_ = false;
+        }
+        if (sent_ < now.requests.size()) {
+            client_.send(now.requests[sent_++]);
+            waiting_ = true;
+            return;
+        }
+        sent_ = 0;
+        ++next_;
+        shoot();
+        modal->setProperty("answered", true);
+        now.answer(modal);
+    }
+
+    // Run on a virtual X server with TARVEK_SHOTS naming a folder, the screen as the person
+    // sees it before answering, one picture per modal.
+    static void shoot() {
+        static int count = 0;
+        const char* folder = std::getenv("TARVEK_SHOTS");
+        if (!folder || !QGuiApplication::primaryScreen()) return;
+        const QString file = QString("%1/modal-%2.png").arg(folder).arg(++count);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    }
+
+    Client& client_;
+    std::vector<WhileWaiting> steps_;
+    size_t next_ = 0, sent_ = 0;
+    bool waiting_ = false;
+    QTimer poll_;
+};
+
+std::function<void(QWidget*)> clicking(const char* label) {
+    return [label](QWidget* modal) {
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == label) return b->click();
+        ADD_FAILURE() << "no button " << label << " in " << textOf(modal);
+    };
+}
+
+std::function<void(QWidget*)> picking(const char* entry) {
+    return [entry](QWidget* modal) {
+        auto* menu = static_cast<QMenu*>(modal);
+        for (QAction* a : menu->actions())
+            if (a->text().remove('&') == entry) {
+                a->trigger();
+                return (void)menu->close();
+            }
+        ADD_FAILURE() << "no menu entry " << entry;
+        menu->close();
+    };
+}
+
+bnet* netNamed(const char* name) {
+    for (bnet* net : NetsOfWindows_vn())
+        if (net->name && std::strcmp(net->name, name) == 0) return net;
+    return nullptr;
+}
+
+vnet* viewOf(const char* name) {
+    bnet* net = netNamed(name);
+    return net && net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
+}
+
+std::string messagesText() {
+    flushmessages_sy(env_sy);
+    texteditor_fc* messages = EditorOfWindow_fc(MessagesWindow__fc);
+    char* text = messages ? GetEditorText_fc(messages, false) : nullptr;
+    std::string all = text ? text : "";
+    freemem_ut(text);
+    return all;
+}
+
+bool starts(const std::string& text, const char* with) { return text.rfind(with, 0) == 0; }
+
+const QWidget* frameWidget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
+
+// A fresh copy of asia in a folder of its own, which a save may write over.
+class AsiaCopy {
+  public:
+    AsiaCopy() {
+        std::filesystem::copy_file(TEST_SOURCE_FOLDER "/../../fixtures/nets/asia.dne", path());
+    }
+    std::string path() const { return (std::filesystem::path(folder_.path().toStdString()) / "asia.dne").string(); }
+    std::string folder() const { return folder_.path().toStdString(); }
+
+  private:
+    QTemporaryDir folder_;
+};
+
+// asia read by the client into a window, with a change not saved.
+vnet* readChanged(Client& client, const AsiaCopy& asia) {
+    EXPECT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+    EXPECT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
+    Settle();
+    vnet* view = viewOf("asia");
+    EXPECT_NE(view, nullptr) << "asia has no window";
+    return view;
+}
+
+constexpr const char* BUSY = "Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a question Tarvek is asking";
+
+// ---- Questions about closing a net
+
+struct CloseCase {
+    const char* name;
+    bool asksDisplayInformation;  // the save asks a second question
+    std::vector<const char*> answers;
+    // Whether the net is saved and its window gone; none when not checked: a refusal made
+    // while the save writes counts, for now, among the errors of the save, which then keeps
+    // the window (a report belongs to the call that raised it once reports are per call).
+    std::optional<bool> saved;
+};
+
+class ClosingQuestions : public ::testing::TestWithParam<CloseCase> {};
+
+// While each question waits, the client deletes the net: refused, with what holds it; the
+// person's answer then ends as it would have, the window gone and the net freed with it.
+TEST_P(ClosingQuestions, ANetDeletedWhileAQuestionWaitsIsRefusedAndTheAnswerStands) {
+    const CloseCase& c = GetParam();
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    const auto before = std::filesystem::last_write_time(asia.path());
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        vnet* view = readChanged(client, asia);
+        if (!view) return platform::requestQuit(9);
+        view->filehasvis = !c.asksDisplayInformation;
+        std::vector<WhileWaiting> steps;
+        const char* shows[] = {"Save changes", "include the display information"};
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            steps.push_back({shows[i], {"net\tDelete"}, clicking(c.answers[i])});
+        Modals modals(client, steps);
+        CloseChildProc_fc(view->Window->hwnd);
+        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
+        for (const std::string& got : modals.answers) EXPECT_NE(got.find(BUSY), std::string::npos) << got;
+        if (!c.saved) return;
+        EXPECT_EQ(netNamed("asia"), nullptr) << "the window stayed";
+        EXPECT_TRUE(starts(client.ask("net\tDelete"), "error ")); // the net went with its window
+    }), 0);
+    if (c.saved) {
+        EXPECT_EQ(std::filesystem::last_write_time(asia.path()) != before, *c.saved);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(asia.folder()))
+        EXPECT_EQ(entry.path().filename(), "asia.dne") << "left behind: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingQuestions,
+                         ::testing::Values(CloseCase{"Discard", false, {"Discard"}, false},
+                                           CloseCase{"Save", false, {"Save"}, true},
+                                           CloseCase{"SaveAskingForDisplayInformation", true, {"Save", "Yes"}, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Quit asked while the Save question waits comes after it: no second question on top, and
+// the program ends once the person has answered.
+TEST(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnswered) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    int saveQuestions = 0;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        vnet* view = readChanged(client, asia);
+        if (!view) return platform::requestQuit(9);
+        Modals modals(client, {{"Save changes", {"app\tQuit"}, [&](QWidget* w) {
+                                    ++saveQuestions;
+                                    clicking("Discard")(w);
+                                }}});
+        // A second Save question would be answered too, and counted.
+        QTimer second;
+        QObject::connect(&second, &QTimer::timeout, [&] {
+            QWidget* w = waitingModal();
+            if (!modals.done() || !w || w->property("answered").toBool() ||
+                textOf(w).find("Save changes") == std::string::npos)
+                return;
+            w->setProperty("answered", true);
+            ++saveQuestions;
+            clicking("Discard")(w);
+        });
+        second.start(20);
+        CloseChildProc_fc(view->Window->hwnd);
+        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
+        EXPECT_EQ(modals.answers.size(), 1u);
+        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
+    }, false), 0);
+    EXPECT_EQ(saveQuestions, 1);
+}
+
+// ---- Layout's questions
+
+// The net is held through both questions: a Delete is refused; a node deleted meanwhile is
+// simply not laid out.
+TEST(LayoutQuestions, ANetDeletedWhileLayoutAsksIsRefusedAndTheLayoutRunsOnWhatIsLeft) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        vnet* view = viewOf("asia");
+        ASSERT_NE(view, nullptr);
+        // The layout runs until the person halts it, as with Ctrl and a click.
+        QWidget* canvas = platform::qt::surfaceOf(view->Window->hwnd)->widget();
+        QTimer halt;
+        QObject::connect(&halt, &QTimer::timeout, [canvas] {
+            PostCtrlPress(canvas, {5, 5});
+            PostCtrlRelease(canvas, {5, 5});
+        });
+        Modals modals(client, {{"Continue?", {"net\tDelete"}, clicking("Yes")},
+                               {"start fresh?", {"net\tDelete", "node\ttuberculosis\tDelete"}, [&](QWidget* w) {
+                                    clicking("No")(w);
+                                    halt.start(200);
+                                }},
+                               {"Halt current operation?", {}, [&](QWidget* w) {
+                                    halt.stop();
+                                    clicking("Yes")(w);
+                                }}});
+        RelayoutCommand_vn(view);
+        halt.stop();
+        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
+        ASSERT_EQ(modals.answers.size(), 3u);
+        EXPECT_NE(modals.answers[0].find(BUSY), std::string::npos) << modals.answers[0];
+        EXPECT_NE(modals.answers[1].find(BUSY), std::string::npos) << modals.answers[1];
+        EXPECT_TRUE(starts(modals.answers[2], "ok")) << modals.answers[2];
+        EXPECT_EQ(view, viewOf("asia"));
+        EXPECT_EQ(FindNodeNamed_bn("tuberculosis", netNamed("asia")), nullptr);
+        EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok")); // once answered
+    }), 0);
+}
+
+TEST(QuitWhileAsked, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        vnet* view = viewOf("asia");
+        ASSERT_NE(view, nullptr);
+        Modals modals(client, {{"Continue?", {"app\tQuit"}, clicking("No")}});
+        RelayoutCommand_vn(view);
+        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
+        ASSERT_EQ(modals.answers.size(), 1u);
+        EXPECT_TRUE(starts(modals.answers[0], "ok")) << modals.answers[0];
+        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
+    }, false), 0);
+}
+
+// ---- The finding menu of a node
+
+// A right press on the middle of the node, as the toolkit posts it.
+void rightPress(vnet* view, const vnode* vnd) {
+    platform::Point p{vnd->center.x, (vnd->bounds.top + vnd->bounds.bottom) / 2};
+    if (view->Window && view->Window->grc) p = platform::toDevice(view->Window->grc->hdc, p);
+    QWidget* canvas = platform::qt::surfaceOf(view->Window->hwnd)->widget();
+    const QPointF local(p.x, p.y);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(canvas, new QMouseEvent(type, local, canvas->mapToGlobal(local), Qt::RightButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::RightButton
+                                                                                             : Qt::NoButton,
+                                                            Qt::NoModifier));
+}
+
+class FindingMenu : public ::testing::TestWithParam<int32_t> {};
+
+// While the menu is open the client can neither delete the node nor free its net, by member
+// or by text call; a finding it enters runs. The person's pick is then entered into the live
+// node.
+TEST_P(FindingMenu, ANodeOrNetFreedWhileItsMenuIsOpenIsRefusedAndThePickIsEntered) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        vnet* view = viewOf("asia");
+        ASSERT_NE(view, nullptr);
+        SetDisplayCommand_vn(view, GetParam());
+        Settle();
+        bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
+        ASSERT_NE(smoking, nullptr);
+        Modals modals(client, {{"",
+                                {"net\tDelete", "node\tsmoking\tDelete", "node\tsmoking\tEnterFinding\tf2",
+                                 "api\tFreeNet_bn (NetNamed_bn (\"asia\"));"},
+                                picking("f1")}});
+        rightPress(view, VNodeInView_vn(smoking, view));
+        EXPECT_TRUE(SettleUntil([&] { return modals.done() && !QApplication::activePopupWidget(); }));
+        Settle();
+        ASSERT_EQ(modals.answers.size(), 4u);
+        EXPECT_NE(modals.answers[0].find("Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a menu"), std::string::npos)
+            << modals.answers[0];
+        EXPECT_NE(modals.answers[1].find("Tarvek.BNode.1: BNode.Delete: "), std::string::npos);
+        EXPECT_NE(modals.answers[1].find("Node 'smoking' of net 'asia' is in use by a menu"), std::string::npos)
+            << modals.answers[1];
+        EXPECT_TRUE(starts(modals.answers[2], "ok")) << modals.answers[2];
+        // The text call was run, and refused.
+        const std::string said = messagesText();
+        const size_t called = said.find("FreeNet_bn (NetNamed_bn");
+        ASSERT_NE(called, std::string::npos) << said;
+        EXPECT_NE(said.find("Net 'asia' is in use by a menu Tarvek is showing", called), std::string::npos) << said;
+        ASSERT_EQ(view, viewOf("asia"));
+        EXPECT_EQ(FindNodeNamed_bn("smoking", view->rlnet), smoking);
+        EXPECT_EQ(smoking->finding.state, 0); // the person's f1, after the client's f2
+    }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FindingMenu, ::testing::Values(LABEL_BOXES, BELIEF_BARS),
+                         [](const auto& info) { return info.param == LABEL_BOXES ? "LabelBoxes" : "BeliefBars"; });
+
+// ---- The node dialog and the table editor, which never block a client
+
+// A net deleted under a table editor with an edit not applied: the editor goes, the edit is
+// dropped with a line in Messages, and the server serves on.
+TEST(ModelessWindows, ANetDeletedUnderAnEditedTableEditorClosesItAndTheServerServesOn) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
+        ASSERT_NE(tub, nullptr);
+        OpenProbEdit_vn(tub);
+        Settle();
+        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(tub), tub, PROBEDIT_TYPE));
+        ASSERT_NE(ed, nullptr);
+        ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+        ASSERT_TRUE(ed->changed);
+        EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok"));
+        Settle();
+        EXPECT_EQ(netNamed("asia"), nullptr);
+        EXPECT_NE(messagesText().find(
+                      "The changes not applied to the table of node 'tuberculosis' of net 'asia' were dropped"),
+                  std::string::npos)
+            << messagesText();
+        EXPECT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        EXPECT_TRUE(starts(client.ask("node\ttuberculosis\tDelete"), "ok"));
+    }), 0);
+}
+
+// A client renames a node, and changes its states, under its open dialog: the person's
+// Apply is refused once, naming what changed, instead of writing the old ones back.
+TEST(ModelessWindows, AnApplyOverAClientsChangeIsRefusedNamingIt) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        bnode* smoking = FindNodeNamed_bn("smoking", netNamed("asia"));
+        ASSERT_NE(smoking, nullptr);
+        bnddialog* dlg = OpenNodeDialog_vn(smoking);
+        ASSERT_NE(dlg, nullptr);
+        Settle();
+        EXPECT_TRUE(starts(client.ask("put\tsmoking\tName\tsmoker"), "ok"));
+        EXPECT_TRUE(starts(client.ask("put\tsmoker\tStateNames\tyes,no"), "ok"));
+        Settle();
+        std::string refusal;
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !refusal.empty()) return;
+            refusal = box->text().toStdString();
+            if (QPushButton* ok = box->defaultButton()) ok->click();
+            else box->close();
+        });
+        boxes.start(20);
+        EXPECT_FALSE(ApplyNodeDialogWindow_vn(dlg));
+        EXPECT_NE(refusal.find("was changed (name, states)"), std::string::npos) << refusal;
+        EXPECT_STREQ(smoking->var.name, "smoker");
+        EXPECT_STREQ(smoking->var.states[0], "yes");
+        CloseNodeDialog_vn(dlg, false); // nobody would be asked about its edit on closing
+    }), 0);
+}
+
+// A link edit while the node's dialog is open runs and the dialog follows it by closing;
+// with an edit not applied in its table editor, it is refused with a report that says why.
+TEST(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy) {
+    QuitUnlessDoneWithin giveUp(240000);
+    AsiaCopy asia;
+    EXPECT_EQ(RunTarvekServing([&] {
+        Client client;
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        bnet* net = netNamed("asia");
+        bnode* dysp = FindNodeNamed_bn("dyspnoea", net);
+        ASSERT_NE(dysp, nullptr);
+        ASSERT_NE(OpenNodeDialog_vn(dysp), nullptr);
+        Settle();
+        EXPECT_EQ(client.ask("node\tdyspnoea\tAddLink\t@visit_to_Asia"), "ok 2");
+        EXPECT_EQ(FindViewDialog_vn(DialogViewOf_vn(dysp), dysp, BNDDIALOG_TYPE), nullptr);
+
+        OpenProbEdit_vn(dysp);
+        Settle();
+        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(dysp), dysp, PROBEDIT_TYPE));
+        ASSERT_NE(ed, nullptr);
+        ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+        const int32_t parents = dysp->preds.count;
+        const std::string added = client.ask("node\tdyspnoea\tAddLink\t@smoking");
+        const std::string deleted = client.ask("node\tdyspnoea\tDeleteLink\t0");
+        for (const std::string& got : {added, deleted})
+            EXPECT_NE(got.find("ode 'dyspnoea' has changes not applied in its table editor"), std::string::npos) << got;
+        EXPECT_EQ(dysp->preds.count, parents);
+        CloseProbEdit_vn(ed, false); // nobody would be asked about its edit on closing
+    }), 0);
+}
+
+} // namespace
