@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QSessionManager>
@@ -78,6 +79,23 @@
 namespace platform {
 
 namespace {
+
+// The menus and actions of a menu bar rebuilt, whose handlers may still be on the stack.
+// Our pump runs no Qt event loop, so what deleteLater gives up would never be freed: every
+// bar rebuilt (each save's new title relists the Window menu) kept its old menus. Sending
+// every deferred deletion from inside a pump turn freed objects whose handlers were still
+// running, Qt's own among them; these are ours alone, freed when the pump is back at the
+// top: no procedure being delivered, no modal loop, no menu showing.
+std::vector<QPointer<QObject>> givenUp;
+
+void giveUp(QObject* object) { givenUp.emplace_back(object); }
+
+void deleteWhatWasGivenUp() {
+    if (givenUp.empty() || deliveryDepth() > 0 || insideModalLoop() || QApplication::activePopupWidget()) return;
+    std::vector<QPointer<QObject>> gone;
+    gone.swap(givenUp);
+    for (QPointer<QObject>& object : gone) delete object.data();
+}
 
 uint8_t modsOf(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? ShiftMod : 0) | (m & Qt::ControlModifier ? CtrlMod : 0) |
@@ -356,8 +374,8 @@ void clearBar(QWidget* bar) {
     const QList<QAction*> old = bar->actions();
     for (QAction* action : old) {
         bar->removeAction(action);
-        if (QMenu* menu = action->menu(); menu && menu->parent() == bar) menu->deleteLater();
-        else if (action->parent() == bar) action->deleteLater();
+        if (QMenu* menu = action->menu(); menu && menu->parent() == bar) giveUp(menu);
+        else if (action->parent() == bar) giveUp(action);
     }
 }
 
@@ -474,7 +492,7 @@ class QtBackend : public Backend, public QObject {
     int64_t now() override { return clock_.elapsed(); }
 
     bool wait(int64_t timeout) override {
-        deleteWhatWasLetGo();
+        deleteWhatWasGivenUp();
         if (timeout >= 0) waker_.start(static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         waker_.stop();
@@ -485,18 +503,10 @@ class QtBackend : public Backend, public QObject {
     // so its menus (the Window list of the document that came forward) stay whole while it
     // runs. Not while a menu shows, whose actions a rebuild would take away.
     void poll() override {
-        deleteWhatWasLetGo();
+        deleteWhatWasGivenUp();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (builtGeneration_ != menuGeneration() && !QApplication::activePopupWidget())
             for (auto& [slot, frame] : frames_) menuBarChanged(frame->id());
-    }
-
-    // Our pump runs no Qt event loop, and processEvents deletes nothing that deleteLater
-    // gave up at its own level: every menu bar rebuilt (each window title that changes,
-    // as a save's does, relists the Window menu) kept its old menus for good. Here, between
-    // two turns of the pump, no handler of theirs is running; while a menu shows, it may be.
-    static void deleteWhatWasLetGo() {
-        if (!QApplication::activePopupWidget()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void wake() override {

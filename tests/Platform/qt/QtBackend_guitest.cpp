@@ -168,8 +168,9 @@ TEST_F(QtBackendTest, RestatedBarsKeepNoOldActions) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<QMainWindow*>(w)) main = m;
     ASSERT_NE(main, nullptr);
+    // A turn of the pump frees what the rebuilt bars gave up.
     auto settled = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitForInput(0);
         QApplication::processEvents();
     };
     auto objectsUnder = [](QObject* root) { return root->findChildren<QObject*>().size(); };
