@@ -281,7 +281,8 @@ TEST_F(JoinedNetsTest, NoExchangeCallAsksTheUserAnything) {
     SetNetComment_bn(net, "changed");
     EXPECT_EQ(Ask(api, "FreeNet_bn (NetNamed_bn (\"alarm\"));"), "");
     EXPECT_FALSE(IsOpen(net));
-    EXPECT_EQ(Ask(api, "EnterFinding_bn (NodeNamed_bn (\"A\", NetNamed_bn (\"Nope\")), 1);"), "");
+    // A call that fails is answered as not processed, with no box.
+    EXPECT_EQ(Ask(api, "EnterFinding_bn (NodeNamed_bn (\"A\", NetNamed_bn (\"Nope\")), 1);"), "<none>");
     for (DisplayKind_fc kind : {DisplayKind_fc::YesNo, DisplayKind_fc::Changes, DisplayKind_fc::MessageBox,
                                 DisplayKind_fc::InternalError, DisplayKind_fc::Text, DisplayKind_fc::File})
         EXPECT_TRUE(CallsOf(kind).empty()) << static_cast<int>(kind);
@@ -329,7 +330,7 @@ TEST_F(JoinedNetsTest, ANewNetCannotTakeTheNameOfAnOpenNet) {
     pf::Value out = Call(app, "NewBNet", pf::Method, {pf::Value::utf8("Plain")}, &code);
     EXPECT_EQ(code, ComResultOfReport_fc(-3002));
     EXPECT_FALSE(out.object);
-    EXPECT_EQ(FaceWindows_fc.size(), before + 1); // the untitled net's window stays
+    EXPECT_EQ(FaceWindows_fc.size(), before); // the untitled net made for it goes with its window
     EXPECT_EQ(FindNetByName_fc("Plain", nullptr, false), plain);
 }
 
