@@ -649,6 +649,10 @@ struct Session {
         bool hintInFront = false, halted = false, rescued = false, done = false, stuck = false;
         std::vector<std::pair<std::string, bool>> listed;
         QObject searching;  // takes the step's timers with it
+        // The hint is looked for until it shows (a loaded machine brings it forward late),
+        // then the layout is stopped the step's way.
+        int hintLooks = 0;
+        std::function<void()> lookForHint;
         boxes.answer("re-arrange", "Yes");
         boxes.answer("start fresh", "Yes");
         boxes.answer("Halt current operation?", "Yes");
@@ -665,7 +669,7 @@ struct Session {
                 return;
             }
             if (text.find("start fresh") == std::string::npos) return;
-            QTimer::singleShot(600, &searching, [&] {
+            lookForHint = [&] {
                 QMdiSubWindow* messages = subWindowTitled(platform::titleOf(MessagesWindow__fc));
                 const QList<QMdiSubWindow*> stacked =
                     frameWindow()->findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder);
@@ -677,6 +681,10 @@ struct Session {
                               text->height() >= messages->widget()->height() - 2 &&
                               messagesText().find("Press <ctrl> + mouse button to see results so far.") !=
                                   std::string::npos;
+                if (!hintInFront && ++hintLooks < 100) {
+                    QTimer::singleShot(100, &searching, lookForHint);
+                    return;
+                }
                 listed = windowList();
                 if (shot) shots.takeAsShown(shot);
                 // A gesture that does not stop it fails the test, and the way that always did
@@ -708,7 +716,8 @@ struct Session {
                     postKeyEvent(text, QEvent::KeyRelease, Qt::Key_Pause, Qt::NoModifier);
                     break;
                 }
-            });
+            };
+            QTimer::singleShot(600, &searching, lookForHint);
         };
         choose(LAYOUT);
         done = true;
