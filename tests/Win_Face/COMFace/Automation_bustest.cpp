@@ -4,6 +4,7 @@
 // holding objects, callers that arrive at the idle deadline, a list of many node paths and
 // calls of the wrong shape. Every wait is on a bus event or a process, with generous
 // limits; only the idle race times its arrivals, on purpose.
+#include "tests/support/RunAndWait.h"
 #include "Platform/bus/Bus.h"
 #include "Win_Face/COMFace/ComIds.h"
 
@@ -33,19 +34,6 @@ using namespace platform;
 namespace {
 
 constexpr int64_t PATIENCE_MS = 60000;
-
-// Runs a program with these words and waits for it; its exit status.
-int runAndWait(const std::vector<std::string>& words, pid_t* started = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    if (started) *started = pid;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -98,7 +86,7 @@ void setServerEnvironment(const QString& name, const QString& value) {
 class AutomationBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        int status = runAndWait({TARVEK_PROGRAM, "-RegServer"});
+        int status = RunAndWait({TARVEK_PROGRAM, "-RegServer"});
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0);
         ASSERT_FALSE(busNameHasOwner(comids_fc::BUS_NAME)); // a registration run serves nobody
@@ -157,7 +145,7 @@ TEST_F(AutomationBusTest, ActivationByClassIdStartsAServerForTheClient) {
 
 TEST_F(AutomationBusTest, AClientThatDiesHoldingObjectsHasThemFreed) {
     pid_t child = 0;
-    int status = runAndWait({"/proc/self/exe", "--abort-client"}, &child);
+    int status = RunAndWait({"/proc/self/exe", "--abort-client"}, &child);
     auto died = std::chrono::steady_clock::now();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
     ASSERT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));

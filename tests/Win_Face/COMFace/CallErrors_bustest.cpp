@@ -3,6 +3,7 @@
 // raised outlives it, and the server goes on serving this client and new ones. The calls
 // go to the real `Tarvek`, started by the bus for the automation class; its exchange
 // service is reached as a plain proxy reaches it.
+#include "tests/support/RunAndWait.h"
 #include "Platform/bus/Bus.h"
 #include "Win_Face/COMFace/ComIds.h"
 
@@ -30,20 +31,6 @@ constexpr int64_t PATIENCE_MS = 60000;
 const QString EXCHANGE_NAME = "org.tarvek.Exchange.Tarvek";
 
 std::string asiaPath() { return std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.dne"; }
-
-// Runs this program again with the words; its exit status.
-int runSelf(const std::vector<std::string>& words) {
-    std::vector<std::string> all{"/proc/self/exe"};
-    all.insert(all.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& w : all) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
 
 // "" for a reply, else the error's name and text.
 std::string errorOf(const QDBusMessage& reply) {
@@ -119,7 +106,7 @@ class CallErrorsBusTest : public ::testing::Test {
     void expectServing() {
         Value version;
         EXPECT_EQ(invoke(app, "VersionString", Get, {}, &version), result::Ok) << error;
-        int status = runSelf({"--new-client"});
+        int status = RunAndWait({"/proc/self/exe", "--new-client"});
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 

@@ -3,6 +3,7 @@
 // memory and its name with it; saves of a net with a window keep the server's size; a save
 // replaces regular files only and takes full paths only, leaving nothing behind when it
 // fails; and a server retiring at the idle deadline holds its two names together.
+#include "tests/support/RunAndWait.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/bus/BusExchange.h"
 #include "Win_Face/COMFace/ComIds.h"
@@ -41,17 +42,6 @@ namespace {
 constexpr int64_t PATIENCE_MS = 60000;
 const std::string PIGS = TARVEK_FIXTURES_DIR "/nets/pigs.dne";
 const QString EXCHANGE_NAME = QString(EXCHANGE_BUS_PREFIX) + "Tarvek";
-
-int runAndWait(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
 
 QDBusMessage daemonCall(const QString& member, const QList<QVariant>& args) {
     QDBusMessage m = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -94,7 +84,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 class ComServerBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        int status = runAndWait({TARVEK_PROGRAM, "-RegServer"});
+        int status = RunAndWait({TARVEK_PROGRAM, "-RegServer"});
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         // Memory freed goes back to use at once: a sanitizer's quarantine of freed blocks
         // would grow the server as a leak does.
@@ -136,7 +126,7 @@ TEST_F(ComServerBusTest, ACompiledNetGoesWithTheClientThatReadIt) {
     const int64_t before = serverResidentBytes();
     for (const char* ending : ENDINGS) {
         SCOPED_TRACE(ending);
-        int status = runAndWait({"/proc/self/exe", "--net-client", PIGS, ending});
+        int status = RunAndWait({"/proc/self/exe", "--net-client", PIGS, ending});
         if (std::string(ending) == "kill") ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         else ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         // The client's leaving reaches the server on its own road: wait until the name is free.
