@@ -58,7 +58,7 @@ void runOption(environ_pz* env, const std::string& name, const std::vector<std::
         BoxlessReports_fc boxless;
         if (next >= words.size()) {
             showerror_sy(-2294, "the command line option 'print' has no net file after it");
-        } else if (bnet* net = ReadNetWithWindows_fc(words[next++].c_str())) {
+        } else if (bnet* net = ReadNamedNetWithWindows_fc(words[next++].c_str())) {
             PrintNetView_vn(net);
         }
         flushmessages_sy(env);
@@ -172,7 +172,7 @@ void RunCommandLine_fc(environ_pz* env, const std::vector<std::string>& words) {
         if (isOption(word))
             runOption(env, word.substr(1, MAX_OPTION), words, next);
         else
-            ReadNetWithWindows_fc(word.c_str());
+            ReadNamedNetWithWindows_fc(word.c_str());
     }
 }
 

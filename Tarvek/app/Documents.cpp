@@ -32,6 +32,7 @@
 #include "Win_Face/FaceWindows.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -194,6 +195,29 @@ bnet* ReadNetWithWindows_fc(const char* path) {
     return net;
 }
 
+namespace {
+
+bool isforeignnet(int32_t kind) { return kind >= XML_FILETYPE && kind <= ERGO_FILETYPE; }
+
+bnet* readforeignnet(const char* path, int32_t kind) {
+    bnet* net = ReadForeignNet_bn(path, kind, true);
+    KeepProgramNet_fc(net);
+    return net;
+}
+
+} // namespace
+
+bnet* ReadNamedNetWithWindows_fc(const char* path) {
+    // Only a regular file is looked into for its kind: reading the head of a pipe would
+    // take it from the net's reader.
+    std::error_code notthere;
+    int32_t kind = UNKNOWN_FILETYPE;
+    if (std::filesystem::is_regular_file(path, notthere) && filetype_ut(path, &kind, nullptr) == 0 &&
+        isforeignnet(kind))
+        return readforeignnet(path, kind);
+    return ReadNetWithWindows_fc(path);
+}
+
 void OpenDocumentCommand_fc() {
     filespec* fs = AskOpenFile_fc(newfilespec_ut(nullptr, env_sy), "BNETTEXTALLL", "%s", "Document to Open");
     if (!fs) {
@@ -231,7 +255,7 @@ int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
     case DSC_FILETYPE:
     case HUGIN_FILETYPE:
     case DXP_FILETYPE:
-    case ERGO_FILETYPE: KeepProgramNet_fc(ReadForeignNet_bn(fs->name, kind, true)); return 0;
+    case ERGO_FILETYPE: readforeignnet(fs->name, kind); return 0;
     default:
         showerror_sy(-2150, "don't know how to read a file of that type (%s)", kindname);
         return -4000;

@@ -52,6 +52,9 @@ window_fc* NetWindowForFile_fc(const char* path, bool* found);
 // Reads a text net file with a window for every view; the net is kept. NULL on failure.
 // Foreign net files (kinds 4 to 8) are read by Open with their windows too.
 bnet* ReadNetWithWindows_fc(const char* path);
+// A net file named on the command line: a foreign net by its kind as Open tells it, any
+// other file as a text net file, whatever its extension; with its windows, kept.
+bnet* ReadNamedNetWithWindows_fc(const char* path);
 // Command 210.
 void OpenDocumentCommand_fc();
 // Modes: 0 opens without looking for an open copy, 1 asks before bringing one forward,

@@ -206,3 +206,32 @@ TEST(NetPrintingGuiTest, APrintsStartAsksNothingWhenItsDataFolderCannotBeWritten
     EXPECT_NE(errors.find("Couldn't completely enter Tarvek into Windows Registry"), std::string::npos) << errors;
     EXPECT_TRUE(QFile::exists(home.filePath("Documents/wide.pdf"))) << errors;
 }
+
+// A foreign net named after the option is read by its kind, as Open reads it, and printed:
+// the tree's Hugin net, and its DXPress fixture with the row it cuts short made whole.
+TEST(NetPrintingGuiTest, ThePrintOptionPrintsAForeignNet) {
+    QTemporaryDir nets;
+    ASSERT_TRUE(nets.isValid());
+    QFile fixture(TARVEK_FIXTURES_DIR "/foreign/car.dxp");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QFile car(nets.filePath("car.dxp"));
+    ASSERT_TRUE(car.open(QIODevice::WriteOnly));
+    car.write(fixture.readAll().replace("(off; 1, 1, 1, 1;", "(off; 1, 1, 1, 1, 1;"));
+    car.close();
+    for (const QString& net : {QString(TARVEK_NETS_DIR "/asia.net"), car.fileName()}) {
+        SCOPED_TRACE(net.toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+        const PrintRun run = printFromCommandLine(home, {net});
+        ASSERT_TRUE(run.finished) << "the program did not quit";
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList pdfs = QDir(home.filePath("Documents")).entryList({"*.pdf"}, QDir::Files);
+        ASSERT_EQ(pdfs.size(), 1) << run.errors.toStdString();
+        QFile pdf(home.filePath("Documents/" + pdfs.front()));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_GE(pagesOf(bytes), 1);
+    }
+}

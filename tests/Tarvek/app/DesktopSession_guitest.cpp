@@ -1425,3 +1425,27 @@ TEST(DesktopSessionGuiTest, AHuginNetWithoutPositionsOpensLaidOut) {
               }),
               0);
 }
+
+// Nets named on the command line open as Open opens them: a Hugin and a DXPress file by
+// their own readers, a text net file by its reader, each in a window of its own. (The
+// DXPress fixture's reports of its own faults are its reader's matter.)
+TEST(DesktopSessionGuiTest, NetsNamedOnTheCommandLineOpenInWindows) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  RunCommandLine_fc(env_sy, {TARVEK_NETS_DIR "/asia.net", TARVEK_FIXTURES_DIR "/foreign/car.dxp",
+                                             TARVEK_NETS_DIR "/asia.dne"});
+                  SettleIdle();
+                  shots.take("command-line-nets");
+                  std::vector<std::string> opened;
+                  for (bnet* net : ProgramNets_fc()) {
+                      const bool windowed = net->visnet && net->visnet->count > 0 && net->visnet->items[0]->Window;
+                      opened.push_back(std::string(net->name) + (windowed ? "" : " (no window)"));
+                  }
+                  EXPECT_EQ(opened, (std::vector<std::string>{"asia", "car", "asia"}));
+                  for (const std::string& said : boxes.seen)
+                      EXPECT_EQ(said.find("a DNET file"), std::string::npos) << said;
+              }),
+              0);
+}
