@@ -24,7 +24,9 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/io/NetTables.h"
+#include "Bn/io/foreign/DSCReports.h"
 #include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -70,7 +72,7 @@ struct nodespec {
 std::vector<std::string> readstatelist(parser* p) {
     std::vector<std::string> names;
     if (p->getpunct() != '{') {
-        parserwarn_sy(p, -4009, "missing ]= after type:discrete");
+        parserwarn_sy(p, WARNING_SY(dscreport::MissingStatesBracketEquals));
         return names;
     }
     bool wantitem = true;
@@ -101,12 +103,12 @@ void readtype(parser* p, nodespec* spec) {
         return;
     }
     if (!streqli(word, "discrete")) {
-        p->keepworst(parsernoticelimited_sy(p, word, -4011, "unknown or ignored node type '%s'", word));
+        p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dscreport::UnknownNodeType), word));
         p->skipstatement();
         return;
     }
     if (p->getpunct() != '[') {
-        parserwarn_sy(p, -4008, "missing [ after type:discrete");
+        parserwarn_sy(p, WARNING_SY(dscreport::MissingStatesBracket));
         p->skipstatement();
         return;
     }
@@ -114,12 +116,12 @@ void readtype(parser* p, nodespec* spec) {
     char* end = nullptr;
     const long long count = std::strtoll(word, &end, 10);
     if (!*word || *end || !CheckStateCount_bn(p, count, word)) {
-        if (!*word || *end) p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", word));
+        if (!*word || *end) p->keepworst(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), word));
         p->skipstatement();
         return;
     }
     if (p->getpunct() != ']' || p->getpunct() != '=') {
-        parserwarn_sy(p, -4009, "missing ]= after type:discrete");
+        parserwarn_sy(p, WARNING_SY(dscreport::MissingStatesBracketEquals));
         p->skipstatement();
         return;
     }
@@ -128,7 +130,7 @@ void readtype(parser* p, nodespec* spec) {
     std::vector<std::string> names = readstatelist(p);
     if (names.size() == static_cast<size_t>(count) + 1 && names.back().empty()) names.pop_back();
     if (names.size() != static_cast<size_t>(count)) {
-        parserwarn_sy(p, -4010, "supposed to be %d states, but there are %d state names",
+        parserwarn_sy(p, WARNING_SY(dscreport::StateCountMismatch),
                       static_cast<int32_t>(count), static_cast<int32_t>(names.size()));
         names.clear();
     }
@@ -143,7 +145,7 @@ bool readattribute(parser* p, nodespec* spec) {
     const int sep = p->getpunct();
     if (sep != ':' && sep != '=') {
         if (sep) p->unget(sep);
-        parserwarn_sy(p, -4007, "missing colon ':' after attribute name");
+        parserwarn_sy(p, WARNING_SY(dscreport::MissingAttributeColon));
         p->skipstatement();
     } else if (streqli(name, "name")) {
         freemem_ut(spec->title);
@@ -157,14 +159,14 @@ bool readattribute(parser* p, nodespec* spec) {
         spec->y = pair[1];
         spec->placed = true;
     } else {
-        p->keepworst(parsernoticelimited_sy(p, name, -4012, "unknown or ignored attribute '%s'", name));
+        p->keepworst(parsernoticelimited_sy(p, name, NOTICE_SY(dscreport::UnknownAttribute), name));
         p->skipstatement();
     }
     p->fieldname = nullptr;
     const int end = p->getpunct();
     if (end == '}') return false;
     if (end != ';') {
-        parserwarn_sy(p, -4013, "missing semicolon at end");
+        parserwarn_sy(p, WARNING_SY(dscreport::MissingSemicolon));
         if (end) p->unget(end);
     }
     return true;
@@ -199,24 +201,24 @@ void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
     // A second block of one name is the file's slip: a node of its own would be one the
     // file never meant, so the first declaration stands.
     if (names.made(name)) {
-        parserwarn_sy(p, -4109, "node '%s' is declared again, and this declaration is skipped", name);
+        parserwarn_sy(p, WARNING_SY(dscreport::NodeDeclaredAgain), name);
         skipblock(p, false);
         return;
     }
     bool opened = false;
     try {
-        if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4005, "missing '{'"));
+        if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::MissingNodeBrace)));
         opened = true;
         nodespec spec;
         for (;;) {
             if (ForeignAtEnd_bn(p)) {
-                parserwarn_sy(p, -4014, "missing '}' at end");
+                parserwarn_sy(p, WARNING_SY(dscreport::MissingNodeEndBrace));
                 break;
             }
             if (NextIsPunct_bn(p, DSC_PUNCT)) {
                 const int c = p->getpunct();
                 if (c == '}') break;
-                parserwarn_sy(p, -4006, "unexpected punctuation '%s'", charstr_sy(c));
+                parserwarn_sy(p, WARNING_SY(dscreport::PunctInNodeBlock), charstr_sy(c));
                 continue;
             }
             if (!readattribute(p, &spec)) break;
@@ -234,16 +236,16 @@ void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
 void readparents(parser* p, bnode* child, const ForeignNodeNames_bn& names) {
     char name[DSC_WORD_LEN + 1];
     for (;;) {
-        if (ForeignAtEnd_bn(p)) throwrept_sy(parsererr_sy(p, -4108, "unexpected end-of-input"));
+        if (ForeignAtEnd_bn(p)) throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::UnexpectedEnd)));
         if (NextIsPunct_bn(p, DSC_PUNCT)) {
             const int c = p->getpunct();
             if (c == ')') return;
-            if (c != ',') parserwarn_sy(p, -4017, "unexpected punctuation %s", charstr_sy(c));
+            if (c != ',') parserwarn_sy(p, WARNING_SY(dscreport::PunctAmongParents), charstr_sy(c));
             continue;
         }
         readword(p, name);
         bnode* parent = names.find(name, child->innet);
-        if (!parent) throwrept_sy(parsererr_sy(p, -4018, "unknown node '%s'", name));
+        if (!parent) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UnknownParent), name));
         AddParent_bn(parent, child);
     }
 }
@@ -256,8 +258,7 @@ void cleartable(parser* p, bnode* child) {
     if (cells < INT32_MAX)
         table = static_cast<float*>(trynewmem_ut(static_cast<size_t>(cells) * sizeof(float)));
     if (!table)
-        throwrept_sy(nomemory_sy(-2318, cells * sizeof(float), "for probability table of node %s",
-                                 child->var.name));
+        throwrept_sy(NOMEMORY_SY(dscreport::TableMemory, cells * sizeof(float), child->var.name));
     for (size_t i = 0; i < static_cast<size_t>(cells); ++i) table[i] = UNDEF_FLT;
     if (rept* fault = SetNodeCPTArray_bn(child, table, true, child->var.numstates <= 0)) {
         p->keepworst(fault);
@@ -271,7 +272,7 @@ void readrowhead(parser* p, const bnode* child, std::vector<intstate>* states) {
     if (NextIsPunct_bn(p, DSC_PUNCT)) {
         if (p->peekchar() != '(') {
             const int c = p->getpunct();
-            throwrept_sy(parsererr_sy(p, -4023, "unexpected punctuation %s", charstr_sy(c)));
+            throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::PunctInTable), charstr_sy(c)));
         }
         std::vector<int32_t> given(static_cast<size_t>(k));
         p->getintarray(given.data(), k);
@@ -280,12 +281,12 @@ void readrowhead(parser* p, const bnode* child, std::vector<intstate>* states) {
         char word[DSC_WORD_LEN + 1];
         readword(p, word);
         if (!streqli(word, "default"))
-            throwrept_sy(parsererr_sy(p, -4022, "unexpected token '%s'", word));
+            throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UnexpectedRowToken), word));
         states->assign(static_cast<size_t>(k), WILDCARD_STATE);
     }
     const int c = p->getpunct();
     if (c != ':') {
-        parserwarn_sy(p, -4024, "expecting colon (:), but read %s", charstr_sy(c));
+        parserwarn_sy(p, WARNING_SY(dscreport::MissingRowColon), charstr_sy(c));
         if (c) p->unget(c);
     }
 }
@@ -296,7 +297,7 @@ bool statesinrange(parser* p, const bnode* child, const std::vector<intstate>& s
         const bnode* parent = child->preds.items[i];
         if (states[i] == WILDCARD_STATE || (states[i] >= 0 && states[i] < parent->var.numstates))
             continue;
-        p->keepworst(parsererr_sy(p, -4021, "state number %d of parent '%s' is out of range (it has %d states)",
+        p->keepworst(parsererr_sy(p, ERROR_SY(dscreport::ParentStateOutOfRange),
                                   states[i], parent->var.name, parent->var.numstates));
         return false;
     }
@@ -310,7 +311,7 @@ void readrow(parser* p, bnode* child) {
     const int32_t flags = ParseProbVector_bn(p, row.data(), child, ';');
     if (flags & ROW_WARNING_FLAGS) {
         char text[PROB_FLAGS_TEXT_LEN];
-        parserwarn_sy(p, -4034, "%s", ProbFlagsText_bn(flags & ROW_WARNING_FLAGS, false, text, sizeof text));
+        parserwarn_sy(p, WARNING_SY(dscreport::RowProblems), ProbFlagsText_bn(flags & ROW_WARNING_FLAGS, false, text, sizeof text));
     }
     if (!statesinrange(p, child, states)) return;
     if (rept* fault = SetNodeCPTRow_bn(child, states.data(), row.data(), true, false))
@@ -324,17 +325,17 @@ void readprobblock(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     char name[DSC_WORD_LEN + 1] = "";
     bool opened = false;
     try {
-        if (p->getpunct() != '(') throwrept_sy(parsererr_sy(p, -4015, "missing '('"));
+        if (p->getpunct() != '(') throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::MissingHeadParen)));
         readword(p, name);
         p->objname = name;
         bnode* child = names.find(name, net);
-        if (!child) throwrept_sy(parsererr_sy(p, -4016, "undeclared node '%s'", name));
+        if (!child) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UndeclaredChild), name));
         const int c = p->getpunct();
         if (c == '|')
             readparents(p, child, names);
         else if (c != ')')
-            throwrept_sy(parsererr_sy(p, -4019, "unexpected punctuation %s", charstr_sy(c)));
-        if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, -4020, "missing '{'"));
+            throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::PunctAfterChild), charstr_sy(c)));
+        if (p->getpunct() != '{') throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::MissingTableBrace)));
         opened = true;
         cleartable(p, child);
         while (!ForeignAtEnd_bn(p) && p->peekchar() != '}' && abortstate_ut != USER_ABORT) {
@@ -342,7 +343,7 @@ void readprobblock(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
             readrow(p, child);
             if (p->peekchar() == ';') p->getpunct();
             // A row that took nothing would be read again for ever.
-            if (p->getposn() == before) throwrept_sy(parsererr_sy(p, -4023, "unexpected punctuation %s", charstr_sy(p->peekchar())));
+            if (p->getposn() == before) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::PunctInTable), charstr_sy(p->peekchar())));
         }
         p->getpunct();
     } catch (rept* report) {
@@ -368,7 +369,7 @@ bool isheader(parser* p, const char* word) {
 // A header after the first names no new network: its name and '{' are passed over, so
 // that the block after it is read as the block it is.
 void readheaderagain(parser* p) {
-    parserwarn_sy(p, -4110, "second network header, which is ignored");
+    parserwarn_sy(p, WARNING_SY(dscreport::SecondHeader));
     char name[DSC_WORD_LEN + 1];
     readword(p, name);
     if (p->peekchar() == '{') p->getpunct();
@@ -391,18 +392,18 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     std::vector<const bnode*> unplaced;
     try {
         if (p->skippast("network") != 'n') {
-            p->keepworst(parsererr_sy(p, -4025, "keyword 'network' not found"));
+            p->keepworst(parsererr_sy(p, ERROR_SY(dscreport::NoNetworkKeyword)));
         } else {
             char word[DSC_WORD_LEN + 1];
             readword(p, word);
             if (*word) ChangeNetName_bn(net, legalnameprefix_sy(word, 'N'));
             if (NextIsPunct_bn(p, DSC_PUNCT)) {
                 const int c = p->getpunct();
-                if (c != '{') parserwarn_sy(p, -4026, "unexpected punctuation %s", charstr_sy(c));
+                if (c != '{') parserwarn_sy(p, WARNING_SY(dscreport::PunctAfterHeader), charstr_sy(c));
             }
             while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
                 if (NextIsPunct_bn(p, DSC_PUNCT)) {
-                    p->keepworst(parsernotice_sy(p, -4028, "unexpected punctuation %s",
+                    p->keepworst(parsernotice_sy(p, NOTICE_SY(dscreport::PunctBetweenBlocks),
                                                  charstr_sy(p->getpunct())));
                     continue;
                 }
@@ -414,7 +415,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
                 } else if (isheader(p, word)) {
                     readheaderagain(p);
                 } else {
-                    p->keepworst(parsernoticelimited_sy(p, word, -4027, "unknown block type '%s'", word));
+                    p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dscreport::UnknownBlockType), word));
                     if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
                 }
             }
@@ -422,7 +423,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     } catch (rept* report) {
         p->keepworst(report);
     }
-    ReportForeignHalt_bn(p, -4029);
+    ReportForeignHalt_bn(p, dscreport::UserHalted);
     // Nodes without positions lose the place they were made at, to be laid out with the
     // others that have none once the net is read.
     UnplaceForeignNodes_bn(net, view, unplaced);

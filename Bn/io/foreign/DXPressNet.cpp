@@ -25,7 +25,9 @@
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
+#include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -103,70 +105,74 @@ void skipbraces(parser* p) {
     if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
 }
 
-// The separator after a field name: ':' or '=' read, else the warning and the reading goes on.
-void separator(parser* p, int32_t number) {
+// The separator after a field name: ':' or '=' read, else the warning (its text "expected
+// ':'") and the reading goes on.
+void separator(parser* p, const ReportDef& missing) {
     const int c = DXPunct_bn(p);
     if (c == ':' || c == '=') return;
-    parserwarn_sy(p, number, "expected ':'");
+    parserwarn_sy(p, missing.num, missing.text);
     if (c) ungetpunct(p, c);
 }
 
 char* readtext(parser* p) {
-    separator(p, -4040);
+    separator(p, dxpreport::MissingTextSeparator);
     char* text = p->getnewstring();
     return text ? text : newstr_ut("");
 }
 
 double readreal(parser* p) {
-    separator(p, -4042);
+    separator(p, dxpreport::MissingRealSeparator);
     char word[DX_NUMBER_LEN + 1];
     readword(p, word, DX_NUMBER_LEN);
     double value = 0;
     const char* end = nullptr;
     if (texttoreal_sy(word, &value, &end) != 0 || *end)
-        throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", word));
+        throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), word));
     return value;
 }
 
 bool readbool(parser* p) {
-    separator(p, -4043);
+    separator(p, dxpreport::MissingBoolSeparator);
     char word[DX_WORD_LEN + 1];
     readword(p, word);
     if (streqli(word, "1") || streqli(word, "true")) return true;
     if (!streqli(word, "0") && !streqli(word, "false"))
-        parsererr_sy(p, -4044, "expected boolean quantitity, but read '%s'", word);
+        parsererr_sy(p, ERROR_SY(dxpreport::NotABoolean), word);
     return false;
 }
 
-// Opens a block: '{' (else the warning); the context names its kind and object.
-void openblock(parser* p, int32_t number, const char* text) {
+// Opens a block: '{' (else the warning, whose text may name what came instead); the context
+// names its kind and object.
+void openblock(parser* p, const ReportDef& missing) {
     const int c = DXPunct_bn(p);
     if (c == '{') return;
-    parserwarn_sy(p, number, text, charstr_sy(c));
+    parserwarn_sy(p, missing.num, missing.text, charstr_sy(c));
     if (c) ungetpunct(p, c);
 }
 
-// The end of an entry: ';' (else the warning); false when the block's '}' came instead.
-bool endentry(parser* p, int32_t number) {
+// The end of an entry: ';' (else the warning, its text "expected ';'"); false when the
+// block's '}' came instead.
+bool endentry(parser* p, const ReportDef& missing) {
     const int c = DXPunct_bn(p);
     if (c == ';') return true;
     if (c == '}') return false;
-    parserwarn_sy(p, number, "expected ';'");
+    parserwarn_sy(p, missing.num, missing.text);
     if (c) ungetpunct(p, c);
     return true;
 }
 
-// The next step of a block's loop: false at its '}' or at the end of input (-4108).
-bool nextentry(parser* p, int32_t punctnumber) {
+// The next step of a block's loop: false at its '}' or at the end of input (UnexpectedEnd);
+// another punctuation is the warning `punct` ("unexpected punctuation %s").
+bool nextentry(parser* p, const ReportDef& punct) {
     for (;;) {
         if (ForeignAtEnd_bn(p)) {
-            p->keepworst(parsererr_sy(p, -4108, "unexpected end-of-input"));
+            p->keepworst(parsererr_sy(p, ERROR_SY(foreignreport::UnexpectedEnd)));
             return false;
         }
         if (!atpunct(p)) return true;
         const int c = DXPunct_bn(p);
         if (c == '}') return false;
-        if (c) parserwarn_sy(p, punctnumber, "unexpected punctuation %s", charstr_sy(c));
+        if (c) parserwarn_sy(p, punct.num, punct.text, charstr_sy(c));
     }
 }
 
@@ -200,18 +206,18 @@ class context {
 void readkb(parser* p, bnet* net) {
     context ctx(p, "kb", nullptr);
     try {
-        openblock(p, -4045, "expected '{'");
+        openblock(p, dxpreport::MissingKbBrace);
         char field[DX_WORD_LEN + 1];
-        while (nextentry(p, -4046)) {
+        while (nextentry(p, dxpreport::PunctInKb)) {
             p->getword(field, DX_WORD_LEN);
             if (streqli(field, "notes")) {
                 ChangeNetComment_bn(net, readtext(p));
             } else {
                 if (!occursin(KB_FIELDS, field))
-                    p->keepworst(parsernoticelimited_sy(p, field, -4047, "unknown field '%s'", field));
+                    p->keepworst(parsernoticelimited_sy(p, field, NOTICE_SY(dxpreport::UnknownKbField), field));
                 skipvalue(p);
             }
-            if (!endentry(p, -4048)) break;
+            if (!endentry(p, dxpreport::MissingEntrySemicolon)) break;
         }
     } catch (rept* report) {
         p->keepworst(report);
@@ -238,7 +244,7 @@ struct dxstates {
 
 void readstatefields(parser* p, dxstates* states, int32_t i, bool fault) {
     char field[DX_WORD_LEN + 1];
-    while (nextentry(p, -4051)) {
+    while (nextentry(p, dxpreport::PunctInState)) {
         p->getword(field, DX_WORD_LEN);
         if (streqli(field, "name")) {
             char* text = readtext(p);
@@ -259,10 +265,10 @@ void readstatefields(parser* p, dxstates* states, int32_t i, bool fault) {
             freemem_ut(text);
         } else {
             if (!occursin(STATE_FIELDS, field))
-                p->keepworst(parsernoticelimited_sy(p, field, -4052, "unknown node state field '%s'", field));
+                p->keepworst(parsernoticelimited_sy(p, field, NOTICE_SY(dxpreport::UnknownStateField), field));
             skipvalue(p);
         }
-        if (!endentry(p, -4053)) break;
+        if (!endentry(p, dxpreport::MissingStateSemicolon)) break;
     }
     if (fault) states->faults += (states->faults.empty() ? "" : ", ") + std::to_string(i);
 }
@@ -294,18 +300,18 @@ void readstates(parser* p, bnode* node, dxstates* states) {
     context ctx(p, "states", node->var.name);
     const int32_t n = node->var.numstates;
     states->reset(n);
-    openblock(p, -4049, "expected '{'");
+    openblock(p, dxpreport::MissingStatesBrace);
     char word[DX_WORD_LEN + 1];
-    for (int32_t i = 0; nextentry(p, -4050); ++i) {
+    for (int32_t i = 0; nextentry(p, dxpreport::PunctInStates); ++i) {
         if (i >= n) {
-            p->keepworst(parsererr_sy(p, -4107, "too many state definitions (%d)", i + 1));
+            p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::TooManyStates), i + 1));
             p->skipstructure('{', '}', true);
             break;
         }
         readword(p, word);
         const bool fault = streqli(word, "fault");
         if (!fault && !streqli(word, "standard")) {
-            p->keepworst(parsererr_sy(p, -4054, "unknown node state type '%s'", word));
+            p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::UnknownStateType), word));
             skipbraces(p);
             continue;
         }
@@ -316,25 +322,25 @@ void readstates(parser* p, bnode* node, dxstates* states) {
 }
 
 void readtype(parser* p, bnode* node, dxstates* states) {
-    separator(p, -4061);
+    separator(p, dxpreport::MissingTypeSeparator);
     char word[DX_WORD_LEN + 1];
     readword(p, word);
     if (!streqli(word, "discrete")) {
-        p->keepworst(parsererr_sy(p, -4062, "can only parse 'discrete' nodes, but node '%s' is of type '%s'",
+        p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::OnlyDiscreteNodes),
                                   node->var.name, word));
         skipvalue(p);
         return;
     }
     int c = DXPunct_bn(p);
     if (c != '[') {
-        parserwarn_sy(p, -4063, "expected '['");
+        parserwarn_sy(p, WARNING_SY(dxpreport::MissingOpenBracket));
         if (c) ungetpunct(p, c);
     }
     readword(p, word, DX_NUMBER_LEN);
     char* end = nullptr;
     const long long count = std::strtoll(word, &end, 10);
     if (!*word || *end) {
-        p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", word));
+        p->keepworst(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), word));
         skipvalue(p);
         return;
     }
@@ -345,12 +351,12 @@ void readtype(parser* p, bnode* node, dxstates* states) {
     ChangeNodeStates_bn(node, static_cast<int32_t>(count), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     c = DXPunct_bn(p);
     if (c != ']') {
-        parserwarn_sy(p, -4064, "expected ']'");
+        parserwarn_sy(p, WARNING_SY(dxpreport::MissingCloseBracket));
         if (c) ungetpunct(p, c);
     }
     c = DXPunct_bn(p);
     if (c != '=') {
-        parserwarn_sy(p, -4065, "expected '='");
+        parserwarn_sy(p, WARNING_SY(dxpreport::MissingEquals));
         if (c) ungetpunct(p, c);
     }
     readstates(p, node, states);
@@ -368,22 +374,20 @@ void readnodefield(parser* p, bnode* node, vnet* view, const char* field, dxstat
     } else if (streqli(field, "definition")) {
         ChangeNodeComment_bn(node, readtext(p));
     } else if (streqli(field, "position")) {
-        separator(p, -4041);
+        separator(p, dxpreport::MissingPositionSeparator);
         int32_t pair[2];
         p->getintpair(pair);
         PlaceForeignNode_bn(node, view, pair[0], pair[1]);
     } else if (streqli(field, "class")) {
-        separator(p, -4057);
+        separator(p, dxpreport::MissingClassSeparator);
         readword(p, word);
         if (!streqli(word, "probability") && !streqli(word, "ci"))
-            parserwarn_sy(p, -4058, "unknown node class '%s'", word);
+            parserwarn_sy(p, WARNING_SY(dxpreport::UnknownNodeClass), word);
     } else if (streqli(field, "classtype")) {
-        separator(p, -4059);
+        separator(p, dxpreport::MissingClassTypeSeparator);
         readword(p, word);
         if (!streqli(word, "max"))
-            p->keepworst(parsererr_sy(p, -4060,
-                                      "'%s' is a ci node is of unknown classtype %s, but will be treated "
-                                      "as 'max' (i.e. noisy-max)",
+            p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::UnknownClassType),
                                       node->var.name, word));
     } else if (streqli(field, "type")) {
         readtype(p, node, states);
@@ -403,7 +407,7 @@ void readnodefield(parser* p, bnode* node, vnet* view, const char* field, dxstat
         setflag(node, name, readbool(p));
     } else {
         if (!occursin(NODE_FIELDS, field))
-            p->keepworst(parsernoticelimited_sy(p, field, -4066, "unknown node field '%s'", field));
+            p->keepworst(parsernoticelimited_sy(p, field, NOTICE_SY(dxpreport::UnknownNodeField), field));
         skipvalue(p);
     }
 }
@@ -422,15 +426,15 @@ void readnode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
     dxstates states;
     bool placed = false;
     try {
-        openblock(p, -4055, "expected '{'");
+        openblock(p, dxpreport::MissingNodeBrace);
         char field[DX_WORD_LEN + 1];
-        while (nextentry(p, -4056)) {
+        while (nextentry(p, dxpreport::PunctInNode)) {
             p->getword(field, DX_WORD_LEN);
             p->fieldname = field;
             placed = placed || streqli(field, "position");
             readnodefield(p, node, view, field, &states);
             p->fieldname = nullptr;
-            if (!endentry(p, -4067)) break;
+            if (!endentry(p, dxpreport::MissingNodeSemicolon)) break;
         }
     } catch (rept* report) {
         p->fieldname = nullptr;
@@ -445,14 +449,14 @@ void readnodes(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
                std::vector<const bnode*>* unplaced) {
     context ctx(p, "nodes", nullptr);
     try {
-        openblock(p, -4068, "expected '{', but got %s");
+        openblock(p, dxpreport::MissingNodesBrace);
         char word[DX_WORD_LEN + 1];
-        while (!ForeignReadHalted_bn(p) && nextentry(p, -4069)) {
+        while (!ForeignReadHalted_bn(p) && nextentry(p, dxpreport::PunctInNodes)) {
             p->getword(word, DX_WORD_LEN);
             if (streqli(word, "standard")) {
                 readnode(p, net, view, names, unplaced);
             } else {
-                p->keepworst(parsernoticelimited_sy(p, word, -4070, "unknown node type '%s'", word));
+                p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dxpreport::UnknownNodeType), word));
                 skipvalue(p);
                 if (p->peekchar() == ';') p->getpunct();
             }
@@ -465,7 +469,8 @@ void readnodes(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
 // ---- network ----
 
 // Reals separated by ',' up to ';' (consumed), stored in order up to `room`; the count read.
-int64_t readreals(parser* p, std::vector<float>* into, size_t room, int32_t punctnumber) {
+// Another punctuation than ',' is the warning `punct` ("unexpected punctuation %s").
+int64_t readreals(parser* p, std::vector<float>* into, size_t room, const ReportDef& punct) {
     int64_t count = 0;
     char word[DX_NUMBER_LEN + 1];
     while (!ForeignAtEnd_bn(p)) {
@@ -476,17 +481,17 @@ int64_t readreals(parser* p, std::vector<float>* into, size_t room, int32_t punc
                 ungetpunct(p, c);
                 break;
             }
-            if (c != ',') parserwarn_sy(p, punctnumber, "unexpected punctuation %s", charstr_sy(c));
+            if (c != ',') parserwarn_sy(p, punct.num, punct.text, charstr_sy(c));
             continue;
         }
         p->getword(word, DX_NUMBER_LEN);
         double value = 0;
         const char* end = nullptr;
         if (texttoreal_sy(word, &value, &end) != 0 || *end)
-            throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", word));
+            throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), word));
         // The tables hold floats: a number past their range would turn into beliefs that
         // are no numbers, so it is refused as the other readers refuse it.
-        if (!fitsfloat_ut(value)) throwrept_sy(parsererr_sy(p, -4030, "number %g out of range", value));
+        if (!fitsfloat_ut(value)) throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::NumberOutOfRange), value));
         if (static_cast<size_t>(count) < room) (*into)[static_cast<size_t>(count)] = dbltoflt_ut(value);
         ++count;
     }
@@ -502,12 +507,12 @@ std::vector<bnode*> readparentnames(parser* p, bnet* net, const ForeignNodeNames
             const int c = DXPunct_bn(p);
             if (c == ')') return parents;
             if (c == ',') continue;
-            parserwarn_sy(p, -4083, "unexpected punctuation %s", charstr_sy(c));
+            parserwarn_sy(p, WARNING_SY(dxpreport::PunctAmongParents), charstr_sy(c));
         }
         readword(p, name);
         bnode* parent = names.find(name, net);
         if (!parent) {
-            p->keepworst(parsererr_sy(p, -4084, "Unknown parent named '%s'", name));
+            p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::UnknownParent), name));
             throwrept_sy(p->worst);
         }
         parents.push_back(parent);
@@ -516,16 +521,18 @@ std::vector<bnode*> readparentnames(parser* p, bnet* net, const ForeignNodeNames
 }
 
 // The reals of the rows up to the block's '}' into `values` (room `room`); the count read.
-int64_t readtablerows(parser* p, std::vector<float>* values, size_t room, int32_t rownumber,
-                      int32_t punctnumber) {
+// A row that opens with another punctuation than '(' is the warning `rowpunct`, one inside a
+// row `punct` (both "unexpected punctuation %s").
+int64_t readtablerows(parser* p, std::vector<float>* values, size_t room, const ReportDef& rowpunct,
+                      const ReportDef& punct) {
     int64_t count = 0;
     while (!ForeignAtEnd_bn(p) && atpunct(p)) {
         const int c = DXPunct_bn(p);
         if (c == '}') return count;
-        if (c != '(') parserwarn_sy(p, rownumber, "unexpected punctuation %s", charstr_sy(c));
+        if (c != '(') parserwarn_sy(p, rowpunct.num, rowpunct.text, charstr_sy(c));
         if (p->skippast(";") != ';') break;
         std::vector<float> row(room > static_cast<size_t>(count) ? room - static_cast<size_t>(count) : 0);
-        const int64_t got = readreals(p, &row, row.size(), punctnumber);
+        const int64_t got = readreals(p, &row, row.size(), punct);
         for (int64_t i = 0; i < got && static_cast<size_t>(count + i) < room; ++i)
             (*values)[static_cast<size_t>(count + i)] = row[static_cast<size_t>(i)];
         count += got;
@@ -535,7 +542,7 @@ int64_t readtablerows(parser* p, std::vector<float>* values, size_t room, int32_
 
 void setstandardtable(parser* p, bnode* node, std::vector<float>& values, int64_t count, double size) {
     if (static_cast<double>(count) != size) {
-        p->keepworst(parsererr_sy(p, -4078, "expected to read %.0f conditional probabilities, but read %lld",
+        p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::TableCount),
                                   size, static_cast<long long>(count)));
         return;
     }
@@ -552,30 +559,30 @@ void readstandard(parser* p, bnode* node) {
     context ctx(p, "node standard relation", node->var.name);
     const double size = node->var.numstates > 0 ? NumConfigsReal_bn(node->preds_self) : 0;
     const size_t room = size < INT32_MAX ? static_cast<size_t>(size) : 0;
-    openblock(p, -4071, "expected '{'");
+    openblock(p, dxpreport::MissingRelationBrace);
     char field[DX_WORD_LEN + 1];
-    while (nextentry(p, -4072)) {
+    while (nextentry(p, dxpreport::PunctInRelation)) {
         p->getword(field, DX_WORD_LEN);
         if (streqli(field, "prob")) {
             int c = DXPunct_bn(p);
             if (c != ':') {
-                parserwarn_sy(p, -4073, "expected ':', but got %s", charstr_sy(c));
+                parserwarn_sy(p, WARNING_SY(dxpreport::MissingRelationColon), charstr_sy(c));
                 if (c && c != '{') ungetpunct(p, c);
             }
             if (c != '{') c = DXPunct_bn(p);
             if (c != '{') {
-                parserwarn_sy(p, -4074, "expected '{', but got %s", charstr_sy(c));
+                parserwarn_sy(p, WARNING_SY(dxpreport::MissingTableBrace), charstr_sy(c));
                 if (c) ungetpunct(p, c);
             }
             std::vector<float> values(room);
-            const int64_t count = readtablerows(p, &values, room, -4075, -4076);
+            const int64_t count = readtablerows(p, &values, room, dxpreport::PunctBeforeRow, dxpreport::PunctInRow);
             setstandardtable(p, node, values, count, size);
         } else {
             if (!occursin(RELATION_FIELDS, field))
-                p->keepworst(parsernoticelimited_sy(p, field, -4079, "unknown node relation field '%s'", field));
+                p->keepworst(parsernoticelimited_sy(p, field, NOTICE_SY(dxpreport::UnknownRelationField), field));
             skipvalue(p);
         }
-        if (!endentry(p, -4048)) break;
+        if (!endentry(p, dxpreport::MissingEntrySemicolon)) break;
     }
 }
 
@@ -592,10 +599,10 @@ void readci(parser* p, bnode* node) {
         int64_t got = 0;
         while (!ForeignAtEnd_bn(p) && atpunct(p) && p->peekchar() != '}') {
             const int c = DXPunct_bn(p);
-            if (c != '(') parserwarn_sy(p, -4103, "unexpected punctuation %s", charstr_sy(c));
+            if (c != '(') parserwarn_sy(p, WARNING_SY(dxpreport::PunctBeforeCiRow), charstr_sy(c));
             if (p->skippast(";") != ';') break;
             std::vector<float> row(count > static_cast<size_t>(got) ? count - static_cast<size_t>(got) : 0);
-            const int64_t n = readreals(p, &row, row.size(), -4104);
+            const int64_t n = readreals(p, &row, row.size(), dxpreport::PunctInCiRow);
             for (int64_t i = 0; i < n && static_cast<size_t>(got + i) < count; ++i)
                 values[static_cast<size_t>(got + i)] = row[static_cast<size_t>(i)];
             got += n;
@@ -605,7 +612,7 @@ void readci(parser* p, bnode* node) {
             if (rept* fault = SetNoisyMaxTableEqn_pz(node, params.data(), condense()))
                 parserrewrite_sy(p, fault, "creating noisy-max node");
         } else {
-            p->keepworst(parsererr_sy(p, -4105, "expected to read %zu noisy-max probabilities, but read %lld",
+            p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::CiCount),
                                       count, static_cast<long long>(got)));
         }
     }
@@ -627,7 +634,7 @@ void readrelation(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     readword(p, name);
     bnode* node = names.find(name, net);
     if (!node) {
-        p->keepworst(parsererr_sy(p, -4082, "Unknown node named '%s'", name));
+        p->keepworst(parsererr_sy(p, ERROR_SY(dxpreport::UnknownRelationNode), name));
         skipbraces(p);
         return;
     }
@@ -646,7 +653,7 @@ void readrelation(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     } else if (streqli(type, "ci")) {
         readci(p, node);
     } else {
-        p->keepworst(parsernoticelimited_sy(p, type, -4085, "unknown node type '%s'", type));
+        p->keepworst(parsernoticelimited_sy(p, type, NOTICE_SY(dxpreport::UnknownRelationType), type));
         skipbraces(p);
     }
 }
@@ -654,8 +661,8 @@ void readrelation(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
 void readnetwork(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     context ctx(p, "network connectivity", nullptr);
     try {
-        openblock(p, -4080, "expected '{'");
-        while (!ForeignReadHalted_bn(p) && nextentry(p, -4081)) {
+        openblock(p, dxpreport::MissingNetworkBrace);
+        while (!ForeignReadHalted_bn(p) && nextentry(p, dxpreport::PunctInNetwork)) {
             try {
                 readrelation(p, net, names);
             } catch (rept* report) {
@@ -712,13 +719,13 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     try {
         char word[DX_WORD_LEN + 1];
         readword(p, word);
-        if (!streqli(word, "diagnostic")) showwarning_sy(-4086, "expecting word 'diagnostic'");
+        if (!streqli(word, "diagnostic")) showwarning_sy(WARNING_SY(dxpreport::NoDiagnosticWord));
         readword(p, word);
-        if (!streqli(word, "network")) showwarning_sy(-4087, "expecting word 'network'");
+        if (!streqli(word, "network")) showwarning_sy(WARNING_SY(dxpreport::NoNetworkWord));
         readword(p, word);
         while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
             if (atpunct(p)) {
-                parserwarn_sy(p, -4089, "unexpected punctuation %s", charstr_sy(DXPunct_bn(p)));
+                parserwarn_sy(p, WARNING_SY(dxpreport::PunctBetweenObjects), charstr_sy(DXPunct_bn(p)));
                 continue;
             }
             p->getword(word, DX_WORD_LEN);
@@ -730,14 +737,14 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
                 readnetwork(p, net, names);
             } else {
                 if (!streqli(word, "faulthierarchy") && !streqli(word, "nodehierarchy"))
-                    p->keepworst(parsernoticelimited_sy(p, word, -4088, "unknown object type '%s'", word));
+                    p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dxpreport::UnknownObjectType), word));
                 skipbraces(p);
             }
         }
     } catch (rept* report) {
         p->keepworst(report);
     }
-    ReportForeignHalt_bn(p, -4090);
+    ReportForeignHalt_bn(p, dxpreport::UserHalted);
     UnplaceForeignNodes_bn(net, view, unplaced);
     rept* result = p->worst;
     delete p;

@@ -29,6 +29,7 @@
 #include "Bn/edit/TableEdits.h"
 #include "Bn/io/foreign/DSCNet.h"
 #include "Bn/io/foreign/DXPressNet.h"
+#include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/io/foreign/HuginNet.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -97,7 +98,7 @@ bool holdsnul(const char* text, int64_t size) {
 bool opensource(const char* path, foreignsource* out) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
-        showerror_sy(-1097, "couldn't open file '%s'", path);
+        showerror_sy(ERROR_SY(foreignreport::CantOpenFile), path);
         return false;
     }
     int64_t size = -1;
@@ -177,7 +178,7 @@ rept* runreader(int32_t type, insource* source, bnet* net, vnet* view) {
         case HUGIN_FILETYPE: return ReadHuginNet_bn(source, net, view);
         case DXP_FILETYPE: return ReadDXPressNet_bn(source, net, view);
         case ERGO_FILETYPE: return ReadErgoNet_bn(source, net, view);
-        default: return showerror_sy(-2195, "that is not yet implemented");
+        default: return showerror_sy(ERROR_SY(foreignreport::UnknownFileType));
     }
 }
 
@@ -252,10 +253,10 @@ void ShowForeignNodesAsBars_bn(vnet* view) {
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text) {
     if (count >= 1 && count <= MAX_READ_STATES_bn) return true;
     if (count > MAX_READ_STATES_bn)
-        p->keepworst(parsererr_sy(p, -1186, "number of states '%s' is more than the limit of %d", text,
+        p->keepworst(parsererr_sy(p, ERROR_SY(foreignreport::TooManyStates), text,
                                   MAX_READ_STATES_bn));
     else
-        p->keepworst(parsererr_sy(p, -1167, "illegal number '%s'", text));
+        p->keepworst(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), text));
     return false;
 }
 
@@ -318,10 +319,10 @@ bool ForeignReadHalted_bn(parser* p) {
     return true;
 }
 
-void ReportForeignHalt_bn(parser* p, int32_t num) {
+void ReportForeignHalt_bn(parser* p, const ReportDef& halted) {
     if (abortstate_ut != USER_ABORT) return;
     abortstate_ut = 0;
-    rept* report = parsererr_sy(p, num, "user halted reading");
+    rept* report = parsererr_sy(p, halted.num, halted.text);
     abortstate_ut = USER_ABORT;
     report->flags |= ABORTED_FLAG;
     p->keepworst(report);
@@ -361,7 +362,7 @@ bnode* ForeignNodeNames_bn::find(const char* text, const bnet* net) const {
 // ---- XML ----
 
 rept* RefuseXmlNet_bn(insource*, bnet*, vnet*) {
-    return showerror_sy(-4033, "can not yet parse XML files");
+    return showerror_sy(ERROR_SY(foreignreport::XmlRefused));
 }
 
 // ---- Ergo ----
@@ -389,9 +390,9 @@ class ergoreader {
     rept* last = nullptr;  // the report of the last table set
 
   private:
-    // The next word; -4108 at the end of input.
+    // The next word; UnexpectedEnd at the end of input.
     const char* Word(int32_t maxchars);
-    // The next integer within lo..hi; -1167 otherwise.
+    // The next integer within lo..hi; IllegalNumber otherwise.
     int64_t Integer(int64_t lo, int64_t hi);
     double Real();
     [[noreturn]] void Fail(rept* report) {
@@ -408,7 +409,7 @@ class ergoreader {
 };
 
 const char* ergoreader::Word(int32_t maxchars) {
-    if (ForeignAtEnd_bn(p_)) Fail(parsererr_sy(p_, -4108, "unexpected end-of-input"));
+    if (ForeignAtEnd_bn(p_)) Fail(parsererr_sy(p_, ERROR_SY(foreignreport::UnexpectedEnd)));
     p_->getword(word_, maxchars);
     return word_;
 }
@@ -419,7 +420,7 @@ int64_t ergoreader::Integer(int64_t lo, int64_t hi) {
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
     if (!*text || *end || errno == ERANGE || value < lo || value > hi)
-        Fail(parsererr_sy(p_, -1167, "illegal number '%s'", text));
+        Fail(parsererr_sy(p_, ERROR_SY(foreignreport::IllegalNumber), text));
     return value;
 }
 
@@ -427,7 +428,7 @@ double ergoreader::Real() {
     const char* text = Word(ERGO_NUMBER_LEN);
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (!*text || *end) Fail(parsererr_sy(p_, -1167, "illegal number '%s'", text));
+    if (!*text || *end) Fail(parsererr_sy(p_, ERROR_SY(foreignreport::IllegalNumber), text));
     return value;
 }
 
@@ -450,9 +451,7 @@ void ergoreader::ReadParents() {
         for (int64_t j = 0; j < k; ++j) {
             const int64_t parent = Integer(INT64_MIN, INT64_MAX);
             if (parent < 1 || parent > count_)
-                Fail(parsererr_sy(p_, -2316,
-                                  "when adding links to node %s, parent is declared as %lld, but "
-                                  "that is out-of-bounds",
+                Fail(parsererr_sy(p_, ERROR_SY(foreignreport::ErgoParentOutOfBounds),
                                   nodes_[i]->var.name, static_cast<long long>(parent)));
             AddParent_bn(nodes_[parent - 1], nodes_[i]);
         }
@@ -465,10 +464,10 @@ void ergoreader::ReadTables() {
         const int64_t given = Integer(0, INT64_MAX);
         const double expected = NumConfigsReal_bn(node->preds_self);
         if (expected >= INT32_MAX || static_cast<double>(given) != expected)
-            Fail(parsererr_sy(p_, -2317, "%lld probabilities for node %d, but expected %.0f",
+            Fail(parsererr_sy(p_, ERROR_SY(foreignreport::ErgoProbabilityCount),
                               static_cast<long long>(given), i, expected));
         auto* table = static_cast<float*>(trynewmem_ut(static_cast<size_t>(given) * sizeof(float)));
-        if (!table) Fail(nomemory_sy(-2318, static_cast<double>(given) * sizeof(float), "for probability table of node %d", i));
+        if (!table) Fail(NOMEMORY_SY(foreignreport::ErgoTableMemory, static_cast<double>(given) * sizeof(float), i));
         try {
             for (int64_t c = 0; c < given; ++c) table[c] = static_cast<float>(Real());
         } catch (rept*) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Basic/Parser.h"
+#include "Basic/ReportRegistry.h"
 
 class insource;
 struct bnet;
@@ -57,7 +58,7 @@ void RescaleViewPositions_bn(vnet* view, bnet* net, double factor, bool flip);
 // ---- Readers of this module ----
 
 rept* ReadErgoNet_bn(insource* source, bnet* net, vnet* view);
-// Gives -4033: XML nets are recognised but not read.
+// Gives XmlRefused: XML nets are recognised but not read.
 rept* RefuseXmlNet_bn(insource* source, bnet* net, vnet* view);
 
 // ---- Conventions the readers share ----
@@ -66,7 +67,7 @@ rept* RefuseXmlNet_bn(insource* source, bnet* net, vnet* view);
 void ShowForeignNodesAsBars_bn(vnet* view);
 
 // A state count read from a file within 1 .. MAX_READ_STATES_bn; otherwise an error through
-// the parser, -1186 naming the limit for a count above it, -1167 for one below 1, and false.
+// the parser, TooManyStates naming the limit for a count above it, IllegalNumber for one below 1, and false.
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text);
 // A new discrete nature node of two states named uniquely from the legal form of `text`;
 // the text becomes its title when the name differs from it.
@@ -87,10 +88,10 @@ void UnplaceForeignNodes_bn(const bnet* net, vnet* view, const std::vector<const
 // the file read so far. True once the user asked to halt; the reader then stops, keeps
 // what it read and reports that the user halted.
 bool ForeignReadHalted_bn(parser* p);
-// After a halt: the reader's report `num` "user halted reading", flagged as the user's
-// abort, kept as the parser's worst. Made with the abort state set aside (it stays set),
-// since a report made while it is set is thrown instead. Nothing when no halt was asked.
-void ReportForeignHalt_bn(parser* p, int32_t num);
+// After a halt: the reader's own error `halted` ("user halted reading"), flagged as the
+// user's abort, kept as the parser's worst. Made with the abort state set aside (it stays
+// set), since a report made while it is set is thrown instead. Nothing when no halt was asked.
+void ReportForeignHalt_bn(parser* p, const ReportDef& halted);
 // The end of input, or a NUL byte, which ends a text in memory and so ends a file too.
 bool ForeignAtEnd_bn(parser* p);
 // Whether the next significant character is one of `punct` (left unread); a quote starts a

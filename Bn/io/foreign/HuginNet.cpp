@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,8 @@
 #include "Bn/edit/TableEdits.h"
 #include "Bn/io/NetTables.h"
 #include "Bn/io/foreign/ForeignNet.h"
+#include "Bn/io/foreign/ForeignReports.h"
+#include "Bn/io/foreign/HuginReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -104,12 +107,20 @@ void readfontweight(foreignblock_bn& block) {
     });
 }
 
-// A quoted number within the int range, its magnitude cut to an integer; else -1167 thrown.
+// A number read whole but outside its field's range is refused as an illegal one, written
+// as %g writes it.
+[[noreturn]] void refusenumber(parser* p, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), text));
+}
+
+// A quoted number within the int range, its magnitude cut to an integer; else IllegalNumber thrown.
 void readfontsize(foreignblock_bn& block) {
     double size = 0;
     ReadQuotedReal_bn(block.p, &size);
     if (!(size > INT_MIN && size < INT_MAX))
-        throwrept_sy(parsererr_sy(block.p, -1167, "illegal number '%g'", size));
+        refusenumber(block.p, size);
     changefont(block, [size](fontspec_fc& spec) { spec.size = static_cast<int32_t>(std::fabs(size)); });
 }
 
@@ -130,7 +141,7 @@ double readgridspacing(foreignblock_bn& block) {
     double spacing = 0;
     ReadQuotedReal_bn(block.p, &spacing);
     if (!(spacing >= MIN_GRID_SPACING && spacing < INT_MAX))
-        throwrept_sy(parsererr_sy(block.p, -1167, "illegal number '%g'", spacing));
+        refusenumber(block.p, spacing);
     return spacing;
 }
 
@@ -229,8 +240,7 @@ void readblock(foreignblock_bn& block, const char* keyword) {
     else if (streqli(keyword, "potential"))
         ReadForeignBlock_bn(block, "potential", BeginHuginPotential_bn, HuginPotentialField_bn);
     else {
-        block.p->keepworst(parsernoticelimited_sy(block.p, keyword, -1175,
-                                                  "unknown object type '%s'", keyword));
+        block.p->keepworst(parsernoticelimited_sy(block.p, keyword, NOTICE_SY(huginreport::UnknownObjectType), keyword));
         skipbraces(block.p);
     }
 }
@@ -256,19 +266,19 @@ bool readfield(foreignblock_bn& block, ForeignFieldFinder_bn finder) {
         if (ForeignField_bn handler = finder(field))
             handler(block);
         else {
-            p->keepworst(parsernoticelimited_sy(p, field, -1174, "unknown or ignored field"));
+            p->keepworst(parsernoticelimited_sy(p, field, NOTICE_SY(huginreport::UnknownField)));
             p->skipstatement();
         }
     } else {
         if (c) p->unget(c);
-        parsererr_sy(p, -1178, "missing '=' after field name");
+        parsererr_sy(p, ERROR_SY(huginreport::MissingFieldEquals));
         p->skipstatement();
     }
     p->fieldname = nullptr;
     const int end = p->getpunct();
     if (end == '}') return false;
     if (end != ';') {
-        parserwarn_sy(p, -1179, "missing semicolon at end");
+        parserwarn_sy(p, WARNING_SY(huginreport::MissingSemicolon));
         if (end) p->unget(end);
     }
     return true;
@@ -293,16 +303,16 @@ void ReadForeignBlock_bn(foreignblock_bn& block, const char* kind, ForeignBegin_
         }
         p->objname = objectname(block);
         if (p->getpunct() != '{')
-            throwrept_sy(parsererr_sy(p, -1173, "missing '{' after '%s'", p->objname));
+            throwrept_sy(parsererr_sy(p, ERROR_SY(huginreport::MissingBlockBrace), p->objname));
         for (;;) {
             if (ForeignAtEnd_bn(p)) {
-                p->keepworst(parsernotice_sy(p, -1180, "missing '}' at end"));
+                p->keepworst(parsernotice_sy(p, NOTICE_SY(huginreport::MissingBlockEnd)));
                 return;
             }
             if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
                 const int c = p->getpunct();
                 if (c == '}') return;
-                parserwarn_sy(p, -1180, "unexpected punctuation %s", charstr_sy(c));
+                parserwarn_sy(p, WARNING_SY(huginreport::PunctInBlock), charstr_sy(c));
                 continue;
             }
             if (!readfield(block, finder)) return;
@@ -352,13 +362,13 @@ double cellswith(const bnode* child, const bnode* parent) {
 // any table can be is refused at once, before a table is laid out; the block ends there.
 bool linkparent(parser* p, bnode* parent, bnode* child) {
     if (isparentof(parent, child)) {
-        parserwarn_sy(p, -1182, "node '%s' is already a parent of node '%s', so it is linked once", parent->var.name,
+        parserwarn_sy(p, WARNING_SY(huginreport::ParentNamedAgain), parent->var.name,
                       child->var.name);
         return true;
     }
     const double cells = cellswith(child, parent);
     if (cells >= MAX_POT_CELLS) {
-        p->keepworst(nomemory_sy(-1183, cells * sizeof(float), "to link node '%s' to parent '%s'", child->var.name,
+        p->keepworst(NOMEMORY_SY(huginreport::LinkTooLarge, cells * sizeof(float), child->var.name,
                                  parent->var.name));
         return false;
     }
@@ -371,43 +381,43 @@ bool linkparent(parser* p, bnode* parent, bnode* child) {
 bool BeginHuginPotential_bn(foreignblock_bn& block) {
     parser* p = block.p;
     if (p->getpunct() != '(') {
-        parsererr_sy(p, -1168, "missing node list");
+        parsererr_sy(p, ERROR_SY(huginreport::MissingNodeList));
         return false;
     }
     char name[HUGIN_WORD_LEN + 1];
     readword(p, name);
     bnode* child = block.names->find(name, block.net);
     if (!child) {
-        parsererr_sy(p, -1169, "unknown node '%s'", name);
+        parsererr_sy(p, ERROR_SY(huginreport::UnknownChild), name);
         return false;
     }
     int c = p->getpunct();
     if (c == '|') {
         for (;;) {
             if (ForeignAtEnd_bn(p)) {
-                parsererr_sy(p, -4108, "unexpected end-of-input");
+                parsererr_sy(p, ERROR_SY(foreignreport::UnexpectedEnd));
                 return false;
             }
             if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
                 c = p->getpunct();
                 if (c == ')') break;
                 if (c == ',') continue;
-                parsererr_sy(p, -1171, "unexpected punctuation %s", charstr_sy(c));
+                parsererr_sy(p, ERROR_SY(huginreport::PunctAmongParents), charstr_sy(c));
                 return false;
             }
             readword(p, name);
             bnode* parent = block.names->find(name, block.net);
             if (!parent) {
-                parsererr_sy(p, -1172, "unknown node '%s'", name);
+                parsererr_sy(p, ERROR_SY(huginreport::UnknownParent), name);
                 return false;
             }
             if (!linkparent(p, parent, child)) return false;
         }
     } else if (c != ')') {
         if (c)
-            parsererr_sy(p, -1170, "unexpected punctuation %s", charstr_sy(c));
+            parsererr_sy(p, ERROR_SY(huginreport::PunctAfterChild), charstr_sy(c));
         else
-            parsererr_sy(p, -4108, "unexpected end-of-input");
+            parsererr_sy(p, ERROR_SY(foreignreport::UnexpectedEnd));
         return false;
     }
     block.node = child;
@@ -454,7 +464,7 @@ void ReadQuotedBool_bn(parser* p, bool* out) {
         *out = text[0] == '1';
         return;
     }
-    throwrept_sy(parsererr_sy(p, -1166, "unknown boolean value '%s'", text));
+    throwrept_sy(parsererr_sy(p, ERROR_SY(huginreport::UnknownBoolean), text));
 }
 
 void ReadQuotedReal_bn(parser* p, double* out) {
@@ -463,7 +473,7 @@ void ReadQuotedReal_bn(parser* p, double* out) {
     double value = 0;
     const char* end = nullptr;
     if (texttoreal_sy(text, &value, &end) != 0 || *end || value == UNDEF_DBL)
-        throwrept_sy(parsererr_sy(p, -1167, "illegal number '%s'", text));
+        throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), text));
     *out = value;
 }
 
@@ -490,12 +500,12 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     block.view = view;
     try {
         if (!currentformat(p)) {
-            p->keepworst(showerror_sy(-4004, "this Hugin file is in an old format which can not be read"));
+            p->keepworst(showerror_sy(ERROR_SY(huginreport::OldFormat)));
         } else {
             char keyword[HUGIN_WORD_LEN + 1];
             while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
                 if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
-                    parserwarn_sy(p, -1176, "unexpected punctuation %s", charstr_sy(p->getpunct()));
+                    parserwarn_sy(p, WARNING_SY(huginreport::PunctBetweenBlocks), charstr_sy(p->getpunct()));
                     continue;
                 }
                 p->getword(keyword, HUGIN_WORD_LEN);
@@ -505,7 +515,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     } catch (rept* report) {
         p->keepworst(report);
     }
-    ReportForeignHalt_bn(p, -1177);
+    ReportForeignHalt_bn(p, huginreport::UserHalted);
     // Nodes the file gives no position stand on the base point, all on one spot: they lose
     // their place, and are laid out as those of any net read without positions.
     for (int32_t i = 0; view && i < net->nodes.count; ++i) {

@@ -48,6 +48,7 @@ ForeignField_bn HuginNetField_bn(const char* field);
 ForeignField_bn HuginNodeField_bn(const char* field);
 ForeignField_bn HuginPotentialField_bn(const char* field);
 
-// A quoted "0" or "1" (else -1166 thrown); a quoted number (else -1167 thrown).
+// A quoted "0" or "1" (else UnknownBoolean thrown); a quoted number (else IllegalNumber
+// thrown).
 void ReadQuotedBool_bn(parser* p, bool* out);
 void ReadQuotedReal_bn(parser* p, double* out);
