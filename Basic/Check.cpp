@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Strings.h"
@@ -148,7 +149,7 @@ rept* checkenum(void* field, int size, int32_t min, int32_t count, int32_t def, 
     if (ASSERT_GIVES_UP_SY(num-1 >= min)) return nullptr;
     int32_t value = 0;
     if (!readenum(field, size, &value)) {
-        internalerror_sy(-721, "Unsupported checkenum size %d", size);
+        internalerror_sy(INTERNAL_SY(basicreport::UnsupportedEnumSize), size);
         return intfailure_sy;
     }
     if (value >= min && value < num) return nullptr;

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
@@ -56,6 +57,6 @@ environ_pz* NewTarvekEnviron_bn() {
 
 bool CheckEnviron_pz(const environ_pz* env, const char* funcname) {
     if (env && TYPEOF(env) == ENVIRON_TYPE) return true;
-    logmessage_sy(-5527, "%s: NULL or damaged environ_pz passed", funcname ? funcname : "");
+    logmessage_sy(LOGGED_SY(basicreport::DamagedEnviron), funcname ? funcname : "");
     return false;
 }

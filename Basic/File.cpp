@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Basic/BasicReports.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/FaceHooks.h"
@@ -89,13 +90,13 @@ bool classifybymarker(const char* text, int32_t* type, int32_t* version, const c
     if (found >= 1)
         *version = found;
     else
-        showerror_sy(-2041, "file '%s' has an illegal version number (=%s)", filename, versiontext);
+        showerror_sy(ERROR_SY(basicreport::BadFileVersion), filename, versiontext);
     if (std::strcmp(typeword, "CASE") == 0)
         *type = CASE_FILETYPE;
     else if (std::strcmp(typeword, "DNET") == 0)
         *type = DNET_FILETYPE;
     else
-        showerror_sy(-2042, "file '%s' is of an unknown type ('%s')", filename, typeword);
+        showerror_sy(ERROR_SY(basicreport::UnknownFileKind), filename, typeword);
     return true;
 }
 
@@ -276,7 +277,7 @@ void classifytext_ut(const char* text, int32_t* type, int32_t* version, const ch
         *type = DSC_FILETYPE;
     } else if (hasergolayout(text)) {
         *type = ERGO_FILETYPE;
-        notice_sy(-2319, "interpreting '%s' as an 'Ergo' file", filename);
+        notice_sy(NOTICE_SY(basicreport::ErgoGuess), filename);
     }
 }
 
@@ -294,7 +295,7 @@ filespec* newfilespec_ut(char* filename, environ_pz* env) {
     // An empty name comes from callers outside (a client's SaveAs(""), a call text): it is
     // bad input, reported as the programming interface reports a bad file name.
     if (filename && !filename[0]) {
-        showerror_sy(-5537, "bad file name passed; it %s", "is empty");
+        showerror_sy(ERROR_SY(basicreport::BadFileName), "is empty");
         freemem_ut(filename);
         return nullptr;
     }
@@ -367,7 +368,7 @@ int32_t replacefile_ut(const char* newpath, const char* path) {
     ASSERT_OR_RETURN_SY(newpath && path, -1);
     // One rename replaces the old file or leaves it as it was; never is there no file.
     if (renamefile_ut(newpath, path) == 0) return 0;
-    showerror_sy(-2018, "couldn't update file '%s', new version saved as '%s'", path, newpath);
+    showerror_sy(ERROR_SY(basicreport::CantUpdateFile), path, newpath);
     return -1;
 }
 
@@ -384,10 +385,10 @@ int64_t filelength_ut(const char* path) {
     }
     int64_t length = lseek(fd, 0, SEEK_END);
     if (length < 0) {
-        showerror_sy(-2475, "disk error trying to read from file '%s'", path);
+        showerror_sy(ERROR_SY(basicreport::DiskErrorReadingFrom), path);
         length = -2;
     }
-    if (close(fd) != 0 && length >= 0) showwarning_sy(-2476, "couldn't close file '%s'", path);
+    if (close(fd) != 0 && length >= 0) showwarning_sy(WARNING_SY(basicreport::CantCloseRead), path);
     return length;
 }
 
@@ -430,14 +431,14 @@ int32_t readfileinto_ut(const char* path, char* buf, int64_t numchars) {
     buf[0] = '\0';
     FILE* file = std::fopen(path, "rb");
     if (!file) {
-        showerror_sy(-2244, "couldn't open file '%s'", path);
+        showerror_sy(ERROR_SY(basicreport::CantOpenFile), path);
         return -1;
     }
     size_t got = std::fread(buf, 1, static_cast<size_t>(numchars), file);
     bool failed = std::ferror(file) != 0;
     buf[failed ? 0 : got] = '\0';
-    if (failed) showerror_sy(-2485, "disk error trying to read from file '%s'", path);
-    if (std::fclose(file) != 0) showwarning_sy(-2486, "couldn't close file '%s'", path);
+    if (failed) showerror_sy(ERROR_SY(basicreport::DiskErrorReadingText), path);
+    if (std::fclose(file) != 0) showwarning_sy(WARNING_SY(basicreport::CantCloseText), path);
     return failed ? -1 : 0;
 }
 
@@ -459,7 +460,7 @@ int uniquefile_ut(const char* dir, const char* prefix, const char* ext, char** n
             return fd;
         }
         if (errno == EEXIST) continue;
-        if (errno == ENOENT || errno == ENOTDIR) showerror_sy(-2187, "directory '%s' doesn't exist", dir);
+        if (errno == ENOENT || errno == ENOTDIR) showerror_sy(ERROR_SY(basicreport::NoSuchFolder), dir);
         break;
     }
     freemem_ut(path);

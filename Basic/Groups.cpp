@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "Basic/EnvironRecord.h"
+#include "Basic/BasicReports.h"
 #include "Basic/FaceHooks.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -252,8 +253,8 @@ void flushmessages_sy(environ_pz* env) {
         if (!pending(report)) continue;
         if (shown == MAX_PENDING_SHOWN) {
             if (interactive)
-                facereportmessage_sy(-2202, report->severity, DIALOG_BOX, "%s",
-                                     "There are more errors, but they won't be displayed");
+                facereportmessage_sy(basicreport::MoreErrors.num, report->severity, DIALOG_BOX, "%s",
+                                     basicreport::MoreErrors.text);
             break;
         }
         report->show(DIALOG_BOX);
@@ -261,9 +262,8 @@ void flushmessages_sy(environ_pz* env) {
         ++shown;
     }
     if (interactive && env->numgenerated > env->numconsidered)
-        facereportmessage_sy(-2457, WARNING_SEV, DIALOG_BOX,
-                             "There were %d messages (errors, warnings or notices) generated "
-                             "internally, but to save time only %d were considered for display",
+        facereportmessage_sy(reportnum_sy(basicreport::TooManyMessages, WARNING_SEV), WARNING_SEV,
+                             DIALOG_BOX, basicreport::TooManyMessages.text,
                              static_cast<int>(env->numgenerated),
                              static_cast<int>(env->numconsidered));
     root->discard(ERROR_SEV);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/Memory.h"
@@ -81,16 +82,16 @@ bool openfile(inchanrec_sy* chan, const char* path, const char* mode) {
     if (length == -1) {
         if (!iswritemode(mode)) {
             if (filemissing(path))
-                showerror_sy(-1096, "file '%s' does not exist", path);
+                showerror_sy(ERROR_SY(basicreport::FileMissing), path);
             else
-                showerror_sy(-1097, "couldn't open file '%s' for %s", path, "reading");
+                showerror_sy(ERROR_SY(basicreport::CantOpenFileFor), path, "reading");
             return false;
         }
         length = 0;
     }
     FILE* file = std::fopen(path, mode);
     if (!file) {
-        showerror_sy(-1097, "couldn't open file '%s' for %s", path, accessword(mode));
+        showerror_sy(ERROR_SY(basicreport::CantOpenFileFor), path, accessword(mode));
         return false;
     }
     // Measured again on the open stream: a writing mode may have emptied the file.
@@ -219,7 +220,7 @@ void appendlinestart(inchanrec_sy* chan, int64_t start) {
 }
 
 [[noreturn]] void throwdiskerror(const inchanrec_sy* chan) {
-    throwrept_sy(showerror_sy(-4035, "disk error trying to read file '%s'", chan->name));
+    throwrept_sy(showerror_sy(ERROR_SY(basicreport::DiskErrorReading), chan->name));
 }
 
 // Reads on from the last known line start, appending the starts found, until one lies
@@ -515,7 +516,7 @@ inchanrec_sy* reopeninchan_sy(int filenumber, const char* name, const char* mode
     FILE* file = copy >= 0 ? fdopen(copy, mode) : nullptr;
     if (!file) {
         if (copy >= 0) close(copy);
-        showerror_sy(-4032, "couldn't re-open file # %d (%s) for %s", filenumber, name,
+        showerror_sy(ERROR_SY(basicreport::CantReopen), filenumber, name,
                      accessword(mode));
         return failopen(chan);
     }
@@ -589,7 +590,7 @@ bool setinposn_sy(const inposn_sy* posn) {
     inchanrec_sy* chan = inchan_sy;
     if (chan->srckind == FROM_STRING) {
         if (*posn < 0 || *posn > inchanlength_sy(chan)) {
-            internalerror_sy(-725, "setposn past file limits");
+            internalerror_sy(INTERNAL_SY(basicreport::PositionPastFile));
             return false;
         }
         chan->cursor = chan->start + *posn;
@@ -597,8 +598,8 @@ bool setinposn_sy(const inposn_sy* posn) {
     }
     if (seekfile(chan, *posn)) return true;
     int cause = errno;
-    if (cause == EINVAL) internalerror_sy(-725, "setposn past file limits");
-    showerror_sy(-1140, "file problem %d", cause);
+    if (cause == EINVAL) internalerror_sy(INTERNAL_SY(basicreport::PositionPastFile));
+    showerror_sy(ERROR_SY(basicreport::FileProblem), cause);
     return false;
 }
 
@@ -683,7 +684,7 @@ int32_t readblock_sy(char* buf, int32_t n) {
     if (chan->srckind == FROM_FILE) {
         count = readfileblock(chan, buf, n);
         if (count < n && std::ferror(chan->file)) {
-            showerror_sy(-2080, "couldn't read from file %s", chan->name);
+            showerror_sy(ERROR_SY(basicreport::CantReadFrom), chan->name);
             count = 0;
         }
     } else {

@@ -22,6 +22,7 @@
 
 #include <malloc.h>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 
 namespace {
@@ -208,7 +209,7 @@ void* newmem_ut(size_t size) {
     releasereserve();
     block = rawnewmem_ut(size);
     if (!block) outofmemory_ut(size);
-    showwarning_sy(-2043, "dangerously low on memory. (%ld)", asmessagesize(size));
+    showwarning_sy(WARNING_SY(basicreport::LowOnMemory), asmessagesize(size));
     abortstate_ut = USER_ABORT;
     return block;
 }
@@ -231,7 +232,7 @@ void* renewmem_ut(void* block, size_t size) {
     abortstate_ut = 0;
     resized = systemresize(block, size);
     if (!resized) outofmemory_ut(size);
-    showwarning_sy(-2044, "dangerously low on memory. (%ld)", asmessagesize(size));
+    showwarning_sy(WARNING_SY(basicreport::LowOnMemoryResizing), asmessagesize(size));
     abortstate_ut = USER_ABORT;
     return resized;
 }
@@ -349,7 +350,7 @@ bool givereserve_ut(size_t size) {
 
 void warnlowmemory_ut(size_t size) {
     if (abortstate_ut == -2 || abortstate_ut == USER_ABORT) return;
-    showwarning_sy(-2106, "dangerously low on memory. (%ld)", asmessagesize(size));
+    showwarning_sy(WARNING_SY(basicreport::LowOnMemoryReserve), asmessagesize(size));
     abortstate_ut = -2;
 }
 
@@ -360,8 +361,8 @@ void outofmemory_ut(size_t size) {
     if (!stopping) {
         stopping = true;
         long needed = asmessagesize(size);
-        logmessage_sy(-2103, "Out of memory (%ld bytes needed)", needed);
-        internalerror_sy(-2103, "Out of memory (%ld bytes needed)", needed);
+        logmessage_sy(LOGGED_SY(basicreport::OutOfMemory), needed);
+        internalerror_sy(INTERNAL_SY(basicreport::OutOfMemory), needed);
     }
     std::exit(1);
 }

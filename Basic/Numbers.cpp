@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/ParseErr.h"
 #include "Basic/SpecialVals.h"
@@ -257,9 +258,9 @@ rept* strtoint_sy(const char* text, int32_t* num) {
     bool overflow = false;
     double x = readdecimal(text, &end, &overflow);
     if (end == text || *end != '\0')
-        return makeerror_sy(-4031, "'%s' is not a valid integer number", quoted(text).text);
+        return makeerror_sy(ERROR_SY(basicreport::NotAnInteger), quoted(text).text);
     if (overflow || x < static_cast<double>(INT32_MIN) || x > static_cast<double>(INT32_MAX))
-        return makeerror_sy(-4030, "number %g out of range", x);
+        return makeerror_sy(ERROR_SY(basicreport::NumberOutOfRange), x);
     *num = roundtoint_ut(x);
     return nullptr;
 }
@@ -271,7 +272,7 @@ rept* strtoreal_sy(const char* text, double* num) {
     }
     if (!cisdigit_ut(text[0])) {
         if (const char* after = specialword_sy(text, num)) {
-            if (*after) return makeerror_sy(-4001, "'%s' is not a valid number", quoted(text).text);
+            if (*after) return makeerror_sy(ERROR_SY(basicreport::NotANumber), quoted(text).text);
             return nullptr;
         }
     }
@@ -279,14 +280,14 @@ rept* strtoreal_sy(const char* text, double* num) {
     bool overflow = false;
     *num = readdecimal(text, &end, &overflow);
     if (overflow || end == text || *end != '\0')
-        return makeerror_sy(-4002, "'%s' is not a valid number", quoted(text).text);
+        return makeerror_sy(ERROR_SY(basicreport::NotANumberAtAll), quoted(text).text);
     return nullptr;
 }
 
 rept* strtofloat_sy(const char* text, float* num) {
     double x = UNDEF_DBL;
     rept* bad = strtoreal_sy(text, &x);
-    if (!bad && !fitsfloat_ut(x)) bad = makeerror_sy(-4030, "number %g out of range", x);
+    if (!bad && !fitsfloat_ut(x)) bad = makeerror_sy(ERROR_SY(basicreport::NumberOutOfRange), x);
     *num = bad ? UNDEF_FLT : dbltoflt_ut(x);
     return bad;
 }

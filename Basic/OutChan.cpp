@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Basic/BasicReports.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/FaceHooks.h"
 #include "Basic/Memory.h"
@@ -114,13 +115,13 @@ void dropgrowntext(outchanrec_sy* chan) {
 }
 
 // Makes room for `length` more characters and the NUL; false (text dropped) when refused.
-bool growfor(outchanrec_sy* chan, size_t length, int32_t errnum) {
+bool growfor(outchanrec_sy* chan, size_t length, const ReportDef& refused) {
     if (length < room(chan)) return true;
     size_t newlen = chan->buflen + std::max(chan->buflen, length);
     size_t offset = used(chan);
     char* grown = static_cast<char*>(resizemem_ut(chan->buf, chan->buflen, newlen));
     if (!grown) {
-        nomemory_sy(errnum, static_cast<double>(newlen), "for output string");
+        nomemory_sy(refused.num, static_cast<double>(newlen), "%s", refused.text);
         dropgrowntext(chan);
         return false;
     }
@@ -176,7 +177,7 @@ int printtogrowstring(outchanrec_sy* chan, const char* fmt, va_list args) {
     int length = vformatc_sy(chan->bptr, room(chan), fmt, args);
     if (length >= 0 && static_cast<size_t>(length) >= room(chan)) {
         *chan->bptr = '\0';
-        if (growfor(chan, static_cast<size_t>(length), -2251))
+        if (growfor(chan, static_cast<size_t>(length), basicreport::ChannelStringMemory))
             length = vformatc_sy(chan->bptr, room(chan), fmt, again);
         else
             length = -1;
@@ -384,7 +385,7 @@ void initprint_sy(bool start, environ_pz* env) {
 outchanrec_sy* openoutchan_sy(int32_t kind, const char* path) {
     outchan_sy = nullptr;
     if (kind < TO_STRING || kind > TO_CONSOLE) {
-        internalerror_sy(-701, "attempted to open output to unknown destination %d.", kind);
+        internalerror_sy(INTERNAL_SY(basicreport::UnknownOutputKind), kind);
         return nullptr;
     }
     if (kind == TO_STRING) {  // a caller's buffer needs its capacity: the other form
@@ -398,7 +399,7 @@ outchanrec_sy* openoutchan_sy(int32_t kind, const char* path) {
     if (kind == TO_FILE) {
         file = path ? std::fopen(path, "w") : nullptr;
         if (!file) {
-            showerror_sy(-2250, "couldn't open file '%s' for writing", path ? path : "");
+            showerror_sy(ERROR_SY(basicreport::CantOpenForWriting), path ? path : "");
             if (abortstate_ut >= 0) abortstate_ut = -1;
             return nullptr;
         }
@@ -437,7 +438,7 @@ outchanrec_sy* reopenoutchan_sy(int filenum, const char* name) {
     FILE* file = own >= 0 ? fdopen(own, "w") : nullptr;
     if (!file) {
         if (own >= 0) ::close(own);
-        showerror_sy(-2407, "couldn't re-open file # %d (%s) for writing", filenum,
+        showerror_sy(ERROR_SY(basicreport::CantReopenForWriting), filenum,
                      name ? name : "");
         return nullptr;
     }
@@ -518,7 +519,7 @@ int outstrlen_sy(const char* text, size_t length) {
     switch (chan->destkind) {
         case TO_STRING: return asresult(copyintostring(chan, text, length));
         case TO_GROWSTRING:
-            if (chan->textlost || !growfor(chan, length, -2046)) return -1;
+            if (chan->textlost || !growfor(chan, length, basicreport::OutputStringMemory)) return -1;
             return asresult(copyintostring(chan, text, length));
         case TO_FILE:
             return std::fwrite(text, 1, length, chan->file) == length ? asresult(length) : -1;

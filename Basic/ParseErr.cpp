@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Basic/BasicReports.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
@@ -54,76 +55,74 @@ void showparseerr(int32_t code, long line, const char* context) {
     long limit = v.limit;
     switch (code) {
     case PE_MISSING_CHAR:
-        showerror_sy(-1055,
-                     "missing character (one of '%s').  It was expected somewhere on or after "
-                     "line %ld%s",
+        showerror_sy(ERROR_SY(basicreport::MissingChar),
                      v.text, line, context);
         break;
     case PE_UNTERMINATED_COMMENT:
-        showerror_sy(-1056, "unterminated comment, starting with '/*', on line %ld%s", line,
+        showerror_sy(ERROR_SY(basicreport::UnterminatedComment), line,
                      context);
         break;
     case PE_UNTERMINATED_NEST_COMMENT:
-        showerror_sy(-1057, "unterminated comment, starting with '/#', on line %ld%s", line,
+        showerror_sy(ERROR_SY(basicreport::UnterminatedNestComment), line,
                      context);
         break;
     case PE_UNTERMINATED_QUOTE:
-        showerror_sy(-1058, "unterminated quote (\")%s, line %ld", context, line);
+        showerror_sy(ERROR_SY(basicreport::UnterminatedQuote), context, line);
         break;
     case PE_UNTERMINATED_STRUCTURE:
-        showerror_sy(-1059, "unterminated structure starting with '%c'%s, starting on line %ld",
+        showerror_sy(ERROR_SY(basicreport::UnterminatedStructure),
                      v.character, context, line);
         break;
     case PE_MISSING_STRUCTURE:
-        showerror_sy(-1060, "missing structure%s, should start with '%c' on line %ld", context,
+        showerror_sy(ERROR_SY(basicreport::MissingStructure), context,
                      v.character, line);
         break;
     case PE_ILLEGAL_PUNCT:
-        showerror_sy(-1067, "illegal punctuation '%s'%s, line %ld",
+        showerror_sy(ERROR_SY(basicreport::IllegalPunctOnLine),
                      charstr_sy(static_cast<unsigned char>(v.character)), context, line);
         break;
     case PE_MISSING_OPEN_PAREN:
-        showerror_sy(-1061, "missing open parenthesis%s, line %ld", context, line);
+        showerror_sy(ERROR_SY(basicreport::MissingOpenParenOnLine), context, line);
         break;
     case PE_MISSING_CLOSE_PAREN:
-        showerror_sy(-1062, "missing close parenthesis%s, starting line %ld", context, line);
+        showerror_sy(ERROR_SY(basicreport::MissingCloseParenOnLine), context, line);
         break;
     case PE_TOO_MANY_ELEMENTS:
-        showerror_sy(-1063, "list has too many elements (has %ld, but %ld maximum)%s, line %ld",
+        showerror_sy(ERROR_SY(basicreport::TooManyElementsOnLine),
                      number, limit, context, line);
         break;
     case PE_TOO_FEW_ELEMENTS:
-        showerror_sy(-1064, "list has too few elements (has %ld, should have %ld)%s, line %ld",
+        showerror_sy(ERROR_SY(basicreport::TooFewElementsOnLine),
                      number, limit, context, line);
         break;
     case PE_MISSING_COMMA:
-        showerror_sy(-1065, "missing comma%s, line %ld", context, line);
+        showerror_sy(ERROR_SY(basicreport::MissingCommaOnLine), context, line);
         break;
     case PE_EMPTY_STRING_IN_LIST:
-        showerror_sy(-1066, "list should not contain empty string%s, line %ld", context, line);
+        showerror_sy(ERROR_SY(basicreport::EmptyStringOnLine), context, line);
         break;
     case PE_ILLEGAL_NUMBER:
-        showerror_sy(-1068, "illegal number '%s'%s, line %ld", v.text, context, line);
+        showerror_sy(ERROR_SY(basicreport::IllegalNumberOnLine), v.text, context, line);
         break;
     case PE_NOT_LEGAL_NUMBER: {
         char ordinal[BUF_ordinal_to_str];
-        showerror_sy(-1069, "'%s' is not a legal number (%s number%s), line %ld", v.text,
+        showerror_sy(ERROR_SY(basicreport::NotLegalNumber), v.text,
                      ordinalof_sy(v.number, ordinal), context, line);
         break;
     }
     case PE_NUMBER_TOO_LARGE:
-        showerror_sy(-1070, "number %ld too large (must be less than %ld)%s, line %ld", number,
+        showerror_sy(ERROR_SY(basicreport::NumberTooLarge), number,
                      limit, context, line);
         break;
     case PE_ILLEGAL_BOOL:
-        showerror_sy(-1071, "illegal value '%s'%s (should be TRUE or FALSE), line %ld", v.text,
+        showerror_sy(ERROR_SY(basicreport::IllegalBool), v.text,
                      context, line);
         break;
     case PE_UNDEFINED_NODE:
-        showerror_sy(-1072, "undefined node '%s'%s, line %ld", v.text, context, line);
+        showerror_sy(ERROR_SY(basicreport::UndefinedNode), v.text, context, line);
         break;
     default:
-        showerror_sy(-1073, "parsing error %d%s, line %ld", code, context, line);
+        showerror_sy(ERROR_SY(basicreport::ParsingError), code, context, line);
         break;
     }
 }
@@ -225,12 +224,12 @@ void unknownfield_sy(const char* name, bool isobject, const char* kind, const ch
     {
         whilecontext guard;
         if (isobject && kind)
-            notewarning_sy(-1033, "unknown object '%s' in %s '%s', line %ld", name, kind, owner,
+            notewarning_sy(WARNING_SY(basicreport::UnknownObjectIn), name, kind, owner,
                            line);
         else if (isobject)
-            notewarning_sy(-1002, "unknown object '%s' in %s file, line %ld", name, owner, line);
+            notewarning_sy(WARNING_SY(basicreport::UnknownObjectInFile), name, owner, line);
         else
-            notewarning_sy(-1005, "unknown data field '%s' in %s '%s', line %ld", name,
+            notewarning_sy(WARNING_SY(basicreport::UnknownDataField), name,
                            kind ? kind : "", owner, line);
     }
     if (inchan_sy) skipstatement_sy();

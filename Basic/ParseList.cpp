@@ -12,6 +12,7 @@
 
 #include "Basic/ArrayNum.h"
 #include "Basic/ArrayStrings.h"
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
@@ -397,14 +398,14 @@ bool closeto(double x, double target, double scale) {
 
 // Makes room for `more` values after *count. When memory is short the array is freed and
 // the report returned.
-rept* reservevalues(double** arr, int32_t* count, size_t more, int32_t num, const char* what) {
+rept* reservevalues(double** arr, int32_t* count, size_t more, const ReportDef& refused) {
     size_t needed = static_cast<size_t>(*count) + more;
     *arr = tryreservearray_ut(*arr, needed);
     if (*arr && blocksize_ut(*arr) >= needed * sizeof(double)) return nullptr;
     freemem_ut(*arr);
     *arr = nullptr;
     *count = 0;
-    return nomemory_sy(num, static_cast<double>(needed * sizeof(double)), "%s", what);
+    return nomemory_sy(refused.num, static_cast<double>(needed * sizeof(double)), "%s", refused.text);
 }
 
 // Scans a typed list of numbers and ranges into a growing array.
@@ -466,12 +467,12 @@ class rangetext {
     }
 
     rept* append(double x) {
-        if (rept* err = reservevalues(&values_, &count_, 1, -1146, "to read list")) return err;
+        if (rept* err = reservevalues(&values_, &count_, 1, basicreport::ListMemory)) return err;
         values_[count_++] = x;
         return nullptr;
     }
 
-    rept* bad(const char* what) { return makeerror_sy(-1147, "%s starting '%.30s'", what, start_); }
+    rept* bad(const char* what) { return makeerror_sy(ERROR_SY(basicreport::BadRangeText), what, start_); }
 
     rept* readnumber() {
         double x = 0;
@@ -505,7 +506,7 @@ class rangetext {
         p_ += logarithmic ? 2 : 1;
         const char* numtext = p_;
         if (!number(&n) || !atseparator())
-            return makeerror_sy(-1037, "bad divisions number '%.8s' in range starting '%.30s'",
+            return makeerror_sy(ERROR_SY(basicreport::BadDivisions),
                                 numtext, start_);
         rept* err = rangevalues_sy(&values_, &count_, low, high, n, lowincluded, highincluded,
                                    increment, logarithmic);
@@ -541,19 +542,17 @@ rept* rangevalues_sy(double** arr, int32_t* count, double low, double high, doub
                      bool lowincluded, bool highincluded, bool increment, bool logarithmic) {
     if (!lowincluded) {
         if (highincluded)
-            return makeerror_sy(-1149,
-                                "excluding the first element of a range is not yet supported");
-        return makeerror_sy(-1148, "cant have a range that excludes both endpoints (i.e. need at "
-                                   "least one square bracket)");
+            return makeerror_sy(ERROR_SY(basicreport::RangeExcludesFirst));
+        return makeerror_sy(ERROR_SY(basicreport::RangeExcludesBoth));
     }
     const double lowwritten = low, written = high;
     double sign = 1;
     if (logarithmic) {
         if (low == 0 || high == 0)
-            return makeerror_sy(-1150, "must not have a logarithmic range that includes 0");
+            return makeerror_sy(ERROR_SY(basicreport::LogRangeHoldsZero));
         // Both ends on one side of 0, whichever way round: a logarithm takes no sign.
         if ((low < 0) != (high < 0))
-            return makeerror_sy(-1151, "logarithmic ranges must not straddle 0");
+            return makeerror_sy(ERROR_SY(basicreport::LogRangeStraddlesZero));
         if (low < 0) {
             sign = -1;
             low = -low;
@@ -565,21 +564,21 @@ rept* rangevalues_sy(double** arr, int32_t* count, double low, double high, doub
     }
     double n = 0, step = 0;
     if (increment) {
-        if (number == 0) return makeerror_sy(-1152, "there is a zero sized increment");
+        if (number == 0) return makeerror_sy(ERROR_SY(basicreport::ZeroIncrement));
         n = stepsover(high - low, number);
         step = high > low ? std::fabs(number) : -std::fabs(number);
     } else {
         if (!(number == std::floor(number)))
-            return makeerror_sy(-1153, "the number of divisions must be an integer");
-        if (number < 1) return makeerror_sy(-1154, "must not have less than one division");
+            return makeerror_sy(ERROR_SY(basicreport::DivisionsNotInteger));
+        if (number < 1) return makeerror_sy(ERROR_SY(basicreport::TooFewDivisions));
         n = number;
     }
     if (!(n <= MAX_RANGE_POINTS))
-        return makeerror_sy(-1155, "must not have more than 400 divisions per range");
+        return makeerror_sy(ERROR_SY(basicreport::TooManyDivisions));
     const int32_t points = static_cast<int32_t>(n);
     if (!increment) step = (high - low) / points;
-    if (rept* err = reservevalues(arr, count, static_cast<size_t>(points) + 1, -1156,
-                                  "to generate sequence"))
+    if (rept* err = reservevalues(arr, count, static_cast<size_t>(points) + 1,
+                                  basicreport::SequenceMemory))
         return err;
     double* values = *arr;
     for (int32_t i = 0; i < points; ++i) {

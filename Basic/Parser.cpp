@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Basic/BasicReports.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
 
@@ -119,14 +120,14 @@ filesource::filesource(const char* path, const char* mode)
     if (length == -2) return;  // the disk error was shown while measuring
     if (length < 0) {
         if (!writing) {
-            showerror_sy(-1096, "file '%s' does not exist", getname());
+            showerror_sy(ERROR_SY(basicreport::FileMissing), getname());
             return;
         }
         length = 0;
     }
     stream = std::fopen(getname(), mode);
     if (!stream) {
-        showerror_sy(-1097, "couldn't open file '%s' for %s", getname(),
+        showerror_sy(ERROR_SY(basicreport::CantOpenFileFor), getname(),
                      writing ? "writing" : "reading");
         return;
     }
@@ -253,7 +254,7 @@ void fileparser::setposn(int64_t posn) {
 
 void fileparser::checkerror() {
     if (!stream_ || !std::ferror(stream_)) return;
-    rept* report = showerror_sy(-4035, "disk error trying to read file '%s'", srcname());
+    rept* report = showerror_sy(ERROR_SY(basicreport::DiskErrorReading), srcname());
     throwrept_sy(report);
 }
 
@@ -326,7 +327,7 @@ void parser::passblockcomment(int64_t after) {
     for (;;) {
         int c = getrawchar();
         if (c == end) {
-            parsererrat_sy(this, after, blockcommenterr(), "unterminated comment, starting with '/*'");
+            parsererrat_sy(this, after, blockcommenterr().num, "%s", blockcommenterr().text);
             return;
         }
         if (c == '*' && peekrawchar() == '/') {
@@ -345,7 +346,7 @@ void parser::passnestedcomment(int64_t after) {
     while (depth > 0) {
         int c = getrawchar();
         if (c == end) {
-            parsererrat_sy(this, after, nestcommenterr(), "unterminated comment, starting with '/#'");
+            parsererrat_sy(this, after, nestcommenterr().num, "%s", nestcommenterr().text);
             return;
         }
         charclass_sy cls = classof(c);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 
@@ -248,12 +249,12 @@ class parser {
     charclass_sy classof(int c) const;
     // Skips white space and comments by the syntax.
     void skipblanks();
-    // The error numbers of the two parser kinds, and whether a word read into a new string
+    // The reports of the two parser kinds, and whether a word read into a new string
     // takes the white space that ends it.
-    virtual int32_t blockcommenterr() const = 0;
-    virtual int32_t nestcommenterr() const = 0;
-    virtual int32_t quoteerr() const = 0;
-    virtual int32_t scratchmemerr() const = 0;
+    virtual const ReportDef& blockcommenterr() const = 0;
+    virtual const ReportDef& nestcommenterr() const = 0;
+    virtual const ReportDef& quoteerr() const = 0;
+    virtual const ReportDef& scratchmemerr() const = 0;
     virtual bool newstringtakesspace() const = 0;
 
     // Names the source of a parser built in place over a text.
@@ -294,10 +295,10 @@ class memparser : public parser {
     void checkerror() override {}
 
   protected:
-    int32_t blockcommenterr() const override { return -4091; }
-    int32_t nestcommenterr() const override { return -4092; }
-    int32_t quoteerr() const override { return -4100; }
-    int32_t scratchmemerr() const override { return -4099; }
+    const ReportDef& blockcommenterr() const override { return basicreport::TextUnterminatedComment; }
+    const ReportDef& nestcommenterr() const override { return basicreport::TextUnterminatedNestComment; }
+    const ReportDef& quoteerr() const override { return basicreport::TextUnterminatedQuote; }
+    const ReportDef& scratchmemerr() const override { return basicreport::TextScratchMemoryOfParser; }
     bool newstringtakesspace() const override { return false; }
 
   private:
@@ -322,10 +323,10 @@ class fileparser : public parser {
     void checkerror() override;
 
   protected:
-    int32_t blockcommenterr() const override { return -4093; }
-    int32_t nestcommenterr() const override { return -4094; }
-    int32_t quoteerr() const override { return -4101; }
-    int32_t scratchmemerr() const override { return -1132; }
+    const ReportDef& blockcommenterr() const override { return basicreport::FileUnterminatedComment; }
+    const ReportDef& nestcommenterr() const override { return basicreport::FileUnterminatedNestComment; }
+    const ReportDef& quoteerr() const override { return basicreport::FileUnterminatedQuote; }
+    const ReportDef& scratchmemerr() const override { return basicreport::FileScratchMemory; }
     bool newstringtakesspace() const override { return true; }
 
   private:

@@ -11,6 +11,7 @@
 
 #include "Basic/ArrayNum.h"
 #include "Basic/ArrayStrings.h"
+#include "Basic/BasicReports.h"
 #include "Basic/NumText.h"
 #include "Basic/Numbers.h"
 #include "Basic/OutChan.h"
@@ -234,7 +235,7 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
     if (listopen && listopen != ';') {
         int c = punct();
         if (c != static_cast<unsigned char>(listopen)) {
-            parserwarn_sy(this, -1061, "missing open parenthesis %c", listopen);
+            parserwarn_sy(this, WARNING_SY(basicreport::MissingOpenParen), listopen);
             if (c) unget(c);
         }
     }
@@ -247,7 +248,7 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
     else if (last && last == close)
         closed = true;
     else if (last && strictness >= 1)
-        parserwarn_sy(this, -4000, "illegal punctuation %s", charstr_sy(last));
+        parserwarn_sy(this, WARNING_SY(basicreport::IllegalPunctFirst), charstr_sy(last));
 
     rept* elemerr = nullptr;
     char word[MAX_NUMBER_WORD + 1];
@@ -281,15 +282,15 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
         if (last && last == close) {
             closed = true;
         } else if (last) {
-            if (strictness >= 1) parserwarn_sy(this, -1067, "illegal punctuation %s", charstr_sy(last));
+            if (strictness >= 1) parserwarn_sy(this, WARNING_SY(basicreport::IllegalPunct), charstr_sy(last));
         } else if (!atend() && strictness >= 2) {
-            parsererr_sy(this, -1065, "missing comma");
+            parsererr_sy(this, ERROR_SY(basicreport::MissingComma));
         }
     }
 
     if (listopen) {
         if (!closed && abortstate_ut != USER_ABORT)
-            parsererrat_sy(this, start, -1062, "missing close parenthesis to match opening paranthesis");
+            parsererrat_sy(this, start, ERROR_SY(basicreport::MissingCloseParen));
     } else if (atmaximum) {
         // What follows a full list belongs to the caller, except a comma that adds one more.
         int c = punct();
@@ -302,7 +303,7 @@ int32_t parser::getlist(void** arr, int32_t arrlen, int32_t* count, int32_t maxi
     }
 
     if (elems.count() > maximum)
-        parserwarn_sy(this, -1063, "list has too many elements (has %d, but %d maximum)",
+        parserwarn_sy(this, WARNING_SY(basicreport::TooManyElements),
                       elems.count(), maximum);
     elems.finish();
     if (elemerr) throwrept_sy(elemerr);
@@ -338,7 +339,7 @@ int32_t parser::getdelimlist(void** arr, int32_t arrlen, int32_t* count, int32_t
         } while (stop == separator && abortstate_ut != USER_ABORT && !atend());
     }
     if (elems.count() > maximum)
-        parserwarn_sy(this, -4106, "list has too many elements (has %d, but %d maximum)",
+        parserwarn_sy(this, WARNING_SY(basicreport::TooManyElementsUnbracketed),
                       elems.count(), maximum);
     elems.finish();
     if (elemerr) throwrept_sy(elemerr);
@@ -353,7 +354,7 @@ int32_t parser::getintarray(int32_t* arr, int32_t n) {
     int32_t count = 0;
     getlist(&block, n, &count, n, sizeof(int32_t), INT_ELEM);
     if (count < n)
-        throwrept_sy(parsererr_sy(this, -1064, "list has too few elements (has %d, should have %d)",
+        throwrept_sy(parsererr_sy(this, ERROR_SY(basicreport::TooFewElements),
                                   count, n));
     return count;
 }
@@ -366,7 +367,7 @@ int32_t parser::getfloatarray(float* arr, int32_t n) {
     int32_t count = 0;
     getlist(&block, n, &count, n, sizeof(float), FLOAT_ELEM);
     if (count < n)
-        throwrept_sy(parsererr_sy(this, -1064, "list has too few elements (has %d, should have %d)",
+        throwrept_sy(parsererr_sy(this, ERROR_SY(basicreport::TooFewElements),
                                   count, n));
     return count;
 }
@@ -386,7 +387,7 @@ char** parser::getwordlist(int32_t* count, int32_t hownull) {
     int found = fixnullstrs_ut(strs, *count, std::abs(hownull));
     if (hownull < 0 && found != 0) {
         dropstrings(strs, count);
-        throwrept_sy(parsererr_sy(this, -1066, "list should not contain empty string"));
+        throwrept_sy(parsererr_sy(this, ERROR_SY(basicreport::EmptyStringInList)));
     }
     return strs;
 }

@@ -58,7 +58,7 @@ class textsink {
             size_t newsize = grownsize(*capacity_);
             void* grown = resizemem_ut(*strv_, *capacity_, newsize);
             if (!grown) {
-                nomemory_sy(-1139, static_cast<double>(newsize), "for reading");
+                NOMEMORY_SY(basicreport::ReadingMemory, static_cast<double>(newsize));
                 abortstate_ut = USER_ABORT;
                 freemem_ut(*strv_);
                 *strv_ = newstr_ut("error");
@@ -195,7 +195,7 @@ int64_t parser::quotedtext(char** strv, size_t* lenstrv, bool enlarge, bool inco
             }
         }
         if (c == end) {
-            parsererrat_sy(this, start, quoteerr(), "unterminated quote (\")");
+            parsererrat_sy(this, start, quoteerr().num, "%s", quoteerr().text);
             break;
         }
         if (c == 0) continue;  // a NUL byte of a file would end the text early
@@ -234,7 +234,7 @@ char* parser::getnewstring() {
     }
     char* copy = static_cast<char*>(trydupblock_ut(scratch, length + 1));
     if (!copy) {
-        nomemory_sy(-1135, static_cast<double>(length + 1), "for reading string");
+        NOMEMORY_SY(basicreport::StringMemory, static_cast<double>(length + 1));
         abortstate_ut = USER_ABORT;
         copy = newstr_ut("error");
     }
@@ -254,7 +254,7 @@ bool parser::growscratch() {
         scratchcap = newsize;
         return true;
     }
-    nomemory_sy(scratchmemerr(), static_cast<double>(newsize), "for reading string");
+    nomemory_sy(scratchmemerr().num, static_cast<double>(newsize), "%s", scratchmemerr().text);
     freemem_ut(scratch);
     scratch = nullptr;
     scratchcap = 0;
@@ -294,7 +294,7 @@ int parser::skipstructure(char open, char close, bool opened) {
     if (!opened) {
         c = nextchar();
         if (c != opening) {
-            parsererr_sy(this, -4095, "missing structure, should start with %c", open);
+            parsererr_sy(this, ERROR_SY(basicreport::NoStructure), open);
             unget(c);
             return c;
         }
@@ -304,7 +304,7 @@ int parser::skipstructure(char open, char close, bool opened) {
     while (depth > 0 && abortstate_ut != USER_ABORT) {
         c = nextchar();
         if (c == end) {
-            parsererrat_sy(this, start, -4096, "unterminated structure starting with %c", open);
+            parsererrat_sy(this, start, ERROR_SY(basicreport::StructureUnterminated), open);
             break;
         }
         if (c == opening)
@@ -338,13 +338,13 @@ void parser::skipstatement() {
 int64_t parser::readquoted(char* buf, size_t capacity) {
     skipblanks();
     int c = peekrawchar();
-    if (c == endchar() || !(classof(c) & QUOTE_CLASS)) throwrept_sy(parserwarn_sy(this, -4097, "missing open quote"));
+    if (c == endchar() || !(classof(c) & QUOTE_CLASS)) throwrept_sy(parserwarn_sy(this, WARNING_SY(basicreport::MissingOpenQuote)));
     advancechar();
     int64_t afterquote = getposn();
     bool store = buf && capacity > 0;
     int64_t numread = 0;
     int stop = readupto("\"", store ? &buf : nullptr, &capacity, &numread, false);
     if (stop != '"')
-        parsererrat_sy(this, afterquote, -4098, "opening quote (\") with no closing quote (\")");
+        parsererrat_sy(this, afterquote, ERROR_SY(basicreport::NoClosingQuote));
     return numread;
 }

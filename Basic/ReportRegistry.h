@@ -59,6 +59,8 @@ consteval int32_t reportnum_sy(const ReportDef& def, Severity makerseverity) {
 #define WARNING_SY(def) reportnum_sy(def, WARNING_SEV), (def).text
 #define NOTICE_SY(def) reportnum_sy(def, NOTICE_SEV), (def).text
 #define INTERNAL_SY(def) reportnum_sy(def, INTERNAL_ERROR_SEV), (def).text
+// `logmessage_sy` writes to the standard error stream and keeps no severity.
+#define LOGGED_SY(def) (def).num, (def).text
 // `nomemory_sy` takes the bytes between the number and the text.
 #define NOMEMORY_SY(def, bytes, ...) \
     nomemory_sy(reportnum_sy(def, ERROR_SEV), bytes, (def).text __VA_OPT__(, ) __VA_ARGS__)

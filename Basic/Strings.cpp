@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Basic/ArrayStrings.h"
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 
@@ -74,7 +75,7 @@ char* trynewstr_ut(const char* str) {
     size_t length = std::strlen(str);
     char* copy = static_cast<char*>(trynewmem_ut(length + 1));
     if (!copy) {
-        nomemory_sy(-2286, static_cast<double>(length + 1), "to work with text starting '%.20s...'",
+        NOMEMORY_SY(basicreport::TextMemoryShort, static_cast<double>(length + 1),
                     str);
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/FaceHooks.h"
 
@@ -40,7 +41,7 @@ const tik zerotik_ut = 0;
 const tik maxtik_ut = INT64_MAX;
 
 void newtik_ut(tik* out) {
-    if (tikcounter == RESTART_NOTICE_TIK) notice_sy(-2063, "will soon restart tik times");
+    if (tikcounter == RESTART_NOTICE_TIK) notice_sy(NOTICE_SY(basicreport::TicksRestart));
     if (tikcounter >= RESTART_TIK) tikcounter = FIRST_TIK;
     *out = tikcounter++;
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/ParseErr.h"
@@ -66,8 +67,8 @@ class quotedsink {
         size_t capacity = 3 * *lenstrv_ + 512;
         auto* grown = static_cast<char*>(resizemem_ut(*strv_, *lenstrv_, capacity));
         if (!grown) {
-            nomemory_sy(fromfile_ ? -1136 : -1137, static_cast<double>(capacity),
-                        "for reading text");
+            const ReportDef& refused = fromfile_ ? basicreport::FileTextMemory : basicreport::TextMemory;
+            nomemory_sy(refused.num, static_cast<double>(capacity), "%s", refused.text);
             abortstate_ut = USER_ABORT;
             freemem_ut(*strv_);
             *strv_ = newstr_ut("error");
@@ -191,7 +192,8 @@ bool growscratch(scratchrec_sy* scratch, bool fromfile) {
         scratch->capacity = capacity;
         return true;
     }
-    nomemory_sy(fromfile ? -1132 : -1134, static_cast<double>(capacity), "for reading string");
+    const ReportDef& refused = fromfile ? basicreport::FileScratchMemory : basicreport::ScratchMemory;
+    nomemory_sy(refused.num, static_cast<double>(capacity), "%s", refused.text);
     abortstate_ut = USER_ABORT;
     freemem_ut(scratch->buf);
     scratch->buf = nullptr;
@@ -220,8 +222,8 @@ bool collectword(textsource_sy& src, scratchrec_sy* scratch, size_t* length) {
 char* copytext(const char* text, size_t length, bool fromfile) {
     auto* copy = static_cast<char*>(trynewmem_ut(length + 1));
     if (!copy) {
-        nomemory_sy(fromfile ? -1133 : -1135, static_cast<double>(length + 1),
-                    "for reading string");
+        const ReportDef& refused = fromfile ? basicreport::FileStringMemory : basicreport::StringMemory;
+        nomemory_sy(refused.num, static_cast<double>(length + 1), "%s", refused.text);
         abortstate_ut = USER_ABORT;
         return newstr_ut("error");
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/BasicReports.h"
 #include "Bn/io/foreign/DSCReports.h"
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignReports.h"
@@ -16,6 +17,7 @@ namespace {
 // Every area's table: a new table joins this list (the architecture check refuses a table
 // of the tree that is missing here).
 const ReportArea* const registry[] = {
+    &basicreport::area,
     &dscreport::area,
     &dxpreport::area,
     &foreignreport::area,
@@ -24,6 +26,15 @@ const ReportArea* const registry[] = {
 
 // The numbers the system itself gives two texts: each may serve two entries.
 const std::map<int32_t, const char*> twotextnumbers = {
+    // The channel's parser writes the context and the line into the text; a parser object
+    // adds them to a shorter text itself.
+    {-1061, "a list's missing open parenthesis, from the channel and from a parser"},
+    {-1062, "a list's missing close parenthesis, from the channel and from a parser"},
+    {-1063, "a list of too many elements, from the channel and from a parser"},
+    {-1064, "a list of too few elements, from the channel and from a parser"},
+    {-1065, "a list's missing comma, from the channel and from a parser"},
+    {-1066, "an empty string in a list, from the channel and from a parser"},
+    {-1067, "an illegal punctuation in a list, from the channel and from a parser"},
     {-1084, "a net file's delays: too few vectors, and no open parenthesis"},
     {-1087, "a net file's position of the wrong dimension, and an unknown escape name"},
     {-1180, "a Hugin block: its end missing (notice), a stray punctuation in it (warning)"},

@@ -491,7 +491,7 @@ int64_t readreals(parser* p, std::vector<float>* into, size_t room, const Report
             throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::IllegalNumber), word));
         // The tables hold floats: a number past their range would turn into beliefs that
         // are no numbers, so it is refused as the other readers refuse it.
-        if (!fitsfloat_ut(value)) throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::NumberOutOfRange), value));
+        if (!fitsfloat_ut(value)) throwrept_sy(parsererr_sy(p, ERROR_SY(basicreport::NumberOutOfRange), value));
         if (static_cast<size_t>(count) < room) (*into)[static_cast<size_t>(count)] = dbltoflt_ut(value);
         ++count;
     }

@@ -98,7 +98,7 @@ bool holdsnul(const char* text, int64_t size) {
 bool opensource(const char* path, foreignsource* out) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
-        showerror_sy(ERROR_SY(foreignreport::CantOpenFile), path);
+        showerror_sy(ERROR_SY(basicreport::CantOpenFileFor), path, "reading");
         return false;
     }
     int64_t size = -1;

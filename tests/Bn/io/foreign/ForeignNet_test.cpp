@@ -57,6 +57,13 @@ TEST_F(ForeignHaltTest, AHaltStopsTheReadAndKeepsWhatWasRead) {
     }
 }
 
+// A file that won't open gives no net and the report every file read gives for it.
+TEST_F(ForeignReadTest, AFileThatWontOpenIsReportedAsAnyReadIs) {
+    const std::string path = dir.file("absent.dsc");
+    EXPECT_EQ(ReadPath(path, DSC_FILETYPE), nullptr);
+    EXPECT_EQ(TextOf(-1097), "couldn't open file '" + path + "' for reading");
+}
+
 // A NUL byte is read the same from memory and from the open file: as a blank, so the
 // blocks after it are read by either source.
 TEST_F(ForeignReadTest, ANulByteIsReadAlikeFromMemoryAndFromTheFile) {
