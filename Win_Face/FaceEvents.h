@@ -41,6 +41,13 @@ enum : int32_t {
     MOUSE_PAUSED_fc = 115, KEY_DOWN_fc = 130, KEY_UP_fc = 150
 };
 
+// Event kinds no translation produces, which the runner and the view still serve when
+// code sends them: the after-command hook, always (16) or for a nonzero point (17), the
+// view's pause, a repeated key, and the ignored disk operation.
+enum : int32_t {
+    AFTER_COMMAND_fc = 16, RESUME_fc = 17, PAUSE_fc = 48, KEY_REPEAT_fc = 140, DISK_OPERATION_fc = 160
+};
+
 // Control notices the dialog rows read.
 enum : int32_t { BUTTON_CLICKED_fc = 0, EDIT_FOCUS_fc = 0x100, EDIT_CHANGED_fc = 0x300,
                  EDIT_SCROLLED_H_fc = 0x601, EDIT_SCROLLED_V_fc = 0x602 };

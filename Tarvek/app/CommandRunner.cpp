@@ -8,6 +8,7 @@
 #include "Bn/model/Net.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Face/CommandLevel.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Face/MessageLog.h"
 #include "Face/Messages.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-enum : int32_t {
-    NEW_NET = 201, NEW_TEXT = 206, OPEN = 210, OPEN_AS_TEXT = 220, LOG_MESSAGES = 287, NOT_YET = 290,
-    EXIT = 295, MESSAGES = 930, NODE_PALETTE = 934, CUSTOMIZE_TOOLBAR = 940, ABOUT = 1000, WEB_SITE = 1010,
-    FILE_SITE = 1015, HELP_CONTENTS = 1020, CONTEXT_HELP = 1022, HOOK_EVENT = 16, HOOK_IF_EVENT = 17,
-    IGNORED_EVENT = 160
-};
-
 // A new untitled net with its view in its own window, which becomes the current document;
 // the program lists the net among its open nets until its last window closes.
 void NewUntitledNet_fc() {
@@ -42,25 +36,25 @@ void NewUntitledNet_fc() {
 bool runGlobal(event_fc* ev) {
     switch (ev->kind) {
     case NULL_EVENT_fc:
-    case IGNORED_EVENT:
-    case EXIT: return true; // the frame handles Exit
-    case HOOK_EVENT: AfterCommandHook_fc(); return true;
-    case HOOK_IF_EVENT:
+    case DISK_OPERATION_fc:
+    case cmd::Exit: return true; // the frame handles Exit
+    case AFTER_COMMAND_fc: AfterCommandHook_fc(); return true;
+    case RESUME_fc:
         if (ev->where.x != 0 || ev->where.y != 0) AfterCommandHook_fc();
         return true;
-    case NEW_NET: NewUntitledNet_fc(); return true;
-    case NEW_TEXT: NewTextEditor_fc(false, false, nullptr); return true;
-    case OPEN: OpenDocumentCommand_fc(); return true;
-    case OPEN_AS_TEXT: OpenAsText_fc(); return true;
-    case LOG_MESSAGES: SetMessageLog_fc(!MessageLogOn_fc, "Messages Log File"); return true;
-    case NOT_YET: NotYetAvailable_fc(); return true;
-    case MESSAGES: ShowMessagesWindow_fc(); return true;
-    case CUSTOMIZE_TOOLBAR: CustomizeToolbar_fc(); return true;
-    case NODE_PALETTE: OpenNodePalette_fc(); return true;
-    case ABOUT: AboutBox_fc(); return true;
-    case WEB_SITE: VisitWebSite_fc(0); return true;
-    case FILE_SITE: VisitWebSite_fc(1); return true;
-    case HELP_CONTENTS: ShowHelp_fc(0); return true;
+    case cmd::NewNetwork: NewUntitledNet_fc(); return true;
+    case cmd::NewTextEdit: NewTextEditor_fc(false, false, nullptr); return true;
+    case cmd::Open: OpenDocumentCommand_fc(); return true;
+    case cmd::OpenAsText: OpenAsText_fc(); return true;
+    case cmd::LogMessages: SetMessageLog_fc(!MessageLogOn_fc, "Messages Log File"); return true;
+    case cmd::Preferences: NotYetAvailable_fc(); return true;
+    case cmd::Messages: ShowMessagesWindow_fc(); return true;
+    case cmd::CustomizeToolbar: CustomizeToolbar_fc(); return true;
+    case cmd::NodePalette: OpenNodePalette_fc(); return true;
+    case cmd::About: AboutBox_fc(); return true;
+    case cmd::Website: VisitWebSite_fc(0); return true;
+    case cmd::FtpSite: VisitWebSite_fc(1); return true;
+    case cmd::HelpContents: ShowHelp_fc(0); return true;
     default: return false;
     }
 }
@@ -94,8 +88,11 @@ int32_t dispatchGuarded(event_fc* ev) {
 }
 
 bool keepsResourceState(int32_t command) {
-    static const int32_t kept[] = {0,   201, 206, 210, 220,  290,  295,  900,  910, 912,
-                                   914, 930, 934, 940, 1000, 1010, 1015, 1020, 1022, 1025};
+    static const int32_t kept[] = {
+        cmd::None,        cmd::NewNetwork, cmd::NewTextEdit,  cmd::Open,         cmd::OpenAsText,
+        cmd::Preferences, cmd::Exit,       cmd::CloseAll,     cmd::Tile,         cmd::Cascade,
+        cmd::ArrangeIcons, cmd::Messages,  cmd::NodePalette,  cmd::CustomizeToolbar, cmd::About,
+        cmd::Website,     cmd::FtpSite,    cmd::HelpContents, cmd::ContextHelp,  cmd::WhatsThisHelp};
     for (int32_t c : kept)
         if (c == command) return true;
     return false;
@@ -115,7 +112,7 @@ int32_t DispatchCommand_fc(event_fc* ev) {
     if (runGlobal(ev)) return 0;
     int32_t result = toDocument(ev);
     if (result != 1) return result;
-    if (ev->kind == CONTEXT_HELP) {
+    if (ev->kind == cmd::ContextHelp) {
         ShowHelp_fc(0);
         return 0;
     }
@@ -124,11 +121,11 @@ int32_t DispatchCommand_fc(event_fc* ev) {
 
 void CommandStatus_fc(int32_t command, int32_t* enabled, int32_t* checked, const char** text, char* buffer) {
     if (keepsResourceState(command)) return;
-    if (command == LOG_MESSAGES) {
+    if (command == cmd::LogMessages) {
         *checked = MessageLogOn_fc ? 1 : 0;
         return;
     }
-    if (command >= 1901 && command <= 1904) {
+    if (command >= cmd::Test1 && command <= cmd::Test4) {
         *enabled = 1;
         return;
     }

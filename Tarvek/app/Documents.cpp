@@ -16,6 +16,7 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/model/Net.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
 #include "Net_Edit/NetWindow.h"
@@ -40,7 +41,6 @@ void* CurrentDocument_fc = nullptr;
 
 namespace {
 
-constexpr int32_t CLOSE_COMMAND = 230;
 constexpr const char* PALETTE_FILE = "Palette.dne";
 
 std::map<uint16_t, DocumentHandlers_fc> handlers;
@@ -277,7 +277,7 @@ void OpenNodePalette_fc() {
 bool CloseWindowCommand_fc(void* w) {
     event_fc ev;
     ClearEvent_fc(&ev);
-    ev.kind = CLOSE_COMMAND;
+    ev.kind = cmd::Close;
     window_fc standin; // a document given without its window is reached through a record of its own
     standin.type = WINDOW_TYPE;
     standin.owner = w;

@@ -3,6 +3,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Waits.h"
 #include "Platform/Menu.h"
 #include "Platform/Queue.h"
@@ -20,7 +21,6 @@ using namespace platform;
 
 namespace {
 
-enum : int32_t { CLOSE = 230, EXIT = 295, CLOSE_ALL = 900, TILE = 910, CASCADE = 912, ARRANGE_ICONS = 914 };
 constexpr int32_t HOVER_TIMER = 1;
 
 Message commandMessage(int32_t id) { return Message{{}, Msg::Command, CommandP{id, 0, {}, Source::Menu}, 0, {}}; }
@@ -45,7 +45,7 @@ void frameDestroyed(WindowId hwnd) {
 
 // Close All first; a child still there refused, and the frame stays.
 intptr_t frameClosing(WindowId hwnd, Msg kind) {
-    sendTo(hwnd, commandMessage(CLOSE_ALL));
+    sendTo(hwnd, commandMessage(cmd::CloseAll));
     if (!mdiChildren(hwndClient__fc).empty()) return 0;
     destroyWindow(hwnd);
     return kind == Msg::EndSessionAsked ? 1 : 0;
@@ -53,11 +53,11 @@ intptr_t frameClosing(WindowId hwnd, Msg kind) {
 
 intptr_t frameCommand(WindowId hwnd, Message& msg) {
     switch (msg.as<CommandP>().id) {
-    case EXIT: sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}}); return 0;
-    case CLOSE_ALL: CloseAllChildren_fc(); return 0;
-    case TILE: tileChildren(hwndClient__fc); return 0;
-    case CASCADE: cascadeChildren(hwndClient__fc); return 0;
-    case ARRANGE_ICONS: arrangeIcons(hwndClient__fc); return 0;
+    case cmd::Exit: sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}}); return 0;
+    case cmd::CloseAll: CloseAllChildren_fc(); return 0;
+    case cmd::Tile: tileChildren(hwndClient__fc); return 0;
+    case cmd::Cascade: cascadeChildren(hwndClient__fc); return 0;
+    case cmd::ArrangeIcons: arrangeIcons(hwndClient__fc); return 0;
     default: break;
     }
     if (WindowId active = activeChild(hwndClient__fc)) {
@@ -83,7 +83,7 @@ bool beforeTranslation(WindowId hwnd, Message& msg, intptr_t* result) {
         if (!LinkWindowRecord_fc(hwnd, reinterpret_cast<window_fc*>(createParamOf(hwnd)))) return *result = 0, true;
         return false;
     case Msg::Destroying: UnlinkSystemWindow_fc(hwnd); return false;
-    case Msg::CloseAsked: sendTo(hwnd, commandMessage(CLOSE)); return *result = 0, true;
+    case Msg::CloseAsked: sendTo(hwnd, commandMessage(cmd::Close)); return *result = 0, true;
     case Msg::CursorWanted:
         if (window_fc* win = linkedRecord(hwnd)) ApplyCursor_fc(win);
         return false;
@@ -106,7 +106,7 @@ bool beforeTranslation(WindowId hwnd, Message& msg, intptr_t* result) {
 bool CloseChildProc_fc(WindowId child) {
     ShowState show = showStateOf(child);
     if (show == ShowState::Minimised || show == ShowState::Maximised) showWindow(child, ShowState::Normal);
-    sendTo(child, commandMessage(CLOSE));
+    sendTo(child, commandMessage(cmd::Close));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Bn/api/NetApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/model/Net.h"
+#include "Face/CommandNumbers.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Tarvek/ApiFrame.h"
@@ -32,7 +33,6 @@ namespace result = platform::result;
 
 namespace {
 
-constexpr int32_t EXIT_COMMAND = 295;
 constexpr int32_t DEFAULT_CHECKING = 25;
 
 environ_pz* envof(Object& self) { return static_cast<ApplicationObj_fc&>(self).env; }
@@ -154,7 +154,7 @@ bool postexit() {
     pf::Message message;
     message.window = hwndFrame__fc;
     message.kind = pf::Msg::Command;
-    message.params = pf::CommandP{EXIT_COMMAND, 0, {}, pf::Source::Menu};
+    message.params = pf::CommandP{cmd::Exit, 0, {}, pf::Source::Menu};
     return pf::postAfterModalLoops(hwndFrame__fc, message);
 }
 
