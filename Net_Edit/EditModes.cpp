@@ -8,6 +8,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/ViewCommands.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -33,12 +34,24 @@ struct toolrow {
 
 // Each tool mode, the command that sets it and its cursors (once, repeating).
 constexpr toolrow TOOLS[] = {
-    {1300, 0, ARROW_CURSOR, ARROW_CURSOR}, {1310, 1, 20, 21}, {1320, 2, 18, 19}, {1330, 3, 22, 23},
-    {1340, 4, 20, 21},  {1420, 5, 24, 24},  {1430, 6, 13, 13}, {1450, 7, 30, 30},
-    {1600, 8, 28, 28},  {1460, 9, 32, 32},  {1470, 10, IBEAM_CURSOR, IBEAM_CURSOR}, {1480, 11, 27, 27},
+    {cmd::StopAdding, 0, ARROW_CURSOR, ARROW_CURSOR},
+    {cmd::AddNatureNode, 1, 20, 21},
+    {cmd::AddDecisionNode, 2, 18, 19},
+    {cmd::AddUtilityNode, 3, 22, 23},
+    {cmd::AddConstantNode, 4, 20, 21},
+    {cmd::AddLink, 5, 24, 24},
+    {cmd::DisconnectLinks, 6, 13, 13},
+    {cmd::ReverseLinks, 7, 30, 30},
+    {cmd::AbsorbNodes, 8, 28, 28},
+    {cmd::DelayLinks, 9, 32, 32},
+    {cmd::AddDescription, 10, IBEAM_CURSOR, IBEAM_CURSOR},
+    {cmd::GetInfo, 11, 27, 27},
 };
 
-bool nodetool(int32_t command) { return command >= 1310 && command <= 1400; }
+// The node tools' block of numbers, as the tools are numbered.
+constexpr int32_t LAST_NODE_TOOL = 1400;
+
+bool nodetool(int32_t command) { return command >= cmd::AddNatureNode && command <= LAST_NODE_TOOL; }
 
 // The view a window shows, when it is a net window.
 vnet* viewofwindow(const window_fc* win) {
@@ -69,19 +82,19 @@ void pressbutton(const toolbutton_fc* row) {
 // The tools applied at once on the selection.
 void applyatonce(vnet* view, int32_t command) {
     switch (command) {
-        case 1310:
-        case 1320:
-        case 1330:
-        case 1340: ChangeSelectedKinds_vn(view, command); return;
-        case 1430: view->DisconnectSelection(); return;
-        case 1450: view->ReverseSelection(); return;
-        case 1460: view->DelaySelection(); return;
-        case 1500:
-        case 1510: GroupCommand_vn(view, command); return;
-        case 1600: AbsorbSelection_vn(view); return;
-        case 1300:
-        case 1420:
-        case 1470: return;
+        case cmd::AddNatureNode:
+        case cmd::AddDecisionNode:
+        case cmd::AddUtilityNode:
+        case cmd::AddConstantNode: ChangeSelectedKinds_vn(view, command); return;
+        case cmd::DisconnectLinks: view->DisconnectSelection(); return;
+        case cmd::ReverseLinks: view->ReverseSelection(); return;
+        case cmd::DelayLinks: view->DelaySelection(); return;
+        case cmd::AddToGroup:
+        case cmd::RemoveFromGroup: GroupCommand_vn(view, command); return;
+        case cmd::AbsorbNodes: AbsorbSelection_vn(view); return;
+        case cmd::StopAdding:
+        case cmd::AddLink:
+        case cmd::AddDescription: return;
         default: NotYetAvailable_fc(); return;
     }
 }
@@ -105,25 +118,26 @@ int32_t ToolCursor_vn(int32_t mode, bool repeat) {
 
 bool ToolAppliesAtOnce_vn(const vnet* view, int32_t command, bool ctrl) {
     if (!view->selectnodes.empty()) {
-        if (ctrl && (nodetool(command) || command == 1420)) return true;
+        if (ctrl && (nodetool(command) || command == cmd::AddLink)) return true;
         switch (command) {
-            case 1430:
-            case 1450:
-            case 1480:
-            case 1500:
-            case 1510:
-            case 1600: return true;
+            case cmd::DisconnectLinks:
+            case cmd::ReverseLinks:
+            case cmd::GetInfo:
+            case cmd::AddToGroup:
+            case cmd::RemoveFromGroup:
+            case cmd::AbsorbNodes: return true;
             default: return false;
         }
     }
-    if (!view->selectlinks.empty()) return command == 1430 || command == 1450 || command == 1460;
+    if (!view->selectlinks.empty())
+        return command == cmd::DisconnectLinks || command == cmd::ReverseLinks || command == cmd::DelayLinks;
     return false;
 }
 
 int32_t ToolDecision_vn(const vnet* view, int32_t command, bool fromtoolbar, bool dbl, bool shift, bool ctrl) {
     if (!IsEditTool_vn(command) || ToolAppliesAtOnce_vn(view, command, ctrl)) return TOOL_AT_ONCE_vn;
-    if (fromtoolbar) return dbl && command != 1300 ? TOOL_REPEATING_vn : TOOL_ONCE_vn;
-    if (command == 1600) return TOOL_AT_ONCE_vn;
+    if (fromtoolbar) return dbl && command != cmd::StopAdding ? TOOL_REPEATING_vn : TOOL_ONCE_vn;
+    if (command == cmd::AbsorbNodes) return TOOL_AT_ONCE_vn;
     return shift ? TOOL_REPEATING_vn : TOOL_ONCE_vn;
 }
 
@@ -139,11 +153,11 @@ int32_t DecideToolMode_vn(const vnet* view, const event_fc* ev) {
     const bool fromtoolbar = CameThroughToolButton_vn(ev);
     const int32_t decision = ToolDecision_vn(view, c, fromtoolbar, ev->dbl, ev->shift, ev->ctrl);
     if (!fromtoolbar) return decision;
-    nodetoolpending = nodetool(c) || c == 1470;
+    nodetoolpending = nodetool(c) || c == cmd::AddDescription;
     // Another button (Save, Print, ...) leaves the tool's button as it is: the mode stays.
     if (!IsEditTool_vn(c)) return decision;
     releasepressed();
-    if (decision == TOOL_AT_ONCE_vn || c == 1300) {
+    if (decision == TOOL_AT_ONCE_vn || c == cmd::StopAdding) {
         CheckToolButton_fc(false, ev->toolbutton);
     } else {
         pressbutton(ev->toolbutton);

@@ -21,15 +21,6 @@ void UninstallNetWindows_vn();
 // about to be freed (else none); none by default.
 void SetWindowClosingHook_vn(void (*hook)(const vnet* view, bnet* freednet));
 
-// Command and event numbers the window serves itself.
-enum NetWindowCommand_vn : int32_t {
-    CLOSE_CMD_vn = 230, SAVE_CMD_vn = 240, SAVE_AS_CMD_vn = 250, PAGE_SETUP_CMD_vn = 280, PRINT_CMD_vn = 285,
-    GO_BACK_CMD_vn = 360, PAGES_CMD_vn = 460, PAGE_BREAKS_CMD_vn = 465, COMPILE_CMD_vn = 650,
-    COMPILE_OPTIMIZED_CMD_vn = 652, HIDE_LINKS_CMD_vn = 800, DESCRIPTION_CMD_vn = 932, ZOOM_OUT_CMD_vn = 950,
-    ZOOM_IN_CMD_vn = 952, ZOOM_NORMAL_CMD_vn = 954, ZOOM_FIT_CMD_vn = 956, ZOOM_TO_CMD_vn = 960,
-    ZOOM_BACK_CMD_vn = 962,
-};
-
 // The menu bars of the frame: the initial one and the net window's.
 constexpr int32_t INITIAL_MENU_BAR_vn = 100;
 constexpr int32_t NET_MENU_BAR_vn = 500;

@@ -11,6 +11,7 @@
 #include "Basic/Types.h"
 #include "Bn/model/Holds.h"
 #include "Bn/model/Node.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Questions.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/NodeDialog.h"
@@ -28,10 +29,7 @@
 
 namespace {
 
-enum : int32_t {
-    UNDO_COMMAND = 300, CLOSE_COMMAND = 230, SAVE_COMMAND = 240, SAVE_AS_COMMAND = 250, CUT_COMMAND = 310, COPY_COMMAND = 320,
-    PASTE_COMMAND = 330, CONTEXT_HELP = 1022, NODE_DIALOG_HELP = 110,
-};
+constexpr int32_t NODE_DIALOG_HELP = 110;
 constexpr size_t FIELD_NAME_ANSWER = 31;  // 30 characters
 
 // Guards the "New Field ..." question against a second one from inside it.
@@ -193,7 +191,7 @@ void keyevent(bnddialog* dlg, event_fc* ev) {
 // ---- Commands ----
 
 void editcommand(bnddialog* dlg, int32_t command) {
-    if (command != COPY_COMMAND && !RefuseViewOnlyKey_vn(dlg, dlg->focusitem)) return ShowNodeDialogField_vn(dlg);
+    if (command != cmd::Copy && !RefuseViewOnlyKey_vn(dlg, dlg->focusitem)) return ShowNodeDialogField_vn(dlg);
     OSItemEditCommand_fc(command, dlg->focusitem, windowof(dlg));
 }
 
@@ -209,7 +207,7 @@ void toview(bnddialog* dlg, event_fc* ev) {
 bool run(bnddialog* dlg, event_fc* ev) {
     switch (ev->kind) {
     case CLOSE_WINDOW_fc:
-    case CLOSE_COMMAND: return NodeDialogFocus_vn(0, dlg, false);
+    case cmd::Close: return NodeDialogFocus_vn(0, dlg, false);
     case GIVE_FOCUS_fc:
         if (!dlg->busy && ev->controlid != LOAD_ITEM_vn)
             NodeDialogFocus_vn(ev->controlid, dlg, false);
@@ -218,16 +216,16 @@ bool run(bnddialog* dlg, event_fc* ev) {
     case KEY_DOWN_fc:
         if (!dlg->busy) keyevent(dlg, ev);
         return false;
-    case UNDO_COMMAND:
+    case cmd::Undo:
         // The program's accelerators take Alt+Backspace before the item sees it.
         if (ev->alt) statekey(dlg, dlg->focusitem, platform::KeyP{platform::key::Backspace, platform::AltMod});
         return false;
-    case CONTEXT_HELP: ShowHelp_fc(NODE_DIALOG_HELP); return false;
-    case SAVE_COMMAND:
-    case SAVE_AS_COMMAND: toview(dlg, ev); return false;
-    case CUT_COMMAND:
-    case COPY_COMMAND:
-    case PASTE_COMMAND: editcommand(dlg, ev->kind); return false;
+    case cmd::ContextHelp: ShowHelp_fc(NODE_DIALOG_HELP); return false;
+    case cmd::Save:
+    case cmd::SaveAs: toview(dlg, ev); return false;
+    case cmd::Cut:
+    case cmd::Copy:
+    case cmd::Paste: editcommand(dlg, ev->kind); return false;
     default:
         // Enter posts the default button's command, a hit without its control.
         return isbutton(ev->kind) && ev->controlid == ev->kind ? itemhit(dlg, ev->kind, ev) : false;
@@ -249,12 +247,12 @@ int32_t HandleNodeDialogEvent_vn(event_fc* ev, bnddialog* dlg) {
 
 bool NodeDialogMenuState_vn(int32_t command) {
     switch (command) {
-    case CLOSE_COMMAND:
-    case SAVE_COMMAND:
-    case SAVE_AS_COMMAND:
-    case CUT_COMMAND:
-    case COPY_COMMAND:
-    case PASTE_COMMAND: return true;
+    case cmd::Close:
+    case cmd::Save:
+    case cmd::SaveAs:
+    case cmd::Cut:
+    case cmd::Copy:
+    case cmd::Paste: return true;
     default: return false;
     }
 }

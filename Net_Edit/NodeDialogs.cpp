@@ -11,6 +11,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ViewServices.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Net_Edit/NodeDialog.h"
 #include "Net_Edit/ProbEditWindow.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t CLOSE_COMMAND = 230;
 
 uint16_t typeofrecord(const void* record) { return *static_cast<const uint16_t*>(record); }
 
@@ -59,7 +59,7 @@ void closecommand(void* record) {
     if (!win) return;
     event_fc ev;
     ClearEvent_fc(&ev);
-    ev.kind = CLOSE_COMMAND;
+    ev.kind = cmd::Close;
     ev.window = win;
     RunDialogEvent__fc(&ev);
 }

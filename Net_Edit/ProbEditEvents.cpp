@@ -8,6 +8,7 @@
 #include "Basic/Types.h"
 #include "Bn/model/Holds.h"
 #include "Bn/model/Node.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
 #include "Net_Edit/GridScreen.h"
@@ -28,10 +29,7 @@
 
 namespace {
 
-enum : int32_t {
-    CLOSE_COMMAND = 230, SAVE_COMMAND = 240, SAVE_AS_COMMAND = 250, CONTEXT_HELP = 1022, SELECT_ALL = 1200,
-    HELP_CONTEXT = 120,
-};
+constexpr int32_t HELP_CONTEXT = 120;
 // Face keys.
 enum : int32_t { ENTER_KEY = 3, LEFT_KEY = 8, RIGHT_KEY = 9, UP_KEY = 10, DOWN_KEY = 11 };
 constexpr int32_t CLOSE_CANCELLED = 2;
@@ -201,8 +199,8 @@ void keydown(ProbEditWindow_vn* w, const event_fc* ev) {
         return;
     }
     if (w->celledit && editkey(w, ev)) return;
-    if (numselected(w) > 1 && ev->ch == '\b') return runcommand(w, REMOVE_TABLE_COMMAND_vn);
-    if (numselected(w) > 1 && ev->ch == 'x') return runcommand(w, IMPOSSIBLE_COMMAND_vn);
+    if (numselected(w) > 1 && ev->ch == '\b') return runcommand(w, cmd::RemoveRelation);
+    if (numselected(w) > 1 && ev->ch == 'x') return runcommand(w, cmd::MakeImpossible);
 }
 
 // ---- Commands ----
@@ -211,18 +209,18 @@ void textitemcommand(dialogitem_fc* item, int32_t command) {
     const auto* te = static_cast<const textedit_fc*>(item->object);
     if (!te) return;
     switch (command) {
-    case CUT_COMMAND_vn: platform::edit::cut(te->edit); break;
-    case COPY_COMMAND_vn: platform::edit::copy(te->edit); break;
-    case PASTE_COMMAND_vn: platform::edit::paste(te->edit); break;
-    case DELETE_COMMAND_vn: TextEditClearCommand_fc(command, item, nullptr); break;
+    case cmd::Cut: platform::edit::cut(te->edit); break;
+    case cmd::Copy: platform::edit::copy(te->edit); break;
+    case cmd::Paste: platform::edit::paste(te->edit); break;
+    case cmd::Delete: TextEditClearCommand_fc(command, item, nullptr); break;
     default: break;
     }
 }
 
 // Commands that throw a cell's edit away rather than end it.
 bool dropsedit(int32_t command) {
-    return command == REMOVE_TABLE_COMMAND_vn || command == EQUATION_TO_TABLE_COMMAND_vn ||
-           command == UNIFORM_COMMAND_vn || command == RANDOMIZE_COMMAND_vn || command == IMPOSSIBLE_COMMAND_vn;
+    return command == cmd::RemoveRelation || command == cmd::EquationToTable ||
+           command == cmd::UniformProbabilities || command == cmd::Randomize || command == cmd::MakeImpossible;
 }
 
 void runcommand(ProbEditWindow_vn* w, int32_t command) {
@@ -243,7 +241,7 @@ void runcommand(ProbEditWindow_vn* w, int32_t command) {
 void clipboardcommand(ProbEditWindow_vn* w, int32_t command) {
     DialogGrid_vn* g = ValueGridOf_vn(w);
     if (!g) return;
-    if (!w->celledit && g->grid.NumSelected() == 0 && (command == COPY_COMMAND_vn || command == PASTE_COMMAND_vn))
+    if (!w->celledit && g->grid.NumSelected() == 0 && (command == cmd::Copy || command == cmd::Paste))
         g->grid.SetSelection({0, 0, g->grid.numcells.x, g->grid.numcells.y});
     if (g->grid.NumSelected() < 2 && w->celledit) return textitemcommand(w->celledit, command);
     runcommand(w, command);
@@ -254,7 +252,7 @@ void selectall(ProbEditWindow_vn* w) {
     if (g && FinishCellEdit_vn(w)) g->grid.SetSelection({0, 0, g->grid.numcells.x, g->grid.numcells.y});
 }
 
-bool iscommandoftable(int32_t kind) { return kind >= REMOVE_TABLE_COMMAND_vn && kind <= CHECK_TABLE_COMMAND_vn; }
+bool iscommandoftable(int32_t kind) { return kind >= cmd::RemoveRelation && kind <= cmd::CheckProbabilities; }
 
 }  // namespace
 
@@ -280,7 +278,7 @@ int32_t HandleProbEditEvent_vn(ProbEdit* ed, event_fc* ev) {
         return 0;
     case RESIZE_fc: resized(w); return 0;
     case CLOSE_WINDOW_fc:
-    case CLOSE_COMMAND: return closeasked(w);
+    case cmd::Close: return closeasked(w);
     case MOVE_BEGIN_fc: case MOVE_END_fc: case PAGE_UP_fc: case PAGE_DOWN_fc: case LINE_UP_fc: case LINE_DOWN_fc:
     case SCROLL_V_fc: scrollboth(w, ev); return 0;
     case PAGE_LEFT_fc: case PAGE_RIGHT_fc: case LINE_LEFT_fc: case LINE_RIGHT_fc: case SCROLL_H_fc:
@@ -290,15 +288,15 @@ int32_t HandleProbEditEvent_vn(ProbEdit* ed, event_fc* ev) {
     case MOUSE_UP_fc: mouseup(w, ev); return 0;
     case RIGHT_DOWN_fc: rightdown(w, ev); return 0;
     case KEY_DOWN_fc: keydown(w, ev); return 0;
-    case SAVE_COMMAND:
-    case SAVE_AS_COMMAND:
+    case cmd::Save:
+    case cmd::SaveAs:
         if (vnet* view = DialogViewOf_vn(ed->node)) HandleViewEvent_vn(view, ev);
         return 0;
-    case CUT_COMMAND_vn: case COPY_COMMAND_vn: case PASTE_COMMAND_vn: case DELETE_COMMAND_vn:
+    case cmd::Cut: case cmd::Copy: case cmd::Paste: case cmd::Delete:
         clipboardcommand(w, ev->kind);
         return 0;
-    case CONTEXT_HELP: ShowHelp_fc(HELP_CONTEXT); return 0;
-    case SELECT_ALL: selectall(w); return 0;
+    case cmd::ContextHelp: ShowHelp_fc(HELP_CONTEXT); return 0;
+    case cmd::SelectAll: selectall(w); return 0;
     default:
         if (iscommandoftable(ev->kind)) runcommand(w, ev->kind);
         return 0;

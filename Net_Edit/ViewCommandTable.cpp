@@ -9,6 +9,7 @@
 #include "Bn/io/NetFiles.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NodeList.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Net_Edit/NetPictures.h"
 #include "Net_Edit/NetWindow.h"
@@ -93,50 +94,55 @@ void togglehidelinks(vnet* view) {
 
 bool filecommand(vnet* view, int32_t c) {
     switch (c) {
-        case CLOSE_CMD_vn: view->CloseWindow(false, true); return true;
-        case SAVE_CMD_vn: SaveNetFile_bn(view->rlnet, nullptr, false); return true;
-        case SAVE_AS_CMD_vn: SaveNetFile_bn(view->rlnet, nullptr, true); return true;
-        case 270: readcase(view, false); return true;
-        case 271: readcase(view, true); return true;
-        case 272: savecase(view, false); return true;
-        case 274: savecase(view, true); return true;
-        case PAGE_SETUP_CMD_vn: view->PageSetup(); return true;
-        case PRINT_CMD_vn: view->Print(true); return true;
+        case cmd::Close: view->CloseWindow(false, true); return true;
+        case cmd::Save: SaveNetFile_bn(view->rlnet, nullptr, false); return true;
+        case cmd::SaveAs: SaveNetFile_bn(view->rlnet, nullptr, true); return true;
+        case cmd::GetCase: readcase(view, false); return true;
+        case cmd::GetNextCase: readcase(view, true); return true;
+        case cmd::SaveCase: savecase(view, false); return true;
+        case cmd::SaveCaseAs: savecase(view, true); return true;
+        case cmd::PrinterSetup: view->PageSetup(); return true;
+        case cmd::Print: view->Print(true); return true;
         default: return false;
     }
 }
 
 bool editcommand(vnet* view, int32_t c) {
     switch (c) {
-        case 300: view->Undo(); return true;
-        case 302: view->Redo(); return true;
-        case 310: cut(view); return true;
-        case 320: copy(view); return true;
-        case 330: view->PasteSelection(); return true;
-        case 340: view->DeleteSelection(); return true;
-        case 350: view->DuplicateSelection(); return true;
-        case 360: view->GoBack(); return true;
-        case 380: FindCommand_vn(view); return true;
-        case 382: FindNext_vn(view); return true;
-        case 384: FindAll_vn(view, false, false); return true;
+        case cmd::Undo: view->Undo(); return true;
+        case cmd::Redo: view->Redo(); return true;
+        case cmd::Cut: cut(view); return true;
+        case cmd::Copy: copy(view); return true;
+        case cmd::Paste: view->PasteSelection(); return true;
+        case cmd::Delete: view->DeleteSelection(); return true;
+        case cmd::Duplicate: view->DuplicateSelection(); return true;
+        case cmd::GoBack: view->GoBack(); return true;
+        case cmd::Find: FindCommand_vn(view); return true;
+        case cmd::FindNext: FindNext_vn(view); return true;
+        case cmd::FindAll: FindAll_vn(view, false, false); return true;
         default: return false;
     }
 }
 
 bool selectcommand(vnet* view, int32_t c) {
     switch (c) {
-        case 1200: view->SelectAll(); return true;
-        case 1205: view->InvertSelection(); return true;
-        case 1208: SelectGroupNodes_vn(view); return true;
-        case 1210: SelectNodesNamedInClipboard_vn(view); return true;
-        case 1215: SelectMatching_vn(view, SelectOptions_vn.addtoselection, SelectOptions_vn.onlyselected); return true;
-        case 1245: SelectOptions_vn.addtoselection = !SelectOptions_vn.addtoselection; return true;
-        case 1247: SelectOptions_vn.onlyselected = !SelectOptions_vn.onlyselected; return true;
-        case 1285: SelectOptions_vn.onlyclipboardlinks = !SelectOptions_vn.onlyclipboardlinks; return true;
-        case 1058: SelectBarrenNodes_vn(view); return true;
+        case cmd::SelectAll: view->SelectAll(); return true;
+        case cmd::InvertSelection: view->InvertSelection(); return true;
+        case cmd::SelectInGroup: SelectGroupNodes_vn(view); return true;
+        case cmd::SelectListedInClipboard: SelectNodesNamedInClipboard_vn(view); return true;
+        case cmd::SelectMatching:
+            SelectMatching_vn(view, SelectOptions_vn.addtoselection, SelectOptions_vn.onlyselected);
+            return true;
+        case cmd::AddToSelection: SelectOptions_vn.addtoselection = !SelectOptions_vn.addtoselection; return true;
+        case cmd::OnlySearchSelected: SelectOptions_vn.onlyselected = !SelectOptions_vn.onlyselected; return true;
+        case cmd::OnlySearchClipboardLinks:
+            SelectOptions_vn.onlyclipboardlinks = !SelectOptions_vn.onlyclipboardlinks;
+            return true;
+        case cmd::SelectBarrenNodes: SelectBarrenNodes_vn(view); return true;
         default: break;
     }
-    const bool criteria = (c >= 1218 && c <= 1275) || (c >= 1030 && c <= 1036);
+    const bool criteria = (c >= cmd::SelectIncompleteCpts && c <= cmd::SelectActivePaths) ||
+                          (c >= cmd::SelectMarkovBoundary && c <= cmd::SelectLonelyLinks);
     if (criteria) SelectByCriteria_vn(view, c, SelectOptions_vn.onlyselected);
     return criteria;
 }
@@ -144,54 +150,54 @@ bool selectcommand(vnet* view, int32_t c) {
 bool layoutcommand(vnet* view, int32_t c) {
     const alignsettings_vn& a = AlignSettings_vn;
     switch (c) {
-        case 400: view->usegrid = !view->usegrid; return true;
-        case 402: view->SnapNodesToGrid(); return true;
-        case 404: view->AskGridSpacing(); return true;
-        case 420: view->AlignAndSpace(true, a.alignkind, 0, false); return true;
-        case 422: view->AlignAndSpace(false, a.alignkind, 0, false); return true;
-        case 430: view->AlignAndSpace(true, 0, a.spacekind, a.spaceusinggrid); return true;
-        case 432: view->AlignAndSpace(false, 0, a.spacekind, a.spaceusinggrid); return true;
-        case 440: SpreadCommand_vn(view); return true;
-        case 450: RelayoutCommand_vn(view); return true;
-        case PAGES_CMD_vn: view->SetPages(); return true;
-        case PAGE_BREAKS_CMD_vn: view->ShowPageBreaks(!view->showpagebreaks); return true;
+        case cmd::AutoGrid: view->usegrid = !view->usegrid; return true;
+        case cmd::SnapToGrid: view->SnapNodesToGrid(); return true;
+        case cmd::GridSpacing: view->AskGridSpacing(); return true;
+        case cmd::AlignRow: view->AlignAndSpace(true, a.alignkind, 0, false); return true;
+        case cmd::AlignColumn: view->AlignAndSpace(false, a.alignkind, 0, false); return true;
+        case cmd::SpaceHorizontally: view->AlignAndSpace(true, 0, a.spacekind, a.spaceusinggrid); return true;
+        case cmd::SpaceVertically: view->AlignAndSpace(false, 0, a.spacekind, a.spaceusinggrid); return true;
+        case cmd::SpreadOutCompact: SpreadCommand_vn(view); return true;
+        case cmd::Layout: RelayoutCommand_vn(view); return true;
+        case cmd::DrawingSize: view->SetPages(); return true;
+        case cmd::ShowPageBreaks: view->ShowPageBreaks(!view->showpagebreaks); return true;
         default: return LayoutSettingCommand_vn(c);
     }
 }
 
 bool netcommand(vnet* view, int32_t c) {
     switch (c) {
-        case COMPILE_CMD_vn: compile(view, false); return true;
-        case COMPILE_OPTIMIZED_CMD_vn: compile(view, true); return true;
-        case 660: expandtime(view); return true;
-        case 680: DecomposeOverLinks_vn(view); return true;
-        case 685: DeleteBarrenNodes_vn(view); return true;
-        case 3110: edittables(view); return true;
-        case 3200:
-        case 3210:
-        case 3220: NotYetAvailable_fc(); return true;
+        case cmd::Compile: compile(view, false); return true;
+        case cmd::CompileOptimized: compile(view, true); return true;
+        case cmd::ExpandTime: expandtime(view); return true;
+        case cmd::DecomposeRelation: DecomposeOverLinks_vn(view); return true;
+        case cmd::DeleteBarrenNodes: DeleteBarrenNodes_vn(view); return true;
+        case cmd::ViewEditRelation: edittables(view); return true;
+        case cmd::FillInMissing:
+        case cmd::Normalize:
+        case cmd::CheckProbabilities: NotYetAvailable_fc(); return true;
         default: break;
     }
-    if (c >= 2200 && c <= 2260) return ReportOptionCommand_vn(env_sy, c);
-    if (c >= 2100 && c <= 2180) return ReportCommand_vn(view, c);
+    if (c >= cmd::ReportToMessages && c <= cmd::ReportAppendsToFile) return ReportOptionCommand_vn(env_sy, c);
+    if (c >= cmd::ReportNetwork && c <= cmd::ReportJunctionTree) return ReportCommand_vn(view, c);
     return NetworkCommand_vn(view, c) || RelationCommand_vn(view, c);
 }
 
 bool stylecommand(vnet* view, int32_t c) {
     switch (c) {
-        case HIDE_LINKS_CMD_vn: togglehidelinks(view); return true;
-        case 805:
-        case 810:
-        case 815: GraphViewCommand_vn(view, c); return true;
-        case 50: ChooseFont_vn(view, FONT_BY_DIALOG, 0, false); return true;
-        case 52: ChooseFont_vn(view, FONT_BY_DIALOG, 0, true); return true;
-        case DESCRIPTION_CMD_vn: view->ShowDescription(); return true;
-        case ZOOM_OUT_CMD_vn: view->ZoomOut(); return true;
-        case ZOOM_IN_CMD_vn: view->ZoomIn(); return true;
-        case ZOOM_NORMAL_CMD_vn: view->ZoomNormal(); return true;
-        case ZOOM_FIT_CMD_vn: view->ZoomToFit(); return true;
-        case ZOOM_TO_CMD_vn: view->ZoomPercent(); return true;
-        case ZOOM_BACK_CMD_vn: view->ZoomBack(); return true;
+        case cmd::HideLinks: togglehidelinks(view); return true;
+        case cmd::RegularDag:
+        case cmd::MarkovNet:
+        case cmd::Triangulated: GraphViewCommand_vn(view, c); return true;
+        case cmd::Font: ChooseFont_vn(view, FONT_BY_DIALOG, 0, false); return true;
+        case cmd::LinkFont: ChooseFont_vn(view, FONT_BY_DIALOG, 0, true); return true;
+        case cmd::DescriptionOfNet: view->ShowDescription(); return true;
+        case cmd::ZoomOut: view->ZoomOut(); return true;
+        case cmd::ZoomIn: view->ZoomIn(); return true;
+        case cmd::ZoomNormal: view->ZoomNormal(); return true;
+        case cmd::ZoomToFit: view->ZoomToFit(); return true;
+        case cmd::ZoomTo: view->ZoomPercent(); return true;
+        case cmd::ZoomBack: view->ZoomBack(); return true;
         default: return SetDisplayCommand_vn(view, c);
     }
 }
@@ -199,7 +205,7 @@ bool stylecommand(vnet* view, int32_t c) {
 // Commands the program does not provide, and two the menu offers that no operation
 // carries yet: they say so and set the user-abort state.
 bool missingcommand(int32_t c) {
-    if (c != 410 && c != 3400 && !UnprovidedViewCommand_vn(c)) return false;
+    if (c != cmd::Arrange && c != cmd::GraphRelation && !UnprovidedViewCommand_vn(c)) return false;
     NotYetAvailable_fc();
     return true;
 }
@@ -208,16 +214,16 @@ bool missingcommand(int32_t c) {
 
 bool UnprovidedViewCommand_vn(int32_t c) {
     switch (c) {
-        case 1051:
-        case 1052:
-        case 1054:
-        case 1101:
-        case 1105:
-        case 1152:
-        case 1901:
-        case 1902:
-        case 1903:
-        case 1904: return true;
+        case cmd::SelectUtilityNodes:
+        case cmd::SelectDecisionNodes:
+        case cmd::SelectQueryNodes:
+        case cmd::RandomizeNet:
+        case cmd::AddRandomFindings:
+        case cmd::SelectWeakLinks:
+        case cmd::Test1:
+        case cmd::Test2:
+        case cmd::Test3:
+        case cmd::Test4: return true;
         default: return false;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Net_Edit/EditModes.h"
 #include "Net_Edit/MouseTracking.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-constexpr int32_t PAUSE_EVENT = 48;
-constexpr int32_t KEY_REPEAT_EVENT = 140;
 constexpr int32_t ENTER_KEY = 3;
 constexpr char BACKSPACE_CHAR = 8;
 
@@ -128,7 +127,7 @@ void keypressed(vnet* view, const event_fc* ev) {
 bool runevent(vnet* view, event_fc* ev) {
     switch (ev->kind) {
         case NULL_EVENT_fc:
-        case PAUSE_EVENT:
+        case PAUSE_fc:
         case RIGHT_UP_fc:
         case KEY_UP_fc: return true;
         case UPDATE_WINDOW_fc: view->Repaint(); return true;
@@ -153,12 +152,12 @@ bool runevent(vnet* view, event_fc* ev) {
         case MOUSE_UP_fc: released(view, ev); return true;
         case MOUSE_PAUSED_fc: resting(view, ev); return true;
         case KEY_DOWN_fc: keypressed(view, ev); return true;
-        case KEY_REPEAT_EVENT: nudged(view, ev); return true;
+        case KEY_REPEAT_fc: nudged(view, ev); return true;
         default: return false;
     }
 }
 
-bool closes(int32_t kind) { return kind == CLOSE_WINDOW_fc || kind == CLOSE_CMD_vn; }
+bool closes(int32_t kind) { return kind == CLOSE_WINDOW_fc || kind == cmd::Close; }
 
 // Whether the view survived a close: its window record is still one of the face's and
 // still shows it (a closed view's window record is gone).
@@ -170,7 +169,8 @@ bool stillopen(const vnet* view, const window_fc* win) {
 
 // Runs the tool, the event or the command; false when it is none of the view's.
 bool run(vnet* view, event_fc* ev, int32_t decision) {
-    if (view->graphkind != NET_GRAPH && !GraphViewServes_vn(ev->kind)) GraphViewCommand_vn(view, 805);
+    if (view->graphkind != NET_GRAPH && !GraphViewServes_vn(ev->kind))
+        GraphViewCommand_vn(view, cmd::RegularDag);
     if (IsEditTool_vn(ev->kind)) {
         RunEditTool_vn(view, ev, decision);
         return true;
@@ -181,40 +181,41 @@ bool run(vnet* view, event_fc* ev, int32_t decision) {
 }  // namespace
 
 bool KeepsSelectionMarks_vn(int32_t kind) {
-    if (kind < 300) return kind != 270 && kind != 271;
+    if (kind < cmd::Undo) return kind != cmd::GetCase && kind != cmd::GetNextCase;
     switch (kind) {
-        case 320:
-        case 400:
-        case 404:
-        case 460:
-        case 465:
-        case 600:
-        case 615: return true;
+        case cmd::Copy:
+        case cmd::AutoGrid:
+        case cmd::GridSpacing:
+        case cmd::DrawingSize:
+        case cmd::ShowPageBreaks:
+        case cmd::AutomaticUpdating:
+        case cmd::MostProbableExpl: return true;
         default: return false;
     }
 }
 
 bool GraphViewServes_vn(int32_t kind) {
     if ((kind >= 9 && kind <= 14) || (kind >= 30 && kind <= 41)) return true;
-    if ((kind >= 800 && kind <= 815) || (kind >= 830 && kind <= 880)) return true;
+    if (kind >= cmd::HideLinks && kind <= cmd::Triangulated) return true;
+    if (kind >= cmd::DisplayDefault && kind <= cmd::LabelTitleName) return true;
     switch (kind) {
-        case 50:
-        case 52:
-        case 54:
-        case 280:
-        case 285:
-        case 320:
-        case 743:
+        case cmd::Font:
+        case cmd::LinkFont:
+        case cmd::FontSize:
+        case cmd::PrinterSetup:
+        case cmd::Print:
+        case cmd::Copy:
+        case cmd::ChooseFontSize:
         // Doing nothing, a resting mouse and closing change nothing of the graph: turning
         // back first would lose the graph view to a key's release or a tip.
         case NULL_EVENT_fc:
         case CLOSE_WINDOW_fc:
-        case PAUSE_EVENT:
+        case PAUSE_fc:
         case MOUSE_UP_fc:
         case RIGHT_UP_fc:
         case MOUSE_PAUSED_fc:
         case KEY_UP_fc:
-        case CLOSE_CMD_vn: return true;
+        case cmd::Close: return true;
         default: return false;
     }
 }

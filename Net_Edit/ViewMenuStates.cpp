@@ -13,6 +13,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Face/Clipboard.h"
 #include "Face/CommandNames.h"
+#include "Face/CommandNumbers.h"
 #include "Net_Edit/EditModes.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/ViewCommandTable.h"
@@ -61,65 +62,65 @@ void set(int32_t* enabled, int32_t* checked, bool on, int check = -1) {
 // a row's rule gives false.
 int32_t netenabled(int32_t c, const vnet* view, const bnet* net) {
     switch (c) {
-        case 1208:
-        case 1310:
-        case 1320:
-        case 1330:
-        case 1340:
-        case 1420:
-        case 630:
-        case 3120:
-        case 3122:
-        case 615:
-        case 600:
-        case 2100:
-        case 2110:
-        case 2124:
-        case 2130:
-        case 2140: return 1;
-        case 1500:
-        case 1510:
-        case 1600:
-        case 3110:
-        case 3140:
-        case 3150:
-        case 670: return sel(view);
-        case 1430:
-        case 1460:
-        case 1450:
-        case 2160: return selany(view);
-        case 640:
-        case 655:
-        case 3125:
-        case 3130:
-        case 3135:
-        case 3310:
-        case 652:
-        case 660:
-        case 662:
-        case 664:
-        case 666:
-        case 668:
-        case 3230: return netnodes(net);
-        case 3100:
-        case 2120: return selectedhastable(view);
-        case 3300:
-        case 620: return findings(net);
-        case 610: return juncstep(net) >= 1 && juncstep(net) <= 4;
-        case 650: return netnodes(net) && juncstep(net) < 1;
-        case 2170:
-        case 2180: return juncstep(net) >= 1;
+        case cmd::SelectInGroup:
+        case cmd::AddNatureNode:
+        case cmd::AddDecisionNode:
+        case cmd::AddUtilityNode:
+        case cmd::AddConstantNode:
+        case cmd::AddLink:
+        case cmd::AddCaseFileNodes:
+        case cmd::EquationToTable:
+        case cmd::DecomposeEquations:
+        case cmd::MostProbableExpl:
+        case cmd::AutomaticUpdating:
+        case cmd::ReportNetwork:
+        case cmd::ReportEquations:
+        case cmd::ReportGroups:
+        case cmd::ReportFindings:
+        case cmd::ReportBeliefs: return 1;
+        case cmd::AddToGroup:
+        case cmd::RemoveFromGroup:
+        case cmd::AbsorbNodes:
+        case cmd::ViewEditRelation:
+        case cmd::UniformProbabilities:
+        case cmd::Randomize:
+        case cmd::Simulate: return sel(view);
+        case cmd::DisconnectLinks:
+        case cmd::DelayLinks:
+        case cmd::ReverseLinks:
+        case cmd::ListOfSelected: return selany(view);
+        case cmd::AddNoForgetLinks:
+        case cmd::OptimizeDecisions:
+        case cmd::Fade:
+        case cmd::Soften:
+        case cmd::Harden:
+        case cmd::IncorporateCaseFile:
+        case cmd::CompileOptimized:
+        case cmd::ExpandTime:
+        case cmd::TestUsingCases:
+        case cmd::ProcessCases:
+        case cmd::SensitivityToFindings:
+        case cmd::SimulateCases:
+        case cmd::CheckImpossibleConditions: return netnodes(net);
+        case cmd::RemoveRelation:
+        case cmd::ReportRelationCpt: return selectedhastable(view);
+        case cmd::IncorporateCase:
+        case cmd::RemoveFindings: return findings(net);
+        case cmd::Update: return juncstep(net) >= 1 && juncstep(net) <= 4;
+        case cmd::Compile: return netnodes(net) && juncstep(net) < 1;
+        case cmd::ReportEliminationOrder:
+        case cmd::ReportJunctionTree: return juncstep(net) >= 1;
         default: break;
     }
-    if (c >= 2200 && c <= 2260 && c % 10 == 0) return 1;
+    if (c >= cmd::ReportToMessages && c <= cmd::ReportAppendsToFile && c % 10 == 0) return 1;
     return -1;
 }
 
 // Check mark of a net row; -1 leaves it alone.
 int32_t netchecked(int32_t c, const bnet* net) {
-    if (c == 615) return net->mpemode;
-    if (c == 600) return net->autoupdate;
-    if (c >= 2200 && c <= 2260) return ReportOptionChecked_vn(c);
+    if (c == cmd::MostProbableExpl) return net->mpemode;
+    if (c == cmd::AutomaticUpdating) return net->autoupdate;
+    if (c >= cmd::ReportToMessages && c <= cmd::ReportAppendsToFile) return ReportOptionChecked_vn(c);
     return -1;
 }
 
@@ -129,116 +130,119 @@ int32_t netchecked(int32_t c, const bnet* net) {
 int32_t viewenabled(int32_t c, const vnet* view) {
     if (UnprovidedViewCommand_vn(c)) return 0;
     switch (c) {
-        case CLOSE_CMD_vn:
-        case SAVE_CMD_vn:
-        case SAVE_AS_CMD_vn:
-        case 270:
-        case 271:
-        case 272:
-        case 274:
-        case PAGE_SETUP_CMD_vn:
-        case PRINT_CMD_vn:
-        case 320:
-        case 380:
-        case GO_BACK_CMD_vn:
-        case 400:
-        case 404:
-        case 424:
-        case 425:
-        case 426:
-        case 434:
-        case 435:
-        case 436:
-        case 437:
-        case PAGES_CMD_vn:
-        case PAGE_BREAKS_CMD_vn:
-        case HIDE_LINKS_CMD_vn:
-        case 805:
-        case 810:
-        case 815:
-        case 50:
-        case 52:
-        case 862:
-        case DESCRIPTION_CMD_vn:
-        case ZOOM_OUT_CMD_vn:
-        case ZOOM_IN_CMD_vn:
-        case ZOOM_NORMAL_CMD_vn:
-        case ZOOM_FIT_CMD_vn:
-        case ZOOM_TO_CMD_vn:
-        case ZOOM_BACK_CMD_vn:
-        case 1245:
-        case 1247:
-        case 1285: return 1;
-        case 310:
-        case 350:
-        case 1237:
-        case 1242:
-        case 1230:
-        case 1265:
-        case 1267:
-        case 1270:
-        case 420:
-        case 422:
-        case 430:
-        case 432:
-        case 2150:
-        case 1275: return sel(view);
-        case 340:
-        case 1235:
-        case 1240: return selany(view);
-        case 1200:
-        case 1205:
-        case 1215:
-        case 1218:
-        case 1220:
-        case 1225:
-        case 1227:
-        case 1250:
-        case 1255:
-        case 1260:
-        case 402:
-        case 440:
-        case 450:
-        case 410: return nodes(view);
-        case 1272: return view->selectlinks.count > 0;
-        case 330: return !ClipboardNetEmpty_vn();
-        case 1210: return ClipboardHasText_fc();
-        case 382:
-        case 384: return FindString_pz != nullptr;
-        case 1300: return view->editmode != 0;
-        case 3400: return selectedhastable(view);
+        case cmd::Close:
+        case cmd::Save:
+        case cmd::SaveAs:
+        case cmd::GetCase:
+        case cmd::GetNextCase:
+        case cmd::SaveCase:
+        case cmd::SaveCaseAs:
+        case cmd::PrinterSetup:
+        case cmd::Print:
+        case cmd::Copy:
+        case cmd::Find:
+        case cmd::GoBack:
+        case cmd::AutoGrid:
+        case cmd::GridSpacing:
+        case cmd::AlignByCenters:
+        case cmd::AlignByLeftTopEdges:
+        case cmd::AlignByRightBottomEdges:
+        case cmd::SpaceByGaps:
+        case cmd::SpaceByCenters:
+        case cmd::SpaceByLeftTopEdges:
+        case cmd::SpaceUsingGrid:
+        case cmd::DrawingSize:
+        case cmd::ShowPageBreaks:
+        case cmd::HideLinks:
+        case cmd::RegularDag:
+        case cmd::MarkovNet:
+        case cmd::Triangulated:
+        case cmd::Font:
+        case cmd::LinkFont:
+        case cmd::OnlyMostProbable:
+        case cmd::DescriptionOfNet:
+        case cmd::ZoomOut:
+        case cmd::ZoomIn:
+        case cmd::ZoomNormal:
+        case cmd::ZoomToFit:
+        case cmd::ZoomTo:
+        case cmd::ZoomBack:
+        case cmd::AddToSelection:
+        case cmd::OnlySearchSelected:
+        case cmd::OnlySearchClipboardLinks: return 1;
+        case cmd::Cut:
+        case cmd::Duplicate:
+        case cmd::SelectAncestors:
+        case cmd::SelectDescendents:
+        case cmd::SelectEffectedBy:
+        case cmd::SelectEnteringLinks:
+        case cmd::SelectExitingLinks:
+        case cmd::SelectInterconnectingLinks:
+        case cmd::AlignRow:
+        case cmd::AlignColumn:
+        case cmd::SpaceHorizontally:
+        case cmd::SpaceVertically:
+        case cmd::CopyBeliefLinks:
+        case cmd::SelectActivePaths: return sel(view);
+        case cmd::Delete:
+        case cmd::SelectParents:
+        case cmd::SelectChildren: return selany(view);
+        case cmd::SelectAll:
+        case cmd::InvertSelection:
+        case cmd::SelectMatching:
+        case cmd::SelectIncompleteCpts:
+        case cmd::SelectWithEquations:
+        case cmd::SelectWithFindings:
+        case cmd::SelectLikelihoodFindings:
+        case cmd::SelectAllLinks:
+        case cmd::SelectDisconnectedLinks:
+        case cmd::SelectIneffectualLinks:
+        case cmd::SnapToGrid:
+        case cmd::SpreadOutCompact:
+        case cmd::Layout:
+        case cmd::Arrange: return nodes(view);
+        case cmd::SelectCycleContaining: return view->selectlinks.count > 0;
+        case cmd::Paste: return !ClipboardNetEmpty_vn();
+        case cmd::SelectListedInClipboard: return ClipboardHasText_fc();
+        case cmd::FindNext:
+        case cmd::FindAll: return FindString_pz != nullptr;
+        case cmd::StopAdding: return view->editmode != 0;
+        case cmd::GraphRelation: return selectedhastable(view);
         // Provided by no one, or only reachable by number: kept disabled.
-        case 3200:
-        case 3210:
-        case 3220:
-        case 680:
-        case 685:
-        case 1058:
-        case 1140:
-        case 1030:
-        case 1032:
-        case 1034:
-        case 1036:
-        case 1470:
-        case 1480: return 0;
+        case cmd::FillInMissing:
+        case cmd::Normalize:
+        case cmd::CheckProbabilities:
+        case cmd::DecomposeRelation:
+        case cmd::DeleteBarrenNodes:
+        case cmd::SelectBarrenNodes:
+        case cmd::ShowLinkStrengths:
+        case cmd::SelectMarkovBoundary:
+        case cmd::SelectMConnected:
+        case cmd::SelectDownstream:
+        case cmd::SelectLonelyLinks:
+        case cmd::AddDescription:
+        case cmd::GetInfo: return 0;
         default: break;
     }
-    if (c >= 830 && c <= 880) return 1;
+    if (c >= cmd::DisplayDefault && c <= cmd::LabelTitleName) return 1;
     return -1;
 }
 
 // Check mark of a row of the view; -1 leaves it alone.
 int32_t viewchecked(int32_t c, const vnet* view) {
     switch (c) {
-        case 400: return view->usegrid;
-        case PAGE_BREAKS_CMD_vn: return view->showpagebreaks;
-        case HIDE_LINKS_CMD_vn: return view->hidelinks;
-        case 1245: return SelectOptions_vn.addtoselection;
-        case 1247: return SelectOptions_vn.onlyselected;
+        case cmd::AutoGrid: return view->usegrid;
+        case cmd::ShowPageBreaks: return view->showpagebreaks;
+        case cmd::HideLinks: return view->hidelinks;
+        case cmd::AddToSelection: return SelectOptions_vn.addtoselection;
+        case cmd::OnlySearchSelected: return SelectOptions_vn.onlyselected;
         default: break;
     }
-    if ((c >= 424 && c <= 426) || (c >= 434 && c <= 437)) return LayoutSettingChecked_vn(c);
-    if (c >= 830 && c <= 880 && c != 862) return DisplayCommandChecked_vn(view, c);
+    if ((c >= cmd::AlignByCenters && c <= cmd::AlignByRightBottomEdges) ||
+        (c >= cmd::SpaceByGaps && c <= cmd::SpaceUsingGrid))
+        return LayoutSettingChecked_vn(c);
+    if (c >= cmd::DisplayDefault && c <= cmd::LabelTitleName && c != cmd::OnlyMostProbable)
+        return DisplayCommandChecked_vn(view, c);
     return -1;
 }
 
@@ -278,8 +282,8 @@ const char* UndoItemText_vn(const vnet* view, bool redo, char* buffer) {
 bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* checked, const char** text,
                       char* buffer) {
     if (!view) return false;
-    if (command == 300 || command == 302) {
-        const bool redo = command == 302;
+    if (command == cmd::Undo || command == cmd::Redo) {
+        const bool redo = command == cmd::Redo;
         *enabled = undocode(view, redo) != NO_UNDO_CODE;
         if (text && buffer) *text = UndoItemText_vn(view, redo, buffer);
         return true;

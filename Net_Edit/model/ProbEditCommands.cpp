@@ -18,6 +18,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Face/Clipboard.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/ProbEditTable.h"
 
@@ -382,22 +383,22 @@ const char* CheckProbEditRows_vn(ProbEdit* ed, const cellrect_vn& selection) {
 
 bool ProbEditMenuState_vn(int32_t command, const ProbEdit* ed, const cellrect_vn& selection, bool* enabled) {
     switch (command) {
-    case 230: case 240: case 250: case 1200: case REMOVE_TABLE_COMMAND_vn:
+    case cmd::Close: case cmd::Save: case cmd::SaveAs: case cmd::SelectAll: case cmd::RemoveRelation:
         *enabled = true;
         return true;
-    case CUT_COMMAND_vn: case COPY_COMMAND_vn: case DELETE_COMMAND_vn:
+    case cmd::Cut: case cmd::Copy: case cmd::Delete:
         *enabled = !selection.IsEmpty();
         return true;
-    case PASTE_COMMAND_vn:
+    case cmd::Paste:
         *enabled = ClipboardHasText_fc();
         return true;
-    case EQUATION_TO_TABLE_COMMAND_vn: case FADE_COMMAND_vn: case SOFTEN_COMMAND_vn: case HARDEN_COMMAND_vn:
+    case cmd::EquationToTable: case cmd::Fade: case cmd::Soften: case cmd::Harden:
         *enabled = false;
         return true;
-    case UNIFORM_COMMAND_vn: case FILL_MISSING_COMMAND_vn: case NORMALIZE_COMMAND_vn: case CHECK_TABLE_COMMAND_vn:
+    case cmd::UniformProbabilities: case cmd::FillInMissing: case cmd::Normalize: case cmd::CheckProbabilities:
         *enabled = ed->chance == CHANCE;
         return true;
-    case RANDOMIZE_COMMAND_vn:
+    case cmd::Randomize:
         *enabled = ed->datatype != CONTIN_DATA;
         return true;
     default:
@@ -497,37 +498,37 @@ bool DoProbEditCommand_vn(int32_t command, ProbEdit* ed, cellrect_vn* selection)
     bool wholerows = false;
     bool done = true;
     switch (command) {
-    case COPY_COMMAND_vn:
+    case cmd::Copy:
         return copycells(ed, *selection);
-    case CUT_COMMAND_vn:
+    case cmd::Cut:
         if (!copycells(ed, *selection)) return false;
         removecells(ed, r, false);
         changed = true;
         break;
-    case PASTE_COMMAND_vn:
+    case cmd::Paste:
         if (!pastecells(ed, *selection)) return false;
         changed = true;
         break;
-    case DELETE_COMMAND_vn:
-    case REMOVE_TABLE_COMMAND_vn:
+    case cmd::Delete:
+    case cmd::RemoveRelation:
         removecells(ed, r, false);
         changed = true;
         break;
-    case IMPOSSIBLE_COMMAND_vn:
+    case cmd::MakeImpossible:
         removecells(ed, r, true);
         changed = true;
         break;
-    case UNIFORM_COMMAND_vn:
+    case cmd::UniformProbabilities:
         if (ed->datatype != PROB_DATA) return false;
         uniformrows(ed, r);
         changed = wholerows = true;
         break;
-    case RANDOMIZE_COMMAND_vn:
+    case cmd::Randomize:
         if (ed->datatype == CONTIN_DATA) return false;
         randomrows(ed, r);
         changed = wholerows = true;
         break;
-    case FILL_MISSING_COMMAND_vn: {
+    case cmd::FillInMissing: {
         if (ed->datatype != PROB_DATA || !ed->probs) return false;
         int32_t stop = eachrow(ed, r, -19, FillMissingProb_bn, &changed);
         wholerows = true;
@@ -538,7 +539,7 @@ bool DoProbEditCommand_vn(int32_t command, ProbEdit* ed, cellrect_vn* selection)
         }
         break;
     }
-    case NORMALIZE_COMMAND_vn: {
+    case cmd::Normalize: {
         if (ed->datatype != PROB_DATA || !ed->probs) return false;
         auto normalize = [](float* cells, int32_t n) { return NormalizeProbsChecked_bn(cells, n, nullptr); };
         int32_t stop = eachrow(ed, r, -20, normalize, &changed);
@@ -550,16 +551,16 @@ bool DoProbEditCommand_vn(int32_t command, ProbEdit* ed, cellrect_vn* selection)
         }
         break;
     }
-    case CHECK_TABLE_COMMAND_vn: {
+    case cmd::CheckProbabilities: {
         if (ed->datatype != PROB_DATA) return false;
         const char* okay = CheckProbEditRows_vn(ed, *selection);
         if (okay) AlertUser_fc("%s", okay);
         return okay != nullptr;
     }
-    case EQUATION_TO_TABLE_COMMAND_vn:
-    case FADE_COMMAND_vn:
-    case SOFTEN_COMMAND_vn:
-    case HARDEN_COMMAND_vn:
+    case cmd::EquationToTable:
+    case cmd::Fade:
+    case cmd::Soften:
+    case cmd::Harden:
         NotYetAvailable_fc();
         return false;
     default:

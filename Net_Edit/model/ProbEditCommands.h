@@ -15,15 +15,6 @@
 struct ProbEdit;
 struct bnode;
 
-// Commands of the Edit and Relation menus.
-enum ProbEditCommand_vn : int32_t {
-    CUT_COMMAND_vn = 310, COPY_COMMAND_vn = 320, PASTE_COMMAND_vn = 330, DELETE_COMMAND_vn = 340,
-    REMOVE_TABLE_COMMAND_vn = 3100, EQUATION_TO_TABLE_COMMAND_vn = 3120, FADE_COMMAND_vn = 3125,
-    SOFTEN_COMMAND_vn = 3130, HARDEN_COMMAND_vn = 3135, UNIFORM_COMMAND_vn = 3140, RANDOMIZE_COMMAND_vn = 3150,
-    IMPOSSIBLE_COMMAND_vn = 3160, FILL_MISSING_COMMAND_vn = 3200, NORMALIZE_COMMAND_vn = 3210,
-    CHECK_TABLE_COMMAND_vn = 3220,
-};
-
 // Longest value the readers take: numbers, states.
 constexpr int32_t MAX_PASTE_NUMBER_LEN_vn = 18;
 constexpr int32_t MAX_PASTE_STATE_LEN_vn = 29;

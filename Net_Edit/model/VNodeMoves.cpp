@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
 #include "Net_Edit/model/GridAndHits.h"
@@ -279,26 +280,26 @@ void vnet::AlignAndSpace(bool horizontal, int32_t alignkind, int32_t spacekind, 
 
 bool LayoutSettingCommand_vn(int32_t command) {
     switch (command) {
-        case 424: AlignSettings_vn.alignkind = 1; return true;
-        case 425: AlignSettings_vn.alignkind = 2; return true;
-        case 426: AlignSettings_vn.alignkind = 3; return true;
-        case 434: AlignSettings_vn.spacekind = 4; return true;
-        case 435: AlignSettings_vn.spacekind = 1; return true;
-        case 436: AlignSettings_vn.spacekind = 2; return true;
-        case 437: AlignSettings_vn.spaceusinggrid = !AlignSettings_vn.spaceusinggrid; return true;
+        case cmd::AlignByCenters: AlignSettings_vn.alignkind = 1; return true;
+        case cmd::AlignByLeftTopEdges: AlignSettings_vn.alignkind = 2; return true;
+        case cmd::AlignByRightBottomEdges: AlignSettings_vn.alignkind = 3; return true;
+        case cmd::SpaceByGaps: AlignSettings_vn.spacekind = 4; return true;
+        case cmd::SpaceByCenters: AlignSettings_vn.spacekind = 1; return true;
+        case cmd::SpaceByLeftTopEdges: AlignSettings_vn.spacekind = 2; return true;
+        case cmd::SpaceUsingGrid: AlignSettings_vn.spaceusinggrid = !AlignSettings_vn.spaceusinggrid; return true;
         default: return false;
     }
 }
 
 bool LayoutSettingChecked_vn(int32_t command) {
     switch (command) {
-        case 424: return AlignSettings_vn.alignkind == 1;
-        case 425: return AlignSettings_vn.alignkind == 2;
-        case 426: return AlignSettings_vn.alignkind == 3;
-        case 434: return AlignSettings_vn.spacekind == 4;
-        case 435: return AlignSettings_vn.spacekind == 1;
-        case 436: return AlignSettings_vn.spacekind == 2;
-        case 437: return AlignSettings_vn.spaceusinggrid;
+        case cmd::AlignByCenters: return AlignSettings_vn.alignkind == 1;
+        case cmd::AlignByLeftTopEdges: return AlignSettings_vn.alignkind == 2;
+        case cmd::AlignByRightBottomEdges: return AlignSettings_vn.alignkind == 3;
+        case cmd::SpaceByGaps: return AlignSettings_vn.spacekind == 4;
+        case cmd::SpaceByCenters: return AlignSettings_vn.spacekind == 1;
+        case cmd::SpaceByLeftTopEdges: return AlignSettings_vn.spacekind == 2;
+        case cmd::SpaceUsingGrid: return AlignSettings_vn.spaceusinggrid;
         default: return false;
     }
 }

@@ -37,6 +37,7 @@
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Face/CommandNumbers.h"
 #include "Misc/NodeEquations.h"
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
@@ -129,28 +130,31 @@ void lineage(const bndlist& nodes, bool ancestors, bndlist* out) {
         FindChildPath_bn(out, NewUniqueLabel_bn(), NO_TARGET);
 }
 
-bool searchesall(int32_t command) { return command == 1218 || command == 1220 || command == 1225 || command == 1227; }
+bool searchesall(int32_t command) {
+    return command == cmd::SelectIncompleteCpts || command == cmd::SelectWithEquations ||
+           command == cmd::SelectWithFindings || command == cmd::SelectLikelihoodFindings;
+}
 
 // Finds the nodes or links of a criteria command; false for a command it does not know.
 bool findbycriteria(int32_t command, bnet* net, const bndlist& source, const LinkList& selected, bndlist* nodes,
                     LinkList* links) {
     switch (command) {
-        case 1218: NodesLackingTables_bn(source, nodes); return true;
-        case 1220: CollectEquationNodes_bn(source, true, nodes); return true;
-        case 1225: AppendFindingNodes_bn(nodes, source); return true;
-        case 1227: CollectLikelihoodNodes_bn(nodes, source); return true;
-        case 1230: FindDConnectedBoth_bn(source, nodes, false, false); return true;
-        case 1235: neighbours(source, selected, true, nodes); return true;
-        case 1237: lineage(source, true, nodes); return true;
-        case 1240: neighbours(source, selected, false, nodes); return true;
-        case 1242: lineage(source, false, nodes); return true;
-        case 1250: LinksIntoNodes_bn(links, net->nodes); return true;
-        case 1255: StubLinksOfNodes_bn(links, net->nodes); return true;
-        case 1260: CollectIneffectiveLinks_bn(links, net->nodes, 2); return true;
-        case 1265: LinksIntoNodes_bn(links, source); return true;
-        case 1267: LinksFromNodes_bn(links, source, bndlist()); return true;
-        case 1270: LinksWithinNodes_bn(links, source); return true;
-        case 1272:
+        case cmd::SelectIncompleteCpts: NodesLackingTables_bn(source, nodes); return true;
+        case cmd::SelectWithEquations: CollectEquationNodes_bn(source, true, nodes); return true;
+        case cmd::SelectWithFindings: AppendFindingNodes_bn(nodes, source); return true;
+        case cmd::SelectLikelihoodFindings: CollectLikelihoodNodes_bn(nodes, source); return true;
+        case cmd::SelectEffectedBy: FindDConnectedBoth_bn(source, nodes, false, false); return true;
+        case cmd::SelectParents: neighbours(source, selected, true, nodes); return true;
+        case cmd::SelectAncestors: lineage(source, true, nodes); return true;
+        case cmd::SelectChildren: neighbours(source, selected, false, nodes); return true;
+        case cmd::SelectDescendents: lineage(source, false, nodes); return true;
+        case cmd::SelectAllLinks: LinksIntoNodes_bn(links, net->nodes); return true;
+        case cmd::SelectDisconnectedLinks: StubLinksOfNodes_bn(links, net->nodes); return true;
+        case cmd::SelectIneffectualLinks: CollectIneffectiveLinks_bn(links, net->nodes, 2); return true;
+        case cmd::SelectEnteringLinks: LinksIntoNodes_bn(links, source); return true;
+        case cmd::SelectExitingLinks: LinksFromNodes_bn(links, source, bndlist()); return true;
+        case cmd::SelectInterconnectingLinks: LinksWithinNodes_bn(links, source); return true;
+        case cmd::SelectCycleContaining:
             if (selected.count > 0) FindCycleThroughLink_bn(links, selected.items[0]);
             return true;
         default: return false;
@@ -343,7 +347,7 @@ void GroupCommand_vn(vnet* view, int32_t command) {
     if (!net || !askgroupname(name)) return;
     selectednodes nodes(view);
     nodegroup* group = FindGroupNamed_bn(net, name);
-    if (command == 1510) {
+    if (command == cmd::RemoveFromGroup) {
         if (group)
             RemoveNodesFromGroup_bn(group, nodes.list);
         else
@@ -360,10 +364,10 @@ void GroupCommand_vn(vnet* view, int32_t command) {
 void ChangeSelectedKinds_vn(vnet* view, int32_t command) {
     int32_t kind = NATURE_NODE;
     switch (command) {
-        case 1310: kind = NATURE_NODE; break;
-        case 1320: kind = DECISION_NODE; break;
-        case 1330: kind = UTILITY_NODE; break;
-        case 1340: kind = CONSTANT_NODE; break;
+        case cmd::AddNatureNode: kind = NATURE_NODE; break;
+        case cmd::AddDecisionNode: kind = DECISION_NODE; break;
+        case cmd::AddUtilityNode: kind = UTILITY_NODE; break;
+        case cmd::AddConstantNode: kind = CONSTANT_NODE; break;
         default: return;
     }
     selectednodes nodes(view);
@@ -382,28 +386,32 @@ void AbsorbSelection_vn(vnet* view) {
 
 bool RelationCommand_vn(vnet* view, int32_t command) {
     switch (command) {
-        case 3100: { selectedorall nodes(view); DeleteNodeListTables_bn(nodes.list); return true; }
-        case 3125: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, FADE_PROBS); return true; }
-        case 3130: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, SOFTEN_PROBS); return true; }
-        case 3135: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, HARDEN_PROBS); return true; }
-        case 3140: { selectedorall nodes(view); SetUniformTables_bn(nodes.list); return true; }
-        case 3150: { selectedorall nodes(view); RandomizeTables_bn(nodes.list); return true; }
-        case 3230: { selectedorall nodes(view); FindImpossErrorsInNodes_bn(nodes.list); return true; }
-        case 3122: decomposeequations(view); return true;
-        case 3120:
+        case cmd::RemoveRelation: { selectedorall nodes(view); DeleteNodeListTables_bn(nodes.list); return true; }
+        case cmd::Fade: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, FADE_PROBS); return true; }
+        case cmd::Soften: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, SOFTEN_PROBS); return true; }
+        case cmd::Harden: { selectedorall nodes(view); AdjustProbsCommand_bn(&nodes.list, HARDEN_PROBS); return true; }
+        case cmd::UniformProbabilities: { selectedorall nodes(view); SetUniformTables_bn(nodes.list); return true; }
+        case cmd::Randomize: { selectedorall nodes(view); RandomizeTables_bn(nodes.list); return true; }
+        case cmd::CheckImpossibleConditions: {
+            selectedorall nodes(view);
+            FindImpossErrorsInNodes_bn(nodes.list);
+            return true;
+        }
+        case cmd::DecomposeEquations: decomposeequations(view); return true;
+        case cmd::EquationToTable:
             try {
                 equationstotables(view);
             } catch (rept*) {
                 // Reported where it was made; the command ends quietly.
             }
             return true;
-        case 3300: {
+        case cmd::IncorporateCase: {
             selectedorall nodes(view);
             double degree = 1;
             if (AskLearningDegree_bn(&degree)) LearnFindingsAsCase_bn(nodes.list, degree);
             return true;
         }
-        case 3310: { selectedorall nodes(view); IncorpCaseFileCmd_bn(nodes.list); return true; }
+        case cmd::IncorporateCaseFile: { selectedorall nodes(view); IncorpCaseFileCmd_bn(nodes.list); return true; }
         default: return false;
     }
 }
@@ -431,23 +439,23 @@ bool NetworkCommand_vn(vnet* view, int32_t command) {
     bnet* net = view->GetRealNet();
     if (!net) return false;
     switch (command) {
-        case 600:
+        case cmd::AutomaticUpdating:
             ChangeNetAutoUpdate_bn(net, !net->autoupdate);
             if (net->autoupdate && net->JuncStep <= 0)
                 notewarning_sy(-2135, "can't update beliefs, because network '%s' hasn't been recently compiled",
                                net->name ? net->name : "");
             return true;
-        case 610: UpdateBeliefs_bn(net, true, true, true); return true;
-        case 615: ChangeNetMPEMode_bn(net, !net->mpemode); return true;
-        case 620: { selectedorall nodes(view); RetractListFindings_bn(nodes.list); return true; }
-        case 630: AddCaseFileNodesCmd_bn(net); return true;
-        case 640: passup(AddNoForgetLinks_bn(net)); return true;
-        case 655: OptimizeDecisions_bn(net->nodes); view->Redraw(); return true;
-        case 660: ExpandTimeCommand_vn(view); return true;
-        case 662: { selectednodes nodes(view); TestWithCasesCmd_bn(nodes.list); return true; }
-        case 664: ProcessCasesCmd_bn(net); return true;
-        case 666: sensitivity(view); return true;
-        case 668: { selectednodes nodes(view); SimulateCasesCmd_bn(nodes.list); return true; }
+        case cmd::Update: UpdateBeliefs_bn(net, true, true, true); return true;
+        case cmd::MostProbableExpl: ChangeNetMPEMode_bn(net, !net->mpemode); return true;
+        case cmd::RemoveFindings: { selectedorall nodes(view); RetractListFindings_bn(nodes.list); return true; }
+        case cmd::AddCaseFileNodes: AddCaseFileNodesCmd_bn(net); return true;
+        case cmd::AddNoForgetLinks: passup(AddNoForgetLinks_bn(net)); return true;
+        case cmd::OptimizeDecisions: OptimizeDecisions_bn(net->nodes); view->Redraw(); return true;
+        case cmd::ExpandTime: ExpandTimeCommand_vn(view); return true;
+        case cmd::TestUsingCases: { selectednodes nodes(view); TestWithCasesCmd_bn(nodes.list); return true; }
+        case cmd::ProcessCases: ProcessCasesCmd_bn(net); return true;
+        case cmd::SensitivityToFindings: sensitivity(view); return true;
+        case cmd::SimulateCases: { selectednodes nodes(view); SimulateCasesCmd_bn(nodes.list); return true; }
         default: return false;
     }
 }
@@ -456,7 +464,9 @@ bool NetworkCommand_vn(vnet* view, int32_t command) {
 
 void GraphViewCommand_vn(vnet* view, int32_t command) {
     bnet* net = view->GetRealNet();
-    const int32_t kind = command == 810 ? MARKOV_GRAPH : command == 815 ? TRIANGULATED_GRAPH : NET_GRAPH;
+    const int32_t kind = command == cmd::MarkovNet      ? MARKOV_GRAPH
+                         : command == cmd::Triangulated ? TRIANGULATED_GRAPH
+                                                        : NET_GRAPH;
     if (!net) return;
     if (kind != NET_GRAPH && net->JuncStep <= 0) {
         showerror_sy(-2129, "can't view %s because net has not been compiled",

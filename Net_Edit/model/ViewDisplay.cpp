@@ -8,6 +8,7 @@
 #include "Basic/Error.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/SpecialVals.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
 #include "Bn/model/Holds.h"
@@ -55,23 +56,23 @@ void makeroom(vnet* view, double h, double v) {
 
 int32_t formofcommand(int32_t command) {
     switch (command) {
-        case 830: return DEFAULT_NODEDISP;
-        case 835: return LABELBOX_NODEDISP;
-        case 840: return ABSENT_NODEDISP;
-        case 845: return SHAPE_NODEDISP;
-        case 850: return BELIEFBARS_NODEDISP;
-        case 852: return BELIEFLINE_NODEDISP;
-        case 855: return BELIEFMETER_NODEDISP;
+        case cmd::DisplayDefault: return DEFAULT_NODEDISP;
+        case cmd::DisplayLabeledBox: return LABELBOX_NODEDISP;
+        case cmd::DisplayHidden: return ABSENT_NODEDISP;
+        case cmd::DisplayCircle: return SHAPE_NODEDISP;
+        case cmd::DisplayBeliefBars: return BELIEFBARS_NODEDISP;
+        case cmd::DisplayBeliefLineGraph: return BELIEFLINE_NODEDISP;
+        case cmd::DisplayBeliefMeter: return BELIEFMETER_NODEDISP;
         default: return -1;
     }
 }
 
 int32_t labelingofcommand(int32_t command) {
     switch (command) {
-        case 865: return 0;
-        case 870: return 1;
-        case 875: return 2;
-        case 880: return 3;
+        case cmd::LabelName: return 0;
+        case cmd::LabelTitle: return 1;
+        case cmd::LabelNameTitle: return 2;
+        case cmd::LabelTitleName: return 3;
         default: return -1;
     }
 }
@@ -198,11 +199,11 @@ bool SetDisplayCommand_vn(vnet* view, int32_t command) {
         view->NoteChangeAll(true, 0, LABEL_CHANGE);
         return true;
     }
-    if (command == 862) {
+    if (command == cmd::OnlyMostProbable) {
         askmostprobable(view);
         return true;
     }
-    if (command == 1140) {
+    if (command == cmd::ShowLinkStrengths) {
         togglestrengths(view);
         return true;
     }

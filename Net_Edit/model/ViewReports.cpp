@@ -18,6 +18,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FileQuestions.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/ViewRecords.h"
@@ -176,24 +177,26 @@ bool ReportHasDestination_vn() {
 }
 
 bool ReportCommand_vn(vnet* view, int32_t command) {
-    if (command < 2100 || command > 2180 || (command % 10 != 0 && command != 2124)) return false;
+    const bool report = command >= cmd::ReportNetwork && command <= cmd::ReportJunctionTree &&
+                        (command % 10 == 0 || command == cmd::ReportGroups);
+    if (!report) return false;
     bnet* net = view ? view->GetRealNet() : nullptr;
     if (!net) return true;
-    if (command == 2150) {
+    if (command == cmd::CopyBeliefLinks) {
         copybelieflinks(view);
         return true;
     }
     if (!ReportHasDestination_vn()) return true;
     switch (command) {
-        case 2100: reportstats(net); break;
-        case 2110: reportequations(view); break;
-        case 2120: reporttables(view); break;
-        case 2124: reportgroups(net); break;
-        case 2130: reportfindings(view); break;
-        case 2140: reportbeliefs(view, net); break;
-        case 2160: reportselected(view); break;
-        case 2170: reportelimorder(view, net); break;
-        case 2180: reportjunctiontree(net); break;
+        case cmd::ReportNetwork: reportstats(net); break;
+        case cmd::ReportEquations: reportequations(view); break;
+        case cmd::ReportRelationCpt: reporttables(view); break;
+        case cmd::ReportGroups: reportgroups(net); break;
+        case cmd::ReportFindings: reportfindings(view); break;
+        case cmd::ReportBeliefs: reportbeliefs(view, net); break;
+        case cmd::ListOfSelected: reportselected(view); break;
+        case cmd::ReportEliminationOrder: reportelimorder(view, net); break;
+        case cmd::ReportJunctionTree: reportjunctiontree(net); break;
         default: return false;
     }
     return true;
@@ -236,13 +239,13 @@ void ListOfSelectedText_vn(const vnet* view, bool horizontal, bool tabs, CharBuf
 bool ReportOptionCommand_vn(environ_pz* env, int32_t command) {
     ReportSettingsRec_bn& o = ReportSettings_bn;
     switch (command) {
-        case 2200: o.tomessages = !o.tomessages; return true;
-        case 2210: o.toclipboard = !o.toclipboard; return true;
-        case 2220: ChooseReportFile_vn(env); return true;
-        case 2230: o.labels = !o.labels; return true;
-        case 2240: o.transposed = !o.transposed; return true;
-        case 2250: o.tabs = !o.tabs; return true;
-        case 2260: o.appendfile = !o.appendfile; return true;
+        case cmd::ReportToMessages: o.tomessages = !o.tomessages; return true;
+        case cmd::ReportToClipboard: o.toclipboard = !o.toclipboard; return true;
+        case cmd::ReportToFile: ChooseReportFile_vn(env); return true;
+        case cmd::ReportIncludesNames: o.labels = !o.labels; return true;
+        case cmd::ReportHorizontalFormat: o.transposed = !o.transposed; return true;
+        case cmd::ReportTabSeparators: o.tabs = !o.tabs; return true;
+        case cmd::ReportAppendsToFile: o.appendfile = !o.appendfile; return true;
         default: return false;
     }
 }
@@ -250,13 +253,13 @@ bool ReportOptionCommand_vn(environ_pz* env, int32_t command) {
 bool ReportOptionChecked_vn(int32_t command) {
     const ReportSettingsRec_bn& o = options();
     switch (command) {
-        case 2200: return o.tomessages;
-        case 2210: return o.toclipboard;
-        case 2220: return !o.reportfile.empty();
-        case 2230: return o.labels;
-        case 2240: return o.transposed;
-        case 2250: return o.tabs;
-        case 2260: return o.appendfile;
+        case cmd::ReportToMessages: return o.tomessages;
+        case cmd::ReportToClipboard: return o.toclipboard;
+        case cmd::ReportToFile: return !o.reportfile.empty();
+        case cmd::ReportIncludesNames: return o.labels;
+        case cmd::ReportHorizontalFormat: return o.transposed;
+        case cmd::ReportTabSeparators: return o.tabs;
+        case cmd::ReportAppendsToFile: return o.appendfile;
         default: return false;
     }
 }

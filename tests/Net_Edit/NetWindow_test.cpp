@@ -11,6 +11,7 @@
 #include "Bn/edit/NewNodes.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NodeQueries.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Display.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNShape.h"
@@ -66,13 +67,13 @@ TEST_F(NetWindowTest, NewNetworkOpensUntitledOne) {
     int32_t enabled = 0, checked = -1;
     const char* text = nullptr;
     char buffer[64];
-    CommandStatus_fc(HIDE_LINKS_CMD_vn, &enabled, &checked, &text, buffer);
+    CommandStatus_fc(cmd::HideLinks, &enabled, &checked, &text, buffer);
     EXPECT_EQ(enabled, 1);
     EXPECT_EQ(checked, 0);
-    Command(view, HIDE_LINKS_CMD_vn);
+    Command(view, cmd::HideLinks);
     EXPECT_TRUE(view->hidelinks);
     enabled = 1;
-    CommandStatus_fc(COMPILE_CMD_vn, &enabled, &checked, &text, buffer);
+    CommandStatus_fc(cmd::Compile, &enabled, &checked, &text, buffer);
     EXPECT_EQ(enabled, 0);  // no nodes to compile
 }
 
@@ -226,7 +227,7 @@ TEST_F(NetWindowTest, ClosingAModifiedNetAsksAndKeepsTheWorkUnlessTold) {
         display.ScriptAnswers({k.answer});
         for (const char* f : k.files)
             display.ScriptTexts({f});
-        Command(view, CLOSE_CMD_vn);
+        Command(view, cmd::Close);
         EXPECT_EQ(abortstate_ut, USER_ABORT) << k.name;
         ASSERT_EQ(ProgramNets_fc().size(), 1u) << k.name;
         ASSERT_NE(view->Window, nullptr) << k.name;
@@ -240,7 +241,7 @@ TEST_F(NetWindowTest, ClosingAModifiedNetAsksAndKeepsTheWorkUnlessTold) {
     ASSERT_EQ(CallsOf(DisplayKind_fc::Changes).size(), 1u);
     EXPECT_EQ(CallsOf(DisplayKind_fc::Changes)[0].text, "Save changes to Tarvek document 'Untitled-1' before quitting?");
     display.ScriptAnswers({DisplayAnswer_fc::Discard});
-    Command(view, CLOSE_CMD_vn);
+    Command(view, cmd::Close);
     EXPECT_TRUE(ProgramNets_fc().empty());
     EXPECT_EQ(CurrentDocument_fc, nullptr);
     EXPECT_TRUE(MyWindows__fc.empty());
@@ -253,7 +254,7 @@ TEST_F(NetWindowTest, SavingBeforeClosingWritesTheNetThenCloses) {
     const std::string path = dir_.file("saved.dne");
     display.ScriptAnswers({DisplayAnswer_fc::Save});
     display.ScriptTexts({path.c_str()});
-    Command(view, CLOSE_CMD_vn);
+    Command(view, cmd::Close);
     EXPECT_NE(abortstate_ut, USER_ABORT);
     EXPECT_TRUE(ProgramNets_fc().empty());
     EXPECT_NE(ReadWholeFile(path).find("node A"), std::string::npos);
@@ -293,10 +294,10 @@ TEST_F(NetWindowTest, ANetFileOpensAWindowPerViewWhereItWas) {
     EXPECT_EQ(first->doc.x, 2000);
     // Closing one window leaves the net with the other view; closing that frees it.
     vnet* second = net->visnet->items[1];
-    Command(net->visnet->items[0], CLOSE_CMD_vn);
+    Command(net->visnet->items[0], cmd::Close);
     ASSERT_EQ(ProgramNets_fc().size(), 1u);
     ASSERT_EQ(net->visnet->count, 1);
-    Command(second, CLOSE_CMD_vn);
+    Command(second, cmd::Close);
     EXPECT_TRUE(ProgramNets_fc().empty());
 }
 
@@ -328,7 +329,7 @@ class DescriptionTest : public NetWindowTest {
 
 TEST_F(DescriptionTest, TheEditorHoldsTheDescriptionAndItsCloseGivesTheTextBack) {
     vnet* view = ReadDescribed();
-    Command(view, DESCRIPTION_CMD_vn);
+    Command(view, cmd::DescriptionOfNet);
     texteditor_fc* editor = Editor(view);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(platform::titleOf(view->CommentEditor->hwnd), "Description of net described");

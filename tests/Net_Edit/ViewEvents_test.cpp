@@ -13,6 +13,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/CommandNames.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Display.h"
 #include "Net_Edit/EditModes.h"
 #include "Net_Edit/ViewCommandTable.h"
@@ -325,9 +326,9 @@ TEST_F(ViewEventsTest, AGraphViewTurnsBackForEditingButNotForPrintingCopyingOrRe
         int32_t kind;
         int32_t graphafter;
     };
-    const Row rows[] = {{320, MARKOV_GRAPH}, {ZOOM_OUT_CMD_vn, NET_GRAPH}, {MOUSE_PAUSED_fc, MARKOV_GRAPH},
+    const Row rows[] = {{320, MARKOV_GRAPH}, {cmd::ZoomOut, NET_GRAPH}, {MOUSE_PAUSED_fc, MARKOV_GRAPH},
                         {KEY_UP_fc, MARKOV_GRAPH}, {NULL_EVENT_fc, MARKOV_GRAPH}, {850, MARKOV_GRAPH},
-                        {ZOOM_IN_CMD_vn, NET_GRAPH}, {340, NET_GRAPH}, {MOUSE_DOWN_fc, NET_GRAPH},
+                        {cmd::ZoomIn, NET_GRAPH}, {340, NET_GRAPH}, {MOUSE_DOWN_fc, NET_GRAPH},
                         {1200, NET_GRAPH}, {KEY_DOWN_fc, NET_GRAPH}};
     for (const Row& r : rows) {
         ScriptAnswers({DisplayAnswer_fc::Yes, DisplayAnswer_fc::Yes});

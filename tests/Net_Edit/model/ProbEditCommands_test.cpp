@@ -16,6 +16,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Face/CommandNumbers.h"
 #include "Net_Edit/model/ProbEditTable.h"
 #include "support/GraphNets.h"
 #include "support/ProbEditors.h"
@@ -173,7 +174,7 @@ TEST_F(ProbEditCommandsTest, StatesPasteByNameNumberAndMarkerWords) {
 TEST_F(ProbEditCommandsTest, FillInMissingStopsAtARowOverOneKeepingTheRowsBefore) {
     Editor ed = ProbTable(3, 3, {0.3f, U, 0.5f, 0.7f, U, 0.5f, U, 0.1f, 0.1f});
     cellrect_vn none;
-    EXPECT_FALSE(DoProbEditCommand_vn(FILL_MISSING_COMMAND_vn, ed.get(), &none));
+    EXPECT_FALSE(DoProbEditCommand_vn(cmd::FillInMissing, ed.get(), &none));
     EXPECT_EQ(lasterror(), -2160);
     EXPECT_EQ(screen.rows, std::vector<int32_t>{1});
     const std::vector<float> after = Probs(ed.get());
@@ -185,7 +186,7 @@ TEST_F(ProbEditCommandsTest, FillInMissingStopsAtARowOverOneKeepingTheRowsBefore
 TEST_F(ProbEditCommandsTest, NormalizeScalesRowsSkipsMissingAndStopsAtZeroRows) {
     Editor ed = ProbTable(2, 4, {0.2f, 0.6f, U, 0.5f, 0, 0, 0.1f, 0.1f});
     cellrect_vn rows{1, 0, 2, 4};  // one column selected: whole rows are normalised
-    EXPECT_FALSE(DoProbEditCommand_vn(NORMALIZE_COMMAND_vn, ed.get(), &rows));
+    EXPECT_FALSE(DoProbEditCommand_vn(cmd::Normalize, ed.get(), &rows));
     EXPECT_EQ(lasterror(), -2161);
     EXPECT_EQ(Probs(ed.get()), (std::vector<float>{0.25f, 0.75f, U, 0.5f, 0, 0, 0.1f, 0.1f}));
     EXPECT_EQ(screen.rows, std::vector<int32_t>{2});
@@ -215,18 +216,18 @@ TEST_F(ProbEditCommandsTest, CheckSaysWhichRowsAreMissingOrWrong) {
 TEST_F(ProbEditCommandsTest, RowCommandsActOnTheSelectedRowsOnly) {
     Editor ed = ProbTable(2, 3, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
     cellrect_vn cells{0, 1, 2, 2};
-    EXPECT_TRUE(DoProbEditCommand_vn(IMPOSSIBLE_COMMAND_vn, ed.get(), &cells));
+    EXPECT_TRUE(DoProbEditCommand_vn(cmd::MakeImpossible, ed.get(), &cells));
     EXPECT_EQ(Probs(ed.get()), (std::vector<float>{0.5f, 0.5f, X, X, 0.5f, 0.5f}));
     cellrect_vn last{1, 2, 2, 3};
-    EXPECT_TRUE(DoProbEditCommand_vn(REMOVE_TABLE_COMMAND_vn, ed.get(), &last));
+    EXPECT_TRUE(DoProbEditCommand_vn(cmd::RemoveRelation, ed.get(), &last));
     EXPECT_EQ(Probs(ed.get()), (std::vector<float>{0.5f, 0.5f, X, X, 0.5f, U}));
-    EXPECT_TRUE(DoProbEditCommand_vn(UNIFORM_COMMAND_vn, ed.get(), &last));
+    EXPECT_TRUE(DoProbEditCommand_vn(cmd::UniformProbabilities, ed.get(), &last));
     EXPECT_EQ(Probs(ed.get()), (std::vector<float>{0.5f, 0.5f, X, X, 0.5f, 0.5f}));
     EXPECT_EQ(last, (cellrect_vn{0, 2, 2, 3}));
     cellrect_vn none;
-    EXPECT_FALSE(DoProbEditCommand_vn(COPY_COMMAND_vn, ed.get(), &none));
+    EXPECT_FALSE(DoProbEditCommand_vn(cmd::Copy, ed.get(), &none));
     EXPECT_EQ(lasterror(), -2154);
-    EXPECT_FALSE(DoProbEditCommand_vn(PASTE_COMMAND_vn, ed.get(), &none));
+    EXPECT_FALSE(DoProbEditCommand_vn(cmd::Paste, ed.get(), &none));
     EXPECT_EQ(lasterror(), -2156);
 }
 
@@ -234,17 +235,17 @@ TEST_F(ProbEditCommandsTest, MenuStatesFollowTableKindAndSelection) {
     Editor probs = ProbTable(2, 1, {0.5f, 0.5f});
     Editor reals = RealTable();
     bool enabled = false;
-    EXPECT_TRUE(ProbEditMenuState_vn(CHECK_TABLE_COMMAND_vn, probs.get(), cellrect_vn{}, &enabled));
+    EXPECT_TRUE(ProbEditMenuState_vn(cmd::CheckProbabilities, probs.get(), cellrect_vn{}, &enabled));
     EXPECT_TRUE(enabled);
-    EXPECT_TRUE(ProbEditMenuState_vn(CHECK_TABLE_COMMAND_vn, reals.get(), cellrect_vn{}, &enabled));
+    EXPECT_TRUE(ProbEditMenuState_vn(cmd::CheckProbabilities, reals.get(), cellrect_vn{}, &enabled));
     EXPECT_FALSE(enabled);
-    EXPECT_TRUE(ProbEditMenuState_vn(RANDOMIZE_COMMAND_vn, reals.get(), cellrect_vn{}, &enabled));
+    EXPECT_TRUE(ProbEditMenuState_vn(cmd::Randomize, reals.get(), cellrect_vn{}, &enabled));
     EXPECT_FALSE(enabled);
-    EXPECT_TRUE(ProbEditMenuState_vn(COPY_COMMAND_vn, probs.get(), cellrect_vn{}, &enabled));
+    EXPECT_TRUE(ProbEditMenuState_vn(cmd::Copy, probs.get(), cellrect_vn{}, &enabled));
     EXPECT_FALSE(enabled);
-    EXPECT_TRUE(ProbEditMenuState_vn(COPY_COMMAND_vn, probs.get(), {0, 0, 1, 1}, &enabled));
+    EXPECT_TRUE(ProbEditMenuState_vn(cmd::Copy, probs.get(), {0, 0, 1, 1}, &enabled));
     EXPECT_TRUE(enabled);
-    EXPECT_TRUE(ProbEditMenuState_vn(FADE_COMMAND_vn, probs.get(), {0, 0, 1, 1}, &enabled));
+    EXPECT_TRUE(ProbEditMenuState_vn(cmd::Fade, probs.get(), {0, 0, 1, 1}, &enabled));
     EXPECT_FALSE(enabled);
     EXPECT_FALSE(ProbEditMenuState_vn(1022, probs.get(), cellrect_vn{}, &enabled));
 }
