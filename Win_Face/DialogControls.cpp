@@ -4,6 +4,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Face/CommandNumbers.h"
 #include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
@@ -74,12 +75,12 @@ void SetOSItemLeftMargin_fc(int32_t pixels, int32_t number, dialog_fc* dlog) {
 bool OSItemEditCommand_fc(int32_t command, int32_t number, dialog_fc* dlog) {
     WindowId c = controlOf(number, dlog);
     switch (command) {
-    case 300: edit::undo(c); return true;
-    case 310: edit::cut(c); return true;
-    case 320: edit::copy(c); return true;
-    case 330: edit::paste(c); return true;
-    case 340: edit::clear(c); return true;
-    case 1200: edit::select(c, 0, -1); return true;
+    case cmd::Undo: edit::undo(c); return true;
+    case cmd::Cut: edit::cut(c); return true;
+    case cmd::Copy: edit::copy(c); return true;
+    case cmd::Paste: edit::paste(c); return true;
+    case cmd::Delete: edit::clear(c); return true;
+    case cmd::SelectAll: edit::select(c, 0, -1); return true;
     default: return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
 #include "Face/Colors.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Fonts.h"
 #include "Platform/Controls.h"
 #include "Platform/Queue.h"
@@ -323,7 +324,7 @@ void SetTextEditCaret_fc(dialogitem_fc* item, int32_t position, dialog_fc*) {
 }
 
 void TextEditClearCommand_fc(int32_t command, dialogitem_fc* item, void*) {
-    if (command != 340 || !item || !item->active || item->itemtype != TEXTEDIT_DIALOG_ITEM) return;
+    if (command != cmd::Delete || !item || !item->active || item->itemtype != TEXTEDIT_DIALOG_ITEM) return;
     if (textedit_fc* te = textEditOf(item)) SetControlText_fc(te->edit, "");
 }
 

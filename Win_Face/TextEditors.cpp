@@ -8,6 +8,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Product.h"
 #include "Basic/Strings.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Face/Fonts.h"
 #include "Face/FileQuestions.h"
@@ -40,11 +41,6 @@ WindowId FindDialog__fc;
 
 namespace {
 
-enum : int32_t {
-    FONT = 50, CLOSE = 230, SAVE = 240, SAVE_AS = 250, PRINTER_SETUP = 280, PRINT = 285, UNDO = 300, CUT = 310,
-    COPY = 320, PASTE = 330, DELETE = 340, GO_TO_LINE = 365, FIND = 380, FIND_NEXT = 382, REPLACE = 386,
-    SELECT_ALL = 1200, TABIFY = 1800
-};
 constexpr int32_t TEXT_EDITOR_MENUS = 300, NO_DOCUMENT_MENUS = 100;
 constexpr const char* EDITOR_CAPTION = "TextEditor";
 
@@ -469,23 +465,23 @@ texteditor_fc* EditorOfWindow_fc(WindowId hwnd) {
 void EditorCommandStatus_fc(int32_t command, texteditor_fc* editor, int32_t* enabled) {
     if (!editor || !enabled) return;
     switch (command) {
-    case SAVE: *enabled = !editor->bound && editor->modified; break;
-    case SAVE_AS: *enabled = !editor->bound; break;
-    case FONT:
-    case CLOSE:
-    case PRINTER_SETUP:
-    case PRINT:
-    case GO_TO_LINE:
-    case SELECT_ALL: *enabled = 1; break;
-    case UNDO: *enabled = editor->control->canUndo(); break;
-    case CUT:
-    case COPY:
-    case DELETE:
-    case TABIFY: *enabled = !selectionEmpty(editor); break;
-    case PASTE: *enabled = CurrentDisplay_fc().ClipboardHasText(); break;
-    case FIND:
-    case FIND_NEXT:
-    case REPLACE: *enabled = !FindDialog__fc; break;
+    case cmd::Save: *enabled = !editor->bound && editor->modified; break;
+    case cmd::SaveAs: *enabled = !editor->bound; break;
+    case cmd::Font:
+    case cmd::Close:
+    case cmd::PrinterSetup:
+    case cmd::Print:
+    case cmd::GoToLine:
+    case cmd::SelectAll: *enabled = 1; break;
+    case cmd::Undo: *enabled = editor->control->canUndo(); break;
+    case cmd::Cut:
+    case cmd::Copy:
+    case cmd::Delete:
+    case cmd::TabifySelection: *enabled = !selectionEmpty(editor); break;
+    case cmd::Paste: *enabled = CurrentDisplay_fc().ClipboardHasText(); break;
+    case cmd::Find:
+    case cmd::FindNext:
+    case cmd::Replace: *enabled = !FindDialog__fc; break;
     default: break;
     }
 }
@@ -493,33 +489,33 @@ void EditorCommandStatus_fc(int32_t command, texteditor_fc* editor, int32_t* ena
 bool EditorCommand_fc(texteditor_fc* editor, int32_t command) {
     EditText_fc& c = *editor->control;
     switch (command) {
-    case FONT: chooseFont(editor); return true;
-    case CLOSE: CloseEditor_fc(editor); return true;
-    case SAVE: save(editor); return true;
-    case SAVE_AS: saveAs(editor); return true;
-    case PRINTER_SETUP: PageSetupDialog_fc(&editor->printer); return true;
-    case PRINT: PrintEditorText_fc(editor); return true;
-    case UNDO: c.undo(); return true;
-    case CUT:
+    case cmd::Font: chooseFont(editor); return true;
+    case cmd::Close: CloseEditor_fc(editor); return true;
+    case cmd::Save: save(editor); return true;
+    case cmd::SaveAs: saveAs(editor); return true;
+    case cmd::PrinterSetup: PageSetupDialog_fc(&editor->printer); return true;
+    case cmd::Print: PrintEditorText_fc(editor); return true;
+    case cmd::Undo: c.undo(); return true;
+    case cmd::Cut:
         copySelection(editor);
         c.replaceSelection("", true);
         return true;
-    case COPY: copySelection(editor); return true;
-    case PASTE: paste(editor); return true;
-    case DELETE: c.replaceSelection("", true); return true;
-    case GO_TO_LINE: goToLine(editor); return true;
-    case FIND:
-    case REPLACE:
+    case cmd::Copy: copySelection(editor); return true;
+    case cmd::Paste: paste(editor); return true;
+    case cmd::Delete: c.replaceSelection("", true); return true;
+    case cmd::GoToLine: goToLine(editor); return true;
+    case cmd::Find:
+    case cmd::Replace:
         startSearch(editor);
-        openFind(editor, command == REPLACE);
+        openFind(editor, command == cmd::Replace);
         return true;
-    case FIND_NEXT:
+    case cmd::FindNext:
         startSearch(editor);
         if (!FindText__fc.empty()) EditorFindReplace_fc(editor, FindAction_fc::FindNext);
         else openFind(editor, false);
         return true;
-    case SELECT_ALL: c.select(0, c.length()); return true;
-    case TABIFY: tabify(editor); return true;
+    case cmd::SelectAll: c.select(0, c.length()); return true;
+    case cmd::TabifySelection: tabify(editor); return true;
     default: return false;
     }
 }
@@ -614,7 +610,7 @@ intptr_t TextEditorWndProc_fc(WindowId hwnd, Message& message) {
     case Msg::Repaint: return 0;
     case Msg::Destroying: gone(hwnd, editor); return 0;
     case Msg::CloseAsked:
-    case Msg::EndSessionAsked: EditorCommand_fc(editor, CLOSE); return 0;
+    case Msg::EndSessionAsked: EditorCommand_fc(editor, cmd::Close); return 0;
     case Msg::Command: {
         const CommandP& command = message.as<CommandP>();
         if (command.control) {

@@ -2,6 +2,7 @@
 #include "Win_Face/Toolbar.h"
 
 #include "Face/CommandNames.h"
+#include "Face/CommandNumbers.h"
 #include "Platform/Draw.h"
 #include "Platform/Toolbar.h"
 #include "Platform/Window.h"
@@ -16,19 +17,45 @@
 using namespace platform;
 
 const toolbutton_fc ToolButtons_fc[TOOL_ROWS_fc] = {
-    {0, 0, 0, SEPARATOR_TOOL_fc}, {201, 110, 0, PUSH_TOOL_fc},  {206, 110, 1, PUSH_TOOL_fc},
-    {210, 0, 7, PUSH_TOOL_fc},    {240, 0, 8, PUSH_TOOL_fc},    {272, 110, 2, PUSH_TOOL_fc},
-    {270, 110, 3, PUSH_TOOL_fc},  {285, 0, 14, PUSH_TOOL_fc},   {310, 0, 0, PUSH_TOOL_fc},
-    {320, 0, 1, PUSH_TOOL_fc},    {330, 0, 2, PUSH_TOOL_fc},    {340, 0, 5, PUSH_TOOL_fc},
-    {300, 0, 3, PUSH_TOOL_fc},    {302, 0, 4, PUSH_TOOL_fc},    {1300, 120, 0, PUSH_TOOL_fc},
-    {1310, 120, 1, CHECK_TOOL_fc}, {1320, 120, 2, CHECK_TOOL_fc}, {1330, 120, 3, CHECK_TOOL_fc},
-    {1420, 120, 4, CHECK_TOOL_fc}, {3210, 140, 0, PUSH_TOOL_fc}, {3200, 140, 1, PUSH_TOOL_fc},
-    {3300, 140, 3, PUSH_TOOL_fc}, {3110, 140, 4, PUSH_TOOL_fc}, {3150, 140, 5, PUSH_TOOL_fc},
-    {3120, 150, 2, PUSH_TOOL_fc}, {3125, 150, 3, PUSH_TOOL_fc}, {3100, 140, 7, PUSH_TOOL_fc},
-    {3220, 150, 4, PUSH_TOOL_fc}, {1430, 160, 5, PUSH_TOOL_fc}, {1450, 160, 0, PUSH_TOOL_fc},
-    {1600, 160, 1, PUSH_TOOL_fc}, {650, 160, 3, PUSH_TOOL_fc},  {610, 160, 4, PUSH_TOOL_fc},
-    {0, 160, 7, PUSH_TOOL_fc},    {620, 160, 2, PUSH_TOOL_fc},  {2100, 170, 3, PUSH_TOOL_fc},
-    {910, 170, 0, PUSH_TOOL_fc},  {912, 170, 2, PUSH_TOOL_fc},  {1020, 170, 4, PUSH_TOOL_fc},
+    {cmd::None, 0, 0, SEPARATOR_TOOL_fc},
+    {cmd::NewNetwork, 110, 0, PUSH_TOOL_fc},
+    {cmd::NewTextEdit, 110, 1, PUSH_TOOL_fc},
+    {cmd::Open, 0, 7, PUSH_TOOL_fc},
+    {cmd::Save, 0, 8, PUSH_TOOL_fc},
+    {cmd::SaveCase, 110, 2, PUSH_TOOL_fc},
+    {cmd::GetCase, 110, 3, PUSH_TOOL_fc},
+    {cmd::Print, 0, 14, PUSH_TOOL_fc},
+    {cmd::Cut, 0, 0, PUSH_TOOL_fc},
+    {cmd::Copy, 0, 1, PUSH_TOOL_fc},
+    {cmd::Paste, 0, 2, PUSH_TOOL_fc},
+    {cmd::Delete, 0, 5, PUSH_TOOL_fc},
+    {cmd::Undo, 0, 3, PUSH_TOOL_fc},
+    {cmd::Redo, 0, 4, PUSH_TOOL_fc},
+    {cmd::StopAdding, 120, 0, PUSH_TOOL_fc},
+    {cmd::AddNatureNode, 120, 1, CHECK_TOOL_fc},
+    {cmd::AddDecisionNode, 120, 2, CHECK_TOOL_fc},
+    {cmd::AddUtilityNode, 120, 3, CHECK_TOOL_fc},
+    {cmd::AddLink, 120, 4, CHECK_TOOL_fc},
+    {cmd::Normalize, 140, 0, PUSH_TOOL_fc},
+    {cmd::FillInMissing, 140, 1, PUSH_TOOL_fc},
+    {cmd::IncorporateCase, 140, 3, PUSH_TOOL_fc},
+    {cmd::ViewEditRelation, 140, 4, PUSH_TOOL_fc},
+    {cmd::Randomize, 140, 5, PUSH_TOOL_fc},
+    {cmd::EquationToTable, 150, 2, PUSH_TOOL_fc},
+    {cmd::Fade, 150, 3, PUSH_TOOL_fc},
+    {cmd::RemoveRelation, 140, 7, PUSH_TOOL_fc},
+    {cmd::CheckProbabilities, 150, 4, PUSH_TOOL_fc},
+    {cmd::DisconnectLinks, 160, 5, PUSH_TOOL_fc},
+    {cmd::ReverseLinks, 160, 0, PUSH_TOOL_fc},
+    {cmd::AbsorbNodes, 160, 1, PUSH_TOOL_fc},
+    {cmd::Compile, 160, 3, PUSH_TOOL_fc},
+    {cmd::Update, 160, 4, PUSH_TOOL_fc},
+    {cmd::None, 160, 7, PUSH_TOOL_fc},
+    {cmd::RemoveFindings, 160, 2, PUSH_TOOL_fc},
+    {cmd::ReportNetwork, 170, 3, PUSH_TOOL_fc},
+    {cmd::Tile, 170, 0, PUSH_TOOL_fc},
+    {cmd::Cascade, 170, 2, PUSH_TOOL_fc},
+    {cmd::HelpContents, 170, 4, PUSH_TOOL_fc},
 };
 
 const int32_t DefaultToolRows_fc[DEFAULT_TOOLS_fc] = {1,  4,  5,  6,  0,  12, 13, 0,  15, 16, 17, 18, 0, 19,
