@@ -4,6 +4,8 @@
 // the command-name table names each of them for the undo and redo messages.
 #pragma once
 
+#include "Face/CommandNumbers.h"
+
 #include <cstdint>
 
 enum UndoCode_bn : int32_t {
@@ -72,17 +74,17 @@ enum UndoCode_bn : int32_t {
     // ---- Link reversal, whose handlers come with arc reversal ----
     REVERSE_LINK_UNDO = 1455,
 
-    // ---- Command numbers of compound steps ----
-    READ_CASE_CMD_bn = 270,        // a case read into a net; also the code of its position step
-    REMOVE_FINDINGS_CMD_bn = 620,  // also the code of its position step
-    ADD_CASE_FILE_NODES_CMD_bn = 630,
-    SHOW_SENSITIVITY_COMPOUND = 666,  // dropped unapplied once the computation is done
-    LINK_DELAYS_COMPOUND = 1460,
-    REMOVE_TABLES_COMPOUND = 3100,
-    EQUATIONS_TO_TABLES_CMD_bn = 3120,
-    DECOMPOSE_EQUATIONS_CMD_bn = 3122,
-    UNIFORM_TABLES_COMPOUND = 3140,
-    RANDOMIZE_TABLES_COMPOUND = 3150,
+    // ---- Command numbers of compound steps: a menu command's own number where one opens it ----
+    READ_CASE_CMD_bn = cmd::GetCase,  // a case read into a net; also the code of its position step
+    REMOVE_FINDINGS_CMD_bn = cmd::RemoveFindings,  // also the code of its position step
+    ADD_CASE_FILE_NODES_CMD_bn = cmd::AddCaseFileNodes,
+    SHOW_SENSITIVITY_COMPOUND = cmd::SensitivityToFindings,  // dropped unapplied once the computation is done
+    LINK_DELAYS_COMPOUND = cmd::DelayLinks,
+    REMOVE_TABLES_COMPOUND = cmd::RemoveRelation,
+    EQUATIONS_TO_TABLES_CMD_bn = cmd::EquationToTable,
+    DECOMPOSE_EQUATIONS_CMD_bn = cmd::DecomposeEquations,
+    UNIFORM_TABLES_COMPOUND = cmd::UniformProbabilities,
+    RANDOMIZE_TABLES_COMPOUND = cmd::Randomize,
     REVISE_CPTS_COMPOUND = 4223,
     DELETE_NODES_COMPOUND = 5010,
     ADD_CHILDREN_COMPOUND = 5610,
