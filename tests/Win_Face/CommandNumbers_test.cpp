@@ -1,0 +1,88 @@
+// The list of command numbers against what sends them: the menus and accelerator tables of the
+// compiled-in resources and the toolbar's table. It lives with the face over the platform, whose
+// toolbar it reads.
+#include "Face/CommandNumbers.h"
+
+#include "Win_Face/Toolbar.h"
+#include "resources/Embedded.h"
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Each number the resources send, with the first place that sends it ("menu BNetMENU").
+std::map<int32_t, std::string> numbersOfResources(const std::string& text) {
+    std::map<int32_t, std::string> sent;
+    std::istringstream lines(text);
+    std::string line, block;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        if (line[0] != ' ') { // a top-level line opens or ends a block
+            block = first == "end" ? "" : line.substr(0, line.find(' ', first.size() + 1));
+            continue;
+        }
+        int32_t number = 0;
+        if (block.rfind("menu ", 0) == 0 && first == "item" && words >> number) sent.emplace(number, block);
+        if (block.rfind("accelerators ", 0) == 0) {
+            std::string last = first, word;
+            while (words >> word) last = word;
+            sent.emplace(std::stoi(last), block);
+        }
+    }
+    return sent;
+}
+
+// Every number the resources or the toolbar send; a toolbar row without a command sends none.
+std::map<int32_t, std::string> sentNumbers() {
+    std::map<int32_t, std::string> sent = numbersOfResources(EmbeddedResourceText);
+    for (const toolbutton_fc& row : ToolButtons_fc)
+        if (row.command != cmd::None) sent.emplace(row.command, "the toolbar");
+    return sent;
+}
+
+const cmd::Entry* entryOf(int32_t number) {
+    for (const cmd::Entry& e : cmd::All)
+        if (e.number == number) return &e;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(CommandNumbersTest, TheResourcesAreReadWhole) {
+    const std::map<int32_t, std::string> sent = numbersOfResources(EmbeddedResourceText);
+    EXPECT_EQ(sent.at(295), "menu InitMENU");
+    EXPECT_EQ(sent.at(271), "accelerators BNetACCL") << "F8 alone sends Get Next Case";
+    EXPECT_EQ(sent.at(1025), "accelerators InitACCL");
+    EXPECT_EQ(sent.count(0), 0u);
+}
+
+TEST(CommandNumbersTest, EveryNumberSentIsInTheList) {
+    for (const auto& [number, where] : sentNumbers())
+        EXPECT_NE(entryOf(number), nullptr) << where << " sends " << number << ", which the list does not name";
+}
+
+TEST(CommandNumbersTest, EveryNameIsSentOrMarkedAsTheCodesOwn) {
+    const std::map<int32_t, std::string> sent = sentNumbers();
+    for (const cmd::Entry& e : cmd::All) {
+        if (e.from == cmd::From::Menus)
+            EXPECT_EQ(sent.count(e.number), 1u) << e.name << " (" << e.number
+                                                << ") is sent by no menu, accelerator or tool button: mark it Code";
+        else
+            EXPECT_EQ(sent.count(e.number), 0u) << e.name << " (" << e.number << ") is marked Code but "
+                                                << sent.at(e.number) << " sends it: mark it Menus";
+    }
+}
+
+TEST(CommandNumbersTest, EachNumberAndNameOnce) {
+    std::set<int32_t> numbers;
+    std::set<std::string> names;
+    for (const cmd::Entry& e : cmd::All) {
+        EXPECT_TRUE(numbers.insert(e.number).second) << "number " << e.number << " twice, again as " << e.name;
+        EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
+    }
+}
