@@ -6,6 +6,11 @@
 #include "Win_Face/Toolbar.h"
 #include "resources/Embedded.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -43,6 +48,28 @@ std::map<int32_t, std::string> sentNumbers() {
     for (const toolbutton_fc& row : ToolButtons_fc)
         if (row.command != cmd::None) sent.emplace(row.command, "the toolbar");
     return sent;
+}
+
+// The program's sources, the list itself left out, as one text.
+std::string programSources(const std::filesystem::path& root) {
+    std::string text;
+    for (const char* folder : {"Basic", "Face", "Bn", "Misc", "Tarvek", "Net_Edit", "Win_Face"})
+        for (const auto& file : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string ext = file.path().extension().string();
+            if ((ext != ".cpp" && ext != ".h") || file.path().filename() == "CommandNumbers.h") continue;
+            std::ifstream in(file.path());
+            text.append(std::istreambuf_iterator<char>(in), {});
+        }
+    return text;
+}
+
+// Whether `text` holds `word` whole, not as the start of a longer name.
+bool holdsName(const std::string& text, const std::string& word) {
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const char next = at + word.size() < text.size() ? text[at + word.size()] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(next)) && next != '_') return true;
+    }
+    return false;
 }
 
 const cmd::Entry* entryOf(int32_t number) {
@@ -84,5 +111,16 @@ TEST(CommandNumbersTest, EachNumberAndNameOnce) {
     for (const cmd::Entry& e : cmd::All) {
         EXPECT_TRUE(numbers.insert(e.number).second) << "number " << e.number << " twice, again as " << e.name;
         EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
+    }
+}
+
+TEST(CommandNumbersTest, EveryNameOnlyTheCodeSendsIsUsedByTheCode) {
+    const char* root = std::getenv("TARVEK_SOURCE_DIR");
+    if (!root) GTEST_SKIP() << "TARVEK_SOURCE_DIR names no source tree";
+    const std::string sources = programSources(root);
+    for (const cmd::Entry& e : cmd::All) {
+        if (e.from != cmd::From::Code) continue;
+        EXPECT_TRUE(holdsName(sources, std::string("cmd::") + e.name))
+            << e.name << " (" << e.number << ") is marked Code but no code names it";
     }
 }
