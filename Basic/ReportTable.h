@@ -17,9 +17,12 @@
 #undef REPORT
 #undef REPORT_BLOCK
 
+// An area whose numbers all lie in the general block declares no block: the array starts
+// with a place-holder that `area` leaves out.
 #define REPORT(name, num, sev, text)
 #define REPORT_BLOCK(low, high) ReportBlock{low, high},
 inline constexpr ReportBlock blocks[] = {
+    ReportBlock{0, 0},
 #include REPORT_TABLE_SY
 };
 #undef REPORT
@@ -33,6 +36,6 @@ inline constexpr ReportEntry entries[] = {
 #undef REPORT
 #undef REPORT_BLOCK
 
-inline constexpr ReportArea area{REPORT_TABLE_SY, blocks, sizeof blocks / sizeof blocks[0], entries,
-                                 sizeof entries / sizeof entries[0]};
+inline constexpr ReportArea area{REPORT_TABLE_SY, blocks + 1, sizeof blocks / sizeof blocks[0] - 1,
+                                 entries, sizeof entries / sizeof entries[0]};
 #undef REPORT_TABLE_SY

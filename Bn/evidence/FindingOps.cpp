@@ -7,6 +7,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/AutoUpdateOff.h"
+#include "Bn/evidence/FindingReports.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
@@ -78,7 +79,7 @@ void RetractListFindings_bn(const bndlist& list) {
 void EnterNegativeFinding_bn(bnode* node, intstate state) {
     const int32_t n = node->var.numstates;
     if (n == 1) {
-        showerror_sy(-2327, "can't enter a negative finding for node '%s', since it has only 1 state",
+        showerror_sy(ERROR_SY(findingreport::NegativeOfOneState),
                      nodename(node));
         return;
     }

@@ -12,6 +12,7 @@
 #include "Basic/Sort.h"
 #include "Bn/model/BeliefFlags.h"
 #include "Bn/evidence/BeliefValidity.h"
+#include "Bn/evidence/FindingReports.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
@@ -112,20 +113,19 @@ rept* checkstate(const bnode* node, intstate st, bool add) {
     const Variable& var = node->var;
     const intstate old = node->finding.state;
     if (var.numstates == 0 && st != UNDEF_STATE)
-        return makeerror_sy(-3316, "the node is continuous without any discretization ranges defined");
+        return makeerror_sy(ERROR_SY(findingreport::ContinuousWithoutRanges));
     if (st >= var.numstates)
-        return makeerror_sy(-3300, "new finding is too large (%d, but states are numbered from 0 to %d)",
+        return makeerror_sy(ERROR_SY(findingreport::StateTooLarge),
                             st, var.numstates - 1);
     if (st < 0 && st != UNDEF_STATE)
-        return makeerror_sy(-3301, "new finding is negative (%d), and is not UNDEF_STATE (%d)", st,
+        return makeerror_sy(ERROR_SY(findingreport::StateNegative), st,
                             UNDEF_STATE);
     if (add && old >= 0)
-        return makeerror_sy(-3310, "new finding '%s' contradicts previous finding '%s' for this node",
+        return makeerror_sy(ERROR_SY(findingreport::StateAgainstState),
                             label(st, node).text, label(old, node).text);
     const float* likelihood = readablelikelihood(node);
     if (add && st >= 0 && likelihood && likelihood[st] == 0)
-        return makeerror_sy(-3313,
-                            "new finding '%s' contradicts previous negative or likelihood findings for this node",
+        return makeerror_sy(ERROR_SY(findingreport::StateAgainstLikelihoods),
                             label(st, node).text);
     if (st == UNDEF_STATE) return nullptr;
     if (node->preds.empty() && node->kind != DECISION_NODE) {
@@ -137,13 +137,12 @@ rept* checkstate(const bnode* node, intstate st, bool add) {
         else if (cpt.table && st < cpt.size)
             contradicts = cpt.table[st] != UNDEF_FLT && cpt.table[st] * cpt.factor == 0;
         if (contradicts)
-            return makeerror_sy(-3315, "new finding '%s' is inconsistent with the model's stated value for this node",
+            return makeerror_sy(ERROR_SY(findingreport::StateAgainstModel),
                                 label(st, node).text);
     }
     if (node->kind == NATURE_NODE && node->beliefvalid && node->belief && node->belief[st] == 0 &&
         !findingexplainszero(node))
-        return makeerror_sy(-3302,
-                            "new finding '%s' is inconsistent with findings for other nodes, according to this model",
+        return makeerror_sy(ERROR_SY(findingreport::StateAgainstOthers),
                             label(st, node).text);
     return nullptr;
 }
@@ -153,31 +152,31 @@ rept* checkvalue(bnode* node, double v, bool add, intstate* st) {
     const Variable& var = node->var;
     const double old = node->finding.value;
     *st = UNDEF_STATE;
-    if (!std::isfinite(v)) return makeerror_sy(-3314, "new value %g is not allowed", v);
+    if (!std::isfinite(v)) return makeerror_sy(ERROR_SY(findingreport::ValueNotAllowed), v);
     if (!var.IsContinuous() && !var.HasLevels() && v != UNDEF_DBL)
-        return makeerror_sy(-3317, "the node is discrete without any state values defined");
+        return makeerror_sy(ERROR_SY(findingreport::DiscreteWithoutValues));
     if (add && old != UNDEF_DBL && !nearlyequal_ut(v, old, VALUE_AGREES))
-        return makeerror_sy(-3311, "new value %g contradicts old value %g", v, old);
+        return makeerror_sy(ERROR_SY(findingreport::ValueAgainstValue), v, old);
     if (var.HasReadableLevels()) {
         *st = ValueToState_bn(v, node, 0);
         const int32_t lowest = 0;
         const int32_t highest = var.NumLevels() - 1;
         switch (*st) {
         case -11:
-            return makeerror_sy(-3308, "new value %g is less than lowest allowable (%g%s)", v,
+            return makeerror_sy(ERROR_SY(findingreport::ValueBelowLowest), v,
                                 var.levels[lowest], unitsname(node));
         case -12:
-            return makeerror_sy(-3309, "new value %g is higher than highest allowable (%g%s)", v,
+            return makeerror_sy(ERROR_SY(findingreport::ValueAboveHighest), v,
                                 var.levels[highest], unitsname(node));
         case -6:
-            return makeerror_sy(-3314, "new value %g is not allowed", v);
+            return makeerror_sy(ERROR_SY(findingreport::ValueNotAllowed), v);
         default:
             break;
         }
         if (*st < 0) *st = UNDEF_STATE;
     }
     if (*st >= 0 && beliefsvalid(node) && node->belief[*st] == 0 && !findingexplainszero(node))
-        return makeerror_sy(-3312, "new value is inconsistent with previous findings, according to this model");
+        return makeerror_sy(ERROR_SY(findingreport::ValueAgainstFindings));
     return nullptr;
 }
 
@@ -191,15 +190,15 @@ int32_t badentry(const float* likelihood, int32_t n) {
 rept* checklikelihood(const bnode* node, const float* likelihood) {
     const int32_t n = node->var.numstates;
     int32_t last = -1;
-    if (countnonzero(likelihood, n, &last) == 0) return makeerror_sy(-3303, "it consists of all zeroes");
+    if (countnonzero(likelihood, n, &last) == 0) return makeerror_sy(ERROR_SY(findingreport::AllZeroes));
     if (node->kind != NATURE_NODE) {
         const int32_t kind = node->kind >= 0 && node->kind < NUM_NODE_KIND_NAMES_bn ? node->kind : UNKNOWN_KIND;
-        return makeerror_sy(-3304, "negative or likelihood findings are not allowed for %s nodes",
+        return makeerror_sy(ERROR_SY(findingreport::LikelihoodOfKind),
                             NodeKindNames_bn[kind]);
     }
     const int32_t bad = badentry(likelihood, n);
     if (bad >= 0)
-        return makeerror_sy(-3318, "it has a negative value (%g) at index %d",
+        return makeerror_sy(ERROR_SY(findingreport::NegativeLikelihood),
                             static_cast<double>(likelihood[bad]), bad);
     return nullptr;
 }
@@ -349,7 +348,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     if (add && finding.state >= 0) {
         const float weight = likelihood[finding.state];
         if (weight == 0)
-            return makeerror_sy(-3306, "it is inconsistent with previous finding (%s) for this node",
+            return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstState),
                                 label(finding.state, node).text);
         if (net && net->findingsprob != UNDEF_DBL) net->findingsprob *= weight;
         return noaction_sy;
@@ -359,7 +358,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
         multiplyfloats_ut(own, likelihood, *product, n);
         int32_t last = -1;
         if (countnonzero(*product, n, &last) == 0)
-            return makeerror_sy(-3307, "it is inconsistent with previous negative or likelihood findings for this node");
+            return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstLikelihoods));
         entered = *product;
     }
 
@@ -368,7 +367,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
         for (int32_t i = 0; i < n && !shared; ++i)
             shared = entered[i] != 0 && node->belief[i] != 0;
         if (!shared)
-            return makeerror_sy(-3305, "it is inconsistent with findings for other nodes, according to this model");
+            return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstOthers));
     }
 
     int32_t single = -1;

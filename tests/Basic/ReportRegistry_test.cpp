@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Basic/BasicReports.h"
+#include "Bn/evidence/FindingReports.h"
 #include "Bn/io/foreign/DSCReports.h"
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignReports.h"
@@ -20,6 +21,7 @@ const ReportArea* const registry[] = {
     &basicreport::area,
     &dscreport::area,
     &dxpreport::area,
+    &findingreport::area,
     &foreignreport::area,
     &huginreport::area,
 };
