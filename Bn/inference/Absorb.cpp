@@ -19,6 +19,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Barren.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -80,7 +81,7 @@ void orderparentsfirst(bndlist* nodes) {
 rept* naturestuck(bnode* X) {
     char reason[MAX_ERR_LEN] = "";
     CanAbsorbNature_bn(X, reason);
-    return makeerror_sy(-2059, "can't absorb nature node '%s', because %s", X->var.name, reason);
+    return makeerror_sy(ERROR_SY(inferencereport::AbsorbNature), X->var.name, reason);
 }
 
 // Why no node of the list can be absorbed now.
@@ -92,20 +93,20 @@ rept* explainstuck(const bndlist& nodes, int64_t B) {
         bnode* parent = node->preds.items[0];
         // A utility parent (the node itself, through a link to itself) can never go first.
         if (parent->label != inlist || parent->kind == UTILITY_NODE)
-            return makeerror_sy(-2402, "can't absorb utility node '%s', because it has unabsorbed parent '%s'",
+            return makeerror_sy(ERROR_SY(inferencereport::AbsorbUtilityParent),
                                 node->var.name, parent->var.name);
         node = parent;
     }
     // A client may link from a utility node or give a node any kind: neither can be absorbed.
     if (node->kind == UTILITY_NODE && node->succs.count > 0)
-        return makeerror_sy(-2426, "can't absorb utility node '%s', because it has child '%s'", node->var.name,
+        return makeerror_sy(ERROR_SY(inferencereport::AbsorbUtilityChild), node->var.name,
                             node->succs.items[0]->var.name);
     if (node->kind == DECISION_NODE) {
         CanAbsorbDecision_bn(node, B, reason);
-        return makeerror_sy(-2058, "can't absorb decision node '%s', because %s", node->var.name, reason);
+        return makeerror_sy(ERROR_SY(inferencereport::AbsorbDecision), node->var.name, reason);
     }
     if (node->kind == NATURE_NODE) return naturestuck(node);
-    return makeerror_sy(-2427, "can't absorb node '%s', because it is not a nature, decision or utility node",
+    return makeerror_sy(ERROR_SY(inferencereport::AbsorbKind),
                         node->var.name);
 }
 
@@ -145,8 +146,8 @@ rept* instantiate(bnode* X) {
         cpt.ResetPotFactor();
         if (cpt.table[cpt.PotRowOffset(nullptr) + X->finding.state] == 0) {
             if (impossiblerow(cpt))
-                return makeerror_sy(-2490, "the CPT of some node contains erroneous \"impossible condition\" indicators (row of Xs, or vector of all zeros)");
-            return makeerror_sy(-2491, "according to this model, the evidence entered is inconsistent");
+                return makeerror_sy(ERROR_SY(inferencereport::ImpossibleIndicators));
+            return makeerror_sy(ERROR_SY(inferencereport::InconsistentEvidence));
         }
     }
     DeleteNodeAndLinks_bn(X);
@@ -204,8 +205,9 @@ struct decisiontables {
     }
 };
 
-rept* nodecisiontable(int32_t number, const bnode* D, double bytes) {
-    return nomemory_sy(number, bytes, "for decision table of node '%s'", D->var.name);
+// `refused` is one of the entries "for decision table of node '%s'".
+rept* nodecisiontable(const ReportDef& refused, const bnode* D, double bytes) {
+    return nomemory_sy(refused.num, bytes, refused.text, D->var.name);
 }
 
 // U's utilities maximised over D, per configuration of D's parents; U loses its tables.
@@ -213,7 +215,7 @@ rept* maxout(bnode* D, bnode* U, decisiontables& t) {
     const int32_t n = D->rel.NumParentConfigs();
     t.maxima = static_cast<float*>(trynewmem_ut(static_cast<size_t>(n) * sizeof(float)));
     t.states = static_cast<intstate*>(trynewmem_ut(static_cast<size_t>(n) * sizeof(intstate)));
-    if (!t.maxima || !t.states) return nodecisiontable(-2141, D, static_cast<double>(n) * sizeof(float));
+    if (!t.maxima || !t.states) return nodecisiontable(inferencereport::DecisionTableOfNodeMemory, D, static_cast<double>(n) * sizeof(float));
     static_assert(sizeof(indextype) == sizeof(intstate));
     MaxOutTable_bn(U->rel.realfunctable, U->preds, t.maxima, D->preds, reinterpret_cast<indextype*>(t.states));
     // The maxima were never finished: nothing of them may be installed.
@@ -228,7 +230,7 @@ rept* reordermaxima(bnode* D, bnode* U, decisiontables& t) {
     if (!t.maxima || SameNodes_bn(U->preds, D->preds)) return nullptr;
     const int32_t n = D->rel.NumParentConfigs();
     float* reordered = static_cast<float*>(trynewmem_ut(static_cast<size_t>(n) * sizeof(float)));
-    if (!reordered) return nodecisiontable(-2302, D, static_cast<double>(n) * sizeof(float));
+    if (!reordered) return nodecisiontable(inferencereport::ReorderedDecisionTableMemory, D, static_cast<double>(n) * sizeof(float));
     ReorderFloatTable_bn(t.maxima, D->preds, reordered, U->preds);
     freemem_ut(t.maxima);
     t.maxima = reordered;

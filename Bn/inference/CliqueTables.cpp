@@ -13,6 +13,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/RunKernels.h"
@@ -137,8 +138,7 @@ rept* EnsurePotOverFree(Potential& pot, const bndlist& list) {
     if (pot.IsAllocated()) return nullptr;
     char names[MAX_NAMES_TEXT + 1];
     namestext(pot.nodes, names);
-    return nomemory_sy(-2009, sizeof(float) * FreeStateSpaceSize(pot.nodes),
-                       "for a table over nodes: %s", names);
+    return NOMEMORY_SY(inferencereport::CliqueTableMemory, sizeof(float) * FreeStateSpaceSize(pot.nodes), names);
 }
 
 int DropInstantiatedNodes(Potential& pot) {
@@ -293,7 +293,7 @@ rept* multiplycpt(bnode* node) {
     // A product keeps the key of the node's own CPT only.
     if (cpt != &node->rel.probs) home->initial.use = NONE_CP;
     if (DropCliqueInstantiated_bn(home, home->probs) == -2)
-        return nomemory_sy(-2009, home->probs.PotTableBytes(), "for a table over nodes: %s",
+        return NOMEMORY_SY(inferencereport::CliqueTableMemory, home->probs.PotTableBytes(),
                            nodename(node));
     setstatesfromfindings(cpt->nodes);
     if (home->awaitscpt) {
@@ -345,14 +345,13 @@ rept* addutility(bnode* node) {
 rept* resetpolicy(bnode* node) {
     rel& relation = node->rel;
     const int32_t count = relation.NumParentConfigs();
-    if (count < 0) return nomemory_sy(-2373, UNDEF_DBL, "for the relation table of decision node %s",
+    if (count < 0) return NOMEMORY_SY(inferencereport::DecisionTableMemory, UNDEF_DBL,
                                       nodename(node));
     if (!relation.functable || relation.functable == NADDR) {
         const size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(intstate);
         relation.functable = static_cast<intstate*>(trynewmem_ut(bytes));
         if (!relation.functable)
-            return nomemory_sy(-2373, static_cast<double>(bytes),
-                               "for the relation table of decision node %s", nodename(node));
+            return NOMEMORY_SY(inferencereport::DecisionTableMemory, static_cast<double>(bytes), nodename(node));
     }
     for (int32_t i = 0; i < count; ++i)
         relation.functable[i] = UNDEF_STATE;
@@ -520,14 +519,10 @@ rept* CheckTablesComplete_bn(const bndlist& nodes) {
     for (int32_t i = 0; i < nodes.count; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind == UTILITY_NODE && !IsFuncRealsComplete_bn(node))
-            return notewarning_sy(-2360,
-                                  "some utility node(s) (e.g. %s) doesnt have a complete utility table "
-                                  "(missing entries will be considered zero)",
+            return notewarning_sy(WARNING_SY(inferencereport::IncompleteUtilities),
                                   nodename(node));
         if (node->kind == NATURE_NODE && !CheckProbs(node->rel))
-            return notewarning_sy(-2070,
-                                  "some node(s) (e.g. %s) don't have complete conditional probability "
-                                  "tables (CPTs) (missing entries will be taken as uniform probabilities)",
+            return notewarning_sy(WARNING_SY(inferencereport::IncompleteCpts),
                                   nodename(node));
     }
     return nullptr;

@@ -12,6 +12,7 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/inference/DConnect.h"
 #include "Bn/inference/ElimOrder.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/ElimOrderCheck.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
@@ -40,17 +41,17 @@ bool isreal(const bnode* node) { return !node->IsStub(); }
 rept* checknode(const bnode* node) {
     const int32_t kind = node->kind;
     if (kind != NATURE_NODE && kind != DECISION_NODE && kind != UTILITY_NODE)
-        return makeerror_sy(-2225, "node '%s' is not a nature, decision, or utility node", nameof(node));
+        return makeerror_sy(ERROR_SY(inferencereport::UncompilableKind), nameof(node));
     if (kind != UTILITY_NODE && node->var.numstates <= 0)
-        return makeerror_sy(-2549, "node '%s' is a continuous node that has not been discretized", nameof(node));
+        return makeerror_sy(ERROR_SY(inferencereport::Undiscretized), nameof(node));
     for (int32_t i = 0; i < node->preds.count; ++i)
         if (!isreal(node->preds.items[i]))
-            return makeerror_sy(-2226, "node '%s' has a disconnected link", nameof(node));
+            return makeerror_sy(ERROR_SY(inferencereport::DisconnectedLink), nameof(node));
     for (int32_t i = 0; i < node->preds.count; ++i)
         if (node->preds.items[i]->kind == UTILITY_NODE)
-            return makeerror_sy(-2408, "node '%s' is a utility node with a child", nameof(node->preds.items[i]));
+            return makeerror_sy(ERROR_SY(inferencereport::UtilityWithChild), nameof(node->preds.items[i]));
     if (node->preds.has_repeats())
-        return makeerror_sy(-2266, "node '%s' has multiple links from the same parent node", nameof(node));
+        return makeerror_sy(ERROR_SY(inferencereport::LinksFromOneParent), nameof(node));
     return nullptr;
 }
 
@@ -64,10 +65,10 @@ rept* checkoutsideparents(const bndlist& nodes) {
             bnode* parent = node->preds.items[i];
             if (parent->label == inlist) continue;
             if (parent->kind != CONSTANT_NODE)
-                return makeerror_sy(-2227, "node '%s' (a parent of node %s) is not included in the net",
+                return makeerror_sy(ERROR_SY(inferencereport::ParentOutsideNet),
                                     nameof(parent), nameof(node));
             if (parent->finding.state < 0)
-                return makeerror_sy(-2398, "constant node '%s' (a parent of node %s) does not have its value set",
+                return makeerror_sy(ERROR_SY(inferencereport::ConstantWithoutValue),
                                     nameof(parent), nameof(node));
             parent->state39 = parent->finding.state;
         }
@@ -82,11 +83,9 @@ rept* checkcycles(const bndlist& nodes) {
     bnode* undelayedchild = nullptr;
     bnode* undelayedparent = nullptr;
     if (CountDirectedCycles_bn(nodes, false, true, &undelayedchild, &undelayedparent) > 0)
-        return makeerror_sy(-2228, "there is a cycle (containing link %s -> %s)", nameof(undelayedparent),
+        return makeerror_sy(ERROR_SY(inferencereport::CycleThroughLink), nameof(undelayedparent),
                             nameof(undelayedchild));
-    return makeerror_sy(-2312,
-                        "there is a time-delayed cycle, containing link %s -> %s (net must be "
-                        "time-expanded first)",
+    return makeerror_sy(ERROR_SY(inferencereport::TimeDelayedCycle),
                         nameof(parent), nameof(child));
 }
 
@@ -115,11 +114,11 @@ rept* tablecheck::utility(bnode* node) {
         if (refuses("Node '%s' has not yet had its equation converted to a table (so entries will just be "
                     "considered 0).  Continue?",
                     node))
-            return makeerror_sy(-2214, "node '%s' hasn't had its equation converted to a relation table",
+            return makeerror_sy(ERROR_SY(inferencereport::EquationNotConverted),
                                 nameof(node));
         return nullptr;
     }
-    if (strict) return makeerror_sy(-2215, "node '%s' doesn't have a deterministic relation table", nameof(node));
+    if (strict) return makeerror_sy(ERROR_SY(inferencereport::NoDeterministicTable), nameof(node));
     return nullptr;
 }
 
@@ -139,19 +138,17 @@ rept* tablecheck::nature(bnode* node) {
             if (refuses("Node '%s' has not yet had its equation converted to CPTs (so they will just be "
                         "considered uniform).  Continue?",
                         node))
-                return makeerror_sy(-2065,
-                                    "some node(s) haven't had their equation converted to a relation "
-                                    "table (e.g. %s)",
+                return makeerror_sy(ERROR_SY(inferencereport::EquationsNotConverted),
                                     nameof(node));
             return nullptr;
         }
-        if (strict) return makeerror_sy(-2229, "node '%s' doesn't have a relation table", nameof(node));
+        if (strict) return makeerror_sy(ERROR_SY(inferencereport::NoRelationTable), nameof(node));
         return nullptr;
     }
     if (!strict) return nullptr;
     CharBuf config;
     missingconfigtext(node, firstundefined, &config);
-    return makeerror_sy(-2230, "node '%s' doesn't have a complete relation table (e.g., missing %s)",
+    return makeerror_sy(ERROR_SY(inferencereport::IncompleteRelationTable),
                         nameof(node), config.c_str());
 }
 
@@ -171,8 +168,8 @@ rept* checktables(const bndlist& nodes, bool strict) {
 
 // -2074 after a user abort, -2073 once the memory reserve is spent; else NULL.
 rept* interrupted() {
-    if (abortstate_ut == USER_ABORT) return showerror_sy(-2074, "compiling aborted");
-    if (!memreserve_ut) return nomemory_sy(-2073, 0, "to compile");
+    if (abortstate_ut == USER_ABORT) return showerror_sy(ERROR_SY(inferencereport::CompilingAborted));
+    if (!memreserve_ut) return NOMEMORY_SY(inferencereport::CompileMemory, 0);
     return nullptr;
 }
 
@@ -247,7 +244,7 @@ rept* compile(bnet* net, bool optimize, bool strict, bool report) {
         return fault;
     }
     if (net->hasdecnutil == 1 && optimize)
-        return makeerror_sy(-2007, "can't use optimizing compiler for net '%s' because it has a decision node(s)",
+        return makeerror_sy(ERROR_SY(inferencereport::OptimizingWithDecisions),
                             nameof(net));
     if (rept* fault = interrupted()) return fault;
 

@@ -10,6 +10,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/TableWalks.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
@@ -45,8 +46,8 @@ bool fitwithout(Potential& into, const Potential& from, int64_t label) {
     return fitwork(into, into.nodes);
 }
 
-rept* nomemory(int32_t number, const bndlist& membs) {
-    return nomemory_sy(number, 4 * FreeStateSpaceSize(membs), "for clique updating");
+rept* nomemory(const ReportDef& refused, const bndlist& membs) {
+    return nomemory_sy(refused.num, 4 * FreeStateSpaceSize(membs), "%s", refused.text);
 }
 
 // Eliminates one batch from `source` into `into`, whose list lacks the batch.
@@ -76,7 +77,7 @@ rept* MarginalizeToSepset_bn(bnet* net, clique* cliq, const Potential& source, c
     }
     if (ASSERT_GIVES_UP_SY(free.count > sepset->probs.nodes.count)) return intfailure_sy;
     Potential* work[2] = {&net->workpots[PING], &net->workpots[PONG]};
-    if (!fitwork(*work[0], free) || !fitwork(*work[1], free)) return nomemory(-2367, cliq->membs);
+    if (!fitwork(*work[0], free) || !fitwork(*work[1], free)) return nomemory(inferencereport::CliqueUpdatingMemory, cliq->membs);
 
     const int64_t insepset = NewUniqueLabel_bn();
     for (int32_t i = 0; i < sepset->membs.count; ++i)
@@ -108,7 +109,7 @@ rept* MarginalizeToSepset_bn(bnet* net, clique* cliq, const Potential& source, c
         if (remaining == sepset->probs.nodes.count) {
             into = &target;
         } else if (!fitwithout(*into, *current, batch)) {
-            return nomemory(-2367, cliq->membs);
+            return nomemory(inferencereport::CliqueUpdatingMemory, cliq->membs);
         }
         eliminate(*into, *current, decisions, numconfigs, utilitymode);
         current = into;
@@ -236,7 +237,7 @@ rept* ExpectedUtilsFromClique_bn(bnet* net, clique* home, bnode* decision) {
     s.pu[1] = &net->workpots[PONG];
     const double cells = FreeStateSpaceSize(home->membs);
     if (!fitwork(s.P(), free) || !fitwork(s.PU(), free) || !fitints(net, cells))
-        return nomemory_sy(-2368, 4 * cells, "for clique updating");
+        return NOMEMORY_SY(inferencereport::DecisionUpdatingMemory, 4 * cells);
     s.P().CopyFromPot(home->probs, nullptr);
     if (home->utils.IsAllocated() && home->utils.nodes.count == free.count)
         s.PU().PotProduct(home->probs, home->utils);
@@ -262,7 +263,7 @@ rept* ExpectedUtilsFromClique_bn(bnet* net, clique* home, bnode* decision) {
             fillvector(decision->exputils, n, UNDEF_FLT);
             return nullptr;
         }
-        if (!removed) return nomemory_sy(-2368, 4 * cells, "for clique updating");
+        if (!removed) return NOMEMORY_SY(inferencereport::DecisionUpdatingMemory, 4 * cells);
     }
 
     const Potential& p = s.P();

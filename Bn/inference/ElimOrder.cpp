@@ -15,6 +15,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/model/Net.h"
@@ -274,7 +275,7 @@ rept* GreedyElimOrder_bn(const bndlist& nodes, bndlist* order, double* cost, boo
     const int32_t n = nodes.count;
     for (int32_t step = 0; step < n; ++step) {
         if (abortstate_ut == -2) {
-            fault = nomemory_sy(-2296, 0, "to find elim order");
+            fault = NOMEMORY_SY(inferencereport::ElimOrderMemory, 0);
             break;
         }
         double wincost = 0.0;
@@ -294,9 +295,7 @@ rept* GreedyElimOrder_bn(const bndlist& nodes, bndlist* order, double* cost, boo
     if (halted && !fault) {
         const int32_t placed = run.order.count;
         if (showprogress)
-            showwarning_sy(-2295,
-                           "Resulting elimination order will be poor because only %d nodes of it "
-                           "were found before action was halted.\n",
+            showwarning_sy(WARNING_SY(inferencereport::ElimOrderHalted),
                            static_cast<int>(placed));
         for (int32_t i = 0; i < run.remaining.count; ++i) run.order.add(run.remaining.items[i]);
         if (run.order.count != n) {
@@ -354,7 +353,7 @@ rept* SearchElimOrder_bn(const bndlist& nodes, bndlist* order, int64_t* iteratio
             candidate& next = slots.emplace_back();
             if (!reserveslot(next.order, n)) {
                 cand.order.freearray();
-                fault = nomemory_sy(-2293, n * 4.0, "to find best elimination order");
+                fault = NOMEMORY_SY(inferencereport::ElimOrderSearchMemory, n * 4.0);
                 break;
             }
             for (int32_t i = 0; i < n; ++i) next.order.add(cand.order.items[i]);

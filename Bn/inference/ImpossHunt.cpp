@@ -13,6 +13,7 @@
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/ElimOrder.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/io/ConditionText.h"
@@ -170,9 +171,7 @@ void reportcondition(bnode* node, const intstate* config) {
     ViewServices_bn().OpenProbEditAtRow_vn(node, config);
     CharBuf condition;
     ConditionText_bn(config, node, &condition);
-    showerror_sy(-2489,
-                 "when making the CPT of node %s, you indicated a condition was impossible (with a row of "
-                 "Xs, or a vector of all zeros), but it is possible.\nCondition is [%s]",
+    showerror_sy(ERROR_SY(inferencereport::ImpossibleIsPossible),
                  node->var.name ? node->var.name : "", condition.c_str());
 }
 
@@ -184,16 +183,14 @@ void hunt(const bndlist& allowed, bnet* net) {
     if (swaps.empty()) return;
     const double uniformprob = recompute(net);
     if (uniformprob == findingsprob) {
-        notice_sy(-2487, "none of the nodes of this network contain erroneous \"impossible condition\" indicators");
+        notice_sy(NOTICE_SY(inferencereport::NoWrongIndicators));
     } else if (swappedcpt* culprit = findculprit(net, swaps, uniformprob)) {
         std::vector<intstate> config;
         const bool found = findcondition(net, swaps, *culprit, uniformprob, config);
         swaps.Restore(*culprit);
         if (found) reportcondition(culprit->node, config.data());
     } else {
-        showerror_sy(-2488,
-                     "the CPT of some node contains erroneous \"impossible condition\" indicators (row of Xs, "
-                     "or vector of all zeros), but it is not one of the nodes checked");
+        showerror_sy(ERROR_SY(inferencereport::WrongIndicatorsElsewhere));
     }
     swaps.RestoreAll();
     AdvanceJuncStep_bn(net, true, false, true);

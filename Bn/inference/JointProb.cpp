@@ -14,6 +14,7 @@
 #include "Bn/evidence/KeptFindings.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/MPEModeAs.h"
@@ -134,7 +135,7 @@ double GetJointProbCore_bn(const bndlist& nodes, const intstate* states) {
     ASSERT_OR_RETURN_SY(net, UNDEF_DBL);
     if (cachehit(net, nodes)) return cachedanswer(net, states);
     if (net->JuncStep == NOT_COMPILED_JS) {
-        showerror_sy(-2337, "can't find joint probability, because network '%s' hasn't been recently compiled",
+        showerror_sy(ERROR_SY(inferencereport::JointNotCompiled),
                      net->name ? net->name : "");
         return UNDEF_DBL;
     }

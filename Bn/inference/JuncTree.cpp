@@ -15,6 +15,7 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/MessageSchedule.h"
@@ -271,7 +272,7 @@ rept* MaxCardinalitySearch_bn(const bndlist& nodes, bool usefill) {
     if (!b.heads || !b.cells) {
         freemem_ut(b.heads);
         freemem_ut(b.cells);
-        return nomemory_sy(-2297, static_cast<double>(cellbytes), "for mc search");
+        return NOMEMORY_SY(inferencereport::JuncTreeSearchMemory, static_cast<double>(cellbytes));
     }
     const int64_t inlist = NewUniqueLabel_bn();
     for (int32_t w = 0; w <= n; ++w) b.heads[w] = -1;

@@ -13,6 +13,7 @@
 #include "Bn/evidence/KeptFindings.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/ElimOrder.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "Bn/model/Net.h"
@@ -83,7 +84,7 @@ bool MostProbableStates_bn(const bndlist& nodes, intstate* states) {
     if (nodes.count <= 0) return true;
     bnet* net = nodes.items[0] ? nodes.items[0]->innet : nullptr;
     if (!net || !SameNodes_bn(nodes, net->nodes)) {
-        showerror_sy(-2350, "with this version of %s, node list passed must be GetNetNodes(net), but it isn't",
+        showerror_sy(ERROR_SY(inferencereport::MostProbableNodeList),
                      PRODUCT_NAME_pz);
         return false;
     }

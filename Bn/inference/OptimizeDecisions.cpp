@@ -13,6 +13,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/inference/Absorb.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -47,11 +48,11 @@ rept* findutility(const bndlist& nodes, bnode** utility) {
         bnode* node = nodes.items[i];
         if (node->kind != UTILITY_NODE) continue;
         if (*utility)
-            return showerror_sy(-2113, "there is more than one utility node (e.g. '%s' and '%s')", (*utility)->var.name,
+            return showerror_sy(ERROR_SY(inferencereport::TwoUtilityNodes), (*utility)->var.name,
                                 node->var.name);
         *utility = node;
     }
-    return *utility ? nullptr : showerror_sy(-2262, "there is no utility node");
+    return *utility ? nullptr : showerror_sy(ERROR_SY(inferencereport::NoUtilityNode));
 }
 
 bool hasdecision(const bndlist& nodes) {
@@ -65,7 +66,7 @@ rept* checkbeforeabsorbing(bnet* net, const bndlist& nodes, bnode** utility) {
     UpdateHasDecisions_bn(net);
     if (rept* fault = CheckNetForCompile_bn(nodes, 0); iserror(fault))
         return remessage_sy(fault, DIALOG_BOX, "can't optimize net '%s', because %s", net->name, fault->text);
-    if (!hasdecision(nodes)) return showerror_sy(-2105, "there are no decision nodes");
+    if (!hasdecision(nodes)) return showerror_sy(ERROR_SY(inferencereport::NoDecisionNodes));
     if (rept* fault = CheckNoForgetLinks_bn(net)) return fault;
     if (NumUndos_bn < 1) {
         ASSERT_FAILED_SY("NumUndos_bn >= 1");
@@ -175,7 +176,7 @@ rept* FindMissingNoForgetLinks_bn(bnet* net, bndlist* parents, bndlist* decision
     decisions->clear();
     FindSubnets_bn(net);
     OrderSubnets_bn(net);
-    if (net->numcycles > 0) return showerror_sy(-2265, "there is a cycle (loop of links pointing in the same direction)");
+    if (net->numcycles > 0) return showerror_sy(ERROR_SY(inferencereport::DirectedLoop));
     const int64_t known = NewUniqueLabel_bn();
     for (int32_t i = 0; i < net->numsubnets; ++i) missinginpart(net->subnets[i], known, parents, decisions);
     return nullptr;
@@ -185,10 +186,10 @@ rept* CheckNoForgetLinks_bn(bnet* net) {
     bndlist parents, decisions;
     rept* result = FindMissingNoForgetLinks_bn(net, &parents, &decisions);
     if (!result && parents.count == 1)
-        result = showerror_sy(-2263, "has a missing no-forgetting link ('%s' -> '%s')", parents.items[0]->var.name,
+        result = showerror_sy(ERROR_SY(inferencereport::MissingNoForgettingLink), parents.items[0]->var.name,
                               decisions.items[0]->var.name);
     else if (!result && parents.count > 1)
-        result = showerror_sy(-2264, "has %d missing no-forgetting links (e.g., '%s' -> '%s')", parents.count,
+        result = showerror_sy(ERROR_SY(inferencereport::MissingNoForgettingLinks), parents.count,
                               parents.items[0]->var.name, decisions.items[0]->var.name);
     parents.freearray();
     decisions.freearray();

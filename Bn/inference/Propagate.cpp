@@ -22,6 +22,7 @@
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/DecisionMessages.h"
 #include "Bn/inference/ImpossHunt.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JointProb.h"
 #include "Bn/inference/MessageSchedule.h"
@@ -227,10 +228,9 @@ void throwif(rept* report) {
     if (iserror(report)) throwrept_sy(report);
 }
 
-rept* inconsistentfindings(int32_t number) {
-    return makeerror_sy(number,
-                        "according to this model, the evidence entered is inconsistent, or a "
-                        "condition declared impossible isn't");
+// `inconsistent` is one of the entries that say the findings contradict the model.
+rept* inconsistentfindings(const ReportDef& inconsistent) {
+    return makeerror_sy(inconsistent.num, "%s", inconsistent.text);
 }
 
 // Levels 1 to 4: tables built or refilled, findings entered.
@@ -260,7 +260,7 @@ void propagate(bnet* net, cliquelist* cliques) {
     const int result = PropagateJuncTree_bn(net, root, &error);
     if (result == PROPAGATION_FAILED_bn) throwrept_sy(error);
     if (result == ZERO_FINDINGS_PROB_bn) net->findingsprob = 0;
-    if (net->findingsprob == 0) throwrept_sy(inconsistentfindings(-2078));
+    if (net->findingsprob == 0) throwrept_sy(inconsistentfindings(inferencereport::InconsistentFindings));
     net->JuncStep = PROPAGATED_JS;
 }
 
@@ -522,7 +522,7 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
     if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2 ||
         DropCliqueInstantiated_bn(source, source->probs) == -2 ||
         DropCliqueInstantiated_bn(dest, dest->probs) == -2) {
-        fail(walk, nomemory_sy(-2367, 0, "for clique updating"));
+        fail(walk, NOMEMORY_SY(inferencereport::CliqueUpdatingMemory, 0));
         return false;
     }
     WriteOnes_bn(source);
@@ -808,7 +808,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
     if (beliefscurrent(net) && net->JuncStep > FINDINGS_ENTERED_JS) return nullptr;
     if (net->JuncStep < HAS_JUNC_TREE_JS) {
         if (!complain) return genfailure_sy;
-        return showerror_sy(-2077, "can't update beliefs because network '%s' hasn't been recently compiled",
+        return showerror_sy(ERROR_SY(inferencereport::NotCompiled),
                             net->name ? net->name : "");
     }
     cliquelist* cliques = NetCliques_bn(net);
@@ -835,7 +835,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         throwif(ComputeAllBeliefs_bn(net, net->nodes, &total));
         if (total == 0) {
             net->findingsprob = 0;
-            throwrept_sy(inconsistentfindings(-2378));
+            throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
         }
         DropJointProbCache_bn(net);
         if (printprob) printfindingsprob(net, oldprob);
@@ -898,7 +898,7 @@ const char* kindword(const bnode* node) {
 const float* ComputeNodeBeliefs_bn(bnode* node) {
     const int32_t n = node->var.numstates;
     if (node->kind != NATURE_NODE) {
-        showerror_sy(-2364, "'%s' is a %s node, but can only get beliefs of a NATURE node",
+        showerror_sy(ERROR_SY(inferencereport::BeliefsOfNatureOnly),
                      nodename(node), kindword(node));
         return zerofloats_bn(n);
     }
@@ -912,14 +912,12 @@ const float* ComputeNodeBeliefs_bn(bnode* node) {
 const float* ComputeNodeExpectedUtils_bn(bnode* node) {
     const int32_t n = node->var.numstates;
     if (node->kind != DECISION_NODE) {
-        showerror_sy(-2365, "'%s' is a %s node, but can only get expected utilities of a DECISION node",
+        showerror_sy(ERROR_SY(inferencereport::UtilitiesOfDecisionOnly),
                      nodename(node), kindword(node));
         return zerofloats_bn(n);
     }
     if (const bnode* ancestor = FindAncestorDecision_bn(node)) {
-        showerror_sy(-2366,
-                     "can't get the expected utilities of node '%s', because it has an ancestor '%s' "
-                     "which is a decision node without a positive finding",
+        showerror_sy(ERROR_SY(inferencereport::UndecidedAncestor),
                      nodename(node), nodename(ancestor));
         zerofill(node->exputils, n);
         return node->exputils;

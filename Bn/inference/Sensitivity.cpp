@@ -24,6 +24,7 @@
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/DConnect.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "Bn/io/NetTexts.h"
@@ -95,8 +96,7 @@ void detach(sensv* sv) {
 }
 
 [[noreturn]] void unusable(const sensv* sv, const char* reason) {
-    throwrept_sy(showerror_sy(-2575, "can't calculate sensitivity for node '%s', because %s after the sensitivity "
-                              "measurer was made",
+    throwrept_sy(showerror_sy(ERROR_SY(inferencereport::MeasurerOutdated),
                               sv->queryname ? sv->queryname : "", reason));
 }
 
@@ -116,7 +116,7 @@ void checkshape(const sensv* sv) {
 // ---- Construction ----
 
 [[noreturn]] void nomemory() {
-    throwrept_sy(nomemory_sy(-2333, 0, "sensitivity belief array"));
+    throwrept_sy(NOMEMORY_SY(inferencereport::SensitivityMemory, 0));
 }
 
 template <typename T> T* table(size_t count) {
@@ -210,31 +210,23 @@ bool infiniteends(const bnode* query) {
 void checkquery(const bnode* query, int32_t flags) {
     const bnet* net = query->innet;
     if (HasDecisionNodes_bn(net))
-        throwrept_sy(showerror_sy(-2362,
-                                  "can't calculate sensitivity for node '%s', because it is in a network "
-                                  "containing decision nodes",
+        throwrept_sy(showerror_sy(ERROR_SY(inferencereport::SensitivityWithDecisions),
                                   nameof(query)));
     if (!takesfindings(query))
-        throwrept_sy(showerror_sy(-2375, "can't calculate sensitivity for node '%s', because it is a %s node",
+        throwrept_sy(showerror_sy(ERROR_SY(inferencereport::SensitivityOfKind),
                                   nameof(query), kindname(query->kind)));
     if (query->var.numstates <= 0)
-        throwrept_sy(showerror_sy(-2330,
-                                  "can't calculate sensitivity for node '%s', because it is for a continuous "
-                                  "variable, and hasn't been discretized",
+        throwrept_sy(showerror_sy(ERROR_SY(inferencereport::SensitivityUndiscretized),
                                   nameof(query)));
     if (!(flags & REAL_SENSV)) return;
     const bool discrete = query->var.discrete == DISCRETE;
     if (!query->var.HasReadableLevels())
-        throwrept_sy(showerror_sy(-2331,
-                                  "can't calculate expected real value (min, max or variance) for node '%s', "
-                                  "because %s",
+        throwrept_sy(showerror_sy(ERROR_SY(inferencereport::NoExpectedReal),
                                   nameof(query),
                                   discrete ? "its states haven't been assigned real values"
                                            : "it hasn't been discretized"));
     if (infiniteends(query))
-        showwarning_sy(-2332,
-                       "cant calculate real valued based sensitivities (mean real or variance) for node '%s', "
-                       "because it contains +/- INFINITY for a range endpoint",
+        showwarning_sy(WARNING_SY(inferencereport::InfiniteRangeForReal),
                        nameof(query));
 }
 
@@ -353,9 +345,7 @@ void resetscalars(sensv* sv) {
 bool realcomputation(sensv* sv) {
     if (!(sv->flags & REAL_SENSV)) return false;
     if (!infiniteends(sv->query)) return true;
-    showwarning_sy(-2332,
-                   "cant calculate error-based sensitivities (mean or variance) for node '%s', because it "
-                   "contains +/- INFINITY for a range endpoint",
+    showwarning_sy(WARNING_SY(inferencereport::InfiniteRangeForError),
                    nameof(sv->query));
     const size_t k = static_cast<size_t>(numfindingnodes(sv));
     fill(sv->minrealmeans, k, UNDEF_DBL);
@@ -546,30 +536,25 @@ rept* computewithin(sensv* sv) {
 
 // ---- Getters ----
 
-[[noreturn]] void notrequested(int32_t num, const char* what, const char* flag, const sensv* sv) {
-    throwrept_sy(showerror_sy(num,
-                              "currently requesting %s (in sensitivity of node %s to findings), but earlier didn't "
-                              "ask for that (%s) to be calculated",
-                              what, sv->queryname ? sv->queryname : "", flag));
+// `refused` is the measure's entry "currently requesting %s (...), but earlier didn't ask
+// for that (%s) to be calculated".
+[[noreturn]] void notrequested(const ReportDef& refused, const char* what, const char* flag, const sensv* sv) {
+    throwrept_sy(showerror_sy(refused.num, refused.text, what, sv->queryname ? sv->queryname : "", flag));
 }
 
-void need(const sensv* sv, int32_t flag, int32_t num, const char* what, const char* flagname) {
-    if (!(sv->flags & flag)) notrequested(num, what, flagname, sv);
+void need(const sensv* sv, int32_t flag, const ReportDef& refused, const char* what, const char* flagname) {
+    if (!(sv->flags & flag)) notrequested(refused, what, flagname, sv);
 }
 
 // The finding node's position, after the node checks; the results are brought up to date.
 int32_t lookup(sensv* sv, const bnode* node) {
     checkattached(sv);
     if (!takesfindings(node))
-        throwrept_sy(showerror_sy(-2376,
-                                  "can't calculate sensitivity with respect to finding node '%s', because it is a "
-                                  "%s node",
+        throwrept_sy(showerror_sy(ERROR_SY(inferencereport::SensitivityToKind),
                                   nameof(node), kindname(node->kind)));
     const int32_t j = positionof(sv, node);
     if (j < 0)
-        throwrept_sy(showerror_sy(-2516,
-                                  "request for sensitivity to a findings node (%s) that was not in the initial list "
-                                  "of nodes sensitivity was calculated for",
+        throwrept_sy(showerror_sy(ERROR_SY(inferencereport::NotAFindingsNode),
                                   nameof(node)));
     ComputeSens_bn(sv);
     return j;
@@ -700,27 +685,27 @@ void ComputeSens_bn(sensv* sv) {
 // ---- Getters ----
 
 double GetMutualInfoSens_bn(sensv* sv, const bnode* node) {
-    need(sv, ENTROPY_SENSV, -2520, "entropy reduction (i.e. mutual information)", "ENTROPY_SENSV");
+    need(sv, ENTROPY_SENSV, inferencereport::EntropyNotAsked, "entropy reduction (i.e. mutual information)", "ENTROPY_SENSV");
     return read(sv->mutualinfos, static_cast<size_t>(lookup(sv, node)));
 }
 
 double GetBeliefVarianceSens_bn(sensv* sv, const bnode* node) {
-    need(sv, NODEVAR_SENSV, -2521, "variance of node beliefs", "NODEVAR_SENSV");
+    need(sv, NODEVAR_SENSV, inferencereport::NodeVarianceNotAsked, "variance of node beliefs", "NODEVAR_SENSV");
     return read(sv->beliefvars, static_cast<size_t>(lookup(sv, node)));
 }
 
 double GetRealVarianceSens_bn(sensv* sv, const bnode* node) {
-    need(sv, REAL_SENSV, -2517, "variance of real values", "REAL_SENSV");
-    need(sv, VARIANCE_SENSV, -2518, "variance of real values", "VARIANCE_SENSV");
+    need(sv, REAL_SENSV, inferencereport::RealVarianceNotAsked, "variance of real values", "REAL_SENSV");
+    need(sv, VARIANCE_SENSV, inferencereport::VarianceNotAsked, "variance of real values", "VARIANCE_SENSV");
     const int32_t j = lookup(sv, node);
     return realread(sv, sv->realmeanvars, static_cast<size_t>(j));
 }
 
 void GetBeliefSens_bn(sensv* sv, const bnode* node, intstate state, double* variance, double* minimum,
                       double* maximum, double* current) {
-    need(sv, BELIEF_SENSV, -2523, "amount of belief change", "BELIEF_SENSV");
-    if (variance) need(sv, VARIANCE_SENSV, -2524, "variance of belief change", "VARIANCE_SENSV");
-    if (minimum || maximum) need(sv, RANGE_SENSV, -2525, "min or max amount of belief change", "RANGE_SENSV");
+    need(sv, BELIEF_SENSV, inferencereport::BeliefChangeNotAsked, "amount of belief change", "BELIEF_SENSV");
+    if (variance) need(sv, VARIANCE_SENSV, inferencereport::BeliefChangeVarianceNotAsked, "variance of belief change", "VARIANCE_SENSV");
+    if (minimum || maximum) need(sv, RANGE_SENSV, inferencereport::BeliefChangeRangeNotAsked, "min or max amount of belief change", "RANGE_SENSV");
     const int32_t j = lookup(sv, node);
     if (state < 0 || state >= numquerystates(sv)) throwrept_sy(intfailure_sy);
     const size_t at = static_cast<size_t>(state) + static_cast<size_t>(j) * static_cast<size_t>(numquerystates(sv));
@@ -732,10 +717,10 @@ void GetBeliefSens_bn(sensv* sv, const bnode* node, intstate state, double* vari
 
 void GetRealSens_bn(sensv* sv, const bnode* node, double* variance, double* minimum, double* maximum,
                     double* current) {
-    need(sv, REAL_SENSV, -2526, "degree of change to the real mean", "REAL_SENSV");
-    if (variance) need(sv, VARIANCE_SENSV, -2527, "variance of change to the real mean", "VARIANCE_SENSV");
+    need(sv, REAL_SENSV, inferencereport::RealMeanChangeNotAsked, "degree of change to the real mean", "REAL_SENSV");
+    if (variance) need(sv, VARIANCE_SENSV, inferencereport::RealMeanVarianceNotAsked, "variance of change to the real mean", "VARIANCE_SENSV");
     if (minimum || maximum)
-        need(sv, RANGE_SENSV, -2528, "min or max amount of change to the real mean", "RANGE_SENSV");
+        need(sv, RANGE_SENSV, inferencereport::RealMeanRangeNotAsked, "min or max amount of change to the real mean", "RANGE_SENSV");
     const size_t j = static_cast<size_t>(lookup(sv, node));
     if (variance) *variance = realread(sv, sv->realmeanvars, j);
     if (minimum) *minimum = realread(sv, sv->minrealmeans, j);
@@ -744,7 +729,7 @@ void GetRealSens_bn(sensv* sv, const bnode* node, double* variance, double* mini
 }
 
 double GetRealVariance_bn(sensv* sv) {
-    need(sv, REAL_SENSV, -2519, "variance of real values", "REAL_SENSV");
+    need(sv, REAL_SENSV, inferencereport::RealValuesNotAsked, "variance of real values", "REAL_SENSV");
     ComputeSens_bn(sv);
     if (!sv->realon) return UNDEF_DBL;
     if (sv->realvariance == UNDEF_DBL) {

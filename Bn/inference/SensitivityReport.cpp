@@ -8,6 +8,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/Sensitivity.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
@@ -278,6 +279,6 @@ rept* ReportFindingSensitivity_bn(bnode* query, const bndlist& nodes) {
     rept* result = WriteFindingSensitivity_bn(query, nodes, &wait);
     EndWait_fc(&wait);
     if (result == aborted_sy || rept::hasflags(result, ABORTED_FLAG))
-        result = showerror_sy(-2328, "sensitivity not found due to user halting process");
+        result = showerror_sy(ERROR_SY(inferencereport::SensitivityHalted));
     return result;
 }

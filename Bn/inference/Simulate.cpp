@@ -23,6 +23,7 @@
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/DConnect.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/CaseFileWrite.h"
 #include "Bn/io/ConditionText.h"
@@ -76,7 +77,7 @@ int32_t impossible(bnode* node, const double* values) {
         for (int32_t i = 0; i < node->preds.num(); ++i) states[i] = node->preds.nth(i)->state39;
         ConditionText_bn(states.data(), node, &text);
     }
-    showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s", text.c_str());
+    showerror_sy(ERROR_SY(inferencereport::ImpossibleOccurred), text.c_str());
     return IMPOSSIBLE;
 }
 
@@ -247,7 +248,7 @@ struct casewriter {
         fs = newfilespec_ut(newstr_ut(filename), env);
         if (append) {
             file = std::fopen(filename, "a");
-            if (!file) showerror_sy(-2100, "couldn't open file for appending cases '%s'", filename);
+            if (!file) showerror_sy(ERROR_SY(inferencereport::CantAppendCases), filename);
         } else {
             file = OpenCaseFileForWriting_bn(fs, nodes, withid, false);
         }
@@ -290,11 +291,11 @@ rept* ForwardSamplingOrder_bn(const bndlist& nodes, bndlist* order, int64_t* sta
     stampancestors(nodes, *stamp, &marked);
     const int32_t cycles = OrderMarkedNodes_bn(marked, order, *stamp);
     marked.freearray();
-    if (cycles > 0) return showerror_sy(-2098, "there is a directed cycle in the network");
+    if (cycles > 0) return showerror_sy(ERROR_SY(inferencereport::DirectedCycle));
     label_some(*order, *stamp);
     for (int32_t i = 0; i < order->num(); ++i)
         if (HasLinkDelays_bn(order->nth(i)))
-            return showerror_sy(-2099, "one of the nodes involved (%s) has a delay link", nameof(order->nth(i)));
+            return showerror_sy(ERROR_SY(inferencereport::DelayLinkInvolved), nameof(order->nth(i)));
     return nullptr;
 }
 
@@ -348,7 +349,7 @@ int32_t ForwardSampleCase_bn(const bndlist& order, int64_t stamp, int64_t tries)
         const int32_t result = drawonce(order, stamp, &valuebuffer().values, &stopped);
         if (result == ACCEPTED) return ACCEPTED;
         if (result == NO_RELATION) {
-            showerror_sy(-2139, "relation (e.g. CPT) missing for node '%s'", nameof(stopped));
+            showerror_sy(ERROR_SY(inferencereport::MissingRelationToSample), nameof(stopped));
             return result;
         }
         if (result != REJECTED) return result;
@@ -365,7 +366,7 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
     bndlist order;
     int64_t stamp = 0;
     if (rept* fault = ForwardSamplingOrder_bn(nodes, &order, &stamp)) {
-        showerror_sy(-2138, "can't simulate case because %s", fault->text ? fault->text : "");
+        showerror_sy(ERROR_SY(inferencereport::CantSimulate), fault->text ? fault->text : "");
         order.freearray();
         EndWait_fc(&wait);
         return -1;
@@ -404,7 +405,7 @@ int32_t SimulateCasesForward_bn(const bndlist& nodes, int64_t numcases, const ch
             }
             ++written;
         } else if (result == NO_RELATION) {
-            showerror_sy(-2101, "relation (e.g. CPT) missing for node '%s'", nameof(stopped));
+            showerror_sy(ERROR_SY(inferencereport::MissingRelation), nameof(stopped));
             failed = true;
             break;
         } else if (result != REJECTED) {
@@ -427,14 +428,13 @@ namespace {
 
 bool checkmethod(int32_t method) {
     if (!checkingat_pz(QuickCheck) || (method >= 0 && method <= 2)) return true;
-    return refuseargument_pz(-5541, "argument 'method' must be 0, 1 or 2 with this version of %s (it is %d)", "Tarvek",
+    return refuseargument_pz(ERROR_SY(inferencereport::BadSamplingMethod), "Tarvek",
                              static_cast<int>(method));
 }
 
 bool checkmaxtries(double maxtries) {
     if (!checkingat_pz(QuickCheck) || (maxtries >= 1 && maxtries <= double(INT_MAX))) return true;
-    return refuseargument_pz(-5525,
-                             "argument 'maxtries' must be between 1 and INT_MAX inclusive (it is %g) when 'method' is 2",
+    return refuseargument_pz(ERROR_SY(inferencereport::BadMaxTries),
                              maxtries);
 }
 
@@ -442,7 +442,7 @@ int32_t forwardcase(const bndlist& nodes, double maxtries) {
     bndlist order;
     int64_t stamp = 0;
     if (rept* fault = ForwardSamplingOrder_bn(nodes, &order, &stamp)) {
-        showerror_sy(-5542, "can't simulate case because %s", fault->text ? fault->text : "");
+        showerror_sy(ERROR_SY(inferencereport::CantSimulateArgument), fault->text ? fault->text : "");
         order.freearray();
         return -1;
     }
@@ -547,7 +547,7 @@ jtscratch& scratch() {
 }
 
 rept* cliquefault(const clique* cliq) {
-    return showerror_sy(-2102, "parent conditions declared \"impossible\" have occured: %s",
+    return showerror_sy(ERROR_SY(inferencereport::ImpossibleOccurred),
                         cliq->probs.nodes.num() ? nameof(cliq->probs.nodes.nth(0)) : "");
 }
 
@@ -633,10 +633,10 @@ rept* SampleCaseJT_bn(const bndlist& nodes) {
     bnet* net = netoffirst(nodes);
     if (!net) return nullptr;
     if (net->mpemode)
-        return showerror_sy(-2481, "can't sample cases from net '%s' while it finds the most probable configuration",
+        return showerror_sy(ERROR_SY(inferencereport::SamplingDuringMostProbable),
                             net->name ? net->name : "");
     cliquelist* cliques = NetCliques_bn(net);
-    if (!cliques || cliques->empty()) return showerror_sy(-2482, "net '%s' has no junction tree to sample from",
+    if (!cliques || cliques->empty()) return showerror_sy(ERROR_SY(inferencereport::NoTreeToSample),
                                                           net->name ? net->name : "");
     const int64_t drawn = NewUniqueLabel_bn();
     for (int32_t i = 0; i < net->nodes.num(); ++i) {
@@ -675,7 +675,7 @@ rept* SimulateCasesJT_bn(const bndlist& nodes, int64_t numcases, const char* fil
     if (nodes.empty()) return nullptr;
     bnet* net = netoffirst(nodes);
     if (!net || net->JuncStep < HAS_JUNC_TREE_JS)
-        return showerror_sy(-2482, "net '%s' has no junction tree to sample from", net && net->name ? net->name : "");
+        return showerror_sy(ERROR_SY(inferencereport::NoTreeToSample), net && net->name ? net->name : "");
     wait_fc wait;
     StartWait_fc(&wait, 0, "Simulating cases");
     if (rept* fault = UpdateBeliefs_bn(net, false, false, true); fault && fault->severity >= ERROR_SEV) return fault;
@@ -704,7 +704,7 @@ int64_t rememberedcount = 100;
 
 void SimulateCasesCmd_bn(const bndlist& nodes) {
     if (nodes.empty()) {
-        showerror_sy(-2097, "no nodes selected to simulate values for");
+        showerror_sy(ERROR_SY(inferencereport::NoNodesToSimulate));
         return;
     }
     bnet* net = netoffirst(nodes);

@@ -8,6 +8,7 @@
 
 #include "Basic/BasicReports.h"
 #include "Bn/evidence/FindingReports.h"
+#include "Bn/inference/InferenceReports.h"
 #include "Bn/io/foreign/DSCReports.h"
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignReports.h"
@@ -24,6 +25,7 @@ const ReportArea* const registry[] = {
     &findingreport::area,
     &foreignreport::area,
     &huginreport::area,
+    &inferencereport::area,
 };
 
 // The numbers the system itself gives two texts: each may serve two entries.
