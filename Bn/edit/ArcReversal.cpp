@@ -14,6 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/ChangeStamps.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/evidence/BeliefValidity.h"
@@ -115,11 +116,11 @@ void warnlosttables(bnode* A, bool sourceA, bnode* B, bool sourceB) {
     if (sourceA && sourceB) return;
     const char* prefix = "nodes will lose their relation during link reversal, because";
     if (!hasanytable(lacking))
-        showwarning_sy(-2145, "%s no relation table is defined for node '%s'", prefix, lacking->var.name);
+        showwarning_sy(WARNING_SY(editreport::NoRelationToReverse), prefix, lacking->var.name);
     else if (lacking->rel.probs.IsAllocated())
-        showwarning_sy(-2145, "%s not all probabilities of node '%s' are defined", prefix, lacking->var.name);
+        showwarning_sy(WARNING_SY(editreport::UndefinedProbabilities), prefix, lacking->var.name);
     else
-        showwarning_sy(-2145, "%s not all function values of node '%s' are defined", prefix, lacking->var.name);
+        showwarning_sy(WARNING_SY(editreport::UndefinedFunctionValues), prefix, lacking->var.name);
 }
 
 // ---- New lists ----
@@ -220,7 +221,7 @@ void fillreals(newtables& t, bnode* A, bnode* B) {
 // -2491 when no row was complete.
 void tidyrows(Potential& D) {
     if (D.ZeroIncompleteRows())
-        showerror_sy(-2491, "the CPT of some node contains erroneous \"impossible condition\" indicators (row of Xs, or vector of all zeros)");
+        showerror_sy(ERROR_SY(editreport::ReversedImpossible));
 }
 
 // ---- Installing ----

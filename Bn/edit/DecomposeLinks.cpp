@@ -14,6 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Names.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/TableWalks.h"
 #include "Bn/evidence/Case.h"
@@ -218,8 +219,7 @@ bool fillpart(bnode* part, const bnode* decomp) {
 }
 
 void reportnotable(const bnode* node) {
-    nomemory_sy(-2207, static_cast<double>(PotTableSize(node->preds_self)) * sizeof(float),
-                "to build probability table while decomposing node");
+    NOMEMORY_SY(editreport::DecomposedTableMemory, static_cast<double>(PotTableSize(node->preds_self)) * sizeof(float));
 }
 
 // X's parents become the new nodes then B (keeping B's link names), R's links go, and X

@@ -4,6 +4,7 @@
 
 #include "Bn/edit/EqnDecompose.h"
 
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/ViewServices.h"
 
 #include <cstdio>
@@ -32,16 +33,14 @@ constexpr size_t NAME_PREFIX_LEN = 19;
 bool failed(const rept* report) { return report && report->severity > WARNING_SEV; }
 
 rept* refusenotnoisyor() {
-    return showerror_sy(-2291,
-                        "currently only Noisy-Or nodes may be decomposed (and each trigger condition must be a parent "
-                        "node)");
+    return showerror_sy(ERROR_SY(editreport::DecomposeOnlyNoisyOr));
 }
 
 // The node's parameters: the leak at 0, then one per parent slot.
 rept* readparams(bnode* node, double** params) {
     const size_t bytes = static_cast<size_t>(node->preds_self.num()) * sizeof(double);
     *params = static_cast<double*>(trynewmem_ut(bytes));
-    if (!*params) return nomemory_sy(-2125, static_cast<double>(bytes), "to decompose node");
+    if (!*params) return NOMEMORY_SY(editreport::DecomposeMemory, static_cast<double>(bytes));
     rept* prepared = PrepareNodeEquation_bn(node);
     if (failed(prepared)) return prepared;
     if (!ExtractNoisyOrParams_pz(node, *params)) return refusenotnoisyor();

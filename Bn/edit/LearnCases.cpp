@@ -18,6 +18,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
@@ -202,14 +203,12 @@ bool filerun::learncase(int64_t id, double count) {
         float* cell = nullptr;
         const int result = node->rel.AddCaseCount(states.data(), weight, &old, &cell);
         if (result == COUNT_BEYOND_TABLE) {
-            showerror_sy(COUNT_BEYOND_TABLE,
-                         "couldn't learn (degree = %g) for node '%s', because a count of its table would be "
-                         "beyond the largest a table holds (at case %ld)",
-                         degree, nameof(node), static_cast<long>(idcolumn >= 0 ? id : -1));
+            showerror_sy(ERROR_SY(editreport::CountBeyondTableAtCase), degree, nameof(node),
+                         static_cast<long>(idcolumn >= 0 ? id : -1));
             return false;
         }
         if (result < 0) {
-            showerror_sy(-2189, "attempt to unlearn (degree = %g) more cases than were learned, for node '%s' (at case %ld)",
+            showerror_sy(ERROR_SY(editreport::UnlearnTooMuchAtCase),
                          degree, nameof(node), static_cast<long>(idcolumn >= 0 ? id : -1));
             return false;
         }
@@ -351,15 +350,12 @@ int32_t LearnFindingsAsCase_bn(const bndlist& nodes, double degree) {
         if (!familystates(node, states.data())) continue;
         const int result = LearnCaseIntoCPT_bn(node, states.data(), degree);
         if (result == -2458) {
-            showerror_sy(-2190, "attempt to unlearn (degree = %g) more cases than were learned, for node '%s'", degree,
+            showerror_sy(ERROR_SY(editreport::UnlearnTooMuch), degree,
                          nameof(node));
             break;
         }
         if (result == COUNT_BEYOND_TABLE) {
-            showerror_sy(COUNT_BEYOND_TABLE,
-                         "couldn't learn (degree = %g) for node '%s', because a count of its table would be "
-                         "beyond the largest a table holds",
-                         degree, nameof(node));
+            showerror_sy(ERROR_SY(editreport::CountBeyondTable), degree, nameof(node));
             break;
         }
         if (result < 0) break;
@@ -446,7 +442,7 @@ bool AskLearningDegree_bn(double* degree) {
 
 void IncorpCaseFileCmd_bn(const bndlist& nodes) {
     if (nodes.empty()) {
-        showerror_sy(-2096, "no nodes selected to incorporate cases for");
+        showerror_sy(ERROR_SY(editreport::NoNodesToLearn));
         return;
     }
     bnet* net = nodes.nth(0)->innet;
@@ -461,16 +457,17 @@ void IncorpCaseFileCmd_bn(const bndlist& nodes) {
 
 namespace {
 
-bool checkupdating(int32_t num, int32_t updating, const char* name) {
+// `refused` is one of the entries "argument 'updating' must be 0 with this version of %s (it
+// is %g)".
+bool checkupdating(const ReportDef& refused, int32_t updating, const char* name) {
     (void)name;
     if (!checkingat_pz(QuickCheck) || updating == 0) return true;
-    return refuseargument_pz(num, "argument 'updating' must be 0 with this version of %s (it is %g)", "Tarvek",
-                             double(updating));
+    return refuseargument_pz(refused.num, refused.text, "Tarvek", double(updating));
 }
 
 bool checkdegree(double degree) {
     if (std::isfinite(degree) && degree != INFINITY_DBL && degree != NEG_INFINITY_DBL && degree != UNDEF_DBL) return true;
-    return refuseargument_pz(-5586, "argument 'degree' must be a finite number (it is %g)", degree);
+    return refuseargument_pz(ERROR_SY(editreport::DegreeNotFinite), degree);
 }
 
 bool filledlist(const bndlist* nodes) { return nodes && nodes->num() > 0; }
@@ -490,7 +487,7 @@ void CaseFileRevisesProbs_bn(filespec* file, const bndlist* nodes, int32_t updat
             if (!nodes) return CheckNodeListPassed_pz(nodes);
             if (!filledlist(nodes)) return false;
             return CheckNodeListPassed_pz(nodes) && CheckFileSpecPassed_pz(file) &&
-                   checkupdating(-5539, updating, "CaseFileRevisesProbs_bn") && checkdegree(degree);
+                   checkupdating(editreport::FileUpdatingNotZero, updating, "CaseFileRevisesProbs_bn") && checkdegree(degree);
         },
         [&] {
             if (bnet* net = netoffirst(*nodes)) LearnFromCaseFile_bn(net, *nodes, file, degree);
@@ -503,7 +500,7 @@ void CaseRevisesProbs_bn(const bndlist* nodes, int32_t updating, double degree) 
         [&] {
             if (!nodes) return CheckNodeListPassed_pz(nodes);
             if (!filledlist(nodes)) return false;
-            return CheckNodeListPassed_pz(nodes) && checkupdating(-5540, updating, "CaseRevisesProbs_bn") &&
+            return CheckNodeListPassed_pz(nodes) && checkupdating(editreport::UpdatingNotZero, updating, "CaseRevisesProbs_bn") &&
                    checkdegree(degree);
         },
         [&] { LearnFindingsAsCase_bn(*nodes, degree); });

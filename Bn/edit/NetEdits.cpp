@@ -11,6 +11,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/model/ElimOrderCheck.h"
@@ -70,7 +71,7 @@ int ChangeNetName_bn(bnet* net, char* name) {
     }
     char fault[NAME_MSG_LEN_SY];
     if (checkname(name, ALL_NAME_CHECKS, fault, false)) {
-        showerror_sy(-3002, "can't change the name of net %s to '%.80s', because that %s",
+        showerror_sy(ERROR_SY(editreport::NetNameRefused),
                      net->name ? net->name : "", name ? name : "", fault);
         return -1;
     }
@@ -106,9 +107,7 @@ int ChangeNetMPEMode_bn(bnet* net, bool mpemode) {
     if (ASSERT_GIVES_UP_SY(net)) return -1;
     if (net->mpemode == mpemode) return 1;
     if (mpemode && HasDecisionNodes_bn(net)) {
-        showerror_sy(-3051,
-                     "can't find the most probable explanation (MPE) of network '%s' because "
-                     "it contains decision nodes",
+        showerror_sy(ERROR_SY(editreport::MostProbableWithDecisions),
                      net->name ? net->name : "");
         return -1;
     }

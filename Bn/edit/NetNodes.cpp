@@ -14,6 +14,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Symbol.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/inference/InferenceServices.h"
@@ -175,12 +176,11 @@ void removenodeviews(undorec* step, const bndlist& removed) {
 // The first pair of a node to remove and a child of it that stays, or of a placeholder to
 // remove and a node that stays and uses it; NULL when none.
 rept* findstayinglink(const bnet* net, const bndlist& nodes, int64_t nodelabel, int64_t stublabel) {
-    const char* const text = "node '%s' to be removed has child '%s' which is not being removed";
     for (int32_t i = 0; i < nodes.count; ++i) {
         const bnode* node = nodes.items[i];
         for (int32_t c = 0; c < node->succs.count; ++c)
             if (node->succs.items[c]->label != nodelabel)
-                return makeerror_sy(-3204, text, node->var.name, node->succs.items[c]->var.name);
+                return makeerror_sy(ERROR_SY(editreport::ChildStays), node->var.name, node->succs.items[c]->var.name);
     }
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         const bnode* node = net->nodes.items[i];
@@ -188,7 +188,7 @@ rept* findstayinglink(const bnet* net, const bndlist& nodes, int64_t nodelabel, 
         for (int32_t p = 0; p < node->preds.count; ++p) {
             const bnode* parent = node->preds.items[p];
             if (parent && parent->IsStub() && parent->label == stublabel)
-                return makeerror_sy(-3204, text, parent->var.name, node->var.name);
+                return makeerror_sy(ERROR_SY(editreport::ChildStays), parent->var.name, node->var.name);
         }
     }
     return nullptr;
@@ -206,9 +206,9 @@ rept* checkremoval(const bnet* net, const bndlist& nodes, const bndlist& stubs, 
                    int64_t stublabel) {
     if (rept* report = findstayinglink(net, nodes, nodelabel, stublabel)) return report;
     if (!allmembers(nodes, net->nodes))
-        return makeerror_sy(-3205, "trying to remove nodes that aren't in the net");
+        return makeerror_sy(ERROR_SY(editreport::RemovingOutsiders));
     if (!allmembers(stubs, net->stubs))
-        return makeerror_sy(-3206, "trying to remove stubs that aren't in the net");
+        return makeerror_sy(ERROR_SY(editreport::RemovingOutsideStubs));
     return nullptr;
 }
 

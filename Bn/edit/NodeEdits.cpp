@@ -16,6 +16,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/NetEdits.h"
@@ -146,7 +147,7 @@ rept* ChangeNodeName_bn(bnode* node, char* name) {
     char reason[NAME_REASON_LEN_bn];
     if (!name || CheckNodeName_bn(name, node, reason, false)) {
         if (!name) std::strcpy(reason, "is missing");
-        return makeerror_sy(-3063, "couldn't change the name of node %s because new name %s",
+        return makeerror_sy(ERROR_SY(editreport::NodeNameRefused),
                             nameof(node), reason);
     }
     undorec* step = openstep(node, NODE_NAME_UNDO);
@@ -179,14 +180,12 @@ int ChangeNodeKind_bn(bnode* node, int32_t kind) {
     if (ASSERT_GIVES_UP_SY(node)) return -1;
     if (node->kind == kind) return 1;
     if (kind == DISCONNECT_NODE) {
-        showerror_sy(-3056,
-                     "can't change the kind of node '%s' to '%s', because that can only be done "
-                     "by disconnecting links",
+        showerror_sy(ERROR_SY(editreport::KindOnlyByDisconnecting),
                      nameof(node), NodeKindNames_bn[DISCONNECT_NODE]);
         return -1;
     }
     if (kind == UTILITY_NODE && node->var.discrete == DISCRETE) {
-        showerror_sy(-3083, "can't change node '%s' to a %s node, because it isn't a %s node",
+        showerror_sy(ERROR_SY(editreport::KindChangeRefused),
                      nameof(node), NodeKindNames_bn[UTILITY_NODE], DiscretenessNames_bn[CONTINUOUS]);
         return -1;
     }
@@ -278,7 +277,7 @@ int ChangeLinkNames_bn(bnode* node, char** names) {
     }
     char reason[NAME_REASON_LEN_bn];
     if (hasnames(names, count) && CheckLinkNames_bn(names, count, reason, false)) {
-        showerror_sy(-3057, "couldn't change the link names of node '%s', because new %s",
+        showerror_sy(ERROR_SY(editreport::LinkNamesRefused),
                      nameof(node), reason);
         return -1;
     }
@@ -321,11 +320,9 @@ int ChangeLinkName_bn(bnode* node, int32_t position, char* name, int32_t skip) {
         char reason[NAME_REASON_LEN_bn];
         if (CheckLinkName_bn(name, node, position, skip, reason)) {
             if (skip)
-                showerror_sy(-2002, "'%s' cannot be a link name, because it %s", name, reason);
+                showerror_sy(ERROR_SY(editreport::NotALinkName), name, reason);
             else
-                showerror_sy(-3070,
-                             "can't change the name of link %d of node %s to '%.80s', because "
-                             "that %s",
+                showerror_sy(ERROR_SY(editreport::LinkNameRefused),
                              static_cast<int>(position), nameof(node), name, reason);
             return -1;
         }

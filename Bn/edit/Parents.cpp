@@ -17,6 +17,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Symbol.h"
 #include "Basic/Check.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/model/GraphSearch.h"
@@ -182,11 +183,11 @@ int32_t checknewlinks(bnode* node, const bndlist& newparents, const bndlist& old
             if (modefails()) return -1;
         } else if (bnode* parent = findcycle(node, newparents, newtoold)) {
             if (cyclemode == REFUSE_LINK_CHECK) {
-                showerror_sy(-3207, "can't connect node '%s' to node '%s', because that would result in a cycle (with no time delays)",
+                showerror_sy(ERROR_SY(editreport::CycleRefused),
                              parent->var.name, node->var.name);
                 return -1;
             }
-            notewarning_sy(-3200, "connecting node '%s' to node '%s' results in a cycle (with no time delays)",
+            notewarning_sy(WARNING_SY(editreport::CycleWarning),
                            parent->var.name, node->var.name);
         }
     }
@@ -195,11 +196,11 @@ int32_t checknewlinks(bnode* node, const bndlist& newparents, const bndlist& old
             if (modefails()) return -1;
         } else if (bnode* parent = finddoublelink(oldparents, newparents, newtoold)) {
             if (doublemode == REFUSE_LINK_CHECK) {
-                showerror_sy(-3209, "can't connect node '%s' to node '%s', because they are already connected",
+                showerror_sy(ERROR_SY(editreport::AlreadyConnected),
                              parent->var.name, node->var.name);
                 return -1;
             }
-            notewarning_sy(-3208, "connecting node '%s' to node '%s' results in multiple links between the same two nodes",
+            notewarning_sy(WARNING_SY(editreport::SecondLinkWarning),
                            parent->var.name, node->var.name);
         }
     }
@@ -442,7 +443,7 @@ bool canstandfor(const bnode* candidate, const bnode* node, int32_t slot) {
         if (at == std::string::npos) break;
         text.replace(at, 2, part);
     }
-    showerror_sy(-3201, "can't connect, because %s", text.c_str());
+    showerror_sy(ERROR_SY(editreport::CantConnect), text.c_str());
     return false;
 }
 
@@ -470,12 +471,12 @@ bool decideswitches(bnode* node, bndlist& newlist, int32_t* kinds, int32_t cycle
             if (!below) below = labeldescendants(node);
             if (entry->label == below) {
                 if (cyclemode == REFUSE_LINK_CHECK) {
-                    showerror_sy(-3203, "can't connect node '%s' to node '%s', because that would result in a directed cycle (with no time delays)",
+                    showerror_sy(ERROR_SY(editreport::DirectedCycleRefused),
                                  entry->var.name, node->var.name);
                     entry = old;
                     continue;
                 }
-                notewarning_sy(-3202, "connecting node '%s' to node '%s' results in a directed cycle (with no time delays)",
+                notewarning_sy(WARNING_SY(editreport::DirectedCycleWarning),
                                entry->var.name, node->var.name);
             }
         }
@@ -483,12 +484,12 @@ bool decideswitches(bnode* node, bndlist& newlist, int32_t* kinds, int32_t cycle
             if (!linked) linked = label2_some(node->preds, NewUniqueLabel_bn());
             if (entry->label2 == linked) {
                 if (doublemode == REFUSE_LINK_CHECK) {
-                    showerror_sy(-3211, "can't connect node '%s' to node '%s', because they are already connected",
+                    showerror_sy(ERROR_SY(editreport::AlreadyConnectedParent),
                                  entry->var.name, node->var.name);
                     entry = old;
                     continue;
                 }
-                notewarning_sy(-3210, "connecting node '%s' to node '%s' results in multiple links between the same two nodes",
+                notewarning_sy(WARNING_SY(editreport::SecondLinkOfParentWarning),
                                entry->var.name, node->var.name);
             }
             entry->label2 = linked;

@@ -12,6 +12,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
 #include "Bn/edit/ArcReversal.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/GraphSearch.h"
@@ -127,12 +128,12 @@ bool trylink(reversalpass& pass, int32_t i) {
     pass.done[i] = 1;
     --pass.remaining;
     if (answer != 0) {
-        pass.result = showerror_sy(-2060, "can't reverse link (%s -> %s), because %s", P->var.name, C->var.name, reason);
+        pass.result = showerror_sy(ERROR_SY(editreport::ReversalRefused), P->var.name, C->var.name, reason);
         if (abortstate_ut == USER_ABORT) pass.stop = true;
         return false;
     }
     if (ReverseLinkCore_bn(P, C, pass.prune, pass.drop && pass.remaining == 0) == -2) {
-        pass.result = nomemory_sy(-2120, 0, "to reverse link (%s -> %s)", P->var.name, C->var.name);
+        pass.result = NOMEMORY_SY(editreport::ReversalMemory, 0, P->var.name, C->var.name);
         pass.stop = true;
     }
     return true;
@@ -143,11 +144,11 @@ void reportleftover(reversalpass& pass) {
     if (pass.remaining == 1) {
         for (int32_t i = 0; i < pass.parents.count; ++i)
             if (!pass.done[i])
-                pass.result = showerror_sy(-2061, "can't reverse link from node '%s' to node '%s', because that would result in a cycle",
+                pass.result = showerror_sy(ERROR_SY(editreport::ReversalMakesCycle),
                                            pass.parents.items[i]->var.name, pass.children.items[i]->var.name);
         return;
     }
-    pass.result = showerror_sy(-2062, "couldn't reverse %d links, because each would result in a cycle (example, from node '%s' to node '%s')",
+    pass.result = showerror_sy(ERROR_SY(editreport::ReversalsMakeCycles),
                                pass.remaining, pass.parents.items[pass.example]->var.name,
                                pass.children.items[pass.example]->var.name);
 }
@@ -206,18 +207,18 @@ rept* ReverseInLinks_bn(bnode* X) {
             if (answer == 0) Q = P;
             else if (answer == 1 && !cyclic) cyclic = P;
             else if (answer == 2)
-                return makeerror_sy(-2142, "couldn't reverse link from '%s' to '%s' because %s", P->var.name,
+                return makeerror_sy(ERROR_SY(editreport::ReversalFailed), P->var.name,
                                     X->var.name, reason);
         }
         // Every remaining parent closes a directed cycle: no reversal can ever free X.
         if (!Q)
-            return makeerror_sy(-2142, "couldn't reverse link from '%s' to '%s' because %s", cyclic->var.name,
+            return makeerror_sy(ERROR_SY(editreport::ReversalFailed), cyclic->var.name,
                                 X->var.name, "it would form a directed cycle");
         const int32_t result = ReverseLinkCore_bn(Q, X, true, false);
         if (result == -2)
-            return nomemory_sy(-2143, 0, "to reverse link from '%s' to '%s'", Q->var.name, X->var.name);
+            return NOMEMORY_SY(editreport::ReversalOfLinkMemory, 0, Q->var.name, X->var.name);
         if (result < 0)
-            return makeerror_sy(-2144, "couldn't reverse link from '%s' to '%s' (error %d)", Q->var.name,
+            return makeerror_sy(ERROR_SY(editreport::ReversalError), Q->var.name,
                                 X->var.name, result);
     }
     return nullptr;

@@ -16,6 +16,7 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/inference/InferenceServices.h"
@@ -148,8 +149,7 @@ bool discretizerealtable(bnode* node, undorec* step, statesundo_bn* saved) {
                               : nullptr;
     if (!states) {
         freemem_ut(levels);
-        nomemory_sy(-3069, static_cast<double>(numconfigs(node)) * sizeof(double),
-                    "to convert value table of node %s", nameof(node));
+        NOMEMORY_SY(editreport::ValueTableMemory, static_cast<double>(numconfigs(node)) * sizeof(double), nameof(node));
         return false;
     }
     if (count != var.numstates) takestatedependents(node, step, saved);
@@ -178,7 +178,7 @@ bool thresholdsfromlevels(bnode* node, statesundo_bn* saved) {
         const int32_t configs = numconfigs(node);
         float* reals = static_cast<float*>(trynewmem_ut(static_cast<size_t>(configs > 0 ? configs : 1) * sizeof(float)));
         if (!reals) {
-            nomemory_sy(-3078, static_cast<double>(configs) * sizeof(float), "to convert value table of node %s",
+            NOMEMORY_SY(editreport::RealTableMemory, static_cast<double>(configs) * sizeof(float),
                         nameof(node));
             return false;
         }
@@ -208,8 +208,7 @@ int ChangeNodeDiscrete_bn(bnode* node, int32_t discrete, bool makelevels) {
     if (var.discrete == discrete) return STATE_EDIT_UNCHANGED_bn;
     const bool todiscrete = discrete == DISCRETE;
     if (todiscrete && node->kind == UTILITY_NODE && !var.HasLevels()) {
-        showerror_sy(-3084,
-                     "can't make node '%s' %s, because it is a %s node and has no discretization ranges defined",
+        showerror_sy(ERROR_SY(editreport::NoRangesToDiscretize),
                      nameof(node), "DISCRETE", "UTILITY");
         return STATE_EDIT_REFUSED_bn;
     }
@@ -319,19 +318,18 @@ void setasideundefined(newstates& arrays, const bnode* node) {
 bool refusenewstates(const bnode* node, const newstates& arrays) {
     const int32_t n = arrays.numstates;
     if (n < 0) {
-        showerror_sy(-3054, "can't change the number of states of node '%s' to %d, because that is negative",
+        showerror_sy(ERROR_SY(editreport::NegativeStateCount),
                      nameof(node), n);
         return true;
     }
     if (n > 0 && node->var.IsContinuous() && !arrays.levels) {
-        showerror_sy(-3085,
-                     "can't make node '%s' have %d states, because it is a continuous node and no discretization ranges are defined",
+        showerror_sy(ERROR_SY(editreport::StatesWithoutRanges),
                      nameof(node), n);
         return true;
     }
     char reason[NAME_REASON_LEN_bn] = "";
     if (arrays.names && CheckStateNames_bn(arrays.names, n, reason, false) != 0) {
-        showerror_sy(-3068, "couldn't change the state names of node '%s', because new %s", nameof(node), reason);
+        showerror_sy(ERROR_SY(editreport::StateTitlesRefused), nameof(node), reason);
         return true;
     }
     if (arrays.levels) {
@@ -586,7 +584,7 @@ rept* ReorderStates_bn(bnode* node, int32_t* oldtonew, int32_t* newtoold, int32_
     Variable& var = node->var;
     const bool discrete = var.discrete == DISCRETE;
     if (newcount < (discrete ? 1 : 0)) {
-        rept* report = makeerror_sy(-3064, "the new number of states, %d, is too small for a %s node", newcount,
+        rept* report = makeerror_sy(ERROR_SY(editreport::TooFewStatesForKind), newcount,
                                     discrete ? "DISCRETE" : "CONTINUOUS");
         if (report)
             remessage_sy(report, DIALOG_BOX, "couldn't change the states of node '%s', because %s", nameof(node),
@@ -678,7 +676,7 @@ int nameallstates(bnode* node, intstate state, char* name) {
     char** names = static_cast<char**>(trynewzeromem_ut(static_cast<size_t>(count), sizeof(char*)));
     if (!names) {
         freemem_ut(name);
-        nomemory_sy(-3061, static_cast<double>(count) * 4, "for list of node '%s' state names", nameof(node));
+        NOMEMORY_SY(editreport::StateNamesMemory, static_cast<double>(count) * 4, nameof(node));
         return STATE_EDIT_REFUSED_bn;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -687,7 +685,7 @@ int nameallstates(bnode* node, intstate state, char* name) {
         if (!names[i]) {
             freestrs_ut(names, count);
             freemem_ut(name);
-            nomemory_sy(-3062, static_cast<double>(count) * 72, "for node '%s' state names", nameof(node));
+            NOMEMORY_SY(editreport::StateNameTextMemory, static_cast<double>(count) * 72, nameof(node));
             return STATE_EDIT_REFUSED_bn;
         }
     }
@@ -718,7 +716,7 @@ int ChangeStateNames_bn(bnode* node, char** names) {
     }
     char reason[NAME_REASON_LEN_bn] = "";
     if (names && CheckStateNames_bn(names, count, reason, false) != 0) {
-        showerror_sy(-3053, "couldn't change the state names of node '%s', because new %s", nameof(node), reason);
+        showerror_sy(ERROR_SY(editreport::StateNamesRefused), nameof(node), reason);
         FreeStateNames_bn(names, count);
         return STATE_EDIT_REFUSED_bn;
     }
@@ -738,8 +736,7 @@ int ChangeStateName_bn(bnode* node, intstate state, char* name, int32_t skip) {
     if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     if (state < 0 || state >= var.numstates) {
-        showerror_sy(-3091,
-                     "can't change the name of state %d of node %s, because its state indexes must be between 0 and %d",
+        showerror_sy(ERROR_SY(editreport::StateIndexOutOfRange),
                      state, nameof(node), var.numstates - 1);
         freemem_ut(name);
         return STATE_EDIT_REFUSED_bn;
@@ -755,9 +752,9 @@ int ChangeStateName_bn(bnode* node, intstate state, char* name, int32_t skip) {
         char reason[NAME_REASON_LEN_bn] = "";
         if (CheckStateName_bn(name, node, state, skip, reason) != 0) {
             if (skip != 0)
-                showerror_sy(-2231, "'%s' cannot be a state name, because it %s", name, reason);
+                showerror_sy(ERROR_SY(editreport::NotAStateName), name, reason);
             else
-                showerror_sy(-3065, "can't change the name of state %d of node %s to '%.80s', because that %s", state,
+                showerror_sy(ERROR_SY(editreport::StateNameRefused), state,
                              nameof(node), name, reason);
             freemem_ut(name);
             return STATE_EDIT_REFUSED_bn;
@@ -804,8 +801,7 @@ int ChangeStateTitle_bn(bnode* node, intstate state, char* title) {
     if (ASSERT_GIVES_UP_SY(node)) return STATE_EDIT_REFUSED_bn;
     Variable& var = node->var;
     if (state < 0 || state >= var.numstates) {
-        showerror_sy(-3092,
-                     "can't change the title of state %d of node %s, because its state indexes must be between 0 and %d",
+        showerror_sy(ERROR_SY(editreport::TitleIndexOutOfRange),
                      state, nameof(node), var.numstates - 1);
         freemem_ut(title);
         return STATE_EDIT_REFUSED_bn;
@@ -820,7 +816,7 @@ int ChangeStateTitle_bn(bnode* node, intstate state, char* title) {
         var.statetitles = static_cast<char**>(trynewzeromem_ut(static_cast<size_t>(var.numstates), sizeof(char*)));
         if (!var.statetitles) {
             freemem_ut(title);
-            nomemory_sy(-3087, static_cast<double>(var.numstates) * 4, "for list of node '%s' state titles",
+            NOMEMORY_SY(editreport::StateTitlesMemory, static_cast<double>(var.numstates) * 4,
                         nameof(node));
             return STATE_EDIT_REFUSED_bn;
         }
@@ -894,23 +890,22 @@ bool refuselevels(bnode* node, const double* levels, int32_t count) {
     const double low = levels[0] < levels[count - 1] ? levels[0] : levels[count - 1];
     const double high = levels[0] < levels[count - 1] ? levels[count - 1] : levels[0];
     if (low > tablelow) {
-        showerror_sy(-3050,
-                     "couldn't change the discretization ranges of node %s, because new lowest range (%.30g) isn't as low as the lowest value of the node's continuous relation table (%.30g)",
+        showerror_sy(ERROR_SY(editreport::RangesBelowTable),
                      nameof(node), low, tablelow);
         return true;
     }
     if (high < tablehigh) {
-        showerror_sy(-3058,
-                     "couldn't change the discretization ranges of node %s, because new highest range (%.30g) isn't as high as the highest value of the node's continuous relation table (%.30g)",
+        showerror_sy(ERROR_SY(editreport::RangesAboveTable),
                      nameof(node), high, tablehigh);
         return true;
     }
     return false;
 }
 
-rept* levelrefusal(const bnode* node, int32_t num, int32_t index, const char* reason) {
-    return showerror_sy(num, "couldn't change discretization range or state value %d of node %s, because %s", index,
-                        nameof(node), reason);
+// `refused` is one of the entries "couldn't change discretization range or state value %d of
+// node %s, because %s".
+rept* levelrefusal(const bnode* node, const ReportDef& refused, int32_t index, const char* reason) {
+    return showerror_sy(refused.num, refused.text, index, nameof(node), reason);
 }
 
 // A new value at one end of the levels must still cover the real table's values.
@@ -926,14 +921,14 @@ bool refuseend(const bnode* node, double value, int32_t index) {
         std::snprintf(reason, sizeof reason,
                       "new level (%.30g) is less than the highest value of the node's continuous relation table (%.30g)",
                       value, tablehigh);
-        levelrefusal(node, -3060, index, reason);
+        levelrefusal(node, editreport::LevelsRefused, index, reason);
         return true;
     }
     if (index == lowend && value > var.levels[index] && value > tablelow) {
         std::snprintf(reason, sizeof reason,
                       "new level (%.30g) is more than the lowest value of the node's continuous relation table (%.30g)",
                       value, tablelow);
-        levelrefusal(node, -3052, index, reason);
+        levelrefusal(node, editreport::LevelRefused, index, reason);
         return true;
     }
     return false;
@@ -960,7 +955,7 @@ int ChangeNodeLevels_bn(bnode* node, double* levels) {
         return STATE_EDIT_REFUSED_bn;
     }
     if (!levels && var.IsContinuous() && var.numstates > 0) {
-        showerror_sy(-3086, "can't remove the discretization ranges of a %s node (%s), when it still has states",
+        showerror_sy(ERROR_SY(editreport::RangesWithStates),
                      "CONTINUOUS", nameof(node));
         return STATE_EDIT_REFUSED_bn;
     }
@@ -989,11 +984,11 @@ int ChangeNodeLevel_bn(bnode* node, double value, int32_t index) {
         return ChangeNodeLevels_bn(node, levels);
     }
     if (index < 0) {
-        levelrefusal(node, -3066, index, "state can't be negative");
+        levelrefusal(node, editreport::NegativeLevelIndex, index, "state can't be negative");
         return STATE_EDIT_REFUSED_bn;
     }
     if (index >= count) {
-        levelrefusal(node, -3067, index, "it doesn't have that many states");
+        levelrefusal(node, editreport::LevelIndexTooLarge, index, "it doesn't have that many states");
         return STATE_EDIT_REFUSED_bn;
     }
     if (var.levels[index] == value) return STATE_EDIT_UNCHANGED_bn;

@@ -9,6 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/StateEdits.h"
@@ -168,13 +169,12 @@ void ExtendNodeRange_bn(bnode* node, double value, bool warn) {
     if (value < low) {
         index = lowindex;
         if (warn)
-            notice_sy(-2469, "value of node %s is %g, but lowest delared value is %g, so node's range is being extended",
+            notice_sy(NOTICE_SY(editreport::ValueBeyondLowest),
                       var.name ? var.name : "", value, low);
     } else if (value > high) {
         index = highindex;
         if (warn)
-            notice_sy(-2468,
-                      "value of node %s is %g, but highest delared value is %g, so node's range is being extended",
+            notice_sy(NOTICE_SY(editreport::ValueBeyondHighest),
                       var.name ? var.name : "", value, high);
     } else {
         return;

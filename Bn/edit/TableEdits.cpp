@@ -18,6 +18,7 @@
 #include "Basic/Numbers.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/TableWalks.h"
 #include "Bn/evidence/BeliefValidity.h"
@@ -88,16 +89,12 @@ bool deterministicnow(const rel& relation, int32_t numstates) {
 // The node (when it needs states) and every parent must have states.
 rept* checkdiscrete(const bnode* node, bool needsstates) {
     if (needsstates && !node->var.ActsDiscrete())
-        return showerror_sy(-3082,
-                            "can't give node '%s' a discrete relation table, because it is not "
-                            "a discrete or discretized variable",
+        return showerror_sy(ERROR_SY(editreport::NodeNotDiscrete),
                             nameof(node));
     for (int32_t i = 0; i < node->preds.num(); ++i) {
         const bnode* parent = node->preds.nth(i);
         if (parent && !parent->var.ActsDiscrete())
-            return showerror_sy(-3081,
-                                "can't give node '%s' a relation table, because it has a parent "
-                                "('%s') which is not a discrete or discretized variable",
+            return showerror_sy(ERROR_SY(editreport::ParentNotDiscrete),
                                 nameof(node), nameof(parent));
     }
     return nullptr;
@@ -431,14 +428,11 @@ rept* SetNodeCPTRow_bn(bnode* node, const intstate* parentstates, const float* r
     const int32_t numstates = node->var.numstates;
     if (check) {
         if (!relation.probs.IsAllocated())
-            return showerror_sy(-3071,
-                                "couldn't change a CPT entry of node '%s', because it doesn't "
-                                "have a CPT table yet",
+            return showerror_sy(ERROR_SY(editreport::NoCptYet),
                                 nameof(node));
         if (int32_t flags = refusedrowflags(row, numstates, current)) {
             char reason[PROB_FLAGS_TEXT_LEN];
-            return showerror_sy(-3072,
-                                "couldn't change a CPT vector of node '%s', because new vector %s",
+            return showerror_sy(ERROR_SY(editreport::CptVectorRefused),
                                 nameof(node), ProbFlagsText_bn(flags, false, reason, sizeof reason));
         }
     }
@@ -465,26 +459,16 @@ rept* SetNodeExperienceAt_bn(bnode* node, const intstate* parentstates, double v
     rel& relation = node->rel;
     if (check) {
         if (!realblock_ut(relation.experience))
-            return showerror_sy(-3074,
-                                "couldn't change an experience quantity of node '%s', because it "
-                                "doesn't have an experience table",
+            return showerror_sy(ERROR_SY(editreport::NoExperienceTable),
                                 nameof(node));
         if (std::isnan(value))
-            return showerror_sy(-3073,
-                                "couldn't change an experience quantity of node '%s', because the "
-                                "new value is not a number",
-                                nameof(node));
+            return showerror_sy(ERROR_SY(editreport::ExperienceNotANumber), nameof(node));
         if (value < 0)
-            return showerror_sy(-3073,
-                                "couldn't change an experience quantity of node '%s', because the "
-                                "new value is negative (%g)",
+            return showerror_sy(ERROR_SY(editreport::NegativeExperience),
                                 nameof(node), value);
         // The table holds floats, and an experience is a count: no marker (infinity included).
         if (!(value <= FLT_MAX))
-            return showerror_sy(-3073,
-                                "couldn't change an experience quantity of node '%s', because the "
-                                "new value is beyond the largest a table holds (%g)",
-                                nameof(node), value);
+            return showerror_sy(ERROR_SY(editreport::ExperienceTooLarge), nameof(node), value);
     }
     return setentry(node, relation.experience, parentstates, dbltoflt_ut(value),
                     EXPERIENCE_AT_UNDO, CopyExperienceTable_bn, [](bnode* n, float* copy) {
@@ -499,9 +483,7 @@ rept* SetNodeFuncStateAt_bn(bnode* node, const intstate* parentstates, intstate 
     rel& relation = node->rel;
     if (check) {
         if (!realblock_ut(relation.functable))
-            return showerror_sy(-3075,
-                                "couldn't change an entry of the deterministic relation table of "
-                                "node '%s', because it doesn't have a deterministic table",
+            return showerror_sy(ERROR_SY(editreport::NoStateFunctionTable),
                                 nameof(node));
         const int32_t numstates = node->var.numstates;
         if (state < IMPOSS_STATE || state >= numstates) {
@@ -510,15 +492,9 @@ rept* SetNodeFuncStateAt_bn(bnode* node, const intstate* parentstates, intstate 
             const int len = static_cast<int>(condition.size());
             const char* text = condition.begin ? condition.begin : "";
             if (state < IMPOSS_STATE)
-                return showerror_sy(-3088,
-                                    "couldn't change an entry of the deterministic relation table "
-                                    "of node '%s', because the new entry is negative (%d).  New "
-                                    "entry was for condition %.*s",
+                return showerror_sy(ERROR_SY(editreport::NegativeFunctionState),
                                     nameof(node), static_cast<int>(state), len, text);
-            return showerror_sy(-3089,
-                                "couldn't change an entry of the deterministic relation table of "
-                                "node '%s', because the new entry (%d) is greater than the "
-                                "highest state (%d).  New entry was for condition %.*s",
+            return showerror_sy(ERROR_SY(editreport::FunctionStateTooLarge),
                                 nameof(node), static_cast<int>(state),
                                 static_cast<int>(numstates - 1), len, text);
         }
@@ -536,18 +512,13 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
     rel& relation = node->rel;
     if (check) {
         if (!realblock_ut(relation.realfunctable))
-            return showerror_sy(-3076,
-                                "couldn't change an entry of the deterministic relation table of "
-                                "node '%s', because it doesn't have a deterministic table",
+            return showerror_sy(ERROR_SY(editreport::NoRealFunctionTable),
                                 nameof(node));
         // A NaN lies in no range, and no table, file or belief can show it.
         if (std::isnan(value)) {
             CharBuf condition;
             ConditionText_bn(parentstates, node, &condition);
-            return showerror_sy(-3090,
-                                "couldn't change an entry of the deterministic relation table of "
-                                "node '%s', because it is not a number.  New entry was for condition [%.*s]",
-                                nameof(node), static_cast<int>(condition.size()),
+            return showerror_sy(ERROR_SY(editreport::FunctionValueNotANumber), nameof(node), static_cast<int>(condition.size()),
                                 condition.begin ? condition.begin : "");
         }
         double lowest = 0, highest = 0;
@@ -561,10 +532,7 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
             const bool below = value < lowest;
             CharBuf condition;
             ConditionText_bn(parentstates, node, &condition);
-            return showerror_sy(-3090,
-                                "couldn't change an entry of the deterministic relation table of "
-                                "node '%s', because it is %.30g, which is %s than the %s range "
-                                "(= %.30g).  New entry was for condition [%.*s]",
+            return showerror_sy(ERROR_SY(editreport::FunctionValueOutOfRange),
                                 nameof(node), value, below ? "lower" : "higher",
                                 below ? "lowest" : "highest", below ? lowest : highest,
                                 static_cast<int>(condition.size()),

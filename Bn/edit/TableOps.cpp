@@ -16,12 +16,14 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/NodeViews.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/evidence/FindingReports.h"
 #include "Bn/io/ConditionText.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -155,7 +157,7 @@ bool havecpt(bnode* bnd, const char* verb) {
     rept* fault = bnd->rel.MakeProbsFromFunction();
     if (fault && fault->severity >= ERROR_SEV && !rept::hasflags(fault, OUT_OF_MEMORY_FLAG)) deleterept_sy(fault);
     if (bnd->rel.probs.IsAllocated()) return true;
-    showerror_sy(-2075, "can't %s probabilities for node '%s', because it doesn't have a probability table",
+    showerror_sy(ERROR_SY(editreport::NoProbabilityTable),
                  verb, nameof(bnd));
     return false;
 }
@@ -305,6 +307,12 @@ char* ParentConfigText_bn(int32_t index, const bnode* node) {
 // ---- Likelihood findings as nodes ----
 
 namespace {
+// A likelihood refused as a likelihood finding is, under the node it was to be added for.
+rept* refuselikelihood(rept* reason, const bnode* node) {
+    return remessage_sy(reason, DIALOG_BOX, "can't add likelihood finding node for node '%s', because %s",
+                        nameof(node), reason->text ? reason->text : "");
+}
+
 // The refusal of a likelihood vector no node can carry, or NULL; `scale` gets the divisor
 // that brings its entries within 0..1.
 rept* checklikelihood(const bnode* node, const float* v, double* scale) {
@@ -312,15 +320,11 @@ rept* checklikelihood(const bnode* node, const float* v, double* scale) {
     double largest = 0;
     for (int32_t i = 0; i < numstates; ++i) {
         if (!std::isfinite(v[i]) || v[i] < 0 || v[i] >= INFINITY_FLT)
-            return showerror_sy(-3318,
-                                "can't add likelihood finding node for node '%s', because it has a negative or "
-                                "non-finite value (%g) at index %d",
-                                nameof(node), static_cast<double>(v[i]), i);
+            return refuselikelihood(
+                makeerror_sy(ERROR_SY(findingreport::NegativeLikelihood), static_cast<double>(v[i]), i), node);
         largest = std::max(largest, static_cast<double>(v[i]));
     }
-    if (largest == 0)
-        return showerror_sy(-3303, "can't add likelihood finding node for node '%s', because it consists of all zeroes",
-                            nameof(node));
+    if (largest == 0) return refuselikelihood(makeerror_sy(ERROR_SY(findingreport::AllZeroes)), node);
     *scale = largest > 1 ? largest : 1;
     return nullptr;
 }

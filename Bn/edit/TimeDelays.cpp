@@ -11,6 +11,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ViewServices.h"
@@ -51,11 +52,11 @@ bool evallink(bnode* node, int32_t slot, int32_t dimension) {
     EvalExprn_pz(eqn, net->eqncontext, nullptr, &value);
     const bnode* parent = node->preds.items[slot];
     if (value == 0 && parent == node)
-        notewarning_sy(-2530, "self-loops must not have a link delay of zero, but node %s has one",
+        notewarning_sy(WARNING_SY(editreport::ZeroSelfDelay),
                        nameof(node));
     // NaN fails this test too: it would leave the time of the parent's copy undefined.
     if (!(value >= 0)) {
-        showerror_sy(-2531, "link delays must not be negative, but delay for link %s -> %s is %g",
+        showerror_sy(ERROR_SY(editreport::NegativeDelay),
                      nameof(parent), nameof(node), value);
         return false;
     }
@@ -81,7 +82,7 @@ void evalpersistence(bnode* node, int32_t dims) {
         if (value > 0) {
             node->persist[d] = value;
         } else {
-            showerror_sy(-2236, "negative or zero value for a persistance: %g for node '%s', dimension %d",
+            showerror_sy(ERROR_SY(editreport::BadPersistence),
                          value, nameof(node), static_cast<int>(d));
         }
     }

@@ -23,6 +23,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Ticks.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/CopyNodes.h"
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
@@ -240,7 +241,7 @@ bool Expansion::stored(int32_t index, double t, bnode* copy) {
     if (SliceAt_bn(vs, t) == copy) return true;
     if (abortstate_ut == -2) {
         const double room = 2.0 * std::floor(t / vs->step) + 10;
-        nomemory_sy(-2093, room * static_cast<double>(sizeof(bnode*)), "to do full expansion");
+        NOMEMORY_SY(editreport::ExpansionMemory, room * static_cast<double>(sizeof(bnode*)));
         abortstate_ut = USER_ABORT;
     }
     return false;
@@ -342,7 +343,7 @@ bool ExpansionTimeStep_bn(const bnet* net, double totaltime, double* step, int32
     sortptrs_ut(changing.items, changing.count, comparepersistence);
     const bnode* first = changing.items[0];
     if (!(persistenceof(first) > 0)) {
-        showerror_sy(-2092, "node %s has a persistance time of %g", first->var.name, persistenceof(first));
+        showerror_sy(ERROR_SY(editreport::PersistenceTime), first->var.name, persistenceof(first));
         changing.freearray();
         return false;
     }

@@ -12,6 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/Types.h"
 #include "Bn/edit/ArcReversal.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -347,7 +348,7 @@ bool RedoLast_bn(bnet* net, tik stamp) {
 void ApplyUndoRecord_bn(undorec* step) {
     if (!step) return;
     if (step->bndmodf && TYPEOF(step->bndmodf) != BNODE_TYPE) {
-        showerror_sy(-2349, "can't undo/redo because of garbled record %d", step->code);
+        showerror_sy(ERROR_SY(editreport::GarbledUndo), step->code);
         return;
     }
     if (!step->compound) {

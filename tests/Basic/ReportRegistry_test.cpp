@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Basic/BasicReports.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/evidence/FindingReports.h"
 #include "Bn/inference/InferenceReports.h"
 #include "Bn/io/foreign/DSCReports.h"
@@ -22,6 +23,7 @@ const ReportArea* const registry[] = {
     &basicreport::area,
     &dscreport::area,
     &dxpreport::area,
+    &editreport::area,
     &findingreport::area,
     &foreignreport::area,
     &huginreport::area,
@@ -44,6 +46,7 @@ const std::map<int32_t, const char*> twotextnumbers = {
     {-1180, "a Hugin block: its end missing (notice), a stray punctuation in it (warning)"},
     {-1421, "the node checks: a defining node without fields, and a count below its minimum"},
     {-2019, "the text editor's failed read, and the node dialog's continuous copy without levels"},
+    {-2145, "a link reversal's warning: probabilities undefined, function values undefined, no table"},
     {-2165, "a paste: a clipboard row too short, and too few rows"},
     {-2184, "the text editor's failed write, and the node dialog's discrete node without states"},
     {-2332, "sensitivity to a node with an infinite level: error-based, and real-valued"},

@@ -175,7 +175,7 @@ TEST_F(LearnCasesTest, UnlearningTooMuchLeavesEveryTableAsBefore) {
     const std::vector<float> a = Cells("A");
     int32_t result = 0;
     EXPECT_EQ(ReportsOf([&] { result = LearnFromCaseFile_bn(net, *List({"A"}), huge, 10.0); }),
-              std::vector<int32_t>{-2428});
+              std::vector<int32_t>{-2588});
     EXPECT_EQ(result, -1);
     EXPECT_NE(std::string(LastText()).find("(at case 4)"), std::string::npos) << LastText();
     EXPECT_EQ(Cells("A"), a);

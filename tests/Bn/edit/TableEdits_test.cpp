@@ -357,17 +357,17 @@ TEST_F(TableEditsTest, EntryChecks) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     rept* notanumber = SetNodeFuncRealAt_bn(r, a0, nan, true);
     ASSERT_NE(notanumber, nullptr);
-    EXPECT_EQ(notanumber->number, -3090);
+    EXPECT_EQ(notanumber->number, -3095);
     EXPECT_NE(std::string(notanumber->text).find("because it is not a number.  New entry was for condition ["),
               std::string::npos) << notanumber->text;
 
     EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, -1, true)->number, -3073);
-    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, nan, true)->number, -3073);
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, nan, true)->number, -3093);
     EXPECT_STREQ(lasterror_sy(env)->text,
                  "couldn't change an experience quantity of node 'C', because the new value is not a number");
-    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, INFINITY_DBL, true)->number, -3073);
-    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, std::numeric_limits<double>::infinity(), true)->number, -3073);
-    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 1e300, true)->number, -3073);
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, INFINITY_DBL, true)->number, -3094);
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, std::numeric_limits<double>::infinity(), true)->number, -3094);
+    EXPECT_EQ(SetNodeExperienceAt_bn(c, A0B1, 1e300, true)->number, -3094);
     EXPECT_STREQ(lasterror_sy(env)->text, "couldn't change an experience quantity of node 'C', because the new "
                                           "value is beyond the largest a table holds (1e+300)");
     EXPECT_EQ(SetNodeExperienceAt_bn(a, nullptr, 1, true)->number, -3074);

@@ -497,21 +497,25 @@ TEST_F(TableOpsTest, ALikelihoodBecomesAChildWithTheSameEvidence) {
 TEST_F(TableOpsTest, LikelihoodsNoNodeCanCarryAreRefused) {
     bnode* a = Node("A", 3);
     ClearUndoHistory_bn(0, net);
+    // The refusals of a likelihood finding, under the node they were to be added for.
     struct Case {
         std::vector<float> v;
         int32_t number;
+        const char* reason;
     };
     const Case cases[] = {
-        {{0.5f, -0.1f, 1}, -3318},
-        {{0.5f, std::nanf(""), 1}, -3318},
-        {{0.5f, INFINITY_FLT, 1}, -3318},
-        {{0, 0, 0}, -3303},
+        {{0.5f, -0.1f, 1}, -3318, "it has a negative value (-0.1) at index 1"},
+        {{0.5f, std::nanf(""), 1}, -3318, "it has a negative value (nan) at index 1"},
+        {{0.5f, INFINITY_FLT, 1}, -3318, "it has a negative value (3.39942e+38) at index 1"},
+        {{0, 0, 0}, -3303, "it consists of all zeroes"},
     };
     for (const Case& c : cases) {
         bnode* added = nullptr;
         rept* refusal = AddLikelihoodNode_bn(a, c.v.data(), &added);
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->number, c.number);
+        EXPECT_EQ(std::string(refusal->text),
+                  std::string("can't add likelihood finding node for node 'A', because ") + c.reason);
         EXPECT_EQ(added, nullptr);
     }
     EXPECT_EQ(net->nodes.num(), 1);
