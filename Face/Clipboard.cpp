@@ -11,6 +11,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Face/Display.h"
+#include "Face/FaceReports.h"
 #include "Face/TextFormat.h"
 
 namespace {
@@ -49,16 +50,16 @@ char* PasteText_fc() {
     case ClipboardStatus_fc::Ok:
         break;
     case ClipboardStatus_fc::NoText:
-        showerror_sy(-2423, "the clipboard doesn't contain any text");
+        showerror_sy(ERROR_SY(facereport::ClipboardHasNoText));
         return nullptr;
     default:
-        showerror_sy(-2422, "can't paste because the clipboard is busy (%s)",
+        showerror_sy(ERROR_SY(facereport::PasteClipboardBusy),
                      shortreason(why).c_str());
         return nullptr;
     }
     char* copy = static_cast<char*>(trynewmem_ut(text.size() + 1));
     if (!copy) {
-        nomemory_sy(-2424, static_cast<double>(text.size() + 1), "for pasting");
+        NOMEMORY_SY(facereport::PasteMemory, static_cast<double>(text.size() + 1));
         return nullptr;
     }
     std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -69,17 +70,17 @@ void CopyText_fc(const char* text, bool raw) {
     size_t size = 0;
     char* copy = clipboardcopy(text ? text : "", raw, &size);
     if (!copy) {
-        nomemory_sy(-2194, static_cast<double>(size + 1), "for copying");
+        NOMEMORY_SY(facereport::CopyMemory, static_cast<double>(size + 1));
         return;
     }
     std::string why;
     const ClipboardStatus_fc status = CurrentDisplay_fc().PutClipboardText(copy, size, &why);
     freemem_ut(copy);
     if (status == ClipboardStatus_fc::Busy)
-        showerror_sy(-2425, "can't copy text because the clipboard is busy (%s)",
+        showerror_sy(ERROR_SY(facereport::CopyTextClipboardBusy),
                      shortreason(why).c_str());
     else if (status != ClipboardStatus_fc::Ok)
-        showerror_sy(-2288, "can't copy text because of clipboard system error: %s",
+        showerror_sy(ERROR_SY(facereport::CopyTextClipboardFailed),
                      shortreason(why).c_str());
 }
 
@@ -88,10 +89,10 @@ void CopyPicture_fc(picture_fc* pict) {
     switch (CurrentDisplay_fc().PutClipboardPicture(pict, &why)) {
     case ClipboardStatus_fc::Ok: break; // the clipboard took the picture
     case ClipboardStatus_fc::Busy:
-        showerror_sy(-2289, "can't copy picture because the clipboard is busy (%s)", shortreason(why).c_str());
+        showerror_sy(ERROR_SY(facereport::CopyPictureClipboardBusy), shortreason(why).c_str());
         break;
     default:
-        showerror_sy(-2290, "can't copy picture because of clipboard system error: %s", shortreason(why).c_str());
+        showerror_sy(ERROR_SY(facereport::CopyPictureClipboardFailed), shortreason(why).c_str());
         break;
     }
 }

@@ -17,6 +17,7 @@
 #include "Face/ApiWords.h"
 #include "Face/Display.h"
 #include "Face/Events.h"
+#include "Face/FaceReports.h"
 #include "Face/MessageLog.h"
 #include "Face/Questions.h"
 #include "Face/Sound.h"
@@ -207,7 +208,7 @@ int NotYetAvailable_fc() {
     if (QuestionsAsked_fc()) {
         result = ReportMessage_fc(0, NOTICE_SEV, DIALOG_BOX, "%s", "That feature is not yet available.");
     } else {
-        const rept* error = showerror_sy(-2195, "that is not yet implemented");
+        const rept* error = showerror_sy(ERROR_SY(facereport::NotYetImplemented));
         result = error ? error->number : 0;
     }
     abortstate_ut = USER_ABORT;

@@ -16,6 +16,7 @@
 #include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Face/Display.h"
+#include "Face/FaceReports.h"
 #include "Face/Messages.h"
 #include "Face/Sound.h"
 #include "Face/TextFormat.h"
@@ -98,17 +99,17 @@ enum class NumberRead { Taken, Asked };
 NumberRead checknumber(const char* answer, double lowest, double highest, bool acceptundefined,
                        int shown, double* number, int* read) {
     if (strtonumdigits_sy(answer, number, read, nullptr) != 0) {
-        message_sy(false, DIALOG_BOX, ERROR_SEV, env_sy, -2008, "'%s' is not a proper number", answer);
+        message_sy(false, DIALOG_BOX, ERROR_SEV, env_sy, ERROR_SY(facereport::NotANumber), answer);
         return NumberRead::Asked;
     }
     if (*number == UNDEF_DBL) {
         if (acceptundefined) return NumberRead::Taken;
-        message_sy(false, DIALOG_BOX, ERROR_SEV, env_sy, -2397, "A number must be entered (or press cancel)");
+        message_sy(false, DIALOG_BOX, ERROR_SEV, env_sy, ERROR_SY(facereport::NumberMissing));
         return NumberRead::Asked;
     }
     if (lowest <= *number && *number <= highest) return NumberRead::Taken;
     const std::string low = realtostr_sy(lowest, shown);
-    message_sy(false, DIALOG_BOX, ERROR_SEV, env_sy, -2140, "The number must be between %s and %s",
+    message_sy(false, DIALOG_BOX, ERROR_SEV, env_sy, ERROR_SY(facereport::NumberOutOfRange),
                low.c_str(), realtostr_sy(highest, shown));
     return NumberRead::Asked;
 }

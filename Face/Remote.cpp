@@ -18,6 +18,7 @@
 #include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
+#include "Face/FaceReports.h"
 
 namespace {
 const int32_t NO_REPLY_STATE = -3;
@@ -106,7 +107,7 @@ int32_t ConnectRemoteAppl_fc() {
         client.connected = true;
         return 0;
     }
-    showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz);
+    showerror_sy(ERROR_SY(facereport::CantConnect), PRODUCT_NAME_pz);
     return -1;
 }
 
@@ -119,7 +120,7 @@ void DisconnectRemoteAppl_fc() {
 void DdeClientCallback_fc(RemoteEvent_fc) {
     if (!client.connected) return;
     client.connected = false;
-    showerror_sy(-2341, "%s Application has ended communications", PRODUCT_NAME_pz);
+    showerror_sy(ERROR_SY(facereport::PeerEndedCommunications), PRODUCT_NAME_pz);
 }
 
 // ---- Requests
@@ -130,24 +131,23 @@ namespace {
 bool sendcall(const char* text, std::string* answer) {
     if (!text) return false;
     if (std::strlen(text) >= MAX_CALL_TEXT) {
-        showerror_sy(-2346,
-                     "can't complete command, because it is too complex for DDE communications with %s Application:  %.270s",
+        showerror_sy(ERROR_SY(facereport::CommandTooComplex),
                      PRODUCT_NAME_pz, text);
         return false;
     }
     if (!hastransport()) {
-        showerror_sy(-2343, "could not connect with %s Application", PRODUCT_NAME_pz);
+        showerror_sy(ERROR_SY(facereport::CantConnect), PRODUCT_NAME_pz);
         return false;
     }
     if (!client.connected) {
-        showerror_sy(-2347, "can't complete command, because DDE communications with %s Application are not established",
+        showerror_sy(ERROR_SY(facereport::NotConnected),
                      PRODUCT_NAME_pz);
         return false;
     }
     RemoteError_fc error = RemoteError_fc::None;
     if (client.transport.request(text, REQUEST_TIMEOUT_MS, answer, &error)) return true;
     if (error == RemoteError_fc::None) error = RemoteError_fc::NotProcessed;
-    showerror_sy(-2348, "DDE communication with %s Application failed: %s (%d)", PRODUCT_NAME_pz, reasonof(error),
+    showerror_sy(ERROR_SY(facereport::CommunicationFailed), PRODUCT_NAME_pz, reasonof(error),
                  static_cast<int>(error));
     return false;
 }

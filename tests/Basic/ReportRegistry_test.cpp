@@ -14,6 +14,7 @@
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/io/foreign/HuginReports.h"
+#include "Face/FaceReports.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ const ReportArea* const registry[] = {
     &dscreport::area,
     &dxpreport::area,
     &editreport::area,
+    &facereport::area,
     &findingreport::area,
     &foreignreport::area,
     &huginreport::area,

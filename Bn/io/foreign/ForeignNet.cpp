@@ -38,6 +38,7 @@
 #include "Bn/model/TableLayout.h"
 #include "Face/Messages.h"
 #include "Face/Events.h"
+#include "Face/FaceReports.h"
 #include "Face/Waits.h"
 
 int64_t ForeignMemSourceLimit_bn = 1000000;
@@ -178,7 +179,7 @@ rept* runreader(int32_t type, insource* source, bnet* net, vnet* view) {
         case HUGIN_FILETYPE: return ReadHuginNet_bn(source, net, view);
         case DXP_FILETYPE: return ReadDXPressNet_bn(source, net, view);
         case ERGO_FILETYPE: return ReadErgoNet_bn(source, net, view);
-        default: return showerror_sy(ERROR_SY(foreignreport::UnknownFileType));
+        default: return showerror_sy(ERROR_SY(facereport::NotYetImplemented));
     }
 }
 
