@@ -62,7 +62,13 @@ void resized(ProbEditWindow_vn* w) {
     ReloadProbEdit_vn(w, w->ed->node, 3, true);
 }
 
-int32_t closeasked(ProbEditWindow_vn* w) { return CloseProbEdit_vn(w->ed, true) ? 0 : CLOSE_CANCELLED; }
+// Close goes on when the cell being edited refuses its text: the text that cannot be stored
+// is dropped (its report was given as the focus tried to leave it), and the question about
+// the changes made before it is asked.
+int32_t closeasked(ProbEditWindow_vn* w) {
+    if (!ProbEditFocus_vn(nullptr, w)) DropCellEdit_vn(w);
+    return CloseProbEdit_vn(w->ed, true) ? 0 : CLOSE_CANCELLED;
+}
 
 // ---- Scrolling ----
 
@@ -126,7 +132,10 @@ int32_t mousedown(ProbEditWindow_vn* w, const event_fc* ev) {
     void* clicked = DialogClick_fc(w->dlog, ev->local.x, ev->local.y, ev->shift);
     if (!clicked || clicked == NADDR) return 0;
     auto* item = static_cast<dialogitem_fc*>(clicked);
-    if (item != w->load && !ProbEditFocus_vn(item, w) && item != w->close) return 0;
+    if (item != w->load && !ProbEditFocus_vn(item, w)) {
+        if (item != w->close) return 0;
+        DropCellEdit_vn(w);  // refused once already: Close asks no second time
+    }
     if (item == w->apply) {
         applyclicked(w);
     } else if (item == w->close) {

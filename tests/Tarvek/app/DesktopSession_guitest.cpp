@@ -1449,3 +1449,116 @@ TEST(DesktopSessionGuiTest, NetsNamedOnTheCommandLineOpenInWindows) {
               }),
               0);
 }
+
+namespace {
+
+// A person's click, given to the window system at the middle of a widget or of a face-drawn
+// item of a window.
+void personClicks(QWidget* widget, QPoint at) {
+    awaitSeparateClick();
+    SystemMouse(widget, QEvent::MouseButtonPress, at);
+    SystemMouse(widget, QEvent::MouseButtonRelease, at);
+}
+
+// The window of the table editor the view keeps among its dialogs; none when it has none.
+ProbEditWindow_vn* tableEditorOf(const vnet* view) {
+    for (int32_t k = 0; k < view->numdialogs; ++k)
+        if (TypeOfObject_fc(view->dialogs[k]) == PROBEDIT_TYPE)
+            return WindowOfProbEdit_vn(static_cast<ProbEdit*>(view->dialogs[k]));
+    return nullptr;
+}
+
+void personClicksItem(const window_fc* win, const dialogitem_fc* item) {
+    ASSERT_NE(item, nullptr);
+    const rect& r = item->activerect;
+    personClicks(canvasOf(win), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+}  // namespace
+
+// The table editor opened by the node dialog's Table button takes a person's first click on
+// its Okay or Close: with the dialog still open, once the dialog is closed, and once the
+// editor's own error box has been answered.
+TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = nullptr;
+                  vnode* smoking = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+                  struct Case {
+                      const char* what;
+                      bool dialogClosed;
+                      const char* refused;  // a cell's text the editor refuses with a box, or none
+                      bool okay;            // else Close
+                  };
+                  const std::string caption = "smoking Table (in net asia)";
+                  // Each refused text is of its own report number: a number's third report in a
+                  // session shows no box.
+                  for (const Case& c : {Case{"the node dialog left open", false, nullptr, true},
+                                        Case{"the node dialog closed", true, nullptr, false},
+                                        Case{"the error box answered, Close", true, "abc", false},
+                                        Case{"the error box answered, Okay", true, "500", true}}) {
+                      SCOPED_TRACE(c.what);
+                      doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+                      ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+                      QDialog* dialog = shownDialog();
+                      QPushButton* table = buttonLabelled(dialog, "Table");
+                      ASSERT_NE(table, nullptr);
+                      personClicks(table, table->rect().center());
+                      ASSERT_TRUE(SettleUntil([&] { return subWindowTitled(caption) != nullptr; })) << "no table editor";
+                      SettleIdle();
+                      if (c.dialogClosed) {
+                          QPushButton* close = buttonLabelled(dialog, "Close");
+                          ASSERT_NE(close, nullptr);
+                          personClicks(close, close->rect().center());
+                          ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                          SettleIdle();
+                      }
+                      ProbEditWindow_vn* w = tableEditorOf(asia);
+                      ASSERT_NE(w, nullptr);
+                      if (c.refused) {
+                          const rect cell = ValueGridOf_vn(w)->CellTextRect(0, 0);
+                          personClicks(canvasOf(w->dlog), QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+                          ASSERT_TRUE(SettleUntil([&] { return w->celledit != nullptr; })) << "no cell field";
+                          auto* field = canvasOf(w->dlog)->findChild<QLineEdit*>();
+                          ASSERT_NE(field, nullptr);
+                          auto typeIn = [field](const std::string& text) {
+                              postKey(field, Qt::Key_A, Qt::ControlModifier);
+                              for (char typed : text) {
+                                  const int key = std::isdigit(typed) ? Qt::Key_0 + (typed - '0') : Qt::Key_A + (typed - 'a');
+                                  postKey(field, key, Qt::NoModifier, QString(typed));
+                              }
+                          };
+                          typeIn(c.refused);
+                          // A click on the next cell ends the edit, which the text refuses.
+                          const size_t before = boxes.seen.size();
+                          const rect next = ValueGridOf_vn(w)->CellTextRect(1, 0);
+                          personClicks(canvasOf(w->dlog), QPoint((next.left + next.right) / 2, (next.top + next.bottom) / 2));
+                          ASSERT_TRUE(SettleUntil([&] {
+                              return boxes.seen.size() > before && !QApplication::activeModalWidget();
+                          })) << "no error box";
+                          SettleIdle();
+                          ASSERT_TRUE(field->isVisible()) << "the refused text's field closed";
+                          if (c.okay) typeIn("50");  // the person puts a number in its place before Okay
+                      }
+                      personClicksItem(w->dlog, c.okay ? w->okay : w->close);
+                      SettleIdle();
+                      EXPECT_TRUE(SettleUntil([&] { return subWindowTitled(caption) == nullptr; }, 20000))
+                          << "the first click on " << (c.okay ? "Okay" : "Close") << " did nothing";
+                      if (ProbEditWindow_vn* left = tableEditorOf(asia)) CloseProbEdit_vn(left->ed, false);
+                      SettleIdle();
+                      if (QDialog* left = shownDialog()) {
+                          QPushButton* close = buttonLabelled(left, "Close");
+                          ASSERT_NE(close, nullptr);
+                          close->click();
+                          ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; }));
+                      }
+                      ASSERT_TRUE(SettleUntil([&] { return subWindowTitled(caption) == nullptr; }));
+                  }
+              }),
+              0);
+}
+
+
+
