@@ -13,12 +13,13 @@
 #include "Basic/File.h"
 #include "Basic/Types.h"
 #include "Bn/model/ProbUtils.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
 // An environment fault: logged (from QuickCheck up), and the check fails.
-bool refuseenviron(int32_t num, const char* text) {
-    if (checkingat_pz(QuickCheck)) logmessage_sy(num, "%s", text);
+bool refuseenviron(const ReportDef& fault) {
+    if (checkingat_pz(QuickCheck)) logmessage_sy(fault.num, "%s", fault.text);
     return false;
 }
 
@@ -52,15 +53,12 @@ bool TrivialFullCheck_bn(const void*) { return true; }
 // A record below stage 40 has modules that are not running, so it is refused at every
 // level, like a NULL one.
 bool CheckEnvironPassed_pz(const environ_pz* env, LinkUse_pz use) {
-    if (!env) return refuseenviron(-5100, "NULL passed for >-enviro");
-    if (TYPEOF(env) != ENVIRON_TYPE)
-        return refuseenviron(-5139, "damaged or deleted >-enviro passed");
+    if (!env) return refuseenviron(tarvekreport::NullEnviron);
+    if (TYPEOF(env) != ENVIRON_TYPE) return refuseenviron(tarvekreport::DamagedEnviron);
     if (use == LOCAL_USE_ONLY && env->isappl && checkingat_pz(QuickCheck))
-        return refuseargument_pz(-5146,
-                                 "this function doesn't support remote use, but the >-enviro "
-                                 "passed is for Tarvek Application (see NewEnvironTarvekAppl_pz)");
+        return refuseargument_pz(ERROR_SY(tarvekreport::RemoteEnviron));
     if (env->startstage != FULLY_STARTED_STAGE)
-        return refuseenviron(-5101, "this function called before InitTarvek_bn");
+        return refuseenviron(tarvekreport::EnvironNotStarted);
     if (checkingat_pz(CompleteCheck)) return TrivialFullCheck_bn(env);
     return true;
 }
@@ -68,13 +66,11 @@ bool CheckEnvironPassed_pz(const environ_pz* env, LinkUse_pz use) {
 // ---- File spec ----
 
 bool CheckFileSpecPassed_pz(const filespec* fs) {
-    if (!fs) return refuseargument_pz(-5103, "NULL passed for >-filespec");
+    if (!fs) return refuseargument_pz(ERROR_SY(tarvekreport::NullFileSpec));
     if (TYPEOF(fs) != FILESPEC_TYPE)
-        return refuseargument_pz(-5141, "damaged or deleted >-filespec passed");
+        return refuseargument_pz(ERROR_SY(tarvekreport::DamagedFileSpec));
     if (islinkenviron(fs->env) && checkingat_pz(QuickCheck))
-        return refuseargument_pz(-5148,
-                                 "this function doesn't support remote use, but the >-filespec "
-                                 "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
+        return refuseargument_pz(ERROR_SY(tarvekreport::RemoteFileSpec));
     if (checkingat_pz(CompleteCheck)) return TrivialFullCheck_bn(fs);
     return true;
 }
@@ -82,9 +78,9 @@ bool CheckFileSpecPassed_pz(const filespec* fs) {
 // ---- Name ----
 
 bool CheckNamePassed_pz(const char* name) {
-    if (!name) return refuseargument_pz(-5114, "NULL passed for name");
+    if (!name) return refuseargument_pz(ERROR_SY(tarvekreport::NullName));
     if (!checkingat_pz(QuickCheck)) return true;
-    if (name[0] == '\0') return refuseargument_pz(-5142, "empty string passed for name");
+    if (name[0] == '\0') return refuseargument_pz(ERROR_SY(tarvekreport::EmptyName));
     if (checkingat_pz(RegularCheck)) return CheckNameArg_bn(name);
     return true;
 }
@@ -93,17 +89,17 @@ bool CheckNameArg_bn(const char* name) {
     char reason[NAME_MSG_LEN_SY];
     // Without repair checkname only reads the name.
     if (checkname(const_cast<char*>(name), 255, reason, false) == 0) return true;
-    showerror_sy(-5118, "name string passed is bad because %s", reason);
+    showerror_sy(ERROR_SY(tarvekreport::BadName), reason);
     return false;
 }
 
 bool CheckProbVectorArg_bn(const float* probs, int32_t count) {
     if (!probs) {
-        return refuseargument_pz(-5113, "NULL passed for probability vector");
+        return refuseargument_pz(ERROR_SY(tarvekreport::NullProbVector));
     }
     int32_t flags = ProbVectorFlags_bn(probs, count);
     if ((flags & ~PROB_SUM_ZERO) == 0) return true;
     char text[PROB_FLAGS_TEXT_LEN];
-    return refuseargument_pz(-5133, "passed probability vector %s",
+    return refuseargument_pz(ERROR_SY(tarvekreport::BadProbVector),
                              ProbFlagsText_bn(flags, false, text, sizeof text));
 }

@@ -7,6 +7,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 CheckingLevel checkinglevel = RegularCheck;
@@ -21,11 +22,9 @@ CheckingLevel CheckingLevel_pz() { return checkinglevel; }
 int32_t ArgumentChecking_pz(int32_t setting, environ_pz* env) {
     if (!CheckEnviron_pz(env, "ArgumentChecking_pz")) return -1;
     if (setting != QUERY_LEVEL && (setting < NoCheck || setting > CompleteCheck)) {
-        showerror_sy(-5529,
-                     "ArgumentChecking_pz: Argument 'setting' is %d, but it should be %d or "
-                     "between %d and %d inclusive",
-                     static_cast<int>(setting), static_cast<int>(QUERY_LEVEL),
-                     static_cast<int>(NoCheck), static_cast<int>(CompleteCheck));
+        showerror_sy(ERROR_SY(tarvekreport::BadCheckingLevel), static_cast<int>(setting),
+                     static_cast<int>(QUERY_LEVEL), static_cast<int>(NoCheck),
+                     static_cast<int>(CompleteCheck));
         return -1;
     }
     CheckingLevel previous = checkinglevel;
@@ -38,10 +37,8 @@ int32_t ArgumentChecking_pz(int32_t setting, environ_pz* env) {
 rept* ReportNestedAPICall_bn(const char* name) {
     const char* running = apiname_pz;
     apiname_pz = nullptr;
-    rept* report = showerror_sy(-5114,
-                                "Calling a Tarvek API function %s before the previous one %s is "
-                                "finished.  If multi-threading, must wait before calling",
-                                name ? name : "", running ? running : "");
+    rept* report =
+        showerror_sy(ERROR_SY(tarvekreport::NestedCall), name ? name : "", running ? running : "");
     apiname_pz = running;
     return report;
 }
@@ -58,13 +55,13 @@ ApiNameScope_pz::~ApiNameScope_pz() { apiname_pz = outer_; }
 
 bool FrameRefusesCall_pz(ApiFrameKind_pz kind) {
     if (kind != FULL_FRAME || memreserve_ut) return false;
-    nomemory_sy(-5134, 0, "%s", "");
+    NOMEMORY_SY(tarvekreport::NoMemoryReserve, 0, "");
     return true;
 }
 
 void ReportUncaughtException_pz() noexcept {
     try {
-        showerror_sy(-5580, "uncaught exception");
+        showerror_sy(ERROR_SY(tarvekreport::UncaughtException));
     } catch (...) {
         // Reporting itself failed; the failure value still tells the caller.
     }

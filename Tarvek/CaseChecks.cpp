@@ -10,6 +10,7 @@
 #include "Bn/inference/Sensitivity.h"
 #include "Bn/model/Node.h"
 #include "Tarvek/ApiChecks.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
@@ -25,58 +26,35 @@ struct EntryReports {
 
     bool othernode(const bnode* wanted) const {
         if (child)
-            return refusecontents_pz(
-                -5162,
-                "passed >-icase is supposed to be for the parents of '%s', but its %s node "
-                "is '%s', while the corresponding parent is '%s'",
-                nodename(child), ordinal, nodename(node), nodename(wanted));
-        return refusecontents_pz(-5163,
-                     "the %s node of the passed $>icase is supposed to be '%s', but it is '%s'",
-                     ordinal, nodename(wanted), nodename(node));
+            return refusecontents_pz(ERROR_SY(tarvekreport::ParentCaseOtherNode), nodename(child),
+                                     ordinal, nodename(node), nodename(wanted));
+        return refusecontents_pz(ERROR_SY(tarvekreport::CaseOtherNode), ordinal, nodename(wanted),
+                                 nodename(node));
     }
     bool notdiscrete() const {
         if (child)
-            return refusecontents_pz(-5164,
-                         "can't use a >-icase of states for parents of '%s', because they contain "
-                         "node '%s' which is not discrete or discretized",
-                         nodename(child), nodename(node));
-        return refusecontents_pz(
-            -5165,
-            "can't use a >-icase of states for these nodes, because they contain node '%s' "
-            "which is not discrete or discretized",
-            nodename(node));
+            return refusecontents_pz(ERROR_SY(tarvekreport::ParentCaseNotDiscrete), nodename(child),
+                                     nodename(node));
+        return refusecontents_pz(ERROR_SY(tarvekreport::CaseNotDiscrete), nodename(node));
     }
     bool undefined() const {
         if (child)
-            return refusecontents_pz(-5166,
-                         "the passed >-icase for the parents of '%s' does not have a state value "
-                         "defined for its %s node '%s'",
-                         nodename(child), ordinal, nodename(node));
-        return refusecontents_pz(-5167,
-                     "the passed >-icase does not have a state value defined for its %s node '%s'",
-                     ordinal, nodename(node));
+            return refusecontents_pz(ERROR_SY(tarvekreport::ParentCaseUndefined), nodename(child),
+                                     ordinal, nodename(node));
+        return refusecontents_pz(ERROR_SY(tarvekreport::CaseUndefined), ordinal, nodename(node));
     }
     bool impossible(intstate st) const {
         if (child)
-            return refusecontents_pz(-5168,
-                         "the passed >-icase for the parents of '%s' contains an \"impossible "
-                         "condition\" indicator (%d) for the %s node '%s'",
-                         nodename(child), st, ordinal, nodename(node));
-        return refusecontents_pz(
-            -5169,
-            "the passed >-icase contains an \"impossible condition\" indicator (%d) for the "
-            "%s node '%s'",
-            st, ordinal, nodename(node));
+            return refusecontents_pz(ERROR_SY(tarvekreport::ParentCaseImpossible), nodename(child),
+                                     st, ordinal, nodename(node));
+        return refusecontents_pz(ERROR_SY(tarvekreport::CaseImpossible), st, ordinal,
+                                 nodename(node));
     }
     bool wildcard(intstate st) const {
         if (child)
-            return refusecontents_pz(-5170,
-                         "the passed >-icase for the parents of '%s' contains a \"wildcard\" "
-                         "indicator (%d) for the %s node '%s'",
-                         nodename(child), st, ordinal, nodename(node));
-        return refusecontents_pz(
-            -5171, "the passed >-icase contains a \"wildcard\" indicator (%d) for the %s node '%s'",
-            st, ordinal, nodename(node));
+            return refusecontents_pz(ERROR_SY(tarvekreport::ParentCaseWildcard), nodename(child),
+                                     st, ordinal, nodename(node));
+        return refusecontents_pz(ERROR_SY(tarvekreport::CaseWildcard), st, ordinal, nodename(node));
     }
 };
 
@@ -84,16 +62,13 @@ struct EntryReports {
 
 bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallowed,
                    bool impossallowed, bool wildcardallowed, const bnode* child) {
-    if (!contents) return refusecontents_pz(-5159, "passed >-icase is NULL");
+    if (!contents) return refusecontents_pz(ERROR_SY(tarvekreport::NullCaseContents));
     const int32_t count = contents->num();
     if (expected && expected->count != count) {
         if (child)
-            return refusecontents_pz(-5160,
-                         "passed >-icase is supposed to be for the parents of '%s', but it has %d "
-                         "nodes, while there are %d parents",
-                         nodename(child), count, expected->count);
-        return refusecontents_pz(-5161, "passed >-icase is supposed to contain %d nodes, but it has %d",
-                     expected->count, count);
+            return refusecontents_pz(ERROR_SY(tarvekreport::ParentCaseCount), nodename(child),
+                                     count, expected->count);
+        return refusecontents_pz(ERROR_SY(tarvekreport::CaseCount), expected->count, count);
     }
     for (int32_t i = 0; i < count; ++i) {
         const bnode* bnd = contents->nodes->items[i];
@@ -123,9 +98,9 @@ bool CheckICase_bn(const Case* contents, const bndlist* expected, bool undefallo
 }
 
 bool CheckSettingRecordPassed_pz(const setting_bn* setting) {
-    if (!setting) return refuseargument_pz(-5157, "NULL passed for the >-icase");
+    if (!setting) return refuseargument_pz(ERROR_SY(tarvekreport::NullSetting));
     if (TYPEOF(setting) != ICASE3_TYPE)
-        return refuseargument_pz(-5172, "damaged or deleted >-icase passed");
+        return refuseargument_pz(ERROR_SY(tarvekreport::DamagedSetting));
     return true;
 }
 
@@ -139,7 +114,7 @@ bool CheckSettingPassed_pz(const setting_bn* setting, bool undefallowed, bool im
 
 
 bool CheckSensvPassed_pz(const sensv* sv) {
-    if (!sv) return refuseargument_pz(-5155, "NULL passed for the sensv_bn");
-    if (TYPEOF(sv) != SENSV_TYPE) return refuseargument_pz(-5156, "damaged or deleted sensv_bn passed");
+    if (!sv) return refuseargument_pz(ERROR_SY(tarvekreport::NullSensv));
+    if (TYPEOF(sv) != SENSV_TYPE) return refuseargument_pz(ERROR_SY(tarvekreport::DamagedSensv));
     return true;
 }

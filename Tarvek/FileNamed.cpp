@@ -4,6 +4,7 @@
 
 #include "Tarvek/FileNamed.h"
 
+#include "Basic/BasicReports.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
 #include "Face/Files.h"
@@ -19,7 +20,7 @@ constexpr size_t FILENAME_REASON_LEN = 64;
 bool filenamepassed(const char* filename) {
     char reason[FILENAME_REASON_LEN];
     if (!checkfilename(filename, reason)) return true;
-    return refuseargument_pz(-5537, "bad file name passed; it %s", reason);
+    return refuseargument_pz(ERROR_SY(basicreport::BadFileName), reason);
 }
 
 filespec* newlistedfilespec(const char* filename, environ_pz* env) {

@@ -10,6 +10,7 @@
 #include "Bn/model/NetCheck.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeCheck.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
@@ -37,12 +38,10 @@ bool stubaccepted(StubUse_pz stubs) {
 }  // namespace
 
 bool CheckNetPassed_pz(const bnet* net, LinkUse_pz use) {
-    if (!net) return refuseargument_pz(-5104, "NULL passed for >-bnet");
-    if (TYPEOF(net) != BNET_TYPE) return refuseargument_pz(-5143, "damaged or deleted >-bnet passed");
+    if (!net) return refuseargument_pz(ERROR_SY(tarvekreport::NullNet));
+    if (TYPEOF(net) != BNET_TYPE) return refuseargument_pz(ERROR_SY(tarvekreport::DamagedNet));
     if (use == LOCAL_USE_ONLY && islinknet(net) && checkingat_pz(QuickCheck))
-        return refuseargument_pz(-5149,
-                                 "this function doesn't support remote use, but the >-bnet "
-                                 "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
+        return refuseargument_pz(ERROR_SY(tarvekreport::RemoteNet));
     return CheckNetFully_pz(net);
 }
 
@@ -58,15 +57,13 @@ bool AcceptsStubNode_pz(const char* funcname) {
 }
 
 bool CheckNodePassed_pz(const bnode* node, StubUse_pz stubs, LinkUse_pz use) {
-    if (!node) return refuseargument_pz(-5105, "NULL passed for >-bnode");
+    if (!node) return refuseargument_pz(ERROR_SY(tarvekreport::NullNode));
     if (TYPEOF(node) == STUB_TYPE && !stubaccepted(stubs))
-        return refuseargument_pz(-5138, "parent placeholder (disconnected) node passed for >-bnode");
+        return refuseargument_pz(ERROR_SY(tarvekreport::PlaceholderNode));
     if (TYPEOF(node) != BNODE_TYPE && TYPEOF(node) != STUB_TYPE)
-        return refuseargument_pz(-5144, "damaged or deleted >-bnode passed");
+        return refuseargument_pz(ERROR_SY(tarvekreport::DamagedNode));
     if (use == LOCAL_USE_ONLY && islinknet(node->innet) && checkingat_pz(QuickCheck))
-        return refuseargument_pz(-5150,
-                                 "this function doesn't support remote use, but the >-bnode "
-                                 "passed is in Tarvek Application (see NewEnvironTarvekAppl_pz)");
+        return refuseargument_pz(ERROR_SY(tarvekreport::RemoteNode));
     return !checkingat_pz(CompleteCheck) || fullnodecheck(node);
 }
 
@@ -74,14 +71,8 @@ bool CheckStatePassed_pz(intstate state, const bnode* node) {
     const int32_t numstates = node->var.numstates;
     if (0 <= state && state < numstates) return true;
     if (numstates <= 0)
-        return refuseargument_pz(
-            -5106,
-            "passed >-intstate (=%d) is illegal (can't use this function with node "
-            "'%s' since it isn't continuous, and hasn't been discretized)",
-            state, nodename(node));
-    return refuseargument_pz(
-        -5106,
-        "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between "
-        "0 and %d inclusive)",
-        state, nodename(node), numstates - 1);
+        return refuseargument_pz(ERROR_SY(tarvekreport::StateOfNodeWithoutStates), state,
+                                 nodename(node));
+    return refuseargument_pz(ERROR_SY(tarvekreport::StateOutOfBounds), state, nodename(node),
+                             numstates - 1);
 }

@@ -15,6 +15,7 @@
 #include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/io/foreign/HuginReports.h"
 #include "Face/FaceReports.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ const ReportArea* const registry[] = {
     &foreignreport::area,
     &huginreport::area,
     &inferencereport::area,
+    &tarvekreport::area,
 };
 
 // The numbers the system itself gives two texts: each may serve two entries.
