@@ -16,10 +16,11 @@
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Tarvek/Environ.h"
+#include "Tarvek/app/AppReports.h"
 #include "Tarvek/app/CommandRunner.h"
 #include "Tarvek/app/Documents.h"
-#include "Tarvek/app/RegisterProgram.h"
 #include "Tarvek/app/FrameProc.h"
+#include "Tarvek/app/RegisterProgram.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
@@ -57,7 +58,7 @@ void runOption(environ_pz* env, const std::string& name, const std::vector<std::
         NobodyToAsk_fc nobody;
         BoxlessReports_fc boxless;
         if (next >= words.size()) {
-            showerror_sy(-2294, "the command line option 'print' has no net file after it");
+            showerror_sy(ERROR_SY(appreport::PrintWithoutNet));
         } else if (bnet* net = ReadNamedNetWithWindows_fc(words[next++].c_str())) {
             PrintNetView_vn(net);
         }
@@ -67,7 +68,7 @@ void runOption(environ_pz* env, const std::string& name, const std::vector<std::
         NotYetAvailable_fc();
         QuitRequested_fc = true;
     } else if (name != "Embedding") {
-        showerror_sy(-2278, "unrecognized command line argument '%s'", name.c_str());
+        showerror_sy(ERROR_SY(appreport::UnknownArgument), name.c_str());
     }
 }
 

@@ -6,12 +6,13 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/model/Net.h"
-#include "Net_Edit/model/VNBNFace.h"
 #include "Face/CommandLevel.h"
 #include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Face/MessageLog.h"
 #include "Face/Messages.h"
+#include "Net_Edit/model/VNBNFace.h"
+#include "Tarvek/app/AppReports.h"
 #include "Tarvek/app/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/Help.h"
@@ -76,12 +77,12 @@ int32_t dispatchGuarded(event_fc* ev) {
     } catch (rept*) {
         return 0; // shown where it was made
     } catch (const std::bad_alloc&) {
-        showerror_sy(-2573, "ran out of memory while doing command %d", static_cast<int>(ev->kind));
+        showerror_sy(ERROR_SY(appreport::CommandOutOfMemory), static_cast<int>(ev->kind));
     } catch (const std::exception& e) {
-        internalerror_sy(-2574, "command %d ended by an unexpected exception (%s)", static_cast<int>(ev->kind),
+        internalerror_sy(INTERNAL_SY(appreport::CommandUncaught), static_cast<int>(ev->kind),
                          e.what());
     } catch (...) {
-        internalerror_sy(-2574, "command %d ended by an unexpected exception (%s)", static_cast<int>(ev->kind),
+        internalerror_sy(INTERNAL_SY(appreport::CommandUncaught), static_cast<int>(ev->kind),
                          "unknown");
     }
     return 0;

@@ -1,6 +1,7 @@
 // Documents, the program's nets and opening files by kind.
 #include "Tarvek/app/Documents.h"
 
+#include "Tarvek/app/AppReports.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
 #include "Win_Face/TextEditors.h"
 
@@ -226,7 +227,7 @@ void OpenDocumentCommand_fc() {
     }
     int32_t result = OpenDocumentFile_fc(fs, 1);
     if (result <= -1 && result >= -3998)
-        showerror_sy(-2249, "error opening document '%s'. (%d)", fs->name, static_cast<int>(-result));
+        showerror_sy(ERROR_SY(appreport::CantOpenDocument), fs->name, static_cast<int>(-result));
     freefilespec_ut(fs);
 }
 
@@ -246,9 +247,7 @@ int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
     switch (kind) {
     case TEXT_FILETYPE: OpenTextFile_fc(fs); return 0;
     case CASE_FILETYPE:
-        showerror_sy(-2126,
-                     "this is a case file (%s type).  Read it into a network window using the Get Case menu command",
-                     kindname);
+        showerror_sy(ERROR_SY(appreport::CaseFileOpened), kindname);
         return -4000;
     case DNET_FILETYPE: ReadNetWithWindows_fc(fs->name); return 0;
     case XML_FILETYPE:
@@ -257,7 +256,7 @@ int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
     case DXP_FILETYPE:
     case ERGO_FILETYPE: readforeignnet(fs->name, kind); return 0;
     default:
-        showerror_sy(-2150, "don't know how to read a file of that type (%s)", kindname);
+        showerror_sy(ERROR_SY(appreport::UnknownFileType), kindname);
         return -4000;
     }
 }
@@ -266,7 +265,7 @@ void OpenNodePalette_fc() {
     std::string path = ProgramFolder_fc + PALETTE_FILE;
     int32_t there = fileexists_ut(path.c_str(), false);
     if (there == FILE_MISSING || there == FOLDER_MISSING) {
-        showerror_sy(-2547, "couldn't find palette file:  %s", path.c_str());
+        showerror_sy(ERROR_SY(appreport::NoPaletteFile), path.c_str());
         return;
     }
     filespec* fs = newfilespec_ut(newstr_ut(path.c_str()), env_sy);

@@ -16,12 +16,14 @@
 #include "Bn/io/foreign/HuginReports.h"
 #include "Face/FaceReports.h"
 #include "Tarvek/TarvekReports.h"
+#include "Tarvek/app/AppReports.h"
 
 namespace {
 
 // Every area's table: a new table joins this list (the architecture check refuses a table
 // of the tree that is missing here).
 const ReportArea* const registry[] = {
+    &appreport::area,
     &basicreport::area,
     &dscreport::area,
     &dxpreport::area,

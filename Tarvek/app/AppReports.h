@@ -1,0 +1,9 @@
+// The program's reports by name, from its table AppReports.def.
+#pragma once
+
+#include "Basic/ReportRegistry.h"
+
+namespace appreport {
+#define REPORT_TABLE_SY "Tarvek/app/AppReports.def"
+#include "Basic/ReportTable.h"
+} // namespace appreport
