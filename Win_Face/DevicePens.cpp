@@ -7,6 +7,7 @@
 #include "Basic/Types.h"
 #include "Face/Colors.h"
 #include "Win_Face/Graphics.h"
+#include "Win_Face/WinFaceReports.h"
 
 pen* DefaultPen__fc = nullptr;
 
@@ -94,7 +95,7 @@ pen* SetPen_fc(pen* po) {
     ggrcon->curpen = po;
     platform::PenId previous = platform::use(ggrcon->hdc, po->system);
     if (old && platform::isContext(ggrcon->hdc) && previous != old->system)
-        showerror_sy(-2432, "Windows is low on graphics resources.  Save your work and restart Windows");
+        showerror_sy(ERROR_SY(winfacereport::LowOnGraphics));
     return old;
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
 #include "Win_Face/FaceWindows.h"
+#include "Win_Face/WinFaceReports.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,7 +92,7 @@ void SetControlText_fc(WindowId control, const char* text) {
     // The room the CR LF text may need, asked of memory as the control's own copy would be.
     void* room = trynewmem_ut(2 * length + 1);
     if (!room) {
-        nomemory_sy(-2446, 0, "to display text starting '%s...'", cutWhole(text, 20).c_str());
+        NOMEMORY_SY(winfacereport::NoMemoryToShowText, 0, cutWhole(text, 20).c_str());
         return;
     }
     freemem_ut(room);
@@ -112,7 +113,7 @@ char* GetControlText_fc(WindowId control) {
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
     char* copy = static_cast<char*>(trynewmem_ut(lf.size() + 1));
     if (!copy) {
-        nomemory_sy(-2186, 0, "to enter text");
+        NOMEMORY_SY(winfacereport::NoMemoryToEnterText, 0);
         return newstr_ut("");
     }
     std::memcpy(copy, lf.c_str(), lf.size() + 1);

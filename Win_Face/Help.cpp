@@ -2,14 +2,15 @@
 #include "Win_Face/Help.h"
 
 #include "Basic/Error.h"
+#include "Basic/Product.h"
 #include "Face/Display.h"
 #include "Platform/Dialog.h"
 #include "Platform/Help.h"
 #include "Platform/Shell.h"
-#include "Basic/Product.h"
 #include "Tarvek/Environ.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Registry.h"
+#include "Win_Face/WinFaceReports.h"
 
 #include <sys/stat.h>
 
@@ -56,10 +57,8 @@ void FindHelpFile_fc(bool start) {
 
 void ShowHelp_fc(int32_t context) {
     if (HelpFilePath_fc.empty())
-        notewarning_sy(-2447,
-                       "the help file (%s) is not in the directory that %s is running from (%s), so onscreen help "
-                       "may not be available\n",
-                       HELP_BOOK, PRODUCT_NAME_pz, ProgramFolder_fc.c_str());
+        notewarning_sy(WARNING_SY(winfacereport::HelpFileElsewhere), HELP_BOOK, PRODUCT_NAME_pz,
+                       ProgramFolder_fc.c_str());
     useHelpBook(ProgramFolder_fc + "help/");
     bool shown = context == 0 ? showHelpContents() : showHelpTopic(context);
     if (!shown) box("Unable to activate help system");

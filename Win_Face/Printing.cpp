@@ -11,12 +11,13 @@
 #include "Platform/Draw.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
+#include "Win_Face/DevicePens.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
-#include "Win_Face/DevicePens.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Pictures.h"
 #include "Win_Face/Registry.h"
+#include "Win_Face/WinFaceReports.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,8 +36,6 @@ std::string PrintDocumentFolder_fc;
 
 namespace {
 
-constexpr int32_t NO_PRINTER_MSG = -2279, START_DOC_FAILED = -2255, START_PAGE_FAILED = -2256,
-                  END_PAGE_FAILED = -2257, END_DOC_FAILED = -2258, BAD_MAGNIFY = -2581;
 constexpr int32_t PRINT_FAILED = -4001;
 
 bool DocStarted__fc = false;
@@ -62,10 +61,13 @@ struct PageInProgress {
 int32_t toThousandthsInch(int32_t hmm) { return static_cast<int32_t>((int64_t(hmm) * 100 + 127) / 254); }
 int32_t toHundredthsMm(int32_t thou) { return static_cast<int32_t>((int64_t(thou) * 254 + 50) / 100); }
 
-void reportPrintError(int32_t number) {
+// The system's reason for the failure, and the file when one was being made.
+void reportPrintError(const ReportDef& failure, const std::string& file = {}) {
     char reason[129];
     SystemErrorText_fc(reason, sizeof reason);
-    showerror_sy(number, "printing error: %s", reason);
+    std::string text = reason;
+    if (!file.empty()) text += ": " + file;
+    showerror_sy(failure.num, failure.text, text.c_str());
     PrintFailed__fc = true;
 }
 
@@ -73,7 +75,7 @@ void reportPrintError(int32_t number) {
 double usableMagnify(const PrinterSetting* setting) {
     double m = setting->magnify;
     if (std::isfinite(m) && m > 0) return m;
-    showwarning_sy(BAD_MAGNIFY, "the magnification %g of a page set-up cannot be used; 100%% is used instead", m);
+    showwarning_sy(WARNING_SY(winfacereport::BadMagnification), m);
     return 1.0;
 }
 
@@ -195,10 +197,7 @@ PrinterId PrinterDC_fc(const char* name, bool infoonly, bool report) {
         setup.printer = printer;
         context = makePrinterContext(setup, infoonly);
     }
-    if (!context && report)
-        showerror_sy(NO_PRINTER_MSG,
-                     "Printer error.  Perhaps there is no default printer.  To install and select a default printer, "
-                     "open the Start button, choose Settings, select Printers and then select Add Printer.");
+    if (!context && report) showerror_sy(ERROR_SY(winfacereport::NoPrinter));
     return context;
 }
 
@@ -242,15 +241,7 @@ int32_t StartPrintJob_fc(const char* docname, PrinterSetting* setting, void*) {
     openPrintingDialog(docname ? docname : "");
     if (!beginJob(PrintDC__fc, docname ? docname : "", PrintToFile__fc, PrintDocumentFolder_fc)) {
         // A PDF that could not be made is named, so the user knows which folder failed.
-        const std::string file = pdfNotCreated();
-        if (file.empty()) {
-            reportPrintError(START_DOC_FAILED);
-        } else {
-            char reason[129];
-            SystemErrorText_fc(reason, sizeof reason);
-            showerror_sy(START_DOC_FAILED, "printing error: %s: %s", reason, file.c_str());
-            PrintFailed__fc = true;
-        }
+        reportPrintError(winfacereport::StartDocFailed, pdfNotCreated());
         return PRINT_FAILED;
     }
     DocStarted__fc = true;
@@ -264,7 +255,7 @@ int32_t StartPrintPage_fc(window_fc* win) {
     ASSERT_OR_RETURN_SY(NowPrinting_fc && !Page__fc.page, PRINT_FAILED);
     PrintStatus status = beginPage(PrintDC__fc);
     if (status == PrintStatus::Failed) {
-        reportPrintError(START_PAGE_FAILED);
+        reportPrintError(winfacereport::StartPageFailed);
         return PRINT_FAILED;
     }
     if (status == PrintStatus::Aborted || PrintAborted__fc) return USER_ABORT;
@@ -302,7 +293,7 @@ int32_t EndPrintPage_fc(window_fc*) {
     PrintStatus status = endPage(PrintDC__fc);
     dropPageContext();
     if (status == PrintStatus::Failed) {
-        reportPrintError(END_PAGE_FAILED);
+        reportPrintError(winfacereport::EndPageFailed);
         return PRINT_FAILED;
     }
     if (status == PrintStatus::Aborted || PrintAborted__fc) return USER_ABORT;
@@ -313,7 +304,8 @@ int32_t EndPrintJob_fc() {
     ASSERT_OR_RETURN_SY(NowPrinting_fc, -1);
     NowPrinting_fc = false;
     dropPageContext();
-    if (DocStarted__fc && !PrintFailed__fc && !endJob(PrintDC__fc)) reportPrintError(END_DOC_FAILED);
+    if (DocStarted__fc && !PrintFailed__fc && !endJob(PrintDC__fc))
+        reportPrintError(winfacereport::EndDocFailed);
     closePrintingDialog();
     enableWindow(hwndFrame__fc, true);
     deletePrinterContext(PrintDC__fc); // discards a job that failed on the way

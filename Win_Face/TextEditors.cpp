@@ -10,8 +10,8 @@
 #include "Basic/Strings.h"
 #include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
-#include "Face/Fonts.h"
 #include "Face/FileQuestions.h"
+#include "Face/Fonts.h"
 #include "Face/Questions.h"
 #include "Face/Sound.h"
 #include "Platform/Controls.h"
@@ -26,6 +26,7 @@
 #include "Win_Face/Graphics.h"
 #include "Win_Face/MessagesWindow.h"
 #include "Win_Face/Printing.h"
+#include "Win_Face/WinFaceReports.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,8 +66,7 @@ void noticeOf(texteditor_fc* editor, EditNotice_fc notice) {
         editor->control->setText("");
         editor->endedwithcr = false;
     } else {
-        showwarning_sy(-2582, "text editor '%s' is full: it holds at most %d characters, so nothing more was added",
-                       editor->name.c_str(), TEXT_LIMIT_fc);
+        showwarning_sy(WARNING_SY(winfacereport::EditorFull), editor->name.c_str(), TEXT_LIMIT_fc);
     }
 }
 
@@ -184,14 +184,15 @@ bool writeEditorFile(const texteditor_fc* editor, const std::string& path) {
     try {
         text = fileText(editor);
     } catch (const std::bad_alloc&) {
-        nomemory_sy(-2445, double(editor->control->length()), "to write file %s", path.c_str());
+        NOMEMORY_SY(winfacereport::NoMemoryToWriteFile, double(editor->control->length()),
+                    path.c_str());
         return false;
     }
     std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
     char* temp = nullptr;
     int fd = uniquefile_ut(folder.c_str(), ".tarvek-save-", ".tmp", &temp);
     if (fd < 0) {
-        showerror_sy(-2444, "couldn't open file %s for writing", path.c_str());
+        showerror_sy(ERROR_SY(winfacereport::CantOpenForWriting), path.c_str());
         return false;
     }
     size_t done = 0;
@@ -216,7 +217,7 @@ bool saveAs(texteditor_fc* editor) {
     editor->path = fs->name;
     freefilespec_ut(fs);
     if (!writeEditorFile(editor, editor->path)) {
-        showerror_sy(-2440, "could not write file %s", editor->path.c_str());
+        showerror_sy(ERROR_SY(winfacereport::CantWriteSavedAs), editor->path.c_str());
         return false;
     }
     if (!editor->messages) {
@@ -230,7 +231,7 @@ bool saveAs(texteditor_fc* editor) {
 bool save(texteditor_fc* editor) {
     if (editor->path.empty()) return saveAs(editor);
     if (!writeEditorFile(editor, editor->path)) {
-        showerror_sy(-2184, "could not write file %s", editor->path.c_str());
+        showerror_sy(ERROR_SY(winfacereport::CantWriteSaved), editor->path.c_str());
         return false;
     }
     editor->modified = false;
@@ -241,19 +242,19 @@ bool save(texteditor_fc* editor) {
 bool readEditorFile(const std::string& path, std::string* bytes) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        showerror_sy(-2441, "couldn't open file %s for reading", path.c_str());
+        showerror_sy(ERROR_SY(winfacereport::CantOpenForReading), path.c_str());
         return false;
     }
     int64_t size = filesize_ut(file);
     bool good = size >= 0 && size <= TEXT_FILE_LIMIT_fc;
     if (!good) {
-        showerror_sy(-2442, "file %s is too large for this text editor.  Use another editor.", path.c_str());
+        showerror_sy(ERROR_SY(winfacereport::FileTooLarge), path.c_str());
     } else if (char* buffer = static_cast<char*>(trynewmem_ut(static_cast<size_t>(size) + 1))) {
         good = std::fread(buffer, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
         if (good) bytes->assign(buffer, static_cast<size_t>(size));
         freemem_ut(buffer);
     } else {
-        nomemory_sy(-2443, static_cast<double>(size), "to read file %s", path.c_str());
+        NOMEMORY_SY(winfacereport::NoMemoryToReadFile, static_cast<double>(size), path.c_str());
         good = false;
     }
     std::fclose(file);
@@ -397,7 +398,7 @@ texteditor_fc* OpenTextFile_fc(filespec* fs) {
         editor->fromfile = true;
         setTitle(editor->window->hwnd, editor->name);
     } else {
-        showerror_sy(-2019, "could not read file %s!", editor->name.c_str());
+        showerror_sy(ERROR_SY(winfacereport::CantReadFile), editor->name.c_str());
         editor->path.clear();
         editor->name.clear();
     }
@@ -441,7 +442,7 @@ char* GetEditorText_fc(texteditor_fc* editor, bool clearmodified) {
     const std::string& text = editor->control->text();
     auto* out = static_cast<char*>(trynewmem_ut(text.size() + 1));
     if (!out) {
-        nomemory_sy(-2406, double(text.size() + 1), "to get text from window");
+        NOMEMORY_SY(winfacereport::NoMemoryForWindowText, double(text.size() + 1));
         return nullptr;
     }
     size_t n = 0;

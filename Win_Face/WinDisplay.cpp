@@ -1,6 +1,7 @@
 // The windowed display over the platform.
 #include "Win_Face/WinDisplay.h"
 
+#include "Basic/BasicReports.h"
 #include "Basic/Error.h"
 #include "Face/Messages.h"
 #include "Platform/Clipboard.h"
@@ -9,12 +10,12 @@
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Win_Face/DeviceFonts.h"
+#include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceKeys.h"
 #include "Win_Face/FaceMenus.h"
-#include "Win_Face/Dialogs.h"
+#include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
-#include "Win_Face/FaceState.h"
 #include "Win_Face/Help.h"
 #include "Win_Face/Pictures.h"
 #include "Win_Face/Printing.h"
@@ -97,14 +98,14 @@ std::vector<std::string> patternsOf(const std::string& joined) {
 // the Messages window.
 int32_t errorboxes = 0;
 constexpr int32_t ERROR_BOXES_A_STEP = 4;
-constexpr int32_t MORE_ERRORS = -2202;
 
 // False when the box is one too many for this step.
 bool errorboxwanted(int32_t number, int32_t severity) {
-    if (severity < ERROR_SEV || number == 0 || number == MORE_ERRORS) return true;
+    if (severity < ERROR_SEV || number == 0 || number == basicreport::MoreErrors.num) return true;
     if (errorboxes > ERROR_BOXES_A_STEP) return false;
     if (errorboxes++ < ERROR_BOXES_A_STEP) return true;
-    ReportMessage_fc(MORE_ERRORS, severity, DIALOG_BOX, "%s", "There are more errors, but they won't be displayed");
+    ReportMessage_fc(basicreport::MoreErrors.num, severity, DIALOG_BOX, "%s",
+                     basicreport::MoreErrors.text);
     return false;
 }
 

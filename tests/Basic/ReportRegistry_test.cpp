@@ -17,6 +17,7 @@
 #include "Face/FaceReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
+#include "Win_Face/WinFaceReports.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const ReportArea* const registry[] = {
     &huginreport::area,
     &inferencereport::area,
     &tarvekreport::area,
+    &winfacereport::area,
 };
 
 // The numbers the system itself gives two texts: each may serve two entries.
