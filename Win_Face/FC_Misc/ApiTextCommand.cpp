@@ -19,6 +19,7 @@
 #include "Bn/model/NodeQueries.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/CompileView.h"
+#include "Win_Face/FC_Misc/FCMiscReports.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
 
 #include <cctype>
@@ -92,7 +93,7 @@ class CallReader {
     bool Comma() {
         const char* comma = std::strchr(cursor_, ',');
         if (!comma) {
-            showerror_sy(-2567, "missing comma '%.20s'", cursor_);
+            showerror_sy(ERROR_SY(fcmiscreport::MissingComma), cursor_);
             return false;
         }
         cursor_ = comma + 1;
@@ -110,7 +111,7 @@ class CallReader {
         long read = std::strtol(cursor_, &end, 10);
         bool digits = end != cursor_ && std::isdigit(static_cast<unsigned char>(end[-1]));
         if (!digits || errno == ERANGE || read < INT32_MIN || read > INT32_MAX) {
-            showerror_sy(-2580, "malformed integer '%.10s'", cursor_);
+            showerror_sy(ERROR_SY(fcmiscreport::MalformedInteger), cursor_);
             return false;
         }
         value = static_cast<int32_t>(read);
@@ -127,7 +128,7 @@ class CallReader {
             cursor_ += std::strlen(word);
             return true;
         }
-        showerror_sy(-2568, "malformed boolean '%.10s'", cursor_);
+        showerror_sy(ERROR_SY(fcmiscreport::MalformedBoolean), cursor_);
         return false;
     }
 
@@ -136,7 +137,7 @@ class CallReader {
         bool fits = false;
         if (!Quoted(name, NAME_ROOM, fits)) return false;
         net = fits ? FindNetByName_fc(name.c_str(), name.c_str(), true) : nullptr;
-        if (!net) showerror_sy(-2571, "there is no belief net with name '%s'", name.c_str());
+        if (!net) showerror_sy(ERROR_SY(fcmiscreport::NoNetNamed), name.c_str());
         return net != nullptr;
     }
 
@@ -146,14 +147,13 @@ class CallReader {
         if (!Quoted(nodename, NAME_ROOM, nodefits) || !Quoted(netname, NAME_ROOM, netfits)) return false;
         bnet* net = netfits ? FindNetByName_fc(netname.c_str(), netname.c_str(), true) : nullptr;
         if (!net) {
-            showerror_sy(-2569, "there is no belief net with name '%s'", netname.c_str());
+            showerror_sy(ERROR_SY(fcmiscreport::NoNetOfNodeNamed), netname.c_str());
             return false;
         }
         node = nodefits ? FindNodeNamed_bn(nodename.c_str(), net) : nullptr;
         if (node && (node->IsStub() || node->innet != net)) node = nullptr;
         if (!node)
-            showerror_sy(-2570, "there is no node with name '%s' in belief net '%s'", nodename.c_str(),
-                         netname.c_str());
+            showerror_sy(ERROR_SY(fcmiscreport::NoNodeNamed), nodename.c_str(), netname.c_str());
         return node != nullptr;
     }
 
@@ -183,7 +183,7 @@ class CallReader {
     }
 
     bool unbalanced() {
-        showerror_sy(-2577, "a quoted text is missing or unclosed in the call '%.40s'", text_);
+        showerror_sy(ERROR_SY(fcmiscreport::UnclosedQuote), text_);
         return false;
     }
 
@@ -224,8 +224,8 @@ char* readNet(CallReader& args) {
     bool fits = false, windows = false;
     if (!args.Quoted(path, FILENAME_ROOM, fits) || !args.Comma() || !args.Boolean(windows)) return nullptr;
     if (!fits) {
-        showerror_sy(-2578, "the file name in the call is longer than %d characters: '%.60s'",
-                     static_cast<int>(FILENAME_ROOM - 1), path.c_str());
+        showerror_sy(ERROR_SY(fcmiscreport::FileNameTooLong), static_cast<int>(FILENAME_ROOM - 1),
+                     path.c_str());
         return nullptr;
     }
     ReadOpenNet_fc(path.c_str(), windows);
@@ -276,7 +276,7 @@ char* RunApiTextCommand_fc(const char* text) {
     ConsolePrintf_fc("API Mesg:  %s\n", text);
     const CommandName* found = commandOf(text);
     if (!found) {
-        showerror_sy(-2572, "unknown command from API starting: %.23s", text);
+        showerror_sy(ERROR_SY(fcmiscreport::UnknownCommand), text);
         return nullptr;
     }
     CallReader args(text + std::strlen(found->name));

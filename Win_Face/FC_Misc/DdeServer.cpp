@@ -22,7 +22,9 @@
 #include "Face/DdeAdvise.h"
 #include "Face/Display.h"
 #include "Face/Messages.h"
+#include "Tarvek/TarvekReports.h"
 #include "Win_Face/FC_Misc/ApiTextCommand.h"
+#include "Win_Face/FC_Misc/FCMiscReports.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
 
 #include <cstdarg>
@@ -103,7 +105,7 @@ template <typename Call> std::optional<std::string> guarded(bool answered, Call&
         call();
     } catch (rept*) {
     } catch (...) {
-        showerror_sy(-5580, "uncaught exception");
+        showerror_sy(ERROR_SY(tarvekreport::UncaughtException));
     }
     const rept* error = reports.FirstError();
     if (error && answered) return failuretext(error);
@@ -250,7 +252,7 @@ int32_t DdeConnectNet_fc(const char* topic) {
     bnet* net = FindNetByName_fc(topic, topic, true);
     if (!net && isnetfile(topic)) net = ReadOpenNet_fc(topic, true);
     if (!net) {
-        showerror_sy(-2387, "Data link from another program is requesting net '%s', but can't find it", topic);
+        showerror_sy(ERROR_SY(fcmiscreport::LinkNetNotFound), topic);
         return -1;
     }
     CompileNetAndUpdate_bn(net);
@@ -261,7 +263,7 @@ int32_t DdeConnectNet_fc(const char* topic) {
 char* DdeNetData_fc(const char* topic, const char* item) {
     bnet* net = FindNetByName_fc(topic, topic, true);
     if (!net) {
-        noteerror_sy(-2388, "data link has requested data for net '%s', but no net of that name is open", topic);
+        noteerror_sy(ERROR_SY(fcmiscreport::LinkNetNotOpen), topic);
         return nullptr;
     }
     std::string text = std::string(item).substr(0, MAX_PEER_TEXT);
@@ -270,43 +272,41 @@ char* DdeNetData_fc(const char* topic, const char* item) {
     std::string request = text.substr(0, open);
     bool belief = request == "BEL";
     if (!belief && request != "UTIL") {
-        noteerror_sy(-2395, "data link has made unknown request '%s', for net '%s'", request.c_str(), topic);
+        noteerror_sy(ERROR_SY(fcmiscreport::UnknownRequest), request.c_str(), topic);
         return nullptr;
     }
     size_t comma = text.find(',', open + 1);
     if (comma == std::string::npos) {
-        noteerror_sy(-2389, "data link made '%s' request but did not supply two arguments separated by comma: '%s', for net '%s'",
-                     request.c_str(), text.c_str() + open + 1, topic);
+        noteerror_sy(ERROR_SY(fcmiscreport::RequestWithoutTwoArguments), request.c_str(),
+                     text.c_str() + open + 1, topic);
         return nullptr;
     }
     std::string nodename = text.substr(open + 1, comma - open - 1);
     bnode* node = FindNodeNamed_bn(nodename.c_str(), net);
     if (!node || node->IsStub() || node->innet != net) {
-        noteerror_sy(-2390, "data link has requested data for node '%s', but net '%s' has no node with that name (node title isn't used)",
-                     nodename.c_str(), topic);
+        noteerror_sy(ERROR_SY(fcmiscreport::NoNodeForRequest), nodename.c_str(), topic);
         return nullptr;
     }
     if (belief && node->kind == DECISION_NODE) {
-        noteerror_sy(-2391, "data link made '%s' request for node '%s', but that's unavailable because it is a DECISION node",
-                     request.c_str(), nodename.c_str());
+        noteerror_sy(ERROR_SY(fcmiscreport::DecisionNodeRequest), request.c_str(),
+                     nodename.c_str());
         return nullptr;
     }
     if (!belief && node->kind == NATURE_NODE) {
-        noteerror_sy(-2392, "data link made '%s' request for node '%s', but that's unavailable because it is a NATURE node",
-                     request.c_str(), nodename.c_str());
+        noteerror_sy(ERROR_SY(fcmiscreport::NatureNodeRequest), request.c_str(), nodename.c_str());
         return nullptr;
     }
     size_t close = text.find(')', comma + 1);
     if (close == std::string::npos) {
-        noteerror_sy(-2393, "data link made '%s' request that is missing close paranthesis: '%s', for net '%s'",
-                     request.c_str(), text.c_str() + comma + 1, topic);
+        noteerror_sy(ERROR_SY(fcmiscreport::RequestMissingParen), request.c_str(),
+                     text.c_str() + comma + 1, topic);
         return nullptr;
     }
     std::string statetext = text.substr(comma + 1, close - comma - 1);
     intstate state = StateOfName_bn(statetext.c_str(), node);
     if (state < 0 || state >= node->var.numstates) {
-        noteerror_sy(-2394, "data link has requested data for state '%s', but node '%s' of net '%s' doesn't have that state (state title isn't used)",
-                     statetext.c_str(), nodename.c_str(), topic);
+        noteerror_sy(ERROR_SY(fcmiscreport::NoStateForRequest), statetext.c_str(), nodename.c_str(),
+                     topic);
         return nullptr;
     }
     return valuetext(node, belief, state);

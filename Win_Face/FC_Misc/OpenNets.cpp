@@ -6,6 +6,7 @@
 #include "Basic/Strings.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"
+#include "Win_Face/FC_Misc/FCMiscReports.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +50,8 @@ bnet* FindNetByName_fc(const char* name, const char* filename, bool complain) {
             found = net;
             continue;
         }
-        if (complain) showwarning_sy(-2339, "there is more than 1 net with name '%s'", name ? name : filename);
+        if (complain)
+            showwarning_sy(WARNING_SY(fcmiscreport::NetNameTwice), name ? name : filename);
         break;
     }
     return found;

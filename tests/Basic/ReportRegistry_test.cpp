@@ -17,6 +17,7 @@
 #include "Face/FaceReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
+#include "Win_Face/FC_Misc/FCMiscReports.h"
 #include "Win_Face/WinFaceReports.h"
 
 namespace {
@@ -30,6 +31,7 @@ const ReportArea* const registry[] = {
     &dxpreport::area,
     &editreport::area,
     &facereport::area,
+    &fcmiscreport::area,
     &findingreport::area,
     &foreignreport::area,
     &huginreport::area,
