@@ -8,6 +8,7 @@
 #include "Bn/api/CaseFileApi.h"
 #include "Bn/api/NetApi.h"
 #include "Bn/api/Setters.h"
+#include "Bn/edit/EditReports.h"
 #include "Bn/model/Net.h"
 #include "Face/CommandNumbers.h"
 #include "Platform/Queue.h"
@@ -201,8 +202,8 @@ ResultCode newBNet(Object& self, ComArgs_fc& args, pf::Value& out) {
         const char* name = TextArg_fc(args[0], keep, true);
         bnet* net = NewAutomationNet_fc(envof(self));
         if (net && nameofothernet(name, net))
-            showerror_sy(-3002, "can't change the name of net %s to '%.80s', because that is the name of another open net",
-                         net->name ? net->name : "", name);
+            showerror_sy(ERROR_SY(editreport::NetNameRefused), net->name ? net->name : "", name,
+                         "is the name of another open net");
         else
             SetNetName_bn(net, name);
         if (ComErrorPending_fc()) {

@@ -4,6 +4,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/io/NetTables.h"
@@ -12,8 +13,9 @@
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateNames.h"
 #include "Bn/model/StateValues.h"
-#include "Bn/api/Getters.h"
+#include "Tarvek/TarvekReports.h"
 #include "Win_Face/COMFace/ComObjects.h"
+#include "Win_Face/COMFace/ComReports.h"
 
 #include <climits>
 #include <cmath>
@@ -38,45 +40,44 @@ std::string utf8of(const pf::Value& v) { return pf::toUtf8(v.deref().text); }
 
 environ_pz* envofnet(const bnet* net) { return net && net->env ? net->env : env_sy; }
 
-// The numbers of one vector routine's messages.
-struct VectorNumbers {
-    int32_t dimensions, count, access, element, arraytype;
+// The reports of one vector routine's array: a value that is no array (none where the
+// routine makes the array itself), one of other dimensions, of another count, locked.
+struct VectorReports {
+    const ReportDef* notarray;
+    const ReportDef& dimensions;
+    const ReportDef& count;
+    const ReportDef& access;
 };
-constexpr VectorNumbers TO_INTS{-5320, -5321, -5322, -5324, -5324};
-constexpr VectorNumbers TO_REALS{-5325, -5326, -5327, -5329, -5329};
-constexpr VectorNumbers FROM_INTS{-5330, -5331, -5332, -5333, -5334};
-constexpr VectorNumbers FROM_REALS{-5335, -5336, -5337, -5338, -5339};
-#define INTS_TYPE "vector of %s is not of a type which can be converted to integer"
-#define REALS_TYPE "vector of %s is not of a type which can be converted to floating point numbers"
+constexpr VectorReports TO_INTS{&comreport::NotIntsVector, comreport::IntsVectorDimensions,
+                                comreport::IntsVectorCount, comreport::IntsVectorAccess};
+constexpr VectorReports TO_REALS{&comreport::NotRealsVector, comreport::RealsVectorDimensions,
+                                 comreport::RealsVectorCount, comreport::RealsVectorAccess};
+constexpr VectorReports FROM_INTS{nullptr, comreport::IntsResultDimensions,
+                                  comreport::IntsResultRoom, comreport::IntsResultAccess};
+constexpr VectorReports FROM_REALS{nullptr, comreport::RealsResultDimensions,
+                                   comreport::RealsResultRoom, comreport::RealsResultAccess};
 
 // The one-dimensional array of a value, locked; NULL after the message of its failure.
-// `readcount` checks the exact count, else at least `count` entries (room to write).
-ValueArray* lockedarray(const pf::Value& given, int32_t count, const char* label, const VectorNumbers& n, bool exact,
-                        rept** failure, const char* typemessage = nullptr) {
+// `exact` checks the exact count, else at least `count` entries (room to write).
+ValueArray* lockedarray(const pf::Value& given, int32_t count, const char* label,
+                        const VectorReports& n, bool exact, rept** failure) {
     const pf::Value& v = given.deref();
     ValueArray* a = v.array ? v.items.get() : nullptr;
     if (!a) {
-        *failure = typemessage ? showerror_sy(n.arraytype, typemessage, label) : nullptr;
+        *failure = n.notarray ? showerror_sy(n.notarray->num, n.notarray->text, label) : nullptr;
         return nullptr;
     }
     if (a->dimensions() != 1) {
-        *failure = showerror_sy(n.dimensions, "array of %s must be 1 dimensional, but it has %d dimensions", label,
-                                a->dimensions());
+        *failure = showerror_sy(n.dimensions.num, n.dimensions.text, label, a->dimensions());
         return nullptr;
     }
     int32_t actual = static_cast<int32_t>(a->count());
-    if (exact && actual != count) {
-        *failure = showerror_sy(n.count, "vector of %s should contain %d entries, but it has %d entries", label,
-                                count, actual);
-        return nullptr;
-    }
-    if (!exact && actual < count) {
-        *failure = showerror_sy(n.count, "vector of %s should have room for at least %d entries, but it has %d entries",
-                                label, count, actual);
+    if (exact ? actual != count : actual < count) {
+        *failure = showerror_sy(n.count.num, n.count.text, label, count, actual);
         return nullptr;
     }
     if (!a->lock()) {
-        *failure = showerror_sy(n.access, "vector of %s could not be accessed", label);
+        *failure = showerror_sy(n.access.num, n.access.text, label);
         return nullptr;
     }
     return a;
@@ -101,9 +102,7 @@ pf::Value TextResult_fc(const char* text) { return pf::Value::utf8(text ? text :
 const char* FileNameArg_fc(const pf::Value& value, std::string& keep, bool nullgivesnone) {
     const char* name = TextArg_fc(value, keep, nullgivesnone);
     if (!name || !name[0] || name[0] == '/') return name;
-    showerror_sy(-5350, "the file name '%.300s' is not a full path: give the whole path, beginning with '/' (the "
-                        "server does not know the client's working folder)",
-                 name);
+    showerror_sy(ERROR_SY(comreport::FileNameNotFullPath), name);
     return nullptr;
 }
 
@@ -134,25 +133,24 @@ intstate StateArg_fc(const pf::Value& v, const bnode* node) {
         const char* passed = v.text.isNull() ? nullptr : name.c_str();
         intstate state = node && passed ? StateOfName_bn(passed, node) : UNDEF_STATE;
         if (state >= 0) return state;
-        showerror_sy(-5301, "node '%s' doesn't have a state named '%s'", nameofnode(node), passed ? passed : "");
+        showerror_sy(ERROR_SY(comreport::NoStateNamed), nameofnode(node), passed ? passed : "");
         return UNCONVERTED_STATE_fc;
     }
     if (isplain(v, Kind::Bool)) {
         bool positivefirst = false;
         if (node && node->var.numstates == 2 && IsBooleanStates_bn(node->var.states, &positivefirst))
             return (v.integer != 0) == positivefirst ? 0 : 1;
-        showerror_sy(-5300, "argument passed is boolean, but '%s' isn't a boolean node", nameofnode(node));
+        showerror_sy(ERROR_SY(comreport::NotBooleanNode), nameofnode(node));
         return UNCONVERTED_STATE_fc;
     }
     if (isplain(v, Kind::Float) || isplain(v, Kind::Double)) {
         if (node && (node->var.IsContinuous() || node->var.HasLevels()))
-            showerror_sy(-5302, "argument passed is floating point (to set the continuous real value of this node, "
-                                "use 'EnterValue' instead)");
+            showerror_sy(ERROR_SY(comreport::RealForState));
         else
-            showerror_sy(-5303, "argument passed must be an integer, boolean or string, but its not");
+            showerror_sy(ERROR_SY(comreport::NotStateArgument));
         return UNCONVERTED_STATE_fc;
     }
-    showerror_sy(-5303, "argument passed must be an integer, boolean or string, but its not");
+    showerror_sy(ERROR_SY(comreport::NotStateArgument));
     return UNCONVERTED_STATE_fc;
 }
 
@@ -161,15 +159,16 @@ bnode* NodeArg_fc(const pf::Value& given, const bnet* net) {
     if (v.kind == Kind::Text && !v.array) {
         std::string name = utf8of(v);
         bnode* node = net ? FindNodeNamed_bn(name.c_str(), net) : nullptr;
-        if (!node) showerror_sy(-5305, "BNet '%s' doesn't have a node named '%s'", nameofnet(net), name.c_str());
+        if (!node)
+            showerror_sy(ERROR_SY(comreport::NoNodeNamedInNet), nameofnet(net), name.c_str());
         return node;
     }
     if (isobject(v)) {
         bnode* node = NodeOfObject_fc(v);
-        if (!node) showerror_sy(-5304, "expecting a BNode, but some other object was passed (or a deleted BNode)");
+        if (!node) showerror_sy(ERROR_SY(comreport::NotANode));
         return node;
     }
-    showerror_sy(-5306, "argument passed must be a BNode or node name, but its not");
+    showerror_sy(ERROR_SY(comreport::NotNodeArgument));
     return nullptr;
 }
 
@@ -183,12 +182,12 @@ bndlist* NodeListArg_fc(const pf::Value& given, bnet* net) {
             if (list) AddNodeToList_bn(node, list, END_OF_LIST_bn);
             return list;
         }
-        showerror_sy(-5343, "expecting a BNode or BNodes, but some other object was passed (or a deleted object)");
+        showerror_sy(ERROR_SY(comreport::NotNodeOrNodes));
         return nullptr;
     }
     bool objectarray = v.array && (v.kind == Kind::Object || (v.kind == Kind::Any && !v.byRef));
     if (objectarray) return ObjectArrayToList_fc(v, net, "BNode");
-    showerror_sy(-5344, "argument passed must be empty, a BNode, a BNodes, or an array of BNode, but it is not");
+    showerror_sy(ERROR_SY(comreport::NotNodesArgument));
     return nullptr;
 }
 
@@ -197,16 +196,16 @@ bndlist* ObjectArrayToList_fc(const pf::Value& given, bnet* net, const char* lab
     ValueArray* a = v.items.get();
     if (!a) return nullptr;
     if (a->dimensions() != 1) {
-        showerror_sy(-5319, "array of %s must be 1 dimensional, but it has %d dimensions", label, a->dimensions());
+        showerror_sy(ERROR_SY(comreport::NodesArrayDimensions), label, a->dimensions());
         return nullptr;
     }
     if (!a->lock()) {
-        showerror_sy(-5340, "vector of %s could not be accessed", label);
+        showerror_sy(ERROR_SY(comreport::NodesArrayAccess), label);
         return nullptr;
     }
     bndlist* list = NewNodeList_bn(static_cast<int32_t>(a->count()), envofnet(net));
     if (list && a->element != Kind::Object && a->element != Kind::Any) {
-        showerror_sy(-5342, "vector which should contain %s, contains a different type", label);
+        showerror_sy(ERROR_SY(comreport::NodesArrayType), label);
     } else if (list) {
         // An entry is a node or, for a null or empty element, none; anything else (a name, a
         // number, another object, a deleted node) is refused, never taken as an empty entry.
@@ -215,12 +214,12 @@ bndlist* ObjectArrayToList_fc(const pf::Value& given, bnet* net, const char* lab
             if (element.kind == Kind::Empty || element.kind == Kind::Null || (isobject(element) && !element.object))
                 continue;
             if (!isobject(element)) {
-                showerror_sy(-5342, "vector which should contain %s, contains a different type", label);
+                showerror_sy(ERROR_SY(comreport::NodesArrayType), label);
                 break;
             }
             list->items[i] = NodeOfObject_fc(element);
             if (!list->items[i]) {
-                showerror_sy(-5304, "expecting a BNode, but some other object was passed (or a deleted BNode)");
+                showerror_sy(ERROR_SY(comreport::NotANode));
                 break;
             }
         }
@@ -236,22 +235,21 @@ int32_t ListIndexArg_fc(const pf::Value& given, const bndlist* list) {
     if (v.kind == Kind::Text && !v.array) {
         std::string name = utf8of(v);
         int32_t index = list ? IndexOfNodeNamed_bn(name.c_str(), *list) : -1;
-        if (index < 0) showerror_sy(-5309, "this >-bnodes doesn't have a node named '%s'", name.c_str());
+        if (index < 0) showerror_sy(ERROR_SY(comreport::NoListNodeNamed), name.c_str());
         return index < 0 ? -1 : index;
     }
     if (isobject(v)) {
         bnode* node = NodeOfObject_fc(v);
         if (!node) {
-            showerror_sy(-5307, "illegal value used for >-bnodes index (it must be an integer, string or >-bnode, "
-                                "but it is some other object, or a deleted >-bnode)");
+            showerror_sy(ERROR_SY(comreport::BadListIndexObject));
             return -1;
         }
         for (int32_t i = 0; list && i < list->count; ++i)
             if (list->items[i] == node) return i;
-        showerror_sy(-5308, ">-bnode '%s' isn't in this >-bnodes list", nameofnode(node));
+        showerror_sy(ERROR_SY(comreport::NodeNotInList), nameofnode(node));
         return -1;
     }
-    showerror_sy(-5310, "illegal value used for >-bnodes index (it must be an integer or string, but its not)");
+    showerror_sy(ERROR_SY(comreport::BadListIndex));
     return -1;
 }
 
@@ -263,25 +261,21 @@ int32_t ParentIndexArg_fc(const pf::Value& given, const bnode* node) {
         int32_t index = node ? InputNamed_bn(name.c_str(), node) : -1;
         if (index < 0 && node) index = IndexOfNodeNamed_bn(name.c_str(), node->preds);
         if (index < 0)
-            showerror_sy(-5313, ">-bnode '%s' doesn't have an input or parent node named '%s'", nameofnode(node),
-                         name.c_str());
+            showerror_sy(ERROR_SY(comreport::NoParentNamed), nameofnode(node), name.c_str());
         return index < 0 ? -1 : index;
     }
     if (isobject(v)) {
         bnode* parent = NodeOfObject_fc(v);
         if (!parent) {
-            showerror_sy(-5311, "illegal value used to indicate which parent node (it must be an integer, string or "
-                                ">-bnode, but it is some other object, or a deleted >-bnode)");
+            showerror_sy(ERROR_SY(comreport::BadParentObject));
             return -1;
         }
         for (int32_t i = 0; node && i < node->preds.count; ++i)
             if (node->preds.items[i] == parent) return i;
-        showerror_sy(-5312, ">-bnode '%s' doesn't have >-bnode '%s' for a parent", nameofnode(node),
-                     nameofnode(parent));
+        showerror_sy(ERROR_SY(comreport::NotAParent), nameofnode(node), nameofnode(parent));
         return -1;
     }
-    showerror_sy(-5314, "illegal value used to indicate which parent node (it must be an integer, string or >-bnode, "
-                        "but its not)");
+    showerror_sy(ERROR_SY(comreport::BadParentIndex));
     return -1;
 }
 
@@ -292,7 +286,7 @@ namespace {
 bool entriesfilled(const bndlist& list) {
     for (int32_t i = 0; i < list.count; ++i)
         if (!list.items[i]) {
-            showerror_sy(-5120, "node list passed contains a NULL (entry %d)", i);
+            showerror_sy(ERROR_SY(tarvekreport::NullInList), i);
             return false;
         }
     return true;
@@ -314,7 +308,7 @@ intstate* ParentStatesArg_fc(const pf::Value& given, const bndlist* list, const 
     if (isobject(v)) {
         setting_bn* setting = SettingOfObject_fc(v);
         if (!setting) {
-            showerror_sy(-5316, "expecting a >-icase, but some other object was passed (or a deleted Condition)");
+            showerror_sy(ERROR_SY(comreport::NotACondition));
             return nullptr;
         }
         int32_t n = setting->icase.num();
@@ -333,10 +327,10 @@ intstate* ParentStatesArg_fc(const pf::Value& given, const bndlist* list, const 
         return parsed ? states.data() : nullptr;
     }
     if (v.kind == Kind::Null && !v.array) {
-        showerror_sy(-5317, "'>-icase' argument passed must not be NULL, but it is");
+        showerror_sy(ERROR_SY(comreport::NullCondition));
         return nullptr;
     }
-    showerror_sy(-5318, "argument passed must be a >-icase, string of state names, or array of integers, but its not");
+    showerror_sy(ERROR_SY(comreport::NotConditionArgument));
     return nullptr;
 }
 
@@ -344,7 +338,7 @@ intstate* ParentStatesArg_fc(const pf::Value& given, const bndlist* list, const 
 
 rept* ArgToIntVector_fc(int32_t* dest, const pf::Value& value, int32_t count, const char* label) {
     rept* failure = nullptr;
-    ValueArray* a = lockedarray(value, count, label, TO_INTS, true, &failure, INTS_TYPE);
+    ValueArray* a = lockedarray(value, count, label, TO_INTS, true, &failure);
     if (!a) return failure;
     for (int32_t i = 0; i < count && !failure; ++i) {
         const pf::Value& e = a->values[static_cast<size_t>(i)];
@@ -354,7 +348,7 @@ rept* ArgToIntVector_fc(int32_t* dest, const pf::Value& value, int32_t count, co
             pf::Value out;
             if (!pf::failed(pf::convert(e, Kind::Int32, out))) dest[i] = out.integer;
         } else {
-            failure = showerror_sy(TO_INTS.element, INTS_TYPE, label);
+            failure = showerror_sy(ERROR_SY(comreport::NotIntsVector), label);
         }
     }
     a->unlock();
@@ -363,7 +357,7 @@ rept* ArgToIntVector_fc(int32_t* dest, const pf::Value& value, int32_t count, co
 
 rept* ArgToRealVector_fc(float* dest, const pf::Value& value, int32_t count, const char* label) {
     rept* failure = nullptr;
-    ValueArray* a = lockedarray(value, count, label, TO_REALS, true, &failure, REALS_TYPE);
+    ValueArray* a = lockedarray(value, count, label, TO_REALS, true, &failure);
     if (!a) return failure;
     for (int32_t i = 0; i < count && !failure; ++i) {
         const pf::Value& e = a->values[static_cast<size_t>(i)];
@@ -378,7 +372,7 @@ rept* ArgToRealVector_fc(float* dest, const pf::Value& value, int32_t count, con
             break;
         }
         default:
-            failure = showerror_sy(TO_REALS.element, REALS_TYPE, label);
+            failure = showerror_sy(ERROR_SY(comreport::NotRealsVector), label);
         }
     }
     a->unlock();
@@ -420,10 +414,7 @@ rept* IntVectorToArg_fc(pf::Value& value, const int32_t* source, int32_t count, 
         switch (a->element) {
         case Kind::Int16:
             if (source[i] < INT16_MIN || source[i] > INT16_MAX)
-                failure = showerror_sy(FROM_INTS.element,
-                                       "%s vector must be able to hold long integer numbers (to hold %d), but it "
-                                       "holds short integers",
-                                       label, source[i]);
+                failure = showerror_sy(ERROR_SY(comreport::ShortIntsResult), label, source[i]);
             else
                 e = pf::Value::int16(static_cast<int16_t>(source[i]));
             break;
@@ -432,8 +423,7 @@ rept* IntVectorToArg_fc(pf::Value& value, const int32_t* source, int32_t count, 
         case Kind::Double: e = pf::Value::real8(source[i]); break;
         case Kind::Any: writevariant(e, source[i], Kind::Int32); break;
         default:
-            failure = showerror_sy(FROM_INTS.arraytype, "vector of %s is not of a type which can hold integer numbers",
-                                   label);
+            failure = showerror_sy(ERROR_SY(comreport::NotIntsResult), label);
         }
     }
     a->unlock();
@@ -450,16 +440,13 @@ rept* RealVectorToArg_fc(pf::Value& value, const float* source, int32_t count, c
         switch (a->element) {
         case Kind::Int16:
         case Kind::Int32:
-            failure = showerror_sy(FROM_REALS.element,
-                                   "%s vector must be able to hold floating point numbers, but it holds integers",
-                                   label);
+            failure = showerror_sy(ERROR_SY(comreport::IntsForRealsResult), label);
             break;
         case Kind::Float: e = pf::Value::real4(source[i]); break;
         case Kind::Double: e = pf::Value::real8(source[i]); break;
         case Kind::Any: writevariant(e, source[i], Kind::Float); break;
         default:
-            failure = showerror_sy(FROM_REALS.arraytype,
-                                   "vector of %s is not of a type which can hold floating point numbers", label);
+            failure = showerror_sy(ERROR_SY(comreport::NotRealsResult), label);
         }
     }
     a->unlock();

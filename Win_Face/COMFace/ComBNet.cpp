@@ -7,10 +7,10 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
-#include "Bn/api/NetFileApi.h"
-#include "Bn/api/NetApi.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
+#include "Bn/api/NetApi.h"
+#include "Bn/api/NetFileApi.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
@@ -18,6 +18,7 @@
 #include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Win_Face/COMFace/ComArgs.h"
+#include "Win_Face/COMFace/ComReports.h"
 
 #include <cstring>
 #include <string>
@@ -141,7 +142,7 @@ ResultCode putElimOrder(Object& self, ComArgs_fc& args, pf::Value&) {
         }
         auto* list = ComObjectOf_fc<BNodesObj_fc>(v, "BNodes");
         if (!list || list->marker != BNODES_MARKER_fc) {
-            showerror_sy(-5343, "expecting a BNodes, but some other object was passed (or a deleted object)");
+            showerror_sy(ERROR_SY(comreport::NotNodes));
             return;
         }
         if (ComListThere_fc(*list) && ComEntriesThere_fc(*list)) SetNetElimOrder_bn(net, list->list());

@@ -15,6 +15,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
+#include "Win_Face/COMFace/ComReports.h"
 
 #include <cstring>
 #include <string>
@@ -193,16 +194,13 @@ ResultCode putStateNames(Object& self, ComArgs_fc& args, pf::Value&) {
         for (int32_t i = 0; i < n; ++i) {
             scan = scanstatename(name, scan);
             if (!name[0]) {
-                showerror_sy(-5345, "not enough state names were passed (>-bnode %s has %d states, but only %d were passed)",
-                             nameof(node), n, i);
+                showerror_sy(ERROR_SY(comreport::TooFewStateNames), nameof(node), n, i);
                 return;
             }
             SetNodeStateName_bn(node, i, name);
         }
         scanstatename(name, scan);
-        if (name[0])
-            showerror_sy(-5346, "too many state names were passed (>-bnode %s has %d states, so state '%s' is extra)",
-                         nameof(node), n, name);
+        if (name[0]) showerror_sy(ERROR_SY(comreport::TooManyStateNames), nameof(node), n, name);
     });
 }
 

@@ -15,7 +15,9 @@
 #include "Bn/edit/LearnCases.h"
 #include "Bn/inference/Simulate.h"
 #include "Bn/model/NodeList.h"
+#include "Tarvek/TarvekReports.h"
 #include "Win_Face/COMFace/ComArgs.h"
+#include "Win_Face/COMFace/ComReports.h"
 
 #include <climits>
 
@@ -30,19 +32,17 @@ namespace result = platform::result;
 
 namespace {
 
-constexpr const char* CONSTANT_LIST = "can't change an item of this >-bnodes, because it is a constant list";
-
 // The object's list; none (after Delete) is refused as the programming interface refuses it.
 // An owned list holding a node that is gone is refused before its entries are read.
 bndlist* needlist(const BNodesObj_fc& obj) {
     bndlist* list = obj.list();
-    if (!list) showerror_sy(-5110, "NULL passed for the >-bnodes");
+    if (!list) showerror_sy(ERROR_SY(tarvekreport::NullNodeList));
     return list && ComEntriesThere_fc(obj) ? list : nullptr;
 }
 
-// The owned list, which alone may change; a constant list is refused with `number`.
-bndlist* needowned(const BNodesObj_fc& obj, int32_t number) {
-    if (!obj.owned) showerror_sy(number, CONSTANT_LIST);
+// The owned list, which alone may change; a constant list is refused with `refusal`.
+bndlist* needowned(const BNodesObj_fc& obj, const ReportDef& refusal) {
+    if (!obj.owned) showerror_sy(refusal.num, "%s", refusal.text);
     return obj.owned && ComEntriesThere_fc(obj) ? obj.owned : nullptr;
 }
 
@@ -106,7 +106,7 @@ ResultCode getItem(Object& self, ComArgs_fc& args, pf::Value& out) {
 
 ResultCode putItem(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComListMember_fc(self, "BNodes.put_Item", [&](BNodesObj_fc& obj) {
-        bndlist* list = needowned(obj, -5315);
+        bndlist* list = needowned(obj, tarvekreport::ConstantListPut);
         if (!list) return;
         int32_t index = ListIndexArg_fc(args[0], list);
         bnode* node = NodeArg_fc(args[1], netof(obj));
@@ -118,7 +118,7 @@ ResultCode putItem(Object& self, ComArgs_fc& args, pf::Value&) {
 // Index -1 is the end, which the list takes as the largest position.
 ResultCode addItem(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComListMember_fc(self, "BNodes.Add", [&](BNodesObj_fc& obj) {
-        bndlist* list = needowned(obj, -5347);
+        bndlist* list = needowned(obj, tarvekreport::ConstantListAdd);
         if (!list) return;
         bnode* node = NodeArg_fc(args[0], netof(obj));
         int32_t index = args[1].integer == -1 ? INT32_MAX : args[1].integer;
@@ -132,7 +132,7 @@ ResultCode removeItem(Object& self, ComArgs_fc& args, pf::Value& out) {
     return ComListMember_fc(self, "BNodes.Remove", [&](BNodesObj_fc& obj) {
         ObjectRef made;
         auto* node = NewComObject_fc<BNodeObj_fc>(made);
-        bndlist* list = needowned(obj, -5348);
+        bndlist* list = needowned(obj, tarvekreport::ConstantListRemove);
         if (!list) return;
         node->node = RecordHandle_fc::of(RemoveNthNode_bn(list, ListIndexArg_fc(args[0], list)));
         NoteListEntries_fc(obj);
@@ -204,8 +204,7 @@ int32_t intof(const pf::Value& arg) {
 // A 64-bit number the engine gives back must fit the client's integer; it is never cut.
 bool fitsclient(int64_t value, const char* what) {
     if (value >= INT32_MIN && value <= INT32_MAX) return true;
-    showerror_sy(-5349, "%s (=%lld) is too large to be returned as an automation integer", what,
-                 static_cast<long long>(value));
+    showerror_sy(ERROR_SY(comreport::IntegerTooLarge), what, static_cast<long long>(value));
     return false;
 }
 

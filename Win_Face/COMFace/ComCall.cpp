@@ -5,6 +5,7 @@
 #include "Basic/Error.h"
 #include "Face/ApiWords.h"
 #include "Face/Messages.h"
+#include "Tarvek/TarvekReports.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
 #include <cctype>
@@ -53,7 +54,7 @@ ResultCode ComCallResult_fc(ComCallFrame_fc& frame, const char* classname, const
 
 void ComReportUncaught_fc() noexcept {
     try {
-        showerror_sy(-5580, "uncaught exception");
+        showerror_sy(ERROR_SY(tarvekreport::UncaughtException));
     } catch (...) {
     }
 }

@@ -6,11 +6,12 @@
 
 #include "Basic/Error.h"
 #include "Bn/api/ProbQueriesApi.h"
+#include "Bn/api/SettingsApi.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/model/Node.h"
-#include "Bn/api/SettingsApi.h"
 #include "Bn/model/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
+#include "Win_Face/COMFace/ComReports.h"
 
 namespace pf = platform;
 using pf::Method;
@@ -50,7 +51,7 @@ ResultCode getState(Object& self, ComArgs_fc& args, pf::Value& out) {
         bnode* node = NodeArg_fc(args[0], obj.net.get<bnet>());
         if (!node) return;
         if (setting && setting->icase.Find(node) < 0) {
-            showerror_sy(-5173, "node '%s' is not in the node list of the >-icase passed",
+            showerror_sy(ERROR_SY(comreport::NodeNotInCondition),
                          node->var.name ? node->var.name : "");
             return;
         }

@@ -2,6 +2,7 @@
 // member modules share.
 #include "Win_Face/COMFace/ComMembers.h"
 
+#include "Tarvek/TarvekReports.h"
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/EnvironRecord.h"
@@ -82,24 +83,19 @@ bool ComStateInside_fc(intstate state, const bnode* node) {
     const int32_t numstates = node->var.numstates;
     if (0 <= state && state < numstates) return true;
     if (numstates <= 0)
-        showerror_sy(-5106,
-                     "passed >-intstate (=%d) is illegal (can't use this function with node '%s' since it isn't "
-                     "continuous, and hasn't been discretized)",
-                     state, node->var.name ? node->var.name : "");
+        showerror_sy(ERROR_SY(tarvekreport::StateOfNodeWithoutStates), state,
+                     node->var.name ? node->var.name : "");
     else
-        showerror_sy(-5106,
-                     "passed >-intstate (=%d) for node '%s' is out of bounds (it must be between 0 and %d inclusive)",
-                     state, node->var.name ? node->var.name : "", numstates - 1);
+        showerror_sy(ERROR_SY(tarvekreport::StateOutOfBounds), state,
+                     node->var.name ? node->var.name : "", numstates - 1);
     return false;
 }
 
 bool ComParentInside_fc(int32_t index, const bnode* node) {
     const int32_t parents = node->preds.count;
     if (0 <= index && index < parents) return true;
-    showerror_sy(-5109,
-                 "passed parent_index (=%d) for node '%s' is out of bounds (node has %d parents, so it must be between "
-                 "0 and %d inclusive)",
-                 index, node->var.name ? node->var.name : "", parents, parents - 1);
+    showerror_sy(ERROR_SY(tarvekreport::ParentIndexOutOfBounds), index,
+                 node->var.name ? node->var.name : "", parents, parents - 1);
     return false;
 }
 

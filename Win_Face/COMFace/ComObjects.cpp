@@ -1,18 +1,19 @@
 // Checked handles and the objects' records.
 #include "Win_Face/COMFace/ComObjects.h"
 
+#include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/FreeNotices.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
+#include "Bn/api/SensitivityApi.h"
+#include "Bn/api/SettingsApi.h"
+#include "Bn/evidence/Case.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/evidence/Case.h"
-#include "Bn/api/SensitivityApi.h"
-#include "Bn/api/SettingsApi.h"
-#include "Basic/EnvironRecord.h"
+#include "Tarvek/TarvekReports.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
@@ -41,13 +42,13 @@ void recordFreed(const void* record) {
 
 // A gone record is refused at every checking level; a record never held (or let go, as
 // after Delete) is refused as NULL where `nullnum` gives the report, else passed on.
-bool refusegone(const RecordHandle_fc& h, int32_t num, const char* what, int32_t nullnum = 0) {
+bool refusegone(const RecordHandle_fc& h, const ReportDef& gone, const ReportDef* none = nullptr) {
     if (h.gone()) {
-        showerror_sy(num, "damaged or deleted >-%s passed", what);
+        showerror_sy(gone.num, "%s", gone.text);
         return false;
     }
-    if (h.held() || !nullnum) return true;
-    showerror_sy(nullnum, "NULL passed for >-%s", what);
+    if (h.held() || !none) return true;
+    showerror_sy(none->num, "%s", none->text);
     return false;
 }
 
@@ -138,28 +139,36 @@ bool NodeInItsNet_fc(const bnode* node) {
     return node->var.name && FindNodeNamed_bn(node->var.name, node->innet) == node;
 }
 
-bool ComNetThere_fc(const RecordHandle_fc& net) { return refusegone(net, -5143, "bnet", -5104); }
+bool ComNetThere_fc(const RecordHandle_fc& net) {
+    return refusegone(net, tarvekreport::DamagedNet, &tarvekreport::NullNet);
+}
 bool ComNodeThere_fc(const RecordHandle_fc& node) {
-    if (!refusegone(node, -5144, "bnode", -5105)) return false;
+    if (!refusegone(node, tarvekreport::DamagedNode, &tarvekreport::NullNode)) return false;
     if (NodeInItsNet_fc(node.get<bnode>())) return true;
     // Taken out of its net (an undo step may still hold the record): deleted for clients.
-    showerror_sy(-5144, "damaged or deleted >-bnode passed");
+    showerror_sy(ERROR_SY(tarvekreport::DamagedNode));
     return false;
 }
 bool ComNodeThere_fc(const BNodeObj_fc& object) {
     if (!object.deleted) return ComNodeThere_fc(object.node);
-    showerror_sy(-5144, "damaged or deleted >-bnode passed");
+    showerror_sy(ERROR_SY(tarvekreport::DamagedNode));
     return false;
 }
-bool ComSettingThere_fc(const RecordHandle_fc& setting) { return refusegone(setting, -5172, "icase"); }
-bool ComMeasurerThere_fc(const RecordHandle_fc& measurer) { return refusegone(measurer, -5156, "sensv"); }
-bool ComFileSpecThere_fc(const RecordHandle_fc& filespec) { return refusegone(filespec, -5141, "filespec"); }
+bool ComSettingThere_fc(const RecordHandle_fc& setting) {
+    return refusegone(setting, tarvekreport::DamagedSetting);
+}
+bool ComMeasurerThere_fc(const RecordHandle_fc& measurer) {
+    return refusegone(measurer, tarvekreport::DamagedSensv);
+}
+bool ComFileSpecThere_fc(const RecordHandle_fc& filespec) {
+    return refusegone(filespec, tarvekreport::DamagedFileSpec);
+}
 
 bool ComListThere_fc(const BNodesObj_fc& list) {
     if (list.net.gone()) return ComNetThere_fc(list.net);
     if (list.owned || list.lent == LentList_fc::None || list.lent == LentList_fc::ConstantEmpty || list.list())
         return true;
-    showerror_sy(-5110, "NULL passed for the >-bnodes");
+    showerror_sy(ERROR_SY(tarvekreport::NullNodeList));
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "Face/FaceReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
+#include "Win_Face/COMFace/ComReports.h"
 #include "Win_Face/FC_Misc/FCMiscReports.h"
 #include "Win_Face/WinFaceReports.h"
 
@@ -27,6 +28,7 @@ namespace {
 const ReportArea* const registry[] = {
     &appreport::area,
     &basicreport::area,
+    &comreport::area,
     &dscreport::area,
     &dxpreport::area,
     &editreport::area,

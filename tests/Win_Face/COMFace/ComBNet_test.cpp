@@ -125,7 +125,7 @@ TEST_F(ComBNetTest, TheEliminationOrderIsSetRemovedAndRefusedFromOtherObjects) {
 
     // Another object is refused and changes nothing; no object removes the order.
     EXPECT_EQ(static_cast<uint32_t>(call(net, "ElimOrder", Put, {pf::Value::objectOf(app)})),
-              static_cast<uint32_t>(ComResultOfReport_fc(-5343)));
+              static_cast<uint32_t>(ComResultOfReport_fc(-5351)));
     EXPECT_EQ(description().rfind("BNet.put_ElimOrder: ", 0), 0u);
     EXPECT_EQ(names(got), "BA");
     ASSERT_EQ(call(net, "ElimOrder", Put, {pf::Value::objectOf(ObjectRef())}), result::Ok) << description();

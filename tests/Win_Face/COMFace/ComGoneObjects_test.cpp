@@ -4,6 +4,7 @@
 // that needs what is gone gets the report of a deleted record at every checking level,
 // never touching freed memory; Delete still frees what the object itself holds.
 #include "Bn/api/NetApi.h"
+#include "Bn/api/SensitivityApi.h"
 #include "Bn/model/Net.h"
 #include "Tarvek/ApiFrame.h"
 #include "support/ComMembersFixture.h"
@@ -131,6 +132,19 @@ TEST_F(ComGoneObjectsTest, AbsorbedNodesAreGoneForTheirObjects) {
         {&f, "NumberStates", Get, {}, 0},
     });
     deleteHeld();
+}
+
+// A measurer the engine freed behind its object is refused in the words of the programming
+// interface's check of a measurer.
+TEST_F(ComGoneObjectsTest, AMeasurerFreedByTheEngineIsRefusedAsTheCheckSaysIt) {
+    build();
+    const RecordHandle_fc measurer = static_cast<SensitivityObj_fc*>(sensitivity.get())->measurer;
+    DeleteSensToFinding_bn(measurer.get<sensv>());
+    ASSERT_TRUE(measurer.gone());
+    EXPECT_EQ(code(sensitivity, "MutualInfo", Method, {pf::Value::utf8("Q")}), report(-5156));
+    EXPECT_EQ(description(), "Sensitivity.MutualInfo: Damaged or deleted sensv_bn passed");
+    sensitivity.reset(); // its Delete is refused too: nothing is left for it to free
+    for (ObjectRef* o : {&condition, &owned}) EXPECT_EQ(call(*o, "Delete", Method, {}), result::Ok);
 }
 
 // A condition or a measurer whose object goes without Delete goes with it, also after its
