@@ -16,6 +16,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
+#include "Misc/MiscReports.h"
 #include "Misc/NodeEquations.h"
 #include "Misc/expr/ProbFunc.h"
 
@@ -70,9 +71,7 @@ void checktableagrees(const bnode* node, double value, const double* parents) {
     char low[40], high[40];
     CharBuf input;
     PrintParentConditions_bn(parents, node, &input);
-    showwarning_sy(-2436,
-                   "inconsistency between the table (gives range [%s-%s]) and the equation (gives %g) of node %s, "
-                   "for input %s.  Perhaps the table needs to be rebuilt from the equation",
+    showwarning_sy(WARNING_SY(miscreport::TableDisagreesWithEquation),
                    formatnum_sy(var.levels[s], low, sizeof low, numformat6_sy),
                    formatnum_sy(var.levels[s + 1], high, sizeof high, numformat6_sy), value, nodename(node),
                    input.c_str());
@@ -104,8 +103,7 @@ bool merge(bnode* node, intstate state, double value, bool* valuechanged) {
     if (state >= 0) {
         if (calc.state >= 0 && calc.state != state) {
             char entered[STATE_LABEL_BUF_bn], calculated[STATE_LABEL_BUF_bn];
-            showerror_sy(-2437,
-                         "inconsistency between the finding entered for node %s (= %s), and its state calculated from its parents' values (= %s)",
+            showerror_sy(ERROR_SY(miscreport::FindingDisagreesWithParents),
                          nodename(node), StateLabel_bn(calc.state, node, entered),
                          StateLabel_bn(state, node, calculated));
             return false;
@@ -115,8 +113,7 @@ bool merge(bnode* node, intstate state, double value, bool* valuechanged) {
     }
     if (value != UNDEF_DBL) {
         if (calc.value != UNDEF_DBL && !nearlyequal_ut(value, calc.value, CALC_VALUE_AGREES)) {
-            showerror_sy(-2438,
-                         "inconsistency between the value entered for node %s (= %g), and its value calculated from its parents' values (= %g)",
+            showerror_sy(ERROR_SY(miscreport::ValueDisagreesWithParents),
                          nodename(node), calc.value, value);
             return gainedstate;
         }

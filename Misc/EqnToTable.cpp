@@ -29,6 +29,7 @@
 #include "Bn/model/TableLayout.h"
 #include "Bn/model/ZeroRows.h"
 #include "Face/Waits.h"
+#include "Misc/MiscReports.h"
 #include "Misc/NodeEquations.h"
 #include "Misc/expr/ProbFunc.h"
 
@@ -138,7 +139,7 @@ rept* conversion::makecpt(bool removetables) {
     }
     if (report && report != aborted_sy && !rept::hasflags(report, ABORTED_FLAG))
         remessage_sy(report, DIALOG_BOX, "for node %s, %s", nameof(node_), report->text ? report->text : "");
-    return showerror_sy(-2284, "can't build CPT table from equation for node %s, because can't form/revise its CPT table",
+    return showerror_sy(ERROR_SY(miscreport::CantFormTable),
                         nameof(node_));
 }
 
@@ -180,7 +181,7 @@ rept* conversion::Prepare(bool removetables) {
     if (rows_ < 0) return genfailure_sy;
     target_ = choosetarget();
     if (target_ == CPT_TABLE && numstates_ <= 0)
-        return showerror_sy(-2284, "can't build CPT table from equation for node %s, because can't form/revise its CPT table",
+        return showerror_sy(ERROR_SY(miscreport::CantFormTable),
                             nameof(node_));
     interval_ = !parsed_->determin && IsIntervalEquation_bn(node_, parsed_);
     bindarguments();
@@ -205,10 +206,10 @@ rept* conversion::failure(intstate state) const {
     CharBuf condition;
     ConditionText_bn(config_, node_, &condition);
     if (state < 0)
-        return showerror_sy(-2352, "error evaluating equation of node '%s' for condition %s", nameof(node_),
+        return showerror_sy(ERROR_SY(miscreport::EquationFailsForCondition), nameof(node_),
                             condition.c_str());
     char label[STATE_LABEL_BUF_bn];
-    return showerror_sy(-2353, "error evaluating equation for state %s of node '%s' under condition %s",
+    return showerror_sy(ERROR_SY(miscreport::EquationFailsForState),
                         StateLabel_bn(state, node_, label), nameof(node_), condition.c_str());
 }
 
@@ -311,9 +312,7 @@ rept* conversion::Install(bool samp_unc) {
     if (!samp_unc) {
         const int uniform = MakeZeroRowsUniform(cpt_);
         if (uniform > 0)
-            showwarning_sy(-2315,
-                           "in equation of node %s, for %d out of %d parent settings (i.e. conditions), no nonzero "
-                           "probability was discovered by sampling, so they were given uniform distributions",
+            showwarning_sy(WARNING_SY(miscreport::NoProbabilityFoundBySampling),
                            nameof(node_), uniform, rows_);
     }
     // Counts: each row's total is the weight of the samples it received.
@@ -331,9 +330,7 @@ rept* CheckEqnToTableRanges_bn(bnode* node, int32_t* count) {
         const bnode* parent = node->preds[i];
         if (!continuousnode(parent)) continue;
         if (!discretized(parent))
-            return showerror_sy(-2020,
-                                "can't convert equation to table for node '%s' because it has a parent node (%s) with no "
-                                "discretization ranges set (it needs them because it is continuous)",
+            return showerror_sy(ERROR_SY(miscreport::ParentWithoutRanges),
                                 nameof(node), nameof(parent));
         ++*count;
     }
@@ -341,9 +338,7 @@ rept* CheckEqnToTableRanges_bn(bnode* node, int32_t* count) {
     const bool probabilistic = parsed ? !parsed->determin : node->rel.EquationIsDeterministic() == 0;
     if (continuousnode(node) && probabilistic && !(parsed && IsIntervalEquation_bn(node, parsed))) {
         if (!discretized(node))
-            return showerror_sy(-2313,
-                                "can't convert equation to table for node '%s' because it has no discretization ranges "
-                                "set (it needs them because it is continuous and nondeterministic)",
+            return showerror_sy(ERROR_SY(miscreport::NodeWithoutRanges),
                                 nameof(node));
         ++*count;
     }

@@ -19,6 +19,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateValues.h"
+#include "Misc/MiscReports.h"
 #include "Misc/expr/EqnParser.h"
 #include "Misc/ProbEqnText.h"
 #include "Misc/expr/ProbFunc.h"
@@ -154,7 +155,7 @@ rept* ParseNodeEquation_bn(bnode* node, const char* text, eqncontext* context, p
     if (end && !isblankstr_ut(end)) {
         FreePFunc(*parsed);
         *parsed = nullptr;
-        rept* rest = makeerror_sy(-2272, "it is a complete equation, followed by '%.80s'", end);
+        rept* rest = makeerror_sy(ERROR_SY(miscreport::TextAfterEquation), end);
         if (rest) rest->posn = end - text;
         return rest;
     }
@@ -179,9 +180,7 @@ rept* BindEquationArgs_bn(pfunc* parsed, bnode* node) {
         const int32_t slot = slotfor(name, node, map);
         if (slot < 0) {
             freemem_ut(map);
-            return showerror_sy(-2011,
-                                "equation for node '%s' contains argument '%s', which does not match any of its "
-                                "input names or parent names",
+            return showerror_sy(ERROR_SY(miscreport::UnknownArgument),
                                 nameof(node), name ? name : "");
         }
         map[slot] = arg;
@@ -244,7 +243,7 @@ rept* PrepareNodeEquation_bn(bnode* node) {
     freemem_ut(relation.argmap);
     relation.argmap = nullptr;
     if (!relation.equation)
-        return showerror_sy(-2017, "node '%s' doesnt have a defining equation", nameof(node));
+        return showerror_sy(ERROR_SY(miscreport::NoEquation), nameof(node));
     return parseandbind(node);
 }
 
@@ -301,9 +300,7 @@ int EvalNodeFunction_bn(bnode* node, eqncontext* context, const double* slotvalu
         const int state = roundtoint_ut(result);
         if (state < 0 || state >= var.numstates) {
             PrintParentConditions_bn(slotvalues, node, &input);
-            showerror_sy(-2115,
-                         "since %s is discrete, its equation should return a state number between 0 and %d, but it "
-                         "is returning %d with input %s",
+            showerror_sy(ERROR_SY(miscreport::StateNumberOutOfRange),
                          nameof(node), var.numstates - 1, state, input.c_str());
             return -1;
         }
@@ -315,9 +312,7 @@ int EvalNodeFunction_bn(bnode* node, eqncontext* context, const double* slotvalu
         var.ValueRange(&lowest, &highest);
         if (result < lowest || result > highest) {
             PrintParentConditions_bn(slotvalues, node, &input);
-            showerror_sy(-2116,
-                         "equation for %s is returning %g, which is not between the lowest (%g) and highest (%g) "
-                         "discretization ranges.  Its input is %s",
+            showerror_sy(ERROR_SY(miscreport::ValueOutsideRanges),
                          nameof(node), result, lowest, highest, input.c_str());
             return -1;
         }

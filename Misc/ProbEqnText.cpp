@@ -16,6 +16,7 @@
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateNames.h"
+#include "Misc/MiscReports.h"
 #include "Misc/expr/EqnEval.h"
 #include "Misc/expr/EqnParser.h"
 #include "Misc/expr/ProbFunc.h"
@@ -50,8 +51,8 @@ class outputallowedscope {
     bool saved_;
 };
 
-[[noreturn]] void throwpunct(int32_t number, int c) {
-    throwrept_sy(makeerror_sy(number, "unexpected punctuation '%c'", static_cast<char>(c)));
+[[noreturn]] void throwpunct(const ReportDef& unexpected, int c) {
+    throwrept_sy(makeerror_sy(unexpected.num, unexpected.text, static_cast<char>(c)));
 }
 
 // The variables between "(" and ")", declared in order; counts the outputs (before the
@@ -65,48 +66,47 @@ void readvariables(pfunc* pf) {
         if (c == ')') break;
         bool cumulative = false;
         if (c == 0) {
-            if (numvars1_mt > 0 && !justafterbar) throwrept_sy(makeerror_sy(-2049, "missing comma"));
+            if (numvars1_mt > 0 && !justafterbar) throwrept_sy(makeerror_sy(ERROR_SY(miscreport::MissingComma)));
         } else if (c == ',') {
-            if (!lastwasvariable) throwpunct(-2050, c);
+            if (!lastwasvariable) throwpunct(miscreport::UnexpectedPunct, c);
         } else if (c == '<') {
-            if (numvars1_mt > 0) throwpunct(-2050, c);
+            if (numvars1_mt > 0) throwpunct(miscreport::UnexpectedPunct, c);
             cumulative = true;
         } else if (c == '|') {
-            if (bar) throwrept_sy(makeerror_sy(-2010, "more than one conditioning bar '|'"));
+            if (bar) throwrept_sy(makeerror_sy(ERROR_SY(miscreport::SecondConditioningBar)));
             if (numvars1_mt == 0)
-                throwrept_sy(makeerror_sy(-2048, "must have at least one variable before the conditioning bar '|'"));
+                throwrept_sy(makeerror_sy(ERROR_SY(miscreport::NoVariableBeforeBar)));
             bar = justafterbar = true;
             lastwasvariable = false;
             continue;
         } else {
-            throwpunct(-2050, c);
+            throwpunct(miscreport::UnexpectedPunct, c);
         }
         if (c == ',') {
             int next = scanpunct_sy();
             if (next == '<') {
                 if (bar)
-                    throwrept_sy(makeerror_sy(-2051, "all cdf variables (those preceeded with '<') must come before "
-                                                     "the conditioning bar '|'"));
+                    throwrept_sy(makeerror_sy(ERROR_SY(miscreport::CumulativeAfterBar)));
                 if (pf->numcdfvars < numvars1_mt)
-                    throwrept_sy(makeerror_sy(-2052, "all cdf variables (those preceeded with '<') must come first"));
+                    throwrept_sy(makeerror_sy(ERROR_SY(miscreport::CumulativeNotFirst)));
                 cumulative = true;
             } else if (next) {
-                throwpunct(-2053, next);
+                throwpunct(miscreport::UnexpectedPunctAfterComma, next);
             }
         }
         char name[EQN_WORD_LEN + 1];
         scanword_sy(name, EQN_WORD_LEN);
         if (!name[0]) break;  // the text ended where a name was due
-        if (declared(name)) throwrept_sy(makeerror_sy(-2054, "repeated variable name"));
+        if (declared(name)) throwrept_sy(makeerror_sy(ERROR_SY(miscreport::RepeatedVariable)));
         const int32_t index = DeclareEqnVarName_pz(name);
         if (!InputVarInfo_pz(index))
-            throwrept_sy(makeerror_sy(-2370, "unknown input variable '%s' (use link names if present)", name));
+            throwrept_sy(makeerror_sy(ERROR_SY(miscreport::UnknownInputVariable), name));
         if (cumulative) ++pf->numcdfvars;
         if (!bar) ++pf->numoutvars;
         justafterbar = false;
         lastwasvariable = true;
     }
-    if (numvars1_mt == 0) throwrept_sy(makeerror_sy(-2056, "missing variable in probability expression"));
+    if (numvars1_mt == 0) throwrept_sy(makeerror_sy(ERROR_SY(miscreport::MissingVariable)));
 }
 
 // A body that does not name the node's own two-state boolean variable gives the chance
@@ -127,20 +127,20 @@ void bernoulliform(eqnfcn* fcn) {
 void readprobequation(pfunc* pf, eqncontext* context) {
     scanspace_sy();
     if (scanpunct_sy() != '(')
-        throwrept_sy(makeerror_sy(-2047, "missing open parenthesis in probability expression"));
+        throwrept_sy(makeerror_sy(ERROR_SY(miscreport::MissingOpenParen)));
     readvariables(pf);
     pf->fcn = NewEqnFcn_pz(nullptr, numvars1_mt, context);
-    if (scanpunct_sy() != '=') throwrept_sy(makeerror_sy(-2055, "missing '=' in probability equation"));
+    if (scanpunct_sy() != '=') throwrept_sy(makeerror_sy(ERROR_SY(miscreport::MissingEquals)));
     // The variable the equation gives the probability of must be the node's own.
     if (VarInfos_pz.empty() || !VarInfos_pz.last().name || std::strcmp(varnames_mt[0], VarInfos_pz.last().name) != 0)
-        throwrept_sy(makeerror_sy(-2357, "'%s' is not the correct name for the output variable", varnames_mt[0]));
+        throwrept_sy(makeerror_sy(ERROR_SY(miscreport::WrongOutputName), varnames_mt[0]));
 
     outputallowedscope allowed;
     int32_t curvar = 0;
     eqnoperand body = ReadExprn_pz(context, nullptr, &curvar);
     pf->fcn->defn = body.tree;
     pf->fcn->defntype = body.type;
-    if (!body.tree) throwrept_sy(makeerror_sy(-2435, "missing equation after '=' symbol"));
+    if (!body.tree) throwrept_sy(makeerror_sy(ERROR_SY(miscreport::MissingProbabilityEquation)));
     bernoulliform(pf->fcn);
     for (int32_t i = 0; i < numvars1_mt; ++i) pf->fcn->args[i].name = newstr_ut(varnames_mt[i]);
     FlattenExprn_pz(pf->fcn->defn);
@@ -186,7 +186,7 @@ rept* ParseProbEquation_pz(const char* text, eqncontext* context, pfunc** parsed
         pf->determin = true;
         failure = ParseEquation_pz(text, context, &pf->fcn, &stop);
         if (!failure && (!pf->fcn || !pf->fcn->defn))
-            failure = makeerror_sy(-2434, "missing equation after '=' symbol");
+            failure = makeerror_sy(ERROR_SY(miscreport::MissingDeterministicEquation));
     }
     if (failure) {
         setposition(failure, text, stop);

@@ -26,6 +26,7 @@
 #include "Bn/model/TableLayout.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
+#include "Misc/MiscReports.h"
 #include "Misc/NodeEquations.h"
 #include "Misc/expr/ProbFunc.h"
 #include "Misc/expr/Simplex.h"
@@ -111,11 +112,11 @@ bool samplable(bnode* node) {
     const bndlist& family = node->preds_self;
     for (int32_t i = 0; i < family.num(); ++i)
         if (family[i]->var.numstates <= 0) {
-            showerror_sy(-2119, "node '%s' must have discretization ranges for this operation", nameof(family[i]));
+            showerror_sy(ERROR_SY(miscreport::NeedsRanges), nameof(family[i]));
             return false;
         }
     if (node->var.IsContinuous() && !finitelevels(node->var)) {
-        showerror_sy(-2118, "can't simulate an equation with a range that goes to infinity (node '%s')", nameof(node));
+        showerror_sy(ERROR_SY(miscreport::InfiniteRange), nameof(node));
         return false;
     }
     return true;
@@ -177,9 +178,7 @@ int drawdiscrete(bnode* node, eqncontext* context, double* values, double* out) 
 bool struggling(const bnode* node, const double* values) {
     CharBuf input;
     PrintValueCondition_bn(values, node, false, &input);
-    showerror_sy(-2117,
-                 "suggest aborting and adjusting discretization ranges or equation, because it is requiring an "
-                 "excessive number of samples to find value of '%s' with input %s",
+    showerror_sy(ERROR_SY(miscreport::TooManySamples),
                  nameof(node), input.c_str());
     return abortstate_ut == USER_ABORT || !QuestionsAsked_fc();
 }
@@ -304,7 +303,7 @@ SampleBounds* BuildSampleBounds_bn(bnode* node) {
     if (!masses) {
         freemem_ut(bounds);
         freemem_ut(record);
-        nomemory_sy(-2451, bytes, "to make probability sampling structure");
+        NOMEMORY_SY(miscreport::SamplingMemory, bytes);
         return nullptr;
     }
     SampleBounds* sb = new (record) SampleBounds;

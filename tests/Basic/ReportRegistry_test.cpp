@@ -15,6 +15,7 @@
 #include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/io/foreign/HuginReports.h"
 #include "Face/FaceReports.h"
+#include "Misc/MiscReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
 #include "Win_Face/COMFace/ComReports.h"
@@ -38,6 +39,7 @@ const ReportArea* const registry[] = {
     &foreignreport::area,
     &huginreport::area,
     &inferencereport::area,
+    &miscreport::area,
     &tarvekreport::area,
     &winfacereport::area,
 };

@@ -1,0 +1,9 @@
+// The equations' reports by name, from the table MiscReports.def.
+#pragma once
+
+#include "Basic/ReportRegistry.h"
+
+namespace miscreport {
+#define REPORT_TABLE_SY "Misc/MiscReports.def"
+#include "Basic/ReportTable.h"
+}  // namespace miscreport
