@@ -14,6 +14,7 @@
 #include "Basic/Functions.h"
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
+#include "Misc/expr/ExprReports.h"
 
 namespace {
 
@@ -545,7 +546,7 @@ void NoisyAndDist_pz(int32_t count, const double* args, double* result) {
 }
 
 namespace {
-void shownoisymaxcount() { showerror_sy(-2514, "wrong number of arguments to NoisyMaxTableDist"); }
+void shownoisymaxcount() { showerror_sy(ERROR_SY(exprreport::NoisyMaxArgumentCount)); }
 }  // namespace
 
 // Each active block is a distribution over the output's m states; the output is the
@@ -559,8 +560,7 @@ void NoisyMaxTableDist_pz(int32_t count, const double* args, double* result) {
     const double mvalue = std::trunc(args[1]);
     if (!(mvalue >= 1)) {
         const double shown = std::isnan(mvalue) ? 0 : std::fmax(mvalue, std::numeric_limits<int32_t>::min());
-        showerror_sy(-2513,
-                     "number of states for output node in NoisyMaxTableDist is declared %d, but it must be 1 or more",
+        showerror_sy(ERROR_SY(exprreport::NoisyMaxStateCount),
                      static_cast<int>(shown));
         return;
     }
@@ -584,14 +584,13 @@ void NoisyMaxTableDist_pz(int32_t count, const double* args, double* result) {
     }
     if (k == 0) below = 0;
     if (k == m - 1 && !nearlyequal_ut(upto, 1, NOISYMAX_SUM_TOL)) {
-        showerror_sy(-2515, "a probability vector in NoisyMaxDist doesn't sum to 1");
+        showerror_sy(ERROR_SY(exprreport::NoisyMaxVectorSum));
         return;
     }
     put(result, upto - below);
 }
 
 void NoisySumTableDist_pz(int32_t, const double*, double* result) {
-    showerror_sy(-2548,
-                 "convert this equation to CPT table before using, since it contains the NoisySumTableDist function");
+    showerror_sy(ERROR_SY(exprreport::NoisySumNeedsTable));
     *result = ERROR_DBL;
 }

@@ -15,6 +15,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/model/StateNames.h"
 #include "Bn/model/Units.h"
+#include "Misc/expr/ExprReports.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int32_t STACK_ARGS = 10;
 
 double evalconstant(const eqnvar* entry) {
     if (entry->state < 0 && entry->value == UNDEF_DBL) {
-        showerror_sy(-2280, "undefined value '%s' when evaluating equation", entry->name());
+        showerror_sy(ERROR_SY(exprreport::UndefinedValue), entry->name());
         return UNDEF_DBL;
     }
     const Variable& var = entry->var;
@@ -128,7 +129,7 @@ double evalapplication(const funcexprn* app, eqncontext* context, const double* 
         if (result == ERROR_DBL) {
             char text[MAX_ERR_LEN];
             argumentstext(vals, evaluated, n, text, sizeof text);
-            showerror_sy(-2354, "error evaluating function %s (%s)", fcn->name ? fcn->name : "",
+            showerror_sy(ERROR_SY(exprreport::FunctionFails), fcn->name ? fcn->name : "",
                          text);
         }
     }
@@ -259,7 +260,7 @@ void printtree(const exprn* e, const eqnargdesc* vars, const eqnfcn* parent, boo
         if (parens) out.put(")");
         return;
     }
-    default: internalerror_sy(-716, "Unknown expression type in equation print"); return;
+    default: internalerror_sy(INTERNAL_SY(exprreport::UnknownExpressionKind)); return;
     }
 }
 

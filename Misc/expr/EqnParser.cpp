@@ -24,6 +24,7 @@
 #include "Basic/Words.h"
 #include "Bn/model/StateNames.h"
 #include "Bn/model/Units.h"
+#include "Misc/expr/ExprReports.h"
 
 varinfolist VarInfos_pz;
 char** varnames_mt = nullptr;
@@ -43,7 +44,7 @@ struct exprnfree {
 using exprnptr = std::unique_ptr<exprn, exprnfree>;
 
 [[noreturn]] void throwtoodeep() {
-    throwrept_sy(makeerror_sy(-2493, "equation is nested too deeply (more than %d levels)",
+    throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NestedTooDeeply),
                               MAX_EQN_NESTING));
 }
 
@@ -149,7 +150,7 @@ eqnoperand readnumber(bool mark) {
     int digits = NO_DIGITS_EXPRN;
     const char* end = scancur_sy;
     if (strtonumdigits_sy(scancur_sy, &value, &digits, &end) != 0 || end == scancur_sy)
-        throwrept_sy(makeerror_sy(-2033, "character '%s' unexpected", charstr_sy(peek())));
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnexpectedCharacter), charstr_sy(peek())));
     scancur_sy = end;
     units* u = nullptr;
     int32_t unitslength = ParseUnits_bn(scancur_sy, &u);
@@ -161,14 +162,14 @@ eqnoperand readnumber(bool mark) {
     }
     if (!whole) {
         FreeUnits_bn(u);
-        throwrept_sy(makeerror_sy(-2477, "state indicator # is followed by a number (%g) that is not an integer",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::StateIndicatorNotInteger),
                                   value));
     }
     if (u) {
         char name[UNITS_NAME_LEN + 1];
         strncpyend_ut(name, GetUnitsName_bn(u), UNITS_NAME_LEN);
         FreeUnits_bn(u);
-        throwrept_sy(makeerror_sy(-2478, "state indicator # is followed by a number that has units (#%g %s)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::StateIndicatorWithUnits),
                                   value, name));
     }
     return {statenumber(value), STATE_ETYPE};
@@ -189,21 +190,19 @@ eqnoperand readstateofvariable(const char* state, int32_t* curvar) {
     int32_t index = declaredindex(varname);
     Variable* var = index >= 0 ? InputVarInfo_pz(index) : nullptr;
     if (!var)
-        throwrept_sy(makeerror_sy(-2356, "'%s--%s' refers to unknown variable '%s'", state, varname,
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::StateOfUnknownVariable), state, varname,
                                   varname));
     *curvar = index;
     int found = hasstatenames(var) ? findstr_ut(state, var->states, var->numstates, 0) : -1;
     if (found < 0)
-        throwrept_sy(makeerror_sy(-2464, "'%s--%s' refers to %s, which is not a state of %s", state,
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NotAStateOf), state,
                                   varname, state, varname));
     return {statenumber(found), STATE_ETYPE};
 }
 
 eqnoperand readdeclaredvariable(const char* name, int32_t index, bool mark, int32_t* curvar) {
     if (index == numvars1_mt - 1 && !outputallowed_mt)
-        throwrept_sy(makeerror_sy(-2439,
-                                  "'%s' appears as a variable but it is the output value (not allowed "
-                                  "unless the equation is probabilistic)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::OutputAsVariable),
                                   name));
     exprnptr node(NewVarExprn_pz(index));
     *curvar = index;
@@ -213,9 +212,7 @@ eqnoperand readdeclaredvariable(const char* name, int32_t index, bool mark, int3
     }
     if (var && var->IsContinuous() && mark) {
         if (!var->HasReadableLevels() || var->numstates < 1)
-            throwrept_sy(makeerror_sy(-2480,
-                                      "continuous variable '%s' is preceeded with a state indicator #, "
-                                      "but it hasn't been discretized",
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::StateIndicatorUndiscretized),
                                       name));
         return {DiscretizeOf_pz(node.release(), var->levels + 1, var->numstates - 1), ANY_ETYPE};
     }
@@ -238,7 +235,7 @@ eqnoperand readname(eqncontext* context, bool mark, int32_t* curvar) {
     if (peek() == '(') {
         if (mark)
             throwrept_sy(makeerror_sy(
-                -2479, "the name after a state indicator # is followed by an open parenthesis:  # %s (",
+                ERROR_SY(exprreport::StateIndicatorBeforeParen),
                 word));
         advance();
         return ParseCall_pz(word, context, curvar);
@@ -261,7 +258,7 @@ eqnoperand readname(eqncontext* context, bool mark, int32_t* curvar) {
     if (entry) return {NewConstExprn_pz(entry), constanttype(entry)};
 
     throwrept_sy(makeerror_sy(
-        -2091, "unknown name '%s'%s", word,
+        ERROR_SY(exprreport::UnknownName), word,
         mark ? " (was trying to interpret it as a state name, since it is preceeded by #)" : ""));
 }
 
@@ -282,8 +279,8 @@ eqnoperand readoperand(eqncontext* context, int32_t* curvar) {
     if (ispunct(c)) {
         if (eqnfcn* fcn = readoperator(context, 1, 1)) return ParsePrefixOp_pz(fcn, context, curvar);
     }
-    if (c == -1) throwrept_sy(makeerror_sy(-2492, "missing end of equation"));
-    throwrept_sy(makeerror_sy(-2033, "character '%s' unexpected", charstr_sy(c)));
+    if (c == -1) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingEnd)));
+    throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnexpectedCharacter), charstr_sy(c)));
 }
 
 int32_t depthof(const exprn* e) {
@@ -413,7 +410,7 @@ eqnoperand ReadExprn_pz(eqncontext* context, const eqnfcn* op, int32_t* curvar) 
         floor = 0;
         scanspace_sy();
     }
-    if (peek() == ')') throwrept_sy(makeerror_sy(-2032, "unexpected close parenthesis"));
+    if (peek() == ')') throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnexpectedCloseParen)));
 
     eqnoperand first = readoperand(context, &present);
     exprnptr tree(first.tree);
@@ -431,7 +428,7 @@ eqnoperand ReadExprn_pz(eqncontext* context, const eqnfcn* op, int32_t* curvar) 
             continue;
         }
         if (c == -1) {
-            if (open > 0) throwrept_sy(makeerror_sy(-2034, "missing close parenthesis"));
+            if (open > 0) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingCloseParen)));
             break;
         }
         const char* before = scancur_sy;
@@ -439,7 +436,7 @@ eqnoperand ReadExprn_pz(eqncontext* context, const eqnfcn* op, int32_t* curvar) 
         const bool continuesright = fcn && fcn == op && !fcn->leftassoc;
         if (!fcn || (fcn->precedence <= floor && !continuesright)) {
             scancur_sy = before;
-            if (open > 0) throwrept_sy(makeerror_sy(-2034, "missing close parenthesis"));
+            if (open > 0) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingCloseParen)));
             break;
         }
         const bool application = tree->isFunc() && !tree->repsVar();
@@ -468,13 +465,13 @@ eqnoperand ParsePrefixOp_pz(eqnfcn* fcn, eqncontext* context, int32_t* curvar) {
     funcexprn* call = app->getFunc();
     eqnoperand operand = ReadExprn_pz(context, fcn, curvar);
     if (!operand.tree)
-        throwrept_sy(makeerror_sy(-2495, "argument of operator '%s' is missing", symbolof(fcn)));
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingOperand), symbolof(fcn)));
     call->args.append(operand.tree);
     const int32_t wanted = fcn->argdesc(0).type;
     int32_t type = convertoperand(call, 0, operand.type, wanted, ANY_ETYPE, *curvar);
     int32_t common = CombineEqnTypes_pz(type, wanted, ANY_ETYPE);
     if (!common)
-        throwrept_sy(makeerror_sy(-2322, "argument of operator '%s' should be of type '%s', but it is type %s",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::OperandType),
                                   symbolof(fcn), EqnTypeName_pz(wanted), EqnTypeName_pz(type)));
     CheckExprnDepth_pz(app.get());
     return {app.release(), NarrowResultType_pz(fcn, common)};
@@ -498,7 +495,7 @@ eqnoperand ParseInfixOp_pz(eqnfcn* fcn, eqnoperand first, eqncontext* context, i
     }
     int32_t common = CombineEqnTypes_pz(type0, wanted0, ANY_ETYPE);
     if (!common)
-        throwrept_sy(makeerror_sy(-2323, "first argument of operator '%s' should be of type '%s', but it is type %s",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::FirstOperandType),
                                   symbolof(fcn), EqnTypeName_pz(wanted0), EqnTypeName_pz(type0)));
     if (fcn == if_eqnfunc_pz) common = ANY_ETYPE;
 
@@ -509,13 +506,13 @@ eqnoperand ParseInfixOp_pz(eqnfcn* fcn, eqnoperand first, eqncontext* context, i
             scanspace_sy();
             size_t length = std::strlen(second);
             if (length == 0 || std::strncmp(scancur_sy, second, length) != 0)
-                throwrept_sy(makeerror_sy(-2035, "missing '%s' for '%s' operator", second, symbolof(fcn)));
+                throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingOperatorPart), second, symbolof(fcn)));
             scancur_sy += length;
         }
         const int32_t position = extend ? app->args.num() : i;
         eqnoperand operand = ReadExprn_pz(context, fcn, curvar);
         if (!operand.tree)
-            throwrept_sy(makeerror_sy(-2496, "missing %s argument of operator %s", ordinalof_sy(i, ordinal),
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingOperatorArgument), ordinalof_sy(i, ordinal),
                                       symbolof(fcn)));
         app->args.append(operand.tree);
         const int32_t wanted = fcn->argdesc(position).type;
@@ -523,13 +520,11 @@ eqnoperand ParseInfixOp_pz(eqnfcn* fcn, eqnoperand first, eqncontext* context, i
         int failure = 0;
         int32_t combined = combineargument(type, wanted, common, &failure);
         if (failure > 0)
-            throwrept_sy(makeerror_sy(-2036,
-                                      "%s argument of operator '%s' is of type '%s' which is not compatible "
-                                      "with the other argument(s) of type %s",
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::OperandTypesDisagree),
                                       ordinalof_sy(i, ordinal), symbolof(fcn), EqnTypeName_pz(type),
                                       EqnTypeName_pz(common)));
         if (failure < 0)
-            throwrept_sy(makeerror_sy(-2324, "%s argument of operator '%s' should be type '%s', but it is type %s",
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::OperatorArgumentType),
                                       ordinalof_sy(i, ordinal), symbolof(fcn), EqnTypeName_pz(wanted),
                                       EqnTypeName_pz(type)));
         common = combined;
@@ -541,7 +536,7 @@ eqnoperand ParseInfixOp_pz(eqnfcn* fcn, eqnoperand first, eqncontext* context, i
 
 eqnoperand ParseCall_pz(const char* name, eqncontext* context, int32_t* curvar) {
     eqnfcn* fcn = FindEqnFcn_pz(name, -1, context);
-    if (!fcn || name[0] == '_') throwrept_sy(makeerror_sy(-2355, "unknown function '%s'", name));
+    if (!fcn || name[0] == '_') throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnknownFunction), name));
     exprnptr owner(NewFuncExprn_pz(fcn, fcn->numargs > 0 ? fcn->numargs : 4));
     funcexprn* app = owner->getFunc();
     if (ismember(fcn, NoisyMaxTableDist_eqnfunc_pz, NoisySumTableDist_eqnfunc_pz)) {
@@ -562,7 +557,7 @@ eqnoperand ParseCall_pz(const char* name, eqncontext* context, int32_t* curvar) 
         for (;;) {
             const int32_t i = app->args.num();
             if (fcn->numargs >= 0 && i >= fcn->numargs)
-                throwrept_sy(makeerror_sy(-2325, "too many arguments for function '%s' (requires %d)", name,
+                throwrept_sy(makeerror_sy(ERROR_SY(exprreport::TooManyArguments), name,
                                           fcn->numargs));
             int32_t wanted = fcn->argdesc(i).type;
             if (alternating) {
@@ -572,20 +567,18 @@ eqnoperand ParseCall_pz(const char* name, eqncontext* context, int32_t* curvar) 
             if (restartsafterfirst && i == 1) common = ANY_ETYPE;
             eqnoperand operand = ReadExprn_pz(context, nullptr, curvar);
             if (!operand.tree)
-                throwrept_sy(makeerror_sy(-2497, "missing %s argument of function %s", ordinal_sy(i + 1, ordinal),
+                throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingFunctionArgument), ordinal_sy(i + 1, ordinal),
                                           name));
             app->args.append(operand.tree);
             int32_t type = convertoperand(app, i, operand.type, wanted, common, *curvar);
             int failure = 0;
             int32_t combined = combineargument(type, wanted, common, &failure);
             if (failure > 0)
-                throwrept_sy(makeerror_sy(-2467,
-                                          "%s argument of function '%s' is of type %s, which is not compatible "
-                                          "with the other argument(s) of type %s",
+                throwrept_sy(makeerror_sy(ERROR_SY(exprreport::ArgumentTypesDisagree),
                                           ordinal_sy(i + 1, ordinal), name, EqnTypeName_pz(type),
                                           EqnTypeName_pz(common)));
             if (failure < 0)
-                throwrept_sy(makeerror_sy(-2326, "%s argument of function '%s' should be of type %s, but it is type %s",
+                throwrept_sy(makeerror_sy(ERROR_SY(exprreport::ArgumentType),
                                           ordinal_sy(i + 1, ordinal), name, EqnTypeName_pz(wanted),
                                           EqnTypeName_pz(type)));
             common = combined;
@@ -595,11 +588,11 @@ eqnoperand ParseCall_pz(const char* name, eqncontext* context, int32_t* curvar) 
             if (c == ')') break;
             if (c != ',')
                 throwrept_sy(makeerror_sy(
-                    -2369, "missing comma or close parenthesis, or malformed expression in function '%s'", name));
+                    ERROR_SY(exprreport::MalformedArguments), name));
         }
     }
     if (fcn->numargs >= 0 && app->args.num() < fcn->numargs)
-        throwrept_sy(makeerror_sy(-2038, "too few arguments for function '%s' (requires %d, but %d supplied)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::TooFewArguments),
                                   name, fcn->numargs, app->args.num()));
     RewriteApplication_pz(app);
     CheckExprnDepth_pz(app);
@@ -642,19 +635,19 @@ void readinputs() {
         int c = scanpunct_sy();
         if (c == ')') return;
         if (c == ',') {
-            if (numinputs_mt == 0) throwrept_sy(makeerror_sy(-2028, "unexpected punctuation '%c'", c));
+            if (numinputs_mt == 0) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnexpectedPunct), c));
         } else if (c) {
-            throwrept_sy(makeerror_sy(-2028, "unexpected punctuation '%c'", c));
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnexpectedPunct), c));
         } else if (numinputs_mt > 0) {
-            throwrept_sy(makeerror_sy(-2027, "missing comma"));
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingComma)));
         }
         c = scanpunct_sy();
-        if (c) throwrept_sy(makeerror_sy(-2029, "unexpected punctuation '%c'", c));
+        if (c) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnexpectedPunctAfterComma), c));
         char name[EQN_WORD_LEN + 1];
         scanword_sy(name, EQN_WORD_LEN);
-        if (declaredindex(name) >= 0) throwrept_sy(makeerror_sy(-2030, "repeated variable name"));
+        if (declaredindex(name) >= 0) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::RepeatedVariable)));
         if (!varinfonamed(name))
-            throwrept_sy(makeerror_sy(-2459, "unknown input variable '%s' (use link names if present)", name));
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::UnknownInputVariable), name));
         DeclareEqnVarName_pz(name);
         ++numinputs_mt;
     }
@@ -663,15 +656,11 @@ void readinputs() {
 // A boolean body selects the output's positive state by its 1.
 void fitbooleanbody(eqnfcn* rec, const Variable& output) {
     if (output.numstates != 2)
-        throwrept_sy(makeerror_sy(-2461,
-                                  "attempt to assign a boolean expression to variable '%s', which doesn't "
-                                  "have 2 states (it has %d)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::BooleanToManyStates),
                                   output.name, output.numstates));
     bool positivefirst = false;
     if (!IsBooleanStates_bn(output.states, &positivefirst)) {
-        showwarning_sy(-2462,
-                       "assigning boolean expression to variable '%s' but it doesn't have recognized "
-                       "boolean state names (e.g. true, false)",
+        showwarning_sy(WARNING_SY(exprreport::BooleanToUnnamedStates),
                        output.name);
         return;
     }
@@ -683,13 +672,13 @@ eqnfcn* readdefinition(eqncontext* context, eqnfcn** made) {
     scanword_sy(word, EQN_WORD_LEN);
     if (VarInfos_pz.empty() || (std::strcmp(word, "f") != 0 && (!VarInfos_pz.last().name ||
                                                                std::strcmp(word, VarInfos_pz.last().name) != 0)))
-        throwrept_sy(makeerror_sy(-2460, "'%s' is not the correct name for the output variable", word));
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::WrongOutputName), word));
     const Variable& output = VarInfos_pz.last();
     scanspace_sy();
-    if (peek() != '(') throwrept_sy(makeerror_sy(-2026, "missing open parenthesis in function declaration"));
+    if (peek() != '(') throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingOpenParen)));
     advance();
     readinputs();
-    if (scanpunct_sy() != '=') throwrept_sy(makeerror_sy(-2031, "missing '=' in function definition"));
+    if (scanpunct_sy() != '=') throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingEquals)));
 
     eqnfcn* rec = NewEqnFcn_pz(newstr_ut(output.name), numinputs_mt, context);
     *made = rec;
@@ -698,7 +687,7 @@ eqnfcn* readdefinition(eqncontext* context, eqnfcn** made) {
     eqnoperand body = ReadExprn_pz(context, nullptr, &current);
     rec->defn = body.tree;
     rec->defntype = body.type;
-    if (!body.tree) throwrept_sy(makeerror_sy(-2494, "missing equation after '=' symbol in function definition"));
+    if (!body.tree) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::MissingDefinition)));
     if (body.type == BOOLEAN_ETYPE) fitbooleanbody(rec, output);
     for (int32_t i = 0; i < numinputs_mt; ++i) rec->args[i].name = newstr_ut(varnames_mt[i]);
     FlattenExprn_pz(rec->defn);

@@ -15,6 +15,7 @@
 #include "Basic/Sort.h"
 #include "Bn/model/StateNames.h"
 #include "Misc/expr/EqnParser.h"
+#include "Misc/expr/ExprReports.h"
 
 namespace {
 
@@ -55,15 +56,11 @@ rept* AsBoolean_pz(exprn** slot, int32_t curvar, const eqnfcn* fcn) {
     if (!var) return nullptr;
     const char* fcnname = fcn && fcn->name ? fcn->name : "";
     if (var->numstates != 2)
-        return makeerror_sy(-2465,
-                            "attempt to use variable '%s' as a boolean in function '%s', but it doesn't "
-                            "have 2 states (it has %d)",
+        return makeerror_sy(ERROR_SY(exprreport::BooleanUseOfManyStates),
                             var->name, fcnname, var->numstates);
     bool positivefirst = false;
     if (!IsBooleanStates_bn(var->states, &positivefirst)) {
-        notewarning_sy(-2466,
-                       "variable '%s' is used as a boolean in function '%s', but it doesn't have "
-                       "recognized boolean state names (e.g. true, false)",
+        notewarning_sy(WARNING_SY(exprreport::BooleanUseOfUnnamedStates),
                        var->name, fcnname);
         return nullptr;
     }
@@ -89,7 +86,7 @@ void MapEqualStates_pz(funcexprn* app) {
     const bool firstnamed = hasstatenames(first);
     const bool secondnamed = hasstatenames(second);
     if (firstnamed != secondnamed) {
-        showwarning_sy(-2463, "equation equality test of a variable having state names to one without (%s and %s)",
+        showwarning_sy(WARNING_SY(exprreport::EqualityOfNamedAndUnnamed),
                        first->name, second->name);
         return;
     }
@@ -129,21 +126,12 @@ void RewriteApplication_pz(funcexprn* app) {
 
 namespace {
 
-const char* const TYPE_TEXT = "%s argument of function '%s' should be of type %s, but it is type %s";
-const char* const PAIRS_TEXT =
-    "%s argument of function '%s' should be of type %s, but it is type %s (perhaps wrong number of "
-    "prob/amount pairs specified)";
-const char* const NUMBER_TEXT = "%s argument of function %s should be a number, but it isn't";
-const char* const PROB_TEXT = "%s argument of function %s should be a probability (between 0 and 1), but it is %g";
-const char* const VARIABLE_TEXT = "%s argument of function %s should be a variable (node), but it isn't";
-const char* const SEPARATOR_TEXT = "missing comma or close parenthesis, or malformed expression in function '%s'";
-const char* const MISSING_TEXT = "function '%s' is missing its last arguments";
-
 // Reads one table-distribution call argument by argument, appending each to the call once
 // it has passed its checks.
 class tablereader {
   public:
-    tablereader(funcexprn* app, eqncontext* context, int32_t* curvar, int32_t separatorerr, int32_t missingerr)
+    tablereader(funcexprn* app, eqncontext* context, int32_t* curvar, const ReportDef& separatorerr,
+                const ReportDef& missingerr)
         : app_(app), context_(context), curvar_(curvar), name_(app->fcn->name ? app->fcn->name : ""),
           separatorerr_(separatorerr), missingerr_(missingerr) {}
 
@@ -151,7 +139,7 @@ class tablereader {
     // The 1-based ordinal of the argument being read.
     const char* ordinal() { return ordinal_sy(app_->args.num() + 1, ordinal_); }
 
-    [[noreturn]] void missing() { throwrept_sy(makeerror_sy(missingerr_, MISSING_TEXT, name_)); }
+    [[noreturn]] void missing() { throwrept_sy(makeerror_sy(missingerr_.num, missingerr_.text, name_)); }
 
     // "(" was read: ")" at once is refused.
     void start() {
@@ -175,20 +163,20 @@ class tablereader {
             ++scancur_sy;
             return false;
         }
-        if (c != ')') throwrept_sy(makeerror_sy(separatorerr_, SEPARATOR_TEXT, name_));
+        if (c != ')') throwrept_sy(makeerror_sy(separatorerr_.num, separatorerr_.text, name_));
         if (!mayend) missing();
         ++scancur_sy;
         return true;
     }
 
     // The variable argument x: its input record (checked by the caller).
-    const Variable* variable(int32_t err, const char** varname) {
+    const Variable* variable(const ReportDef& err, const char** varname) {
         int32_t type = 0;
         exprnptr x = read(&type);
         exprn* raw = x.release();
         if (raw && raw->repsVar()) UnwrapVarWrapper_pz(&raw);
         x.reset(raw);
-        if (!raw || !raw->isVar()) throwrept_sy(makeerror_sy(err, VARIABLE_TEXT, ordinal(), name_));
+        if (!raw || !raw->isVar()) throwrept_sy(makeerror_sy(err.num, err.text, ordinal(), name_));
         const int32_t index = raw->getVar()->index;
         *varname = index >= 0 && index < numvars1_mt ? varnames_mt[index] : "";
         keep(x);
@@ -196,20 +184,20 @@ class tablereader {
     }
 
     // A number literal argument within 0..1, read as its value.
-    double probability(int32_t typeerr, const char* typetext, int32_t numbererr, int32_t rangeerr) {
+    double probability(const ReportDef& typeerr, const ReportDef& numbererr, const ReportDef& rangeerr) {
         int32_t type = 0;
         exprnptr p = read(&type);
         if (!IsNumericType_pz(type))
-            throwrept_sy(makeerror_sy(typeerr, typetext, ordinal(), name_, EqnTypeName_pz(NUMERIC_ETYPE),
+            throwrept_sy(makeerror_sy(typeerr.num, typeerr.text, ordinal(), name_, EqnTypeName_pz(NUMERIC_ETYPE),
                                       EqnTypeName_pz(type)));
-        if (!p->isNum()) throwrept_sy(makeerror_sy(numbererr, NUMBER_TEXT, ordinal(), name_));
+        if (!p->isNum()) throwrept_sy(makeerror_sy(numbererr.num, numbererr.text, ordinal(), name_));
         const double value = p->getNum()->value;
-        if (!(value >= 0 && value <= 1)) throwrept_sy(makeerror_sy(rangeerr, PROB_TEXT, ordinal(), name_, value));
+        if (!(value >= 0 && value <= 1)) throwrept_sy(makeerror_sy(rangeerr.num, rangeerr.text, ordinal(), name_, value));
         keep(p);
         return value;
     }
 
-    void condition(int32_t err, const char* text) {
+    void condition(const ReportDef& err) {
         int32_t type = 0;
         exprnptr cond = read(&type);
         if (cond && type != BOOLEAN_ETYPE && (cond->isNum() || cond->repsVar())) {
@@ -220,7 +208,7 @@ class tablereader {
             type = BOOLEAN_ETYPE;
         }
         if (!cond || !CombineEqnTypes_pz(type, BOOLEAN_ETYPE, ANY_ETYPE))
-            throwrept_sy(makeerror_sy(err, text, ordinal(), name_, EqnTypeName_pz(BOOLEAN_ETYPE),
+            throwrept_sy(makeerror_sy(err.num, err.text, ordinal(), name_, EqnTypeName_pz(BOOLEAN_ETYPE),
                                       EqnTypeName_pz(type)));
         keep(cond);
     }
@@ -230,8 +218,8 @@ class tablereader {
     eqncontext* context_;
     int32_t* curvar_;
     const char* name_;
-    int32_t separatorerr_;
-    int32_t missingerr_;
+    const ReportDef& separatorerr_;
+    const ReportDef& missingerr_;
     char ordinal_[BUF_ordinal_to_str];
 };
 
@@ -240,38 +228,34 @@ class tablereader {
 void readnoisymax(tablereader& in) {
     in.start();
     const char* varname = "";
-    const Variable* var = in.variable(-2502, &varname);
+    const Variable* var = in.variable(exprreport::NoisyMaxNotVariable, &varname);
     if (!var || var->numstates < 1) {
         char ordinal[BUF_ordinal_to_str];
-        throwrept_sy(makeerror_sy(-2503,
-                                  "%s is a continuous variable (node), but only discrete or discretized ones "
-                                  "are allowed (in %s argument of %s)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisyMaxContinuous),
                                   varname, ordinal_sy(1, ordinal), in.name()));
     }
     in.separator(false);
     int32_t type = 0;
     exprnptr count = in.read(&type);
     if (!count || !count->isNum())
-        throwrept_sy(makeerror_sy(-2504, "%s argument of function %s should be an integer, but it isn't",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisyMaxCountNotInteger),
                                   in.ordinal(), in.name()));
     if (count->getNum()->value != var->numstates)
-        throwrept_sy(makeerror_sy(-2505,
-                                  "%s argument of function %s is %g, but it should be the number of states of "
-                                  "the output variable (=%d)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisyMaxCountNotStates),
                                   in.ordinal(), in.name(), count->getNum()->value, var->numstates));
     in.keep(count);
     in.separator(false);
     for (;;) {
         double sum = 0;
         for (int32_t k = 0; k < var->numstates; ++k) {
-            sum += in.probability(-2506, TYPE_TEXT, -2508, -2507);
+            sum += in.probability(exprreport::NoisyMaxProbabilityType, exprreport::NoisyMaxProbabilityNotNumber,
+                                  exprreport::NoisyMaxProbabilityRange);
             in.separator(false);
         }
         if (!nearlyequal_ut(sum, 1, 0.00001))
-            throwrept_sy(makeerror_sy(-2509, "sum of probabilities for a condition of function %s should be 1, "
-                                             "but it is %g",
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisyMaxRowSum),
                                       in.name(), sum));
-        in.condition(-2510, TYPE_TEXT);
+        in.condition(exprreport::NoisyMaxConditionType);
         if (in.separator(true)) return;
     }
 }
@@ -284,7 +268,7 @@ int32_t readpaircount(tablereader& in) {
     const bool fits = count && CombineEqnTypes_pz(type, INTEGER_ETYPE, ANY_ETYPE) && count->isNum();
     const double value = fits ? count->getNum()->value : -1;
     if (!fits || !(value >= 0 && value <= INT32_MAX) || std::floor(value) != value)
-        throwrept_sy(makeerror_sy(-2538, PAIRS_TEXT, in.ordinal(), in.name(), EqnTypeName_pz(INTEGER_ETYPE),
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisySumPairCount), in.ordinal(), in.name(), EqnTypeName_pz(INTEGER_ETYPE),
                                   EqnTypeName_pz(fits ? REAL_ETYPE : type)));
     in.keep(count);
     return static_cast<int32_t>(value);
@@ -294,38 +278,36 @@ int32_t readpaircount(tablereader& in) {
 void readnoisysum(tablereader& in) {
     in.start();
     const char* varname = "";
-    const Variable* var = in.variable(-2534, &varname);
+    const Variable* var = in.variable(exprreport::NoisySumNotVariable, &varname);
     if (!var || !var->IsContinuous()) {
         char ordinal[BUF_ordinal_to_str];
-        throwrept_sy(makeerror_sy(-2535,
-                                  "%s is not a continuous variable (node), however only continuous (but "
-                                  "discretized) ones are allowed (in %s argument of %s)",
+        throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisySumNotContinuous),
                                   varname, ordinal_sy(1, ordinal), in.name()));
     }
     in.separator(false);
     int32_t type = 0;
     exprnptr v = in.read(&type);
-    if (!v || !v->isNum()) throwrept_sy(makeerror_sy(-2536, NUMBER_TEXT, in.ordinal(), in.name()));
+    if (!v || !v->isNum()) throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisySumValueNotNumber), in.ordinal(), in.name()));
     in.keep(v);
     in.separator(false);
     for (;;) {
-        in.condition(-2537, PAIRS_TEXT);
+        in.condition(exprreport::NoisySumConditionType);
         in.separator(false);
         const int32_t pairs = readpaircount(in);
         double sum = 0;
         for (int32_t k = 0; k < pairs; ++k) {
             in.separator(false);
-            sum += in.probability(-2539, PAIRS_TEXT, -2541, -2540);
+            sum += in.probability(exprreport::NoisySumProbabilityType, exprreport::NoisySumProbabilityNotNumber,
+                                  exprreport::NoisySumProbabilityRange);
             in.separator(false);
             exprnptr amount = in.read(&type);
             if (!IsNumericType_pz(type))
-                throwrept_sy(makeerror_sy(-2542, PAIRS_TEXT, in.ordinal(), in.name(),
+                throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisySumAmountType), in.ordinal(), in.name(),
                                           EqnTypeName_pz(NUMERIC_ETYPE), EqnTypeName_pz(type)));
             in.keep(amount);
         }
         if (sum > 1.000002)
-            throwrept_sy(makeerror_sy(-2543, "sum of probabilities for a condition of function %s should not be "
-                                             "more than 1, but it is %g",
+            throwrept_sy(makeerror_sy(ERROR_SY(exprreport::NoisySumRowSum),
                                       in.name(), sum));
         if (in.separator(true)) return;
     }
@@ -335,10 +317,10 @@ void readnoisysum(tablereader& in) {
 
 void ParseTableDistArgs_pz(funcexprn* app, eqncontext* context, int32_t* curvar) {
     if (app->fcn == NoisyMaxTableDist_eqnfunc_pz) {
-        tablereader in(app, context, curvar, -2511, -2512);
+        tablereader in(app, context, curvar, exprreport::NoisyMaxSeparator, exprreport::NoisyMaxMissing);
         readnoisymax(in);
     } else {
-        tablereader in(app, context, curvar, -2544, -2545);
+        tablereader in(app, context, curvar, exprreport::NoisySumSeparator, exprreport::NoisySumMissing);
         readnoisysum(in);
     }
 }

@@ -15,6 +15,7 @@
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Misc/expr/Distributions.h"
+#include "Misc/expr/ExprReports.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ void EvalProbEqnRow_pz(const struct pfunc* pfunc, eqncontext* context, const dou
         // The evaluator has shown why; it is no negative probability.
         *result = UNDEFINED;
     } else if (p < 0 && p != IMPOSSIBLE) {
-        showerror_sy(-2114, "probability equation generated negative value (%f)", p);
+        showerror_sy(ERROR_SY(exprreport::NegativeProbability), p);
         *result = UNDEFINED;
     }
 }
@@ -197,7 +198,7 @@ void showcallerror(const eqnfcn* fcn, int32_t n, const double* args) {
         if (written < 0) break;
         used += static_cast<size_t>(written);
     }
-    showerror_sy(-2354, "error evaluating function %s (%s)", fcn->name ? fcn->name : "", text);
+    showerror_sy(ERROR_SY(exprreport::FunctionFails), fcn->name ? fcn->name : "", text);
 }
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "Bn/io/foreign/HuginReports.h"
 #include "Face/FaceReports.h"
 #include "Misc/MiscReports.h"
+#include "Misc/expr/ExprReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
 #include "Win_Face/COMFace/ComReports.h"
@@ -32,6 +33,7 @@ const ReportArea* const registry[] = {
     &comreport::area,
     &dscreport::area,
     &dxpreport::area,
+    &exprreport::area,
     &editreport::area,
     &facereport::area,
     &fcmiscreport::area,
