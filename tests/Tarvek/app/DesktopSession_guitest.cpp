@@ -9,6 +9,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
+#include "Bn/edit/StateEdits.h"
 #include "Bn/model/Net.h"
 #include "Net_Edit/GridScreen.h"
 #include "Net_Edit/ProbEditParts.h"
@@ -1562,3 +1563,43 @@ TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
 
 
 
+
+// The node dialog's kind and discreteness popups show each of their entries whole, in the
+// popup font: a continuous node reads "Continuous", not a cut word.
+TEST(DesktopSessionGuiTest, TheNodeDialogsPopupsShowTheirEntriesWhole) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = nullptr;
+                  vnode* smoking = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+                  bnode* node = smoking->RealNode();
+                  ASSERT_EQ(ChangeNodeDiscrete_bn(node, false, true), 0);
+                  doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+                  shots.take("nodedialog-continuous");
+                  int checked = 0;
+                  for (dialogitem_fc* item : ActiveDialog_fc->items) {
+                      if (item->itemtype != POPUP_DIALOG_ITEM || (item->OSItemNum != 540 && item->OSItemNum != 541)) continue;
+                      const popup_fc* popup = PopupOf__fc(item);
+                      ASSERT_NE(popup, nullptr);
+                      QString entries = QString::fromStdString(popup->choices);
+                      for (const QString& entry : entries.remove('&').split('\n')) {
+                          std::string text = entry.toStdString();
+                          popup_fc shown = *popup;
+                          shown.shown = text.data();
+                          const popuplayout_fc layout = PopupLayout__fc(&shown);
+                          EXPECT_TRUE(layout.drawtext && layout.text == text) << text << " shows as '" << layout.text << "'";
+                          ++checked;
+                      }
+                  }
+                  EXPECT_EQ(checked, 6) << "the kind's four entries and the discreteness' two";
+                  QPushButton* close = buttonLabelled(shownDialog(), "Close");
+                  ASSERT_NE(close, nullptr);
+                  boxes.answer("", "Discard");
+                  close->click();
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; }));
+              }),
+              0);
+}
