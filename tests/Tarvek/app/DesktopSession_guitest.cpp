@@ -1603,3 +1603,46 @@ TEST(DesktopSessionGuiTest, TheNodeDialogsPopupsShowTheirEntriesWhole) {
               }),
               0);
 }
+
+// Sixteen steps that add nodes and links, undone as far as the history keeps them and then
+// all redone by their keys: every link is drawn again at once, as a whole repaint draws it.
+TEST(DesktopSessionGuiTest, RedoingAllOfASessionsLinksDrawsThem) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* view = NewNetWindow();
+                  ASSERT_NE(view, nullptr);
+                  std::vector<coord> top, bottom;
+                  for (int32_t k = 0; k < 4; ++k) {
+                      top.push_back(PlaceNode(view, ("T" + std::to_string(k)).c_str(), 80 + 150 * k, 80)->center);
+                      bottom.push_back(PlaceNode(view, ("B" + std::to_string(k)).c_str(), 80 + 150 * k, 280)->center);
+                  }
+                  SettleIdle();
+                  std::vector<std::pair<coord, coord>> links;
+                  for (int32_t k = 0; k < 4; ++k) links.push_back({top[k], bottom[k]});
+                  for (int32_t k = 0; k < 3; ++k) links.push_back({top[k], bottom[k + 1]});
+                  links.push_back({top[3], bottom[0]});
+                  for (const auto& [from, to] : links) {
+                      choose(ADD_LINK);
+                      drag(view, from, to);
+                  }
+                  auto linksInNet = [view] {
+                      int32_t count = 0;
+                      for (int32_t k = 0; k < view->rlnet->nodes.count; ++k) count += view->rlnet->nodes.items[k]->preds.count;
+                      return count;
+                  };
+                  ASSERT_EQ(linksInNet(), 8) << "the link tool did not draw every link";
+                  QWidget* canvas = canvasOf(view->Window);
+                  int32_t undone = 0;
+                  for (; menuEnabled(UNDO) && undone < 40; ++undone) postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  EXPECT_GE(undone, 5) << "the history kept fewer steps than its levels";
+                  EXPECT_LT(linksInNet(), 8) << "no link was undone";
+                  for (int32_t k = 0; k < undone; ++k) postKey(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                  EXPECT_EQ(view->rlnet->nodes.count, 8);
+                  EXPECT_EQ(linksInNet(), 8) << "redo-all did not bring every link back";
+                  shots.take("redo-all");
+                  expectAsRepainted(view, "redoing all the steps undone");
+              }),
+              0);
+}
