@@ -311,6 +311,9 @@ void vlogmessage_sy(int32_t num, const char* fmt, va_list args) {
 
 int64_t errorsraised_sy() { return errorsraised; }
 
+errorsapart_sy::errorsapart_sy() : before_(errorsraised) {}
+errorsapart_sy::~errorsapart_sy() { errorsraised = before_; }
+
 // The last error of the group reports now join (a call's or a private group's own while one
 // is under way), so that an error raised outside a call is never taken for the call's.
 rept* lasterror_sy(environ_pz* env) {

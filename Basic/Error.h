@@ -128,6 +128,20 @@ rept* lasterror_sy(environ_pz* env);
 // environment's cap, refused by memory or made before messages were up included. A caller
 // that must know whether an operation raised one compares the count before and after.
 int64_t errorsraised_sy();
+// The errors raised while it lives are counted apart: once it ends, errorsraised_sy answers
+// as if none had been raised meanwhile. A call from outside (a bus client's) can run inside
+// a modal loop of whatever the person is doing, a save that counts the errors its writing
+// raises among them; what the call raised is the call's, not that operation's.
+class errorsapart_sy {
+  public:
+    errorsapart_sy();
+    ~errorsapart_sy();
+    errorsapart_sy(const errorsapart_sy&) = delete;
+    errorsapart_sy& operator=(const errorsapart_sy&) = delete;
+
+  private:
+    int64_t before_;
+};
 void flushmessages_sy(environ_pz* env);
 void initmessages_sy(bool start, environ_pz* env);
 

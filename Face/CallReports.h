@@ -3,7 +3,9 @@
 // for what it raised and frees nothing it did not raise: a report pending outside it (a box
 // the person has not answered, a call further up the stack) stays whole and stays its
 // owner's. Whatever the call raised goes with it, internal errors too, except the warnings
-// and notices of a call that succeeded, which are handed on for the main loop to show.
+// and notices of a call that succeeded, which are handed on for the main loop to show. Its
+// errors are counted apart, so that an operation the call ran inside (the person's save
+// waiting on a question) does not take them for its own.
 #pragma once
 
 #include "Basic/Error.h"
@@ -25,4 +27,5 @@ class CallReports_fc {
   private:
     rept* outer_;
     privategroup_sy own_;
+    errorsapart_sy apart_;
 };

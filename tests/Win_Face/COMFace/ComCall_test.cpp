@@ -111,6 +111,22 @@ TEST_F(ComCallTest, AReportPendingOutsideTheCallIsNotItsOwn) {
     env->curgroup->discard(INTERNAL_ERROR_SEV);
 }
 
+// A call can run inside a modal loop of an operation that counts the errors it raises (a
+// save waiting on a question): the call's errors count inside the call, never outside it.
+TEST_F(ComCallTest, TheErrorsOfACallCountOnlyInsideIt) {
+    const int64_t before = errorsraised_sy();
+    int64_t inside = before;
+    EXPECT_TRUE(pf::failed(member([&] {
+        showerror_sy(-5305, "the call's own");
+        inside = errorsraised_sy();
+    })));
+    EXPECT_EQ(inside, before + 1);
+    EXPECT_EQ(errorsraised_sy(), before);
+    showerror_sy(-2100, "the operation's own");
+    EXPECT_EQ(errorsraised_sy(), before + 1);
+    env->curgroup->discard(INTERNAL_ERROR_SEV);
+}
+
 TEST_F(ComCallTest, TheFlagIsRestoredAfterAThrownReportAndInNestedFrames) {
     env->HasUserInteraction = 1;
     ResultCode code = member([] { throw showerror_sy(-5305, "thrown"); });
