@@ -163,12 +163,13 @@ bool checkItem(MenuId menu, int32_t command, bool check) {
 
 uint64_t menuGeneration() { return generationCount; }
 
-int32_t choosePopupEntry(MenuId menu, Point screen, WindowId owner, bool rightButtonToo) {
+int32_t choosePopupEntry(MenuId menu, Point screen, WindowId owner, bool rightButtonToo,
+                         const std::function<void()>& follow) {
     if (!isMenu(menu) || !platformStarted()) return 0;
     int32_t chosen = 0;
     ModalScope scope{WindowId{}};
     backend().openPopup(menu, screen, owner, rightButtonToo, chosen, scope);
-    runModal(scope);
+    runModal(scope, nullptr, follow);
     return chosen;
 }
 

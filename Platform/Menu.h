@@ -7,6 +7,7 @@
 #include "Platform/Message.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ uint64_t menuGeneration();
 
 // Shows a popup menu at a screen point, owned by `owner`, and pumps until it closes: the
 // command chosen, or 0. Nothing is posted. With `rightButtonToo` the right button chooses
-// as well as the left.
-int32_t choosePopupEntry(MenuId menu, Point screen, WindowId owner, bool rightButtonToo);
+// as well as the left. `follow` runs after each message the menu's loop delivers; the
+// states it gives the menu's items show at once.
+int32_t choosePopupEntry(MenuId menu, Point screen, WindowId owner, bool rightButtonToo,
+                         const std::function<void()>& follow = {});
 
 AccelId loadAccelerators(const std::string& name);
 void destroyAccelerators(AccelId table);

@@ -513,7 +513,7 @@ class modalloopcount {
 
 } // namespace
 
-int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
+int32_t runModal(ModalScope& scope, bool (*preview)(Message&), const std::function<void()>& afterEach) {
     modalloopcount counted;
     scope.running_ = true;
     while (!scope.ended()) {
@@ -525,6 +525,7 @@ int32_t runModal(ModalScope& scope, bool (*preview)(Message&)) {
         }
         if (preview && preview(m)) continue;
         deliver(m);
+        if (afterEach) afterEach();
     }
     scope.running_ = false;
     // The keys of the dialog or box were its own; some never reached the program.

@@ -80,7 +80,7 @@ class ModalScope {
     int32_t result() const { return result_; }
 
   private:
-    friend int32_t runModal(ModalScope&, bool (*)(Message&));
+    friend int32_t runModal(ModalScope&, bool (*)(Message&), const std::function<void()>&);
     bool running_ = false; // its loop is pumping: an end from a native handler must wake it
     WindowId owner_;
     bool ownerWasEnabled_ = false;
@@ -88,9 +88,11 @@ class ModalScope {
     int32_t result_ = 0;
 };
 
-// Pumps until the scope ends, offering each message to `preview` first. A Quit inside ends
-// the scope with -1 and is posted again for the loop outside.
-int32_t runModal(ModalScope& scope, bool (*preview)(Message&) = nullptr);
+// Pumps until the scope ends, offering each message to `preview` first and calling
+// `afterEach` once each has been delivered, so that what the modal shows can follow what the
+// message changed. A Quit inside ends the scope with -1 and is posted again for the loop
+// outside.
+int32_t runModal(ModalScope& scope, bool (*preview)(Message&) = nullptr, const std::function<void()>& afterEach = {});
 
 // Whether a runModal loop (a box, a dialog, a menu) is under way. A message posted with
 // postAfterModalLoops waits for the outermost one to end (posted at once when none runs):

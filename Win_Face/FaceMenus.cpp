@@ -147,7 +147,8 @@ Point onScreen(WindowId window, Point p) {
 
 } // namespace
 
-int32_t PopUpMenuSelect_fc(const char* list, int32_t current, int32_t x, int32_t y, bool* chosen) {
+int32_t PopUpMenuSelect_fc(const char* list, int32_t current, int32_t x, int32_t y, bool* chosen,
+                           const std::function<int32_t()>& currentnow) {
     if (chosen) *chosen = false;
     bool leftHeld = buttonDownNow(MouseButton::Left);
     popupplacement_fc placement;
@@ -161,7 +162,16 @@ int32_t PopUpMenuSelect_fc(const char* list, int32_t current, int32_t x, int32_t
     p.y -= (current - 1) * itemHeight;
     p.y += placement.separators * itemHeight / 2;
     WindowId owner = win ? win->hwnd : WindowId{};
-    int32_t id = choosePopupEntry(popup, onScreen(owner, p), owner, !leftHeld);
+    int32_t checked = current;
+    auto follow = [&] {
+        const int32_t now = currentnow();
+        if (now == checked) return;
+        checkItem(popup, FIRST_POPUP_ID_fc + checked - 1, false);
+        checkItem(popup, FIRST_POPUP_ID_fc + now - 1, true);
+        checked = now;
+    };
+    int32_t id = choosePopupEntry(popup, onScreen(owner, p), owner, !leftHeld,
+                                  currentnow ? std::function<void()>(follow) : std::function<void()>());
     destroyMenu(popup);
     if (id == 0) return current;
     if (chosen) *chosen = true;

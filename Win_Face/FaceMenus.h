@@ -9,6 +9,7 @@
 #include "Platform/Basics.h"
 
 #include <cstdint>
+#include <functional>
 
 // The kind whose menu bar is shown; -1 before the first.
 extern int32_t WindowMenuKind_fc;
@@ -45,5 +46,8 @@ struct popupplacement_fc {
 // A popup with an item per line, identifiers from `firstid` by line index (from 0).
 platform::MenuId BuildPopupMenu_fc(const char* list, int32_t firstid, int32_t current, popupplacement_fc* placement);
 // Shows the list at (x, y), logical units of the current drawing window, the current entry
-// under the point: the entry chosen (from 1), or the current one when nothing was.
-int32_t PopUpMenuSelect_fc(const char* list, int32_t current, int32_t x, int32_t y, bool* chosen);
+// under the point: the entry chosen (from 1), or the current one when nothing was. With
+// `currentnow`, the check mark follows the entry it gives, asked again after each message
+// the menu's loop delivers (what the menu is about may change while it shows).
+int32_t PopUpMenuSelect_fc(const char* list, int32_t current, int32_t x, int32_t y, bool* chosen,
+                           const std::function<int32_t()>& currentnow = {});

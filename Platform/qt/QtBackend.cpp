@@ -751,8 +751,22 @@ class QtBackend : public Backend, public QObject {
         }
         ModalScope* end = &scope;
         // The menu hides before its action triggers: the scope ends once both have run.
-        QObject::connect(popup, &QMenu::aboutToHide, [end] { QTimer::singleShot(0, [end] { end->end(0); }); });
+        QObject::connect(popup, &QMenu::aboutToHide, [this, end] {
+            shownPopup_ = nullptr;
+            QTimer::singleShot(0, [end] { end->end(0); });
+        });
+        shownPopup_ = popup;
+        shownPopupMenu_ = menu;
+        shownPopupGeneration_ = menuGeneration();
         popup->popup(QPoint(screen.x, screen.y));
+    }
+
+    // The shown popup's items follow its menu: a call run inside its loop may change what
+    // they show.
+    void followShownPopup() {
+        if (!shownPopup_ || shownPopupGeneration_ == menuGeneration()) return;
+        refreshActions(shownPopup_, shownPopupMenu_);
+        shownPopupGeneration_ = menuGeneration();
     }
 
     void toolbarChanged(ToolbarId toolbar) override {
@@ -1043,6 +1057,7 @@ class QtBackend : public Backend, public QObject {
     }
 
     void idle() override {
+        followShownPopup();
         if (builtGeneration_ != menuGeneration())
             for (auto& [slot, frame] : frames_) menuBarChanged(frame->id());
         if (!shotPath_.empty()) takeShotWhenShown();
@@ -1415,6 +1430,9 @@ class QtBackend : public Backend, public QObject {
     std::map<uint32_t, QWidget*> controls_;
     std::map<uint32_t, Modeless> modeless_;
     uint64_t builtGeneration_ = 0;
+    QPointer<QMenu> shownPopup_; // the popup menu open now, made from shownPopupMenu_
+    MenuId shownPopupMenu_;
+    uint64_t shownPopupGeneration_ = 0;
     bool removing_ = false;      // a sub-window leaves its area: the area's own choice of the next is not the core's
     bool maximiseNext_ = false;  // the active sub-window that left was maximised
     std::string shotPath_;
