@@ -55,6 +55,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,6 +123,8 @@ struct WhileWaiting {
     std::string shows;                     // a text the modal shows, or "" for an open menu
     std::vector<std::string> requests;     // the client's, one after the other
     std::function<void(QWidget*)> answer;  // the person's
+    // The person answers once it holds (the modal shows what the client's calls changed).
+    std::function<bool(QWidget*)> ready = [](QWidget*) { return true; };
 };
 
 std::string textOf(QWidget* modal) {
@@ -159,7 +163,9 @@ class Modals {
             waiting_ = true;
             return;
         }
+        if (!now.ready(modal) && !readyGivenUp()) return;
         sent_ = 0;
+        readySince_ = -1;
         ++next_;
         shoot();
         modal->setProperty("answered", true);
@@ -176,8 +182,19 @@ class Modals {
         QGuiApplication::primaryScreen()->grabWindow(0).save(file);
     }
 
+    // A modal that never shows what the client changed is answered all the same, within a
+    // generous limit of the program's clock, so that the case fails instead of hanging.
+    bool readyGivenUp() {
+        const int64_t now = platform::tickCount();
+        if (readySince_ < 0) readySince_ = now;
+        if (now - readySince_ < 60000) return false;
+        ADD_FAILURE() << "the modal never showed what the client's calls changed";
+        return true;
+    }
+
     Client& client_;
     std::vector<WhileWaiting> steps_;
+    int64_t readySince_ = -1;
     size_t next_ = 0, sent_ = 0;
     bool waiting_ = false;
     QTimer poll_;
@@ -245,15 +262,46 @@ class AsiaCopy {
     QTemporaryDir folder_;
 };
 
-// asia read by the client into a window, with a change not saved.
-vnet* readChanged(Client& client, const AsiaCopy& asia) {
-    EXPECT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-    EXPECT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
-    Settle();
-    vnet* view = viewOf("asia");
-    EXPECT_NE(view, nullptr) << "asia has no window";
-    return view;
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// ---- The program, a client and asia
+
+// Each case: the program serving the bus, a client process, and asia read by the client
+// from a copy of its own into a window. The person then starts what waits on them, the
+// client calls while it waits, and the person answers.
+class PersonAndClient : public ::testing::Test {
+  protected:
+    // Runs `act` in the program with the client and asia's view; the program closes after it
+    // unless `thenClose` is false (the case ends the program itself).
+    void serve(const std::function<void(Client&, vnet* asia)>& act, bool thenClose = true) {
+        QuitUnlessDoneWithin giveUp(240000);
+        EXPECT_EQ(RunTarvekServing([&] {
+            Client client;
+            ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+            Settle();
+            vnet* view = viewOf("asia");
+            ASSERT_NE(view, nullptr) << "asia has no window";
+            act(client, view);
+        }, thenClose), 0);
+    }
+
+    // The person `opens` what waits; each step's requests run while its modal waits, and the
+    // person answers it. The client's answers, in order.
+    static std::vector<std::string> whileWaiting(Client& client, std::vector<WhileWaiting> steps,
+                                                 const std::function<void()>& opens) {
+        Modals modals(client, std::move(steps));
+        opens();
+        EXPECT_TRUE(SettleUntil([&] { return modals.done() && !QApplication::activePopupWidget(); }))
+            << "a modal was not answered";
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        return modals.answers;
+    }
+
+    AsiaCopy asia;
+};
 
 constexpr const char* BUSY = "Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a question Tarvek is asking";
 
@@ -263,40 +311,34 @@ struct CloseCase {
     const char* name;
     bool asksDisplayInformation;  // the save asks a second question
     std::vector<const char*> answers;
-    // Whether the net is saved and its window gone; none when not checked: a refusal made
-    // while the save writes counts, for now, among the errors of the save, which then keeps
-    // the window (a report belongs to the call that raised it once reports are per call).
-    std::optional<bool> saved;
+    bool saved; // and its window gone
 };
 
-class ClosingQuestions : public ::testing::TestWithParam<CloseCase> {};
+class ClosingQuestions : public PersonAndClient, public ::testing::WithParamInterface<CloseCase> {};
 
 // While each question waits, the client deletes the net: refused, with what holds it; the
 // person's answer then ends as it would have, the window gone and the net freed with it.
+// The refusal is the call's: the save the person is making does not take it for its own.
 TEST_P(ClosingQuestions, ANetDeletedWhileAQuestionWaitsIsRefusedAndTheAnswerStands) {
     const CloseCase& c = GetParam();
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
     const auto before = std::filesystem::last_write_time(asia.path());
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        vnet* view = readChanged(client, asia);
-        if (!view) return platform::requestQuit(9);
+    serve([&](Client& client, vnet* view) {
+        ASSERT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
         view->filehasvis = !c.asksDisplayInformation;
         std::vector<WhileWaiting> steps;
         const char* shows[] = {"Save changes", "include the display information"};
         for (size_t i = 0; i < c.answers.size(); ++i)
             steps.push_back({shows[i], {"net\tDelete"}, clicking(c.answers[i])});
-        Modals modals(client, steps);
-        CloseChildProc_fc(view->Window->hwnd);
-        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
-        for (const std::string& got : modals.answers) EXPECT_NE(got.find(BUSY), std::string::npos) << got;
-        if (!c.saved) return;
+        for (const std::string& got : whileWaiting(client, steps, [&] { CloseChildProc_fc(view->Window->hwnd); }))
+            EXPECT_NE(got.find(BUSY), std::string::npos) << got;
         EXPECT_EQ(netNamed("asia"), nullptr) << "the window stayed";
         EXPECT_TRUE(starts(client.ask("net\tDelete"), "error ")); // the net went with its window
-    }), 0);
+    });
+    EXPECT_EQ(std::filesystem::last_write_time(asia.path()) != before, c.saved);
+    // The person's change is in the file written (a save replaces the old file only with one
+    // that reads back whole).
     if (c.saved) {
-        EXPECT_EQ(std::filesystem::last_write_time(asia.path()) != before, *c.saved);
+        EXPECT_NE(fileText(asia.path()).find("title = \"Smoker\""), std::string::npos);
     }
     for (const auto& entry : std::filesystem::directory_iterator(asia.folder()))
         EXPECT_EQ(entry.path().filename(), "asia.dne") << "left behind: " << entry.path();
@@ -305,28 +347,23 @@ TEST_P(ClosingQuestions, ANetDeletedWhileAQuestionWaitsIsRefusedAndTheAnswerStan
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingQuestions,
                          ::testing::Values(CloseCase{"Discard", false, {"Discard"}, false},
                                            CloseCase{"Save", false, {"Save"}, true},
-                                           CloseCase{"SaveAskingForDisplayInformation", true, {"Save", "Yes"}, std::nullopt}),
+                                           CloseCase{"SaveAskingForDisplayInformation", true, {"Save", "Yes"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Quit asked while the Save question waits comes after it: no second question on top, and
-// the program ends once the person has answered.
-TEST(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnswered) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
+// ---- Quit asked while a question waits: no second question on top, and the program ends
+// once the person has answered
+
+using QuitWhileAsked = PersonAndClient;
+
+TEST_F(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnswered) {
     int saveQuestions = 0;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        vnet* view = readChanged(client, asia);
-        if (!view) return platform::requestQuit(9);
-        Modals modals(client, {{"Save changes", {"app\tQuit"}, [&](QWidget* w) {
-                                    ++saveQuestions;
-                                    clicking("Discard")(w);
-                                }}});
+    serve([&](Client& client, vnet* view) {
+        ASSERT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
         // A second Save question would be answered too, and counted.
         QTimer second;
         QObject::connect(&second, &QTimer::timeout, [&] {
             QWidget* w = waitingModal();
-            if (!modals.done() || !w || w->property("answered").toBool() ||
+            if (!saveQuestions || !w || w->property("answered").toBool() ||
                 textOf(w).find("Save changes") == std::string::npos)
                 return;
             w->setProperty("answered", true);
@@ -334,27 +371,94 @@ TEST(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnswered) {
             clicking("Discard")(w);
         });
         second.start(20);
-        CloseChildProc_fc(view->Window->hwnd);
-        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
-        EXPECT_EQ(modals.answers.size(), 1u);
+        const auto answers = whileWaiting(client, {{"Save changes", {"app\tQuit"}, [&](QWidget* w) {
+                                                        ++saveQuestions;
+                                                        clicking("Discard")(w);
+                                                    }}},
+                                          [&] { CloseChildProc_fc(view->Window->hwnd); });
+        EXPECT_EQ(answers.size(), 1u);
         EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
-    }, false), 0);
+    }, false);
     EXPECT_EQ(saveQuestions, 1);
+}
+
+TEST_F(QuitWhileAsked, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
+    serve([&](Client& client, vnet* view) {
+        const auto answers = whileWaiting(client, {{"Continue?", {"app\tQuit"}, clicking("No")}},
+                                          [&] { RelayoutCommand_vn(view); });
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
+    }, false);
+}
+
+// ---- An error box the person raised: the table editor's refusal of a row
+
+// An edit of tuberculosis's table whose row does not sum to 1, applied: the box that says so
+// waits on the person until `answered` runs after it.
+std::function<void()> rowSumBox(const std::function<void(ProbEdit*)>& answered) {
+    return [answered] {
+        bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
+        ASSERT_NE(tub, nullptr);
+        OpenProbEdit_vn(tub);
+        Settle();
+        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(tub), tub, PROBEDIT_TYPE));
+        ASSERT_NE(ed, nullptr);
+        ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+        EXPECT_FALSE(ApplyProbEdit_vn(ed, tub, false));
+        answered(ed);
+    };
+}
+
+constexpr const char* ROW_SUM = "ow sum of probabilities isn't 1 (100%)."; // "Row", as the box shows it
+
+using ErrorBox = PersonAndClient;
+
+// A client unrelated to the box calls: it gets its own answers, none of them the box's
+// report, and its Quit comes once the box is answered; the box still shows its report.
+TEST_F(ErrorBox, AnUnrelatedClientsCallsAnswerForThemselvesAndItsQuitComesAfterTheBox) {
+    serve([&](Client& client, vnet*) {
+        ASSERT_EQ(client.ask("new\tother"), "ok other");
+        std::string boxText;
+        const auto answers = whileWaiting(client, {{ROW_SUM, {"get\tVersionString", "net\tDelete", "app\tQuit"},
+                                                    [&](QWidget* w) {
+                                                        boxText = textOf(w);
+                                                        clicking("OK")(w);
+                                                    }}},
+                                          rowSumBox([](ProbEdit* ed) { CloseProbEdit_vn(ed, false); }));
+        ASSERT_EQ(answers.size(), 3u);
+        EXPECT_TRUE(starts(answers[0], "ok 2.06")) << answers[0];
+        EXPECT_TRUE(starts(answers[1], "ok")) << answers[1];
+        EXPECT_TRUE(starts(answers[2], "ok")) << answers[2];
+        EXPECT_NE(boxText.find(ROW_SUM), std::string::npos) << boxText;
+        EXPECT_EQ(netNamed("other"), nullptr);
+        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
+    }, false);
+}
+
+// A net a client makes gets a window, which queues its first messages; the client deletes
+// the net before the person answers the box, and the window's messages find it gone.
+TEST_F(ErrorBox, ANetMadeAndDeletedWhileTheBoxWaitsLeavesNothingToReadItsWindow) {
+    serve([&](Client& client, vnet* view) {
+        const auto answers = whileWaiting(client, {{ROW_SUM, {"new\tmade", "net\tDelete"}, clicking("OK")}},
+                                          rowSumBox([](ProbEdit* ed) { CloseProbEdit_vn(ed, false); }));
+        Settle();
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0], "ok made");
+        EXPECT_TRUE(starts(answers[1], "ok")) << answers[1];
+        EXPECT_EQ(netNamed("made"), nullptr);
+        EXPECT_EQ(viewOf("asia"), view);
+    });
 }
 
 // ---- Layout's questions
 
+using LayoutQuestions = PersonAndClient;
+
 // The net is held through both questions: a Delete is refused; a node deleted meanwhile is
 // simply not laid out.
-TEST(LayoutQuestions, ANetDeletedWhileLayoutAsksIsRefusedAndTheLayoutRunsOnWhatIsLeft) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-        Settle();
-        vnet* view = viewOf("asia");
-        ASSERT_NE(view, nullptr);
+TEST_F(LayoutQuestions, ANetDeletedWhileLayoutAsksIsRefusedAndTheLayoutRunsOnWhatIsLeft) {
+    serve([&](Client& client, vnet* view) {
         // The layout runs until the person halts it, as with Ctrl and a click.
         QWidget* canvas = platform::qt::surfaceOf(view->Window->hwnd)->widget();
         QTimer halt;
@@ -362,44 +466,29 @@ TEST(LayoutQuestions, ANetDeletedWhileLayoutAsksIsRefusedAndTheLayoutRunsOnWhatI
             PostCtrlPress(canvas, {5, 5});
             PostCtrlRelease(canvas, {5, 5});
         });
-        Modals modals(client, {{"Continue?", {"net\tDelete"}, clicking("Yes")},
-                               {"start fresh?", {"net\tDelete", "node\ttuberculosis\tDelete"}, [&](QWidget* w) {
-                                    clicking("No")(w);
-                                    halt.start(200);
-                                }},
-                               {"Halt current operation?", {}, [&](QWidget* w) {
-                                    halt.stop();
-                                    clicking("Yes")(w);
-                                }}});
-        RelayoutCommand_vn(view);
-        halt.stop();
-        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
-        ASSERT_EQ(modals.answers.size(), 3u);
-        EXPECT_NE(modals.answers[0].find(BUSY), std::string::npos) << modals.answers[0];
-        EXPECT_NE(modals.answers[1].find(BUSY), std::string::npos) << modals.answers[1];
-        EXPECT_TRUE(starts(modals.answers[2], "ok")) << modals.answers[2];
+        const auto answers =
+            whileWaiting(client,
+                         {{"Continue?", {"net\tDelete"}, clicking("Yes")},
+                          {"start fresh?", {"net\tDelete", "node\ttuberculosis\tDelete"}, [&](QWidget* w) {
+                               clicking("No")(w);
+                               halt.start(200);
+                           }},
+                          {"Halt current operation?", {}, [&](QWidget* w) {
+                               halt.stop();
+                               clicking("Yes")(w);
+                           }}},
+                         [&] {
+                             RelayoutCommand_vn(view);
+                             halt.stop();
+                         });
+        ASSERT_EQ(answers.size(), 3u);
+        EXPECT_NE(answers[0].find(BUSY), std::string::npos) << answers[0];
+        EXPECT_NE(answers[1].find(BUSY), std::string::npos) << answers[1];
+        EXPECT_TRUE(starts(answers[2], "ok")) << answers[2];
         EXPECT_EQ(view, viewOf("asia"));
         EXPECT_EQ(FindNodeNamed_bn("tuberculosis", netNamed("asia")), nullptr);
         EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok")); // once answered
-    }), 0);
-}
-
-TEST(QuitWhileAsked, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-        Settle();
-        vnet* view = viewOf("asia");
-        ASSERT_NE(view, nullptr);
-        Modals modals(client, {{"Continue?", {"app\tQuit"}, clicking("No")}});
-        RelayoutCommand_vn(view);
-        EXPECT_TRUE(SettleUntil([&] { return modals.done(); }));
-        ASSERT_EQ(modals.answers.size(), 1u);
-        EXPECT_TRUE(starts(modals.answers[0], "ok")) << modals.answers[0];
-        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
-    }, false), 0);
+    });
 }
 
 // ---- The finding menu of a node
@@ -417,38 +506,38 @@ void rightPress(vnet* view, const vnode* vnd) {
                                                             Qt::NoModifier));
 }
 
-class FindingMenu : public ::testing::TestWithParam<int32_t> {};
+// The entries of an open menu that show a check mark.
+std::vector<std::string> checkedEntries(QWidget* menu) {
+    std::vector<std::string> checked;
+    for (QAction* a : static_cast<QMenu*>(menu)->actions())
+        if (a->isChecked()) checked.push_back(a->text().remove('&').toStdString());
+    return checked;
+}
+
+class FindingMenu : public PersonAndClient, public ::testing::WithParamInterface<int32_t> {};
 
 // While the menu is open the client can neither delete the node nor free its net, by member
-// or by text call; a finding it enters runs. The person's pick is then entered into the live
-// node.
+// or by text call; a finding it enters runs, and the menu's check mark moves to it. The
+// person's pick is then entered into the live node.
 TEST_P(FindingMenu, ANodeOrNetFreedWhileItsMenuIsOpenIsRefusedAndThePickIsEntered) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-        Settle();
-        vnet* view = viewOf("asia");
-        ASSERT_NE(view, nullptr);
+    serve([&](Client& client, vnet* view) {
         SetDisplayCommand_vn(view, GetParam());
         Settle();
         bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
         ASSERT_NE(smoking, nullptr);
-        Modals modals(client, {{"",
-                                {"net\tDelete", "node\tsmoking\tDelete", "node\tsmoking\tEnterFinding\tf2",
-                                 "api\tFreeNet_bn (NetNamed_bn (\"asia\"));"},
-                                picking("f1")}});
-        rightPress(view, VNodeInView_vn(smoking, view));
-        EXPECT_TRUE(SettleUntil([&] { return modals.done() && !QApplication::activePopupWidget(); }));
+        WhileWaiting menu{"",
+                          {"net\tDelete", "node\tsmoking\tDelete", "node\tsmoking\tEnterFinding\tf2",
+                           "api\tFreeNet_bn (NetNamed_bn (\"asia\"));"},
+                          picking("f1")};
+        menu.ready = [](QWidget* w) { return checkedEntries(w) == std::vector<std::string>{"f2"}; };
+        const auto answers = whileWaiting(client, {menu}, [&] { rightPress(view, VNodeInView_vn(smoking, view)); });
         Settle();
-        ASSERT_EQ(modals.answers.size(), 4u);
-        EXPECT_NE(modals.answers[0].find("Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a menu"), std::string::npos)
-            << modals.answers[0];
-        EXPECT_NE(modals.answers[1].find("Tarvek.BNode.1: BNode.Delete: "), std::string::npos);
-        EXPECT_NE(modals.answers[1].find("Node 'smoking' of net 'asia' is in use by a menu"), std::string::npos)
-            << modals.answers[1];
-        EXPECT_TRUE(starts(modals.answers[2], "ok")) << modals.answers[2];
+        ASSERT_EQ(answers.size(), 4u);
+        EXPECT_NE(answers[0].find("Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a menu"), std::string::npos)
+            << answers[0];
+        EXPECT_NE(answers[1].find("Tarvek.BNode.1: BNode.Delete: "), std::string::npos);
+        EXPECT_NE(answers[1].find("Node 'smoking' of net 'asia' is in use by a menu"), std::string::npos) << answers[1];
+        EXPECT_TRUE(starts(answers[2], "ok")) << answers[2];
         // The text call was run, and refused.
         const std::string said = messagesText();
         const size_t called = said.find("FreeNet_bn (NetNamed_bn");
@@ -457,7 +546,7 @@ TEST_P(FindingMenu, ANodeOrNetFreedWhileItsMenuIsOpenIsRefusedAndThePickIsEntere
         ASSERT_EQ(view, viewOf("asia"));
         EXPECT_EQ(FindNodeNamed_bn("smoking", view->rlnet), smoking);
         EXPECT_EQ(smoking->finding.state, 0); // the person's f1, after the client's f2
-    }), 0);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FindingMenu, ::testing::Values(LABEL_BOXES, BELIEF_BARS),
@@ -465,15 +554,12 @@ INSTANTIATE_TEST_SUITE_P(Forms, FindingMenu, ::testing::Values(LABEL_BOXES, BELI
 
 // ---- The node dialog and the table editor, which never block a client
 
+using ModelessWindows = PersonAndClient;
+
 // A net deleted under a table editor with an edit not applied: the editor goes, the edit is
 // dropped with a line in Messages, and the server serves on.
-TEST(ModelessWindows, ANetDeletedUnderAnEditedTableEditorClosesItAndTheServerServesOn) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-        Settle();
+TEST_F(ModelessWindows, ANetDeletedUnderAnEditedTableEditorClosesItAndTheServerServesOn) {
+    serve([&](Client& client, vnet*) {
         bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
         ASSERT_NE(tub, nullptr);
         OpenProbEdit_vn(tub);
@@ -491,18 +577,13 @@ TEST(ModelessWindows, ANetDeletedUnderAnEditedTableEditorClosesItAndTheServerSer
             << messagesText();
         EXPECT_EQ(client.ask("read\t" + asia.path()), "ok asia");
         EXPECT_TRUE(starts(client.ask("node\ttuberculosis\tDelete"), "ok"));
-    }), 0);
+    });
 }
 
 // A client renames a node, and changes its states, under its open dialog: the person's
 // Apply is refused once, naming what changed, instead of writing the old ones back.
-TEST(ModelessWindows, AnApplyOverAClientsChangeIsRefusedNamingIt) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-        Settle();
+TEST_F(ModelessWindows, AnApplyOverAClientsChangeIsRefusedNamingIt) {
+    serve([&](Client& client, vnet*) {
         bnode* smoking = FindNodeNamed_bn("smoking", netNamed("asia"));
         ASSERT_NE(smoking, nullptr);
         bnddialog* dlg = OpenNodeDialog_vn(smoking);
@@ -526,18 +607,13 @@ TEST(ModelessWindows, AnApplyOverAClientsChangeIsRefusedNamingIt) {
         EXPECT_STREQ(smoking->var.name, "smoker");
         EXPECT_STREQ(smoking->var.states[0], "yes");
         CloseNodeDialog_vn(dlg, false); // nobody would be asked about its edit on closing
-    }), 0);
+    });
 }
 
 // A link edit while the node's dialog is open runs and the dialog follows it by closing;
 // with an edit not applied in its table editor, it is refused with a report that says why.
-TEST(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy) {
-    QuitUnlessDoneWithin giveUp(240000);
-    AsiaCopy asia;
-    EXPECT_EQ(RunTarvekServing([&] {
-        Client client;
-        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
-        Settle();
+TEST_F(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy) {
+    serve([&](Client& client, vnet*) {
         bnet* net = netNamed("asia");
         bnode* dysp = FindNodeNamed_bn("dyspnoea", net);
         ASSERT_NE(dysp, nullptr);
@@ -558,7 +634,7 @@ TEST(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy) {
             EXPECT_NE(got.find("ode 'dyspnoea' has changes not applied in its table editor"), std::string::npos) << got;
         EXPECT_EQ(dysp->preds.count, parents);
         CloseProbEdit_vn(ed, false); // nobody would be asked about its edit on closing
-    }), 0);
+    });
 }
 
 } // namespace

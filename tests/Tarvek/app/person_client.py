@@ -4,11 +4,13 @@ being asked something. It reads one request a line from stdin, words split by ta
 answers each with one line: "ok VALUE" or "error MESSAGE".
 
   read PATH               reads the net for a window; the net the next requests act on
+  new NAME                makes a net by Application.NewBNet; the net the next requests act on
   net MEMBER              calls a method of the net without arguments
   node NAME MEMBER [ARG]  calls a method of the node; an ARG of "@NAME" is that node, a
                           whole number is a number, anything else a text
   put NAME PROPERTY TEXT  puts a text property of the node
   app MEMBER              calls a method of the Application
+  get PROPERTY            gets a property of the Application
   api TEXT                sends a text call on the exchange's API_Text topic
 """
 import sys
@@ -55,6 +57,9 @@ def main():
         if words[0] == "read":
             net = app.made("FileNamed", METHOD, words[1]).made("ReadBNet", METHOD, dbus.Int16(2))
             return net.call("Name", GET)
+        if words[0] == "new":
+            net = app.made("NewBNet", METHOD, words[1])
+            return net.call("Name", GET)
         if words[0] == "net":
             return net.call(words[1], METHOD)
         if words[0] == "node":
@@ -63,6 +68,8 @@ def main():
             return node(words[1]).call(words[2], PUT, words[3])
         if words[0] == "app":
             return app.call(words[1], METHOD)
+        if words[0] == "get":
+            return app.call(words[1], GET)
         if words[0] == "api":
             exchange = bus.get_object("org.tarvek.Exchange.Tarvek", "/org/tarvek/Exchange/Tarvek")
             topic = bus.get_object("org.tarvek.Exchange.Tarvek", exchange.Connect("API_Text", timeout=PATIENCE))
