@@ -6,32 +6,28 @@
 #include "Bn/model/ElimOrderCheck.h"
 
 #include "Basic/Error.h"
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 
 namespace {
 
-constexpr int32_t BAD_ELIM_ORDER = -1482;
-
 const char* nameof(const char* name) { return name ? name : ""; }
 
 // The first fault of one entry, marking it as met; NULL when it is fine.
 rept* checkentry(bnode* node, const bnet* net, int64_t met) {
-    if (!node) return makeerror_sy(BAD_ELIM_ORDER, "contains a NULL");
+    if (!node) return makeerror_sy(ERROR_SY(modelreport::ElimOrderNull));
     const char* name = nameof(node->var.name);
     if (node->IsStub())
-        return makeerror_sy(BAD_ELIM_ORDER, "contains a parent placeholder (named '%s')", name);
+        return makeerror_sy(ERROR_SY(modelreport::ElimOrderPlaceholder), name);
     if (node->kind == CONSTANT_NODE)
-        return makeerror_sy(BAD_ELIM_ORDER,
-                            "contains a node whose kind is CONSTANT_NODE (named '%s')", name);
+        return makeerror_sy(ERROR_SY(modelreport::ElimOrderConstant), name);
     if (node->kind == UTILITY_NODE)
-        return makeerror_sy(BAD_ELIM_ORDER,
-                            "contains a node whose kind is UTILITY_NODE (named '%s')", name);
+        return makeerror_sy(ERROR_SY(modelreport::ElimOrderUtility), name);
     if (node->label == met)
-        return makeerror_sy(BAD_ELIM_ORDER, "contains a duplicate node (named '%s')", name);
+        return makeerror_sy(ERROR_SY(modelreport::ElimOrderDuplicate), name);
     if (node->innet != net)
-        return makeerror_sy(BAD_ELIM_ORDER,
-                            "contains a node not in the network (node '%s' of net '%s')", name,
+        return makeerror_sy(ERROR_SY(modelreport::ElimOrderOtherNet), name,
                             nameof(node->innet ? node->innet->name : nullptr));
     node->label = met;
     return nullptr;
@@ -49,7 +45,7 @@ rept* CheckElimOrder_bn(const bndlist& order, const bnet* net) {
         const bnode* node = nodes.items[i];
         if (!node || node->kind == CONSTANT_NODE || node->kind == UTILITY_NODE) continue;
         if (node->label != met)
-            return makeerror_sy(BAD_ELIM_ORDER, "is missing a node (named '%s')",
+            return makeerror_sy(ERROR_SY(modelreport::ElimOrderMissingNode),
                                 nameof(node->var.name));
     }
     return nullptr;

@@ -14,6 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/model/CopyNodes.h"
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
@@ -115,15 +116,15 @@ int64_t parentconfigs(const bnode* node) { return node->preds.count < 0 ? -1 : N
 // ---- Default and asserting routines ----
 
 bool missingnetequal(const bnet*, const bnet*) {
-    internalerror_sy(-2237, "Missing 'equalbnet' function");
+    internalerror_sy(INTERNAL_SY(modelreport::MissingNetEqual));
     return false;
 }
-void missingnetdup(const bnet*, bnet*) { internalerror_sy(-2238, "Missing 'dupbnet' function"); }
+void missingnetdup(const bnet*, bnet*) { internalerror_sy(INTERNAL_SY(modelreport::MissingNetDup)); }
 bool missingnodeequal(const bnode*, const bnode*) {
-    internalerror_sy(-719, "Missing 'equalbnode' function");
+    internalerror_sy(INTERNAL_SY(modelreport::MissingNodeEqual));
     return false;
 }
-void missingnodedup(const bnode*, bnode*) { internalerror_sy(-720, "Missing 'dupbnode' function"); }
+void missingnodedup(const bnode*, bnode*) { internalerror_sy(INTERNAL_SY(modelreport::MissingNodeDup)); }
 
 // Fields no caller compares or copies this way.
 bool nevernetequal(const bnet*, const bnet*) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 
@@ -59,7 +60,7 @@ bool IsNodeHeld_bn(const bnode* node) { return node && innermost(nullptr, node);
 bool RefuseFreeingHeldNet_bn(const bnet* net) {
     const hold* held = net ? innermost(net, nullptr) : nullptr;
     if (!held) return false;
-    showerror_sy(-5174, "Net '%s' is in use by %s; try again once it is %s", net->name ? net->name : "",
+    showerror_sy(ERROR_SY(modelreport::NetHeld), net->name ? net->name : "",
                  holdername(held->holder), holderend(held->holder));
     return true;
 }
@@ -67,7 +68,7 @@ bool RefuseFreeingHeldNet_bn(const bnet* net) {
 bool RefuseDeletingHeldNode_bn(const bnode* node) {
     const hold* held = node ? innermost(nullptr, node) : nullptr;
     if (!held) return false;
-    showerror_sy(-5175, "Node '%s' of net '%s' is in use by %s; try again once it is %s",
+    showerror_sy(ERROR_SY(modelreport::NodeHeld),
                  node->var.name ? node->var.name : "", node->innet && node->innet->name ? node->innet->name : "",
                  holdername(held->holder), holderend(held->holder));
     return true;

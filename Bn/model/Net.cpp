@@ -3,6 +3,7 @@
 // unique node names of at most MAX_NAME_LEN_SY characters, and the registry of static name
 // arrays. A registered array is shared by reference and never freed or written.
 
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Net.h"
 
 #include <climits>
@@ -199,7 +200,7 @@ int64_t nextlabel = FIRST_UNIQUE_LABEL;
 }  // namespace
 
 int64_t NewUniqueLabel_bn() {
-    if (nextlabel == RECYCLE_WARNING_LABEL) notice_sy(-2241, "will soon recycle 'unique' labels");
+    if (nextlabel == RECYCLE_WARNING_LABEL) notice_sy(NOTICE_SY(modelreport::LabelsRecycleSoon));
     if (nextlabel >= RECYCLE_LABEL) nextlabel = FIRST_UNIQUE_LABEL;
     return nextlabel++;
 }

@@ -2,6 +2,7 @@
 // then each listed node through the node check. Lists are walked by index and entries
 // removed in place, so a repair never leaves a NULL entry that it made behind it.
 
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/NetCheck.h"
 
 #include <cstdarg>
@@ -142,7 +143,7 @@ class NetChecker {
         int32_t value = net_->locked;
         if (value == 0 || value == 1) return;
         uint8_t flag = 2;
-        rept* report = checkbool(&flag, 0, -1403, NET_LOCKED_FIELD, "%s '%s' has illegal `%s` (= %d)",
+        rept* report = checkbool(&flag, 0, modelreport::NetLockedIllegal.num, NET_LOCKED_FIELD, modelreport::NetLockedIllegal.text,
                                  BNET_WORD, netname(), NetFieldNames_bn[NET_LOCKED_FIELD], value);
         check_.Count(report);
         if (report && repair_) net_->locked = flag;
@@ -181,8 +182,7 @@ class NetChecker {
             }
         }
         if (!firstduplicate || stopped()) return;
-        rept* report = check_.Error(-1407,
-                             "`%s` of %s '%s' contains duplicate node(s) (eg, node '%s' is duplicated)",
+        rept* report = check_.Error(ERROR_SY(modelreport::NetDuplicateNodes),
                              listname(list), BNET_WORD, netname(), firstduplicate);
         if (!repair_) return;
         int32_t kept = 0;
@@ -205,7 +205,7 @@ class NetChecker {
         if (findsym_sy(table, name) < 0) {
             rept* report = nullptr;
             if (!quiet_)
-                report = check_.Error(-1405, "'%s' in %s is not in the symbol table of %s '%s'",
+                report = check_.Error(ERROR_SY(modelreport::NetNameNotInSymbols),
                                name, listname(list), BNET_WORD, netname());
             if (repair_ || quiet_) {
                 insertsym_sy(table, name, node, false);
@@ -219,7 +219,7 @@ class NetChecker {
     }
 
     void renameclash(const NetList& list, bnode* node) {
-        rept* report = check_.Error(-1406, "'%s' is a duplicate node name in `%s` of %s '%s'",
+        rept* report = check_.Error(ERROR_SY(modelreport::NetDuplicateNodeName),
                              node->var.name, listname(list), BNET_WORD, netname());
         if (!repair_) return;
         char* name = UniqueNodeName_bn("Fix", net_, 2);
@@ -259,8 +259,7 @@ class NetChecker {
         bool fits = node && ((TYPEOF(node) == BNODE_TYPE && list.nodesallowed) ||
                              (TYPEOF(node) == STUB_TYPE && list.stubsallowed));
         if (fits) return true;
-        rept* report = check_.Error(-1408,
-                             "`%s` of %s '%s' contains something of the wrong type (its type is %s)",
+        rept* report = check_.Error(ERROR_SY(modelreport::NetListWrongType),
                              listname(list), BNET_WORD, netname(),
                              node ? typename_sy(TYPEOF(node)) : "NULL");
         if (repair_) setfix(report, WAS_PATCHED);
@@ -269,7 +268,7 @@ class NetChecker {
 
     void checkdefinitionflag(const NetList& list, bnode* node) {
         if (node->isdef == list.definitions) return;
-        rept* report = check_.Error(-1455, "`%s` of %s '%s' contains node '%s', whose `%s` field is %s",
+        rept* report = check_.Error(ERROR_SY(modelreport::NetListDefinitionMismatch),
                              listname(list), BNET_WORD, netname(), nodename(node),
                              NodeFieldNames_bn[ISDEFINE_FIELD], node->isdef ? "TRUE" : "FALSE");
         if (!repair_) return;
@@ -279,7 +278,7 @@ class NetChecker {
 
     void checkowner(const NetList& list, bnode* node) {
         if (node->innet == net_) return;
-        rept* report = check_.Error(-1410, "`%s` of %s '%s' contains node '%s', whose NET field is not this %s",
+        rept* report = check_.Error(ERROR_SY(modelreport::NetListOtherNet),
                              listname(list), BNET_WORD, netname(), nodename(node), BNET_WORD);
         if (!repair_) return;
         node->innet = net_;
@@ -288,8 +287,7 @@ class NetChecker {
 
     void checknochildren(const NetList& list, bnode* node) {
         if (node->succs.count <= 0) return;
-        rept* report = check_.Error(-1411,
-                             "`%s` of %s '%s' contains node '%s', which has children (`%s` not supposed to)",
+        rept* report = check_.Error(ERROR_SY(modelreport::NetListWithChildren),
                              listname(list), BNET_WORD, netname(), nodename(node), listname(list));
         if (!repair_) return;
         node->succs.count = 0;
@@ -305,9 +303,7 @@ class NetChecker {
             if (!parent || TYPEOF(parent) != BNODE_TYPE || haschild(parent, node)) continue;
             rept* report = nullptr;
             if (!quiet_)
-                report = check_.Error(-1412,
-                               "%s of node '%s' in %s '%s' does not contain node '%s', but the %s "
-                               "relationship indicates it should",
+                report = check_.Error(ERROR_SY(modelreport::NetChildMissing),
                                NodeFieldNames_bn[CHILDREN_FIELD], nodename(parent), BNET_WORD, netname(),
                                nodename(node), NodeFieldNames_bn[PARENTS_FIELD]);
             if (repair_ || quiet_) {
@@ -361,11 +357,11 @@ bool CheckNetRecord_bn(bnet* net, bool show, bool repair, bool quietrepair, bool
     recordcheck_bn check(NetFieldNames_bn, BNET_WORD, object, repair, show);
     if (abortstate_ut == USER_ABORT) abortstate_ut = 0;
     if (!net) {
-        check.Error(-1400, "%s is NULL", BNET_WORD);
+        check.Error(ERROR_SY(modelreport::NetNull), BNET_WORD);
         return false;
     }
     if (TYPEOF(net) != BNET_TYPE) {
-        check.Error(-1401, "%s has bad type field (%d)", BNET_WORD, static_cast<int>(TYPEOF(net)));
+        check.Error(ERROR_SY(modelreport::NetBadType), BNET_WORD, static_cast<int>(TYPEOF(net)));
         return false;
     }
     NetChecker(net, check, show, repair, quietrepair, checknames, checkfindings).Run(checkviews);

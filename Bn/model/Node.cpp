@@ -3,6 +3,7 @@
 // default names of parent links (never longer than MAX_NAME_LEN_SY) and the full tables
 // of a relation over its parent configurations.
 
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Node.h"
 
 #include <cstdio>
@@ -332,14 +333,13 @@ double numparentconfigs(const rel* relation) {
 }
 
 // A block of 4-byte entries, one per parent configuration; NULL after the report.
-void* newfulltable(const rel* relation, int32_t num, const char* what) {
+void* newfulltable(const rel* relation, const ReportDef& nomemory) {
     double configs = numparentconfigs(relation);
     void* table = nullptr;
     if (configs < MAX_FULL_TABLE_CONFIGS)
         table = trynewmem_ut(4 * static_cast<size_t>(configs > 0 ? configs : 1));
     if (!table)
-        nomemory_sy(num, 4 * configs, "to make full %s table for node '%s'", what,
-                    relationnodename(relation));
+        nomemory_sy(nomemory.num, 4 * configs, nomemory.text, relationnodename(relation));
     return table;
 }
 
@@ -354,15 +354,14 @@ bool realnode(const bnode* bnd) {
 }
 
 template <typename T>
-T* copytable(const bnode* node, const T* table, int32_t num, const char* what) {
+T* copytable(const bnode* node, const T* table, const ReportDef& nomemory) {
     if (!table || static_cast<const void*>(table) == NADDR) return nullptr;
     double configs = numparentconfigs(&node->rel);
     T* copy = nullptr;
     if (configs < MAX_FULL_TABLE_CONFIGS)
         copy = static_cast<T*>(trydupblock_ut(table, sizeof(T) * static_cast<size_t>(configs)));
     if (!copy && configs > 0)
-        nomemory_sy(num, sizeof(T) * configs, "to make full %s table for node '%s'", what,
-                    node->var.name ? node->var.name : "");
+        nomemory_sy(nomemory.num, sizeof(T) * configs, nomemory.text, node->var.name ? node->var.name : "");
     return copy;
 }
 
@@ -374,20 +373,20 @@ double DefaultExperience_bn(int32_t numstates) {
 }
 
 float* NewFullExperienceTable_bn(const rel* relation, float fill) {
-    float* table = static_cast<float*>(newfulltable(relation, -2076, "experience"));
+    float* table = static_cast<float*>(newfulltable(relation, modelreport::NoMemoryExperienceTable));
     if (table && fill != static_cast<float>(NO_FILL_bn))
         filltable(table, numparentconfigs(relation), fill);
     return table;
 }
 
 intstate* NewFullFuncTable_bn(const rel* relation, intstate fill) {
-    intstate* table = static_cast<intstate*>(newfulltable(relation, -2136, "deterministic"));
+    intstate* table = static_cast<intstate*>(newfulltable(relation, modelreport::NoMemoryFuncStateTable));
     if (table && fill != NO_FILL_bn) filltable(table, numparentconfigs(relation), fill);
     return table;
 }
 
 float* NewFullRealTable_bn(const rel* relation, float fill) {
-    float* table = static_cast<float*>(newfulltable(relation, -2201, "deterministic"));
+    float* table = static_cast<float*>(newfulltable(relation, modelreport::NoMemoryFuncRealTable));
     if (table && fill != static_cast<float>(NO_FILL_bn))
         filltable(table, numparentconfigs(relation), fill);
     return table;
@@ -395,15 +394,15 @@ float* NewFullRealTable_bn(const rel* relation, float fill) {
 
 float* CopyExperienceTable_bn(const bnode* node) {
     if (!realnode(node)) return nullptr;
-    return copytable(node, node->rel.experience, -2198, "experience");
+    return copytable(node, node->rel.experience, modelreport::NoMemoryExperienceCopy);
 }
 
 intstate* CopyFuncStateTable_bn(const bnode* node) {
     if (!realnode(node)) return nullptr;
-    return copytable(node, node->rel.functable, -2199, "deterministic");
+    return copytable(node, node->rel.functable, modelreport::NoMemoryFuncStateCopy);
 }
 
 float* CopyFuncRealTable_bn(const bnode* node) {
     if (!realnode(node)) return nullptr;
-    return copytable(node, node->rel.realfunctable, -2200, "deterministic");
+    return copytable(node, node->rel.realfunctable, modelreport::NoMemoryFuncRealCopy);
 }

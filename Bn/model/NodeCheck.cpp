@@ -2,6 +2,7 @@
 // field present. Every array is read within the length its record gives it and the block
 // that holds it, so a damaged record is reported, never read past.
 
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/NodeCheck.h"
 
 #include "Bn/model/ViewServices.h"
@@ -117,7 +118,7 @@ class NodeChecker {
 
     void checkfieldslist() {
         if (!present(FIELDS_FIELD) || !node_->isdef || node_->define) return;
-        rept* report = check_.Error(-1421, "%s '%s' is a defining node (%s=TRUE), but has no %s", NODE_WORD,
+        rept* report = check_.Error(ERROR_SY(modelreport::DefiningNodeWithoutFields), NODE_WORD,
                              name(), field(ISDEFINE_FIELD), field(FIELDS_FIELD));
         if (!repair_) return;
         auto* define = static_cast<definerec*>(newmem_ut(sizeof(definerec)));
@@ -128,9 +129,9 @@ class NodeChecker {
 
     void checkkind() {
         if (!present(KIND_FIELD)) return;
-        check_.Count(checkenum(&node_->kind, 4, 0, 7, NATURE_NODE, -1419, KIND_FIELD));
+        check_.Count(checkenum(&node_->kind, 4, 0, 7, NATURE_NODE, modelreport::NodeKindBad.num, KIND_FIELD));
         if (!going() || (node_->kind == DISCONNECT_NODE) == node_->IsStub()) return;
-        rept* report = check_.Error(-1471, "%s '%s' has `%s` which doesn't match its type (re: DISCONNECTED_NODE)",
+        rept* report = check_.Error(ERROR_SY(modelreport::DisconnectedKindMismatch),
                              NODE_WORD, name(), field(KIND_FIELD));
         if (!repair_) return;
         node_->kind = node_->IsStub() ? DISCONNECT_NODE : NATURE_NODE;
@@ -139,15 +140,15 @@ class NodeChecker {
 
     void checkdiscrete() {
         if (present(DISCRETE_FIELD))
-            check_.Count(checkenum(&var().discrete, 4, 0, 3, DISCRETE, -1420, DISCRETE_FIELD));
+            check_.Count(checkenum(&var().discrete, 4, 0, 3, DISCRETE, modelreport::NodeDiscreteBad.num, DISCRETE_FIELD));
     }
 
     void checkmeasure() {
         if (!present(MEASURE_FIELD)) return;
-        check_.Count(checkenum(&var().measure, 4, 0, 6, LOCAL, -1446, MEASURE_FIELD));
+        check_.Count(checkenum(&var().measure, 4, 0, 6, LOCAL, modelreport::NodeMeasureBad.num, MEASURE_FIELD));
         if (!going() || !present(DISCRETE_FIELD) || var().discrete != CONTINUOUS) return;
         if (var().measure != NOMINAL && var().measure != LOCAL) return;
-        rept* report = check_.Error(-1447, "%s '%s' is %s, but its `%s` is not at least %s", NODE_WORD, name(),
+        rept* report = check_.Error(ERROR_SY(modelreport::ContinuousMeasureTooLow), NODE_WORD, name(),
                              DiscretenessNames_bn[CONTINUOUS], field(MEASURE_FIELD), MeasureNames_bn[ORDINAL]);
         if (!repair_) return;
         var().measure = ORDINAL;
@@ -156,7 +157,7 @@ class NodeChecker {
 
     void checkchance() {
         if (present(CHANCE_FIELD))
-            check_.Count(checkenum(&node_->rel.chance, 4, 0, 4, DETERMIN, -1448, CHANCE_FIELD));
+            check_.Count(checkenum(&node_->rel.chance, 4, 0, 4, DETERMIN, modelreport::NodeChanceBad.num, CHANCE_FIELD));
     }
 
     // ---- States and levels ----
@@ -165,7 +166,7 @@ class NodeChecker {
         if (!present(NUMSTATES_FIELD)) return;
         int32_t minimum = var().discrete == DISCRETE ? 1 : 0;
         if (var().numstates < minimum) {
-            rept* report = check_.Error(-1421, "`%s` of %s %s '%s' is less than %d (=%d)", field(NUMSTATES_FIELD),
+            rept* report = check_.Error(ERROR_SY(modelreport::NumStatesTooFew), field(NUMSTATES_FIELD),
                                  discreteword(var().discrete), NODE_WORD, name(), minimum, var().numstates);
             if (repair_) {
                 var().numstates = minimum;
@@ -184,7 +185,7 @@ class NodeChecker {
         // A private list shorter than the states is grown (with repair) before it is judged.
         if (names && !isblockmarker_ut(names) && !IsStandardNames_bn(names) && !holds(names, count)) {
             size_t have = blocksize_ut(names) / sizeof(char*);
-            rept* report = check_.Error(-1451, "`%s` of %s '%s' is bad, because it has room for %ld names, not %ld",
+            rept* report = check_.Error(ERROR_SY(modelreport::StateNamesRoom),
                                  field(STATES_FIELD), NODE_WORD, name(), static_cast<long>(have),
                                  static_cast<long>(count));
             if (!repair_) return;
@@ -225,9 +226,7 @@ class NodeChecker {
             return;
         }
         if (!needslevels()) return;
-        rept* report = check_.Error(-1475,
-                             "missing `%s` for discretized node '%s' (i.e. a continuous variable with a "
-                             "finite number of states but no range thresholds)",
+        rept* report = check_.Error(ERROR_SY(modelreport::DiscretizedWithoutLevels),
                              field(LEVELS_FIELD), name());
         if (!repair_) return;
         zerolevels();
@@ -256,7 +255,7 @@ class NodeChecker {
     void checknumparents() {
         if (!present(NUMPARENTS_FIELD)) return;
         if (node_->preds.count < 0) {
-            rept* report = check_.Error(-1423, "`%s` of %s '%s' is less than zero (=%d)", field(NUMPARENTS_FIELD),
+            rept* report = check_.Error(ERROR_SY(modelreport::NumParentsNegative), field(NUMPARENTS_FIELD),
                                  NODE_WORD, name(), node_->preds.count);
             if (repair_) {
                 node_->preds.count = 0;
@@ -264,7 +263,7 @@ class NodeChecker {
             }
         }
         if (going() && node_->preds_self.count < 1) {
-            rept* report = check_.Error(-1473, "`%s` of %s '%s' is less than one (=%d)", field(NUMPARENTS_FIELD),
+            rept* report = check_.Error(ERROR_SY(modelreport::FamilyEmpty), field(NUMPARENTS_FIELD),
                                  NODE_WORD, name(), node_->preds_self.count);
             if (repair_) {
                 makenodealone();
@@ -277,7 +276,7 @@ class NodeChecker {
         if (!present(PARENTS_FIELD)) return;
         bndlist& family = node_->preds_self;
         if (family.capacity < family.count) {
-            rept* report = check_.Error(-1472, "`%s` of %s '%s' is too small (%d instead of %d)", field(PARENTS_FIELD),
+            rept* report = check_.Error(ERROR_SY(modelreport::FamilyTooSmall), field(PARENTS_FIELD),
                                  NODE_WORD, name(), family.capacity, family.count);
             if (!repair_) return;
             // The array holds fewer entries than counted: only its own room can be trusted.
@@ -288,7 +287,7 @@ class NodeChecker {
         }
         if (!readablefamily(family)) return;
         if (family.last() != node_) {
-            rept* report = check_.Error(-1443, "%s '%s' does not have itself after the end of its `%s` list", NODE_WORD,
+            rept* report = check_.Error(ERROR_SY(modelreport::FamilyWithoutSelf), NODE_WORD,
                                  name(), field(PARENTS_FIELD));
             if (repair_) {
                 family.add(node_);
@@ -297,7 +296,7 @@ class NodeChecker {
             }
         }
         if (going() && node_->preds.count != family.count - 1) {
-            rept* report = check_.Error(-1480, "preds has %d elements, but should have one fewer than preds_self (%d)",
+            rept* report = check_.Error(ERROR_SY(modelreport::ParentsCountMismatch),
                                  node_->preds.count, family.count);
             if (repair_) {
                 remakeparents();
@@ -305,7 +304,7 @@ class NodeChecker {
             }
         }
         if (going() && node_->preds.items != family.items && !(node_->preds.count == 0 && !node_->preds.items)) {
-            rept* report = check_.Error(-1481, "preds doesn't share array with preds_self");
+            rept* report = check_.Error(ERROR_SY(modelreport::ParentsArrayNotShared));
             if (repair_) {
                 remakeparents();
                 setfix(report, WAS_FIXED);
@@ -318,7 +317,7 @@ class NodeChecker {
         bnode*& parent = node_->preds_self.items[index];
         if (!parent) return;  // an entry repair emptied
         if (!isnoderecord(parent)) {
-            rept* report = check_.Error(-1425, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD,
+            rept* report = check_.Error(ERROR_SY(modelreport::ParentWrongType), NODE_WORD,
                                  name(), field(PARENTS_FIELD));
             if (repair_) {
                 parent = nullptr;
@@ -330,7 +329,7 @@ class NodeChecker {
         const bndlist& children = parent->succs;
         if (children.items && children.count <= children.capacity && listholds(children, node_, children.count))
             return;
-        rept* report = check_.Error(-1426, "%s '%s' is a parent of '%s', but it doesn't have %s on its `%s` list", NODE_WORD,
+        rept* report = check_.Error(ERROR_SY(modelreport::ParentWithoutChild), NODE_WORD,
                              parent->var.name ? parent->var.name : "<nameless>", name(), name(),
                              field(CHILDREN_FIELD));
         if (!repair_) return;
@@ -342,7 +341,7 @@ class NodeChecker {
         if (!present(CHILDREN_FIELD)) return;
         bndlist& children = node_->succs;
         if (children.count < 0) {
-            rept* report = check_.Error(-1427, "`%s` of %s '%s' is less than zero (=%d)", field(CHILDREN_FIELD), NODE_WORD,
+            rept* report = check_.Error(ERROR_SY(modelreport::NumChildrenNegative), field(CHILDREN_FIELD), NODE_WORD,
                                  name(), children.count);
             if (!repair_) return;
             children.count = 0;
@@ -364,14 +363,14 @@ class NodeChecker {
     rept* checkchild(bnode* child, int64_t label) {
         const char* list = field(CHILDREN_FIELD);
         if (!child || TYPEOF(child) != BNODE_TYPE)
-            return check_.Error(-1429, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(), list);
+            return check_.Error(ERROR_SY(modelreport::ChildWrongType), NODE_WORD, name(), list);
         const char* childname = child->var.name ? child->var.name : "<nameless>";
         if (child->label == label)
-            return check_.Error(-1430, "%s '%s' has duplicates of node '%s' in its `%s` list", NODE_WORD, name(),
+            return check_.Error(ERROR_SY(modelreport::ChildDuplicate), NODE_WORD, name(),
                          childname, list);
         const bndlist& family = child->preds_self;
         if (readablefamily(family) && !listholds(family, node_, family.count - 1))
-            return check_.Error(-1431, "%s '%s' is not a parent of '%s', but it has %s on its `%s` list", NODE_WORD,
+            return check_.Error(ERROR_SY(modelreport::ChildWithoutParent), NODE_WORD,
                          name(), childname, childname, list);
         child->label = label;
         return nullptr;
@@ -399,12 +398,9 @@ class NodeChecker {
         return nullptr;
     }
 
-    template <typename T> void droptable(T*& table, int32_t num, int fieldindex, const bnode* parent) {
+    template <typename T> void droptable(T*& table, const ReportDef& dropped, int fieldindex, const bnode* parent) {
         if (!table || !going()) return;
-        rept* report = check_.Error(num,
-                             "%s '%s' has a `%s` table, but it shouldn't because it has a parent '%s' which is "
-                             "not a discrete or discretized variable",
-                             NODE_WORD, name(), field(fieldindex),
+        rept* report = check_.Error(dropped.num, dropped.text, NODE_WORD, name(), field(fieldindex),
                              parent->var.name ? parent->var.name : "<nameless>");
         if (!repair_) return;
         if (!isblockmarker_ut(table)) freemem_ut(table);
@@ -418,9 +414,7 @@ class NodeChecker {
         if (!parent) return;
         rel& relation = node_->rel;
         if (relation.probs.table) {
-            rept* report = check_.Error(-1456,
-                                 "%s '%s' has a `%s` table, but it shouldn't because it has a parent '%s' "
-                                 "which is not a discrete or discretized variable",
+            rept* report = check_.Error(ERROR_SY(modelreport::ProbsWithContinuousParent),
                                  NODE_WORD, name(), field(PROBS_FIELD),
                                  parent->var.name ? parent->var.name : "<nameless>");
             if (repair_) {
@@ -428,9 +422,9 @@ class NodeChecker {
                 setfix(report, WAS_COVERED_UP);
             }
         }
-        droptable(relation.experience, -1457, NUMCASES_FIELD, parent);
-        droptable(relation.functable, -1458, FUNCTABLE_FIELD, parent);
-        droptable(relation.realfunctable, -1459, FUNCTABLE_FIELD, parent);
+        droptable(relation.experience, modelreport::ExperienceWithContinuousParent, NUMCASES_FIELD, parent);
+        droptable(relation.functable, modelreport::FuncStatesWithContinuousParent, FUNCTABLE_FIELD, parent);
+        droptable(relation.realfunctable, modelreport::FuncRealsWithContinuousParent, FUNCTABLE_FIELD, parent);
     }
 
     void checkprobs() {
@@ -441,7 +435,7 @@ class NodeChecker {
         shown(CheckNodeProbs_bn(&relation, true, repair_, quiet_, true, true, &hasundefs));
         if (!going() || relation.probsokay == -1) return;
         if ((relation.probsokay == 1) == !hasundefs) return;
-        rept* report = check_.Error(-1465, "%s '%s' says probsokay is %d, but has undefs is %d", NODE_WORD, name(),
+        rept* report = check_.Error(ERROR_SY(modelreport::ProbsOkayWrong), NODE_WORD, name(),
                              relation.probsokay, hasundefs ? 1 : 0);
         if (!repair_) return;
         relation.probsokay = -1;
@@ -463,13 +457,13 @@ class NodeChecker {
         if (!present(SUBNETNUM_FIELD)) return;
         const bnet* net = node_->innet;
         if (!net || net->numsubnets <= 0) return;
-        check_.Count(checkint(&node_->subnetnum, 0, net->numsubnets - 1, 0, -1432, SUBNETNUM_FIELD));
+        check_.Count(checkint(&node_->subnetnum, 0, net->numsubnets - 1, 0, modelreport::SubnetNumberBad.num, SUBNETNUM_FIELD));
     }
 
     void checkflags() {
         if (present(LOCKED_FIELD) && node_->locked != 0 && node_->locked != 1) {
             uint8_t flag = 2;
-            rept* report = checkbool(&flag, 0, -1433, LOCKED_FIELD, "%s '%s' has illegal `%s` (= %d)", NODE_WORD,
+            rept* report = checkbool(&flag, 0, modelreport::NodeLockedIllegal.num, LOCKED_FIELD, modelreport::NodeLockedIllegal.text, NODE_WORD,
                                      name(), field(LOCKED_FIELD), node_->locked);
             check_.Count(report);
             if (report && repair_) node_->locked = flag;
@@ -478,7 +472,7 @@ class NodeChecker {
         // The flag's byte is read as stored, so a damaged one is seen rather than assumed.
         uint8_t flag = 0;
         std::memcpy(&flag, &node_->isdef, 1);
-        rept* report = checkbool(&flag, 0, -1434, ISDEFINE_FIELD);
+        rept* report = checkbool(&flag, 0, modelreport::IsDefineBad.num, ISDEFINE_FIELD);
         check_.Count(report);
         if (report && repair_) std::memcpy(&node_->isdef, &flag, 1);
     }
@@ -501,11 +495,11 @@ class NodeChecker {
     rept* checkdefinition(bnode* definition) {
         const char* list = field(DEFINENODES_FIELD);
         if (!isnoderecord(definition))
-            return check_.Error(-1435, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(), list);
+            return check_.Error(ERROR_SY(modelreport::DefinitionWrongType), NODE_WORD, name(), list);
         int64_t label = NewUniqueLabel_bn();
         LabelDefinitions_bn(definition, label);
         if (node_->label != label) return nullptr;
-        return check_.Error(-1436, "%s '%s' is defined in terms of itself (through %s '%s' on `%s`)", NODE_WORD, name(),
+        return check_.Error(ERROR_SY(modelreport::DefinedByItself), NODE_WORD, name(),
                      NODE_WORD, definition->var.name ? definition->var.name : "<nameless>", list);
     }
 
@@ -520,13 +514,13 @@ class NodeChecker {
             vnode* vnd = views.NthVNode_vn(node_, i);
             rept* report = nullptr;
             if (!views.IsVNode_vn(vnd)) {
-                report = check_.Error(-1437, "%s '%s' has the wrong type of object on its `%s` list", NODE_WORD, name(),
+                report = check_.Error(ERROR_SY(modelreport::VisualWrongType), NODE_WORD, name(),
                                field(VISUAL_FIELD));
             } else {
                 for (int32_t j = i + 1; j < views.NumVNodes_vn(node_) && !report; ++j) {
                     const vnode* later = views.NthVNode_vn(node_, j);
                     if (views.IsVNode_vn(later) && views.ViewOfVNode_vn(later) == views.ViewOfVNode_vn(vnd))
-                        report = check_.Error(-1438, "on `%s` of %s '%s' are two nodes with the same visual net",
+                        report = check_.Error(ERROR_SY(modelreport::VisualNetTwice),
                                        field(VISUAL_FIELD), NODE_WORD, name());
                 }
             }
@@ -555,13 +549,13 @@ class NodeChecker {
         double low = 0, high = 0;
         var().ValueRange(&low, &high);
         if (!(high >= low)) return;
-        check_.Count(checkreal(&value, low, high, UNDEF_DBL, -1449, VALUE_FIELD));
+        check_.Count(checkreal(&value, low, high, UNDEF_DBL, modelreport::FindingValueBad.num, VALUE_FIELD));
     }
 
     void checkevidence() {
         intstate& state = node_->finding.state;
         if (var().numstates <= 0 || state < 0) return;
-        check_.Count(checkint(&state, 0, var().numstates - 1, UNDEF_STATE, -1439, EVIDENCE_FIELD));
+        check_.Count(checkint(&state, 0, var().numstates - 1, UNDEF_STATE, modelreport::FindingStateBad.num, EVIDENCE_FIELD));
     }
 
     void checkbelief() {
@@ -569,7 +563,7 @@ class NodeChecker {
         int32_t n = var().numstates;
         if (!belief) {
             if (node_->kind != NATURE_NODE || !node_->beliefvalid) return;
-            rept* report = check_.Error(-1445, "`%s` of %s '%s' is missing, but net's belief is supposed to be valid",
+            rept* report = check_.Error(ERROR_SY(modelreport::BeliefMissing),
                                  field(BELIEF_FIELD), NODE_WORD, name());
             if (!repair_) return;
             EngineServices_bn().ComputePriorBeliefs_bn(node_);
@@ -586,7 +580,7 @@ class NodeChecker {
             if (!flags) return;
             ProbFlagsText_bn(flags, false, text, sizeof text);
         }
-        rept* report = check_.Error(-1440, "`%s` of %s '%s' is a bad probability vector (%s)", field(BELIEF_FIELD),
+        rept* report = check_.Error(ERROR_SY(modelreport::BeliefBad), field(BELIEF_FIELD),
                              NODE_WORD, name(), text);
         if (repair_) {
             if (!holds(belief, n)) {
@@ -624,7 +618,7 @@ bool CheckNodeFields_bn(bnode* node, bool show, bool repair, bool quietrepair, b
     if (isnoderecord(node) && !flags) {
         recordcheck_bn check(NodeFieldNames_bn, NODE_WORD, node->var.name ? node->var.name : "<nameless>",
                              repair, show);
-        check.Count(showerror_sy(-1470, "node '%s' used for defining others, is missing its fields list",
+        check.Count(showerror_sy(ERROR_SY(modelreport::DefiningNodeWithoutFieldList),
                                  checkobject_sy));
         return false;
     }
@@ -636,11 +630,11 @@ bool CheckNodeRecord_bn(bnode* node, bool show, bool repair, bool quietrepair, c
     const char* object = isnoderecord(node) && node->var.name ? node->var.name : "<nameless>";
     recordcheck_bn check(NodeFieldNames_bn, NODE_WORD, object, repair, show);
     if (!node) {
-        check.Count(showerror_sy(-1413, "%s is NULL", NODE_WORD));
+        check.Count(showerror_sy(ERROR_SY(modelreport::NodeNull), NODE_WORD));
         return false;
     }
     if (!isnoderecord(node)) {
-        check.Count(showerror_sy(-1414, "%s has bad type field (%d)", NODE_WORD, static_cast<int>(TYPEOF(node))));
+        check.Count(showerror_sy(ERROR_SY(modelreport::NodeBadType), NODE_WORD, static_cast<int>(TYPEOF(node))));
         return false;
     }
     NodeChecker(node, check, flags ? flags : NodeFieldFlags_bn, repair, quietrepair, checkfindings, checkviews).Run();

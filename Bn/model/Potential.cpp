@@ -2,6 +2,7 @@
 // addressing cells and rows, and the scale factor. An owning potential owns its node array
 // and table; a view borrows both and frees nothing. Rescaling leaves the two marker cells
 // (UNDEF_FLT, IMPOSS_FLT) as they are, so true values stay cell x factor for every other cell.
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Potential.h"
 
 #include <cmath>
@@ -178,7 +179,7 @@ void Potential::AllocPotTable() {
 rept* Potential::MakeFullTable() {
     AllocPotTable();
     if (table) return nullptr;
-    return nomemory_sy(-2183, PotTableBytes(), "to make full table");
+    return NOMEMORY_SY(modelreport::NoMemoryFullTable, PotTableBytes());
 }
 
 float* Potential::DetachPotTable() {

@@ -2,6 +2,7 @@
 // undo save area, the two forms of the CPT, the kind of relation, and the preparations
 // for learning and for a new parent list. Every change of tables leaves `chance` at
 // UNKNOWN_CHANCE and `probsokay` at -1; the CPT stays laid out over preds_self.
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Relation.h"
 
 #include <cstring>
@@ -26,15 +27,11 @@ void FreeTable(void* table) {
     if (realblock_ut(table)) freemem_ut(table);
 }
 
-template <typename T> T* CopyTable(const T* table, int count, int32_t num, const char* nodename) {
+template <typename T> T* CopyTable(const T* table, int count, const ReportDef& nomemory, const char* nodename) {
     if (!realblock_ut(table)) return const_cast<T*>(table);
     const double bytes = static_cast<double>(count) * sizeof(T);
     T* copy = count > 0 ? static_cast<T*>(trydupblock_ut(table, static_cast<size_t>(count) * sizeof(T))) : nullptr;
-    if (!copy) {
-        const char* what = num == -2198 ? "to make full experience table for node '%s'"
-                                        : "to make full deterministic table for node '%s'";
-        nomemory_sy(num, bytes, what, nodename);
-    }
+    if (!copy) nomemory_sy(nomemory.num, bytes, nomemory.text, nodename);
     return copy;
 }
 
@@ -126,9 +123,9 @@ void rel::CopyRelation(const rel& from, bndlist* newpreds, bndlist* newpreds_sel
                         realblock_ut(from.realfunctable);
     const int configs = tables ? NumParentConfigs() : 0;
     const char* name = NodeName(*this);
-    experience = CopyTable(from.experience, configs, -2198, name);
-    functable = CopyTable(from.functable, configs, -2199, name);
-    realfunctable = CopyTable(from.realfunctable, configs, -2200, name);
+    experience = CopyTable(from.experience, configs, modelreport::NoMemoryExperienceCopy, name);
+    functable = CopyTable(from.functable, configs, modelreport::NoMemoryFuncStateCopy, name);
+    realfunctable = CopyTable(from.realfunctable, configs, modelreport::NoMemoryFuncRealCopy, name);
 }
 
 void rel::MoveRelation(rel& from, bndlist* newpreds, bndlist* newpreds_self) {
@@ -423,15 +420,15 @@ rept* rel::BeginRevision(bool tocounts, bool zerostart, rel* save) {
     const int32_t numstates = OwnNumStates(*this);
     if (!probs.IsAllocated()) {
         if (numstates == 0)
-            return showerror_sy(-3059, "can't make a CPT because it is a continuous variable which hasn't been discretized");
+            return showerror_sy(ERROR_SY(modelreport::CptOfUndiscretized));
         if (probs.MakeFullTable()) return outofmem_sy;
         probs.FillPot(zerostart ? 0.0f : static_cast<float>(DefaultExperience_bn(numstates)));
         probscurrent = false;
     } else if (MixedCells(probs)) {
-        return makeerror_sy(-2473, "can't learn revised CPT, because some probabilities in CPT are already present, and some aren't");
+        return makeerror_sy(ERROR_SY(modelreport::RevisedCptMixed));
     } else if (!realblock_ut(experience) && probscurrent) {
         if (apiname_pz)
-            return makeerror_sy(-2474, "can't learn revised CPT, because node already has a CPT but not its confidence (experience).  Provide experience values or remove existing CPT before doing this operation");
+            return makeerror_sy(ERROR_SY(modelreport::RevisedCptWithoutExperience));
         double confidence = DefaultExperience_bn(numstates) * numstates;
         if (!AskNumber_fc(&confidence, nullptr, 0, INFINITY_DBL, false,
                           "Enter confidence in existing CPT (equivalent number of cases or experience) for node %s",

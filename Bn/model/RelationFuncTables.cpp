@@ -7,6 +7,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Relation.h"
 #include "Bn/model/Variable.h"
@@ -26,11 +27,11 @@ const char* NodeName(const rel& relation) {
 // when the relation has no table, or no levels to place the reals by.
 intstate* statesfromreals(const rel& relation, rept** report) {
     if (!Held(relation.realfunctable)) {
-        *report = makeerror_sy(-2281, "node '%s' has no relation table", NodeName(relation));
+        *report = makeerror_sy(ERROR_SY(modelreport::NoRelationTable), NodeName(relation));
         return nullptr;
     }
     if (!relation.GetOutputVar().HasReadableLevels()) {
-        *report = makeerror_sy(-2282, "node '%s' is missing state values or discretization ranges", NodeName(relation));
+        *report = makeerror_sy(ERROR_SY(modelreport::NoStateValuesOrRanges), NodeName(relation));
         return nullptr;
     }
     intstate* states = NewFullFuncTable_bn(&relation, NO_FILL_bn);

@@ -1,6 +1,7 @@
 // State names and real values of nodes: texts and reals to state numbers, the match of two
 // nodes' variables, and a node's expected value from its beliefs. Failures are negative
 // answers; reports are made only where the mode or the variant asks for them.
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/StateValues.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
     const Variable& var = node->var;
     if (var.numstates == 0) {
         if (mode >= 3)
-            showerror_sy(-2556, ">-node %s cannot have a state value, because it is not discrete, and hasn't been discretized",
+            showerror_sy(ERROR_SY(modelreport::GreaterNodeNotDiscretized),
                          var.name);
         return NO_SUCH_STATE;
     }
@@ -134,7 +135,7 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
         const int32_t nearest = nearestdbl_ut(value, var.levels, var.numstates);
         if (nearlyequal_ut(value, var.levels[nearest], LEVEL_AGREES)) return nearest;
         if (mode > 0)
-            showerror_sy(-2557, "value for >-node '%s' is %g, which is too far from its nearest allowable value (%g)",
+            showerror_sy(ERROR_SY(modelreport::GreaterNodeValueFar),
                          var.name, value, var.levels[nearest]);
         return NO_SUCH_STATE;
     }
@@ -142,19 +143,19 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
         const int number = roundtoint_ut(value);
         if (number != value) {
             if (mode > 0)
-                showerror_sy(-2558, "value for >-node '%s' is %g, but it should be an integer, since this is a discrete node without levels",
+                showerror_sy(ERROR_SY(modelreport::GreaterNodeValueNotInteger),
                              var.name, value);
             return NO_SUCH_STATE;
         }
         if (number < 0) {
             if (mode > 0)
-                showerror_sy(-2022, "value for >-node '%s' is %d, which is not a valid state number, because it is negative (and this >-node is discrete without levels)",
+                showerror_sy(ERROR_SY(modelreport::GreaterNodeStateNegative),
                              var.name, number);
             return BELOW_RANGE_STATE;
         }
         if (number > var.numstates - 1) {
             if (mode > 0)
-                showerror_sy(-2024, "value for >-node '%s' is %d, which is greater than its highest allowed state %d (they start at 0), since this >-node is discrete without levels",
+                showerror_sy(ERROR_SY(modelreport::GreaterNodeStateTooHigh),
                              var.name, number, var.numstates - 1);
             return ABOVE_RANGE_STATE;
         }
@@ -174,10 +175,10 @@ intstate ValueToState_bn(double value, bnode* node, int mode) {
     }
     if (mode == 3) {
         if (state == BELOW_RANGE_STATE)
-            showerror_sy(-2023, "value for >-node '%s' is %g, which is less than its declared lowest value (%g%s)",
+            showerror_sy(ERROR_SY(modelreport::GreaterNodeBelowLowest),
                          var.name, value, LowestThreshold(var), var.UnitsName());
         else
-            showerror_sy(-2025, "value for >-node '%s' is %g, which is greater than its declared highest value (%g%s)",
+            showerror_sy(ERROR_SY(modelreport::GreaterNodeAboveHighest),
                          var.name, value, HighestThreshold(var), var.UnitsName());
     }
     return state;
@@ -209,19 +210,19 @@ intstate Variable::StateOfValueChecked(double value) const {
     if (state >= 0 || state == UNDEF_STATE) return state;
     if (!HasReadableLevels() || numstates <= 0) {
         if (discrete == DISCRETE)
-            showerror_sy(-2559, "variable %s cannot have a real value, because it is discrete, and hasn't been given output levels",
+            showerror_sy(ERROR_SY(modelreport::VariableWithoutLevels),
                          name);
         else
-            showerror_sy(-2560, "variable %s cannot have a state value, because it is not discrete, and hasn't been discretized",
+            showerror_sy(ERROR_SY(modelreport::VariableNotDiscretized),
                          name);
     } else if (discrete == DISCRETE) {
-        showerror_sy(-2561, "value of variable '%s' is %g, which is too far from its nearest allowable value (%g)", name,
+        showerror_sy(ERROR_SY(modelreport::VariableValueFar), name,
                      value, levels[nearestdbl_ut(value, levels, numstates)]);
     } else if (state == BELOW_RANGE_STATE) {
-        showerror_sy(-2562, "value of variable %s is %g, which is less than its declared lowest value (%g)", name, value,
+        showerror_sy(ERROR_SY(modelreport::VariableBelowLowest), name, value,
                      LowestThreshold(*this));
     } else {
-        showerror_sy(-2563, "value of variable %s is %g, which is greater than its declared highest value (%g)", name,
+        showerror_sy(ERROR_SY(modelreport::VariableAboveHighest), name,
                      value, HighestThreshold(*this));
     }
     return state;

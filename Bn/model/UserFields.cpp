@@ -1,6 +1,7 @@
 // User fields: the name/value list of nets and nodes and its `user` block in the text net
 // file. `names` and `entries` stand index by index; every block ends in two zero bytes
 // that `length` counts, so values with zero bytes of their own keep their full length.
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/UserFields.h"
 
 #include <climits>
@@ -254,10 +255,9 @@ char* readquotedwithlength(int32_t* length) {
 // Reports a statement of the block that is not as it should be; true when the reading may
 // go on past the block (the user did not abort). Where a word stands instead of the
 // punctuation, its first character is the one shown.
-bool reportpunct(int32_t num, char expected, int found, const char* kind, const char* name) {
+bool reportpunct(const ReportDef& report, int found, const char* kind, const char* name) {
     if (found == 0) found = peekchar_sy();
-    showerror_sy(num, "expected '%c', but found punctuation '%s' in %s '%s', line %ld", expected,
-                 charstr_sy(found < 0 ? 0 : found), kind, name,
+    showerror_sy(report.num, report.text, charstr_sy(found < 0 ? 0 : found), kind, name,
                  static_cast<long>(inlinenum_sy(nullptr)));
     return abortstate_ut >= 0;
 }
@@ -269,20 +269,20 @@ void ReadUserFields_bn(userfields& fields, char* word, int32_t maxchars, const c
     int punct = parseworddelim_sy(word, maxchars);  // the block's tag, which is not kept
     if (abortstate_ut < 0) return;
     if (punct != '{') {
-        reportpunct(-4036, '{', punct, kind, name);
+        reportpunct(modelreport::UserFieldsNoOpenBrace, punct, kind, name);
         return;
     }
     for (;;) {
         punct = parseworddelim_sy(word, maxchars);
         if (abortstate_ut < 0 || punct == '}') return;
         if (punct != '=') {
-            if (reportpunct(-4037, '=', punct, kind, name)) skipstructure_sy('{', '}', true);
+            if (reportpunct(modelreport::UserFieldsNoEquals, punct, kind, name)) skipstructure_sy('{', '}', true);
             return;
         }
         punct = parsepunct_sy();
         if (abortstate_ut < 0) return;
         if (punct != '"') {
-            if (reportpunct(-4038, '"', punct, kind, name)) skipstructure_sy('{', '}', true);
+            if (reportpunct(modelreport::UserFieldsNoQuote, punct, kind, name)) skipstructure_sy('{', '}', true);
             return;
         }
         int32_t length = 0;
@@ -291,7 +291,7 @@ void ReadUserFields_bn(userfields& fields, char* word, int32_t maxchars, const c
         punct = parsepunct_sy();
         if (abortstate_ut < 0 || punct != ';') {
             freemem_ut(value);
-            if (abortstate_ut >= 0 && reportpunct(-4039, ';', punct, kind, name))
+            if (abortstate_ut >= 0 && reportpunct(modelreport::UserFieldsNoSemicolon, punct, kind, name))
                 skipstructure_sy('{', '}', true);
             return;
         }

@@ -1,6 +1,7 @@
 // Validators of names, tables and levels. Reports are made with makeerror_sy (recorded,
 // not shown); a repair edits the value in place and records how in the report's fix state.
 // No validator reads past the array it is given or past the length the record keeps.
+#include "Bn/model/ModelReports.h"
 #include "Bn/model/Validators.h"
 
 #include "Bn/model/Potential.h"
@@ -192,12 +193,11 @@ int64_t LevelsLength(const double* levels, int32_t count) {
 rept* UndefinedLevelReport(int32_t index, int32_t length, int32_t discrete) {
     char ordinal[BUF_ordinal_to_str];
     if (discrete == DISCRETE)
-        return makeerror_sy(-1453, "have an undefined state value (the %s one)",
+        return makeerror_sy(ERROR_SY(modelreport::StateValueUndefined),
                             ordinalof_sy(index, ordinal));
     if (index == length - 1)
-        return makeerror_sy(-1469,
-                            "have an undefined discretization level (the end of the last range)");
-    return makeerror_sy(-1454, "have an undefined discretization level (the start of the %s range)",
+        return makeerror_sy(ERROR_SY(modelreport::LevelEndUndefined));
+    return makeerror_sy(ERROR_SY(modelreport::LevelStartUndefined),
                         ordinalof_sy(index, ordinal));
 }
 
@@ -210,9 +210,7 @@ rept* CheckLevelValues(const double* levels, int32_t length, int32_t discrete) {
         const bool infinite = levels[i] == INFINITY_DBL || levels[i] == NEG_INFINITY_DBL || std::isinf(levels[i]);
         if (discrete == DISCRETE && infinite) {
             char ordinal[BUF_ordinal_to_str];
-            return makeerror_sy(-1479,
-                                "have a state value (the %s one) that is infinite (not allowed "
-                                "for discrete nodes)",
+            return makeerror_sy(ERROR_SY(modelreport::StateValueInfinite),
                                 ordinalof_sy(i, ordinal));
         }
     }
@@ -226,7 +224,7 @@ rept* CheckLevelOrder(const double* levels, int32_t length) {
     for (int32_t i = 0; i + 1 < length; ++i) {
         const bool against = ascending ? levels[i] > levels[i + 1] : levels[i] < levels[i + 1];
         if (against)
-            return makeerror_sy(-1422, "mostly %s, but level %ld is %.30g, while level %ld is %.30g",
+            return makeerror_sy(ERROR_SY(modelreport::LevelsOutOfOrder),
                                 ascending ? "ascend" : "descend", static_cast<long>(i), levels[i],
                                 static_cast<long>(i + 1), levels[i + 1]);
     }
@@ -267,14 +265,10 @@ rept* RealOutOfRangeReport(double entry, const bnode* node, bool named, bool bel
     const char* side = below ? "lower" : "higher";
     const char* end = below ? "lowest" : "highest";
     if (named)
-        return makeerror_sy(-1477,
-                            "continuous `%s` of %s '%s' has entry %.30g (which is %s than the %s "
-                            "range (=%.30g)) for condition [%s]",
+        return makeerror_sy(ERROR_SY(modelreport::NamedFuncRealOutOfRange),
                             "functable", "node", NodeNameText(node), entry, side, end, bound,
                             condition.data());
-    return makeerror_sy(-1478,
-                        "continuous `%s` has entry %.30g (which is %s than the %s range (=%.30g)) "
-                        "for condition [%s]",
+    return makeerror_sy(ERROR_SY(modelreport::FuncRealOutOfRange),
                         "functable", entry, side, end, bound, condition.data());
 }
 
@@ -287,7 +281,7 @@ rept* CheckNetName_bn(char** nameslot, const bnet* net, bool repair) {
     char reason[NAME_REASON_LEN_bn];
     const int32_t bits = checkname(*nameslot, SINGLE_NAME_BITS, reason, repair);
     if (!bits) return nullptr;
-    rept* report = makeerror_sy(-1450, "%s", reason);
+    rept* report = makeerror_sy(ERROR_SY(modelreport::NodeNameBad), reason);
     if (repair) {
         if (IsMissingOrEmpty(*nameslot)) {
             char fresh[32];
@@ -332,7 +326,7 @@ rept* CheckNodeNameField_bn(char** nameslot, bnode* node, bool repair) {
     symtab_sy* unlisted = repair ? unlistforrepair(*nameslot, node) : nullptr;
     const int32_t bits = CheckNodeName_bn(*nameslot, node, reason, repair);
     if (!bits) return nullptr;
-    rept* report = makeerror_sy(-1466, "%s", reason);
+    rept* report = makeerror_sy(ERROR_SY(modelreport::NetNameBad), reason);
     if (repair) {
         if (IsMissingOrEmpty(*nameslot)) {
             const bnet* net = node ? node->innet : nullptr;
@@ -359,7 +353,7 @@ rept* CheckStateNamesField_bn(char*** namesslot, int32_t count, bnode* node, boo
     (void)node;
     char reason[NAME_REASON_LEN_bn];
     if (CheckStateNames_bn(*namesslot, count, reason, repair) == 0) return nullptr;
-    rept* report = makeerror_sy(-1451, "%s", reason);
+    rept* report = makeerror_sy(ERROR_SY(modelreport::StateNamesBad), reason);
     if (repair) {
         char** names = EnsureNameArray(*namesslot, count);
         for (int32_t i = 0; names && i < count; ++i)
@@ -376,7 +370,7 @@ rept* CheckLinkNamesField_bn(rel* relation, int32_t count, bnode* bnd, bool fix)
     if (!bnd) fix = false;
     char reason[NAME_REASON_LEN_bn];
     if (CheckLinkNames_bn(relation->inputs, count, reason, fix) == 0) return nullptr;
-    rept* report = makeerror_sy(-1452, "%s", reason);
+    rept* report = makeerror_sy(ERROR_SY(modelreport::LinkNamesBad), reason);
     if (fix) {
         char** names = EnsureNameArray(relation->inputs, count);
         relation->inputs = names;
@@ -434,9 +428,9 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
     const bnode* node = family.items[family.count - 1];
     if (!realblock_ut(table)) {
         if (named)
-            return makeerror_sy(-1460, "`%s` of %s '%s' are missing", "probs", "node",
+            return makeerror_sy(ERROR_SY(modelreport::NamedProbsMissing), "probs", "node",
                                 NodeNameText(node));
-        return makeerror_sy(-1461, "`%s` are missing", "probs");
+        return makeerror_sy(ERROR_SY(modelreport::ProbsMissing), "probs");
     }
     int32_t ignored = 0;
     if (ignorezerosums) ignored |= PROB_SUM_ZERO;
@@ -462,10 +456,10 @@ rept* CheckProbTable_bn(float* table, const bndlist& family, bool current, bool 
         ProbFlagsText_bn(bad, false, flagstext, sizeof flagstext);
         const std::vector<char> condition = ListConditionText(parents, walk.states());
         rept* report =
-            named ? makeerror_sy(-1442, "`%s` of %s '%s' is bad (%s) for P[%s|%s]", "probs", "node",
+            named ? makeerror_sy(ERROR_SY(modelreport::NamedProbsBad), "probs", "node",
                                  NodeNameText(node), flagstext, NodeNameText(node),
                                  condition.data())
-                  : makeerror_sy(-1474, "`%s` is bad (%s) for P[%s|%s]", "probs", flagstext,
+                  : makeerror_sy(ERROR_SY(modelreport::ProbsBad), "probs", flagstext,
                                  NodeNameText(node), condition.data());
         if (repair) SetFixState(report, WAS_COVERED_UP);
         result.note(report);
@@ -482,9 +476,9 @@ rept* CheckPotProbs(Potential& pot, bool current, bool named, bool repair, bool 
 rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool repair) {
     if (!realblock_ut(table)) {
         if (named)
-            return makeerror_sy(-1462, "discrete `%s` of %s '%s' is missing", "functable", "node",
+            return makeerror_sy(ERROR_SY(modelreport::NamedFuncStatesMissing), "functable", "node",
                                 NodeNameText(node));
-        return makeerror_sy(-1462, "discrete `%s` is missing", "functable");
+        return makeerror_sy(ERROR_SY(modelreport::FuncStatesMissing), "functable");
     }
     const int32_t numstates = node->var.numstates;
     const int rows = NumProduct(node->preds);
@@ -496,24 +490,17 @@ rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool re
         const std::vector<char> condition = ParentConditionText(node, walk.states());
         rept* report;
         if (entry < IMPOSS_STATE)
-            report = named ? makeerror_sy(-1463,
-                                          "discrete `%s` of %s '%s' is negative (%ld) for "
-                                          "condition [%s]",
+            report = named ? makeerror_sy(ERROR_SY(modelreport::NamedFuncStateNegative),
                                           "functable", "node", NodeNameText(node),
                                           static_cast<long>(entry), condition.data())
-                           : makeerror_sy(-1463,
-                                          "discrete `%s` entry is negative (%ld) for condition [%s]",
+                           : makeerror_sy(ERROR_SY(modelreport::FuncStateNegative),
                                           "functable", static_cast<long>(entry), condition.data());
         else
-            report = named ? makeerror_sy(-1464,
-                                          "discrete `%s` of %s '%s' contains a %ld, which is "
-                                          "greater than the highest state (%ld), for condition [%s]",
+            report = named ? makeerror_sy(ERROR_SY(modelreport::NamedFuncStateTooHigh),
                                           "functable", "node", NodeNameText(node),
                                           static_cast<long>(entry), static_cast<long>(numstates - 1),
                                           condition.data())
-                           : makeerror_sy(-1464,
-                                          "discrete `%s` entry contains a %ld, which is greater than "
-                                          "the highest state (%ld), for condition [%s]",
+                           : makeerror_sy(ERROR_SY(modelreport::FuncStateTooHigh),
                                           "functable", static_cast<long>(entry),
                                           static_cast<long>(numstates - 1), condition.data());
         if (repair) {
@@ -528,9 +515,9 @@ rept* CheckFuncStates_bn(intstate* table, const bnode* node, bool named, bool re
 rept* CheckFuncReals_bn(float* table, bnode* node, bool named, bool repair) {
     if (!realblock_ut(table)) {
         if (named)
-            return makeerror_sy(-1462, "continuous `%s` of %s '%s' is missing", "functable",
+            return makeerror_sy(ERROR_SY(modelreport::NamedFuncRealsMissing), "functable",
                                 "node", NodeNameText(node));
-        return makeerror_sy(-1462, "continuous `%s` is missing", "functable");
+        return makeerror_sy(ERROR_SY(modelreport::FuncRealsMissing), "functable");
     }
     if (node->var.discrete != CONTINUOUS) {
         // Only the node's own table is freed: another one still belongs to its caller.
@@ -540,7 +527,7 @@ rept* CheckFuncReals_bn(float* table, bnode* node, bool named, bool repair) {
             node->rel.realfunctable = nullptr;
             node->rel.chance = UNKNOWN_CHANCE;
         }
-        rept* report = makeerror_sy(-1476, "%s '%s' is not continuous, so it can't have a continuous `%s`",
+        rept* report = makeerror_sy(ERROR_SY(modelreport::FuncRealsOfDiscrete),
                                     "node", NodeNameText(node), "functable");
         if (freed) SetFixState(report, WAS_FIXED);
         return report;
@@ -576,13 +563,11 @@ rept* CheckLevels_bn(const double* levels, int32_t count, int32_t numstates, int
         ASSERT_SY(numstates >= 0);
         return intfailure_sy;
     }
-    if (!realblock_ut(levels)) return makeerror_sy(-1467, "is missing");
+    if (!realblock_ut(levels)) return makeerror_sy(ERROR_SY(modelreport::LevelsMissing));
     const int32_t required = RequiredLevels(numstates, discrete);
     const int64_t length = LevelsLength(levels, count);
     if (length != required)
-        return makeerror_sy(-1468,
-                            "dont have the right number of entries (have %ld, but a %s node with "
-                            "%ld states requires %ld)",
+        return makeerror_sy(ERROR_SY(modelreport::LevelsWrongCount),
                             static_cast<long>(length), DiscreteWord(discrete),
                             static_cast<long>(numstates), static_cast<long>(required));
     if (rept* report = CheckLevelValues(levels, required, discrete)) return report;

@@ -7,6 +7,7 @@
 #include "Basic/Error.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
+#include "Face/FaceReports.h"
 #include "Basic/Words.h"
 
 namespace {
@@ -23,7 +24,7 @@ coord snapoffset(const vnet*, coord offset) {
 }
 void shiftvnode(vnode*, int32_t, int32_t) { noview(); }
 void reroute(vnode*) { noview(); }
-vnet* newnetview(bnet*, const vnet*, const char*) { throwrept_sy(makeerror_sy(-2195, "that is not yet implemented")); }
+vnet* newnetview(bnet*, const vnet*, const char*) { throwrept_sy(makeerror_sy(ERROR_SY(facereport::NotYetImplemented))); }
 void freevnet(vnet*, bool) { noview(); }
 void onview(vnet*) { noview(); }
 void nodesbounds(const vnet*, rect* bounds) {

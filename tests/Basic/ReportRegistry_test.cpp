@@ -14,6 +14,7 @@
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignReports.h"
 #include "Bn/io/foreign/HuginReports.h"
+#include "Bn/model/ModelReports.h"
 #include "Face/FaceReports.h"
 #include "Misc/MiscReports.h"
 #include "Misc/expr/ExprReports.h"
@@ -42,6 +43,7 @@ const ReportArea* const registry[] = {
     &huginreport::area,
     &inferencereport::area,
     &miscreport::area,
+    &modelreport::area,
     &tarvekreport::area,
     &winfacereport::area,
 };
@@ -61,6 +63,10 @@ const std::map<int32_t, const char*> twotextnumbers = {
     {-1087, "a net file's position of the wrong dimension, and an unknown escape name"},
     {-1180, "a Hugin block: its end missing (notice), a stray punctuation in it (warning)"},
     {-1421, "the node checks: a defining node without fields, and a count below its minimum"},
+    {-1462, "a function table missing: discrete or continuous, each named or unnamed"},
+    {-1463, "a function table's negative state, named and unnamed"},
+    {-1464, "a function table's state past the highest, named and unnamed"},
+    {-1482, "the elimination order's faults, each completing the sentence about the order"},
     {-2019, "the text editor's failed read, and the node dialog's continuous copy without levels"},
     {-2145, "a link reversal's warning: probabilities undefined, function values undefined, no table"},
     {-2165, "a paste: a clipboard row too short, and too few rows"},

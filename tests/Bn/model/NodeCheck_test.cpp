@@ -186,6 +186,27 @@ TEST_F(NodeCheckTest, MessagesNameTheFieldAndTheRecord) {
     EXPECT_EQ("`numstates` of DISCRETE node 'X' is less than 1 (=0)", made[0].text);
 }
 
+// A names array with room for fewer names than the states has a number of its own: the
+// names' own faults are -1451.
+TEST_F(NodeCheckTest, NamesArrayShorterThanTheStatesIsGrown) {
+    bnode* x = net->Node("X", 3);
+    char** names = newarray_ut<char*>(1);
+    names[0] = newstr_ut("low");
+    x->var.states = names;
+    EXPECT_FALSE(CheckNode_bn(x, false, true, false));
+    std::vector<MadeReport> made = Reports();
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(-1483, made[0].number);
+    EXPECT_EQ("`states` of node 'X' is bad, because it has room for 1 names, not 3", made[0].text);
+    EXPECT_FALSE(CheckNodeFields_bn(x, false, true, false, true, false));
+    made = Reports();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(-1483, made[0].number);
+    EXPECT_EQ(WAS_COVERED_UP, made[0].fixstate);
+    EXPECT_STREQ("low", x->var.states[0]);
+    EXPECT_TRUE(CheckNode_bn(x, false, true, false));
+}
+
 TEST_F(NodeCheckTest, PlaceholderIsCheckedOnItsOwnFieldsOnly) {
     bnode* stub = net->Stub("P");
     stub->kind = NATURE_NODE;  // not a placeholder field

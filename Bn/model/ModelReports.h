@@ -1,0 +1,9 @@
+// The net model's reports by name, from the table ModelReports.def.
+#pragma once
+
+#include "Basic/ReportRegistry.h"
+
+namespace modelreport {
+#define REPORT_TABLE_SY "Bn/model/ModelReports.def"
+#include "Basic/ReportTable.h"
+}  // namespace modelreport
