@@ -10,6 +10,7 @@
 #include "Face/Colors.h"
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
+#include "Net_Edit/NetEditReports.h"
 #include "Net_Edit/XorFeedback.h"
 #include "Net_Edit/model/GridAndHits.h"
 #include "Net_Edit/model/SelectionOps.h"
@@ -35,12 +36,11 @@ vnode* parentat(vnet* view, coord at) {
     if (VNodeAt_vn(at.x, at.y, &view->nodes, &vnd)) return vnd;
     linkhit_vn hit;
     if (!LinkAt_vn(at.x, at.y, nullptr, &view->nodes, view, &hit)) {
-        noteerror_sy(-2216, "you must click on a node or link to choose the parent of the new link. There is no "
-                            "node or link where you clicked");
+        noteerror_sy(ERROR_SY(neteditreport::NoParentWhereClicked));
         return nullptr;
     }
     if (hit.vnd->IsDisconn(hit.index)) {
-        noteerror_sy(-2217, "you can't click on a link name to specify the parent of a new link");
+        noteerror_sy(ERROR_SY(neteditreport::LinkNameAsParent));
         return nullptr;
     }
     return hit.vnd->Pred(hit.index);
@@ -184,7 +184,7 @@ void LinkTool_vn(vnet* view, coord press) {
         SwitchVParent_vn(end.link.vnd, end.link.index, parent, nullptr);
         return;
     }
-    noteerror_sy(-2218, "you must click on a node or disconnected link. There is none where you clicked");
+    noteerror_sy(ERROR_SY(neteditreport::NothingToConnectWhereClicked));
 }
 
 void DisconnectTool_vn(vnet* view, coord press) { uselinktool(DISCONNECT, view, press); }
@@ -194,7 +194,7 @@ void ReverseTool_vn(vnet* view, coord press) { uselinktool(REVERSE, view, press)
 void AbsorbTool_vn(vnet* view, coord press) {
     vnode* vnd = nullptr;
     if (!VNodeAt_vn(press.x, press.y, &view->nodes, &vnd)) {
-        noteerror_sy(-2148, "You must click right on a node to absorb it");
+        noteerror_sy(ERROR_SY(neteditreport::NoNodeToAbsorb));
         return;
     }
     MarksDown_vn marks(view);

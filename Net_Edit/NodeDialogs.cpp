@@ -13,6 +13,7 @@
 #include "Bn/model/ViewServices.h"
 #include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
+#include "Net_Edit/NetEditReports.h"
 #include "Net_Edit/NodeDialog.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/model/NodeDialogEdits.h"
@@ -48,7 +49,7 @@ bool closebeforelinks(bnddialog* dlg, bool ask) {
     // the dialog, and so the parents, as they are.
     if (ask && !NodeDialogFocus_vn(0, dlg, false)) return false;
     const bnode* node = dlg->node;
-    showwarning_sy(-2285, "the links entering node %s are about to change.  Its dialog box will be closed",
+    showwarning_sy(WARNING_SY(neteditreport::DialogClosesForLinks),
                    node->var.name ? node->var.name : "");
     return CloseNodeDialog_vn(dlg, ask);
 }

@@ -11,6 +11,7 @@
 #include "Bn/model/NodeList.h"
 #include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
+#include "Net_Edit/NetEditReports.h"
 #include "Net_Edit/NetPictures.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/NodeDialogs.h"
@@ -69,7 +70,7 @@ void compile(vnet* view, bool optimize) {
 // View / Edit... (3110): each selected node's table editor, opened or brought forward.
 void edittables(vnet* view) {
     if (view->selectnodes.empty()) {
-        showerror_sy(-2196, "no node selected to edit probabilities");
+        showerror_sy(ERROR_SY(neteditreport::NoNodeToEditTable));
         return;
     }
     vnodelist nodes;

@@ -18,6 +18,7 @@
 #include "Face/FaceReports.h"
 #include "Misc/MiscReports.h"
 #include "Misc/expr/ExprReports.h"
+#include "Net_Edit/NetEditReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
 #include "Win_Face/COMFace/ComReports.h"
@@ -44,6 +45,7 @@ const ReportArea* const registry[] = {
     &inferencereport::area,
     &miscreport::area,
     &modelreport::area,
+    &neteditreport::area,
     &tarvekreport::area,
     &winfacereport::area,
 };
