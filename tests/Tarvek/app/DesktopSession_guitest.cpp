@@ -1561,9 +1561,6 @@ TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
               0);
 }
 
-
-
-
 // The node dialog's kind and discreteness popups show each of their entries whole, in the
 // popup font: a continuous node reads "Continuous", not a cut word.
 TEST(DesktopSessionGuiTest, TheNodeDialogsPopupsShowTheirEntriesWhole) {
