@@ -57,14 +57,7 @@ void RetractListFindings_bn(const bndlist& list) {
     if (ASSERT_GIVES_UP_SY(net)) return;
     undorec* compound = BeginCompoundUndo_bn(net, REMOVE_FINDINGS_CMD_bn);
     EndCompoundUndoGuard_bn endcompound(&compound);
-    if (compound) {
-        // The compound step applies only its children: the case-file position rides in
-        // a plain step of the same code.
-        RegisterFindingUndo_bn();
-        undorec* position = NewUndoRecord_bn(REMOVE_FINDINGS_CMD_bn, net);
-        position->number = net->caseposn;
-        FinishUndoRecord_bn(position);
-    }
+    if (compound) RecordCasePositionUndo_bn(net, REMOVE_FINDINGS_CMD_bn);
     net->caseposn = -2;
     {
         AutoUpdateOff_bn off(net);

@@ -8,6 +8,7 @@
 
 #include "Bn/model/Value.h"
 
+struct bnet;
 struct bnode;
 struct rept;
 struct undorec;
@@ -41,6 +42,10 @@ void FreeFindingUndo_bn(undorec* step);
 bool FreeBasicOps3Undo_bn(undorec* step);
 // Registers the pair with the undo history (again changes nothing).
 void RegisterFindingUndo_bn();
+// Inside an open compound step of `code` ("Remove Findings", a case read): a plain step of
+// the same code holding the net's case number, which the compound step, applying only its
+// children, would not restore.
+void RecordCasePositionUndo_bn(bnet* net, int32_t code);
 
 // A new copy of n floats; NULL and the marker addresses are returned as they are.
 float* CopyLikelihood_bn(const float* likelihood, int32_t n);

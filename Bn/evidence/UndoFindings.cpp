@@ -56,3 +56,10 @@ bool FreeBasicOps3Undo_bn(undorec* step) {
 }
 
 void RegisterFindingUndo_bn() { RegisterUndoHandlers_bn(UndoBasicOps3_bn, FreeBasicOps3Undo_bn); }
+
+void RecordCasePositionUndo_bn(bnet* net, int32_t code) {
+    RegisterFindingUndo_bn();
+    undorec* position = NewUndoRecord_bn(code, net);
+    position->number = net->caseposn;
+    FinishUndoRecord_bn(position);
+}

@@ -312,14 +312,7 @@ void EnterReadCase_bn(bnet* net, const Case& icase, const bndlist* list, bool sk
     if (ASSERT_GIVES_UP_SY(net)) return;
     undorec* compound = BeginCompoundUndo_bn(net, READ_CASE_CMD_bn);
     EndCompoundUndoGuard_bn endcompound(&compound);
-    if (compound) {
-        // The compound step applies only its children: the case number rides in a plain
-        // step of the same code.
-        RegisterFindingUndo_bn();
-        undorec* position = NewUndoRecord_bn(READ_CASE_CMD_bn, net);
-        position->number = net->caseposn;
-        FinishUndoRecord_bn(position);
-    }
+    if (compound) RecordCasePositionUndo_bn(net, READ_CASE_CMD_bn);
     net->caseposn = -1;
     EnterICase_bn(icase, list, CASE_UNDO_BY_NET, skipconstants, had, changed);
     net->caseposn = caseposn;
