@@ -1176,18 +1176,25 @@ void openAsiaAtSmoking(vnet*& asia, vnode*& smoking) {
     SettleIdle();
 }
 
+// The program with asia in a window at smoking and a box answerer started, running `body`.
+int runOnAsiaAtSmoking(const std::function<void(BoxAnswers&, vnet*, vnode*)>& body) {
+    return RunTarvekWith([&] {
+        BoxAnswers boxes;
+        boxes.start();
+        vnet* asia = nullptr;
+        vnode* smoking = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+        body(boxes, asia, smoking);
+    });
+}
+
 }  // namespace
 
 // A selected node moves by an arrow key, by a grid step when the view uses the grid, and
 // Enter opens its node dialog.
 TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
     Shots shots;
-    EXPECT_EQ(RunTarvekWith([&] {
-                  BoxAnswers boxes;
-                  boxes.start();
-                  vnet* asia = nullptr;
-                  vnode* vnd = nullptr;
-                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, vnd));
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode* vnd) {
                   click(asia, {vnd->center.x, vnd->bounds.top + 4});
                   ASSERT_EQ(asia->selectnodes.count, 1);
                   const coord before = vnd->center;
@@ -1219,12 +1226,7 @@ TEST(DesktopSessionGuiTest, EnterAndTheArrowsOnASelectedNode) {
 // A name the net refuses on Apply gives the node's own name back to the dialog, and the next
 // refused name names that node.
 TEST(DesktopSessionGuiTest, ARefusedNameGivesBackTheNodesOwnName) {
-    EXPECT_EQ(RunTarvekWith([&] {
-                  BoxAnswers boxes;
-                  boxes.start();
-                  vnet* asia = nullptr;
-                  vnode* vnd = nullptr;
-                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, vnd));
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* vnd) {
                   doubleClick(asia, {vnd->center.x, vnd->bounds.top + 4});
                   QDialog* dialog = shownDialog();
                   ASSERT_NE(dialog, nullptr);
@@ -1481,12 +1483,7 @@ void personClicksItem(const window_fc* win, const dialogitem_fc* item) {
 // its Okay or Close: with the dialog still open, once the dialog is closed, and once the
 // editor's own error box has been answered.
 TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
-    EXPECT_EQ(RunTarvekWith([&] {
-                  BoxAnswers boxes;
-                  boxes.start();
-                  vnet* asia = nullptr;
-                  vnode* smoking = nullptr;
-                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
                   struct Case {
                       const char* what;
                       bool dialogClosed;
@@ -1565,12 +1562,7 @@ TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
 // popup font: a continuous node reads "Continuous", not a cut word.
 TEST(DesktopSessionGuiTest, TheNodeDialogsPopupsShowTheirEntriesWhole) {
     Shots shots;
-    EXPECT_EQ(RunTarvekWith([&] {
-                  BoxAnswers boxes;
-                  boxes.start();
-                  vnet* asia = nullptr;
-                  vnode* smoking = nullptr;
-                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
                   bnode* node = smoking->RealNode();
                   ASSERT_EQ(ChangeNodeDiscrete_bn(node, false, true), 0);
                   doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});

@@ -394,17 +394,23 @@ TEST_F(QuitWhileAsked, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
 
 // ---- An error box the person raised: the table editor's refusal of a row
 
+// The node's table editor, opened, with its first cell edited to 30% and not applied.
+void openEditedTable(bnode* node, ProbEdit*& ed) {
+    ASSERT_NE(node, nullptr);
+    OpenProbEdit_vn(node);
+    Settle();
+    ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(node), node, PROBEDIT_TYPE));
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+}
+
 // An edit of tuberculosis's table whose row does not sum to 1, applied: the box that says so
 // waits on the person until `answered` runs after it.
 std::function<void()> rowSumBox(const std::function<void(ProbEdit*)>& answered) {
     return [answered] {
         bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
-        ASSERT_NE(tub, nullptr);
-        OpenProbEdit_vn(tub);
-        Settle();
-        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(tub), tub, PROBEDIT_TYPE));
-        ASSERT_NE(ed, nullptr);
-        ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+        ProbEdit* ed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openEditedTable(tub, ed));
         EXPECT_FALSE(ApplyProbEdit_vn(ed, tub, false));
         answered(ed);
     };
@@ -561,12 +567,8 @@ using ModelessWindows = PersonAndClient;
 TEST_F(ModelessWindows, ANetDeletedUnderAnEditedTableEditorClosesItAndTheServerServesOn) {
     serve([&](Client& client, vnet*) {
         bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
-        ASSERT_NE(tub, nullptr);
-        OpenProbEdit_vn(tub);
-        Settle();
-        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(tub), tub, PROBEDIT_TYPE));
-        ASSERT_NE(ed, nullptr);
-        ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+        ProbEdit* ed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openEditedTable(tub, ed));
         ASSERT_TRUE(ed->changed);
         EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok"));
         Settle();
@@ -622,11 +624,8 @@ TEST_F(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy)
         EXPECT_EQ(client.ask("node\tdyspnoea\tAddLink\t@visit_to_Asia"), "ok 2");
         EXPECT_EQ(FindViewDialog_vn(DialogViewOf_vn(dysp), dysp, BNDDIALOG_TYPE), nullptr);
 
-        OpenProbEdit_vn(dysp);
-        Settle();
-        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(dysp), dysp, PROBEDIT_TYPE));
-        ASSERT_NE(ed, nullptr);
-        ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
+        ProbEdit* ed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openEditedTable(dysp, ed));
         const int32_t parents = dysp->preds.count;
         const std::string added = client.ask("node\tdyspnoea\tAddLink\t@smoking");
         const std::string deleted = client.ask("node\tdyspnoea\tDeleteLink\t0");
