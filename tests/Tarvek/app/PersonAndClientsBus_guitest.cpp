@@ -457,6 +457,28 @@ TEST_F(ErrorBox, ANetMadeAndDeletedWhileTheBoxWaitsLeavesNothingToReadItsWindow)
     });
 }
 
+// The editor's own refusal of a cell's text waits while a client deletes the editor's net:
+// the editor never blocks a client, so the Delete runs and the editor goes with its net;
+// nothing reads the freed editor once the box is answered, and the server serves on.
+TEST_F(ErrorBox, ANetDeletedWhileItsTableEditorRefusesACellLeavesNothingToReadTheEditor) {
+    serve([&](Client& client, vnet*) {
+        const auto answers = whileWaiting(client, {{"is not a valid number", {"net\tDelete"}, clicking("OK")}}, [] {
+            bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
+            ASSERT_NE(tub, nullptr);
+            OpenProbEdit_vn(tub);
+            Settle();
+            auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(tub), tub, PROBEDIT_TYPE));
+            ASSERT_NE(ed, nullptr);
+            EXPECT_FALSE(EndCellEdit_vn(ed, 0, 0, "abc"));
+        });
+        Settle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        EXPECT_EQ(netNamed("asia"), nullptr);
+        EXPECT_TRUE(starts(client.ask("get\tVersionString"), "ok 2.06"));
+    });
+}
+
 // ---- Layout's questions
 
 using LayoutQuestions = PersonAndClient;
