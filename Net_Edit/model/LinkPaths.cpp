@@ -117,6 +117,44 @@ rect labelbox(coord from, coord to, int32_t tw, int32_t th) {
     return rect{held(left), held(top), held(left + tw), held(top + th)};
 }
 
+// How much of the rectangle the view's drawn nodes cover, the link's own node among them.
+int64_t nodecover(const vnet* view, const rect& box) {
+    int64_t covered = 0;
+    for (int32_t i = 0; i < view->nodes.count; ++i) {
+        const vnode* other = view->nodes.items[i];
+        if (other->hidden || other->center.x < 0) continue;
+        rect common;
+        box.clipinto(&common, other->bounds);
+        covered += int64_t{common.right - common.left} * (common.bottom - common.top);
+    }
+    return covered;
+}
+
+// A stub's label stands in open space, where its neighbours' own names are: when the
+// rule's place is covered by a node, the label goes to the other side of the stub's end
+// or above it, whichever is least covered (the rule's place on a tie).
+rect stublabelbox(const vnet* view, coord end, const rect& ruled) {
+    const int32_t tw = ruled.right - ruled.left, th = ruled.bottom - ruled.top;
+    const int64_t x = end.x, y = end.y;
+    const rect places[] = {
+        ruled,
+        rect{held(x - 2 - tw), ruled.top, held(x - 2), ruled.bottom},  // the other side
+        rect{held(x - tw / 2), held(y - 2 - th), held(x - tw / 2 + tw), held(y - 2)},  // above
+        rect{held(x + 2), held(y - 2 - th), held(x + 2 + tw), held(y - 2)},
+        rect{held(x - 2 - tw), held(y - 2 - th), held(x - 2), held(y - 2)},
+    };
+    rect best = ruled;
+    int64_t leastcovered = INT64_MAX;
+    for (rect place : places) {
+        coord shift;
+        place.moveinside(&shift, view->drawingbnds);
+        const int64_t covered = nodecover(view, place);
+        if (covered < leastcovered) best = place, leastcovered = covered;
+        if (covered == 0) break;
+    }
+    return best;
+}
+
 }  // namespace
 
 void PlaceVLinkLabel_vn(vnode* vnd, int32_t index) {
@@ -136,9 +174,11 @@ void PlaceVLinkLabel_vn(vnode* vnd, int32_t index) {
     coord size{0, 0};
     TextSize_fc(&size, name, vnd->net->linkfont);
     label->seg = std::clamp(label->seg, 0, link->numsegs - 1);
-    label->box = labelbox(link->path[label->seg], link->path[label->seg + 1], size.x, size.y);
+    const coord from = link->path[label->seg];
+    label->box = labelbox(from, link->path[label->seg + 1], size.x, size.y);
     coord shift;
     label->box.moveinside(&shift, vnd->net->drawingbnds);
+    if (vnd->IsDisconn(index)) label->box = stublabelbox(vnd->net, from, label->box);
 }
 
 // ---- Refitting ----

@@ -231,6 +231,43 @@ TEST_F(LinkPaths, AStubsLabelSitsBesideItsSegmentAndGoesWithItsName) {
     EXPECT_EQ(vnd->Link(0)->labelposn, nullptr);
 }
 
+TEST_F(LinkPaths, AStubsLabelMovesOffTheNodesBesideItsEnd) {
+    // The label "Name" (20 x 11) of a stub ending at (200, 155) goes right of the end, to
+    // (202, 155); a node there sends it to the other side, nodes on both sides above the
+    // end, and with every place covered it stays where the rule puts it.
+    struct Neighbour {
+        int32_t x, y, width, height;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Neighbour> neighbours;
+        rect label;
+    } cases[] = {
+        {"a node on its right", {{240, 160, 40, 20}}, {178, 155, 198, 166}},
+        {"nodes on both sides", {{240, 160, 40, 20}, {160, 160, 40, 20}}, {190, 142, 210, 153}},
+        {"a node all round the end", {{200, 150, 200, 60}}, {202, 155, 222, 166}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string child = "C" + std::to_string(++k);
+        bnode* node = net->Node(child.c_str());
+        TestNet::Link(net->Stub(("S" + child).c_str()), node);
+        node->rel.inputs = static_cast<char**>(newzeromem_ut(1, sizeof(char*)));
+        node->rel.inputs[0] = newstr_ut("Name");
+        int j = 0;
+        for (const Neighbour& n : c.neighbours)
+            placed->Place(net->Node((child + "N" + std::to_string(++j)).c_str()), n.x, n.y, n.width, n.height);
+        vnode* vnd = placed->Place(node, 200, 200);
+        vnd->RouteLinks();
+        const rect& box = vnd->Link(0)->labelposn->box;
+        EXPECT_EQ(std::vector<int32_t>({box.left, box.top, box.right, box.bottom}),
+                  std::vector<int32_t>({c.label.left, c.label.top, c.label.right, c.label.bottom}))
+            << c.what;
+        // Each case's nodes leave the view for the next.
+        for (int32_t i = view->nodes.count; i-- > 0;) view->nodes.items[i]->hidden = true;
+    }
+}
+
 TEST_F(LinkPaths, ReplacingALinkIsUndoneAndRedoneByTheView) {
     bnode* a = net->Node("A");
     bnode* b = net->Node("B");
