@@ -13,6 +13,7 @@
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/VNodeMoves.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Net_Edit/model/ViewScrolls.h"
 
@@ -112,7 +113,7 @@ void nudgejoint(vnet* view, const vlinkref& ref, int32_t dx, int32_t dy, bool ke
              std::clamp(from.y + step.y, drawing.top, std::max(drawing.top, drawing.bottom - 1))};
     const bool childend = joint == link->numsegs;
     if (childend && rectdist(to.x, to.y, vnd->bounds) > CHILD_END_REACH_vn) {
-        noteerror_sy(-2220, "can't move end of link so far from node");
+        noteerror_sy(ERROR_SY(viewmodelreport::LinkEndTooFar));
         return;
     }
     const bool parentend = joint == 0;

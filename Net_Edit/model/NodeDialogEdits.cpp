@@ -39,6 +39,7 @@
 #include "Misc/expr/EqnParser.h"
 #include "Misc/expr/Equation.h"
 #include "Net_Edit/model/ProbEditTable.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 namespace {
 
@@ -366,14 +367,14 @@ bool storestatelist(bnddialog* dlg, const std::string& text, bool titles) {
     std::vector<std::string> entries = titles ? readlines(text) : readwords(text);
     const int32_t count = static_cast<int32_t>(entries.size());
     if (count == 0 && var.discrete == DISCRETE) {
-        showerror_sy(-2184, "a discrete node must have at least one state");
+        showerror_sy(ERROR_SY(viewmodelreport::DiscreteWithoutStates));
         return false;
     }
     char** list = arrayof(entries);
     if (!titles) {
         char reason[MAX_ERR_LEN] = "";
         if (CheckStateNames_bn(list, count, reason, false) != 0) {
-            showerror_sy(-2004, "these cannot be the state names, because %s", reason);
+            showerror_sy(ERROR_SY(viewmodelreport::StateNamesRefused), reason);
             freearray(list, count);
             return false;
         }
@@ -406,11 +407,11 @@ bool storeranges(bnddialog* dlg, const std::string& text) {
     const int32_t count = static_cast<int32_t>(numbers.size());
     const bool discrete = var.discrete == DISCRETE;
     if (discrete && count < 1) {
-        showerror_sy(-2005, "must have at least 1 number for the values of a discrete node");
+        showerror_sy(ERROR_SY(viewmodelreport::DiscreteValuesTooFew));
         return false;
     }
     if (!discrete && count < 2) {
-        showerror_sy(-2006, "must have at least 2 numbers for a range of a continuous node");
+        showerror_sy(ERROR_SY(viewmodelreport::ContinuousRangeTooFew));
         return false;
     }
     const int32_t old = numlevels(copy);
@@ -450,8 +451,8 @@ bool storeinputname(bnddialog* dlg, const std::string& text) {
     bnode* copy = dlg->privbnd;
     if (copy->preds.count == 0) {
         if (trimmed(text).empty()) return true;
-        showerror_sy(-2151, "'%s' cannot be a link (input) name of node %s, because that node has no links",
-                     trimmed(text).c_str(), copy->var.name);
+        showerror_sy(ERROR_SY(viewmodelreport::LinkNameWithoutLinks), trimmed(text).c_str(),
+                     copy->var.name);
         dlg->items[FIELD_ITEM_vn] = "";
         return false;
     }
@@ -468,7 +469,7 @@ bool storedelay(bnddialog* dlg, const std::string& text) {
     bnode* copy = dlg->privbnd;
     if (copy->preds.count == 0) {
         if (trimmed(text).empty()) return true;
-        showerror_sy(-2564, "this node (%s) can't have a delay, because it doesn't have any parents", copy->var.name);
+        showerror_sy(ERROR_SY(viewmodelreport::DelayWithoutParents), copy->var.name);
         dlg->items[FIELD_ITEM_vn] = "";
         return false;
     }
@@ -479,8 +480,8 @@ bool storedelay(bnddialog* dlg, const std::string& text) {
         return false;
     }
     if (tree && !IsNumericType_pz(type)) {
-        showerror_sy(-2529, "a number, or equation that gives a numeric value, must be entered, but this gives a %s value:  %.30s",
-                     EqnTypeName_pz(type), text.c_str());
+        showerror_sy(ERROR_SY(viewmodelreport::ValueNotNumeric), EqnTypeName_pz(type),
+                     text.c_str());
         FreeExprn_pz(tree);
         return false;
     }
@@ -496,7 +497,7 @@ bool storedelay(bnddialog* dlg, const std::string& text) {
 bool storeuserfield(bnddialog* dlg, const std::string& text) {
     if (!dlg->userfield) {
         if (text.empty()) return true;
-        showerror_sy(-2499, "you must use the right hand menu to select a user field, or define a new one, before you can enter its value");
+        showerror_sy(ERROR_SY(viewmodelreport::UserFieldNotChosen));
         return false;
     }
     if (ChangeNodeUserField_bn(dlg->privbnd, dlg->userfield, text.c_str(), static_cast<int32_t>(text.size())) < 0) {
@@ -872,7 +873,7 @@ bool StoreNodeDialogItem_vn(bnddialog* dlg, int32_t item) {
 
 bool RefuseViewOnlyKey_vn(bnddialog* dlg, int32_t item) {
     if (NodeDialogItemClass_vn(dlg, item) != VIEW_ONLY_CLASS_vn) return true;
-    showerror_sy(-2208, "you can't modify that item (its for viewing only)");
+    showerror_sy(ERROR_SY(viewmodelreport::ItemViewOnly));
     dlg->items[item] = NodeDialogFieldText_vn(dlg);
     return false;
 }
@@ -892,11 +893,11 @@ bool DeleteDialogState_vn(bnddialog* dlg) {
     bnode* copy = dlg->privbnd;
     const int32_t n = copy->var.numstates;
     if (dlg->selstate < 0 || n == 0) {
-        showerror_sy(-2233, "there are no states to delete");
+        showerror_sy(ERROR_SY(viewmodelreport::NoStatesToDelete));
         return false;
     }
     if (copy->var.discrete == DISCRETE && n == 1) {
-        showerror_sy(-2234, "a '%s' node must have at least one state", "DISCRETE");
+        showerror_sy(ERROR_SY(viewmodelreport::LastStateKept), "DISCRETE");
         return false;
     }
     const int32_t index = dlg->selstate;
@@ -937,9 +938,7 @@ void SetDialogDiscrete_vn(bnddialog* dlg, int32_t entry) {
         freemem_ut(var.levels);
         var.levels = levels;
     } else {
-        showwarning_sy(-2019,
-                       "this is now a continous node with no range levels defined.  If you don't add ranges, it will "
-                       "lose discretization info (e.g. state names)");
+        showwarning_sy(WARNING_SY(viewmodelreport::ContinuousWithoutLevels));
     }
     ShowStateItems_vn(dlg);
 }
@@ -1016,9 +1015,7 @@ std::string differences(const bnode* copy, const bnode* node) {
 bool refusedoutofdate(bnddialog* dlg, const bnode* node) {
     const std::string changed = dlg->basebnd ? differences(dlg->basebnd, node) : "";
     if (changed.empty()) return false;
-    showerror_sy(-2585,
-                 "node '%s' was changed (%s) since its dialog was filled, so nothing was applied; apply again to "
-                 "replace those changes with what the dialog holds",
+    showerror_sy(ERROR_SY(viewmodelreport::NodeChangedSinceFilled),
                  node->var.name ? node->var.name : "", changed.c_str());
     renewbase(dlg);
     return true;
@@ -1101,7 +1098,8 @@ bool ChooseUserField_vn(bnddialog* dlg, const char* name) {
     std::string word = name ? name : "";
     const int32_t problems = checkname(word.data(), SINGLE_NAME_BITS & ~NAME_TOO_LONG, reason, false);
     if (problems || word.size() > 255) {
-        showerror_sy(-2498, "Not allowed, because %s", problems ? reason : "it is longer than 255 characters");
+        showerror_sy(ERROR_SY(viewmodelreport::UserFieldNameRefused),
+                     problems ? reason : "it is longer than 255 characters");
         return false;
     }
     freemem_ut(dlg->userfield);

@@ -21,6 +21,7 @@
 #include "Bn/model/Node.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ rept* askvalue(bnode* node) {
 
 rept* asklikelihood(bnode* node) {
     if (node->kind != NATURE_NODE)
-        return makeerror_sy(-2500, "can only enter likelihood findings for NATURE nodes (but %s is a %s node)",
-                            node->var.name, kindname(node));
+        return makeerror_sy(ERROR_SY(viewmodelreport::LikelihoodNotNature), node->var.name,
+                            kindname(node));
     const bool old = haslikelihood(node);
     const bool replace = old && AskYesNo_fc(true, "Remove old observation(s) for this node first?");
     std::vector<float> likelihood(static_cast<size_t>(node->var.numstates), 1.0f);
@@ -97,10 +98,10 @@ rept* stateofanswer(const bnode* node, const char* answer, intstate* state) {
     while (end && (*end == ' ' || *end == '\t')) ++end;
     const double rounded = std::nearbyint(number);
     if (end == answer || !end || *end || errno == ERANGE || !(rounded >= INT_MIN && rounded <= INT_MAX))
-        return makeerror_sy(-2152, "unknown state name '%s' for node '%s'", answer, node->var.name);
+        return makeerror_sy(ERROR_SY(viewmodelreport::StateNameUnknown), answer, node->var.name);
     const int32_t claimed = static_cast<int32_t>(rounded);
     if (claimed < 0 || claimed >= count)
-        return makeerror_sy(-2153, "state claimed to be %d, but states of node '%s' go from 0 to %d", claimed,
+        return makeerror_sy(ERROR_SY(viewmodelreport::StateClaimedOutOfRange), claimed,
                             node->var.name, count - 1);
     *state = claimed;
     return nullptr;
@@ -133,7 +134,8 @@ rept* enterchoice(bnode* node, const nodefindingmenu_vn& menu, int32_t entry) {
 }
 
 rept* enterfinding(bnode* node, NodeMenuChooser_vn choose, void* context, refreshborrowed& refresh) {
-    if (node->kind == UTILITY_NODE) return makeerror_sy(-2209, "can't enter a finding for a utility node");
+    if (node->kind == UTILITY_NODE)
+        return makeerror_sy(ERROR_SY(viewmodelreport::FindingForUtility));
     const bool continuous = node->var.IsContinuous();
     if (continuous && node->var.numstates == 0) {
         refresh.on();

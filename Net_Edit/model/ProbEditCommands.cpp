@@ -21,6 +21,7 @@
 #include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/ProbEditTable.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ bool ensuretable(ProbEdit* ed) {
 bool PasteProbBlock_vn(const char* text, int32_t width, int32_t height, float* out) {
     const char* p = skipspace(text);
     if (!*p && width > 0 && height > 0) {
-        showerror_sy(-2163, "can't paste because the clipboard has no numbers");
+        showerror_sy(ERROR_SY(viewmodelreport::PasteGridNoNumbers));
         return false;
     }
     p = skipblanks(text);
@@ -139,18 +140,16 @@ bool PasteProbBlock_vn(const char* text, int32_t width, int32_t height, float* o
         for (int32_t c = 0; c < width; ++c) {
             if (!*p || islineend(*p)) {
                 if (c == 0 && !*p)
-                    showerror_sy(-2165, "can't paste because the clipboard has only %d rows, but the selected destination has %d rows",
-                                 r, height);
+                    showerror_sy(ERROR_SY(viewmodelreport::PasteRowsTooFew), r, height);
                 else
-                    showerror_sy(-2165,
-                                 "can't paste because the %s row of the clipboard has only %d cells, but the selected destination is %d cells wide",
-                                 ordinal(r).c_str(), c, width);
+                    showerror_sy(ERROR_SY(viewmodelreport::PasteRowTooShort), ordinal(r).c_str(), c,
+                                 width);
                 return false;
             }
             std::string_view word = token(p);
             double num;
             if (!readnumber(word, &num) || !fitsfloat_ut(num)) {
-                showerror_sy(-2164, "can't paste because the clipboard contains unreadable number '%s' as the %s number of the %s row",
+                showerror_sy(ERROR_SY(viewmodelreport::PasteGridNumberUnreadable),
                              shown(word).c_str(), ordinal(c).c_str(), ordinal(r).c_str());
                 return false;
             }
@@ -159,19 +158,17 @@ bool PasteProbBlock_vn(const char* text, int32_t width, int32_t height, float* o
         }
         if (r == height - 1) break;
         if (*p && !islineend(*p)) {
-            showerror_sy(-2166, "can't paste because the selected destination is only %d cells wide, but the %s row of the clipboard is wider",
-                         width, ordinal(r).c_str());
+            showerror_sy(ERROR_SY(viewmodelreport::PasteRowTooWide), width, ordinal(r).c_str());
             return false;
         }
         if (!*p) {
-            showerror_sy(-2165, "can't paste because the clipboard has only %d rows, but the selected destination has %d rows",
-                         r + 1, height);
+            showerror_sy(ERROR_SY(viewmodelreport::PasteRowsTooFew), r + 1, height);
             return false;
         }
         p = skipblanks(skiplineend(p));
     }
     if (*skipspace(p)) {
-        showerror_sy(-2167, "can't paste because selected destination is only %d rows tall, but clipboard has more", height);
+        showerror_sy(ERROR_SY(viewmodelreport::PasteGridTooTall), height);
         return false;
     }
     return true;
@@ -180,33 +177,32 @@ bool PasteProbBlock_vn(const char* text, int32_t width, int32_t height, float* o
 bool PasteRealList_vn(const char* text, int32_t count, float* out) {
     const char* p = skipspace(text);
     if (!*p) {
-        showerror_sy(-2168, "can't paste because the clipboard has no numbers");
+        showerror_sy(ERROR_SY(viewmodelreport::PasteNoNumbers));
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
         if (!*p) {
-            showerror_sy(-2170, "can't paste because the clipboard has only %d numbers, but the selected destination has %d numbers",
-                         i, count);
+            showerror_sy(ERROR_SY(viewmodelreport::PasteNumbersTooFew), i, count);
             return false;
         }
         std::string_view word = token(p);
         double num;
         if (!readnumber(word, &num)) {
-            showerror_sy(-2169, "can't paste because the clipboard contains unreadable number '%s' as the %s number",
-                         shown(word).c_str(), ordinal(i).c_str());
+            showerror_sy(ERROR_SY(viewmodelreport::PasteNumberUnreadable), shown(word).c_str(),
+                         ordinal(i).c_str());
             return false;
         }
         // The markers lie below the bound too: a real table has no missing entry to paste.
         if (num > 3.4028234663852886e38 || num < -3.336101437632636e38) {
-            showerror_sy(-2361, "can't paste because the clipboard contains a number which is too large (%s, the %s number)",
-                         shown(word).c_str(), ordinal(i).c_str());
+            showerror_sy(ERROR_SY(viewmodelreport::PasteNumberTooLarge), shown(word).c_str(),
+                         ordinal(i).c_str());
             return false;
         }
         out[i] = dbltoflt_ut(num);
         p = aftervalue(p + word.size(), true);
     }
     if (*p) {
-        showerror_sy(-2171, "can't paste because selected destination has only %d entries, but clipboard has more", count);
+        showerror_sy(ERROR_SY(viewmodelreport::PasteNumbersTooMany), count);
         return false;
     }
     return true;
@@ -229,13 +225,12 @@ intstate StateOfPasteText_vn(const char* word, const bnode* node) {
 bool PasteStateList_vn(const char* text, int32_t count, const bnode* node, intstate* out) {
     const char* p = skipspace(text);
     if (!*p) {
-        showerror_sy(-2172, "can't paste because the clipboard is empty");
+        showerror_sy(ERROR_SY(viewmodelreport::PasteClipboardEmpty));
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
         if (!*p) {
-            showerror_sy(-2174, "can't paste because the clipboard has only %d entries, but the selected destination has %d entries",
-                         i, count);
+            showerror_sy(ERROR_SY(viewmodelreport::PasteStatesTooFew), i, count);
             return false;
         }
         std::string_view word = token(p);
@@ -243,16 +238,15 @@ bool PasteStateList_vn(const char* text, int32_t count, const bnode* node, intst
         if (word.size() <= static_cast<size_t>(MAX_PASTE_STATE_LEN_vn))
             state = StateOfPasteText_vn(std::string(word).c_str(), node);
         if (state == NO_SUCH_STATE) {
-            showerror_sy(-2173, "can't paste because the clipboard contains unreadable state '%s' as the %s state",
-                         shown(word).c_str(), ordinal(i).c_str());
+            showerror_sy(ERROR_SY(viewmodelreport::PasteStateUnreadable), shown(word).c_str(),
+                         ordinal(i).c_str());
             return false;
         }
         out[i] = state;
         p = aftervalue(p + word.size(), true);
     }
     if (*p) {
-        showerror_sy(-2175, "can't paste because the selected destination has only %d entries, but the clipboard has more",
-                     count);
+        showerror_sy(ERROR_SY(viewmodelreport::PasteStatesTooMany), count);
         return false;
     }
     return true;
@@ -370,7 +364,7 @@ const char* CheckProbEditRows_vn(ProbEdit* ed, const cellrect_vn& selection) {
         char words[PROB_FLAGS_TEXT_LEN];
         ProbFlagsText_bn(flags, true, words, sizeof words);
         showrow(ed, row);
-        showerror_sy(-2162, "row %s.", words);
+        showerror_sy(ERROR_SY(viewmodelreport::CheckedRowBad), words);
         return nullptr;
     }
     if (!ed->probs && ProbEditNumRows_vn(ed) > 0) somemissing = true;
@@ -410,7 +404,7 @@ namespace {
 
 bool copycells(ProbEdit* ed, const cellrect_vn& selection) {
     if (selection.IsEmpty()) {
-        showerror_sy(-2154, "cant Cut or Copy because no cells are selected");
+        showerror_sy(ERROR_SY(viewmodelreport::CutCopyNothingSelected));
         return false;
     }
     CopyText_fc(ProbEditClipboardText_vn(ed, selection).c_str(), true);
@@ -425,7 +419,8 @@ bool pastetext(ProbEdit* ed, const cellrect_vn& selection, const char* text) {
     if (ed->datatype == PROB_DATA) {
         auto* block = static_cast<float*>(trynewmem_ut(static_cast<size_t>(rows) * columns * sizeof(float) + 1));
         if (!block) {
-            nomemory_sy(-2157, static_cast<double>(rows) * columns * sizeof(float), "for pasting");
+            NOMEMORY_SY(viewmodelreport::PasteProbsMemory,
+                        static_cast<double>(rows) * columns * sizeof(float));
             return false;
         }
         bool ok = PasteProbBlock_vn(text, columns, rows, block);
@@ -443,7 +438,8 @@ bool pastetext(ProbEdit* ed, const cellrect_vn& selection, const char* text) {
     if (ed->datatype == DETERMIN_DATA) {
         auto* states = static_cast<intstate*>(trynewmem_ut(static_cast<size_t>(rows) * sizeof(intstate) + 1));
         if (!states) {
-            nomemory_sy(-2158, static_cast<double>(rows) * sizeof(intstate), "for pasting");
+            NOMEMORY_SY(viewmodelreport::PasteStatesMemory,
+                        static_cast<double>(rows) * sizeof(intstate));
             return false;
         }
         bool ok = PasteStateList_vn(text, rows, ed->node, states);
@@ -456,7 +452,7 @@ bool pastetext(ProbEdit* ed, const cellrect_vn& selection, const char* text) {
     }
     auto* reals = static_cast<float*>(trynewmem_ut(static_cast<size_t>(rows) * sizeof(float) + 1));
     if (!reals) {
-        nomemory_sy(-2159, static_cast<double>(rows) * sizeof(float), "for pasting");
+        NOMEMORY_SY(viewmodelreport::PasteRealsMemory, static_cast<double>(rows) * sizeof(float));
         return false;
     }
     bool ok = PasteRealList_vn(text, rows, reals);
@@ -470,7 +466,7 @@ bool pastetext(ProbEdit* ed, const cellrect_vn& selection, const char* text) {
 
 bool pastecells(ProbEdit* ed, const cellrect_vn& selection) {
     if (selection.IsEmpty()) {
-        showerror_sy(-2156, "cant Paste because no cells have been selected as the destination");
+        showerror_sy(ERROR_SY(viewmodelreport::PasteNothingSelected));
         return false;
     }
     char* text = PasteText_fc();
@@ -484,7 +480,7 @@ bool pastecells(ProbEdit* ed, const cellrect_vn& selection) {
 
 bool PasteIntoProbEdit_vn(ProbEdit* ed, const cellrect_vn& selection, const char* text) {
     if (selection.IsEmpty()) {
-        showerror_sy(-2156, "cant Paste because no cells have been selected as the destination");
+        showerror_sy(ERROR_SY(viewmodelreport::PasteNothingSelected));
         return false;
     }
     if (!pastetext(ed, selection, text)) return false;
@@ -534,7 +530,7 @@ bool DoProbEditCommand_vn(int32_t command, ProbEdit* ed, cellrect_vn* selection)
         wholerows = true;
         if (stop >= 0) {
             showrow(ed, stop);
-            showerror_sy(-2160, "row probabilities add to more than one.");
+            showerror_sy(ERROR_SY(viewmodelreport::RowSumAboveOne));
             done = false;
         }
         break;
@@ -546,7 +542,7 @@ bool DoProbEditCommand_vn(int32_t command, ProbEdit* ed, cellrect_vn* selection)
         wholerows = true;
         if (stop >= 0) {
             showrow(ed, stop);
-            showerror_sy(-2161, "can't normalize row because all probabilities are zero.");
+            showerror_sy(ERROR_SY(viewmodelreport::RowAllZero));
             done = false;
         }
         break;

@@ -25,6 +25,7 @@
 #include "Bn/model/ZeroRows.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 bool StateNamesSetting_vn = false;
 bool ParentNamesSetting_vn = false;
@@ -107,16 +108,14 @@ int32_t ProbEditDataType_vn(const bnode* node) {
 
 bool CheckTableEditable_vn(const bnode* node) {
     if (node->kind == CONSTANT_NODE) {
-        showerror_sy(-2399, "can't edit relation table for node '%s', because it is a constant", node->var.name);
+        showerror_sy(ERROR_SY(viewmodelreport::TableOfConstant), node->var.name);
         return false;
     }
     for (int32_t i = 0; i < node->preds.count; ++i) {
         const bnode* parent = node->preds.items[i];
         if (parent->var.numstates == 0) {
-            showerror_sy(-2269,
-                         "can't make a relation table (CPT) for node '%s', because it has a parent node (%s) "
-                         "that is continuous and hasn't yet been discretized",
-                         node->var.name, parent->var.name);
+            showerror_sy(ERROR_SY(viewmodelreport::TableParentContinuous), node->var.name,
+                         parent->var.name);
             return false;
         }
     }
@@ -205,7 +204,7 @@ bool LoadNodeTable_vn(bnode* node, ProbEdit* ed) {
     ed->parentstates = static_cast<intstate*>(trynewzeromem_ut(node->preds.count + 1, sizeof(intstate)));
     ed->changed = ed->unshownedit = false;
     if (nomemory || !ed->parentstates) {
-        nomemory_sy(-2180, 0, "to edit the relation table of node '%s'", node->var.name);
+        NOMEMORY_SY(viewmodelreport::TableEditMemory, 0, node->var.name);
         return false;
     }
     return true;
@@ -366,11 +365,11 @@ bool storeprob(ProbEdit* ed, int32_t column, int32_t row, double num) {
         value = IMPOSS_FLT;
     } else {
         if (!(num >= 0 && num <= 100)) {
-            showerror_sy(-2177, "number must be between 0 and 100 (%g was entered)", num);
+            showerror_sy(ERROR_SY(viewmodelreport::ProbabilityOutOfRange), num);
             return false;
         }
         if (num > 0 && num / 100 < 4.7019774e-38)
-            showwarning_sy(-2178, "such a small probability may be rounded to zero (%g was entered)", num);
+            showwarning_sy(WARNING_SY(viewmodelreport::ProbabilityTiny), num);
         value = static_cast<float>(num / 100);
     }
     const int32_t n = numstatesof(ed);
@@ -438,7 +437,7 @@ bool checkrows(ProbEdit* ed) {
         char words[PROB_FLAGS_TEXT_LEN];
         ProbFlagsText_bn(flags, true, words, sizeof words);
         if (ed->screen) ed->screen->GoToRow(r);
-        showerror_sy(-2181, "row %s.", words);
+        showerror_sy(ERROR_SY(viewmodelreport::AppliedRowBad), words);
         return false;
     }
     return true;
@@ -506,8 +505,7 @@ bool tochance(ProbEdit* ed) {
     bnode* node = ed->node;
     const int32_t n = node->var.numstates;
     if (n == 0) {
-        showerror_sy(-2182, "can't create a probability table (CPT) for node '%s', because it is continuous and hasn't yet been discretized",
-                     node->var.name);
+        showerror_sy(ERROR_SY(viewmodelreport::TableOfContinuous), node->var.name);
         return false;
     }
     const int64_t rows = ProbEditNumRows_vn(ed);

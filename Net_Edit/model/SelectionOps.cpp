@@ -9,6 +9,7 @@
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void vnet::DelaySelection() {
 }
 
 void vnet::CopySelection() {
-    if (!selectlinks.empty()) noteerror_sy(-2222, "can't copy selected links (only nodes)");
+    if (!selectlinks.empty()) noteerror_sy(ERROR_SY(viewmodelreport::CopyLinksRefused));
     CopyVNodesToClipboard_vn(selectnodes.empty() ? &nodes : &selectnodes, this);
 }
 
@@ -118,7 +119,7 @@ void DuplicateSelectionBy_vn(vnet* view, int32_t dx, int32_t dy) {
 }
 
 void vnet::DuplicateSelection() {
-    if (!selectlinks.empty()) noteerror_sy(-2221, "can't duplicate selected links (only nodes)");
+    if (!selectlinks.empty()) noteerror_sy(ERROR_SY(viewmodelreport::DuplicateLinksRefused));
     if (selectnodes.empty()) return;
     const coord offset = dupoffset.x != NO_DUPOFFSET
                              ? dupoffset

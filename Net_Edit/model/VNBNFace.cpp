@@ -10,31 +10,32 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
+#include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/edit/ReverseLinks.h"
-#include "Misc/NodeEquations.h"
-#include "Basic/InChan.h"
-#include "Bn/io/NetTables.h"
-#include "Face/Clipboard.h"
-#include "Face/Questions.h"
-#include "Misc/expr/EqnEval.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/Equation.h"
+#include "Bn/api/NodeViewsApi.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
-#include "Bn/api/NodeViewsApi.h"
+#include "Bn/edit/ReverseLinks.h"
+#include "Bn/io/NetTables.h"
 #include "Bn/model/CopyNodes.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/StateNames.h"
+#include "Face/Clipboard.h"
+#include "Face/Questions.h"
+#include "Misc/NodeEquations.h"
+#include "Misc/expr/EqnEval.h"
+#include "Misc/expr/EqnParser.h"
+#include "Misc/expr/Equation.h"
 #include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNMove.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewColors.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 vnet* FaceTemplateView_vn = nullptr;
 
@@ -409,7 +410,7 @@ int32_t SetVLinksDelay_vn(const vlinklist* vlinks, vnet* view) {
             throwrept_sy(report);
         }
         if (!IsNumericType_pz(type))
-            throwrept_sy(showerror_sy(-2321, "should give a numeric value, but this gives a %s value in `%.30s`",
+            throwrept_sy(showerror_sy(ERROR_SY(viewmodelreport::DelayNotNumeric),
                                       EqnTypeName_pz(type), text));
         LinkList links;
         RealLinksOfVLinks_vn(vlinks, &links);

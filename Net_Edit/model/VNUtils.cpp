@@ -22,6 +22,7 @@
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/ViewColors.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewUndo.h"
 
 vnet* FileTemplateView_vn = nullptr;
@@ -462,7 +463,7 @@ void RenewVLink_vn(vnode* vnd, int32_t parent) {
 
 int32_t NewVNLabel_vn() {
     if (labelcounter >= LABEL_RECYCLE) labelcounter = 100;
-    if (labelcounter == LABEL_WARNING) notice_sy(-2069, "will soon recycle 'unique' VN labels");
+    if (labelcounter == LABEL_WARNING) notice_sy(NOTICE_SY(viewmodelreport::LabelsRecycleSoon));
     return labelcounter++;
 }
 

@@ -17,19 +17,20 @@
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
+#include "Bn/io/VisualFieldNames.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetCheck.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeCheck.h"
 #include "Face/Colors.h"
 #include "Face/FieldChecks.h"
-#include "Bn/io/VisualFieldNames.h"
 #include "Net_Edit/model/Layout.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewColors.h"
-#include "Net_Edit/model/VNodeCheck.h"
 #include "Net_Edit/model/VNWindow.h"
+#include "Net_Edit/model/VNodeCheck.h"
+#include "Net_Edit/model/ViewColors.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 namespace {
@@ -129,7 +130,7 @@ class VNetChecker {
     void checkname() {
         relabel();
         if (view_->name) return;
-        rept* report = check_.Error(-1200, "%s has no name", VNET_WORD);
+        rept* report = check_.Error(ERROR_SY(viewmodelreport::ViewNameless), VNET_WORD);
         if (!repair_) return;
         char name[32];
         std::snprintf(name, sizeof name, "Fix%" PRId64, fixcounter++);
@@ -140,11 +141,13 @@ class VNetChecker {
 
     bool checknet() {
         if (!view_->rlnet) {
-            check_.Error(-1201, "%s '%s' has no `%s`", VNET_WORD, label(), fieldname(REALNET_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::ViewWithoutNet), VNET_WORD, label(),
+                         fieldname(REALNET_FIELD));
             return false;
         }
         if (TYPEOF(view_->rlnet) != BNET_TYPE) {
-            check_.Error(-1202, "%s '%s' has unknown type of `%s`", VNET_WORD, label(), fieldname(REALNET_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::ViewNetBadType), VNET_WORD, label(),
+                         fieldname(REALNET_FIELD));
             return false;
         }
         return true;
@@ -153,39 +156,51 @@ class VNetChecker {
     // ---- Settings, colours and fonts ----
 
     void checksettings() {
-        count(checkenum(&view_->dispform, 4, 0, NUM_NODEDISPS_vn, DEFAULT_NODEDISP, -1204, DISPFORM_FIELD));
-        count(checkenum(&view_->defdispform, 4, 0, NUM_NODEDISPS_vn, LABELBOX_NODEDISP, -1205,
-                        DEFDISPFORM_FIELD));
-        count(checkenum(&view_->nodelabeling, 4, 0, 4, TITLE_LABELING, -1206, NODELABELING_FIELD));
-        count(checkbool(flagbyte(&view_->hidelinks), 0, -1267, HIDELINKS_FIELD));
-        count(checkenum(&view_->linkjoin, 4, 0, 3, NONE_LINKJOIN, -1207, LINKJOIN_FIELD));
-        count(CheckFontField_fc(&view_->nodefont, DefaultNodeFont_vn, -1208, NODEFONT_FIELD));
-        count(CheckFontField_fc(&view_->linkfont, DefaultLinkFont_vn, -1209, LINKFONT_FIELD));
+        count(checkenum(&view_->dispform, 4, 0, NUM_NODEDISPS_vn, DEFAULT_NODEDISP,
+                        viewmodelreport::ViewDispFormBad.num, DISPFORM_FIELD));
+        count(checkenum(&view_->defdispform, 4, 0, NUM_NODEDISPS_vn, LABELBOX_NODEDISP,
+                        viewmodelreport::ViewDefDispFormBad.num, DEFDISPFORM_FIELD));
+        count(checkenum(&view_->nodelabeling, 4, 0, 4, TITLE_LABELING,
+                        viewmodelreport::ViewNodeLabelingBad.num, NODELABELING_FIELD));
+        count(checkbool(flagbyte(&view_->hidelinks), 0, viewmodelreport::HideLinksBad.num,
+                        HIDELINKS_FIELD));
+        count(checkenum(&view_->linkjoin, 4, 0, 3, NONE_LINKJOIN,
+                        viewmodelreport::ViewLinkJoinBad.num, LINKJOIN_FIELD));
+        count(CheckFontField_fc(&view_->nodefont, DefaultNodeFont_vn,
+                                viewmodelreport::ViewNodeFontBad.num, NODEFONT_FIELD));
+        count(CheckFontField_fc(&view_->linkfont, DefaultLinkFont_vn,
+                                viewmodelreport::ViewLinkFontBad.num, LINKFONT_FIELD));
     }
 
     // A colour array of more than one entry has each entry checked; one of one entry or
     // none is incomplete and gets the view's full default colours.
-    void checkcolorarray(int32_t num, brush** colors, brush* def, int32_t errnum, int32_t incompletenum,
-                         int field) {
+    void checkcolorarray(int32_t num, brush** colors, brush* def, const ReportDef& badcolor,
+                         const ReportDef& incomplete, int field) {
         if (num > 1) {
             for (int32_t i = 0; i < num && !stopped(); ++i)
-                count(CheckColorField_fc(&colors[i], def, errnum, field));
+                count(CheckColorField_fc(&colors[i], def, badcolor.num, field));
             return;
         }
         rept* report = silent_ ? nullptr
-                               : check_.Error(incompletenum, "`%s` of %s '%s' is incomplete (%d colors)",
-                                       fieldname(field), VNET_WORD, label(), static_cast<int>(num));
+                               : check_.Error(incomplete.num, incomplete.text, fieldname(field),
+                                              VNET_WORD, label(), static_cast<int>(num));
         if (!mending()) return;
         ResetViewColors_vn(view_);
         setfix(report, WAS_FIXED);
     }
 
     void checkcolors() {
-        checkcolorarray(view_->numnodecolors, view_->nodecolors, IvoryColor_fc, -1212, -1211, NODECOLORS_FIELD);
+        checkcolorarray(view_->numnodecolors, view_->nodecolors, IvoryColor_fc,
+                        viewmodelreport::ViewNodeColorBad,
+                        viewmodelreport::ViewNodeColorsIncomplete, NODECOLORS_FIELD);
         if (stopped()) return;
-        checkcolorarray(view_->numlinkcolors, view_->linkcolors, BlackColor_fc, -1214, -1281, LINKCOLORS_FIELD);
-        count(CheckColorField_fc(&view_->backcolor, WhiteColor_fc, -1215, BACKCOLOR_FIELD));
-        count(CheckColorField_fc(&view_->pagebreakcolor, BlackColor_fc, -1217, PAGEBREAKCOLOR_FIELD));
+        checkcolorarray(view_->numlinkcolors, view_->linkcolors, BlackColor_fc,
+                        viewmodelreport::ViewLinkColorBad,
+                        viewmodelreport::ViewLinkColorsIncomplete, LINKCOLORS_FIELD);
+        count(CheckColorField_fc(&view_->backcolor, WhiteColor_fc,
+                                 viewmodelreport::ViewBackColorBad.num, BACKCOLOR_FIELD));
+        count(CheckColorField_fc(&view_->pagebreakcolor, BlackColor_fc,
+                                 viewmodelreport::ViewPageBreakColorBad.num, PAGEBREAKCOLOR_FIELD));
     }
 
     // ---- Window and drawing ----
@@ -200,55 +215,66 @@ class VNetChecker {
         if (posn.left == -1) return true;
         coord upperleft{posn.left, posn.top};
         count(checkcoord(&upperleft, -MAX_DRAWING_COORD, -MAX_DRAWING_COORD, MAX_DRAWING_COORD,
-                         MAX_DRAWING_COORD, 50, 50, -1219, WINDOWPOSN_FIELD));
+                         MAX_DRAWING_COORD, 50, 50, viewmodelreport::WindowUpperLeftBad.num,
+                         WINDOWPOSN_FIELD));
         posn.left = upperleft.x;
         posn.top = upperleft.y;
         // An upper-left left out of range (not repaired) bounds the lower-right by the plane.
         const int32_t minx = std::min(posn.left, MAX_DRAWING_COORD), miny = std::min(posn.top, MAX_DRAWING_COORD);
         coord lowerright{posn.right, posn.bottom};
-        count(checkcoord(&lowerright, minx, miny, MAX_DRAWING_COORD, MAX_DRAWING_COORD, minx + 400, miny + 400,
-                         -1220, WINDOWPOSN_FIELD));
+        count(checkcoord(&lowerright, minx, miny, MAX_DRAWING_COORD, MAX_DRAWING_COORD, minx + 400,
+                         miny + 400, viewmodelreport::WindowLowerRightBad.num, WINDOWPOSN_FIELD));
         posn.right = lowerright.x;
         posn.bottom = lowerright.y;
         return true;
     }
 
     bool checkgeometry() {
-        count(checkreal(&view_->resolution, 60, 600, 72, -1221, RESOLUTION_FIELD));
-        count(checkreal(&view_->magnification, 0.01, 4, 1, -1222, MAGNIFICATION_FIELD));
+        count(checkreal(&view_->resolution, 60, 600, 72, viewmodelreport::ResolutionBad.num,
+                        RESOLUTION_FIELD));
+        count(checkreal(&view_->magnification, 0.01, 4, 1, viewmodelreport::MagnificationBad.num,
+                        MAGNIFICATION_FIELD));
         rect& drawing = view_->drawingbnds;
         if ((drawing.left != 0 || drawing.top != 0) && ASSERT_FAILED_SY("drawingbnds.ul == coord(0,0)"))
             return false;
         // A drawing at least 1 wide and high leaves room for the smallest grid spacing, which
         // may be up to half the drawing's size.
         coord lowerright{drawing.right, drawing.bottom};
-        count(checkcoord(&lowerright, 1, 1, MAX_DRAWING_COORD, MAX_DRAWING_COORD, 2000, 1000, -1223,
-                         DRAWINGBOUNDS_FIELD));
+        count(checkcoord(&lowerright, 1, 1, MAX_DRAWING_COORD, MAX_DRAWING_COORD, 2000, 1000,
+                         viewmodelreport::DrawingBoundsBad.num, DRAWINGBOUNDS_FIELD));
         drawing.right = lowerright.x;
         drawing.bottom = lowerright.y;
-        count(checkcoord(&view_->scrollposn, 0, 0, drawing.right, drawing.bottom, 0, 0, -1224, SCROLLPOSN_FIELD));
+        count(checkcoord(&view_->scrollposn, 0, 0, drawing.right, drawing.bottom, 0, 0,
+                         viewmodelreport::ScrollPosnBad.num, SCROLLPOSN_FIELD));
         const double inches = view_->resolution;
         count(checkcoord(&view_->pagesize, 1, 1, MAX_DRAWING_COORD, MAX_DRAWING_COORD,
-                         static_cast<int32_t>(inches * 7.5), static_cast<int32_t>(inches * 10), -1225,
-                         PAGESIZE_FIELD));
+                         static_cast<int32_t>(inches * 7.5), static_cast<int32_t>(inches * 10),
+                         viewmodelreport::PageSizeBad.num, PAGESIZE_FIELD));
         return true;
     }
 
     void checkgridandtools() {
-        count(checkbool(flagbyte(&view_->showpagebreaks), 0, -1226, SHOWPAGEBREAKS_FIELD));
-        count(checkbool(flagbyte(&view_->usegrid), 1, -1227, USEGRID_FIELD));
+        count(checkbool(flagbyte(&view_->showpagebreaks), 0, viewmodelreport::ShowPageBreaksBad.num,
+                        SHOWPAGEBREAKS_FIELD));
+        count(checkbool(flagbyte(&view_->usegrid), 1, viewmodelreport::UseGridBad.num,
+                        USEGRID_FIELD));
         // A drawing left unrepaired may be too small for any spacing: the range keeps its
         // minimum, and the default spacing is brought within it.
         const rect& drawing = view_->drawingbnds;
         const double across = MaxGridSpacing_vn(drawing.right - drawing.left);
         const double down = MaxGridSpacing_vn(drawing.bottom - drawing.top);
-        count(checkreal(&view_->gridspace[0], MIN_GRID_SPACING_vn, across, std::min(DEFAULT_GRID_SPACING, across), -1228,
+        count(checkreal(&view_->gridspace[0], MIN_GRID_SPACING_vn, across,
+                        std::min(DEFAULT_GRID_SPACING, across),
+                        viewmodelreport::GridSpaceAcrossBad.num, GRIDSPACE_FIELD));
+        count(checkreal(&view_->gridspace[1], MIN_GRID_SPACING_vn, down,
+                        std::min(DEFAULT_GRID_SPACING, down), viewmodelreport::GridSpaceDownBad.num,
                         GRIDSPACE_FIELD));
-        count(checkreal(&view_->gridspace[1], MIN_GRID_SPACING_vn, down, std::min(DEFAULT_GRID_SPACING, down), -1229,
-                        GRIDSPACE_FIELD));
-        count(checkenum(&view_->hilited, 4, 0, 3, NOT_HILITED, -1230, HILITED_FIELD));
-        count(checkenum(&view_->editmode, 4, 0, 12, 0, -1231, EDITMODE_FIELD));
-        count(checkbool(flagbyte(&view_->editrepeat), 0, -1232, EDITREPEAT_FIELD));
+        count(checkenum(&view_->hilited, 4, 0, 3, NOT_HILITED, viewmodelreport::HilitedBad.num,
+                        HILITED_FIELD));
+        count(checkenum(&view_->editmode, 4, 0, 12, 0, viewmodelreport::EditModeBad.num,
+                        EDITMODE_FIELD));
+        count(checkbool(flagbyte(&view_->editrepeat), 0, viewmodelreport::EditRepeatBad.num,
+                        EDITREPEAT_FIELD));
     }
 
     // ---- Prototypes ----
@@ -265,8 +291,9 @@ class VNetChecker {
             return;
         }
         if (TYPEOF(entry) != BNODE_TYPE) {
-            report = check_.Error(-1234, "`%s` #%d of %s '%s' is not a bnode", fieldname(NEWNODEMODEL_FIELD),
-                           static_cast<int>(kind), VNET_WORD, label());
+            report = check_.Error(ERROR_SY(viewmodelreport::NodeModelNotNode),
+                                  fieldname(NEWNODEMODEL_FIELD), static_cast<int>(kind), VNET_WORD,
+                                  label());
         } else {
             std::string first;
             {
@@ -275,8 +302,9 @@ class VNetChecker {
                 if (const rept* made = group.First(); made && made->text) first = made->text;
             }
             if (first.empty()) return;
-            report = check_.Error(-1233, "`%s` #%d of %s '%s' has errors (%s)", fieldname(NEWNODEMODEL_FIELD),
-                           static_cast<int>(kind), VNET_WORD, label(), first.c_str());
+            report = check_.Error(ERROR_SY(viewmodelreport::NodeModelFaulty),
+                                  fieldname(NEWNODEMODEL_FIELD), static_cast<int>(kind), VNET_WORD,
+                                  label(), first.c_str());
         }
         if (!repair_) return;
         entry = PrototypeNode_vn(kind);
@@ -308,8 +336,8 @@ class VNetChecker {
                 continue;
             }
             if (!report)
-                report = check_.Error(-1235, "Node '%s' of bnet '%s' has more than 1 visual part with the same name",
-                               nodename(node), view_->rlnet->name);
+                report = check_.Error(ERROR_SY(viewmodelreport::NodeVisualTwice), nodename(node),
+                                      view_->rlnet->name);
             if (!repair_) {
                 ++k;
                 continue;
@@ -320,8 +348,8 @@ class VNetChecker {
         }
         if (first) return;
         rept* missing = silent_ ? nullptr
-                                : check_.Error(-1236, "Node '%s' of bnet '%s' has no visual part", nodename(node),
-                                        view_->rlnet->name);
+                                : check_.Error(ERROR_SY(viewmodelreport::NodeWithoutVisual),
+                                               nodename(node), view_->rlnet->name);
         if (!mending()) return;
         AttachVNode_vn(NewVNode_vn(view_, node));
         setfix(missing, WAS_PATCHED);
@@ -352,8 +380,9 @@ class VNetChecker {
         for (int32_t i = 0; i < nodes.count; ++i) {
             vnode* vnd = nodes.items[i];
             if (!vnd || vnd->net == view_) continue;
-            rept* report = check_.Error(-1239, "`%s` of %s '%s' contains node '%s', whose NET field is not this %s",
-                                 fieldname(NODES_FIELD), VNET_WORD, label(), vnodename_vn(vnd), VNET_WORD);
+            rept* report =
+                check_.Error(ERROR_SY(viewmodelreport::ViewNodeOfOtherView), fieldname(NODES_FIELD),
+                             VNET_WORD, label(), vnodename_vn(vnd), VNET_WORD);
             if (!repair_) continue;
             vnd->net = view_;
             setfix(report, WAS_PATCHED);
@@ -409,11 +438,10 @@ class VNetChecker {
             const int32_t before = nodes.items[i - 1]->height;
             if (vnd->height >= before) continue;
             rept* report = silent_ ? nullptr
-                                   : check_.Error(-1240,
-                                           "`%s` of %s '%s' are not in order by their height (height of node "
-                                           "'%s' is %d < %d)",
-                                           fieldname(NODES_FIELD), VNET_WORD, label(), vnodename_vn(vnd),
-                                           static_cast<int>(vnd->height), static_cast<int>(before));
+                                   : check_.Error(ERROR_SY(viewmodelreport::ViewNodesOutOfOrder),
+                                                  fieldname(NODES_FIELD), VNET_WORD, label(),
+                                                  vnodename_vn(vnd), static_cast<int>(vnd->height),
+                                                  static_cast<int>(before));
             if (mending()) {
                 view_->RenumberHeights();
                 setfix(report, WAS_FIXED);
@@ -433,8 +461,9 @@ class VNetChecker {
                     continue;
                 }
                 if (!report)
-                    report = check_.Error(-1241, "`%s` of %s '%s' contains duplicate nodes (eg, node '%s' is duplicated)",
-                                   fieldname(NODES_FIELD), VNET_WORD, label(), vnodename_vn(nodes.items[i]));
+                    report = check_.Error(ERROR_SY(viewmodelreport::ViewNodesDuplicate),
+                                          fieldname(NODES_FIELD), VNET_WORD, label(),
+                                          vnodename_vn(nodes.items[i]));
                 if (!repair_) break;
                 nodes.remove_nth(j);
                 setfix(report, WAS_FIXED);
@@ -454,9 +483,9 @@ class VNetChecker {
                 continue;
             }
             if (!report)
-                report = check_.Error(-1242, "`%s` of %s '%s' contains a node(s) not in this net (node '%s')",
-                               fieldname(SELECTNODES_FIELD), VNET_WORD, label(),
-                               vnd && TYPEOF(vnd) == VNODE_TYPE ? vnodename_vn(vnd) : "?");
+                report = check_.Error(ERROR_SY(viewmodelreport::SelectedNodeStray),
+                                      fieldname(SELECTNODES_FIELD), VNET_WORD, label(),
+                                      vnd && TYPEOF(vnd) == VNODE_TYPE ? vnodename_vn(vnd) : "?");
             if (!repair_) return;
             selected.remove_nth(i);
             setfix(report, WAS_PATCHED);
@@ -476,11 +505,12 @@ class VNetChecker {
 bool CheckVNet_vn(vnet* view, bool show, bool repair, bool silent, bool deep) {
     recordcheck_bn check(VNetFieldNames_bn, VNET_WORD, "", repair, show);
     if (!view) {
-        check.Count(showerror_sy(-1274, "%s is NULL", VNET_WORD));
+        check.Count(showerror_sy(ERROR_SY(viewmodelreport::ViewNull), VNET_WORD));
         return false;
     }
     if (TYPEOF(view) != VNET_TYPE) {
-        check.Count(showerror_sy(-1275, "%s has bad `type` field (%d)", VNET_WORD, static_cast<int>(TYPEOF(view))));
+        check.Count(showerror_sy(ERROR_SY(viewmodelreport::ViewBadType), VNET_WORD,
+                                 static_cast<int>(TYPEOF(view))));
         return false;
     }
     if (!VNetChecker(view, check, show, repair, silent).Run(deep)) return false;

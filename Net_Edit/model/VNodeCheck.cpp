@@ -14,12 +14,13 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
+#include "Bn/io/VisualFieldNames.h"
 #include "Bn/model/NetCheck.h"
 #include "Bn/model/Node.h"
 #include "Face/FieldChecks.h"
-#include "Bn/io/VisualFieldNames.h"
 #include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 const char* vnodename_vn(const vnode* vnd) {
@@ -98,14 +99,17 @@ class VNodeChecker {
     void checkowners() {
         view_ = vnd_->net;
         if (view_ && TYPEOF(view_) != VNET_TYPE) {
-            check_.Error(-1248, "%s '%s' has unknown type of `%s`", VNODE_WORD, label(), fieldname(NET_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::VNodeViewBadType), VNODE_WORD, label(),
+                         fieldname(NET_FIELD));
             view_ = nullptr;
         }
         real_ = vnd_->real;
         if (!real_) {
-            check_.Error(-1249, "%s '%s' has no `%s`", VNODE_WORD, label(), fieldname(REAL_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::VNodeWithoutReal), VNODE_WORD, label(),
+                         fieldname(REAL_FIELD));
         } else if (TYPEOF(real_) != BNODE_TYPE) {
-            check_.Error(-1250, "%s '%s' has unknown type of `%s`", VNODE_WORD, label(), fieldname(REAL_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::VNodeRealBadType), VNODE_WORD, label(),
+                         fieldname(REAL_FIELD));
             real_ = nullptr;
         }
     }
@@ -113,16 +117,22 @@ class VNodeChecker {
     // ---- Fields, size and centre (pass 1) ----
 
     void checkfields() {
-        check_.Count(checkenum(&vnd_->dispform, 4, 0, NUM_NODEDISPS_vn, DEFAULT_NODEDISP, -1253, DISPFORM_FIELD));
-        check_.Count(checkbool(flagbyte(&vnd_->hidden), 0, -1254, HIDDEN_FIELD));
-        if (vnd_->font) check_.Count(CheckFontField_fc(&vnd_->font, DefaultNodeFont_vn, -2403, FONT_FIELD));
+        check_.Count(checkenum(&vnd_->dispform, 4, 0, NUM_NODEDISPS_vn, DEFAULT_NODEDISP,
+                               viewmodelreport::VNodeDispFormBad.num, DISPFORM_FIELD));
+        check_.Count(checkbool(flagbyte(&vnd_->hidden), 0, viewmodelreport::VNodeHiddenBad.num,
+                               HIDDEN_FIELD));
+        if (vnd_->font)
+            check_.Count(CheckFontField_fc(&vnd_->font, DefaultNodeFont_vn,
+                                           viewmodelreport::VNodeFontBad.num, FONT_FIELD));
         if (real_ && !(real_->vns && real_->vns->has_member(vnd_)))
-            check_.Error(-1251, "%s '%s' is not included in the node list of its `%s` node", VNODE_WORD, label(),
-                  fieldname(REAL_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::VNodeNotInNodeList), VNODE_WORD, label(),
+                         fieldname(REAL_FIELD));
         if (view_ && !view_->nodes.has_member(vnd_))
-            check_.Error(-1252, "%s '%s' is not included in the node list of its `%s`", VNODE_WORD, label(),
-                  fieldname(NET_FIELD));
-        if (view_) check_.Count(checkint(&vnd_->height, 1, INT32_MAX, 1, -1255, HEIGHT_FIELD));
+            check_.Error(ERROR_SY(viewmodelreport::VNodeNotInViewList), VNODE_WORD, label(),
+                         fieldname(NET_FIELD));
+        if (view_)
+            check_.Count(checkint(&vnd_->height, 1, INT32_MAX, 1,
+                                  viewmodelreport::VNodeHeightBad.num, HEIGHT_FIELD));
         if (stopped()) return;
         const bool resized = view_ ? checksizeinview() : checksizealone();
         if (resized) {
@@ -139,8 +149,8 @@ class VNodeChecker {
         bool resized = false;
         if (vnd_->size.x == -1 || vnd_->size.y == -1) {
             rept* report = silent_ ? nullptr
-                                   : check_.Error(-1256, "`%s` of %s '%s' is uninitialized", fieldname(SIZE_FIELD),
-                                           VNODE_WORD, label());
+                                   : check_.Error(ERROR_SY(viewmodelreport::VNodeSizeUnset),
+                                                  fieldname(SIZE_FIELD), VNODE_WORD, label());
             if (!mending()) return false;
             vnd_->ComputeSize();
             setfix(report, WAS_FIXED);
@@ -148,15 +158,17 @@ class VNodeChecker {
         }
         const rect& drawing = view_->drawingbnds;
         const int32_t width = drawing.right - drawing.left, height = drawing.bottom - drawing.top;
-        rept* report = check_.Count(checkcoord(&vnd_->size, 0, 0, width, height, std::min(width, 50),
-                                               std::min(height, 20), -1258, SIZE_FIELD));
+        rept* report = check_.Count(checkcoord(&vnd_->size, 0, 0, width, height,
+                                               std::min(width, 50), std::min(height, 20),
+                                               viewmodelreport::VNodeSizeBad.num, SIZE_FIELD));
         return resized || (report && repair_);
     }
 
     bool checksizealone() {
-        if (!silent_) internalerror_sy(-1259, "NET field of vnode must be nonNULL when ADD=TRUE");
-        rept* report = check_.Count(checkcoord(&vnd_->size, 0, 0, MAX_DRAWING_COORD, MAX_DRAWING_COORD, 50,
-                                               20, -1260, SIZE_FIELD));
+        if (!silent_) internalerror_sy(INTERNAL_SY(viewmodelreport::VNodeWithoutView));
+        rept* report =
+            check_.Count(checkcoord(&vnd_->size, 0, 0, MAX_DRAWING_COORD, MAX_DRAWING_COORD, 50, 20,
+                                    viewmodelreport::VNodeSizeWithoutViewBad.num, SIZE_FIELD));
         return report && repair_;
     }
 
@@ -164,8 +176,8 @@ class VNodeChecker {
         coord& center = vnd_->center;
         if (center.x == -1 || center.y == -1) {
             if (!silent_) {
-                rept* report = check_.Error(-1261, "`%s` of %s '%s' is uninitialized", fieldname(CENTER_FIELD),
-                                     VNODE_WORD, label());
+                rept* report = check_.Error(ERROR_SY(viewmodelreport::VNodeCenterUnset),
+                                            fieldname(CENTER_FIELD), VNODE_WORD, label());
                 if (placement_ && report) placement_->unsetcentres.push_back(report);
             }
             if (mending()) {
@@ -183,12 +195,13 @@ class VNodeChecker {
         coord shift{0, 0};
         box.moveinside(&shift, view_ ? view_->drawingbnds : fullrect);
         check_.Count(checkcoord(&center, allowed.left, allowed.top, allowed.right, allowed.bottom,
-                                center.x + shift.x, center.y + shift.y, -1262, CENTER_FIELD));
+                                center.x + shift.x, center.y + shift.y,
+                                viewmodelreport::VNodeCenterBad.num, CENTER_FIELD));
     }
 
     // ---- Bounds ----
 
-    void checkcorner(int32_t* x, int32_t* y, int32_t wantx, int32_t wanty, int32_t num) {
+    void checkcorner(int32_t* x, int32_t* y, int32_t wantx, int32_t wanty, const ReportDef& wrong) {
         if (*x == wantx && *y == wanty) return;
         if (silent_) {
             *x = wantx;
@@ -196,7 +209,8 @@ class VNodeChecker {
             return;
         }
         coord corner{*x, *y};
-        check_.Count(checkcoord(&corner, wantx, wanty, wantx, wanty, wantx, wanty, num, BOUNDS_FIELD));
+        check_.Count(
+            checkcoord(&corner, wantx, wanty, wantx, wanty, wantx, wanty, wrong.num, BOUNDS_FIELD));
         *x = corner.x;
         *y = corner.y;
     }
@@ -204,8 +218,10 @@ class VNodeChecker {
     void checkbounds() {
         rect& b = vnd_->bounds;
         const coord c = vnd_->center, s = vnd_->size;
-        checkcorner(&b.left, &b.top, c.x - s.x / 2, c.y - s.y / 2, -1263);
-        checkcorner(&b.right, &b.bottom, b.left + s.x, b.top + s.y, -1264);
+        checkcorner(&b.left, &b.top, c.x - s.x / 2, c.y - s.y / 2,
+                    viewmodelreport::VNodeBoundsUpperLeftBad);
+        checkcorner(&b.right, &b.bottom, b.left + s.x, b.top + s.y,
+                    viewmodelreport::VNodeBoundsLowerRightBad);
     }
 
     // ---- Links ----
@@ -223,7 +239,8 @@ class VNodeChecker {
         }
         if (!vnd_->links) {
             rept* report = silent_ ? nullptr
-                                   : check_.Error(-1265, "%s '%s' has no `%s`", VNODE_WORD, label(), fieldname(LINKS_FIELD));
+                                   : check_.Error(ERROR_SY(viewmodelreport::VNodeWithoutLinks),
+                                                  VNODE_WORD, label(), fieldname(LINKS_FIELD));
             if (!mending()) return;
             setlinkcount(n);
             setfix(report, WAS_PATCHED);
@@ -261,8 +278,8 @@ class VNodeChecker {
         vnlink* link = vnd_->Link(i);
         if (!link) {
             rept* report = silent_ ? nullptr
-                                   : check_.Error(-1266, "Link %d, from VISUAL node '%s' to VISUAL node '%s', is missing",
-                                           names.num, names.parent, names.child);
+                                   : check_.Error(ERROR_SY(viewmodelreport::LinkMissing), names.num,
+                                                  names.parent, names.child);
             if (!mending()) return;
             vnd_->RouteLink(i);
             link = vnd_->Link(i);
@@ -270,10 +287,10 @@ class VNodeChecker {
             setfix(report, WAS_PATCHED);
         }
         checksharing(link, names);
-        check_.Count(checkint(&link->linewidth, 0, MAX_DRAWING_COORD, 1, -1268, -1,
-                              "Field LINEWIDTH of link %d, from VISUAL node '%s' to VISUAL node '%s', is "
-                              "out of bounds (=%d)",
-                              names.num, names.parent, names.child, link->linewidth));
+        check_.Count(checkint(&link->linewidth, 0, MAX_DRAWING_COORD, 1,
+                              viewmodelreport::LinkWidthBad.num, -1,
+                              viewmodelreport::LinkWidthBad.text, names.num, names.parent,
+                              names.child, link->linewidth));
         if (!checksegments(link, names)) return;
         if (!link->routed()) {
             // An unrouted path is no fault: it is routed by a repair and otherwise left.
@@ -289,10 +306,8 @@ class VNodeChecker {
 
     void checksharing(vnlink* link, const LinkNames& names) {
         if (link->shareseg == 0) return;
-        rept* report = check_.Error(-1276,
-                             "Field SHAREDSEGMENTS of link %d, from VISUAL node '%s' to VISUAL node '%s', is "
-                             "not 0 (=%d)",
-                             names.num, names.parent, names.child, link->shareseg);
+        rept* report = check_.Error(ERROR_SY(viewmodelreport::LinkSharesSegments), names.num,
+                                    names.parent, names.child, link->shareseg);
         if (!repair_) return;
         link->shareseg = 0;
         setfix(report, WAS_PATCHED);
@@ -304,10 +319,8 @@ class VNodeChecker {
         const int64_t points = link->path ? static_cast<int64_t>(blocksize_ut(link->path) / sizeof(coord)) : 0;
         const int32_t n = link->numsegs;
         if (n >= 1 && n <= MAX_VLINK_SEGS && int64_t{n} + 1 <= points) return true;
-        rept* report = check_.Error(-1269,
-                             "Field NUMSEGS of link %d, from VISUAL node '%s' to VISUAL node '%s', is out of "
-                             "bounds (=%d)",
-                             names.num, names.parent, names.child, n);
+        rept* report = check_.Error(ERROR_SY(viewmodelreport::LinkSegmentsBad), names.num,
+                                    names.parent, names.child, n);
         if (!repair_) return false;
         link->numsegs = 1;
         if (points < 2) {
@@ -322,10 +335,8 @@ class VNodeChecker {
 
     vnlink* route(int32_t i, vnlink* link, const LinkNames& names) {
         if (link->numsegs != 1) {
-            rept* report = check_.Error(-1280,
-                                 "Link %d, from VISUAL node '%s' to VISUAL node '%s', has undefined path, but "
-                                 "its number of segments is defined to be %d",
-                                 names.num, names.parent, names.child, link->numsegs);
+            rept* report = check_.Error(ERROR_SY(viewmodelreport::LinkPathUndefined), names.num,
+                                        names.parent, names.child, link->numsegs);
             link->numsegs = 1;
             setfix(report, WAS_PATCHED);
         }
@@ -350,11 +361,8 @@ class VNodeChecker {
     void checkstart(vnlink* link, const vnode* parent, const LinkNames& names) {
         const coord start = link->path[0];
         if (near(start, parent)) return;
-        rept* report = notice(-1270,
-                              "Link %d, from VISUAL node '%s' to VISUAL node '%s', starts too far from its "
-                              "parent (starts (%d,%d), but parent center is (%d,%d))",
-                              names.num, names.parent, names.child, start.x, start.y, parent->center.x,
-                              parent->center.y);
+        rept* report = notice(NOTICE_SY(viewmodelreport::LinkStartsFar), names.num, names.parent,
+                              names.child, start.x, start.y, parent->center.x, parent->center.y);
         if (!repair_) return;
         link->path[0] = parent->OutlinePoint(vnd_->center.x, vnd_->center.y);
         setfix(report, WAS_PATCHED);
@@ -363,11 +371,8 @@ class VNodeChecker {
     void checkend(vnlink* link, const LinkNames& names) {
         const coord end = link->path[link->numsegs];
         if (near(end, vnd_)) return;
-        rept* report = notice(-1271,
-                              "Link %d, from VISUAL node '%s' to VISUAL node '%s', ends too far from the child "
-                              "(ends %d,%d, but child center is %d,%d)",
-                              names.num, names.parent, names.child, end.x, end.y, vnd_->center.x,
-                              vnd_->center.y);
+        rept* report = notice(NOTICE_SY(viewmodelreport::LinkEndsFar), names.num, names.parent,
+                              names.child, end.x, end.y, vnd_->center.x, vnd_->center.y);
         if (!repair_) return;
         const coord before = link->path[link->numsegs - 1];
         link->path[link->numsegs] = vnd_->OutlinePoint(before.x, before.y);
@@ -384,13 +389,16 @@ class VNodeChecker {
             coord inside;
             clampcoordrect(&inside, joint.x, joint.y, drawing);
             if (inside.x == joint.x && inside.y == joint.y) continue;
-            static const char* const text =
-                "Joint #%d of link %d, from VISUAL node '%s' to VISUAL node '%s', is out of drawing bounds (=%d,%d)";
             if (!repair_) {
-                check_.Error(-1272, text, j, names.num, names.parent, names.child, joint.x, joint.y);
+                check_.Error(ERROR_SY(viewmodelreport::LinkJointOutside), j, names.num,
+                             names.parent, names.child, joint.x, joint.y);
                 continue;
             }
-            rept* report = notice(-1272, text, j, names.num, names.parent, names.child, joint.x, joint.y);
+            // The entry's severity is the reporting check's; a repair makes the same report a
+            // notice.
+            const ReportDef& mended = viewmodelreport::LinkJointOutside;
+            rept* report = notice(mended.num, mended.text, j, names.num, names.parent, names.child,
+                                  joint.x, joint.y);
             joint = inside;
             setfix(report, WAS_PATCHED);
         }
@@ -402,12 +410,11 @@ class VNodeChecker {
         const rect& b = link->bounds;
         if (stored.left == b.left && stored.top == b.top && stored.right == b.right && stored.bottom == b.bottom)
             return;
-        rept* report = silent_ ? nullptr
-                               : check_.Error(-1273,
-                                       "Link %d, from VISUAL node '%s' to VISUAL node '%s', has the wrong BNDS "
-                                       "(=%d,%d,%d,%d instead of %d,%d,%d,%d)",
-                                       names.num, names.parent, names.child, stored.left, stored.top,
-                                       stored.right, stored.bottom, b.left, b.top, b.right, b.bottom);
+        rept* report =
+            silent_ ? nullptr
+                    : check_.Error(ERROR_SY(viewmodelreport::LinkBoundsWrong), names.num,
+                                   names.parent, names.child, stored.left, stored.top, stored.right,
+                                   stored.bottom, b.left, b.top, b.right, b.bottom);
         if (repair_) setfix(report, WAS_PATCHED);
         else link->bounds = stored;
     }
@@ -437,11 +444,12 @@ bool CheckVNodeFor_vn(vnode* vnd, int32_t pass, bool show, bool repair, bool sil
     const std::string label = vnd && TYPEOF(vnd) == VNODE_TYPE ? vnodelabel(vnd) : "-";
     recordcheck_bn check(VNodeFieldNames_bn, VNODE_WORD, label.c_str(), repair, show);
     if (!vnd) {
-        check.Count(showerror_sy(-1278, "%s is NULL", VNODE_WORD));
+        check.Count(showerror_sy(ERROR_SY(viewmodelreport::VNodeNull), VNODE_WORD));
         return false;
     }
     if (TYPEOF(vnd) != VNODE_TYPE) {
-        check.Count(showerror_sy(-1279, "%s has bad type field (%d)", VNODE_WORD, static_cast<int>(TYPEOF(vnd))));
+        check.Count(showerror_sy(ERROR_SY(viewmodelreport::VNodeBadType), VNODE_WORD,
+                                 static_cast<int>(TYPEOF(vnd))));
         return false;
     }
     VNodeChecker(vnd, check, repair, silent, placement).Run(pass);

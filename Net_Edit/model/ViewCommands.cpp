@@ -9,17 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "Basic/Error.h"
 #include "Basic/EnvironRecord.h"
+#include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/api/FindingsApi.h"
-#include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/DecomposeLinks.h"
 #include "Bn/edit/EqnDecompose.h"
 #include "Bn/edit/LearnCases.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
+#include "Bn/edit/NodeGroupOps.h"
+#include "Bn/edit/StateMaps.h"
 #include "Bn/edit/TableOps.h"
 #include "Bn/edit/TimeExpand.h"
 #include "Bn/edit/Undo.h"
@@ -37,19 +38,19 @@
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Face/CommandNumbers.h"
-#include "Misc/NodeEquations.h"
 #include "Bn/model/NodeGroups.h"
 #include "Bn/model/NodeQueries.h"
-#include "Bn/edit/StateMaps.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
 #include "Misc/EqnToTable.h"
+#include "Misc/NodeEquations.h"
 #include "Net_Edit/model/LinkPaths.h"
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 namespace {
@@ -199,8 +200,8 @@ void equationstotables(vnet* view) {
     CollectEquationNodes_bn(nodes.list, false, &withequations.list);
     if (withequations.list.empty()) {
         if (view->selectnodes.empty())
-            throwrept_sy(notice_sy(-2304, "none of the nodes have equations"));
-        throwrept_sy(notewarning_sy(-2303, "none of the selected nodes have equations"));
+            throwrept_sy(notice_sy(NOTICE_SY(viewmodelreport::NoNodeEquations)));
+        throwrept_sy(notewarning_sy(WARNING_SY(viewmodelreport::NoSelectedEquations)));
     }
     passup(ReparseNodeEquations_bn(withequations.list));
     bool sampling = false;
@@ -230,9 +231,9 @@ void decomposeequations(vnet* view) {
     if (!withequations.list.empty()) {
         DecomposeNodes_bn(withequations.list);
     } else if (view->selectnodes.empty()) {
-        notice_sy(-2306, "None of the nodes have equations");
+        notice_sy(NOTICE_SY(viewmodelreport::NoNodeEquationsToDecompose));
     } else {
-        notewarning_sy(-2305, "None of the selected nodes have equations");
+        notewarning_sy(WARNING_SY(viewmodelreport::NoSelectedEquationsToDecompose));
     }
 }
 
@@ -252,7 +253,7 @@ bool hastimelinks(const bnet* net) {
 
 void sensitivity(vnet* view) {
     if (view->selectnodes.empty()) {
-        showerror_sy(-2338, "no nodes are selected to measure the sensitivity of");
+        showerror_sy(ERROR_SY(viewmodelreport::NoNodesForSensitivity));
         return;
     }
     bnode* query = view->selectnodes.items[0]->RealNode();
@@ -330,7 +331,7 @@ void DeleteBarrenNodes_vn(vnet* view) {
 }
 
 void DecomposeOverLinks_vn(vnet* view) {
-    if (!view->selectnodes.empty()) showerror_sy(-2064, "must select links (not nodes) for this operation");
+    if (!view->selectnodes.empty()) showerror_sy(ERROR_SY(viewmodelreport::LinksOnlyOperation));
     LinkList links;
     RealLinksOfVLinks_vn(&view->selectlinks, &links);
     view->ClearSelection();
@@ -351,7 +352,7 @@ void GroupCommand_vn(vnet* view, int32_t command) {
         if (group)
             RemoveNodesFromGroup_bn(group, nodes.list);
         else
-            showerror_sy(-2566, "group '%s' doesn't exist, so can't remove nodes from it", name);
+            showerror_sy(ERROR_SY(viewmodelreport::GroupUnknown), name);
         return;
     }
     if (!group) {
@@ -422,8 +423,7 @@ bnet* ExpandTimeCommand_vn(vnet* view) {
     bnet* net = view->GetRealNet();
     if (!net || ASSERT_GIVES_UP_SY(env_sy && env_sy->HasUserInteraction == 1)) return nullptr;
     if (!hastimelinks(net)) {
-        showerror_sy(-2127,
-                     "this net has no \"delay links\" or \"node persistances\", so the expanded version would be the same");
+        showerror_sy(ERROR_SY(viewmodelreport::NothingToExpand));
         return nullptr;
     }
     double total = lastexpansiontime;
@@ -442,7 +442,7 @@ bool NetworkCommand_vn(vnet* view, int32_t command) {
         case cmd::AutomaticUpdating:
             ChangeNetAutoUpdate_bn(net, !net->autoupdate);
             if (net->autoupdate && net->JuncStep <= 0)
-                notewarning_sy(-2135, "can't update beliefs, because network '%s' hasn't been recently compiled",
+                notewarning_sy(WARNING_SY(viewmodelreport::BeliefsNotCompiled),
                                net->name ? net->name : "");
             return true;
         case cmd::Update: UpdateBeliefs_bn(net, true, true, true); return true;
@@ -469,7 +469,7 @@ void GraphViewCommand_vn(vnet* view, int32_t command) {
                                                         : NET_GRAPH;
     if (!net) return;
     if (kind != NET_GRAPH && net->JuncStep <= 0) {
-        showerror_sy(-2129, "can't view %s because net has not been compiled",
+        showerror_sy(ERROR_SY(viewmodelreport::GraphNotCompiled),
                      kind == MARKOV_GRAPH ? "Markov net" : "triangulation");
         return;
     }

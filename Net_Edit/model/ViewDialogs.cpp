@@ -12,6 +12,7 @@
 #include "Face/Messages.h"
 #include "Net_Edit/model/NodeDialogEdits.h"
 #include "Net_Edit/model/ProbEditTable.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool NetHasViewDialog_vn(const bnet* net, int32_t type) {
 
 bool RefuseUnaskedApply_vn(const bnode* node, const char* holder, const char* before) {
     if (QuestionsAsked_fc()) return false;
-    showerror_sy(-2586, "node '%s' has changes not applied in its %s, so %s was refused; apply or cancel them there first",
+    showerror_sy(ERROR_SY(viewmodelreport::ChangesNotApplied),
                  node && node->var.name ? node->var.name : "", holder, before);
     return true;
 }

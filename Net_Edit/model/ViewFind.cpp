@@ -15,6 +15,7 @@
 #include "Face/Questions.h"
 #include "Face/TextFormat.h"
 #include "Net_Edit/model/VNSelect.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 #include "Net_Edit/model/ViewScrolls.h"
 
@@ -102,7 +103,7 @@ void FindNext_vn(vnet* view) {
     int32_t found = firstmatch(view, start, count, text.c_str(), &field);
     if (found < 0) {
         found = firstmatch(view, 0, start, text.c_str(), &field);
-        if (found >= 0) notice_sy(-2404, "Restarting search from beginning");
+        if (found >= 0) notice_sy(NOTICE_SY(viewmodelreport::SearchRestarted));
     }
     if (found < 0) {
         AlertUser_fc("Cannot find any occurance of \"%s\"", FindString_pz);
@@ -138,7 +139,7 @@ void FindAll_vn(vnet* view, bool addtoselection, bool onlyselected) {
     searched.freearray();
     const int shown = shownlength(FindString_pz);
     if (matches == 0) {
-        notice_sy(-2405, "\"%.*s\" not found anywhere in net", shown, FindString_pz);
+        notice_sy(NOTICE_SY(viewmodelreport::SearchNotFound), shown, FindString_pz);
         return;
     }
     std::string list;

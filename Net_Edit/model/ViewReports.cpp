@@ -21,6 +21,7 @@
 #include "Face/CommandNumbers.h"
 #include "Face/FileQuestions.h"
 #include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/ViewRecords.h"
 
 namespace {
@@ -60,14 +61,14 @@ bool beliefscurrent(bnet* net) {
 }
 
 // The beliefs text measured, then written into a buffer of that size plus one.
-void printbeliefs(ReportChannel& channel, const vnet* view, const bndlist& nodes, bool links, int32_t memnum,
-                  const char* memwhat) {
+void printbeliefs(ReportChannel& channel, const vnet* view, const bndlist& nodes, bool links,
+                  const ReportDef& nomemory) {
     const ReportSettingsRec_bn& o = options();
     const int64_t needed = ReportBeliefs_bn(nullptr, 0, nodes, o.labels, o.transposed, links, o.tabs, view);
     const size_t size = static_cast<size_t>(needed > 0 ? needed : 0) + 1;
     ownedtext buffer(static_cast<char*>(trynewmem_ut(size)));
     if (!buffer.text) {
-        nomemory_sy(memnum, static_cast<double>(size), "%s", memwhat);
+        nomemory_sy(nomemory.num, static_cast<double>(size), "%s", nomemory.text);
         return;
     }
     buffer.text[0] = '\0';
@@ -77,24 +78,23 @@ void printbeliefs(ReportChannel& channel, const vnet* view, const bndlist& nodes
 
 void reportbeliefs(vnet* view, bnet* net) {
     if (!beliefscurrent(net)) {
-        noteerror_sy(-2383, "belief updating must be done for network '%s' before a belief report can be made",
-                     net->name ? net->name : "");
+        noteerror_sy(ERROR_SY(viewmodelreport::BeliefReportNotUpdated), net->name ? net->name : "");
         return;
     }
     ReportChannel channel;
     reportnodes nodes(view);
-    printbeliefs(channel, view, nodes.list, false, -2384, "to print belief report");
+    printbeliefs(channel, view, nodes.list, false, viewmodelreport::BeliefReportMemory);
 }
 
 void copybelieflinks(vnet* view) {
     ReportChannel channel = ReportChannel::InitClipboardOnly();
     reportnodes nodes(view);
-    printbeliefs(channel, view, nodes.list, true, -2385, "to copy belief links");
+    printbeliefs(channel, view, nodes.list, true, viewmodelreport::BeliefLinksMemory);
 }
 
 void reportjunctiontree(bnet* net) {
     if (net->JuncStep <= 0) {
-        noteerror_sy(-2396, "network '%s' must be compiled before a junction tree report can be made",
+        noteerror_sy(ERROR_SY(viewmodelreport::JunctionTreeNotCompiled),
                      net->name ? net->name : "");
         return;
     }
@@ -102,7 +102,7 @@ void reportjunctiontree(bnet* net) {
     const size_t size = ReportJunctionTree_bn(NetCliques_bn(net), nullptr);
     ownedtext buffer(static_cast<char*>(trynewmem_ut(size + 1)));
     if (!buffer.text) {
-        nomemory_sy(-2397, static_cast<double>(size + 1), "%s", "to print clique report");
+        NOMEMORY_SY(viewmodelreport::CliqueReportMemory, static_cast<double>(size + 1));
         return;
     }
     buffer.text[0] = '\0';

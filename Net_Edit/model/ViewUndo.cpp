@@ -17,12 +17,13 @@
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNBNFace.h"
+#include "Net_Edit/model/VNNotices.h"
 #include "Net_Edit/model/VNSelect.h"
 #include "Net_Edit/model/VNShape.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/VNodeMoves.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 namespace {
 
@@ -491,7 +492,7 @@ void vnet::Undo() {
         return;
     }
     if (!undolist) {
-        showerror_sy(-2223, "cant UNDO because earlier states are not known, for net '%s'", name ? name : "");
+        showerror_sy(ERROR_SY(viewmodelreport::NothingToUndo), name ? name : "");
         return;
     }
     vnundorec* record = undolist;
@@ -511,7 +512,7 @@ void vnet::Redo() {
         return;
     }
     if (!redolist) {
-        showerror_sy(-2224, "cant REDO because net is already up to date, for net '%s'", name ? name : "");
+        showerror_sy(ERROR_SY(viewmodelreport::NothingToRedo), name ? name : "");
         return;
     }
     vnundorec* record = redolist;

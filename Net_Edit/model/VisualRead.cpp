@@ -31,6 +31,7 @@
 #include "Net_Edit/model/VNBNFace.h"
 #include "Net_Edit/model/VNUtils.h"
 #include "Net_Edit/model/ViewFaceRefs.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Net_Edit/model/VisualWrite.h"
 
 VisualFieldReader_bn VNetFieldReaders_bn[NUM_VNET_FILE_FIELDS];
@@ -148,15 +149,15 @@ void setstatus(int32_t status) {
 
 // ---- Values ----
 
-// A word of a word table; an unknown word is reported with `code` and gives -1.
-int32_t readtableword(const char* const* names, int32_t count, int32_t code) {
+// A word of a word table; an unknown word is reported as `illegal` and gives -1.
+int32_t readtableword(const char* const* names, int32_t count, const ReportDef& illegal) {
     char word[WORD_LEN + 1];
     parseword_sy(word, WORD_LEN);
     if (!valueread()) return -1;
     const int32_t index = wordindex(word, names, count);
     if (index >= 0) return index;
-    ParseError_bn(code, "illegal value '%s' for `%s` statement in %s '%s', line %ld", word, keyword(),
-                  contextname(), objectname(), ParseLine_bn());
+    ParseError_bn(illegal.num, illegal.text, word, keyword(), contextname(), objectname(),
+                  ParseLine_bn());
     setstatus(ILLEGAL);
     return -1;
 }
@@ -215,14 +216,14 @@ void readfont(font** slot) {
 }
 
 // A keyword that names a field the file never carries: warned about and skipped.
-void cannotparse(int32_t code, const char* word) {
-    ParseWarning_bn(code, "Cannot yet parse `%s` field of %s", word, VISUAL_WORD);
+void cannotparse(const ReportDef& unparsed, const char* word) {
+    ParseWarning_bn(unparsed.num, unparsed.text, word, VISUAL_WORD);
     skipstatement_sy();
 }
 
 // ---- Readers of the view's keywords ----
 
-void netcannotparse() { cannotparse(-1161, netkeyword()); }
+void netcannotparse() { cannotparse(viewmodelreport::ViewFieldUnparsed, netkeyword()); }
 
 // The view of a net block already belongs to it: naming that net changes nothing.
 void readrealnet() {
@@ -231,10 +232,8 @@ void readrealnet() {
     if (!valueread()) return;
     const bnet* net = cur.view->rlnet;
     if (net && net->name && std::strcmp(word, net->name) == 0) return;
-    ParseError_bn(-1124,
-                  "`%s` statement of %s '%s' is '%s' (line %ld), which does not match the name of "
-                  "any BNet already read",
-                  netkeyword(), contextname(), viewname(), word, ParseLine_bn());
+    ParseError_bn(ERROR_SY(viewmodelreport::RealNetUnknown), netkeyword(), contextname(),
+                  viewname(), word, ParseLine_bn());
     setstatus(ILLEGAL);
 }
 
@@ -248,19 +247,20 @@ void readdispname() {
     cur.view->dispname = text;
 }
 
-void readnetdispform(int32_t* field, int32_t code) {
-    const int32_t form = readtableword(DispFormNames_bn, NUM_NODEDISPS_vn, code);
+void readnetdispform(int32_t* field, const ReportDef& illegal) {
+    const int32_t form = readtableword(DispFormNames_bn, NUM_NODEDISPS_vn, illegal);
     if (form >= 0)
         *field = form;
     else if (valueread())
         *field = LABELBOX_NODEDISP;
 }
 
-void readdispform() { readnetdispform(&cur.view->dispform, -1125); }
-void readdefdispform() { readnetdispform(&cur.view->defdispform, -1126); }
+void readdispform() { readnetdispform(&cur.view->dispform, viewmodelreport::ViewDispFormIllegal); }
+void readdefdispform() { readnetdispform(&cur.view->defdispform, viewmodelreport::ViewDefDispFormIllegal); }
 
 void readnodelabeling() {
-    const int32_t labeling = readtableword(NodeLabelingNames_bn, NUM_NODE_LABELINGS_vn, -1127);
+    const int32_t labeling = readtableword(NodeLabelingNames_bn, NUM_NODE_LABELINGS_vn,
+                                           viewmodelreport::NodeLabelingIllegal);
     if (labeling >= 0)
         cur.view->nodelabeling = labeling;
     else if (valueread())
@@ -274,7 +274,8 @@ void readlinkfont() { readfont(&cur.view->linkfont); }
 void readhidelinks() { readbool(&cur.view->hidelinks); }
 
 void readlinkjoin() {
-    const int32_t join = readtableword(LinkJoinNames_bn, NUM_LINK_JOINS_vn, -1128);
+    const int32_t join =
+        readtableword(LinkJoinNames_bn, NUM_LINK_JOINS_vn, viewmodelreport::LinkJoinIllegal);
     if (join >= 0) cur.view->linkjoin = join;
 }
 
@@ -303,7 +304,7 @@ void readgridspace() {
 
 // ---- Readers of the visual node's keywords ----
 
-void nodecannotparse() { cannotparse(-1162, nodekeyword()); }
+void nodecannotparse() { cannotparse(viewmodelreport::VNodeFieldUnparsed, nodekeyword()); }
 void readcenter() { readpair(&cur.vnd->center); }
 
 void readsize() {
@@ -311,7 +312,8 @@ void readsize() {
 }
 
 void readnodedispform() {
-    const int32_t form = readtableword(DispFormNames_bn, NUM_NODEDISPS_vn, -1129);
+    const int32_t form =
+        readtableword(DispFormNames_bn, NUM_NODEDISPS_vn, viewmodelreport::VNodeDispFormIllegal);
     if (form >= 0) cur.vnd->dispform = form;
 }
 
@@ -337,7 +339,7 @@ void netstatement(const char* word, int32_t* status) {
     }
     cur.netslot = slot;
     if (status[slot] != NOT_GIVEN) {
-        ParseError_bn(-1104, "more than one `%s` statement for %s '%s', line %ld", word, contextname(),
+        ParseError_bn(ERROR_SY(viewmodelreport::ViewStatementRepeated), word, contextname(),
                       viewname(), ParseLine_bn());
         skipstatement_sy();
         return;
@@ -366,7 +368,7 @@ enum class NetStep { NEXT, END, STOP };
 // One statement of a view's body.
 NetStep netbodystep(bnet* net, int32_t* status) {
     if (atinend_sy()) {
-        ParseError_bn(-1107, "no terminating '}' for VNet '%s'", viewname());
+        ParseError_bn(ERROR_SY(viewmodelreport::ViewUnterminated), viewname());
         return NetStep::END;
     }
     if (!settle()) return NetStep::STOP;
@@ -375,7 +377,7 @@ NetStep netbodystep(bnet* net, int32_t* status) {
     if (!word[0]) {
         if (punct == '}') return NetStep::END;
         if (punct > 0)
-            ParseError_bn(-1101, "illegal symbol read: '%s' in VNet '%s', line %ld", printable(punct),
+            ParseError_bn(ERROR_SY(viewmodelreport::ViewIllegalSymbol), printable(punct),
                           viewname(), ParseLine_bn());
         else if (!atinend_sy())
             advancechar_sy();
@@ -395,8 +397,8 @@ NetStep netbodystep(bnet* net, int32_t* status) {
     } else {
         if (punct > 0) ungetchar_sy(punct);
         if (findslot(word, VNetFieldNames_bn, NUM_VNET_FILE_FIELDS, -1) >= 0) {
-            ParseError_bn(-1103, "missing '=' for `%s` statement in %s '%s', line %ld", word,
-                          contextname(), viewname(), ParseLine_bn());
+            ParseError_bn(ERROR_SY(viewmodelreport::ViewMissingEquals), word, contextname(),
+                          viewname(), ParseLine_bn());
             skipstatement_sy();
         } else {
             unknownfield_sy(word, true, contextname(), viewname());
@@ -407,11 +409,11 @@ NetStep netbodystep(bnet* net, int32_t* status) {
     const int c = parsepunct_sy();
     if (c != ';') {
         if (nodeblock)
-            ParseError_bn(-1105, "missing semicolon at end of node '%s', line %ld.", lastnodeheader.c_str(),
-                          ParseLine_bn());
+            ParseError_bn(ERROR_SY(viewmodelreport::NodeBlockMissingSemicolon),
+                          lastnodeheader.c_str(), ParseLine_bn());
         else
-            ParseError_bn(-1106, "missing semicolon after `%s` statement of net '%s', line %ld.",
-                          netkeyword(), viewname(), ParseLine_bn());
+            ParseError_bn(ERROR_SY(viewmodelreport::ViewStatementMissingSemicolon), netkeyword(),
+                          viewname(), ParseLine_bn());
         if (c > 0) ungetchar_sy(c);
     }
     return NetStep::NEXT;
@@ -432,7 +434,7 @@ void readnetbody(bnet* net) {
     cur.level = NET_STATEMENT;
     const int c = parsepunct_sy();
     if (c != ';') {
-        ParseError_bn(-1108, "missing semicolon after VNet '%s', line %ld", viewname(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(viewmodelreport::ViewMissingSemicolon), viewname(), ParseLine_bn());
         if (c > 0) ungetchar_sy(c);
     }
     if (parseerrpending()) ReportVisualParseError_bn();
@@ -479,7 +481,7 @@ vnode* vnodeinnodeblock(bnet* net, bnode* node, const char* word, int punct) {
         // visit a second block for the view would make a second visual node.
         const bool revisit = ParseState_bn_.ParsePass > 1 && !madeinthisvisit(node, view);
         if (!revisit)
-            ParseError_bn(-1116, "more than one `%s` statement for node '%s', line %ld", VISUAL_WORD,
+            ParseError_bn(ERROR_SY(viewmodelreport::VNodeStatementRepeated), VISUAL_WORD,
                           node->var.name, ParseLine_bn());
         skipheaderblock(punct);
         return nullptr;
@@ -495,16 +497,14 @@ vnode* vnodeinviewblock(const char* word, int punct) {
     vnet* view = cur.view;
     bnode* node = view && view->rlnet ? FindNodeNamed_bn(word, view->rlnet) : nullptr;
     if (!node || node->IsStub()) {
-        ParseError_bn(-1110,
-                      "node name '%s' does not match the name of any node in real net '%s', in "
-                      "visual net '%s' on line %ld",
-                      word, view && view->rlnet && view->rlnet->name ? view->rlnet->name : "", viewname(),
+        ParseError_bn(ERROR_SY(viewmodelreport::VNodeNameUnknown), word,
+                      view && view->rlnet && view->rlnet->name ? view->rlnet->name : "", viewname(),
                       ParseLine_bn());
         skipheaderblock(punct);
         return nullptr;
     }
     if (VNodeInView_vn(node, view)) {
-        ParseError_bn(-1116, "more than one `%s` statement for node '%s', line %ld", VISUAL_WORD, word,
+        ParseError_bn(ERROR_SY(viewmodelreport::VNodeStatementRepeated), VISUAL_WORD, word,
                       ParseLine_bn());
         skipheaderblock(punct);
         return nullptr;
@@ -526,11 +526,8 @@ void nodelinkstatement() {
     if (!valueread()) return;
     const int32_t parents = vnd->NumPreds();
     if (number - 1 < 0 || number - 1 >= parents) {
-        ParseError_bn(-1113,
-                      "link number is %d, but must be between 1 and the number of parents (%d) in %s "
-                      "'%s', line %ld",
-                      static_cast<int>(number), static_cast<int>(parents), contextname(), nodename(),
-                      ParseLine_bn());
+        ParseError_bn(ERROR_SY(viewmodelreport::LinkNumberBad), static_cast<int>(number),
+                      static_cast<int>(parents), contextname(), nodename(), ParseLine_bn());
         skipstatement_sy();
         return;
     }
@@ -554,12 +551,12 @@ void nodestatement(const char* word, int punct, int32_t* status) {
     }
     cur.nodeslot = slot;
     if (punct != '=') {
-        ParseError_bn(-1115, "missing '=' for `%s` statement in %s '%s', line %ld", word, contextname(),
+        ParseError_bn(ERROR_SY(viewmodelreport::VNodeMissingEquals), word, contextname(),
                       nodename(), ParseLine_bn());
         if (punct > 0) ungetchar_sy(punct);
     }
     if (status[slot] != NOT_GIVEN) {
-        ParseError_bn(-1116, "more than one `%s` statement for node '%s', line %ld", word, nodename(),
+        ParseError_bn(ERROR_SY(viewmodelreport::VNodeStatementRepeated), word, nodename(),
                       ParseLine_bn());
         skipstatement_sy();
         return;
@@ -577,8 +574,8 @@ void readnodebody(inposn_sy start) {
         cur.level = NODE_STATEMENT;
         cur.status = status.data();
         if (atinend_sy()) {
-            ParseError_bn(-1118, "no closing '}' for %s '%s', starting on line %ld", contextname(),
-                          nodename(), static_cast<long>(inlinenum_sy(&start)));
+            ParseError_bn(ERROR_SY(viewmodelreport::VNodeUnclosed), contextname(), nodename(),
+                          static_cast<long>(inlinenum_sy(&start)));
             break;
         }
         if (!settle()) break;
@@ -587,7 +584,7 @@ void readnodebody(inposn_sy start) {
         if (!word[0]) {
             if (punct == '}') break;
             if (punct > 0)
-                ParseError_bn(-1112, "unexpected punctuation '%c' in %s '%s', line %ld", punct, contextname(),
+                ParseError_bn(ERROR_SY(viewmodelreport::VNodeStrayPunct), punct, contextname(),
                               nodename(), ParseLine_bn());
             else if (!atinend_sy())
                 advancechar_sy();
@@ -604,7 +601,7 @@ void readnodebody(inposn_sy start) {
         if (ParseStopped_bn()) break;
         const int c = parsepunct_sy();
         if (c != ';') {
-            ParseError_bn(-1117, "missing semicolon after `%s` statement of %s '%s', line %ld.", nodekeyword(),
+            ParseError_bn(ERROR_SY(viewmodelreport::VNodeStatementMissingSemicolon), nodekeyword(),
                           contextname(), nodename(), ParseLine_bn());
             if (c > 0) ungetchar_sy(c);
         }
@@ -705,7 +702,7 @@ vnet* ReadVisualNetBlock_bn(bnet* net) {
     char word[WORD_LEN + 1];
     const int punct = parseworddelim_sy(word, WORD_LEN);
     if (punct != '{') {
-        ParseError_bn(-1100, "missing '{' for VNet '%s' on line %ld", word, ParseLine_bn());
+        ParseError_bn(ERROR_SY(viewmodelreport::ViewMissingOpenBrace), word, ParseLine_bn());
         if (punct > 0) ungetchar_sy(punct);
     }
     vnet* view = NewVNet_vn(FileTemplateView_vn, newstr_ut(word));
@@ -729,7 +726,8 @@ vnode* ReadVisualNodeBlock_bn(bnet* net, bnode* node, bool innodeblock) {
     cur.vnd = vnd;
     cur.node = vnd->real;
     if (punct != '{') {
-        ParseError_bn(-1111, "missing '{' for %s '%s' on line %ld", contextname(), nodename(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(viewmodelreport::VNodeMissingOpenBrace), contextname(), nodename(),
+                      ParseLine_bn());
         skipstructure_sy('{', '}', true);
         if (innodeblock) return vnd;
         destroyvnode(vnd);
@@ -745,14 +743,15 @@ vnlink* ReadVisualLinkBlock_bn(int32_t number) {
     const std::string kind = linkkind(number);
     const inposn_sy start = getinposn_sy(nullptr);
     if (parsepunct_sy() != '{') {
-        ParseError_bn(-1119, "missing '{' for %s '%s' on line %ld", kind.c_str(), nodename(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(viewmodelreport::LinkMissingOpenBrace), kind.c_str(), nodename(),
+                      ParseLine_bn());
         skipstatement_sy();
         return nullptr;
     }
     linkread read;
     for (;;) {
         if (atinend_sy()) {
-            ParseError_bn(-1123, "no closing '}' for %s '%s', starting on line %ld", kind.c_str(), nodename(),
+            ParseError_bn(ERROR_SY(viewmodelreport::LinkUnclosed), kind.c_str(), nodename(),
                           static_cast<long>(inlinenum_sy(&start)));
             return nullptr;
         }
@@ -762,7 +761,7 @@ vnlink* ReadVisualLinkBlock_bn(int32_t number) {
         if (!word[0]) {
             if (punct == '}') break;
             if (punct > 0)
-                ParseError_bn(-1120, "unexpected punctuation '%c' in %s '%s', line %ld", punct, kind.c_str(),
+                ParseError_bn(ERROR_SY(viewmodelreport::LinkStrayPunct), punct, kind.c_str(),
                               nodename(), ParseLine_bn());
             else if (!atinend_sy())
                 advancechar_sy();
@@ -771,7 +770,7 @@ vnlink* ReadVisualLinkBlock_bn(int32_t number) {
         if (!islinkword(word)) {
             unknownfield_sy(word, false, kind.c_str(), nodename());
         } else if (punct != '=') {
-            ParseError_bn(-1121, "missing '=' for '%s' statement in %s '%s', line %ld", word, kind.c_str(),
+            ParseError_bn(ERROR_SY(viewmodelreport::LinkMissingEquals), word, kind.c_str(),
                           nodename(), ParseLine_bn());
             if (punct > 0) ungetchar_sy(punct);
             skipstatement_sy();
@@ -782,8 +781,8 @@ vnlink* ReadVisualLinkBlock_bn(int32_t number) {
         if (ParseStopped_bn()) return nullptr;
         const int c = parsepunct_sy();
         if (c != ';') {
-            ParseError_bn(-1122, "missing semicolon after %s statement of %s '%s', line %ld.", word, kind.c_str(),
-                          nodename(), ParseLine_bn());
+            ParseError_bn(ERROR_SY(viewmodelreport::LinkStatementMissingSemicolon), word,
+                          kind.c_str(), nodename(), ParseLine_bn());
             if (c > 0) ungetchar_sy(c);
         }
     }
@@ -813,7 +812,7 @@ bool ReadFontValue_bn(fontspec_fc* spec) {
         good = good && valueread() && parsepunct_sy() == ';';
     }
     if (parseerrpending()) ReportVisualParseError_bn();
-    ParseError_bn(-1130, "illegal `%s` statement in %s '%s', line %ld", keyword(), contextname(), objectname(),
+    ParseError_bn(ERROR_SY(viewmodelreport::FontIllegal), keyword(), contextname(), objectname(),
                   ParseLine_bn());
     skiprest(opened, punct);
     return false;
@@ -861,7 +860,7 @@ void ReadPrinterSetting_bn(PrinterSetting* setting, bool nameread) {
         good = good && valueread() && parsepunct_sy() == ';';
     }
     if (parseerrpending()) ReportVisualParseError_bn();
-    ParseError_bn(-1181, "illegal 'PrinterSettings' object in %s '%s', line %ld", contextname(), objectname(),
+    ParseError_bn(ERROR_SY(viewmodelreport::PrinterSettingIllegal), contextname(), objectname(),
                   ParseLine_bn());
     skiprest(opened, punct);
 }

@@ -20,6 +20,7 @@
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
 #include "Net_Edit/model/VNUtils.h"
+#include "Net_Edit/model/ViewModelReports.h"
 
 const char* const DispFormNames_bn[NUM_NODEDISPS_vn] = {
     "DEFAULT", "ABSENT", "POINT", "SHAPE", "LABEL", "LABELBOX", "ICON", "BELIEFBARS", "BELIEFLINE", "BELIEFMETER",
@@ -56,8 +57,12 @@ void writereal(double value) { outstr_sy(realtostr_sy(value, REAL_DIGITS)); }
 
 // ---- Writers of the view's keywords ----
 
-void unwritablenet(const vnet*, const char*) { internalerror_sy(-2130, "Unable to print that vnet field"); }
-void unwritablenode(const vnode*, const char*) { internalerror_sy(-2132, "Unable to print that vnode field"); }
+void unwritablenet(const vnet*, const char*) {
+    internalerror_sy(INTERNAL_SY(viewmodelreport::ViewFieldUnwritable));
+}
+void unwritablenode(const vnode*, const char*) {
+    internalerror_sy(INTERNAL_SY(viewmodelreport::VNodeFieldUnwritable));
+}
 
 void writedispname(const vnet* view, const char*) { printquoted_sy(view->dispname, QUOTED_WIDTH); }
 void writedispform(const vnet* view, const char*) {

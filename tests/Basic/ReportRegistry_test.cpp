@@ -19,6 +19,7 @@
 #include "Misc/MiscReports.h"
 #include "Misc/expr/ExprReports.h"
 #include "Net_Edit/NetEditReports.h"
+#include "Net_Edit/model/ViewModelReports.h"
 #include "Tarvek/TarvekReports.h"
 #include "Tarvek/app/AppReports.h"
 #include "Win_Face/COMFace/ComReports.h"
@@ -47,6 +48,7 @@ const ReportArea* const registry[] = {
     &modelreport::area,
     &neteditreport::area,
     &tarvekreport::area,
+    &viewmodelreport::area,
     &winfacereport::area,
 };
 

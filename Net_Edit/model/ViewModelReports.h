@@ -1,0 +1,9 @@
+// The view model's reports by name, from the table ViewModelReports.def.
+#pragma once
+
+#include "Basic/ReportRegistry.h"
+
+namespace viewmodelreport {
+#define REPORT_TABLE_SY "Net_Edit/model/ViewModelReports.def"
+#include "Basic/ReportTable.h"
+} // namespace viewmodelreport
