@@ -1,5 +1,6 @@
 // The program's command numbers, one name for each: what the menus, accelerators and toolbar
-// send, and what the runner, the frame, the documents and the menu states dispatch on.
+// send, and what the runner, the frame, the documents and the menu states dispatch on. Also
+// the kinds of window whose menu bar the frame shows.
 #pragma once
 
 #include <cstdint>
@@ -244,3 +245,50 @@ inline constexpr Entry All[] = {
 };
 
 } // namespace cmd
+
+// The menu bars by the kind of window that is active (SetMenuBar_fc). Each row: the kind's
+// name, its number and the bar it shows, whose menu and accelerator table the resources
+// name "<bar>MENU" and "<bar>ACCL". The program shows NoDocument when no document is active,
+// TextEditor for a text editor or the Messages window and NetWindow for a net window or a
+// table editor; the other kinds are accepted and show their row's bar.
+#define TARVEK_MENU_BARS(X)                 \
+    X(NoDocument, 100, Init)                \
+    X(TextEditorBar200, 200, TextEditor)    \
+    X(TextEditor, 300, TextEditor)          \
+    X(InitBar400, 400, Init)                \
+    X(NetWindow, 500, BNet)                 \
+    X(InitBar600, 600, Init)                \
+    X(InitBar700, 700, Init)
+
+namespace menubar {
+
+enum : int32_t {
+#define TARVEK_MENU_BAR_KIND(name, kind, bar) name = kind,
+    TARVEK_MENU_BARS(TARVEK_MENU_BAR_KIND)
+#undef TARVEK_MENU_BAR_KIND
+};
+
+// The bars the resources hold.
+enum class Bar { Init, TextEditor, BNet };
+
+struct Entry {
+    int32_t kind;
+    const char* name;
+    Bar bar;
+    const char* resource; // "Init": the menu "InitMENU" and the accelerator table "InitACCL"
+};
+
+inline constexpr Entry All[] = {
+#define TARVEK_MENU_BAR_ENTRY(name, kind, bar) {kind, #name, Bar::bar, #bar},
+    TARVEK_MENU_BARS(TARVEK_MENU_BAR_ENTRY)
+#undef TARVEK_MENU_BAR_ENTRY
+};
+
+// The row of a kind, or none for a kind the list does not hold.
+constexpr const Entry* EntryOf(int32_t kind) {
+    for (const Entry& e : All)
+        if (e.kind == kind) return &e;
+    return nullptr;
+}
+
+} // namespace menubar

@@ -12,7 +12,8 @@ texteditor_fc* NewTextEditor_fc(bool messages, bool minimised, const void* rect)
 // Opens the Messages window or brings it forward; without windows console text goes to the
 // Messages text.
 void ShowMessagesWindow_fc();
-// Switches the menu bar by window kind, through the display (Face/Display.h).
+// Switches the menu bar by window kind (`menubar::` of Face/CommandNumbers.h), through the
+// display (Face/Display.h).
 void SetMenuBar_fc(int32_t kind);
 // Runs after the environment has started and after each top-level command.
 void AfterCommandHook_fc();

@@ -21,10 +21,6 @@ void UninstallNetWindows_vn();
 // about to be freed (else none); none by default.
 void SetWindowClosingHook_vn(void (*hook)(const vnet* view, bnet* freednet));
 
-// The menu bars of the frame: the initial one and the net window's.
-constexpr int32_t INITIAL_MENU_BAR_vn = 100;
-constexpr int32_t NET_MENU_BAR_vn = 500;
-
 // The view's dispatcher: 0 when the view handled the event, 1 when it is not one of its
 // (the window system's default then applies). A missing view gives 1.
 int32_t HandleViewEvent_vn(vnet* view, event_fc* ev);

@@ -279,11 +279,11 @@ int32_t HandleProbEditEvent_vn(ProbEdit* ed, event_fc* ev) {
         // The cell being edited keeps the keys when the window comes back.
         if (w->celledit) platform::setFocus(static_cast<textedit_fc*>(w->celledit->object)->edit);
         SetCurrentProbEdit_vn(ed);
-        SetMenuBar_fc(NET_MENU_BAR_vn);
+        SetMenuBar_fc(menubar::NetWindow);
         return 0;
     case DEACTIVATE_fc:
         if (CurrentProbEdit_vn() == ed) SetCurrentProbEdit_vn(nullptr);
-        SetMenuBar_fc(INITIAL_MENU_BAR_vn);
+        SetMenuBar_fc(menubar::NoDocument);
         return 0;
     case RESIZE_fc: resized(w); return 0;
     case CLOSE_WINDOW_fc:

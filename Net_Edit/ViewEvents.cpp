@@ -69,14 +69,14 @@ void scrollthumb(vnet* view, const event_fc* ev) {
 
 void activated(vnet* view) {
     SetCurrentView_vn(view);
-    SetMenuBar_fc(NET_MENU_BAR_vn);
+    SetMenuBar_fc(menubar::NetWindow);
     view->ShowMarks();
 }
 
 void deactivated(vnet* view) {
     view->HideMarks();
     if (CurrentView_vn() == view) SetCurrentView_vn(nullptr);
-    SetMenuBar_fc(INITIAL_MENU_BAR_vn);
+    SetMenuBar_fc(menubar::NoDocument);
 }
 
 // ---- Mouse ----

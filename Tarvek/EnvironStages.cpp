@@ -42,6 +42,7 @@
 #include "Bn/model/TableWalks.h"
 #include "Bn/model/Units.h"
 #include "Face/CommandNames.h"
+#include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Face/FaceStart.h"
 #include "Face/Files.h"
@@ -178,7 +179,7 @@ int32_t startnetprint(environ_pz*, MesgPos_pz*) {
     return 0;
 }
 int32_t startmenubar(environ_pz*, MesgPos_pz*) {
-    SetMenuBar_fc(100);
+    SetMenuBar_fc(menubar::NoDocument);
     return 0;
 }
 // The file dialogs leave the folder of the last file chosen; a new start begins with none.

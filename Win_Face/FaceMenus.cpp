@@ -2,6 +2,7 @@
 #include "Win_Face/FaceMenus.h"
 
 #include "Basic/Error.h"
+#include "Face/CommandNumbers.h"
 #include "Platform/Draw.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
@@ -28,17 +29,13 @@ struct KindMenus {
     AccelId table;
 };
 
-bool kindMenus(int32_t kind, KindMenus* out) {
-    switch (kind) {
-    case 100:
-    case 400:
-    case 600:
-    case 700: *out = {hMenuInit__fc, hMenuInitWindow__fc, hAccelInit__fc}; return true;
-    case 200:
-    case 300: *out = {hMenuTextEditor__fc, hMenuTextEditorWindow__fc, hAccelTextEditor__fc}; return true;
-    case 500: *out = {hMenuBNet__fc, hMenuBNetWindow__fc, hAccelBNet__fc}; return true;
-    default: return false;
+KindMenus menusOf(menubar::Bar bar) {
+    switch (bar) {
+    case menubar::Bar::Init: return {hMenuInit__fc, hMenuInitWindow__fc, hAccelInit__fc};
+    case menubar::Bar::TextEditor: return {hMenuTextEditor__fc, hMenuTextEditorWindow__fc, hAccelTextEditor__fc};
+    case menubar::Bar::BNet: return {hMenuBNet__fc, hMenuBNetWindow__fc, hAccelBNet__fc};
     }
+    return {};
 }
 
 } // namespace
@@ -57,8 +54,8 @@ void QueryCommandStatus_fc(int32_t command, int32_t* enabled, int32_t* checked, 
 
 void ShowMenuBarOfKind_fc(int32_t kind) {
     if (kind == WindowMenuKind_fc) return;
-    KindMenus menus;
-    if (kindMenus(kind, &menus)) {
+    if (const menubar::Entry* row = menubar::EntryOf(kind)) {
+        const KindMenus menus = menusOf(row->bar);
         setClientMenus(hwndClient__fc, menus.bar, menus.popup);
         CurrentAccel_fc = menus.table;
     } else if (hwndFrame__fc && platformStarted()) {

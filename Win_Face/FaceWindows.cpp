@@ -6,6 +6,7 @@
 #include "Basic/FilePath.h"
 #include "Basic/Types.h"
 #include "Face/Colors.h"
+#include "Face/CommandNumbers.h"
 #include "Face/Display.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
@@ -190,7 +191,7 @@ void DisposeWindow_fc(window_fc* win) {
     if (win->hwnd) destroyWindow(win->hwnd);
     // The last document gone takes its menus with it: a window that closes is not told it
     // lost its activation, and no other document gets it.
-    if (document && hwndClient__fc && isWindow(hwndClient__fc) && !activeChild(hwndClient__fc)) SetMenuBar_fc(100);
+    if (document && hwndClient__fc && isWindow(hwndClient__fc) && !activeChild(hwndClient__fc)) SetMenuBar_fc(menubar::NoDocument);
     std::erase(MyWindows__fc, win->hwnd);
     win->hwnd = {};
     if (DrawWindow__fc == win) {

@@ -42,7 +42,6 @@ WindowId FindDialog__fc;
 
 namespace {
 
-constexpr int32_t TEXT_EDITOR_MENUS = 300, NO_DOCUMENT_MENUS = 100;
 constexpr const char* EDITOR_CAPTION = "TextEditor";
 
 EditorProgram_fc Program__fc;
@@ -157,10 +156,10 @@ void setTextQuietly(texteditor_fc* editor, const std::string& text) {
 void activated(texteditor_fc* editor, bool active) {
     if (active) {
         if (Program__fc.currentDocument) *Program__fc.currentDocument = editor;
-        SetMenuBar_fc(TEXT_EDITOR_MENUS);
+        SetMenuBar_fc(menubar::TextEditor);
     } else {
         if (Program__fc.currentDocument && *Program__fc.currentDocument == editor) *Program__fc.currentDocument = nullptr;
-        SetMenuBar_fc(NO_DOCUMENT_MENUS);
+        SetMenuBar_fc(menubar::NoDocument);
     }
 }
 

@@ -1,5 +1,6 @@
 // The list of command numbers against what sends them: the menus and accelerator tables of the
-// compiled-in resources and the toolbar's table. It lives with the face over the platform, whose
+// compiled-in resources and the toolbar's table; and the menu bars of the window kinds against
+// the menus and tables the resources hold. It lives with the face over the platform, whose
 // toolbar it reads.
 #include "Face/CommandNumbers.h"
 
@@ -72,6 +73,19 @@ bool holdsName(const std::string& text, const std::string& word) {
     return false;
 }
 
+// The blocks of the resources that open with `keyword` ("menu", "accelerators"), by name.
+std::set<std::string> blocksOf(const std::string& text, const std::string& keyword) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, name;
+        if (line[0] != ' ' && words >> first >> name && first == keyword) names.insert(name);
+    }
+    return names;
+}
+
 const cmd::Entry* entryOf(int32_t number) {
     for (const cmd::Entry& e : cmd::All)
         if (e.number == number) return &e;
@@ -123,4 +137,20 @@ TEST(CommandNumbersTest, EveryNameOnlyTheCodeSendsIsUsedByTheCode) {
         EXPECT_TRUE(holdsName(sources, std::string("cmd::") + e.name))
             << e.name << " (" << e.number << ") is marked Code but no code names it";
     }
+}
+
+TEST(CommandNumbersTest, EveryMenuBarIsAMenuAndATableOfTheResourcesAndEachIsShown) {
+    const std::set<std::string> menus = blocksOf(EmbeddedResourceText, "menu");
+    const std::set<std::string> tables = blocksOf(EmbeddedResourceText, "accelerators");
+    std::set<std::string> shown;
+    std::set<int32_t> kinds;
+    for (const menubar::Entry& e : menubar::All) {
+        const std::string bar = e.resource;
+        EXPECT_EQ(menus.count(bar + "MENU"), 1u) << e.name << " shows " << bar << "MENU, which the resources lack";
+        EXPECT_EQ(tables.count(bar + "ACCL"), 1u) << e.name << " uses " << bar << "ACCL, which the resources lack";
+        EXPECT_TRUE(kinds.insert(e.kind).second) << "kind " << e.kind << " twice, again as " << e.name;
+        shown.insert(bar);
+    }
+    for (const std::string& menu : menus)
+        EXPECT_EQ(shown.count(menu.substr(0, menu.size() - 4)), 1u) << "no kind of window shows " << menu;
 }
