@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Face/CommandNames.h"
+#include "Face/CommandNumbers.h"
 #include "support/EnvFixture.h"
 
 namespace {
@@ -47,6 +48,18 @@ TEST_F(CommandNamesTest, KnownNumbersGiveTheirNamesOthersTheirNumber) {
         const char* name = CommandName_fc(c.number, buf);
         EXPECT_STREQ(name, c.name) << c.number;
         EXPECT_EQ(name == buf, !c.known) << c.number;
+    }
+}
+
+// A command added to the list without its row here would show as its number in tooltips and
+// undo texts. Go To Line is the one command the table does not name.
+TEST_F(CommandNamesTest, EveryCommandOfTheListHasItsName) {
+    for (const cmd::Entry& e : cmd::All) {
+        const char* name = CommandName_fc(e.number, buf);
+        if (e.number == cmd::GoToLine)
+            EXPECT_STREQ(name, "#365");
+        else
+            EXPECT_NE(name, buf) << e.name << " (" << e.number << ") has no row in the command-name table";
     }
 }
 

@@ -51,13 +51,15 @@ std::map<int32_t, std::string> sentNumbers() {
     return sent;
 }
 
-// The program's sources, the list itself left out, as one text.
+// The program's sources as one text, the list itself and the command-name table, which names
+// every command, left out.
 std::string programSources(const std::filesystem::path& root) {
     std::string text;
     for (const char* folder : {"Basic", "Face", "Bn", "Misc", "Tarvek", "Net_Edit", "Win_Face"})
         for (const auto& file : std::filesystem::recursive_directory_iterator(root / folder)) {
             const std::string ext = file.path().extension().string();
-            if ((ext != ".cpp" && ext != ".h") || file.path().filename() == "CommandNumbers.h") continue;
+            const std::string name = file.path().filename().string();
+            if ((ext != ".cpp" && ext != ".h") || name == "CommandNumbers.h" || name == "CommandNames.cpp") continue;
             std::ifstream in(file.path());
             text.append(std::istreambuf_iterator<char>(in), {});
         }
