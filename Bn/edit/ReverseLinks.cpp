@@ -14,6 +14,7 @@
 #include "Bn/edit/ArcReversal.h"
 #include "Bn/edit/EditReports.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/GraphSearch.h"
 #include "Bn/model/Net.h"
@@ -21,9 +22,6 @@
 #include "Bn/model/NodeQueries.h"
 
 namespace {
-
-// The command number of a list of reversals.
-constexpr int32_t REVERSE_LINKS_COMPOUND = 1450;
 
 int32_t verdict(char* reason, int32_t result, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
 int32_t verdict(char* reason, int32_t result, const char* fmt, ...) {

@@ -85,6 +85,11 @@ enum UndoCode_bn : int32_t {
     DECOMPOSE_EQUATIONS_CMD_bn = cmd::DecomposeEquations,
     UNIFORM_TABLES_COMPOUND = cmd::UniformProbabilities,
     RANDOMIZE_TABLES_COMPOUND = cmd::Randomize,
+    ABSORB_NODES_COMPOUND = cmd::AbsorbNodes,
+    REVERSE_LINKS_COMPOUND = cmd::ReverseLinks,
+    ADD_NO_FORGET_LINKS_COMPOUND = cmd::AddNoForgetLinks,
+    ABSORB_NODE_COMPOUND = 1610,        // one absorbed node, inside Absorb Nodes' step
+    OPTIMIZE_DECISION_COMPOUND = 1620,  // one decision node, inside Optimize Decisions' step
     REVISE_CPTS_COMPOUND = 4223,
     DELETE_NODES_COMPOUND = 5010,
     ADD_CHILDREN_COMPOUND = 5610,

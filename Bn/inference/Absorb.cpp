@@ -17,6 +17,7 @@
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/TableOps.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Barren.h"
 #include "Bn/inference/InferenceReports.h"
@@ -32,10 +33,6 @@ bndlist DroppedParents_bn;
 bool DropDecisionParents_bn = true;
 
 namespace {
-
-constexpr int32_t ABSORB_NODES_COMPOUND = 1600;
-constexpr int32_t ABSORB_NODE_COMPOUND = 1610;
-constexpr int32_t OPTIMIZE_DECISION_COMPOUND = 1620;
 
 bool iserror(const rept* report) { return report && report->severity >= ERROR_SEV; }
 

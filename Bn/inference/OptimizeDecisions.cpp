@@ -11,6 +11,7 @@
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/Undo.h"
+#include "Bn/edit/UndoCodes.h"
 #include "Bn/inference/Absorb.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceReports.h"
@@ -23,8 +24,6 @@
 #include "Tarvek/Environ.h"
 
 namespace {
-
-constexpr int32_t ADD_NO_FORGET_LINKS_COMPOUND = 640;
 
 bool iserror(const rept* report) { return report && report->severity >= ERROR_SEV; }
 
