@@ -56,7 +56,9 @@ class ApiNameScope_pz {
 
 // True, after reporting -5134, when the frame refuses the call for want of memory.
 bool FrameRefusesCall_pz(ApiFrameKind_pz kind);
-// The catch-all's report -5580, made under the call's name.
+// The catch-all's report -5580, made under the call's name; automation's and the exchange
+// service's frames make it too. A failure to report is swallowed: the caller's failure value
+// still tells.
 void ReportUncaughtException_pz() noexcept;
 
 // Runs one programming-interface function: frame, then `checks` (a callable answering

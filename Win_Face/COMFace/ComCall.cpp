@@ -5,7 +5,6 @@
 #include "Basic/Error.h"
 #include "Face/ApiWords.h"
 #include "Face/Messages.h"
-#include "Tarvek/TarvekReports.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
 #include <cctype>
@@ -50,11 +49,4 @@ ResultCode ComCallResult_fc(ComCallFrame_fc& frame, const char* classname, const
     }
     setErrorRecord({iid, ClassProgId_fc(classname), description(frame.tracename(), first)});
     return ComResultOfReport_fc(first->number);
-}
-
-void ComReportUncaught_fc() noexcept {
-    try {
-        showerror_sy(ERROR_SY(tarvekreport::UncaughtException));
-    } catch (...) {
-    }
 }

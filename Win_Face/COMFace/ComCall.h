@@ -9,6 +9,7 @@
 #include "Face/CallReports.h"
 #include "Face/Messages.h"
 #include "Platform/automation/Value.h"
+#include "Tarvek/ApiFrame.h"
 
 #include <cstdint>
 #include <new>
@@ -39,9 +40,6 @@ platform::ResultCode ComResultOfReport_fc(int32_t number);
 // hand on goes with the frame, internal errors too.
 platform::ResultCode ComCallResult_fc(ComCallFrame_fc& frame, const char* classname, const char* iid);
 
-// The report -5580 "uncaught exception" made for the call.
-void ComReportUncaught_fc() noexcept;
-
 // Runs one member's body in a frame. The body answers Ok, or a failing code of its own
 // (out of memory, not implemented) that skips the report's turn.
 template <class Body>
@@ -55,7 +53,7 @@ platform::ResultCode RunComMember_fc(const char* tracename, const char* classnam
     } catch (const std::bad_alloc&) {
         own = platform::result::OutOfMemory;
     } catch (...) {
-        ComReportUncaught_fc();
+        ReportUncaughtException_pz();
     }
     if (platform::failed(own)) return own;
     return ComCallResult_fc(frame, classname, iid);

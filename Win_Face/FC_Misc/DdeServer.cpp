@@ -22,7 +22,7 @@
 #include "Face/DdeAdvise.h"
 #include "Face/Display.h"
 #include "Face/Messages.h"
-#include "Tarvek/TarvekReports.h"
+#include "Tarvek/ApiFrame.h"
 #include "Win_Face/FC_Misc/ApiTextCommand.h"
 #include "Win_Face/FC_Misc/FCMiscReports.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
@@ -105,7 +105,7 @@ template <typename Call> std::optional<std::string> guarded(bool answered, Call&
         call();
     } catch (rept*) {
     } catch (...) {
-        showerror_sy(ERROR_SY(tarvekreport::UncaughtException));
+        ReportUncaughtException_pz();
     }
     const rept* error = reports.FirstError();
     if (error && answered) return failuretext(error);
