@@ -247,7 +247,7 @@ class parservector : public virtual vectorsource {
             parsererr_sy(p_, code, "illegal punctuation '%c'", c);
     }
     void escapeerror(const char* word) override {
-        parserwarn_sy(p_, -1090, "unknown escape name '%s'", word);
+        parserwarn_sy(p_, -1095, "unknown escape name '%s'", word);
     }
     int32_t strictness() override { return p_->syntax ? p_->syntax->strictness : 2; }
 

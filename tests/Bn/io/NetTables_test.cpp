@@ -464,24 +464,24 @@ TEST_F(ProbVectorTest, CountsAndFills) {
 }
 
 // The same vectors through a parser object give the same rows and flags; an unknown escape
-// word is -1090 in both forms (an error on the channel, a parser warning otherwise).
+// word is the channel's error -1090 and the parser's warning -1095: a number has one severity.
 struct VectorCase {
     const char* text;
     char terminator;
     int32_t flags;          // the count flags (0xF000) of the result
     std::vector<float> row; // the row after repair
-    std::vector<int32_t> messages;
+    bool unknownescape;     // the escape word is reported
 };
 
 const VectorCase VECTORS[] = {
-    {"0.2, 0.3, 0.5)", 0, 0, {0.2f, 0.3f, 0.5f}, {}},
-    {"0.5, 0.5, 0) rest", 0, 0, {0.5f, 0.5f, 0}, {}},
-    {"0.2, 0.3, 0.5; rest", ';', 0, {0.2f, 0.3f, 0.5f}, {}},
-    {"0.2, 0.3, 0.5, 0.1)", 0, PROBVEC_WRONG_COUNT_bn, {0.2f, 0.3f, 0.5f}, {}},
-    {"0.5, , 0.5)", 0, 0, {0.5f, UNDEF_FLT, 0.5f}, {}},
-    {"1, 0)", 0, PROBVEC_TOO_FEW_bn, {1, 0, UNDEF_FLT}, {}},
-    {"@imposs;", ';', PROBVEC_TOO_FEW_bn, {0, 0, 0}, {}},
-    {"@nan;", ';', PROBVEC_TOO_FEW_bn, {UNDEF_FLT, UNDEF_FLT, UNDEF_FLT}, {-1090}},
+    {"0.2, 0.3, 0.5)", 0, 0, {0.2f, 0.3f, 0.5f}, false},
+    {"0.5, 0.5, 0) rest", 0, 0, {0.5f, 0.5f, 0}, false},
+    {"0.2, 0.3, 0.5; rest", ';', 0, {0.2f, 0.3f, 0.5f}, false},
+    {"0.2, 0.3, 0.5, 0.1)", 0, PROBVEC_WRONG_COUNT_bn, {0.2f, 0.3f, 0.5f}, false},
+    {"0.5, , 0.5)", 0, 0, {0.5f, UNDEF_FLT, 0.5f}, false},
+    {"1, 0)", 0, PROBVEC_TOO_FEW_bn, {1, 0, UNDEF_FLT}, false},
+    {"@imposs;", ';', PROBVEC_TOO_FEW_bn, {0, 0, 0}, false},
+    {"@nan;", ';', PROBVEC_TOO_FEW_bn, {UNDEF_FLT, UNDEF_FLT, UNDEF_FLT}, true},
 };
 
 class ParseProbVectorTest : public NetTablesTest {
@@ -512,10 +512,10 @@ TEST_F(ParseProbVectorTest, ChannelAndParserReadAlike) {
         std::string rest;
         EXPECT_EQ(Vector(v.text, v.terminator, &row, &rest) & 0xF000, v.flags);
         EXPECT_EQ(row, v.row);
-        EXPECT_EQ(Numbers(), v.messages);
-        if (!v.messages.empty()) {
-            EXPECT_NE(TextOf(-1090).find("unknown escape name '@nan'"), std::string::npos)
-                << TextOf(-1090);
+        EXPECT_EQ(Numbers(), v.unknownescape ? std::vector<int32_t>{-1095} : std::vector<int32_t>{});
+        if (v.unknownescape) {
+            EXPECT_NE(TextOf(-1095).find("unknown escape name '@nan'"), std::string::npos)
+                << TextOf(-1095);
         }
         // Stops at the end of the list, leaving it to the caller.
         EXPECT_TRUE(rest.empty() || rest[0] == ')' || rest[0] == v.terminator) << rest;
@@ -527,8 +527,8 @@ TEST_F(ParseProbVectorTest, ChannelAndParserReadAlike) {
         EXPECT_EQ(ReadProbVector_bn(row.data(), C, v.terminator) & 0xF000, v.flags);
         closeinchan_sy(&chan);
         EXPECT_EQ(row, v.row);
-        EXPECT_EQ(Numbers(), v.messages);
-        if (!v.messages.empty()) {
+        EXPECT_EQ(Numbers(), v.unknownescape ? std::vector<int32_t>{-1090} : std::vector<int32_t>{});
+        if (v.unknownescape) {
             EXPECT_EQ(TextOf(-1090), "unknown escape name '@nan'");
         }
     }
