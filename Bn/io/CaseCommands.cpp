@@ -25,6 +25,7 @@
 #include "Bn/io/CaseFileIndex.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/CaseFileWrite.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -88,7 +89,7 @@ bool writeonecase(const std::string& path, const bndlist& nodes, environ_pz* env
     char* temppath = uniquefilename_ut(folder, ".case-", ".tmp");
     freemem_ut(folder);
     if (!temppath) {
-        showerror_sy(-2079, "couldn't open file '%s' for writing cases", path.c_str());
+        showerror_sy(ERROR_SY(netfilereport::CantWriteCases), path.c_str());
         return false;
     }
     bool written = false;
@@ -117,9 +118,9 @@ int32_t casetoread(bnet* net, const std::string& path, bool nextcase, CaseReadPr
     if (nextcase) {
         char word[BUF_ordinal_to_str];
         prefix->suspend();
-        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2379,
-                   "already read last (%s) case from file '%s', so starting over with first",
-                   ordinal_sy(index->numcases, word), path.c_str());
+        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,
+                   WARNING_SY(netfilereport::StartingOverCases), ordinal_sy(index->numcases, word),
+                   path.c_str());
         prefix->resume();
     }
     return 0;
@@ -161,7 +162,7 @@ bool askwhichcase(const casefileindex& index, int32_t* c) {
                 *c = i;
                 return true;
             }
-        showerror_sy(-2381, "Case with ID number %ld is not in file %s", static_cast<long>(wanted),
+        showerror_sy(ERROR_SY(netfilereport::CaseNotInFile), static_cast<long>(wanted),
                      index.filename.c_str());
         if (abortstate_ut == USER_ABORT) return false;
     }
@@ -182,19 +183,16 @@ void reportcaseread(const casefileindex& index, int32_t c, int64_t id, bool next
     const char* ordinal = index.numcases > 1 ? ordinal_sy(c + 1, word) : "";
     const char* which = selected ? "selected " : "";
     if (!had) {
-        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2310,
-                   "%s case of file '%s' contained no information for the %snodes of this network", ordinal, path,
-                   which);
+        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+                   NOTICE_SY(netfilereport::CaseWithoutInformation), ordinal, path, which);
         if (!index.unknownnames.empty()) {
             ConsolePrintf_fc("Case file '%s' referred to these nodes not in net '%s':\n", path,
                              net->name ? net->name : "");
             ConsolePrintf_fc("  %s\n", index.unknownnames.c_str());
         }
     } else if (!changed) {
-        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2283,
-                   "%s case of file '%s' contained no new information for the %snodes of this network (it has "
-                   "already all been entered)",
-                   ordinal, path, which);
+        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+                   NOTICE_SY(netfilereport::CaseWithoutNewInformation), ordinal, path, which);
     }
 }
 
@@ -240,7 +238,7 @@ void readcasecommand(bnet* net, const bndlist* nodes, bool nextcase) {
         }
     };
     if (index->numcases == 0) {
-        showerror_sy(-2380, "file has no cases in it");
+        showerror_sy(ERROR_SY(netfilereport::FileWithoutCases));
         return dropindex();
     }
     if (c >= index->numcases) c = 0;
@@ -271,7 +269,8 @@ void readcasecommand(bnet* net, const bndlist* nodes, bool nextcase) {
     if (result == -1 || result == USER_ABORT || result == NO_MORE_CASES) return dropindex();
     reportcaseread(*index, c, id, nextcase, nodes != nullptr, had, changed, net);
     if (had && changed && nodes && !nextcase)
-        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2301, "case data entered for only the %d selected nodes",
+        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+                   NOTICE_SY(netfilereport::CaseEnteredForSelected),
                    static_cast<int>(nodes->count));
 }
 
@@ -288,7 +287,7 @@ void savecasecommand(bnet* net, const bndlist* nodes, bool saveas) {
     AppendStateFindingNodes_bn(list, &collected);
     if (collected.empty()) {
         collected.freearray();
-        showerror_sy(-2298, "there are no%s findings entered%s", " (nonlikelihood)",
+        showerror_sy(ERROR_SY(netfilereport::NoFindingsToSave), " (nonlikelihood)",
                      nodes ? " for the selected nodes" : "");
         return;
     }
@@ -301,8 +300,8 @@ void savecasecommand(bnet* net, const bndlist* nodes, bool saveas) {
     net->caseposn = 0;
     collected.freearray();
     if (nodes)
-        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2299, "case data saved for only the %d selected nodes",
-                   static_cast<int>(nodes->count));
+        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+                   NOTICE_SY(netfilereport::CaseSavedForSelected), static_cast<int>(nodes->count));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/StateMaps.h"
 #include "Bn/evidence/Case.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -161,18 +162,18 @@ bool checkkind(CaseReadPrefix_bn* prefix) {
     filetypebycontent_ut(&type, &version);
     const bool marked = type != UNKNOWN_FILETYPE;
     if (marked && type != CASE_FILETYPE)
-        message_sy(false, DIALOG_BOX, WARNING_SEV, env_sy, -2081, "not a %s file (it is a %s file)",
+        message_sy(false, DIALOG_BOX, WARNING_SEV, env_sy, WARNING_SY(netfilereport::NotCaseFile),
                    filetypenames_ut[CASE_FILETYPE],
                    filetypenames_ut[type > 0 && type < NUM_FILETYPES ? type : 0]);
     if (!marked) version = ACCEPTED_VERSION;  // no marker: this program's own files
     filevers_ut = version;
     if (prefix) prefix->suspend();
     if (version == 0)
-        notice_sy(-2450, "case file doesn't indicate format version");
+        notice_sy(NOTICE_SY(netfilereport::CaseFileWithoutVersion));
     else if (version != ACCEPTED_VERSION)
-        message_sy(false, DIALOG_BOX, WARNING_SEV, env_sy, -2082,
-                   "these cases were stored using a %s version of file format (%d). They may not read correctly",
-                   versionword(version), static_cast<int>(version));
+        message_sy(false, DIALOG_BOX, WARNING_SEV, env_sy,
+                   WARNING_SY(netfilereport::OldCaseFileVersion), versionword(version),
+                   static_cast<int>(version));
     if (prefix) prefix->resume();
     return abortstate_ut != USER_ABORT;
 }
@@ -243,21 +244,25 @@ void unknownvalue(linereader& line, bnode* node, const std::string& field, Value
                                                            field.c_str(), name, line.filename()));
     if (add) {
         if (addstate(node, field.c_str())) {
-            message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2452, "state '%s' added to '%s' to read %s",
-                       field.c_str(), name, line.place().c_str());
+            message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+                       NOTICE_SY(netfilereport::StateAdded), field.c_str(), name,
+                       line.place().c_str());
             const intstate st = CaseValueToState_bn(field.c_str(), node);
             if (st >= 0) entry.state = st;
             return;
         }
-        showerror_sy(-2084, "unknown value '%s' for '%s' in %s", field.c_str(), name, line.place().c_str());
+        showerror_sy(ERROR_SY(netfilereport::UnknownCaseValue), field.c_str(), name,
+                     line.place().c_str());
         return;
     }
     if (mode == 1) {
-        showerror_sy(-2084, "unknown value '%s' for '%s' in %s", field.c_str(), name, line.place().c_str());
+        showerror_sy(ERROR_SY(netfilereport::UnknownCaseValue), field.c_str(), name,
+                     line.place().c_str());
         return;
     }
-    message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2453, "unknown value '%s' for '%s', so skipping %s",
-               field.c_str(), name, line.place().c_str());
+    message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+               NOTICE_SY(netfilereport::UnknownValueSkipped), field.c_str(), name,
+               line.place().c_str());
     line.skipped();
 }
 
@@ -297,31 +302,31 @@ void outofrange(linereader& line, bnode* node, const std::string& field, double 
                                               name, x, field.c_str()));
     if (widen) {
         if (!node->var.IsContinuous()) {
-            showerror_sy(-2455, "value %g for '%s' is not legal in %s", x, name, line.place().c_str());
+            showerror_sy(ERROR_SY(netfilereport::IllegalCaseValue), x, name, line.place().c_str());
             return;
         }
         ExtendNodeRange_bn(node, x, false);
-        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2454, "range of '%s' expanded to include %g, to read %s",
-                   name, x, line.place().c_str());
+        message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+                   NOTICE_SY(netfilereport::RangeExpanded), name, x, line.place().c_str());
         const intstate st = numberstate(node, x);
         entry.value = x;
         entry.state = st >= 0 ? st : UNDEF_STATE;
         return;
     }
     if (mode == 1) {
-        showerror_sy(-2086, "value %g for '%s' is out of bounds in %s", x, name, line.place().c_str());
+        showerror_sy(ERROR_SY(netfilereport::ValueOutOfBounds), x, name, line.place().c_str());
         return;
     }
-    message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy, -2456, "value %g for '%s' is out of bounds, so skipping %s",
-               x, name, line.place().c_str());
+    message_sy(false, WARNING_SOUND, NOTICE_SEV, env_sy,
+               NOTICE_SY(netfilereport::OutOfBoundsSkipped), x, name, line.place().c_str());
     line.skipped();
 }
 
 void readnumberfield(linereader& line, bnode* node, const std::string& field, Value& entry) {
     double x = 0;
     if (!readnumber(field.c_str(), &x)) {
-        showerror_sy(-2085, "illegal number '%s' for '%s' in %s", field.c_str(), node->var.name ? node->var.name : "",
-                     line.place().c_str());
+        showerror_sy(ERROR_SY(netfilereport::IllegalCaseNumber), field.c_str(),
+                     node->var.name ? node->var.name : "", line.place().c_str());
         return;
     }
     const intstate st = numberstate(node, x);
@@ -491,14 +496,14 @@ void ReadCaseFileHeader_bn(inchanrec_sy* chan, bnet* net, bndlist* columns, int3
             if (*idcolumn < 0)
                 *idcolumn = i;
             else
-                message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2274, "multiple IDnum columns in case file '%s'",
-                           chan->name);
+                message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,
+                           WARNING_SY(netfilereport::RepeatedIdColumn), chan->name);
         } else if (field == "NumCases") {
             if (*countcolumn < 0)
                 *countcolumn = i;
             else
-                message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2275,
-                           "multiple NumCases columns in case file '%s'", chan->name);
+                message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,
+                           WARNING_SY(netfilereport::RepeatedCountColumn), chan->name);
         } else if (net) {
             node = FindNodeNamed_bn(field.c_str(), net);
             if (!node && cisalpha_ut(field.c_str()[0])) {
@@ -515,7 +520,7 @@ void ReadCaseFileHeader_bn(inchanrec_sy* chan, bnet* net, bndlist* columns, int3
                     node = NewNodeLike_bn(net, ProtoDiscreteNode_bn(), field.c_str(), ADDED_NODE_X,
                                           ADDED_NODE_Y + ADDED_NODE_Y * added++);
                     if (!memreserve_ut) {
-                        nomemory_sy(-2276, 0, "to add all the nodes from file '%s'", chan->name);
+                        NOMEMORY_SY(netfilereport::CaseColumnsMemory, 0, chan->name);
                         columns->add(node);
                         break;
                     }
@@ -523,8 +528,9 @@ void ReadCaseFileHeader_bn(inchanrec_sy* chan, bnet* net, bndlist* columns, int3
             }
             if (node) {
                 if (node->label == stamp)
-                    message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2277,
-                               "more than 1 column for variable '%s' in case file '%s'", node->var.name, chan->name);
+                    message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,
+                               WARNING_SY(netfilereport::RepeatedColumn), node->var.name,
+                               chan->name);
                 node->label = stamp;
             }
         }
@@ -561,14 +567,16 @@ int32_t ReadCaseLine_bn(Case* icase, inchanrec_sy* chan, const bndlist& columns,
         if (i == idcolumn) {
             if (!ReadCaseId_bn(field.c_str(), &line.id)) {
                 line.id = -1;
-                showerror_sy(-2185, "illegal number '%s' for IDnum in %s", field.c_str(), line.place().c_str());
+                showerror_sy(ERROR_SY(netfilereport::IllegalIdNumber), field.c_str(),
+                             line.place().c_str());
                 failed = true;
             }
             *id = line.id;
         } else if (i == countcolumn) {
             double x = 0;
             if (!readnumber(field.c_str(), &x) || x < 0) {
-                showerror_sy(-2083, "illegal number '%s' for NumCases in %s", field.c_str(), line.place().c_str());
+                showerror_sy(ERROR_SY(netfilereport::IllegalCaseCount), field.c_str(),
+                             line.place().c_str());
                 failed = true;
             } else {
                 *count = x;
@@ -582,12 +590,12 @@ int32_t ReadCaseLine_bn(Case* icase, inchanrec_sy* chan, const bndlist& columns,
         }
     }
     if (!ended) {
-        showerror_sy(-2087, "too many entries in %s", line.place().c_str());
+        showerror_sy(ERROR_SY(netfilereport::TooManyEntries), line.place().c_str());
         skiprestofline(chan, ended);
         return -1;
     }
     if (i < columns.count) {
-        showerror_sy(-2088, "too few entries in %s", line.place().c_str());
+        showerror_sy(ERROR_SY(netfilereport::TooFewEntries), line.place().c_str());
         return -1;
     }
     return failed ? -1 : line.result;

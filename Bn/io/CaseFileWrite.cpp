@@ -14,6 +14,7 @@
 #include "Basic/OutChan.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
@@ -157,7 +158,7 @@ FILE* OpenCaseFileForWriting_bn(filespec* fs, const bndlist& nodes, bool withid,
         file = std::fopen(path, "w");
     }
     if (!file) {
-        showerror_sy(-2079, "couldn't open file '%s' for writing cases", path);
+        showerror_sy(ERROR_SY(netfilereport::CantWriteCases), path);
         return nullptr;
     }
     CharBuf header;
@@ -188,8 +189,7 @@ int32_t CloseCaseFileForWriting_bn(filespec* fs, FILE* file) {
     if (std::fflush(file) != 0) failed = true;
     if (owned && std::fclose(file) != 0) failed = true;
     if (!failed) return 0;
-    showerror_sy(-2470, "disk error writing to file '%s' (is disk full or write protected?)",
-                 fs && fs->name ? fs->name : "");
+    showerror_sy(ERROR_SY(netfilereport::DiskWriteError), fs && fs->name ? fs->name : "");
     return -1;
 }
 

@@ -7,6 +7,7 @@
 #include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/StateEdits.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Face/Remote.h"
@@ -72,7 +73,7 @@ const float* RemoteGetNodeBeliefs_fc(bnode* node) {
     if (!answer) return nullptr;
     const int32_t count = CountRemoteBeliefs_fc(answer);
     if (count <= 0) {
-        showerror_sy(-2579, "%s Application's answer for node '%s' is not a list of beliefs: '%.40s'", PRODUCT_NAME_pz,
+        showerror_sy(ERROR_SY(netfilereport::NotBeliefList), PRODUCT_NAME_pz,
                      nameof(node->var.name), answer);
         freemem_ut(answer);
         return nullptr;

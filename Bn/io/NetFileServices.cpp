@@ -5,6 +5,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/model/Holds.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/ViewServices.h"
@@ -20,8 +21,7 @@ bool FreeNetWithViews_bn(bnet* net) {
     if (RefuseFreeingHeldNet_bn(net)) return false;
     while (net->visnet && net->visnet->count > 0)
         if (!ViewServices_bn().CloseView_vn(net->visnet->items[0])) {
-            showwarning_sy(-2576, "net '%s' was not freed, because one of its views didn't close",
-                           net->name ? net->name : "");
+            showwarning_sy(WARNING_SY(netfilereport::NetNotFreed), net->name ? net->name : "");
             return false;
         }
     FreeBNet_bn(net);

@@ -26,6 +26,7 @@
 #include "Basic/Names.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/NetEdits.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
@@ -147,7 +148,7 @@ void syncfolder(const std::string& folder) {
 }
 
 [[noreturn]] void throwdiskerror(const char* path) {
-    throwrept_sy(showerror_sy(-2470, "disk error writing to file '%s' (is disk full or write protected?)", path));
+    throwrept_sy(showerror_sy(ERROR_SY(netfilereport::DiskWriteError), path));
 }
 
 // The new file of a safe save: open for writing until closed, and removed unless kept.
@@ -155,7 +156,7 @@ class newfile {
   public:
     newfile(const std::string& folder, const char* target) {
         fd_ = uniquefile_ut(folder.c_str(), "Err", ".dne", &name_);
-        if (fd_ < 0) throwrept_sy(showerror_sy(-2013, "couldn't create new file '%s'", target));
+        if (fd_ < 0) throwrept_sy(showerror_sy(ERROR_SY(netfilereport::CantCreateFile), target));
     }
     ~newfile() {
         if (fd_ >= 0) close(fd_);
@@ -234,8 +235,8 @@ const char* kindoffile(mode_t mode) {
 void refuseunlessregular(const char* path) {
     struct stat info;
     if (stat(resolvedtarget(path).c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
-    throwrept_sy(showerror_sy(-2583, "can't save a net to '%s', because it is %s, not a regular file", path,
-                              kindoffile(info.st_mode)));
+    throwrept_sy(
+        showerror_sy(ERROR_SY(netfilereport::NotRegularFile), path, kindoffile(info.st_mode)));
 }
 
 void safesave(bnet* net, const char* path) {
@@ -248,11 +249,12 @@ void safesave(bnet* net, const char* path) {
     writenewfile(net, file);
     const std::string unreadable = readbackerror(file.name());
     if (!unreadable.empty())
-        throwrept_sy(showerror_sy(-2014, "net '%s' was not saved to '%s', because the file written would not read back (%s)",
+        throwrept_sy(showerror_sy(ERROR_SY(netfilereport::WouldNotReadBack),
                                   net->name ? net->name : "", path, unreadable.c_str()));
     // The new file is removed with `file`: the old one stands, the report says why.
     if (renamefile_ut(file.name(), target.c_str()) != 0)
-        throwrept_sy(showerror_sy(-2584, "couldn't update file '%s' (%s), so it is as it was", path, std::strerror(errno)));
+        throwrept_sy(
+            showerror_sy(ERROR_SY(netfilereport::CantReplaceFile), path, std::strerror(errno)));
     file.Keep();
     syncfolder(folder);
 }

@@ -21,6 +21,7 @@
 #include "Basic/Words.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/edit/TimeDelays.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetTables.h"
 #include "Bn/model/Net.h"
@@ -94,8 +95,7 @@ long lastline() {
 bool endsinside(const char* word, const char* name, const bnode* node = nullptr) {
     if (!atinend_sy()) return false;
     if (!FileEndReported && !ParseStopped_bn()) {
-        ParseError_bn(-1184, "unexpected end of file in %s '%s', line %ld", word, name,
-                      lastline());
+        ParseError_bn(ERROR_SY(netfilereport::UnexpectedEnd), word, name, lastline());
         FileEndReported = true;
         NodeCutByEnd = node;
     }
@@ -236,13 +236,13 @@ void defaultfield(bnode* node, int field) {
 void namereader() { internalerror_sy(-1, "0"); }
 
 void defaultnetreader() {
-    ParseWarning_bn(-1015, "Cannot yet parse `%s` field of %s", NetFieldNames_bn[st().curfield],
+    ParseWarning_bn(WARNING_SY(netfilereport::NetFieldNotYet), NetFieldNames_bn[st().curfield],
                     BnetWord_bn);
     skipstatement_sy();
 }
 
 void defaultnodereader() {
-    ParseWarning_bn(-1131, "Cannot yet parse `%s` field of %s", NodeFieldNames_bn[st().curfield],
+    ParseWarning_bn(WARNING_SY(netfilereport::NodeFieldNotYet), NodeFieldNames_bn[st().curfield],
                     NodeWord_bn);
     skipstatement_sy();
 }
@@ -258,10 +258,8 @@ bool readinheritance(bnode* node, const char* word) {
                         net);
     if (abortstate_ut == PE_UNDEFINED_NODE) {
         clearparseerr_sy();
-        ParseError_bn(-1047,
-                      "declaration of %s '%s' tries to inherit from %s '%s' before it is "
-                      "defined, on line %ld",
-                      word, nodename(node), word, LastUnknownNodeName_bn(), line);
+        ParseError_bn(ERROR_SY(netfilereport::InheritsUndefined), word, nodename(node), word,
+                      LastUnknownNodeName_bn(), line);
         return false;
     }
     if (parseerrpending()) {
@@ -280,8 +278,8 @@ void readnodevisual(bnode* node, const char* word, int punct) {
     }
     const int need = NeedNodeField_bn(node, NUMPARENTS_FIELD);
     if (need == 1)
-        ParseError_bn(-1053, "`%s` statement for %s '%s' should appear after PREDS, line %ld",
-                      "visual", NodeWord_bn, nodename(node), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::VisualBeforeParents), "visual", NodeWord_bn,
+                      nodename(node), ParseLine_bn());
     if (need != 0) {
         skipblock(false);
         return;
@@ -290,8 +288,8 @@ void readnodevisual(bnode* node, const char* word, int punct) {
     if (abortstate_ut != PE_UNDEFINED_NODE) return;
     const std::string view = recordedparseerr_sy().text;
     clearparseerr_sy();
-    ParseError_bn(-1030, "visual name '%s' does not match the name of any visual net, in %s '%s', line %ld",
-                  view.c_str(), word, nodename(node), ParseLine_bn());
+    ParseError_bn(ERROR_SY(netfilereport::UnknownViewName), view.c_str(), word, nodename(node),
+                  ParseLine_bn());
 }
 
 // Reads one statement of a node body; false when the block must be given up.
@@ -304,8 +302,8 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         if (punct == '}') return BodyStep::END;
         if (punct > 0) {
             if (firstpass())
-                ParseError_bn(-1014, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
-                              word, nodename(node), ParseLine_bn());
+                ParseError_bn(ERROR_SY(netfilereport::NodeUnexpectedPunct), punct, word,
+                              nodename(node), ParseLine_bn());
         } else if (!atinend_sy()) {
             advancechar_sy();
         }
@@ -330,25 +328,23 @@ BodyStep readnodestatement(bnode* node, const char* word) {
         } else {
             st().curfield = f;
             if (punct != '=' && firstpass())
-                ParseError_bn(-1016, "missing '=' for `%s` in %s '%s', line %ld", key, word,
-                              nodename(node), ParseLine_bn());
+                ParseError_bn(ERROR_SY(netfilereport::NodeMissingEqual), key, word, nodename(node),
+                              ParseLine_bn());
             int32_t* status = NodeFieldStatus_bn(node);
             if (status[f] == INHERITED) {
                 ASSERT_SY(Parse_bn->InheritFirst || Parse_bn->SinglePass);
                 status[f] = FIELD_IGNORED;
                 if (Parse_bn->InheritFirst)
-                    ParseError_bn(-1017,
-                                  "`%s` statement for %s '%s' should appear earlier, line %ld.  "
-                                  "Or reread with 'Inherit in First Pass' off",
-                                  key, NodeWord_bn, nodename(node), ParseLine_bn());
+                    ParseError_bn(ERROR_SY(netfilereport::StatementAfterInherited), key,
+                                  NodeWord_bn, nodename(node), ParseLine_bn());
                 else
-                    ParseError_bn(-1054, "`%s` statement for %s '%s' already inherited, line %ld",
-                                  key, NodeWord_bn, nodename(node), ParseLine_bn());
+                    ParseError_bn(ERROR_SY(netfilereport::AlreadyInherited), key, NodeWord_bn,
+                                  nodename(node), ParseLine_bn());
             }
             const int32_t s = status[f];
             if (firstpass() && s != FIELD_UNREAD && s != FIELD_IMPLIED)
-                ParseError_bn(-1018, "more than one `%s` statement for %s '%s', line %ld", key,
-                              NodeWord_bn, nodename(node), ParseLine_bn());
+                ParseError_bn(ERROR_SY(netfilereport::NodeRepeatedStatement), key, NodeWord_bn,
+                              nodename(node), ParseLine_bn());
             if (s == FIELD_UNREAD || s == FIELD_DEFERRED || (s == FIELD_IMPLIED && firstpass())) {
                 st().FieldDeferred = false;
                 NodeFieldReaders_bn[f]();
@@ -374,7 +370,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
     const int c = parsepunct_sy();
     if (c != ';' && !(firstpass() && endsinside(word, nodename(node), node))) {
         if (firstpass())
-            ParseError_bn(-1019, "missing semicolon after `%s` statement of %s '%s', line %ld",
+            ParseError_bn(ERROR_SY(netfilereport::NodeFieldMissingSemicolon),
                           st().curfield >= 0 && st().curfield < NUM_NODE_FIELDS_bn
                               ? NodeFieldNames_bn[st().curfield]
                               : "??",
@@ -399,8 +395,8 @@ bnode* readnodeblock(bool isparam, bool* created) {
     bnode* node = FindNodeNamed_bn(name, state.netparsing);
     bool isnew = false;
     if (node && firstpass()) {
-        ParseError_bn(-1012, "duplicate %s name '%s' of %s '%s', line %ld", word, name,
-                      BnetWord_bn, netname(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::DuplicateNodeName), word, name, BnetWord_bn,
+                      netname(), ParseLine_bn());
         if (punct == '(') skipstructure_sy('(', ')', true), punct = 0;
         skipblock(punct == '{');
         state.context = savedcontext;
@@ -441,7 +437,7 @@ bnode* readnodeblock(bool isparam, bool* created) {
     }
     if (punct != '{') {
         if (firstpass()) {
-            ParseError_bn(-1013, "missing '{' for %s '%s' on line %ld", word, name, ParseLine_bn());
+            ParseError_bn(ERROR_SY(netfilereport::NodeMissingBrace), word, name, ParseLine_bn());
             skipstatement_sy();
         }
         return giveup();
@@ -493,13 +489,13 @@ void readnetfield(const char* key, int punct) {
     }
     st().curfield = f;
     if (punct != '=')
-        ParseError_bn(-1006, "missing '=' for `%s` statement in %s '%s', line %ld", key,
-                      BnetWord_bn, netname(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::NetMissingEqual), key, BnetWord_bn, netname(),
+                      ParseLine_bn());
     int32_t* status = st().netfields;
     const int32_t s = status[f];
     if (firstpass() && s != FIELD_UNREAD && s != FIELD_IMPLIED)
-        ParseError_bn(-1023, "more than one `%s` statement for %s '%s', line %ld", key,
-                      BnetWord_bn, netname(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::NetRepeatedStatement), key, BnetWord_bn, netname(),
+                      ParseLine_bn());
     if (s == FIELD_UNREAD || s == FIELD_DEFERRED) {
         NetFieldReaders_bn[f]();
         if (status[f] != FIELD_IGNORED) status[f] = FIELD_READ;
@@ -537,8 +533,7 @@ bool holdsemptyparent(const bnode* node) {
 // A parent slot that no statement filled would be read through by every later step: the
 // node keeps no parents, and no relation that was made for them.
 void dropunfilledparents(bnode* node) {
-    ParseError_bn(-1165, "%s '%s' was left with a parent that no statement named, so its parents and relation are dropped",
-                  NodeWord_bn, nodename(node));
+    ParseError_bn(ERROR_SY(netfilereport::UnfilledParent), NodeWord_bn, nodename(node));
     node->rel.FreeRelation();
     dropparentslots(node);
     node->rel.InitRelation(&node->preds, &node->preds_self);
@@ -591,6 +586,11 @@ void endpass(std::vector<inposn_sy>& passlist, size_t& prevcount) {
 
 enum class Last { NONE, NODE, PARAM, FIELD };
 
+// A punctuation where the net block expects a word; every such report has the same text.
+void punctinnet(const ReportDef& report, int punct) {
+    ParseError_bn(report.num, report.text, punct, BnetWord_bn, netname(), ParseLine_bn());
+}
+
 bnet* readnetblock() {
     ParseState_bn& state = st();
     state.context = PARSE_NET_HEADER;
@@ -602,8 +602,7 @@ bnet* readnetblock() {
     freemem_ut(state.netfields);
     state.netfields = newstatusarray(NUM_NET_FIELDS_bn);
     if (punct != '{')
-        ParseError_bn(-1003, "missing '{' for %s '%s' on line %ld", BnetWord_bn, word,
-                      ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::NetMissingBrace), BnetWord_bn, word, ParseLine_bn());
 
     PendingBlocks.clear();
     state.ParsePass = 1;
@@ -638,8 +637,7 @@ bnet* readnetblock() {
                 closed = true;
                 if (!PendingBlocks.empty()) haveend = true, endposn = getinposn_sy(nullptr);
             } else if (punct > 0) {
-                ParseError_bn(-1004, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
-                              BnetWord_bn, netname(), ParseLine_bn());
+                punctinnet(netfilereport::NetUnexpectedPunct, punct);
             } else if (!atinend_sy()) {
                 advancechar_sy();
             }
@@ -648,15 +646,11 @@ bnet* readnetblock() {
         const bool isnode = std::strcmp(word, "node") == 0;
         if (std::strcmp(word, "define") == 0) {
             definenext = true;
-            if (firstpass() && punct > 0)
-                ParseError_bn(-1044, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
-                              BnetWord_bn, netname(), ParseLine_bn());
+            if (firstpass() && punct > 0) punctinnet(netfilereport::DefinePunct, punct);
             continue;
         } else if (isnode || std::strcmp(word, "param") == 0) {
             if (firstpass() && punct > 0)
-                ParseError_bn(isnode ? -1046 : -1045,
-                              "unexpected punctuation '%c' in %s '%s', line %ld", punct,
-                              BnetWord_bn, netname(), ParseLine_bn());
+                punctinnet(isnode ? netfilereport::NodePunct : netfilereport::ParamPunct, punct);
             bool created = false;
             bnode* node = readnodeblock(!isnode, &created);
             if (state.NodeIncomplete) PendingBlocks.push_back(start);
@@ -670,9 +664,7 @@ bnet* readnetblock() {
             ReadUserFields_bn(net->fields, word, WORD_LEN, BnetWord_bn, netname());
             last = Last::NONE;
         } else if (std::strcmp(word, "visual") == 0) {
-            if (firstpass() && punct > 0)
-                ParseError_bn(-1046, "unexpected punctuation '%c' in %s '%s', line %ld", punct,
-                              BnetWord_bn, netname(), ParseLine_bn());
+            if (firstpass() && punct > 0) punctinnet(netfilereport::NodePunct, punct);
             // The view block reads the ';' after it and reports it missing.
             if (!Parse_bn->SkipVisual && punct <= 0) {
                 ViewServices_bn().ReadVisualNetBlock_bn(net);
@@ -692,17 +684,19 @@ bnet* readnetblock() {
         const int c = parsepunct_sy();
         if (c != ';' && !endsinside(BnetWord_bn, netname())) {
             const long line = ParseLine_bn();
-            if (last == Last::PARAM || last == Last::NODE)
-                ParseError_bn(last == Last::PARAM ? -1007 : -1008,
-                              "missing semicolon at end of %s '%s', line %ld",
-                              last == Last::PARAM ? ParamWord_bn : NodeWord_bn,
-                              word[0] ? word : "<not-read>", line);
+            const char* block = word[0] ? word : "<not-read>";
+            if (last == Last::PARAM)
+                ParseError_bn(ERROR_SY(netfilereport::ParamMissingSemicolon), ParamWord_bn, block,
+                              line);
+            else if (last == Last::NODE)
+                ParseError_bn(ERROR_SY(netfilereport::NodeMissingSemicolon), NodeWord_bn, block,
+                              line);
             else if (last == Last::FIELD)
-                ParseError_bn(-1009, "missing semicolon after `%s` statement of net '%s', line %ld",
+                ParseError_bn(ERROR_SY(netfilereport::NetFieldMissingSemicolon),
                               state.curfield >= 0 ? NetFieldNames_bn[state.curfield] : "??",
                               netname(), line);
             else
-                ParseError_bn(-1157, "missing semicolon on line %ld", line);
+                ParseError_bn(ERROR_SY(netfilereport::MissingSemicolon), line);
             if (c > 0) ungetchar_sy(c);
         }
     }
@@ -814,17 +808,15 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
     int32_t type = UNKNOWN_FILETYPE, version = 0;
     filetypebycontent_ut(&type, &version);
     if (type != DNET_FILETYPE) {
-        ParseError_bn(-1000, "not a %s file (it is a %s file)", filetypenames_ut[DNET_FILETYPE],
+        ParseError_bn(ERROR_SY(netfilereport::NotNetFile), filetypenames_ut[DNET_FILETYPE],
                       filetypenames_ut[type >= 0 && type < NUM_FILETYPES ? type : 0]);
         return nullptr;
     }
     if (version != ACCEPTED_VERSION) {
         // The version warning speaks of the file as a whole and is shown without the prefix.
         prefixscope unprefixed(nullptr);
-        showwarning_sy(-1041,
-                       "this belief net was stored using a %s version of file format (=%d). It "
-                       "may not read correctly",
-                       versionword(version), static_cast<int>(version));
+        showwarning_sy(WARNING_SY(netfilereport::OldNetFileVersion), versionword(version),
+                       static_cast<int>(version));
         if (ParseStopped_bn()) return nullptr;
     }
     punctchars_sy = NetPunct_bn;
@@ -841,7 +833,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         if (!word[0]) {
             if (punct > 0) {
                 const char text[2] = {static_cast<char>(punct), 0};
-                ParseError_bn(-1001, "illegal symbol read: '%s' in %s file, line %ld", text,
+                ParseError_bn(ERROR_SY(netfilereport::IllegalSymbol), text,
                               filetypenames_ut[DNET_FILETYPE], ParseLine_bn());
             } else if (!atinend_sy()) {
                 advancechar_sy();
@@ -864,10 +856,10 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         const int c = parsepunct_sy();
         if (c != ';' && !(FileEndReported && atinend_sy())) {
             if (wasnet)
-                ParseError_bn(-1011, "missing semicolon at end of %s '%s', line %ld", BnetWord_bn,
+                ParseError_bn(ERROR_SY(netfilereport::NetMissingSemicolon), BnetWord_bn,
                               net ? net->name : "", ParseLine_bn());
             else
-                ParseError_bn(-1157, "missing semicolon on line %ld", ParseLine_bn());
+                ParseError_bn(ERROR_SY(netfilereport::MissingSemicolon), ParseLine_bn());
             if (c > 0) ungetchar_sy(c);
         }
         if (!settleparseerr()) break;
@@ -938,15 +930,11 @@ int NeedNodeField_bn(bnode* node, int field) {
                                   ? NodeFieldNames_bn[st().curfield]
                                   : "??";
         if (firstpass())
-            ParseError_bn(-1021, "missing `%s` statement before `%s` statement in %s '%s', line %ld",
-                          NodeFieldNames_bn[field], current, NodeWord_bn, nodename(node),
-                          ParseLine_bn());
+            ParseError_bn(ERROR_SY(netfilereport::MissingStatementBefore), NodeFieldNames_bn[field],
+                          current, NodeWord_bn, nodename(node), ParseLine_bn());
         else
-            ParseError_bn(-1074,
-                          "can't read `%s` statement, because there is no `%s` statement in %s "
-                          "'%s', line %ld",
-                          current, NodeFieldNames_bn[field], NodeWord_bn, nodename(node),
-                          ParseLine_bn());
+            ParseError_bn(ERROR_SY(netfilereport::NoStatementToRead), current,
+                          NodeFieldNames_bn[field], NodeWord_bn, nodename(node), ParseLine_bn());
         return 2;
     }
     if (Parse_bn->FillFromTemplate && EmptyNode_bn) {
@@ -969,8 +957,8 @@ void CheckNodeStatements_bn(bnode* node) {
         const int32_t s = inherits ? InheritNodeField_bn(node, field) : status[field];
         if (s != FIELD_UNREAD || !requiredfield(node, field)) continue;
         if (node != NodeCutByEnd)
-            ParseError_bn(-1022, "missing `%s` statement for %s '%s'", NodeFieldNames_bn[field],
-                      NodeWord_bn, nodename(node));
+            ParseError_bn(ERROR_SY(netfilereport::MissingStatement), NodeFieldNames_bn[field],
+                          NodeWord_bn, nodename(node));
         if (ParseStopped_bn()) return;
         defaultfield(node, field);
     }

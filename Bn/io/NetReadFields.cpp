@@ -18,11 +18,12 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/Net.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetTables.h"
+#include "Bn/io/NetTexts.h"
+#include "Bn/model/BeliefFlags.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateNames.h"
@@ -124,9 +125,9 @@ int32_t lookup(const char* word, const char* const* names, int32_t count) {
     return -1;
 }
 
-void illegalvalue(int32_t code, const char* word) {
-    ParseError_bn(code, "illegal value '%s' for `%s` statement in %s '%s', line %ld", word,
-                  fieldname(), BlockWord_bn(), nodename(), ParseLine_bn());
+void illegalvalue(const ReportDef& illegal, const char* word) {
+    ParseError_bn(illegal.num, illegal.text, word, fieldname(), BlockWord_bn(), nodename(),
+                  ParseLine_bn());
 }
 
 // Whether the node holds arrays of one entry per state, or a state finding, which number
@@ -187,9 +188,10 @@ void readnumdimensions() {
     const int32_t n = parseint_sy();
     if (parsefailed()) return;
     if (n < 0 || n > MAX_TIME_DIMENSIONS) {
-        ParseError_bn(-1164, "`%s` stated to be %ld, but it must be from 0 to %d, in %s '%s', line %ld",
+        ParseError_bn(ERROR_SY(netfilereport::DimensionsOutOfRange),
                       NetFieldNames_bn[NET_NUMDIMENSIONS_FIELD], static_cast<long>(n),
-                      static_cast<int>(MAX_TIME_DIMENSIONS), BnetWord_bn, netname(), ParseLine_bn());
+                      static_cast<int>(MAX_TIME_DIMENSIONS), BnetWord_bn, netname(),
+                      ParseLine_bn());
         return refusenet();
     }
     net()->numdimensions = n;
@@ -218,9 +220,9 @@ void readelimorder() {
     for (int32_t i = 0; i < home->elimorder.count; ++i) {
         const bnode* entry = home->elimorder.items[i];
         if (!entry || !entry->isdef) continue;
-        ParseError_bn(-1038, "a DEFINED %s '%s' appears in the `%s` list of %s '%s', line %ld",
-                      NodeWord_bn, entry->var.name, NetFieldNames_bn[NET_ELIMORDER_FIELD],
-                      BnetWord_bn, netname(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::DefinitionInOrder), NodeWord_bn, entry->var.name,
+                      NetFieldNames_bn[NET_ELIMORDER_FIELD], BnetWord_bn, netname(),
+                      ParseLine_bn());
         return refuseelimorder();
     }
 }
@@ -245,7 +247,7 @@ void readkind() {
                        ? CONSTANT_NODE
                        : lookup(word, NodeKindNames_bn, NUM_NODE_KIND_NAMES_bn);
     if (kind < 0) {
-        illegalvalue(-1024, word);
+        illegalvalue(netfilereport::IllegalValue, word);
         node()->kind = NATURE_NODE;
         RefuseNodeStatement_bn();
         return;
@@ -261,7 +263,7 @@ void readdiscrete() {
                                                         : lookup(word, DiscretenessNames_bn,
                                                                  NUM_DISCRETENESS_NAMES_bn);
     if (discrete < 0) {
-        illegalvalue(-1025, word);
+        illegalvalue(netfilereport::IllegalDiscreteness, word);
         node()->var.discrete = DISCRETE;
         RefuseNodeStatement_bn();
         return;
@@ -274,7 +276,7 @@ void readmeasure() {
     parseword_sy(word, WORD_LEN);
     const int32_t measure = lookup(word, MeasureNames_bn, NUM_MEASURE_NAMES_bn);
     if (measure < 0) {
-        illegalvalue(-1024, word);
+        illegalvalue(netfilereport::IllegalValue, word);
         RefuseNodeStatement_bn();
         return;
     }
@@ -287,7 +289,7 @@ void readchance() {
     parseword_sy(word, WORD_LEN);
     const int32_t chance = lookup(word, ChanceNames_bn, NUM_CHANCE_NAMES_bn);
     if (chance < 0) {
-        illegalvalue(-1024, word);
+        illegalvalue(netfilereport::IllegalValue, word);
         RefuseNodeStatement_bn();
         return;
     }
@@ -298,23 +300,22 @@ void readnumstates() {
     const int32_t n = parseint_sy();
     if (parsefailed()) return RefuseNodeStatement_bn();
     if (n < 1) {
-        ParseError_bn(-1026, "`%s` stated to be %ld, but it must not be less than 1, in %s '%s', line %ld",
-                      fieldname(), static_cast<long>(n), BlockWord_bn(), nodename(),
-                      ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::CountBelowOne), fieldname(), static_cast<long>(n),
+                      BlockWord_bn(), nodename(), ParseLine_bn());
         return RefuseNodeStatement_bn();
     }
     // A count no node could hold would have its beliefs and tables ask for gigabytes.
     if (n > MAX_READ_STATES_bn) {
-        ParseError_bn(-1185, "`%s` stated to be %ld, but it must not be more than %ld, in %s '%s', line %ld",
-                      fieldname(), static_cast<long>(n), static_cast<long>(MAX_READ_STATES_bn), BlockWord_bn(),
-                      nodename(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::CountAboveMost), fieldname(), static_cast<long>(n),
+                      static_cast<long>(MAX_READ_STATES_bn), BlockWord_bn(), nodename(),
+                      ParseLine_bn());
         return RefuseNodeStatement_bn();
     }
     const int32_t* status = NodeFieldStatus_bn(node());
     if (status && status[NUMSTATES_FIELD] == FIELD_IMPLIED && n != node()->var.numstates) {
-        ParseError_bn(-1027, "`%s` stated to be %d, but other statements imply it is %d for %s '%s', line %ld",
-                      fieldname(), static_cast<int>(n), static_cast<int>(node()->var.numstates),
-                      BlockWord_bn(), nodename(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::CountAgainstImplied), fieldname(),
+                      static_cast<int>(n), static_cast<int>(node()->var.numstates), BlockWord_bn(),
+                      nodename(), ParseLine_bn());
         return RefuseNodeStatement_bn();
     }
     node()->var.numstates = n;
@@ -333,9 +334,8 @@ void readnamelist(bool titles) {
     Variable& var = node()->var;
     const int32_t before = var.numstates;
     if (checknumstates(count) == CountCheck::CONFLICT) {
-        ParseError_bn(-1028, "there are %d states, but %d names in `%s` statement for %s '%s', line %ld",
-                      static_cast<int>(before), static_cast<int>(count), fieldname(),
-                      BlockWord_bn(), nodename(), line());
+        ParseError_bn(ERROR_SY(netfilereport::StateNamesCount), static_cast<int>(before),
+                      static_cast<int>(count), fieldname(), BlockWord_bn(), nodename(), line());
         freestrs_ut(names, count);
         return RefuseNodeStatement_bn();
     }
@@ -368,17 +368,17 @@ void readlevels() {
                                                 : UNKNOWN_DISCRETE];
     const int32_t n = count - extra;
     if (n < 1) {
-        ParseError_bn(-1076, "`%s` statement has %ld entries, but minimum is %ld, because %s '%s' is %s, line %ld",
-                      fieldname(), static_cast<long>(count), static_cast<long>(extra + 1),
-                      BlockWord_bn(), nodename(), kindname, line());
+        ParseError_bn(ERROR_SY(netfilereport::LevelsBelowMinimum), fieldname(),
+                      static_cast<long>(count), static_cast<long>(extra + 1), BlockWord_bn(),
+                      nodename(), kindname, line());
         freemem_ut(levels);
         return RefuseNodeStatement_bn();
     }
     const int32_t before = var.numstates;
     if (checknumstates(n) == CountCheck::CONFLICT) {
-        ParseError_bn(-1029, "`%s` statement has %d entries, but there should be %d, because %s '%s' has %d states and is %s, line %ld",
-                      fieldname(), static_cast<int>(count), static_cast<int>(before + extra),
-                      BlockWord_bn(), nodename(), static_cast<int>(before), kindname, line());
+        ParseError_bn(ERROR_SY(netfilereport::LevelsCount), fieldname(), static_cast<int>(count),
+                      static_cast<int>(before + extra), BlockWord_bn(), nodename(),
+                      static_cast<int>(before), kindname, line());
         freemem_ut(levels);
         return RefuseNodeStatement_bn();
     }
@@ -403,9 +403,9 @@ void readinputs() {
     if (count != self->preds.count) {
         const int32_t s = nodestatus(NUMPARENTS_FIELD);
         if (FieldKnown_bn(s)) {
-            ParseError_bn(-1031, "there are %d parents, but %d names in `%s` statement for %s '%s', line %ld",
-                          static_cast<int>(self->preds.count), static_cast<int>(count),
-                          fieldname(), BlockWord_bn(), nodename(), line());
+            ParseError_bn(ERROR_SY(netfilereport::InputNamesCount),
+                          static_cast<int>(self->preds.count), static_cast<int>(count), fieldname(),
+                          BlockWord_bn(), nodename(), line());
             FreeNameArray_bn(names, count);
             return RefuseNodeStatement_bn();
         }
@@ -461,8 +461,8 @@ void readparents() {
     for (int32_t i = 0; i < self->preds.count; ++i) {
         const bnode* parent = self->preds.items[i];
         if (!parent || !parent->isdef) continue;
-        ParseError_bn(-1077, "a node meant only for defining others (declared with 'define') '%s' appears in the `%s` list of node '%s', line %ld",
-                      parent->var.name, fieldname(), nodename(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::DefiningParent), parent->var.name, fieldname(),
+                      nodename(), ParseLine_bn());
         return resetparents();
     }
     setnodestatus(NUMPARENTS_FIELD, FIELD_IMPLIED);
@@ -608,19 +608,23 @@ class exprnlist {
     std::vector<exprn*> items_;
 };
 
-struct vectorcodes {
-    int32_t nonnumeric;
-    int32_t punctuation;
+// The reports of a vector of expressions: an element that is not a number, and a
+// punctuation other than ',' or ')' after one.
+struct vectorreports {
+    const ReportDef& nonnumeric;
+    const ReportDef& punctuation;
 };
+constexpr vectorreports DELAY_VECTOR{netfilereport::DelayNotNumeric, netfilereport::DelayPunct};
+constexpr vectorreports PERSIST_VECTOR{netfilereport::PersistNotNumeric, netfilereport::PersistPunct};
 
-void badpunct(int32_t code, char c, const statementline& line) {
+void badpunct(const ReportDef& illegal, char c, const statementline& line) {
     const char text[2] = {c, 0};
-    ParseError_bn(code, "illegal punctuation '%s' in `%s` statement of %s '%s', line %ld", text,
-                  fieldname(), BlockWord_bn(), nodename(), line());
+    ParseError_bn(illegal.num, illegal.text, text, fieldname(), BlockWord_bn(), nodename(), line());
 }
 
 // Reads "e1, e2, ...)" after a vector's "(" into list; false after reporting.
-bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes, const statementline& line) {
+bool readexprnvector(const char*& cur, exprnlist& list, const vectorreports& reports,
+                     const statementline& line) {
     cur = skipblanks(cur);
     if (*cur == ')') return ++cur, true;
     for (;;) {
@@ -636,14 +640,14 @@ bool readexprnvector(const char*& cur, exprnlist& list, const vectorcodes& codes
         }
         list.add(tree);
         if (!IsNumericType_pz(type)) {
-            ParseError_bn(codes.nonnumeric, "should give a numeric value, but this gives a %s value in `%s` statement of %s '%s', line %ld",
-                          EqnTypeName_pz(type), fieldname(), BlockWord_bn(), nodename(), line());
+            ParseError_bn(reports.nonnumeric.num, reports.nonnumeric.text, EqnTypeName_pz(type),
+                          fieldname(), BlockWord_bn(), nodename(), line());
             return false;
         }
         cur = skipblanks(end);
         if (*cur == ')') return ++cur, true;
         if (*cur != ',') {
-            badpunct(codes.punctuation, *cur, line);
+            badpunct(reports.punctuation, *cur, line);
             return false;
         }
         ++cur;
@@ -662,8 +666,8 @@ class declareguard {
     bool saved_;
 };
 
-void missingparen(int32_t code, const char* text, const statementline& line) {
-    ParseError_bn(code, text, fieldname(), BlockWord_bn(), nodename(), line());
+void missingparen(const ReportDef& missing, const statementline& line) {
+    ParseError_bn(missing.num, missing.text, fieldname(), BlockWord_bn(), nodename(), line());
 }
 
 // One vector of delays per parent: the parents come first, so that the vectors are
@@ -676,44 +680,40 @@ void readdelays() {
     if (self->delayeqns) return;  // a node is given its delays once
     declareguard declaring;
     const char* cur = skipblanks(text.c_str());
-    if (*cur != '(')
-        return missingparen(-1078, "missing open parenthesis in `%s` statement of %s '%s', line %ld.", line);
+    if (*cur != '(') return missingparen(netfilereport::DelaysMissingParen, line);
     cur = skipblanks(cur + 1);
     if (*cur == ')') return;
     exprnlist list;
     int32_t numvectors = 0;
     size_t length = 0;
     for (;;) {
-        if (*cur != '(')
-            return missingparen(-1079, "missing 2nd open parenthesis (it should be a list of vectors) in `%s` statement of %s '%s', line %ld.", line);
+        if (*cur != '(') return missingparen(netfilereport::DelaysMissingVectorParen, line);
         const size_t before = list.size();
         ++cur;
-        if (!readexprnvector(cur, list, {-1102, -1080}, line)) return;
+        if (!readexprnvector(cur, list, DELAY_VECTOR, line)) return;
         const size_t got = list.size() - before;
         if (numvectors == 0) length = got;
         ++numvectors;
         if (got != length) {
-            ParseError_bn(-1081, "vectors of different lengths (%d and %d) in `%s` statement of %s '%s', line %ld",
-                          static_cast<int>(length), static_cast<int>(got), fieldname(),
-                          BlockWord_bn(), nodename(), line());
+            ParseError_bn(ERROR_SY(netfilereport::DelayVectorLengths), static_cast<int>(length),
+                          static_cast<int>(got), fieldname(), BlockWord_bn(), nodename(), line());
             return;
         }
         cur = skipblanks(cur);
         if (*cur == ')') break;
-        if (*cur != ',') return badpunct(-1082, *cur, line);
+        if (*cur != ',') return badpunct(netfilereport::DelaysPunct, *cur, line);
         cur = skipblanks(cur + 1);
     }
     // Empty vectors give no dimension, yet each parent keeps at least one delay.
     if (length == 0 || !checkdimensions(static_cast<int32_t>(length))) {
-        ParseError_bn(-1083, "%d entries in `%s` statement, but %d dimensions in net '%s', line %ld",
-                      static_cast<int>(length), fieldname(), static_cast<int>(net()->numdimensions),
-                      netname(), line());
+        ParseError_bn(ERROR_SY(netfilereport::DelayDimensions), static_cast<int>(length),
+                      fieldname(), static_cast<int>(net()->numdimensions), netname(), line());
         return;
     }
     if (numvectors != self->preds.count) {
-        ParseError_bn(-1084, "%d vectors in `%s` statement of %s '%s' but there should be %d (because thats how many parents it has), line %ld",
-                      static_cast<int>(numvectors), fieldname(), BlockWord_bn(), nodename(),
-                      static_cast<int>(self->preds.count), line());
+        ParseError_bn(ERROR_SY(netfilereport::DelayVectorCount), static_cast<int>(numvectors),
+                      fieldname(), BlockWord_bn(), nodename(), static_cast<int>(self->preds.count),
+                      line());
         return;
     }
     self->delayeqns = list.release();
@@ -726,16 +726,14 @@ void readpersist() {
     if (ASSERT_GIVES_UP_SY(self->persisteqns == nullptr)) return;
     declareguard declaring;
     const char* cur = skipblanks(text.c_str());
-    if (*cur != '(')
-        return missingparen(-1084, "missing open parenthesis in `%s` statement of %s '%s', line %ld", line);
+    if (*cur != '(') return missingparen(netfilereport::PersistMissingParen, line);
     ++cur;
     exprnlist list;
-    if (!readexprnvector(cur, list, {-1159, -1085}, line) || list.size() == 0) return;
+    if (!readexprnvector(cur, list, PERSIST_VECTOR, line) || list.size() == 0) return;
     const int32_t count = static_cast<int32_t>(list.size());
     if (!checkdimensions(count)) {
-        ParseError_bn(-1086, "%d entries in `%s`, but %d dimensions in net '%s', line %ld",
-                      static_cast<int>(count), fieldname(), static_cast<int>(net()->numdimensions),
-                      netname(), line());
+        ParseError_bn(ERROR_SY(netfilereport::PersistDimensions), static_cast<int>(count),
+                      fieldname(), static_cast<int>(net()->numdimensions), netname(), line());
         return;
     }
     self->persisteqns = list.release();
@@ -769,9 +767,8 @@ void readposition() {
     if (static_cast<void*>(self->position) != NADDR) freemem_ut(self->position);
     self->position = position;
     if (self->innet && !checkdimensions(count)) {
-        ParseError_bn(-1087, "%d entries in `%s`, but %d dimensions in net '%s', line %ld",
-                      static_cast<int>(count), fieldname(), static_cast<int>(net()->numdimensions),
-                      netname(), line());
+        ParseError_bn(ERROR_SY(netfilereport::PositionDimensions), static_cast<int>(count),
+                      fieldname(), static_cast<int>(net()->numdimensions), netname(), line());
         freemem_ut(self->position);
         self->position = nullptr;
     }
@@ -783,16 +780,16 @@ void readevidence() {
     if (!need(NUMSTATES_FIELD) || !needstatenames()) return;
     const statementline line;
     if (node()->var.numstates == 0) {
-        ParseError_bn(-1035, "there should not be an `%s` statement for %s '%s' because it is not a discrete or discretized variable, line %ld",
-                      fieldname(), BlockWord_bn(), nodename(), line());
+        ParseError_bn(ERROR_SY(netfilereport::FindingWithoutStates), fieldname(), BlockWord_bn(),
+                      nodename(), line());
         return RefuseNodeStatement_bn();
     }
     char word[WORD_LEN + 1];
     parseword_sy(word, WORD_LEN);
     const intstate state = StateOfName_bn(word, node());
     if (state == NO_SUCH_STATE) {
-        ParseError_bn(-1036, "unknown label '%s' in `%s` statement of %s '%s', line %ld", word,
-                      fieldname(), BlockWord_bn(), nodename(), line());
+        ParseError_bn(ERROR_SY(netfilereport::UnknownLabel), word, fieldname(), BlockWord_bn(),
+                      nodename(), line());
         node()->finding.state = UNDEF_STATE;
         return RefuseNodeStatement_bn();
     }
@@ -804,10 +801,10 @@ void readvalue() {
     if (!parsefailed()) node()->finding.value = value;
 }
 
-void countmismatch(int32_t code, int32_t count) {
-    ParseError_bn(code, "`%s` statement has %d entries, but there should be %d, because %s '%s' has that many states, line %ld",
-                  fieldname(), static_cast<int>(count), static_cast<int>(node()->var.numstates),
-                  BlockWord_bn(), nodename(), ParseLine_bn());
+void countmismatch(const ReportDef& mismatch, int32_t count) {
+    ParseError_bn(mismatch.num, mismatch.text, fieldname(), static_cast<int>(count),
+                  static_cast<int>(node()->var.numstates), BlockWord_bn(), nodename(),
+                  ParseLine_bn());
 }
 
 // "()" stands for no likelihood: a node holding a state finding is written that way.
@@ -821,7 +818,7 @@ void readlikelihood() {
         return;
     }
     if (checknumstates(count) == CountCheck::CONFLICT) {
-        countmismatch(-1160, count);
+        countmismatch(netfilereport::LikelihoodCount, count);
         freemem_ut(vec);
         return RefuseNodeStatement_bn();
     }
@@ -835,7 +832,7 @@ void readbelief() {
     freemem_ut(self->belief);
     self->belief = nullptr;
     if (checknumstates(count) == CountCheck::CONFLICT) {
-        countmismatch(-1093, count);
+        countmismatch(netfilereport::BeliefCount, count);
         freemem_ut(vec);
         return RefuseNodeStatement_bn();
     }
@@ -844,9 +841,9 @@ void readbelief() {
     const int32_t flags = FixProbVector_bn(vec, count, 1);
     if (flags) {
         char text[PROB_FLAGS_TEXT_LEN];
-        ParseError_bn(-1163, "%s in `%s` statement of %s '%s', line %ld",
-                      ProbFlagsText_bn(flags, true, text, sizeof text), fieldname(),
-                      BlockWord_bn(), nodename(), ParseLine_bn());
+        ParseError_bn(ERROR_SY(netfilereport::BeliefFlags),
+                      ProbFlagsText_bn(flags, true, text, sizeof text), fieldname(), BlockWord_bn(),
+                      nodename(), ParseLine_bn());
         return RefuseNodeStatement_bn();
     }
     // Beliefs are written only while they are valid: read back they are valid again, so

@@ -21,15 +21,16 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/NodeLabels.h"
+#include "Bn/inference/InferenceServices.h"
 #include "Bn/io/CaseFileIndex.h"
 #include "Bn/io/CaseText.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/inference/InferenceServices.h"
 #include "Bn/model/DagOrder.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
-#include "Misc/NodeEquations.h"
 #include "Bn/model/NodeGroups.h"
+#include "Misc/NodeEquations.h"
 #include "Misc/ProbEqnText.h"
 
 namespace {
@@ -303,7 +304,7 @@ char* ReportNetStats_bn(bnet* net) {
     if (ASSERT_GIVES_UP_SY(net)) return newstr_ut("error");
     UpdateNetStats_bn(net, true);
     if (!memreserve_ut) {
-        nomemory_sy(-2421, STATS_BLOCK, "to generate report on net '%s'", net->name ? net->name : "");
+        NOMEMORY_SY(netfilereport::StatsMemory, STATS_BLOCK, net->name ? net->name : "");
         return newstr_ut("error");
     }
     CharBuf out;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "Basic/BasicReports.h"
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
@@ -27,16 +28,17 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/model/TableLayout.h"
 #include "Bn/io/ConditionText.h"
+#include "Bn/io/NetFileReports.h"
+#include "Bn/io/NetRead.h"
 #include "Bn/model/FieldTables.h"
 #include "Bn/model/Net.h"
-#include "Bn/io/NetRead.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeList.h"
 #include "Bn/model/NodeQueries.h"
 #include "Bn/model/ProbUtils.h"
 #include "Bn/model/StateValues.h"
+#include "Bn/model/TableLayout.h"
 
 namespace {
 
@@ -53,6 +55,24 @@ char lastunknown[PARSE_ERR_TEXT_LEN + 1];
 const char* nodename(const bnode* node) {
     return node && node->var.name ? node->var.name : "";
 }
+
+// The faults of a table's text; each source words them in its own reports.
+enum class tablefault {
+    PARENT_NOT_DISCRETE,
+    NOT_DISCRETE,
+    TOO_MANY_OPENS,
+    UNEXPECTED_PUNCT,
+    PROB_FLAGS,
+    TOO_FEW_PROBS,
+    UNKNOWN_ESCAPE,
+    UNKNOWN_STATE,
+    TOO_FEW_CLOSES,
+    TOO_MANY_ITEMS,
+    TOO_MANY_CLOSES,
+    TOO_FEW_ENTRIES,
+    MISSING_COMMA,
+    EXTRA_CLOSE,
+};
 
 // What a table message names besides the node.
 struct tablemsg {
@@ -134,7 +154,7 @@ class channelvector : public virtual vectorsource {
     double real(const char* word) override { return wordtoreal_sy(word); }
     float realfloat(const char* word) override { return wordtofloat_sy(word); }
     void escapeerror(const char* word) override {
-        ParseError_bn(-1090, "unknown escape name '%s'", word);
+        ParseError_bn(ERROR_SY(netfilereport::UnknownEscape), word);
     }
     int32_t strictness() override { return liststrictness_sy; }
     int32_t plainitems(float* row, int32_t n, int32_t count, char terminator, bool* closed) override;
@@ -224,7 +244,7 @@ class parservector : public virtual vectorsource {
         if (!bad && (x == INFINITY_FLT || x == NEG_INFINITY_FLT)) {
             char quote[PARSE_ERR_TEXT_LEN + 1];
             clipquote_sy(word, quote);
-            bad = makeerror_sy(-4002, "'%s' is not a valid number", quote);
+            bad = makeerror_sy(ERROR_SY(basicreport::NotANumberAtAll), quote);
             x = UNDEF_FLT;
         }
         if (bad) {
@@ -247,7 +267,7 @@ class parservector : public virtual vectorsource {
             parsererr_sy(p_, code, "illegal punctuation '%c'", c);
     }
     void escapeerror(const char* word) override {
-        parserwarn_sy(p_, -1095, "unknown escape name '%s'", word);
+        parserwarn_sy(p_, WARNING_SY(netfilereport::ParsedUnknownEscape), word);
     }
     int32_t strictness() override { return p_->syntax ? p_->syntax->strictness : 2; }
 
@@ -263,7 +283,7 @@ class tablesource : public virtual vectorsource {
   public:
     // A parse error the source holds: reports it and gives true.
     virtual bool failed() = 0;
-    virtual void message(int32_t code, const bnode* node, bool flat, const tablemsg& m) = 0;
+    virtual void message(tablefault fault, const bnode* node, bool flat, const tablemsg& m) = 0;
     virtual void outofmemory(const bnode* node, double bytes) = 0;
     virtual void defer() = 0;
     virtual void refuse() = 0;
@@ -281,99 +301,70 @@ class channelsource : public channelvector, public tablesource {
         ReportParseContext_bn();
         return true;
     }
-    void message(int32_t code, const bnode* node, bool flat, const tablemsg& m) override;
+    void message(tablefault fault, const bnode* node, bool flat, const tablemsg& m) override;
     void outofmemory(const bnode* node, double bytes) override {
-        nomemory_sy(-1094, bytes, "to read table of node '%s'", nodename(node));
+        NOMEMORY_SY(netfilereport::TableMemory, bytes, nodename(node));
     }
     void defer() override { DeferNodeStatement_bn(); }
     void refuse() override { RefuseNodeStatement_bn(); }
 };
 
-void channelsource::message(int32_t code, const bnode* node, bool flat, const tablemsg& m) {
+void channelsource::message(tablefault fault, const bnode* node, bool flat, const tablemsg& m) {
     const char* flatword = flat ? "FLAT " : "";
     const char* block = BlockWord_bn();
     const char* name = nodename(node);
     const long line = ParseLine_bn();
-    switch (code) {
-    case -1039:
-        ParseError_bn(code,
-                      "too many open parenthesis (are %d, but should be %d) within %s`%s` "
-                      "statement for [%s] of %s '%s', line %ld",
-                      m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
+    using namespace netfilereport;
+    switch (fault) {
+    case tablefault::PARENT_NOT_DISCRETE:
+        ParseError_bn(ERROR_SY(TableParentNotDiscrete), block, name, fieldname(), m.text, line);
         break;
-    case -1040:
-        ParseError_bn(
-            code, "unexpected punctuation '%s' in %s`%s` statement for [%s] of %s '%s', line %ld",
-            m.text, flatword, fieldname(), m.config, block, name, line);
+    case tablefault::NOT_DISCRETE:
+        ParseError_bn(ERROR_SY(TableNotDiscrete), block, name, fieldname(), line);
         break;
-    case -1042:
-        ParseError_bn(code, "%s in `%s` statement for [%s] of %s '%s', line %ld", m.text,
-                      fieldname(), m.config, block, name, line);
+    case tablefault::TOO_MANY_OPENS:
+        ParseError_bn(ERROR_SY(TableTooManyOpens), m.count, m.expected, flatword, fieldname(),
+                      m.config, block, name, line);
         break;
-    case -1043:
-        ParseError_bn(code,
-                      "too few probabilities in `%s` statement for [%s] of %s '%s', line %ld\nIf "
-                      "this net is from "
-                      "Pelzan web library prior to 98-04-01, you should redownload it",
-                      fieldname(), m.config, block, name, line);
+    case tablefault::UNEXPECTED_PUNCT:
+        ParseError_bn(ERROR_SY(TableUnexpectedPunct), m.text, flatword, fieldname(), m.config,
+                      block, name, line);
         break;
-    case -1048:
-        ParseError_bn(code,
-                      "only %d close parenthesis (but should be %d) within %s`%s` statement for "
-                      "[%s] of %s '%s', line %ld",
-                      m.count, m.expected, flatword, fieldname(), m.config, block, name, line);
+    case tablefault::PROB_FLAGS:
+        ParseError_bn(ERROR_SY(TableProbFlags), m.text, fieldname(), m.config, block, name, line);
         break;
-    case -1049:
-        ParseError_bn(code, "not enough entries in `%s` statement for [%s] of %s '%s', line %ld",
-                      fieldname(), m.config, block, name, line);
+    case tablefault::TOO_FEW_PROBS:
+        ParseError_bn(ERROR_SY(TableTooFewProbs), fieldname(), m.config, block, name, line);
         break;
-    case -1050:
-        ParseError_bn(code, "missing comma (,) in `%s` statement for [%s] of %s '%s', line %ld",
-                      fieldname(), m.config, block, name, line);
+    case tablefault::UNKNOWN_ESCAPE:
+        ParseError_bn(ERROR_SY(TableUnknownEscape), m.text, fieldname(), m.config, block, name,
+                      line);
         break;
-    case -1051:
-        ParseError_bn(code,
-                      "too many close parenthesis (should be %d) within %s`%s` statement for [%s] "
-                      "of %s '%s', line %ld",
-                      m.expected, flatword, fieldname(), m.config, block, name, line);
+    case tablefault::UNKNOWN_STATE:
+        ParseError_bn(ERROR_SY(TableUnknownState), m.text, fieldname(), m.config, block, name,
+                      line);
         break;
-    case -1052:
-        ParseError_bn(code,
-                      "extra close parenthesis at end of %s`%s` statement for %s '%s', line %ld",
-                      flatword, fieldname(), block, name, line);
+    case tablefault::TOO_FEW_CLOSES:
+        ParseError_bn(ERROR_SY(TableTooFewCloses), m.count, m.expected, flatword, fieldname(),
+                      m.config, block, name, line);
         break;
-    case -1087:
-        ParseError_bn(code,
-                      "unknown escape name '%s' in `%s` statement for [%s] of %s '%s', line %ld",
-                      m.text, fieldname(), m.config, block, name, line);
+    case tablefault::TOO_MANY_ITEMS:
+        ParseError_bn(ERROR_SY(TableTooManyItems), flatword, fieldname(), m.config, block, name,
+                      line);
         break;
-    case -1088:
-        ParseError_bn(code,
-                      "unknown state name '%s' in `%s` statement for [%s] of %s '%s', line %ld",
-                      m.text, fieldname(), m.config, block, name, line);
+    case tablefault::TOO_MANY_CLOSES:
+        ParseError_bn(ERROR_SY(TableTooManyCloses), m.expected, flatword, fieldname(), m.config,
+                      block, name, line);
         break;
-    case -1089:
-        ParseError_bn(code,
-                      "too many items in list, or missing ')', within %s`%s` statement for [%s] of "
-                      "%s '%s', line %ld",
-                      flatword, fieldname(), m.config, block, name, line);
+    case tablefault::TOO_FEW_ENTRIES:
+        ParseError_bn(ERROR_SY(TableTooFewEntries), fieldname(), m.config, block, name, line);
         break;
-    case -1091:
-        ParseError_bn(code,
-                      "%s '%s' has a `%s` statement, but it shouldn't because it has a parent "
-                      "('%s') which is not "
-                      "a discrete or discretized variable, line %ld",
-                      block, name, fieldname(), m.text, line);
+    case tablefault::MISSING_COMMA:
+        ParseError_bn(ERROR_SY(TableMissingComma), fieldname(), m.config, block, name, line);
         break;
-    case -1092:
-        ParseError_bn(
-            code,
-            "%s '%s' has a `%s` statement, but it shouldn't because it is not a discrete or "
-            "discretized variable, line %ld",
-            block, name, fieldname(), line);
+    case tablefault::EXTRA_CLOSE:
+        ParseError_bn(ERROR_SY(TableExtraClose), flatword, fieldname(), block, name, line);
         break;
-    default:
-        internalerror_sy(-1, "0");
     }
 }
 
@@ -381,9 +372,9 @@ class parsersource : public parservector, public tablesource {
   public:
     explicit parsersource(parser* p) : parservector(p), p_(p) {}
     bool failed() override { return errored_ || abortstate_ut == USER_ABORT; }
-    void message(int32_t code, const bnode* node, bool flat, const tablemsg& m) override;
+    void message(tablefault fault, const bnode* node, bool flat, const tablemsg& m) override;
     void outofmemory(const bnode* node, double bytes) override {
-        nomemory_sy(-1094, bytes, "to read table of node %s", nodename(node));
+        NOMEMORY_SY(netfilereport::EntryTableMemory, bytes, nodename(node));
     }
     void defer() override {
         ParseState_bn_.FieldDeferred = true;
@@ -397,80 +388,52 @@ class parsersource : public parservector, public tablesource {
     parser* p_;
 };
 
-void parsersource::message(int32_t code, const bnode* node, bool, const tablemsg& m) {
+void parsersource::message(tablefault fault, const bnode* node, bool, const tablemsg& m) {
     const char* name = nodename(node);
-    switch (code) {
-    case -1039:
-        parserwarn_sy(
-            p_, code,
-            "too many open parenthesis (are %d, but should be %d) within table of node %s", m.count,
-            m.expected, name);
+    using namespace netfilereport;
+    switch (fault) {
+    case tablefault::PARENT_NOT_DISCRETE:
+        parserwarn_sy(p_, WARNING_SY(EntryParentNotDiscrete), name, m.text);
         break;
-    case -1040:
-        parserwarn_sy(p_, code, "unexpected punctuation %s in table entry [%s] of node %s", m.text,
-                      m.config, name);
+    case tablefault::NOT_DISCRETE:
+        parserwarn_sy(p_, WARNING_SY(EntryNotDiscrete), name);
         break;
-    case -1042:
-        parserwarn_sy(p_, code, "%s in table entry [%s] of node %s", m.text, m.config, name);
+    case tablefault::TOO_MANY_OPENS:
+        parserwarn_sy(p_, WARNING_SY(EntryTooManyOpens), m.count, m.expected, name);
         break;
-    case -1043:
-        parserwarn_sy(
-            p_, code,
-            "too few probabilities in table entry [%s] of node %s\nIf this net is from Pelzan web "
-            "library prior to 98-04-01, you should redownload it",
-            m.config, name);
+    case tablefault::UNEXPECTED_PUNCT:
+        parserwarn_sy(p_, WARNING_SY(EntryUnexpectedPunct), m.text, m.config, name);
         break;
-    case -1048:
-        parserwarn_sy(
-            p_, code,
-            "only %d close parenthesis (but should be %d) within table entry [%s] of node %s",
-            m.count, m.expected, m.config, name);
+    case tablefault::PROB_FLAGS:
+        parserwarn_sy(p_, WARNING_SY(EntryProbFlags), m.text, m.config, name);
         break;
-    case -1049:
-        parserwarn_sy(p_, code, "not enough elements in table entry [%s] of node %s", m.config,
-                      name);
+    case tablefault::TOO_FEW_PROBS:
+        parserwarn_sy(p_, WARNING_SY(EntryTooFewProbs), m.config, name);
         break;
-    case -1050:
-        parserwarn_sy(p_, code, "missing comma (,) in table entry [%s] of node %s", m.config, name);
+    case tablefault::UNKNOWN_ESCAPE:
+        parserwarn_sy(p_, WARNING_SY(EntryUnknownEscape), m.text, m.config, name);
         break;
-    case -1051:
-        parserwarn_sy(
-            p_, code,
-            "too many close parenthesis (should be %d) within table entry [%s] of node %s",
-            m.expected, m.config, name);
+    case tablefault::UNKNOWN_STATE:
+        parserwarn_sy(p_, WARNING_SY(EntryUnknownState), m.text, m.config, name);
         break;
-    case -1052:
-        parserwarn_sy(p_, code, "extra close parenthesis at end of table entry [%s] of node %s",
-                      m.config, name);
+    case tablefault::TOO_FEW_CLOSES:
+        parserwarn_sy(p_, WARNING_SY(EntryTooFewCloses), m.count, m.expected, m.config, name);
         break;
-    case -1087:
-        parserwarn_sy(p_, code, "unknown escape name '%s' in table entry [%s] of node %s", m.text,
-                      m.config, name);
+    case tablefault::TOO_MANY_ITEMS:
+        parserwarn_sy(p_, WARNING_SY(EntryTooManyItems), m.config, name);
         break;
-    case -1088:
-        parserwarn_sy(p_, code, "unknown state name '%s' in table entry [%s] of node %s", m.text,
-                      m.config, name);
+    case tablefault::TOO_MANY_CLOSES:
+        parserwarn_sy(p_, WARNING_SY(EntryTooManyCloses), m.expected, m.config, name);
         break;
-    case -1089:
-        parserwarn_sy(p_, code,
-                      "too many items in list, or missing ')', within table entry [%s] of node %s",
-                      m.config, name);
+    case tablefault::TOO_FEW_ENTRIES:
+        parserwarn_sy(p_, WARNING_SY(EntryTooFewEntries), m.config, name);
         break;
-    case -1091:
-        parserwarn_sy(p_, code,
-                      "can't have a table for node %s because it has a parent (%s) which is not a "
-                      "discrete or "
-                      "discretized variable",
-                      name, m.text);
+    case tablefault::MISSING_COMMA:
+        parserwarn_sy(p_, WARNING_SY(EntryMissingComma), m.config, name);
         break;
-    case -1092:
-        parserwarn_sy(
-            p_, code,
-            "can't have a table for node %s because it is not a discrete or discretized variable",
-            name);
+    case tablefault::EXTRA_CLOSE:
+        parserwarn_sy(p_, WARNING_SY(EntryExtraClose), m.config, name);
         break;
-    default:
-        internalerror_sy(-1, "0");
     }
 }
 
@@ -801,7 +764,7 @@ class tablereader {
     bool readcloses(int32_t expected, int32_t* depth);
     bool readcomma(int32_t expected);
     void store(int64_t first, int64_t count, const entryvalue& value, const float* row);
-    void fail(int32_t code, tablemsg m = tablemsg());
+    void fail(tablefault fault, tablemsg m = tablemsg());
     std::string configtext();
 
     tablesource& src_;
@@ -825,10 +788,10 @@ std::string tablereader::configtext() {
     return std::string(text.c_str());
 }
 
-void tablereader::fail(int32_t code, tablemsg m) {
+void tablereader::fail(tablefault fault, tablemsg m) {
     const std::string config = configtext();
     m.config = config.c_str();
-    src_.message(code, node_, flat_, m);
+    src_.message(fault, node_, flat_, m);
     src_.refuse();
 }
 
@@ -847,11 +810,11 @@ bool tablereader::prerequisites() {
         if (parent && parent->var.numstates > 0) continue;
         tablemsg m;
         m.text = nodename(parent);
-        fail(-1091, m);
+        fail(tablefault::PARENT_NOT_DISCRETE, m);
         return false;
     }
     if (vectors_ && node_->var.numstates <= 0) {
-        fail(-1092);
+        fail(tablefault::NOT_DISCRETE);
         return false;
     }
     return true;
@@ -895,7 +858,7 @@ bool tablereader::readstate(const char* word, intstate* state) {
         int32_t number = 0;
         if (rept* bad = strtoint_sy(word + 1, &number)) {
             deleterept_sy(bad);
-            fail(-1088, m);
+            fail(tablefault::UNKNOWN_STATE, m);
             return false;
         }
         *state = number; // kept as given: the net's checks judge it later
@@ -910,7 +873,7 @@ bool tablereader::readstate(const char* word, intstate* state) {
             }
         }
     }
-    fail(-1088, m);
+    fail(tablefault::UNKNOWN_STATE, m);
     return false;
 }
 
@@ -927,14 +890,14 @@ int32_t seriousflags(int32_t flags, double rawsum) {
 bool tablereader::checkprobrow(int32_t flags, double rawsum) {
     const int32_t serious = seriousflags(flags, rawsum);
     if (serious == PROBVEC_TOO_FEW_bn) {
-        fail(-1043);
+        fail(tablefault::TOO_FEW_PROBS);
         return false;
     }
     if (serious != 0) {
         char phrase[PROB_FLAGS_TEXT_LEN];
         tablemsg m;
         m.text = ProbFlagsText_bn(serious, true, phrase, sizeof phrase);
-        fail(-1042, m);
+        fail(tablefault::PROB_FLAGS, m);
         return false;
     }
     return true;
@@ -980,7 +943,7 @@ bool tablereader::readvalue(entryvalue* value, float* row) {
 
 bool tablereader::readscalar(entryvalue* value, bool states) {
     if (src_.peek() < 0) {
-        fail(-1049);
+        fail(tablefault::TOO_FEW_ENTRIES);
         return false;
     }
     char word[ENTRY_WORD_LEN + 1];
@@ -990,7 +953,7 @@ bool tablereader::readscalar(entryvalue* value, bool states) {
         if (!imposs && !undef) {
             tablemsg m;
             m.text = word;
-            fail(-1087, m);
+            fail(tablefault::UNKNOWN_ESCAPE, m);
             return false;
         }
         if (states)
@@ -1048,7 +1011,7 @@ bool tablereader::readcloses(int32_t expected, int32_t* depth) {
         tablemsg m;
         m.count = i;
         m.expected = expected;
-        fail(i > 0 ? -1048 : -1089, m);
+        fail(i > 0 ? tablefault::TOO_FEW_CLOSES : tablefault::TOO_MANY_ITEMS, m);
         return false;
     }
     return true;
@@ -1064,11 +1027,11 @@ bool tablereader::readcomma(int32_t expected) {
     tablemsg m;
     m.expected = expected;
     if (c == ')') {
-        fail(-1051, m);
+        fail(tablefault::TOO_MANY_CLOSES, m);
     } else if (c == ';' || c < 0) {
-        fail(-1049, m);
+        fail(tablefault::TOO_FEW_ENTRIES, m);
     } else if (liststrictness_sy > 1) {
-        fail(-1050, m);
+        fail(tablefault::MISSING_COMMA, m);
     } else {
         return true; // read as if the comma were there
     }
@@ -1174,7 +1137,7 @@ bool tablereader::readentries() {
             tablemsg m;
             m.count = depth;
             m.expected = depthlimit;
-            fail(-1039, m);
+            fail(tablefault::TOO_MANY_OPENS, m);
             return false;
         }
         const int c = src_.peek();
@@ -1182,7 +1145,7 @@ bool tablereader::readentries() {
             const char text[2] = {static_cast<char>(c), 0};
             tablemsg m;
             m.text = text;
-            fail(-1040, m);
+            fail(tablefault::UNEXPECTED_PUNCT, m);
             return false;
         }
         // The trailing parents this entry covers, and so the configurations it fills.
@@ -1202,7 +1165,7 @@ bool tablereader::readentries() {
         // A shallower entry covers whole blocks of the trailing parents: met in the middle
         // of one, it would spill into the next or past the table's end.
         if (at % fills != 0 || at + fills > numconfigs_) {
-            fail(-1089);
+            fail(tablefault::TOO_MANY_ITEMS);
             return false;
         }
         store(at, fills, value, row.data());
@@ -1222,7 +1185,7 @@ void* tablereader::read() {
     if (ASSERT_GIVES_UP_SY(istabletype(dtype_)) || !node_) return nullptr;
     if (!prerequisites() || !allocate() || !readentries()) return nullptr;
     if (src_.peek() == ')') {
-        fail(-1052);
+        fail(tablefault::EXTRA_CLOSE);
         return nullptr;
     }
     void* table = table_;
@@ -1432,16 +1395,12 @@ intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bno
         if (word[0] == '\0') {
             if (delim == 0 && source.atend()) {
                 if (node)
-                    makeerror_sy(-2551,
-                                 "not enough states were given (>-node %s has %d parents, but only "
-                                 "%d states were given)",
-                                 nodename(node), count, i);
+                    makeerror_sy(ERROR_SY(netfilereport::ParentStatesTooFew), nodename(node), count,
+                                 i);
                 else
-                    makeerror_sy(-2552,
-                                 "not enough states were given (%d needed, but only %d given)",
-                                 count, i);
+                    makeerror_sy(ERROR_SY(netfilereport::StatesTooFew), count, i);
             } else {
-                makeerror_sy(-2553, "the %s state name is empty", ordinalof_sy(i, ordinal));
+                makeerror_sy(ERROR_SY(netfilereport::StateNameEmpty), ordinalof_sy(i, ordinal));
             }
             return give_up();
         }
@@ -1450,28 +1409,22 @@ intstate* ParseParentStates_bn(const char* text, const bndlist& nodes, const bno
         } else {
             const intstate state = StateOfName_bn(word, nodes.items[i]);
             if (state == NO_SUCH_STATE) {
-                makeerror_sy(-2550, ">-node %s has no state named '%s'", nodename(nodes.items[i]),
-                             word);
+                makeerror_sy(ERROR_SY(netfilereport::NoStateNamed), nodename(nodes.items[i]), word);
                 return give_up();
             }
             result[i] = state;
         }
         if (delim != ',' && i + 1 < count && delim != 0) {
-            makeerror_sy(-2553, "the %s state name is empty", ordinalof_sy(i + 1, ordinal));
+            makeerror_sy(ERROR_SY(netfilereport::StateNameEmpty), ordinalof_sy(i + 1, ordinal));
             return give_up();
         }
     }
     if (!source.atend()) {
         source.getword(word, ESCAPE_WORD_LEN);
         if (node)
-            makeerror_sy(
-                -2554,
-                "too many states were given (>-node %s has %d parents, so state '%s' is extra)",
-                nodename(node), count, word);
+            makeerror_sy(ERROR_SY(netfilereport::ParentStatesTooMany), nodename(node), count, word);
         else
-            makeerror_sy(-2555,
-                         "too many states were given (only %d required, so state '%s' is extra)",
-                         count, word);
+            makeerror_sy(ERROR_SY(netfilereport::StatesTooMany), count, word);
         return give_up();
     }
     return result;

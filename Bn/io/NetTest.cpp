@@ -19,14 +19,15 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/evidence/FindingOps.h"
-#include "Bn/evidence/Findings.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/Case.h"
+#include "Bn/evidence/FindingOps.h"
+#include "Bn/evidence/Findings.h"
 #include "Bn/evidence/WholeCase.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/CaseFileRead.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -280,7 +281,7 @@ nettest* NewNetTest_bn(const bndlist& testnodes, const bndlist* extra) {
     if (testnodes.empty()) return nullptr;
     bnet* net = testnodes.nth(0)->innet;
     if (HasDecisionNodes_bn(net)) {
-        showerror_sy(-2363, "can't test net '%s', because it contains decision nodes", net->name ? net->name : "");
+        showerror_sy(ERROR_SY(netfilereport::TestDecisionNet), net->name ? net->name : "");
         return nullptr;
     }
     nettest* test = new (newmem_ut(sizeof(nettest))) nettest();
@@ -386,8 +387,7 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
     if (test->testnodes.empty()) return nullptr;
     bnet* net = test->testnodes.nth(0)->innet;
     if (net->JuncStep <= 0)
-        return showerror_sy(-2448, "can't test network '%s', because it hasn't been recently compiled",
-                            net->name ? net->name : "");
+        return showerror_sy(ERROR_SY(netfilereport::TestUncompiledNet), net->name ? net->name : "");
     rept* result = nullptr;
     bndlist columns, entry;
     Case icase;
@@ -426,10 +426,8 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
             bnode* node = columns.nth(i);
             if (!node || !HoldsFinding_bn(node->finding)) continue;
             ClearNodeFindings_bn(node);
-            message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2335,
-                       "finding for node '%s' (and possibly others) will be removed, because case file will supply "
-                       "values for it",
-                       nameof(node));
+            message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,
+                       WARNING_SY(netfilereport::TestRemovesFinding), nameof(node));
         }
         if (NetHasFindings_bn(net) &&
             AskYesNo_fc(true, "There is at least one finding entered, which will be used for all belief updating "
@@ -488,9 +486,8 @@ int32_t RunNetTest_bn(const bndlist& testnodes, filespec* fs) {
     double fraction = 0;
     int64_t count = 0;
     if (GetWaitProgress_fc(&wait, &fraction, &count))
-        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2336,
-                   "only %ld cases were processed before action was halted (%2.0f%%)", static_cast<long>(count),
-                   std::floor(std::max(0.0, fraction) * 100));
+        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, WARNING_SY(netfilereport::TestHalted),
+                   static_cast<long>(count), std::floor(std::max(0.0, fraction) * 100));
     FreeNetTest_bn(test);
     EndWait_fc(&wait);
     return result && result->severity >= ERROR_SEV ? -1 : 0;
@@ -498,7 +495,7 @@ int32_t RunNetTest_bn(const bndlist& testnodes, filespec* fs) {
 
 void TestWithCasesCmd_bn(const bndlist& nodes) {
     if (nodes.empty()) {
-        showerror_sy(-2334, "no nodes selected to report on");
+        showerror_sy(ERROR_SY(netfilereport::TestWithoutNodes));
         return;
     }
     bnet* net = nodes.nth(0)->innet;

@@ -12,6 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Basic/OutChan.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/NetStats.h"
@@ -259,7 +260,6 @@ rept* WriteNetText_bn(bnet* net, filespec* file) {
     writenetblock(net, state);
     bool failed = std::ferror(chan->file) != 0 || std::fflush(chan->file) != 0;
     if (closeoutchan_sy(&chan) != 0) failed = true;
-    if (failed)
-        return showerror_sy(-2470, "disk error writing to file '%s' (is disk full or write protected?)", path);
+    if (failed) return showerror_sy(ERROR_SY(netfilereport::DiskWriteError), path);
     return nullptr;
 }

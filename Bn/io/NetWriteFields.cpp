@@ -10,10 +10,11 @@
 #include "Basic/Memory.h"
 #include "Basic/Names.h"
 #include "Basic/OutChan.h"
-#include "Bn/model/Net.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/io/NetWrite.h"
 #include "Bn/io/ProbPrint.h"
+#include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/Units.h"
 #include "Bn/model/ZeroRows.h"
@@ -88,7 +89,7 @@ void writenetwhenchanged(const bnet* net, const NetWriteState_bn&) {
 void writenetlocked(const bnet* net, const NetWriteState_bn&) { printbool_sy(net->locked != 0); }
 
 void cantwritenetfield(const bnet*, const NetWriteState_bn&) {
-    showerror_sy(-2072, "unable to print a bnet field");
+    showerror_sy(ERROR_SY(netfilereport::CantWriteNetField));
 }
 
 // ---- Node writers: the variable ----
@@ -262,7 +263,7 @@ void writebelief(const bnode* node, const NetWriteState_bn&) {
 }
 
 void cantwritenodefield(const bnode*, const NetWriteState_bn&) {
-    showerror_sy(-2021, "unable to print a bnode field");
+    showerror_sy(ERROR_SY(netfilereport::CantWriteNodeField));
 }
 
 }  // namespace

@@ -21,16 +21,17 @@
 #include "Basic/Numbers.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/evidence/FindingOps.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/Case.h"
+#include "Bn/evidence/FindingOps.h"
 #include "Bn/evidence/WholeCase.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/CaseText.h"
 #include "Bn/io/ConditionText.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -106,16 +107,8 @@ int32_t functioncode(const std::string& name) {
     return -1;
 }
 
-// A parse error at the token's place in the file; the item is dropped, parsing goes on.
-void parseerror(controltokens& toks, int64_t posn, int32_t num, const std::string& text) {
-    parsererrat_sy(toks.source(), posn, num, "%s", text.c_str());
-}
-
-std::string formatted(const char* fmt, const char* a, const char* b = "", const char* c = "") {
-    char buffer[600];
-    std::snprintf(buffer, sizeof buffer, fmt, a, b, c);
-    return buffer;
-}
+// A parse error is reported at the token's place in the file (`parsererrat_sy`); the item is
+// dropped and parsing goes on.
 
 const char* kindword(const bnode* node) {
     const int32_t k = node->kind;
@@ -135,10 +128,12 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
         second = s.punct ? "" : s.text;
         after = s.punct ? s : toks.next();
     }
-    if (after.punct != ')') return parseerror(toks, line, -2413, "missing ')'"), false;
+    if (after.punct != ')')
+        return parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemMissingClose)),
+               false;
     if (!node)
-        return parseerror(toks, line, -2411, formatted("'%s' is not the name of a node in net %s", nodetok.text.c_str(),
-                                                  net->name ? net->name : "")),
+        return parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemNotNode),
+                              nodetok.text.c_str(), net->name ? net->name : ""),
                false;
     item->node = node;
     switch (item->function) {
@@ -146,7 +141,9 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
         case PROC_UTIL:
             item->state = StateOfName_bn(second.c_str(), node);
             if (item->state < 0)
-                return parseerror(toks, line, -2414, formatted("unknown state '%s' of node %s", second.c_str(), nameof(node))),
+                return parsererrat_sy(toks.source(), line,
+                                      ERROR_SY(netfilereport::ItemUnknownState), second.c_str(),
+                                      nameof(node)),
                        false;
             break;
         case PROC_MOSTPROB:
@@ -156,10 +153,12 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
                 rept* fault = strtoint_sy(second.c_str(), &rank);
                 if (fault) {
                     // The conversion's report lives on only as the text of ours.
-                    parseerror(toks, line, -2415, formatted("Bad 2nd argument to mostprob: %s", fault->text ? fault->text : ""));
+                    parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemBadRank),
+                                   fault->text ? fault->text : "");
                     deleterept_sy(fault);
                 } else if (rank < 1 || rank > std::max(node->var.numstates, 1))
-                    parseerror(toks, line, -2415, formatted("Bad 2nd argument to mostprob: %s", second.c_str()));
+                    parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemBadRank),
+                                   second.c_str());
                 else
                     item->rank = rank;
             }
@@ -167,16 +166,13 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
         case PROC_EXPVAL:
         case PROC_STDDEV:
             if (!node->var.IsContinuous() && !node->var.HasLevels()) {
-                const bool expval = item->function == PROC_EXPVAL;
-                return parseerror(toks, line, expval ? -2416 : -2417,
-                                  formatted(expval ? "can't report the expected value of node %s because it is not "
-                                                     "continuous, and does not have any real values defined for its "
-                                                     "states"
-                                                   : "can't report the standard deviation of node %s because it is not "
-                                                     "continuous, and does not have any real values defined for its "
-                                                     "states",
-                                            nameof(node))),
-                       false;
+                if (item->function == PROC_EXPVAL)
+                    parsererrat_sy(toks.source(), line,
+                                   ERROR_SY(netfilereport::ItemNoExpectedValue), nameof(node));
+                else
+                    parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemNoDeviation),
+                                   nameof(node));
+                return false;
             }
             break;
         default:
@@ -184,19 +180,16 @@ bool parsenodeitem(controltokens& toks, bnet* net, const std::string& name, proc
     }
     const bool decision = item->function == PROC_UTIL || item->function == PROC_UTILVEC || item->function == PROC_BEST;
     if (decision && node->kind != DECISION_NODE)
-        return parseerror(toks, line, -2471,
-                          formatted("%s function is given a %s node %s, but it requires a decision node", name.c_str(),
-                                    kindword(node), nameof(node))),
+        return parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemNotDecision),
+                              name.c_str(), kindword(node), nameof(node)),
                false;
     if (!decision && node->kind != NATURE_NODE)
-        return parseerror(toks, line, -2412,
-                          formatted("%s function is given a %s node %s, but it requires a nature node", name.c_str(),
-                                    kindword(node), nameof(node))),
+        return parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemNotNature),
+                              name.c_str(), kindword(node), nameof(node)),
                false;
     if (item->function != PROC_FINDING && !hasstates(node))
-        return parseerror(toks, line, -2472,
-                          formatted("can't use %s function with node %s, because it is not discrete or discretized",
-                                    name.c_str(), nameof(node))),
+        return parsererrat_sy(toks.source(), line, ERROR_SY(netfilereport::ItemWithoutStates),
+                              name.c_str(), nameof(node)),
                false;
     return true;
 }
@@ -312,13 +305,15 @@ std::vector<processitem> parseitems(insource* source, bnet* net) {
         while (!toks.atend() && abortstate_ut != USER_ABORT) {
             token name = toks.next();
             if (name.punct) {
-                parseerror(toks, name.posn, -2409, "missing '('");
+                parsererrat_sy(toks.source(), name.posn,
+                               ERROR_SY(netfilereport::ControlMissingOpen));
                 continue;
             }
             token open = toks.next();
             if (open.punct != '(') {
                 // Parsing goes on from what stood in place of the '('.
-                parseerror(toks, open.posn, -2409, "missing '('");
+                parsererrat_sy(toks.source(), open.posn,
+                               ERROR_SY(netfilereport::ControlMissingOpen));
                 if (open.punct == 'E') break;
                 toks.unget(open);
                 continue;
@@ -326,7 +321,8 @@ std::vector<processitem> parseitems(insource* source, bnet* net) {
             processitem item;
             item.function = functioncode(name.text);
             if (item.function < 0) {
-                parseerror(toks, name.posn, -2418, formatted("unknown function '%s'", name.text.c_str()));
+                parsererrat_sy(toks.source(), name.posn,
+                               ERROR_SY(netfilereport::ControlUnknownFunction), name.text.c_str());
                 // Pass over the argument list.
                 for (token t = toks.next(); t.punct != ')' && t.punct != 'E'; t = toks.next()) {
                 }
@@ -335,7 +331,8 @@ std::vector<processitem> parseitems(insource* source, bnet* net) {
             if (item.function <= PROC_CASEPROB) {
                 const token close = toks.next();
                 if (close.punct != ')') {
-                    parseerror(toks, close.posn, -2410, "missing ')'");
+                    parsererrat_sy(toks.source(), close.posn,
+                                   ERROR_SY(netfilereport::ControlMissingClose));
                     continue;
                 }
                 items.push_back(item);
@@ -454,7 +451,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
     bool halted = false;
     FILE* out = std::fopen(outfile->name, "w");
     if (!out) {
-        showerror_sy(-2419, "couldn't open file for %s cases output '%s'", "writing", outfile->name);
+        showerror_sy(ERROR_SY(netfilereport::CantOpenProcessOutput), "writing", outfile->name);
         result = -1;
     } else if (!WriteProcessHeader_bn(net, out, items)) {
         result = -1;
@@ -490,7 +487,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
     if (!wasopen) casefile->close();
     inchan_sy = savedchan;
     if (out && (std::fflush(out) != 0 || std::fclose(out) != 0) && result == 0) {
-        showerror_sy(-2470, "disk error writing to file '%s' (is disk full or write protected?)", outfile->name);
+        showerror_sy(ERROR_SY(netfilereport::DiskWriteError), outfile->name);
         result = -1;
     }
     clearfindings(used);
@@ -499,8 +496,8 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
     UpdateBeliefs_bn(net, true, false, false);
     RedrawNetViews_vn(net);
     if (halted)
-        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy, -2420,
-                   "only %ld cases were processed before action was halted (%2.0f%%)", static_cast<long>(processed),
+        message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,
+                   WARNING_SY(netfilereport::ProcessHalted), static_cast<long>(processed),
                    std::floor(fraction * 100));
     columns.freearray();
     used.freearray();

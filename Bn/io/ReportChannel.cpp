@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Basic/Error.h"
+#include "Bn/io/NetFileReports.h"
 #include "Face/Clipboard.h"
 #include "Face/Messages.h"
 
@@ -26,7 +27,7 @@ ReportChannel::ReportChannel() {
     // report goes into the Messages text as it stands.
     if (!s.reportfile.empty()) {
         file_ = std::fopen(s.reportfile.c_str(), s.appendfile ? "a" : "w");
-        if (!file_) showerror_sy(-2235, "couldn't open file '%s' for writing report", s.reportfile.c_str());
+        if (!file_) showerror_sy(ERROR_SY(netfilereport::CantOpenReportFile), s.reportfile.c_str());
     }
     if (tomessages_) ConsolePrintForced_fc("%s", "\n");
 }

@@ -10,6 +10,7 @@
 #include "Bn/edit/EditReports.h"
 #include "Bn/evidence/FindingReports.h"
 #include "Bn/inference/InferenceReports.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/io/foreign/DSCReports.h"
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignReports.h"
@@ -47,6 +48,7 @@ const ReportArea* const registry[] = {
     &miscreport::area,
     &modelreport::area,
     &neteditreport::area,
+    &netfilereport::area,
     &tarvekreport::area,
     &viewmodelreport::area,
     &winfacereport::area,
@@ -54,6 +56,17 @@ const ReportArea* const registry[] = {
 
 // The numbers the system itself gives two texts: each may serve two entries.
 const std::map<int32_t, const char*> twotextnumbers = {
+    // A net file's table read from the channel names the statement, the block and the line
+    // in an error; read through a parser object it is a warning the parser places.
+    {-1039, "a table's open parentheses past its depth, from the channel and from a parser"},
+    {-1040, "a table's unexpected punctuation, from the channel and from a parser"},
+    {-1042, "a table's faulty probabilities, from the channel and from a parser"},
+    {-1043, "a table's too few probabilities, from the channel and from a parser"},
+    {-1048, "a table's too few close parentheses, from the channel and from a parser"},
+    {-1049, "a table's too few entries, from the channel and from a parser"},
+    {-1050, "a table's missing comma, from the channel and from a parser"},
+    {-1051, "a table's too many close parentheses, from the channel and from a parser"},
+    {-1052, "a table's extra close parenthesis, from the channel and from a parser"},
     // The channel's parser writes the context and the line into the text; a parser object
     // adds them to a shorter text itself.
     {-1061, "a list's missing open parenthesis, from the channel and from a parser"},
@@ -64,7 +77,13 @@ const std::map<int32_t, const char*> twotextnumbers = {
     {-1066, "an empty string in a list, from the channel and from a parser"},
     {-1067, "an illegal punctuation in a list, from the channel and from a parser"},
     {-1084, "a net file's delays: too few vectors, and no open parenthesis"},
-    {-1087, "a net file's position of the wrong dimension, and an unknown escape name"},
+    {-1087, "a net file's position of the wrong dimension, and a table's unknown escape name from the channel and "
+            "from a parser"},
+    {-1088, "a table's unknown state name, from the channel and from a parser"},
+    {-1089, "a table's too many items, from the channel and from a parser"},
+    {-1091, "a table of a node with a parent without states, from the channel and from a parser"},
+    {-1092, "a table of a node without states, from the channel and from a parser"},
+    {-1094, "the memory for a table, from the channel and from a parser"},
     {-1180, "a Hugin block: its end missing (notice), a stray punctuation in it (warning)"},
     {-1421, "the node checks: a defining node without fields, and a count below its minimum"},
     {-1462, "a function table missing: discrete or continuous, each named or unnamed"},
