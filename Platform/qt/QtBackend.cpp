@@ -1066,6 +1066,7 @@ class QtBackend : public Backend, public QObject {
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         noteHeldInput(event);
+        if (event->type() == QEvent::Hide) returnActivation(object);
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         if (qtcontrols::replayingKey()) return false; // a key a control's procedure gave back
         auto* k = static_cast<QKeyEvent*>(event);
@@ -1089,10 +1090,14 @@ class QtBackend : public Backend, public QObject {
             return false;
         }
         // A key a child ignores travels on to its parents as the same event: report it once.
-        if (!taken && k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_) return false;
+        // Two keys of one millisecond may come in one place of memory: the key tells them apart.
+        if (!taken && k == lastKey_ && k->timestamp() == lastKeyTime_ && k->type() == lastKeyType_ &&
+            k->key() == lastKeyCode_)
+            return false;
         lastKey_ = k;
         lastKeyTime_ = k->timestamp();
         lastKeyType_ = k->type();
+        lastKeyCode_ = k->key();
         RawInput in;
         in.kind = event->type() == QEvent::KeyPress ? RawKind::KeyPress : RawKind::KeyRelease;
         in.window = window;
@@ -1106,6 +1111,21 @@ class QtBackend : public Backend, public QObject {
     }
 
   private:
+    // Nothing but a window manager hands the keyboard on when a dialog or box that has it
+    // goes; without one it would reach no window at all. The window it was opened over takes
+    // it back (or a modal one still waiting), as a window manager gives it back.
+    static void returnActivation(QObject* object) {
+        auto* closed = qobject_cast<QWidget*>(object);
+        if (!closed || !closed->isWindow() || closed->windowType() != Qt::Dialog) return;
+        if (!closed->windowHandle() || QGuiApplication::focusWindow() != closed->windowHandle()) return;
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next || next == closed) next = closed->parentWidget();
+        // Asked of the window itself: the toolkit takes a window whose transient child has
+        // the keyboard, as the closed one still has, for active already.
+        QWindow* window = next && next->isVisible() ? next->window()->windowHandle() : nullptr;
+        if (window) window->requestActivate();
+    }
+
     // Buttons pressed over any widget (a native control such as the Messages text, a box)
     // count for the held state, which the halt polls read; and once the program loses the
     // keyboard and mouse to another, nothing it saw go down is known to be held.
@@ -1426,6 +1446,7 @@ class QtBackend : public Backend, public QObject {
     const QKeyEvent* lastKey_ = nullptr;
     quint64 lastKeyTime_ = 0;
     QEvent::Type lastKeyType_ = QEvent::None;
+    int lastKeyCode_ = 0;
     std::map<uint32_t, QWidget*> items_;
     std::map<uint32_t, QWidget*> controls_;
     std::map<uint32_t, Modeless> modeless_;

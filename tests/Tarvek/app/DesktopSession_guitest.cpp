@@ -1558,6 +1558,37 @@ TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
               0);
 }
 
+// Once the node dialog or a question box is gone, the keyboard is the net window's again,
+// with no click to take it back: a person's Delete removes the selected node, and Ctrl+Z
+// after a question brings it back.
+TEST(DesktopSessionGuiTest, KeysReachTheNetAfterADialogOrABoxCloses) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
+                  const int32_t nodes = asia->rlnet->nodes.count;
+                  doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+                  QPushButton* close = buttonLabelled(shownDialog(), "Close");
+                  ASSERT_NE(close, nullptr);
+                  personClicks(close, close->rect().center());
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                  SettleIdle();
+                  ASSERT_EQ(asia->selectnodes.count, 1);
+                  // Each key waits in the program's queue for its main loop's step, which reads
+                  // the accelerators.
+                  ASSERT_TRUE(SystemKey(Qt::Key_Delete)) << "no window has the keyboard after the node dialog";
+                  SettleIdle();
+                  EXPECT_EQ(asia->rlnet->nodes.count, nodes - 1) << "Delete did not reach the net";
+                  const size_t before = boxes.seen.size();
+                  boxes.answer("re-arrange", "No");
+                  choose(LAYOUT);
+                  boxes.forgetAnswers();
+                  ASSERT_EQ(boxes.seen.size(), before + 1) << "Layout asked nothing";
+                  ASSERT_TRUE(SystemKey(Qt::Key_Z, Qt::ControlModifier)) << "no window has the keyboard after the box";
+                  SettleIdle();
+                  EXPECT_EQ(asia->rlnet->nodes.count, nodes) << "Ctrl+Z did not reach the net";
+              }),
+              0);
+}
+
 // The node dialog's kind and discreteness popups show each of their entries whole, in the
 // popup font: a continuous node reads "Continuous", not a cut word.
 TEST(DesktopSessionGuiTest, TheNodeDialogsPopupsShowTheirEntriesWhole) {
@@ -1635,3 +1666,4 @@ TEST(DesktopSessionGuiTest, RedoingAllOfASessionsLinksDrawsThem) {
               }),
               0);
 }
+
