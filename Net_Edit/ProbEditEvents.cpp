@@ -203,6 +203,12 @@ void runcommand(ProbEditWindow_vn* w, int32_t command);
 
 void keydown(ProbEditWindow_vn* w, const event_fc* ev) {
     if (ev->key == ENTER_KEY) {
+        // A cell's field leaves the window no default button: Enter there ends the cell's
+        // edit, its value entered, and a second Enter is the default button's.
+        if (w->celledit && !w->dlog->hasdefault) {
+            FinishCellEdit_vn(w);
+            return;
+        }
         if (!w->dlog->hasdefault || !FinishCellEdit_vn(w)) return;
         if (ApplyProbEdit_vn(w->ed, w->ed->node, true)) CloseProbEdit_vn(w->ed, false);
         return;

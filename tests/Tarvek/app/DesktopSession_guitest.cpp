@@ -1589,6 +1589,34 @@ TEST(DesktopSessionGuiTest, KeysReachTheNetAfterADialogOrABoxCloses) {
               0);
 }
 
+// Return in a table cell's field enters its value and ends the cell's edit; the editor
+// stays open for the next cell.
+TEST(DesktopSessionGuiTest, ReturnInATableCellEntersItsValue) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode* smoking) {
+                  click(asia, {smoking->center.x, smoking->bounds.top + 4});
+                  choose(EDIT_TABLE);
+                  ProbEditWindow_vn* w = tableEditorOf(asia);
+                  ASSERT_NE(w, nullptr) << "no table editor";
+                  const rect cell = ValueGridOf_vn(w)->CellTextRect(0, 0);
+                  personClicks(canvasOf(w->dlog), QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+                  ASSERT_TRUE(SettleUntil([&] { return w->celledit != nullptr; })) << "no cell field";
+                  // The window system gives the program's frame the keyboard, as a desktop
+                  // gives it to the program a person works in.
+                  frameWindow()->windowHandle()->requestActivate();
+                  SettleIdle();
+                  for (char typed : std::string("30")) ASSERT_TRUE(SystemKey(Qt::Key_0 + (typed - '0'), Qt::NoModifier, QString(typed)));
+                  SettleIdle();
+                  ASSERT_TRUE(SystemKey(Qt::Key_Return, Qt::NoModifier, "\r"));
+                  SettleIdle();
+                  EXPECT_EQ(w->celledit, nullptr) << "the cell is still being edited";
+                  EXPECT_NEAR(w->ed->probs[0], 0.3, 1e-6) << "the typed value was not entered";
+                  EXPECT_EQ(tableEditorOf(asia), w) << "Return closed the editor";
+                  CloseProbEdit_vn(w->ed, false);
+                  SettleIdle();
+              }),
+              0);
+}
+
 // The node dialog's kind and discreteness popups show each of their entries whole, in the
 // popup font: a continuous node reads "Continuous", not a cut word.
 TEST(DesktopSessionGuiTest, TheNodeDialogsPopupsShowTheirEntriesWhole) {
