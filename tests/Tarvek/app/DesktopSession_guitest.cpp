@@ -1491,8 +1491,9 @@ TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
                       bool okay;            // else Close
                   };
                   const std::string caption = "smoking Table (in net asia)";
-                  // Each refused text is of its own report number: a number's third report in a
-                  // session shows no box.
+                  // Each refused text is of its own report number: the test's pumping skips the
+                  // main loop's step that clears the shown reports, so, as within one step of the
+                  // program, a number's third report here would show no box.
                   for (const Case& c : {Case{"the node dialog left open", false, nullptr, true},
                                         Case{"the node dialog closed", true, nullptr, false},
                                         Case{"the error box answered, Close", true, "abc", false},
