@@ -777,6 +777,14 @@ struct Session {
             boxes.forgetAnswers();
             if (++halts == 1) {
                 boxes.answer("Halt current operation?", "No");
+                // The question's box is drawn before the screen is taken: it is seen as soon
+                // as it shows, before the window system has it drawn. Only the toolkit's own
+                // events are taken meanwhile, for the program's would run within the layout.
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    for (int k = 0; k < 100 && !(box->windowHandle() && box->windowHandle()->isExposed()); ++k)
+                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+                    box->repaint();
+                }
                 shots.takeAsShown("layout-pause");
                 // The layout goes on until the key comes again.
                 QTimer::singleShot(1500, &layingOut, [&, pressPause] {
