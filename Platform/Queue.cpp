@@ -494,27 +494,19 @@ bool postAfterModalLoops(WindowId window, Message message) {
     return true;
 }
 
-namespace {
+void dropAfterModalLoops() { state.afterModals.clear(); }
 
-// Counts the loop while it runs; the messages held for the end of the outermost one are
-// posted as it ends (to windows that still exist).
-class modalloopcount {
-  public:
-    modalloopcount() { ++state.modalLoops; }
-    ~modalloopcount() {
-        if (--state.modalLoops > 0) return;
-        std::vector<Message> held;
-        held.swap(state.afterModals);
-        for (Message& m : held) postTo(m.window, m);
-    }
-    modalloopcount(const modalloopcount&) = delete;
-    modalloopcount& operator=(const modalloopcount&) = delete;
-};
+ModalLoopSpan::ModalLoopSpan() { ++state.modalLoops; }
 
-} // namespace
+ModalLoopSpan::~ModalLoopSpan() {
+    if (--state.modalLoops > 0) return;
+    std::vector<Message> held;
+    held.swap(state.afterModals);
+    for (Message& m : held) postTo(m.window, m);
+}
 
 int32_t runModal(ModalScope& scope, bool (*preview)(Message&), const std::function<void()>& afterEach) {
-    modalloopcount counted;
+    ModalLoopSpan counted;
     scope.running_ = true;
     while (!scope.ended()) {
         Message m;

@@ -99,6 +99,20 @@ int32_t runModal(ModalScope& scope, bool (*preview)(Message&) = nullptr, const s
 // what must not run inside a question, such as a quit asked while it waits.
 bool insideModalLoop();
 bool postAfterModalLoops(WindowId window, Message message);
+// Forgets the messages held for the end of the modal loops: the person cancelled what they
+// were waiting for.
+void dropAfterModalLoops();
+
+// Counts as a modal loop while it lives; the messages held for the end of the outermost one
+// are posted as it ends (to windows that still exist). runModal makes one, and so does a
+// question whose answer decides whether they are still wanted.
+class ModalLoopSpan {
+  public:
+    ModalLoopSpan();
+    ~ModalLoopSpan();
+    ModalLoopSpan(const ModalLoopSpan&) = delete;
+    ModalLoopSpan& operator=(const ModalLoopSpan&) = delete;
+};
 
 // Forgets every message, timer and held key (the platform's stop).
 void resetQueue();

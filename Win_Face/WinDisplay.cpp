@@ -160,10 +160,16 @@ DisplayAnswer_fc WinDisplay_fc::YesNoCancel(const char* question, const char* ca
 
 DisplayAnswer_fc WinDisplay_fc::Changes(int32_t dialog, const char* text) {
     calls.push_back({DisplayKind_fc::Changes, dialog, 0, 0, text, ""});
+    platform::ModalLoopSpan answering; // what waits for the question waits for its answer too
     switch (runDialog(dialog, hwndClient__fc, threeButtonProc, const_cast<char*>(text))) {
     case 1: return dialog == APPLY_CHANGES_DIALOG ? DisplayAnswer_fc::Apply : DisplayAnswer_fc::Save;
     case 2: return DisplayAnswer_fc::Discard;
-    default: return DisplayAnswer_fc::Cancel;
+    default:
+        // A quit a client asked while the question waited was to come once it is answered;
+        // the person's Cancel keeps their work open, and so cancels the quit too, which would
+        // otherwise ask the same question again at once.
+        platform::dropAfterModalLoops();
+        return DisplayAnswer_fc::Cancel;
     }
 }
 

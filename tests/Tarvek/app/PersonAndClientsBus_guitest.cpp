@@ -353,36 +353,71 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosingQuestions,
 // ---- Quit asked while a question waits: no second question on top, and the program ends
 // once the person has answered
 
-using QuitWhileAsked = PersonAndClient;
+// Counts every box that shows a text, as it shows, whether or not anybody answers it: a box
+// put on top of another and then destroyed with the frame is counted too. A box after the
+// first is cancelled, so that a case that fails still ends.
+class BoxesShown : public QObject {
+  public:
+    BoxesShown(const char* text, int& count) : text_(text), count_(count) { qApp->installEventFilter(this); }
 
-TEST_F(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnswered) {
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* box = qobject_cast<QDialog*>(object);
+        if (event->type() != QEvent::Show || !box || textOf(box).find(text_) == std::string::npos) return false;
+        if (++count_ > 1) QTimer::singleShot(0, box, [box] { clicking("Cancel")(box); });
+        return false;
+    }
+
+  private:
+    std::string text_;
+    int& count_;
+};
+
+struct QuitCase {
+    const char* answer;
+    bool quits;  // else the program runs on with the net, changed
+};
+
+class QuitWhileAsked : public PersonAndClient, public ::testing::WithParamInterface<QuitCase> {};
+
+// The client's Quit comes while the person is asked whether to save the net of a window
+// being closed. Only that one question ever shows: Save or Discard close the window and
+// then end the program; Cancel keeps the window and its net, and the quit with them.
+TEST_P(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnsweredAndNeverAsksTwice) {
+    const QuitCase& c = GetParam();
     int saveQuestions = 0;
     serve([&](Client& client, vnet* view) {
+        BoxesShown watching("Save changes", saveQuestions);
         ASSERT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
-        // A second Save question would be answered too, and counted.
-        QTimer second;
-        QObject::connect(&second, &QTimer::timeout, [&] {
-            QWidget* w = waitingModal();
-            if (!saveQuestions || !w || w->property("answered").toBool() ||
-                textOf(w).find("Save changes") == std::string::npos)
-                return;
-            w->setProperty("answered", true);
-            ++saveQuestions;
-            clicking("Discard")(w);
-        });
-        second.start(20);
-        const auto answers = whileWaiting(client, {{"Save changes", {"app\tQuit"}, [&](QWidget* w) {
-                                                        ++saveQuestions;
-                                                        clicking("Discard")(w);
-                                                    }}},
+        view->filehasvis = true; // a save asks nothing more
+        const auto answers = whileWaiting(client, {{"Save changes", {"app\tQuit"}, clicking(c.answer)}},
                                           [&] { CloseChildProc_fc(view->Window->hwnd); });
-        EXPECT_EQ(answers.size(), 1u);
-        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
-    }, false);
-    EXPECT_EQ(saveQuestions, 1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        if (c.quits) {
+            EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
+            return;
+        }
+        // Whatever the quit left queued has run once the client's next call is answered.
+        EXPECT_TRUE(starts(client.ask("get\tVersionString"), "ok"));
+        EXPECT_NE(frameWidget(), nullptr) << "the program ended";
+        ASSERT_EQ(viewOf("asia"), view) << "the window went";
+        EXPECT_TRUE(view->rlnet->IsModified());
+    }, !c.quits);
+    EXPECT_EQ(saveQuestions, 1) << "the Save question was asked again";
+    if (std::string(c.answer) == "Save") {
+        EXPECT_NE(fileText(asia.path()).find("title = \"Smoker\""), std::string::npos);
+    }
 }
 
-TEST_F(QuitWhileAsked, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
+INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileAsked,
+                         ::testing::Values(QuitCase{"Save", true}, QuitCase{"Discard", true},
+                                           QuitCase{"Cancel", false}),
+                         [](const auto& info) { return std::string(info.param.answer); });
+
+using QuitWhileLayoutAsks = PersonAndClient;
+
+TEST_F(QuitWhileLayoutAsks, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
     serve([&](Client& client, vnet* view) {
         const auto answers = whileWaiting(client, {{"Continue?", {"app\tQuit"}, clicking("No")}},
                                           [&] { RelayoutCommand_vn(view); });
