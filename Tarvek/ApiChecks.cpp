@@ -25,15 +25,21 @@ bool refuseenviron(const ReportDef& fault) {
 
 bool islinkenviron(const environ_pz* env) { return env && env->isappl; }
 
+// A refused argument, shown from QuickCheck up or, with `everylevel`, at every level.
+bool vrefuse(bool everylevel, int32_t num, const char* fmt, va_list args) PRINTF_LIKE_SY(3, 0);
+bool vrefuse(bool everylevel, int32_t num, const char* fmt, va_list args) {
+    if (everylevel || checkingat_pz(QuickCheck)) vshowerror_sy(num, fmt, args);
+    return false;
+}
+
 }  // namespace
 
 // ---- Building blocks ----
 
 bool refuseargument_pz(int32_t num, const char* fmt, ...) {
-    if (!checkingat_pz(QuickCheck)) return false;
     va_list args;
     va_start(args, fmt);
-    vshowerror_sy(num, fmt, args);
+    vrefuse(false, num, fmt, args);
     va_end(args);
     return false;
 }
@@ -41,7 +47,15 @@ bool refuseargument_pz(int32_t num, const char* fmt, ...) {
 bool refusecontents_pz(int32_t num, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    vshowerror_sy(num, fmt, args);
+    vrefuse(true, num, fmt, args);
+    va_end(args);
+    return false;
+}
+
+bool refuse_pz(bool everylevel, int32_t num, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    vrefuse(everylevel, num, fmt, args);
     va_end(args);
     return false;
 }

@@ -19,6 +19,8 @@ bool refuseargument_pz(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 // The same at every checking level, for the contents checks, which run only from a level
 // whose refusals are shown.
 bool refusecontents_pz(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
+// One of the two, for a check that runs at any level: refusecontents_pz when `everylevel`.
+bool refuse_pz(bool everylevel, int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
 
 // The complete check of records that have no deeper one (environment, file spec, a new
 // node list); always true.

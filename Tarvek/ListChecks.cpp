@@ -75,41 +75,54 @@ struct StateVectorReports {
     }
 };
 
-}  // namespace
+// ---- The entries of a list ----
 
-bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowed,
-                      bool duplicatesallowed) {
-    if (level < RegularCheck) return true;
-    ASSERT_OR_RETURN_SY(list, false);
+// The entries of a list, refused as refuse_pz refuses with `everylevel`. Stamps the nodes
+// with a fresh visit label, so a repeat is found without a search.
+bool checkentries(const bndlist* list, bool nullsallowed, bool duplicatesallowed, bool everylevel) {
     if (list->count < 0)
-        return refusecontents_pz(ERROR_SY(tarvekreport::NegativeListCount), list->count);
+        return refuse_pz(everylevel, ERROR_SY(tarvekreport::NegativeListCount), list->count);
     const int64_t label = NewUniqueLabel_bn();
     const bnode* previous = nullptr;
     for (int32_t i = 0; i < list->count; ++i) {
         bnode* node = list->items[i];
         if (!node) {
             if (nullsallowed) continue;
-            return refusecontents_pz(ERROR_SY(tarvekreport::NullInList), i);
+            return refuse_pz(everylevel, ERROR_SY(tarvekreport::NullInList), i);
         }
         if (!isnoderecord(node)) {
             char ordinal[BUF_ordinal_to_str];
-            return refusecontents_pz(ERROR_SY(tarvekreport::DamagedInList),
-                                     ordinalof_sy(i, ordinal));
+            return refuse_pz(everylevel, ERROR_SY(tarvekreport::DamagedInList), ordinalof_sy(i, ordinal));
         }
         if (previous && previous->innet != node->innet)
-            return refusecontents_pz(ERROR_SY(tarvekreport::ListOfTwoNets),
-                                     netname(previous->innet), netname(node->innet));
+            return refuse_pz(everylevel, ERROR_SY(tarvekreport::ListOfTwoNets), netname(previous->innet),
+                             netname(node->innet));
         if (node->label == label && !duplicatesallowed)
-            return refusecontents_pz(ERROR_SY(tarvekreport::DuplicateInList), nodename(node));
+            return refuse_pz(everylevel, ERROR_SY(tarvekreport::DuplicateInList), nodename(node));
         node->label = label;
         previous = node;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowed,
+                      bool duplicatesallowed) {
+    if (level < RegularCheck) return true;
+    ASSERT_OR_RETURN_SY(list, false);
+    if (!checkentries(list, nullsallowed, duplicatesallowed, true)) return false;
     if (level >= CompleteCheck) {
         for (int32_t i = 0; i < list->count; ++i)
             if (list->items[i] && !CheckNodePassed_pz(list->items[i], STUB_ACCEPTED, LINK_USE_ACCEPTED))
                 return false;
     }
     return true;
+}
+
+bool CheckNodeListEntries_pz(const bndlist* list, bool nullsallowed, bool duplicatesallowed) {
+    ASSERT_OR_RETURN_SY(list, false);
+    return checkentries(list, nullsallowed, duplicatesallowed, false);
 }
 
 bool CheckStateVector_bn(const intstate* states, const bndlist& nodes, bool undefallowed,

@@ -17,6 +17,10 @@ struct bnode;
 // of each node. Stamps the nodes with a fresh visit label.
 bool CheckNodeList_bn(const bndlist* list, CheckingLevel level, bool nullsallowed,
                       bool duplicatesallowed);
+// The entry tests of CheckNodeList_bn (count, NULLs, damaged nodes, two nets, repeats) at
+// any level, reported from QuickCheck up: for a function that reads the entries at the
+// levels below RegularCheck too.
+bool CheckNodeListEntries_pz(const bndlist* list, bool nullsallowed, bool duplicatesallowed);
 
 // One entry per node of `nodes`: each node must have states, and each entry be one of them
 // or one of the codes allowed (-3 undefined, -4 impossible, -5 every state). With `child`

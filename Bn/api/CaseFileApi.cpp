@@ -14,11 +14,13 @@
 #include "Basic/File.h"
 #include "Basic/InChan.h"
 #include "Basic/OutChan.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/io/CaseCommands.h"
 #include "Bn/io/CaseFileIndex.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/CaseFileWrite.h"
+#include "Bn/io/NetFileReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/NodeQueries.h"
@@ -36,25 +38,19 @@ std::string printable(char c) { return charstr_sy(static_cast<unsigned char>(c))
 bool delimiterallowed(char c) {
     if (c == ',') return true;
     if (c != '\t' && c != ' ')
-        return refuseargument_pz(-5574, "argument 'newchar' must be a comma, space or tab (it is %s)",
-                                 printable(c).c_str());
+        return refuseargument_pz(ERROR_SY(apireport::DelimiterChar), printable(c).c_str());
     if (MissingDataChar_pz != 0 && MissingDataChar_pz != ' ') return true;
-    return refuseargument_pz(-5575,
-                             "argument 'newchar' must be a comma (it is %s), unless the missing data symbol "
-                             "is not a space or absent (it is %s)",
-                             printable(c).c_str(), printable(MissingDataChar_pz).c_str());
+    return refuseargument_pz(ERROR_SY(apireport::DelimiterNotComma), printable(c).c_str(),
+                             printable(MissingDataChar_pz).c_str());
 }
 
 bool missingallowed(char c) {
     if (c == '*' || c == '?') return true;
     if (c != 0 && c != ' ')
-        return refuseargument_pz(-5576, "argument 'newchar' must be '*', '?', a space or absent (0) (it is %s)",
-                                 printable(c).c_str());
+        return refuseargument_pz(ERROR_SY(apireport::MissingDataChar), printable(c).c_str());
     if (CaseFileDelimChar_pz == ',') return true;
-    return refuseargument_pz(-5577,
-                             "argument 'newchar' cannot be absent (0) or a space (it is %s), unless the "
-                             "delimeter is a comma (it is %s)",
-                             printable(c).c_str(), printable(CaseFileDelimChar_pz).c_str());
+    return refuseargument_pz(ERROR_SY(apireport::MissingDataCharBesideDelimiter), printable(c).c_str(),
+                             printable(CaseFileDelimChar_pz).c_str());
 }
 
 // Runs a setter: below QuickCheck the value is taken as it is.
@@ -75,9 +71,9 @@ bool checkwritecase(const bndlist* nodes, filespec* fs, int64_t id, double count
     if (!checkcaselist(nodes) || !CheckFileSpecPassed_pz(fs)) return false;
     // Below QuickCheck a bad ID or count is taken as none.
     if (!checkingat_pz(QuickCheck)) return true;
-    if (id < -1) return refuseargument_pz(-5522, "argument 'ID_num' is less than -1 (it is %ld)", static_cast<long>(id));
+    if (id < -1) return refuseargument_pz(ERROR_SY(apireport::CaseIdBelowMinusOne), static_cast<long>(id));
     if (count < 0 && count != -1)
-        return refuseargument_pz(-5523, "argument 'freq' is less than 0 (it is %g)", count);
+        return refuseargument_pz(ERROR_SY(apireport::NegativeCaseCount), count);
     return true;
 }
 
@@ -164,7 +160,7 @@ int64_t writecase(const bndlist& nodes, filespec* fs, int64_t id, double count) 
     casewrite w{fs, fs->isopen(), netoflist(nodes), {}, nullptr, false, id < 0 ? -1 : id, count < 0 ? -1 : count};
     const int32_t exists = filespecexists_ut(fs, true);
     if (exists != FILE_READABLE && exists != FILE_MISSING) {
-        showerror_sy(-2079, "couldn't open file '%s' for writing cases", fs->name ? fs->name : "");
+        showerror_sy(ERROR_SY(netfilereport::CantWriteCases), fs->name ? fs->name : "");
         return -1;
     }
     // Only a file that can be read back and added to is appended to; a device is written.
@@ -174,7 +170,7 @@ int64_t writecase(const bndlist& nodes, filespec* fs, int64_t id, double count) 
     if (w.appending) {
         oldlength = fseeko(w.file, 0, SEEK_END) == 0 ? ftello(w.file) : -1;
         if (oldlength < 0) {
-            showerror_sy(-2079, "couldn't open file '%s' for writing cases", fs->name ? fs->name : "");
+            showerror_sy(ERROR_SY(netfilereport::CantWriteCases), fs->name ? fs->name : "");
             if (!w.wasopen) fs->close();
             return -1;
         }
@@ -221,14 +217,13 @@ bool gotocase(int64_t* caseposn, filespec* fs, inposn_sy headerend) {
         return true;
     }
     if (*caseposn == NO_MORE_CASES) {
-        showerror_sy(-2358, "called with argument '*case_posn' being NO_MORE_CASES (to read file '%s')", fs->name);
+        showerror_sy(ERROR_SY(apireport::NoMoreCasesPassed), fs->name);
         return false;
     }
     if (*caseposn == NEXT_CASE) {
         const inposn_sy next = fs->nextcaseposn;
         if (next < 0 || !setinposn_sy(&next)) {
-            showerror_sy(-2128, "couldn't move to next case in file '%s' (position %ld)", fs->name,
-                         static_cast<long>(next));
+            showerror_sy(ERROR_SY(apireport::NextCaseUnreachable), fs->name, static_cast<long>(next));
             return false;
         }
         SkipCaseBlanks_bn();
@@ -237,7 +232,7 @@ bool gotocase(int64_t* caseposn, filespec* fs, inposn_sy headerend) {
     }
     const inposn_sy there = *caseposn;
     if (there < 0 || !setinposn_sy(&there)) {
-        showerror_sy(-2273, "couldn't find that case in file '%s' (position %ld)", fs->name, static_cast<long>(there));
+        showerror_sy(ERROR_SY(apireport::CaseUnreachable), fs->name, static_cast<long>(there));
         return false;
     }
     return true;
@@ -270,7 +265,7 @@ void readcase(int64_t* caseposn, filespec* fs, const bndlist& nodes, int64_t* id
             countread = countcolumn >= 0 && result != NO_MORE_CASES;
             if (result == NO_MORE_CASES) {
                 if (!caseposn)
-                    showerror_sy(-2359, "file '%s' has no cases (and called with argument case_posn = NULL)", fs->name);
+                    showerror_sy(ERROR_SY(apireport::NoCases), fs->name);
                 else
                     *caseposn = NO_MORE_CASES;
             } else if (result == 0 || result == CASE_VALUES_SKIPPED_bn) {

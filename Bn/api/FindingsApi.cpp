@@ -6,6 +6,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/FindingOps.h"
 #include "Bn/evidence/Findings.h"
@@ -36,9 +37,9 @@ const char* nodename(const bnode* node) { return node->var.name ? node->var.name
 bool islinked(const bnode* node) { return node->innet && node->innet->env && node->innet->env->isappl; }
 
 // A refusal of a node that lacks states or levels, at QuickCheck and above.
-bool refuse(bool lacking, int32_t num, const char* format, const bnode* node) {
+bool refuse(bool lacking, const ReportDef& refusal, const bnode* node) {
     if (!lacking || !checkingat_pz(QuickCheck)) return true;
-    showerror_sy(num, format, nodename(node));
+    showerror_sy(refusal.num, refusal.text, nodename(node));
     return false;
 }
 
@@ -80,7 +81,7 @@ void EnterNodeLikelihood_bn(bnode* node, const float* likelihood) {
             if (!CheckNodePassed_pz(node)) return false;
             if (likelihood) return true;
             // Reading a NULL vector would fault: refused at every level, quietly below QuickCheck.
-            if (checkingat_pz(QuickCheck)) showerror_sy(-5514, "argument 'likelihood' is NULL");
+            if (checkingat_pz(QuickCheck)) showerror_sy(ERROR_SY(apireport::NullLikelihood));
             return false;
         },
         [&] { EnterLikelihoodCopy_bn(node, likelihood, true); });
@@ -91,7 +92,7 @@ int32_t GetNodeFinding_bn(const bnode* node) {
         "GetNodeFinding_bn", FULL_FRAME, NO_FINDING_bn,
         [&] {
             return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
-                   refuse(!hasstates(node), -5515, "argument 'node' is '%s', which is not discrete or discretized", node);
+                   refuse(!hasstates(node), apireport::FindingOfNodeWithoutStates, node);
         },
         [&] { return islinked(node) ? RemoteGetNodeFinding_fc(node) : FindingCode_bn(node); });
 }
@@ -104,7 +105,7 @@ const float* GetNodeLikelihood_bn(const bnode* node) {
             if (!CheckNodePassed_pz(node)) return false;
             if (hasstates(node)) return true;
             if (checkingat_pz(QuickCheck))
-                showerror_sy(-5560, "argument 'node' is '%s', which is not discrete or discretized", nodename(node));
+                showerror_sy(ERROR_SY(apireport::LikelihoodOfNodeWithoutStates), nodename(node));
             return false;
         },
         [&]() -> const float* {
@@ -121,8 +122,7 @@ double GetNodeValueEntered_bn(const bnode* node) {
         "GetNodeValueEntered_bn", FULL_FRAME, UNDEF_DBL,
         [&] {
             return CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
-                   refuse(!hasrealvalue(node), -5578,
-                          "argument 'node' is '%s', which is not continuous, and has not been given real value levels", node);
+                   refuse(!hasrealvalue(node), apireport::ValueEnteredWithoutLevels, node);
         },
         [&] { return node->finding.value; });
 }
@@ -135,9 +135,7 @@ intstate GetNodeCalcState_bn(bnode* node) {
             if (hasstates(node)) return true;
             // The calculation needs states: refused at every level.
             if (checkingat_pz(QuickCheck))
-                showerror_sy(-5579,
-                             "argument 'node' is '%s', which is continuous, and hasn't been discretized with range thresholds (maybe you should use GetNodeCalcValue_bn)",
-                             nodename(node));
+                showerror_sy(ERROR_SY(apireport::CalcStateWithoutStates), nodename(node));
             return false;
         },
         [&] { return CalcState_bn(node); });
@@ -150,9 +148,7 @@ double GetNodeCalcValue_bn(bnode* node) {
             if (!CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED)) return false;
             if (hasrealvalue(node)) return true;
             if (checkingat_pz(QuickCheck))
-                showerror_sy(-5564,
-                             "argument 'node' is '%s', which is not continuous, and has not been given real value levels (maybe you should use GetNodeCalcState_bn)",
-                             nodename(node));
+                showerror_sy(ERROR_SY(apireport::CalcValueWithoutLevels), nodename(node));
             return false;
         },
         [&] { return islinked(node) ? RemoteGetNodeValue_fc(node) : CalcValue_bn(node); });

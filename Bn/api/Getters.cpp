@@ -19,6 +19,7 @@
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/model/ProbUtils.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/api/Setters.h"
 #include "Bn/model/StateValues.h"
 #include "Face/Remote.h"
@@ -27,6 +28,7 @@
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
@@ -64,11 +66,10 @@ double cellvalue(float cell) {
 
 // ---- Argument checks ----
 
-bool checkkind(int32_t kind, int32_t number) {
+bool checkkind(int32_t kind, const ReportDef& refusal) {
     if (kind == 0) return true;
     if (!checkingat_pz(QuickCheck)) return true;
-    return refuseargument_pz(number, "argument 'kind' is %d, but with this version of %s it must be 0", kind,
-                             PROGRAM_NAME);
+    return refuseargument_pz(refusal.num, refusal.text, kind, PROGRAM_NAME);
 }
 
 // A discrete node has one level per state; any other node one threshold more.
@@ -76,23 +77,19 @@ bool checklevelindex(const bnode* node, int32_t index) {
     const int32_t numstates = node->var.numstates;
     if (node->var.discrete == DISCRETE) {
         if (0 <= index && index < numstates) return true;
-        return refuseargument_pz(-5107,
-                                 "passed >-intstate values index (=%d) for node '%s' is out of bounds "
-                                 "(discrete node has %d states, so it must be between 0 and %d inclusive)",
-                                 index, nameof(node), numstates, numstates - 1);
+        return refuseargument_pz(ERROR_SY(apireport::LevelIndexOutOfBounds), index, nameof(node), numstates,
+                                 numstates - 1);
     }
     if (0 <= index && index <= numstates) return true;
-    return refuseargument_pz(-5108,
-                             "passed discretization ranges index (=%d) for node '%s' is out of bounds "
-                             "(continuous node has %d states, so it must be between 0 and %d inclusive)",
-                             index, nameof(node), numstates, numstates);
+    return refuseargument_pz(ERROR_SY(apireport::ThresholdIndexOutOfBounds), index, nameof(node), numstates,
+                             numstates);
 }
 
 // A name read but not made: only NULL (which would be read) and the empty string.
 bool checklookupname(const char* name) {
-    if (!name) return refuseargument_pz(-5114, "NULL passed for name");
+    if (!name) return refuseargument_pz(ERROR_SY(tarvekreport::NullName));
     if (name[0] == '\0' && checkingat_pz(QuickCheck))
-        return refuseargument_pz(-5142, "empty string passed for name");
+        return refuseargument_pz(ERROR_SY(tarvekreport::EmptyName));
     return true;
 }
 
@@ -256,7 +253,7 @@ const char* GetNetComment_bn(const bnet* net) {
 const char* GetNetUserField_bn(const bnet* net, const char* name, int32_t* length, int32_t kind) {
     return getuserfield(
         "GetNetUserField_bn", length,
-        [&] { return CheckNamePassed_pz(name) && CheckNetPassed_pz(net) && checkkind(kind, -5218); },
+        [&] { return CheckNamePassed_pz(name) && CheckNetPassed_pz(net) && checkkind(kind, apireport::GetNetUserFieldKind); },
         [&] { return userfielddata(net->fields, name, length); });
 }
 
@@ -317,7 +314,7 @@ intstate StateNamed_bn(const char* name, const bnode* node) {
         [&] {
             const intstate state = StateOfName_bn(name, node);
             if (state >= 0 || state == UNDEF_STATE || state == IMPOSS_STATE) return state;
-            showerror_sy(-5202, "node '%s' has no state named '%s'", nameof(node), name);
+            showerror_sy(ERROR_SY(apireport::NoStateNamed), nameof(node), name);
             return UNDEF_STATE;
         });
 }
@@ -354,7 +351,7 @@ int32_t InputNamed_bn(const char* name, const bnode* node) {
         "InputNamed_bn", LIGHT_FRAME, -1,
         [&] {
             if (!CheckNodePassed_pz(node)) return false;
-            return name || refuseargument_pz(-5114, "NULL passed for name");
+            return name || refuseargument_pz(ERROR_SY(tarvekreport::NullName));
         },
         [&] {
             char* const* inputs = node->rel.inputs;
@@ -422,7 +419,7 @@ const char* GetNodeComment_bn(const bnode* node) {
 const char* GetNodeUserField_bn(const bnode* node, const char* name, int32_t* length, int32_t kind) {
     return getuserfield(
         "GetNodeUserField_bn", length,
-        [&] { return CheckNamePassed_pz(name) && CheckNodePassed_pz(node) && checkkind(kind, -5219); },
+        [&] { return CheckNamePassed_pz(name) && CheckNodePassed_pz(node) && checkkind(kind, apireport::GetNodeUserFieldKind); },
         [&] { return userfielddata(node->fields, name, length); });
 }
 

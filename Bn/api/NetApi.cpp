@@ -10,6 +10,7 @@
 #include "Bn/model/Net.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/NetChecks.h"
+#include "Tarvek/TarvekReports.h"
 
 void FreeNet_bn(bnet* net) {
     ApiCallVoid_bn(
@@ -18,7 +19,7 @@ void FreeNet_bn(bnet* net) {
             // A deleted net is refused at every level: freeing it twice would corrupt memory.
             if (!net) return false;
             if (TYPEOF(net) != BNET_TYPE)
-                return refuseargument_pz(-5143, "damaged or deleted >-bnet passed");
+                return refuseargument_pz(ERROR_SY(tarvekreport::DamagedNet));
             return CheckNetFully_pz(net);
         },
         [&] { FreeHeldNet_bn(net); });

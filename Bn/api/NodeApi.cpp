@@ -4,6 +4,7 @@
 #include "Bn/api/NodeApi.h"
 
 #include "Basic/Error.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/model/Net.h"
@@ -24,18 +25,15 @@ bool checknewnode(const char* name, int32_t numstates, const bnet* net) {
     if (name) {
         if (checkingat_pz(QuickCheck) && !CheckNamePassed_pz(name)) return false;
         if (checkingat_pz(RegularCheck) && FindNodeNamed_bn(name, net))
-            return refuseargument_pz(-5512, "name '%s' is already used by another node in net '%s'",
-                                     name, nameof(net));
+            return refuseargument_pz(ERROR_SY(apireport::NodeNameTaken), name, nameof(net));
     }
     // A negative count would size the node's tables, and one past what the readers accept
     // would have its names, beliefs and findings allocate gigabytes: refused at every level.
     if (numstates < 0)
-        return refuseargument_pz(-5513, "argument 'num_states' is negative (=%d), adding node to net '%s'",
-                                 numstates, nameof(net));
+        return refuseargument_pz(ERROR_SY(apireport::NegativeStateCount), numstates, nameof(net));
     if (numstates > MAX_READ_STATES_bn)
-        return refuseargument_pz(-5587,
-                                 "argument 'num_states' is too large (=%d, but maximum is %d), adding node to net '%s'",
-                                 numstates, MAX_READ_STATES_bn, nameof(net));
+        return refuseargument_pz(ERROR_SY(apireport::TooManyStates), numstates, MAX_READ_STATES_bn,
+                                 nameof(net));
     return true;
 }
 }  // namespace

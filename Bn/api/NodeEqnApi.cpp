@@ -7,6 +7,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/TableEdits.h"
@@ -40,9 +41,9 @@ void EquationToTable_bn(bnode* node, int32_t num_samples, int32_t samp_unc, int3
         [&] {
             if (!CheckNodePassed_pz(node)) return false;
             if (num_samples < 1)
-                return refuseargument_pz(-5572, "argument 'num_samples' must be one or more (it is %d)", num_samples);
+                return refuseargument_pz(ERROR_SY(apireport::TooFewSamples), num_samples);
             if (samp_unc != 0 && samp_unc != 1 && checkingat_pz(QuickCheck))
-                return refuseargument_pz(-5573, "argument 'samp_unc' must be 0 or 1 (it is %d)", samp_unc);
+                return refuseargument_pz(ERROR_SY(apireport::SampleUncertaintyFlag), samp_unc);
             return true;
         },
         [&] { EquationToTableNode_bn(node, num_samples, samp_unc != 0, add_exist != 0); });

@@ -10,22 +10,25 @@
 
 #include "Basic/FreeNotices.h"
 #include "Basic/Memory.h"
+#include "Bn/api/ApiReports.h"
 #include "Tarvek/ApiChecks.h"
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
 // ---- Checks ----
 
-bool refuseslent(const nodelist_bn* nodes, int32_t num) {
+// A constant list refuses each change with the entry of its kind.
+bool refuseslent(const nodelist_bn* nodes, const ReportDef& refusal) {
     if (!nodes->lent) return true;
-    return refuseargument_pz(num, "can't change an item of this >-bnodes, because it is a constant list");
+    return refuseargument_pz(refusal.num, "%s", refusal.text);
 }
 
 bool checklength(int32_t length) {
-    return length >= 0 || refuseargument_pz(-5204, "argument 'length' is less than 0");
+    return length >= 0 || refuseargument_pz(ERROR_SY(apireport::NegativeListLength));
 }
 
 // ---- Storage ----
@@ -56,8 +59,7 @@ bool growforone(nodelist_bn* nodes) {
     // A refused resize hands back the old block (or NULL for none): its size tells.
     void* grown = room > INT32_MAX ? nullptr : tryrenewmem_ut(nodes->items, bytesfor(room));
     if (!grown || blocksize_ut(grown) < bytesfor(room)) {
-        nomemory_sy(-5208, static_cast<double>(bytesfor(room)), "to make node list of length %ld",
-                    static_cast<long>(room));
+        NOMEMORY_SY(apireport::GrowListMemory, static_cast<double>(bytesfor(room)), static_cast<long>(room));
         return false;
     }
     nodes->items = static_cast<bnode**>(grown);
@@ -91,8 +93,7 @@ nodelist_bn* NewNodeList_bn(int32_t length, environ_pz* env) {
         [&]() -> nodelist_bn* {
             nodelist_bn* list = makelist(length, nullptr);
             if (!list)
-                nomemory_sy(-5205, static_cast<double>(bytesfor(length)),
-                            "to make node list of length %d", length);
+                NOMEMORY_SY(apireport::NewListMemory, static_cast<double>(bytesfor(length)), length);
             return list;
         });
 }
@@ -101,14 +102,13 @@ void AddNodeToList_bn(bnode* node, nodelist_bn* nodes, int32_t index) {
     ApiCallVoid_bn(
         "AddNodeToList_bn", FULL_FRAME,
         [&] {
-            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, -5347)) return false;
+            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, tarvekreport::ConstantListAdd)) return false;
             if (node && !CheckNodePassed_pz(node, REAL_NODE_ONLY)) return false;
             if (index == END_OF_LIST_bn) index = nodes->count;
             if (index < 0)
-                return refuseargument_pz(-5206, "argument 'index' is less than 0 (it is %d)", index);
+                return refuseargument_pz(ERROR_SY(apireport::AddIndexNegative), index);
             if (index > nodes->count)
-                return refuseargument_pz(-5207, "argument 'index' is more than the number of nodes (it is %d)",
-                                         index);
+                return refuseargument_pz(ERROR_SY(apireport::AddIndexPastEnd), index);
             return true;
         },
         [&] {
@@ -123,15 +123,15 @@ bnode* RemoveNthNode_bn(nodelist_bn* nodes, int32_t index) {
     return ApiCall_bn<bnode*>(
         "RemoveNthNode_bn", FULL_FRAME, nullptr,
         [&] {
-            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, -5348)) return false;
+            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, tarvekreport::ConstantListRemove)) return false;
             if (index == END_OF_LIST_bn) {
                 if (nodes->count <= 0) return false;  // nothing to remove; nothing to report
                 index = nodes->count - 1;
             }
             if (index < 0)
-                return refuseargument_pz(-5209, "argument 'index' is less than 0 (it is %d)", index);
+                return refuseargument_pz(ERROR_SY(apireport::RemoveIndexNegative), index);
             if (index >= nodes->count)
-                return refuseargument_pz(-5210, "argument 'index' is >= the number of nodes (it is %d)", index);
+                return refuseargument_pz(ERROR_SY(apireport::RemoveIndexPastEnd), index);
             return true;
         },
         [&] {
@@ -155,10 +155,9 @@ bnode* NthNode_bn(const nodelist_bn* nodes, int32_t index) {
         [&] {
             if (!CheckNodeListPassed_pz(nodes)) return false;
             if (index < 0)
-                return refuseargument_pz(-5211, "argument 'index' is less than 0 (it is %d)", index);
+                return refuseargument_pz(ERROR_SY(apireport::NthIndexNegative), index);
             if (index >= nodes->count)
-                return refuseargument_pz(-5212, "argument 'index' (%d) is >= the number of nodes (%d)",
-                                         index, nodes->count);
+                return refuseargument_pz(ERROR_SY(apireport::NthIndexPastEnd), index, nodes->count);
             return true;
         },
         [&] { return nodes->items[index]; });
@@ -168,11 +167,11 @@ void SetNthNode_bn(nodelist_bn* nodes, int32_t index, bnode* node) {
     ApiCallVoid_bn(
         "SetNthNode_bn", FULL_FRAME,
         [&] {
-            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, -5315)) return false;
+            if (!CheckNodeListPassed_pz(nodes) || !refuseslent(nodes, tarvekreport::ConstantListPut)) return false;
             if (index < 0)
-                return refuseargument_pz(-5213, "argument 'index' is less than 0 (it is %d)", index);
+                return refuseargument_pz(ERROR_SY(apireport::SetNthIndexNegative), index);
             if (index >= nodes->count)
-                return refuseargument_pz(-5214, "argument 'index' is >= the number of nodes (it is %d)", index);
+                return refuseargument_pz(ERROR_SY(apireport::SetNthIndexPastEnd), index);
             return true;
         },
         [&] { nodes->items[index] = node; });
@@ -186,8 +185,7 @@ nodelist_bn* DupNodeList_bn(const nodelist_bn* nodes) {
             const int32_t length = nodes->count > 0 ? nodes->count : 0;
             nodelist_bn* copy = makelist(length, nodes->items);
             if (!copy)
-                nomemory_sy(-5215, static_cast<double>(bytesfor(length)),
-                            "to duplicate list of length %d", length);
+                NOMEMORY_SY(apireport::DupListMemory, static_cast<double>(bytesfor(length)), length);
             return copy;
         });
 }
@@ -196,12 +194,9 @@ void FreeNodeList_bn(nodelist_bn* nodes) {
     ApiCallVoid_bn(
         "FreeNodeList_bn", LIGHT_FRAME,
         [&] {
-            if (!nodes || !refuseslent(nodes, -5348)) return false;
+            if (!nodes || !refuseslent(nodes, tarvekreport::ConstantListRemove)) return false;
             if (nodes->count < 0 && checkingat_pz(RegularCheck))
-                return refuseargument_pz(-5216,
-                                         "node list passed has been damaged (it has a \"negative\" number "
-                                         "of nodes (%d))",
-                                         nodes->count);
+                return refuseargument_pz(ERROR_SY(apireport::DamagedListCount), nodes->count);
             return true;
         },
         [&] {

@@ -14,6 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Product.h"
 #include "Basic/Symbol.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/edit/NodeViews.h"
@@ -220,10 +221,9 @@ const bnet* sourcenet(const bndlist& nodes, const bndlist* others) {
 
 // ---- Programming interface ----
 
-bool refusesview(const vnet* vis, int32_t num) {
+bool refusesview(const vnet* vis, const ReportDef& refusal) {
     if (!vis) return true;
-    return refuseargument_pz(num, "argument 'vis' must be 0 with this version of %s",
-                             PRODUCT_NAME_pz);
+    return refuseargument_pz(refusal.num, refusal.text, PRODUCT_NAME_pz);
 }
 
 // The copies of the real nodes of the list, each at its input position. The list may be
@@ -324,7 +324,7 @@ void GetNodeCenter_bn(const bnode* node, const vnet* vis, int32_t* x, int32_t* y
         "GetNodeCenter_bn", FULL_FRAME,
         [&] {
             if (!CheckNodePassed_pz(node)) return false;
-            return !checkingat_pz(QuickCheck) || refusesview(vis, -5570);
+            return !checkingat_pz(QuickCheck) || refusesview(vis, apireport::ViewForCenter);
         },
         [&] { NodeCenterInView_vn(node, vis, x, y); });
 }
@@ -335,9 +335,9 @@ void SetNodeCenter_bn(bnode* node, vnet* vis, int32_t x, int32_t y) {
         [&] {
             // A view pointer is refused at every level: none can be valid here, and
             // placing through it would write into whatever it points at.
-            if (!CheckNodePassed_pz(node) || !refusesview(vis, -5567)) return false;
+            if (!CheckNodePassed_pz(node) || !refusesview(vis, apireport::ViewToPlaceCenter)) return false;
             if (x < 0 && checkingat_pz(QuickCheck))
-                return refuseargument_pz(-5568, "argument 'x' is less than 0 (it is %d)", x);
+                return refuseargument_pz(ERROR_SY(apireport::NegativeCenterX), x);
             return true;
         },
         [&] {

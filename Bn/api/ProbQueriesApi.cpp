@@ -8,6 +8,7 @@
 #include "Basic/Product.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Types.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/JointProb.h"
 #include "Bn/inference/MostProbable.h"
@@ -24,7 +25,7 @@ namespace {
 bool checkjointargs(const bndlist* nodes, const intstate* states) {
     if (!CheckNodeListPassed_pz(nodes, false, false)) return false;
     if (!states && nodes->count > 0)
-        return refuseargument_pz(-5111, "NULL passed for the vector of node states");
+        return refuseargument_pz(ERROR_SY(apireport::NullStates));
     return !checkingat_pz(RegularCheck) || CheckStateVector_bn(states, *nodes, false, false, false, nullptr);
 }
 
@@ -49,8 +50,7 @@ bool ismarker(double answer) {
 bool checkmostprobableargs(const setting_bn* setting, int32_t nth) {
     if (!CheckSettingPassed_pz(setting, true, true, true)) return false;
     if (nth == 0 || !checkingat_pz(QuickCheck)) return true;
-    return refuseargument_pz(-5608, "argument 'nth' must be 0 with this version of %s (it is %d)", PRODUCT_NAME_pz,
-                             nth);
+    return refuseargument_pz(ERROR_SY(apireport::NthMostProbable), PRODUCT_NAME_pz, nth);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/inference/Sensitivity.h"
 #include "Bn/model/Net.h"
 #include "Bn/model/Node.h"
@@ -13,6 +14,7 @@
 #include "Tarvek/CaseChecks.h"
 #include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 
@@ -25,13 +27,11 @@ bool checkfindingnodes(const bnode* query, const bndlist& nodes) {
         if (!node) continue;
         if (TYPEOF(node) != BNODE_TYPE && TYPEOF(node) != STUB_TYPE) {
             char ordinal[BUF_ordinal_to_str];
-            return refuseargument_pz(-5145, "node list passed contains a damaged or deleted node (the %s one)",
-                                     ordinalof_sy(i, ordinal));
+            return refuseargument_pz(ERROR_SY(tarvekreport::DamagedInList), ordinalof_sy(i, ordinal));
         }
         if (node->innet != query->innet)
-            return refuseargument_pz(-5601, "query node %s is in different net from findings nodes (eg, %s)",
-                                     query->var.name ? query->var.name : "",
-                                     node->var.name ? node->var.name : "");
+            return refuseargument_pz(ERROR_SY(apireport::FindingNodesOfOtherNet),
+                                     query->var.name ? query->var.name : "", node->var.name ? node->var.name : "");
     }
     return true;
 }

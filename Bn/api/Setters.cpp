@@ -17,6 +17,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/model/TableLayout.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/model/Node.h"
@@ -31,6 +32,7 @@
 #include "Tarvek/ApiFrame.h"
 #include "Tarvek/ListChecks.h"
 #include "Tarvek/NetChecks.h"
+#include "Tarvek/TarvekReports.h"
 
 namespace {
 const char* const PROGRAM_NAME = "Tarvek";
@@ -47,17 +49,14 @@ bool failed(const rept* report) { return report && report->severity >= 5; }
 // A name that may be absent: when given, as any name argument.
 bool checkoptionalname(const char* name) { return !name || CheckNamePassed_pz(name); }
 
-bool checkkind(int32_t kind, int32_t number) {
+bool checkkind(int32_t kind, const ReportDef& refusal) {
     if (kind == 0 || !checkingat_pz(QuickCheck)) return true;
-    return refuseargument_pz(number, "argument 'kind' is %d, but with this version of %s it must be 0",
-                             kind, PROGRAM_NAME);
+    return refuseargument_pz(refusal.num, refusal.text, kind, PROGRAM_NAME);
 }
 
 bool checkfieldlength(const void* data, int32_t length) {
     if (!data || (0 <= length && length <= MAX_USER_FIELD_LENGTH)) return true;
-    return refuseargument_pz(USER_FIELD_LENGTH_ERROR_bn,
-                             "argument 'length' is %d, but it must be between 0 and %d inclusive",
-                             length, MAX_USER_FIELD_LENGTH);
+    return refuseargument_pz(ERROR_SY(apireport::UserFieldLength), length, MAX_USER_FIELD_LENGTH);
 }
 
 // Each entry a state of its parent, or the every-state code where that is allowed.
@@ -140,8 +139,7 @@ bool makeexperiencetable(bnode* node) {
     const size_t bytes = static_cast<size_t>(NumProduct(node->preds)) * sizeof(float);
     float* table = static_cast<float*>(trynewmem_ut(bytes > 0 ? bytes : sizeof(float)));
     if (!table) {
-        nomemory_sy(-5507, static_cast<double>(bytes), "to create experience array for node '%s'",
-                    nameof(node));
+        NOMEMORY_SY(apireport::ExperienceTableMemory, static_cast<double>(bytes), nameof(node));
         return false;
     }
     for (size_t i = 0; i < bytes / sizeof(float); ++i)
@@ -179,8 +177,7 @@ void SetNetAutoUpdate_bn(bnet* net, int32_t autoupdate) {
         [&] {
             if (!CheckNetPassed_pz(net, LINK_USE_ACCEPTED)) return false;
             if ((autoupdate == 0 || autoupdate == 1) || !checkingat_pz(QuickCheck)) return true;
-            return refuseargument_pz(-5524, "argument 'autoupdate' is %d, but should be between 0 and %d inclusive",
-                                     autoupdate, 1);
+            return refuseargument_pz(ERROR_SY(apireport::AutoUpdateOutOfBounds), autoupdate, 1);
         },
         [&] {
             ChangeNetAutoUpdate_bn(net, autoupdate != 0);
@@ -231,7 +228,7 @@ void SetNetUserField_bn(bnet* net, const char* name, const void* data, int32_t l
         "SetNetUserField_bn", FULL_FRAME,
         [&] {
             return CheckNamePassed_pz(name) && CheckNetPassed_pz(net, LINK_USE_ACCEPTED) &&
-                   checkkind(kind, -5584) && checkfieldlength(data, length);
+                   checkkind(kind, apireport::SetNetUserFieldKind) && checkfieldlength(data, length);
         },
         [&] { ChangeNetUserField_bn(net, name, static_cast<const char*>(data), length); });
 }
@@ -255,20 +252,12 @@ void SetNodeKind_bn(bnode* node, int32_t kind) {
             if (!CheckNodePassed_pz(node)) return false;
             if (!checkingat_pz(QuickCheck)) return true;
             if (kind == DISCONNECT_NODE)
-                return refuseargument_pz(-5505,
-                                         "argument 'kind' passed for node '%s' is DISCONNECT_NODE, but link "
-                                         "disconnection must be done with SwitchNodeParent_bn or DuplicateNodes_bn",
-                                         nameof(node));
+                return refuseargument_pz(ERROR_SY(apireport::DisconnectKind), nameof(node));
             if (kind == ADVERSARY_NODE)
-                return refuseargument_pz(-5505,
-                                         "argument 'kind' passed for node '%s' is ADVERSARY_NODE, but that is "
-                                         "not supported yet",
-                                         nameof(node));
+                return refuseargument_pz(ERROR_SY(apireport::AdversaryKind), nameof(node));
             if (kind < 0 || kind > MAX_SETTABLE_KIND)
-                return refuseargument_pz(-5501,
-                                         "argument 'kind' passed for node '%s' is %d, but it must be between 0 "
-                                         "and %d inclusive",
-                                         nameof(node), kind, MAX_SETTABLE_KIND);
+                return refuseargument_pz(ERROR_SY(apireport::KindOutOfBounds), nameof(node), kind,
+                                         MAX_SETTABLE_KIND);
             return true;
         },
         [&] { ChangeNodeKind_bn(node, kind); });
@@ -318,7 +307,7 @@ void SetNodeUserField_bn(bnode* node, const char* name, const void* data, int32_
         "SetNodeUserField_bn", FULL_FRAME,
         [&] {
             return CheckNamePassed_pz(name) && CheckNodePassed_pz(node, STUB_BY_FUNCTION, LINK_USE_ACCEPTED) &&
-                   checkkind(kind, -5585) && checkfieldlength(data, length);
+                   checkkind(kind, apireport::SetNodeUserFieldKind) && checkfieldlength(data, length);
         },
         [&] { ChangeNodeUserField_bn(node, name, static_cast<const char*>(data), length); });
 }
@@ -331,12 +320,9 @@ void SetNodeProbs_bn(bnode* node, const intstate* parentstates, const float* pro
         [&] {
             if (!CheckNodePassed_pz(node)) return false;
             if (checkingat_pz(QuickCheck) && node->var.numstates <= 0)
-                return refuseargument_pz(-5504,
-                                         "can't set probability array for node '%s' because it is not discrete "
-                                         "or discretized",
-                                         nameof(node));
+                return refuseargument_pz(ERROR_SY(apireport::ProbsOfNodeWithoutStates), nameof(node));
             if (!checkparentstates(parentstates, node)) return false;
-            if (!probs) return refuseargument_pz(-5113, "NULL passed for probability vector");
+            if (!probs) return refuseargument_pz(ERROR_SY(tarvekreport::NullProbVector));
             return !checkingat_pz(RegularCheck) || CheckProbVectorArg_bn(probs, node->var.numstates);
         },
         [&] {
@@ -353,8 +339,7 @@ void SetNodeExperience_bn(bnode* node, const intstate* parentstates, double expe
         [&] {
             if (!checknodeandstates(node, parentstates)) return false;
             if (experience >= 0 || !checkingat_pz(QuickCheck)) return true;
-            return refuseargument_pz(-5506, "argument 'experience' passed for node '%s', is negative (%g)",
-                                     nameof(node), experience);
+            return refuseargument_pz(ERROR_SY(apireport::NegativeExperience), nameof(node), experience);
         },
         [&] {
             asonestep(node, !node->rel.experience, EXPERIENCE_AT_UNDO, [&] {
@@ -371,16 +356,11 @@ void SetNodeFuncState_bn(bnode* node, const intstate* parentstates, intstate sta
             if (!checknodeandstates(node, parentstates)) return false;
             const int32_t numstates = node->var.numstates;
             if (numstates <= 0 && checkingat_pz(QuickCheck))
-                return refuseargument_pz(-5606,
-                                         "can't use this function on >-node '%s', because that node is "
-                                         "continuous and has not yet been discretized",
-                                         nameof(node));
+                return refuseargument_pz(ERROR_SY(apireport::FuncStateOfContinuous), nameof(node));
             // The state addresses the unit vector of a CPT row: refused at every level.
             if (0 <= state && state < numstates) return true;
-            return refuseargument_pz(-5508,
-                                     "argument 'state' is %d, but it must be between 0 and %d inclusive, "
-                                     "because node '%s' is discrete with %d states",
-                                     state, numstates - 1, nameof(node), numstates);
+            return refuseargument_pz(ERROR_SY(apireport::FuncStateOutOfBounds), state, numstates - 1, nameof(node),
+                                     numstates);
         },
         [&] {
             asonestep(node, funcstatesteps(node, parentstates), FUNC_STATE_AT_UNDO,
@@ -394,10 +374,7 @@ void SetNodeFuncReal_bn(bnode* node, const intstate* parentstates, double value)
         [&] {
             if (!checknodeandstates(node, parentstates)) return false;
             if (node->var.ProvidesRealVal() || !checkingat_pz(QuickCheck)) return true;
-            return refuseargument_pz(-5607,
-                                     "can't use this function on >-node '%s', because that >-node is "
-                                     "discrete and has no output levels defined",
-                                     nameof(node));
+            return refuseargument_pz(ERROR_SY(apireport::FuncRealOfDiscrete), nameof(node));
         },
         [&] {
             if (node->var.discrete == DISCRETE) {

@@ -13,9 +13,6 @@
 struct bnet;
 struct bnode;
 
-// Refusal of a user field's length outside 0 .. INT32_MAX - 2 (its block holds two more).
-constexpr int32_t USER_FIELD_LENGTH_ERROR_bn = -5191;
-
 // The parent states of a function that addresses a node's tables by them: NULL only for a
 // node without parents (-5112), each entry a state of its parent or, with `everyallowed`,
 // -5 (-5123 .. -5136). Refused at every level, silently at NoCheck.

@@ -4,6 +4,7 @@
 #include "Bn/api/TableOpsApi.h"
 
 #include "Basic/Error.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/model/Node.h"
 #include "Bn/edit/TableOps.h"
 #include "Tarvek/ApiChecks.h"
@@ -16,12 +17,11 @@ void FadeProbs_bn(bnode* node, double degree) {
         [&] {
             if (!CheckNodePassed_pz(node)) return false;
             if (0 <= degree && degree <= 1) return true;
-            return refuseargument_pz(-5516, "argument 'degree' is %g, but it should be within 0 to 1 inclusive",
-                                     degree);
+            return refuseargument_pz(ERROR_SY(apireport::FadeDegreeOutOfBounds), degree);
         },
         [&] {
             if (!node->rel.probs.IsAllocated()) {
-                showerror_sy(-5518, "node '%s' doesnt have any probability table", node->var.name ? node->var.name : "");
+                showerror_sy(ERROR_SY(apireport::NoProbTable), node->var.name ? node->var.name : "");
                 return;
             }
             bndlist one;

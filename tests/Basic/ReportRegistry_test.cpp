@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Basic/BasicReports.h"
+#include "Bn/api/ApiReports.h"
 #include "Bn/edit/EditReports.h"
 #include "Bn/evidence/FindingReports.h"
 #include "Bn/inference/InferenceReports.h"
@@ -32,6 +33,7 @@ namespace {
 // Every area's table: a new table joins this list (the architecture check refuses a table
 // of the tree that is missing here).
 const ReportArea* const registry[] = {
+    &apireport::area,
     &appreport::area,
     &basicreport::area,
     &comreport::area,

@@ -1,5 +1,5 @@
 // Node-list and state-vector checks: each report number in a table of cases, the order in
-// which two nets are named, repeats only where not allowed, the codes -3, -4 and -5 only
+// which two nets are named, repeats only where not allowed, the entry tests at any level, the codes -3, -4 and -5 only
 // where allowed, and the levels at which the argument checks run.
 #include "Tarvek/ListChecks.h"
 
@@ -100,6 +100,16 @@ TEST_F(ListChecksTest, NodeListCases) {
         EXPECT_EQ(got.text, c.text) << c.what;
         // Below RegularCheck the contents are not looked at.
         EXPECT_TRUE(Run([&] { return CheckNodeList_bn(c.list, QuickCheck, c.nulls, c.repeats); }).passed);
+        // The entry tests alone refuse at every level, in the same words, and silently
+        // below QuickCheck.
+        for (CheckingLevel level : {QuickCheck, NoCheck}) {
+            ArgumentChecking_pz(level, env);
+            const Outcome entries = Run([&] { return CheckNodeListEntries_pz(c.list, c.nulls, c.repeats); });
+            EXPECT_EQ(entries.passed, c.number == 0) << c.what << " at " << level;
+            EXPECT_EQ(entries.number, level == QuickCheck ? c.number : 0) << c.what << " at " << level;
+            EXPECT_EQ(entries.text, level == QuickCheck ? c.text : "") << c.what << " at " << level;
+        }
+        ArgumentChecking_pz(RegularCheck, env);
     }
 }
 

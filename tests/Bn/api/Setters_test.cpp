@@ -96,10 +96,10 @@ TEST_F(SettersTest, UserFieldsCheckNameNetKindAndLength) {
     EXPECT_EQ(ReportsOf([&] { SetNodeUserField_bn(b, "F", data, 3, 2); }), (Numbers{-5585}));
     for (int32_t length : {-1, INT32_MAX - 1, INT32_MAX}) {
         EXPECT_EQ(ReportsOf([&] { SetNetUserField_bn(graph->net, "F", data, length, 0); }),
-                  (Numbers{USER_FIELD_LENGTH_ERROR_bn}))
+                  (Numbers{-5191}))
             << length;
         EXPECT_EQ(ReportsOf([&] { SetNodeUserField_bn(b, "F", data, length, 0); }),
-                  (Numbers{USER_FIELD_LENGTH_ERROR_bn}))
+                  (Numbers{-5191}))
             << length;
     }
     ArgumentChecking_pz(NoCheck, env);

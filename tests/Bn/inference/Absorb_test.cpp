@@ -353,7 +353,7 @@ TEST_F(AbsorbNodesApiTest, ConsumesTheCallersListAndRefusesALentOne) {
     EXPECT_EQ(net->nodes.count, 2);
 
     nodelist_bn* twonets = NewNodeList_bn(0, env);
-    GraphNet other(env);
+    GraphNet other(env, "Other");
     AddNodeToList_bn(a, twonets, END_OF_LIST_bn);
     AddNodeToList_bn(other.Node("Z"), twonets, END_OF_LIST_bn);
     EXPECT_EQ(ReportsOf([&] { AbsorbNodes_bn(twonets); }), std::vector<int32_t>{});  // silent at NoCheck
@@ -361,7 +361,20 @@ TEST_F(AbsorbNodesApiTest, ConsumesTheCallersListAndRefusesALentOne) {
     ArgumentChecking_pz(RegularCheck, env);
     EXPECT_EQ(ReportsOf([&] { AbsorbNodes_bn(twonets); }), std::vector<int32_t>{-5121});
     EXPECT_EQ(net->nodes.count, 2);
+
+    nodelist_bn* twice = NewNodeList_bn(0, env);
+    AddNodeToList_bn(a, twice, END_OF_LIST_bn);
+    AddNodeToList_bn(a, twice, END_OF_LIST_bn);
+    ArgumentChecking_pz(QuickCheck, env);
+    // Below RegularCheck the entries are still checked, in the list check's own words.
+    EXPECT_EQ(ReportsOf([&] { AbsorbNodes_bn(twonets); }), std::vector<int32_t>{-5121});
+    EXPECT_STREQ(LastText(), "node list passed contains nodes from 2 different nets ('Net' and 'Other')");
+    EXPECT_EQ(ReportsOf([&] { AbsorbNodes_bn(twice); }), std::vector<int32_t>{-5122});
+    EXPECT_STREQ(LastText(), "node list passed contains duplicate 'A'");
+    EXPECT_EQ(net->nodes.count, 2);
+    FreeNodeList_bn(twice);
     FreeNodeList_bn(twonets);
+    ArgumentChecking_pz(RegularCheck, env);
 
     nodelist_bn* mine = NewNodeList_bn(0, env);
     AddNodeToList_bn(b, mine, END_OF_LIST_bn);
