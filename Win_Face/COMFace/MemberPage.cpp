@@ -1,6 +1,12 @@
 // The member page, made from the type library's tables.
 #include "Win_Face/COMFace/MemberPage.h"
 
+#include <set>
+#include <utility>
+
+#include "Face/ApiWords.h"
+#include "Tarvek/TarvekReports.h"
+#include "Win_Face/COMFace/MemberReports.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
 using namespace platform;
@@ -54,15 +60,48 @@ std::string arguments(const MemberInfo& f) {
     return out.empty() ? "none" : out;
 }
 
+// The member's report numbers, each once, in the order a call meets them (the member page's
+// test refuses a member without its row).
+std::string reportNumbers(const MemberReports_fc* row) {
+    if (!row) return "none";
+    std::string out;
+    std::set<int32_t> named;
+    for (const ReportDef* report : row->reports) {
+        if (!named.insert(report->num).second) continue;
+        out += (out.empty() ? "" : ", ") + std::to_string(report->num);
+    }
+    return out.empty() ? "none" : out;
+}
+
 void addClass(std::string& page, const ClassInfo& c, const InterfaceInfo& i) {
     page += "## " + std::string(c.name) + "\n\n" + cell(c.help) + (c.creatable ? " (the class clients create)" : "") +
-            "\n\n| Member | Kind | Arguments | Result | Help |\n|---|---|---|---|---|\n";
+            "\n\n| Member | Kind | Arguments | Result | Help | Reports |\n|---|---|---|---|---|---|\n";
     for (const MemberInfo& f : i.functions) {
         if (f.restricted) continue;
         std::string result = f.result.kind == Kind::Empty ? "none" : typeOf(f.result);
         page += "| " + std::string(f.name) + " | " + kindOf(f.access) + " | " + cell(arguments(f)) + " | " + result +
-                " | " + cell(f.help) + " |\n";
+                " | " + cell(f.help) + " | " + reportNumbers(AutomationMemberReportsOf_fc(c.name, f.name, f.access)) +
+                " |\n";
     }
+    page += "\n";
+}
+
+// Every report a member names, by number (nearest zero first), with the text a client reads.
+void addReports(std::string& page) {
+    page += "## Reports\n\n"
+            "A call that fails answers `org.tarvek.Automation.Error` with the report's number and text. The last "
+            "column of each class's table gives the reports the member may answer itself: the refusals of its "
+            "object and its arguments, by automation and by the programming interface's checks they go through, "
+            "at the checking level `ArgumentChecking` sets. The reports of the work beneath (reading or writing a "
+            "file, compiling, an edit the net refuses) pass through with their own numbers and texts, and so does " +
+            std::to_string(tarvekreport::UncaughtException.num) + " \"" + tarvekreport::UncaughtException.text +
+            "\" for a fault no check foresaw. A `%` item in a text stands for the value the report names.\n\n"
+            "| Number | Text |\n|---|---|\n";
+    std::set<std::pair<int32_t, std::string>> reports;
+    for (const MemberReports_fc& row : AutomationMemberReports_fc())
+        for (const ReportDef* report : row.reports) reports.emplace(-report->num, ExpandApiMarkers_fc(report->text, 0));
+    for (const auto& [negated, text] : reports)
+        page += "| " + std::to_string(-negated) + " | " + cell(text) + " |\n";
     page += "\n";
 }
 
@@ -79,7 +118,8 @@ std::string AutomationMemberPage_fc() {
     const TypeLibrary& library = TarvekTypeLibrary_fc();
     std::string page =
         "# The automation objects' members\n\n"
-        "Made from the program's type library; a test checks that this page is what the library gives "
+        "Made from the program's type library and its tables of reports; a test checks that this page is what "
+        "they give "
         "(`tests/Win_Face/COMFace/MemberPage_test.cpp` writes the page anew when they differ). "
         "How to reach the objects is in the README.\n\n"
         "A member is called with `Invoke(member, kind, args)` on `org.tarvek.Automation.Dispatch`, the kind "
@@ -93,6 +133,7 @@ std::string AutomationMemberPage_fc() {
         "gives its interface's members as text, with the type library's type names.\n\n";
     for (const ClassInfo& c : library.classes)
         if (const InterfaceInfo* i = library.interfaceNamed(c.interfaceName)) addClass(page, c, *i);
+    addReports(page);
     page += "## Enumerations\n\nConstants for the integer arguments and results above.\n\n";
     for (const EnumInfo& e : library.enums) addEnumeration(page, e);
     return page;

@@ -1,5 +1,6 @@
-// The member page of the checkout is the one the type library gives; a page that differs
-// is written beside the test program for the author to look at and copy over.
+// The member page of the checkout is the one the type library and the tables of reports
+// give; a page that differs is written beside the test program for the author to look at
+// and copy over.
 #include "Win_Face/COMFace/MemberPage.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,28 @@ TEST(MemberPageTest, AMemberReadsWithItsKindArgumentsAndBusTypes) {
         EXPECT_NE(page.find(row), std::string::npos) << row;
     EXPECT_EQ(page.find("_NewEnum"), std::string::npos); // restricted: no member for clients to call
     EXPECT_NE(page.find("without regard to case"), std::string::npos);
+}
+
+// What a client author reads of a member's reports: their numbers in its row, each number's
+// text once in the table of reports, as a client gets it (markers replaced).
+TEST(MemberPageTest, AMemberListsItsReportsAndTheTableGivesTheirTexts) {
+    const std::string page = AutomationMemberPage_fc();
+    for (const char* row : {
+             "| Insert the given node at the given index.  Not passing 'index' adds it to the end. | -5143, -5110, "
+             "-5144, -5347, -5304, -5305, -5306, -5121, -5206, -5207 |",
+             "| Version | get (2) | none | Int32 `i` | Version number of Tarvek (multiplied by 100, so version 1.34 "
+             "would return 134) | none |",
+             "| -5144 | damaged or deleted BNode passed |",
+             "| -5347 | can't change an item of this bnodes, because it is a constant list |",
+             "| -5505 | argument 'kind' passed for node '%s' is ADVERSARY_NODE, but that is not supported yet |",
+             "| -5505 | argument 'kind' passed for node '%s' is DISCONNECT_NODE, but link disconnection must be done "
+             "with SwitchNodeParent_bn or DuplicateNodes_bn |",
+         })
+        EXPECT_NE(page.find(row), std::string::npos) << row;
+    const size_t table = page.find("\n## Reports\n");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_EQ(page.find("| -5144 |", table), page.rfind("| -5144 |"));  // one line a text
+    EXPECT_NE(page.find("-5580 \"uncaught exception\"", table), std::string::npos);
 }
 
 } // namespace
