@@ -670,12 +670,33 @@ TEST_F(ModelessWindows, AnApplyOverAClientsChangeIsRefusedNamingIt) {
 }
 
 // A link edit while the node's dialog is open runs and the dialog follows it by closing;
-// with an edit not applied in its table editor, it is refused with a report that says why.
+// with an edit not applied in the dialog or in the table editor, it is refused with a report
+// that says why, and the links stay as they were.
 TEST_F(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy) {
     serve([&](Client& client, vnet*) {
         bnet* net = netNamed("asia");
         bnode* dysp = FindNodeNamed_bn("dyspnoea", net);
         ASSERT_NE(dysp, nullptr);
+        auto refusedWhile = [&](const char* holder) {
+            const int32_t parents = dysp->preds.count;
+            const std::string added = client.ask("node\tdyspnoea\tAddLink\t@smoking");
+            const std::string deleted = client.ask("node\tdyspnoea\tDeleteLink\t0");
+            for (const std::string& got : {added, deleted})
+                EXPECT_NE(got.find(std::string("ode 'dyspnoea' has changes not applied in its ") + holder),
+                          std::string::npos)
+                    << got;
+            EXPECT_EQ(dysp->preds.count, parents);
+        };
+
+        bnddialog* dlg = OpenNodeDialog_vn(dysp);
+        ASSERT_NE(dlg, nullptr);
+        Settle();
+        dlg->items[TITLE_ITEM_vn] = "Short of breath";
+        ASSERT_TRUE(StoreNodeDialogItem_vn(dlg, TITLE_ITEM_vn));
+        refusedWhile("dialog");
+        EXPECT_EQ(FindViewDialog_vn(DialogViewOf_vn(dysp), dysp, BNDDIALOG_TYPE), dlg);
+        CloseNodeDialog_vn(dlg, false); // nobody would be asked about its edit on closing
+
         ASSERT_NE(OpenNodeDialog_vn(dysp), nullptr);
         Settle();
         EXPECT_EQ(client.ask("node\tdyspnoea\tAddLink\t@visit_to_Asia"), "ok 2");
@@ -683,13 +704,8 @@ TEST_F(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy)
 
         ProbEdit* ed = nullptr;
         ASSERT_NO_FATAL_FAILURE(openEditedTable(dysp, ed));
-        const int32_t parents = dysp->preds.count;
-        const std::string added = client.ask("node\tdyspnoea\tAddLink\t@smoking");
-        const std::string deleted = client.ask("node\tdyspnoea\tDeleteLink\t0");
-        for (const std::string& got : {added, deleted})
-            EXPECT_NE(got.find("ode 'dyspnoea' has changes not applied in its table editor"), std::string::npos) << got;
-        EXPECT_EQ(dysp->preds.count, parents);
-        CloseProbEdit_vn(ed, false); // nobody would be asked about its edit on closing
+        refusedWhile("table editor");
+        CloseProbEdit_vn(ed, false);
     });
 }
 
