@@ -81,16 +81,6 @@ insource::insource(const char* srcname) : name(newstr_ut(srcname ? srcname : "")
 insource::insource(const insource& other)
     : name(newstr_ut(other.getname())), knownsize(other.knownsize) {}
 
-insource& insource::operator=(const insource& other) {
-    if (this == &other) return *this;
-    char* copy = newstr_ut(other.getname());
-    freemem_ut(name);
-    name = copy;
-    knownsize = other.knownsize;
-    freelinestarts_sy(lines);
-    return *this;
-}
-
 insource::~insource() {
     freelinestarts_sy(lines);
     freemem_ut(name);

@@ -100,7 +100,7 @@ class insource {
   protected:
     explicit insource(const char* srcname);
     insource(const insource& other);
-    insource& operator=(const insource& other);
+    insource& operator=(const insource&) = delete;
 
     char* name;           // owned; never NULL after construction
     int64_t knownsize;    // -1 until known
@@ -112,7 +112,6 @@ class memsource : public insource {
   public:
     explicit memsource(const char* text, const char* srcname = nullptr);
     memsource(const memsource& other) = default;
-    memsource& operator=(const memsource& other) = default;
 
     int close() override;
     int64_t size() override;

@@ -451,10 +451,6 @@ void lineTo(ContextId context, Point to) {
     send(op);
 }
 
-void polyline(ContextId context, std::span<const Point> points) {
-    if (points.size() >= 2) shape(context, DrawKind::Polyline, {}, {}, {points.begin(), points.end()});
-}
-
 void rectangle(ContextId context, Rect box) { shape(context, DrawKind::Rectangle, box); }
 void roundRect(ContextId context, Rect box, Size corner) { shape(context, DrawKind::RoundRect, box, corner); }
 void ellipse(ContextId context, Rect box) { shape(context, DrawKind::Ellipse, box); }

@@ -152,8 +152,6 @@ Point moveTo(ContextId context, Point to); // gives the previous pen position
 Point penPosition(ContextId context);
 // A line from the pen position to `to`, whose last pixel is left out; the pen moves there.
 void lineTo(ContextId context, Point to);
-// A polyline through the points; the pen position stays.
-void polyline(ContextId context, std::span<const Point> points);
 // Shapes in a box (right and bottom excluded): filled with the brush, outlined with the pen.
 void rectangle(ContextId context, Rect box);
 void roundRect(ContextId context, Rect box, Size corner);
@@ -197,11 +195,11 @@ void scrollArea(ContextId context, Rect logical, int32_t dx, int32_t dy, Region*
 
 // --- What reaches a backend ---
 
-enum class DrawKind : uint8_t { Line, Polyline, Rectangle, RoundRect, Ellipse, Arc, Pie, Polygon, Fill, Invert, Text,
+enum class DrawKind : uint8_t { Line, Rectangle, RoundRect, Ellipse, Arc, Pie, Polygon, Fill, Invert, Text,
                                 CopyBits, Scroll };
 
 // One drawing operation in device pixels. Shapes: `box`, `corner`, `points` (the line's ends,
-// the polyline or the polygon, the arc's two radial points). Fill and Invert: `region`;
+// the polygon's corners, the arc's two radial points). Fill and Invert: `region`;
 // Fill's colour in `color`. Text (one run without tabs): its start at `points[0]` on the
 // baseline, `font` with its em height in pixels as a negative height, `color`. CopyBits:
 // `box` in the target from the source at `points[0]`. Scroll: `box` moved by `points[0]`.

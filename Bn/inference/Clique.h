@@ -71,7 +71,6 @@ struct cliquelist {
     clique* operator[](int32_t i) const { return items[i]; }
 
     void add(clique* cliq);
-    void reserve(int32_t room);
     // Shrinks the array to the count when more than `slack` entries stand empty.
     void trim(int32_t slack);
     void freearray();

@@ -94,13 +94,6 @@ void cliquelist::add(clique* cliq) {
     items[count++] = cliq;
 }
 
-void cliquelist::reserve(int32_t room) {
-    if (ASSERT_GIVES_UP_SY(room >= 0) || room <= capacity) return;
-    items = static_cast<clique**>(resizemem_ut(items, sizeof(clique*) * static_cast<size_t>(capacity),
-                                               sizeof(clique*) * static_cast<size_t>(room)));
-    capacity = room;
-}
-
 void cliquelist::trim(int32_t slack) {
     if (capacity - count <= slack) return;
     if (count <= 0) {

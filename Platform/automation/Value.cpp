@@ -158,12 +158,6 @@ Value Value::objectOf(ObjectRef x) {
     v.object = std::move(x);
     return v;
 }
-Value Value::error(ResultCode code) {
-    Value v;
-    v.kind = Kind::Error;
-    v.integer = code;
-    return v;
-}
 Value Value::arrayOf(Kind element, std::vector<Value> values) {
     Value v;
     v.kind = element;

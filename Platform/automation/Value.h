@@ -108,7 +108,6 @@ class Value {
     static Value wide(WideText v);
     static Value utf8(std::string_view v);
     static Value objectOf(ObjectRef v);
-    static Value error(ResultCode code);
     // A one-dimensional array, lower bound 0, of `element` items.
     static Value arrayOf(Kind element, std::vector<Value> values);
     // A reference to a value of `referred`'s own kind (its kind, array flag and items are

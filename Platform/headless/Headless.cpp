@@ -65,8 +65,6 @@ class HeadlessBackend : public Backend {
     }
 
     void wake() override {}
-    void beep(bool) override { ++beeps_; }
-    void showWindow(WindowId window, ShowState) override { shown_.push_back(window); }
 
     // The next answer when it is of this kind (and template); else the ask is unexpected.
     std::optional<Answer> take(AskKind kind, int32_t templ = 0) {
@@ -180,8 +178,6 @@ class HeadlessBackend : public Backend {
     bool waitCursor_ = false;
     std::deque<TimedInput> script_;
     int starved_ = 0;
-    int beeps_ = 0;
-    std::vector<WindowId> shown_;
     bool clipboardBusy_ = false;
     std::optional<std::pair<std::string, std::string>> clipboardPicture_;
     std::optional<std::string> clipboard_;
@@ -281,8 +277,6 @@ std::vector<std::vector<std::string>> started() {
 }
 bool waitCursor() { return active && active->waitCursor_; }
 int starved() { return active ? active->starved_ : 0; }
-int beeps() { return active ? active->beeps_ : 0; }
-std::vector<WindowId> shown() { return active ? active->shown_ : std::vector<WindowId>{}; }
 std::optional<std::string> clipboard() { return active ? active->clipboard_ : std::nullopt; }
 std::optional<std::pair<std::string, std::string>> clipboardPicture() {
     return active ? active->clipboardPicture_ : std::nullopt;

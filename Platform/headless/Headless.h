@@ -58,8 +58,6 @@ std::vector<std::string> openedAddresses();
 std::vector<std::vector<std::string>> started(); // the path, then the arguments
 bool waitCursor();
 int starved();
-int beeps();
-std::vector<WindowId> shown();
 std::optional<std::string> clipboard();
 // The picture on the clipboard: its SVG and its PNG (the headless backend writes neither,
 // so both are empty).

@@ -194,13 +194,11 @@ QPoint reach(const DrawOp& op) {
 void paint(QPainter& p, Surface* target, const DrawOp& op) {
     p.setCompositionMode(modeOf(op.op));
     QPen pen = qPen(op.pen);
-    bool line = op.kind == DrawKind::Line || op.kind == DrawKind::Polyline;
-    if (line && op.pen.width <= 1) pen.setCapStyle(Qt::FlatCap); // a thin line leaves out its last pixel
+    if (op.kind == DrawKind::Line && op.pen.width <= 1) pen.setCapStyle(Qt::FlatCap); // a thin line leaves out its last pixel
     p.setPen(pen);
     p.setBrush(op.brush ? QBrush(qColor(*op.brush)) : QBrush(Qt::NoBrush));
     switch (op.kind) {
     case DrawKind::Line: p.drawLine(op.points[0].x, op.points[0].y, op.points[1].x, op.points[1].y); break;
-    case DrawKind::Polyline: p.drawPolyline(qPolygon(op.points)); break;
     case DrawKind::Rectangle:
         if (op.pen.style == PenStyle::Null) p.fillRect(qRect(op.box), p.brush());
         else p.drawRect(outlineBox(op));
