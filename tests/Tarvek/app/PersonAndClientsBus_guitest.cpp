@@ -639,6 +639,25 @@ TEST_F(ModelessWindows, ANetDeletedUnderAnEditedTableEditorClosesItAndTheServerS
     });
 }
 
+// A node a client deletes under its open dialog goes with the dialog, and the client's
+// calls on the object it kept say the node is gone rather than that none was passed.
+TEST_F(ModelessWindows, ANodeDeletedUnderItsDialogTakesItAndIsSaidToBeGone) {
+    serve([&](Client& client, vnet* view) {
+        bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
+        ASSERT_NE(tub, nullptr);
+        ASSERT_NE(OpenNodeDialog_vn(tub), nullptr);
+        Settle();
+        ASSERT_EQ(client.ask("keep\ttuberculosis"), "ok tuberculosis");
+        EXPECT_TRUE(starts(client.ask("node\ttuberculosis\tDelete"), "ok"));
+        Settle();
+        EXPECT_EQ(FindNodeNamed_bn("tuberculosis", netNamed("asia")), nullptr);
+        EXPECT_EQ(view->numdialogs, 0);
+        const std::string gone = client.ask("kept\tName");
+        EXPECT_NE(gone.find("deleted BNode passed"), std::string::npos) << gone;
+        EXPECT_TRUE(starts(client.ask("node\tsmoking\tDelete"), "ok")); // the server serves on
+    });
+}
+
 // A client renames a node, and changes its states, under its open dialog: the person's
 // Apply is refused once, naming what changed, instead of writing the old ones back.
 TEST_F(ModelessWindows, AnApplyOverAClientsChangeIsRefusedNamingIt) {

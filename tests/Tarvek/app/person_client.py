@@ -9,6 +9,8 @@ answers each with one line: "ok VALUE" or "error MESSAGE".
   node NAME MEMBER [ARG]  calls a method of the node; an ARG of "@NAME" is that node, a
                           whole number is a number, anything else a text
   put NAME PROPERTY TEXT  puts a text property of the node
+  keep NAME               keeps the node's object, for calls after the node is gone
+  kept PROPERTY           gets a property of the kept node
   app MEMBER              calls a method of the Application
   get PROPERTY            gets a property of the Application
   api TEXT                sends a text call on the exchange's API_Text topic
@@ -43,6 +45,7 @@ def main():
     factory = bus.get_object(BUS_NAME, ROOT + "/Class/Application", introspect=False)
     app = Remote(bus, factory.CreateInstance("", dbus_interface="org.tarvek.Automation.Class", timeout=PATIENCE))
     net = None
+    kept = None
 
     def node(name):
         return net.made("Nodes", GET).made("Item", GET, name)
@@ -53,7 +56,7 @@ def main():
         return dbus.Int32(int(word)) if word.lstrip("-").isdigit() else word
 
     def run(words):
-        nonlocal net
+        nonlocal net, kept
         if words[0] == "read":
             net = app.made("FileNamed", METHOD, words[1]).made("ReadBNet", METHOD, dbus.Int16(2))
             return net.call("Name", GET)
@@ -66,6 +69,11 @@ def main():
             return node(words[1]).call(words[2], METHOD, *[argument(w) for w in words[3:]])
         if words[0] == "put":
             return node(words[1]).call(words[2], PUT, words[3])
+        if words[0] == "keep":
+            kept = node(words[1])
+            return kept.call("Name", GET)
+        if words[0] == "kept":
+            return kept.call(words[1], GET)
         if words[0] == "app":
             return app.call(words[1], METHOD)
         if words[0] == "get":
