@@ -236,8 +236,11 @@ void vnode::StraightenLink(int32_t i) {
     vnlink* link = Link(i);
     if (!link) return;
     if (ASSERT_GIVES_UP_SY(link->numsegs >= 1)) return;
+    // A stub has no parent to be straight towards: it is routed afresh from where its node
+    // is now, which for a node just placed is far from where it was first routed.
+    if (IsDisconn(i)) return RouteStubLink(i, true);
     // A loop has no straight form: it is routed afresh as a loop.
-    if (!IsDisconn(i) && Pred(i) == this) {
+    if (Pred(i) == this) {
         links[i] = nullptr;
         FreeVLink_vn(link);
         return RouteLink(i);

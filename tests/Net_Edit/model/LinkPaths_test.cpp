@@ -192,6 +192,22 @@ TEST_F(LinkPaths, RefittingAStubKeepsItsDirectionAndLength) {
     EXPECT_THAT(link->path[1], At(290, 290));
 }
 
+// A net read without positions routes its stubs before its nodes are placed: straightening
+// after the placement routes each stub from where its node now is.
+TEST_F(LinkPaths, StraighteningAStubRoutesItFromItsNodesPlace) {
+    bnode* node = net->Node("N");
+    TestNet::Link(net->Stub("S"), node);
+    vnode* vnd = placed->Place(node, 200, 200);
+    vnd->RouteLinks();
+    const std::vector<coord> routedThere = Joints(vnd, 0);
+    vnd->center = coord{300, 250};
+    vnd->bounds.fromcenter(300, 250, 40, 20);
+    vnd->StraightenLink(0);
+    ASSERT_EQ(routedThere.size(), 2u);
+    EXPECT_THAT(Joints(vnd, 0), testing::ElementsAre(At(routedThere[0].x + 100, routedThere[0].y + 50),
+                                                     At(routedThere[1].x + 100, routedThere[1].y + 50)));
+}
+
 TEST_F(LinkPaths, ShiftingMovesJointsBoundsAndStaysInTheIntRange) {
     bnode* a = net->Node("A");
     bnode* b = net->Node("B");
