@@ -289,6 +289,20 @@ class Shots {
         if (!taken_++) shot.save(first_, "PNG");
     }
 
+    // The screen with the modal window that has just shown: it is seen as soon as it shows,
+    // before the window system has it drawn, so the screen waits for that. Only the toolkit's
+    // own events are taken meanwhile, for the program's would run within the modal's loop.
+    void takeWithModal(const char* name) {
+        if (first_.isEmpty()) return;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            for (int k = 0; k < 100 && !(modal->windowHandle() && modal->windowHandle()->isExposed()); ++k)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            modal->repaint();
+        }
+        if (QMainWindow* frame = frameWindow()) frame->repaint();
+        takeAsShown(name);
+    }
+
   private:
     QString first_;
     int taken_ = 0;
@@ -777,15 +791,7 @@ struct Session {
             boxes.forgetAnswers();
             if (++halts == 1) {
                 boxes.answer("Halt current operation?", "No");
-                // The question's box is drawn before the screen is taken: it is seen as soon
-                // as it shows, before the window system has it drawn. Only the toolkit's own
-                // events are taken meanwhile, for the program's would run within the layout.
-                if (QWidget* box = QApplication::activeModalWidget()) {
-                    for (int k = 0; k < 100 && !(box->windowHandle() && box->windowHandle()->isExposed()); ++k)
-                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-                    box->repaint();
-                }
-                shots.takeAsShown("layout-pause");
+                shots.takeWithModal("layout-pause");
                 // The layout goes on until the key comes again.
                 QTimer::singleShot(1500, &layingOut, [&, pressPause] {
                     if (done) return;
@@ -833,7 +839,7 @@ struct Session {
                   [this, &shown](QWidget* w) {
                       auto* field = w->findChild<QLineEdit*>();
                       shown = field ? field->text().toStdString() : "(no field)";
-                      shots.takeAsShown("grid-prompt");
+                      shots.takeWithModal("grid-prompt");
                       QPushButton* cancel = buttonLabelled(w, "Cancel");
                       if (cancel) cancel->click();
                       else static_cast<QDialog*>(w)->reject();
