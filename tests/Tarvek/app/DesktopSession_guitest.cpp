@@ -11,6 +11,7 @@
 #include "Basic/RandomNum.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/model/Net.h"
+#include "Face/CommandNumbers.h"
 #include "Net_Edit/GridScreen.h"
 #include "Net_Edit/ProbEditParts.h"
 #include "Net_Edit/ProbEditWindow.h"
@@ -68,12 +69,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -295,8 +298,14 @@ class Shots {
     void takeWithModal(const char* name) {
         if (first_.isEmpty()) return;
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            for (int k = 0; k < 100 && !(modal->windowHandle() && modal->windowHandle()->isExposed()); ++k)
+            auto exposed = [modal] { return modal->windowHandle() && modal->windowHandle()->isExposed(); };
+            // The limit only keeps a window system that never draws it from hanging the test.
+            const int64_t until = platform::tickCount() + 60000;
+            while (!exposed() && platform::tickCount() < until) {
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_TRUE(exposed()) << name << ": the modal window was never drawn";
             modal->repaint();
         }
         if (QMainWindow* frame = frameWindow()) frame->repaint();
@@ -834,6 +843,9 @@ struct Session {
     // Layout > Grid Spacing asks with the present spacing in its field.
     void gridPrompt() {
         choose(windowEntryOf(alarm));
+        // Where the halted layout left alarm's nodes depends on how far it got: the whole net
+        // is shown behind the prompt, and the view given back after it.
+        choose(cmd::ZoomToFit);
         std::string shown;
         whenShown([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
                   [this, &shown](QWidget* w) {
@@ -845,6 +857,7 @@ struct Session {
                       else static_cast<QDialog*>(w)->reject();
                   });
         choose(GRID_SPACING);
+        choose(cmd::ZoomBack);
         ASSERT_FALSE(shown.empty()) << "the prompt's field was empty";
         EXPECT_DOUBLE_EQ(std::atof(shown.c_str()), alarm->gridspace[0]) << shown;
     }
