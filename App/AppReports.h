@@ -4,6 +4,6 @@
 #include "Basic/ReportRegistry.h"
 
 namespace appreport {
-#define REPORT_TABLE_SY "Tarvek/app/AppReports.def"
+#define REPORT_TABLE_SY "App/AppReports.def"
 #include "Basic/ReportTable.h"
 } // namespace appreport

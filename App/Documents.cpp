@@ -1,7 +1,7 @@
 // Documents, the program's nets and opening files by kind.
-#include "Tarvek/app/Documents.h"
+#include "App/Documents.h"
 
-#include "Tarvek/app/AppReports.h"
+#include "App/AppReports.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
 #include "Win_Face/TextEditors.h"
 
@@ -16,7 +16,7 @@
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Face/CommandNumbers.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
@@ -24,10 +24,10 @@
 #include "Net_Edit/ViewCommandTable.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/NodeDialog.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Window.h"
 #include "Bn/io/NetFileServices.h"
-#include "Tarvek/app/CommandRunner.h"
+#include "App/CommandRunner.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"

@@ -1,5 +1,5 @@
 // The frame and child window procedures.
-#include "Tarvek/app/FrameProc.h"
+#include "App/FrameProc.h"
 
 #include "Basic/Error.h"
 #include "Basic/Types.h"
@@ -9,7 +9,7 @@
 #include "Platform/Queue.h"
 #include "Platform/Toolbar.h"
 #include "Platform/Window.h"
-#include "Tarvek/app/CommandRunner.h"
+#include "App/CommandRunner.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"

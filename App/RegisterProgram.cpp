@@ -1,5 +1,5 @@
 // The registry set-up at start.
-#include "Tarvek/app/RegisterProgram.h"
+#include "App/RegisterProgram.h"
 
 #include "Face/Display.h"
 #include "Face/TextFormat.h"

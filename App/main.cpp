@@ -1,12 +1,12 @@
 // The program: the Qt backend, the bus transports of the automation server and the
 // exchange, the windowed display, the view model, then the entry.
 #include "Face/Display.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Platform/Platform.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/bus/BusExchange.h"
 #include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
+#include "App/AppMain.h"
 #include "Win_Face/WinDisplay.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 // system has been started, owns the message groups and counts, carries the
 // user-interaction words and lists the file specs. `env_sy` points to it while it is
 // started. The staged start and close that move `startstage` are the engine's
-// (Tarvek/Environ.h); the foundation only reads and keeps the record.
+// (Bn/env/Environ.h); the foundation only reads and keeps the record.
 #pragma once
 
 #include <cstddef>

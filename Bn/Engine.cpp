@@ -9,7 +9,7 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/EngineServices.h"
+#include "NetModel/EngineServices.h"
 
 namespace {
 

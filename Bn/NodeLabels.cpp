@@ -9,9 +9,9 @@
 
 #include "Basic/Error.h"
 #include "Basic/Sort.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeList.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 struct bndlist;
 struct bnode;

@@ -1,9 +1,9 @@
 // Belief flags of nodes and the summary of their net.
 
-#include "Bn/model/BeliefFlags.h"
+#include "NetModel/BeliefFlags.h"
 
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 void SetBeliefValid_bn(bnode* node) {
     node->beliefvalid = true;

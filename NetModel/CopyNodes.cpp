@@ -3,9 +3,9 @@
 // of different time dimensions. A copy owns every part it holds (shared standard state
 // names and markers excepted) and stands in no list of its net.
 
-#include "Bn/model/CopyNodes.h"
+#include "NetModel/CopyNodes.h"
 
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +14,11 @@
 #include "Basic/Map.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/DocInfo.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Misc/expr/EquationServices.h"
+#include "NetModel/DocInfo.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/expr/EquationServices.h"
 
 namespace {
 

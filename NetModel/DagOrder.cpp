@@ -3,7 +3,7 @@
 // order is current (2 also says it is acyclic). Walks are iterative, linear in nodes plus
 // links, and mark with fresh visit labels instead of clearing anything.
 
-#include "Bn/model/DagOrder.h"
+#include "NetModel/DagOrder.h"
 
 #include <climits>
 #include <new>
@@ -11,10 +11,10 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/GraphSearch.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/GraphSearch.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // is linear in the order and the net; the error it makes completes a sentence about the
 // order and is left for the caller to re-text and show.
 
-#include "Bn/model/ElimOrderCheck.h"
+#include "NetModel/ElimOrderCheck.h"
 
 #include "Basic/Error.h"
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // labels on the nodes.
 #pragma once
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct bnet;
 struct rept;

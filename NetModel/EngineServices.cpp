@@ -2,7 +2,7 @@
 // the engine registers its own. Nothing above the model exists then, so there is nothing
 // to free, and a call that needs the engine cannot be reached (an internal error if it is).
 
-#include "Bn/model/EngineServices.h"
+#include "NetModel/EngineServices.h"
 
 #include "Basic/Error.h"
 

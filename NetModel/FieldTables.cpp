@@ -2,7 +2,7 @@
 // read past an array: each array's length is the one its record implies, and a block
 // shorter than that compares unequal. Duplication routines fill a field that holds nothing.
 
-#include "Bn/model/FieldTables.h"
+#include "NetModel/FieldTables.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,15 +13,15 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/CopyNodes.h"
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Units.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/CopyNodes.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Units.h"
+#include "NetModel/expr/Equation.h"
 
 const char* NetFieldNames_bn[NUM_NET_FIELDS_bn];
 const char* NodeFieldNames_bn[NUM_NODE_FIELDS_bn];

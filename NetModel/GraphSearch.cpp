@@ -3,12 +3,12 @@
 // breadth-first ones. Nothing is cleared: a node counts as visited when it carries this
 // search's visit label, and the search ends at the first node carrying the target label.
 
-#include "Bn/model/GraphSearch.h"
+#include "NetModel/GraphSearch.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 

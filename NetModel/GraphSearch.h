@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/NodeQueries.h"
 
 struct bnode;
 

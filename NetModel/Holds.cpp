@@ -1,15 +1,15 @@
 // The holds in force, innermost last: few at any time (one per modal loop open), so a walk
 // is all a look-up needs.
 
-#include "Bn/model/Holds.h"
+#include "NetModel/Holds.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 

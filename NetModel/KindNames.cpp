@@ -1,6 +1,6 @@
 // The names the net file gives the codes of node records.
 
-#include "Bn/model/KindNames.h"
+#include "NetModel/KindNames.h"
 
 const char* const NodeKindNames_bn[NUM_NODE_KIND_NAMES_bn] = {
     "NATURE", "CONSTANT", "DECISION", "UTILITY", "DISCONNECTED", "ADVERSARY", "UNKNOWN_KIND"};

@@ -4,6 +4,6 @@
 #include "Basic/ReportRegistry.h"
 
 namespace modelreport {
-#define REPORT_TABLE_SY "Bn/model/ModelReports.def"
+#define REPORT_TABLE_SY "NetModel/ModelReports.def"
 #include "Basic/ReportTable.h"
 }  // namespace modelreport

@@ -3,8 +3,8 @@
 // unique node names of at most MAX_NAME_LEN_SY characters, and the registry of static name
 // arrays. A registered array is shared by reference and never freed or written.
 
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Net.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Net.h"
 
 #include <climits>
 #include <cstdio>
@@ -21,12 +21,12 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/model/ViewServices.h"
-#include "Bn/model/EngineServices.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeGroups.h"
-#include "Bn/model/NodeQueries.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/ViewServices.h"
+#include "NetModel/EngineServices.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeGroups.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

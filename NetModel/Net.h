@@ -10,10 +10,10 @@
 #include "Basic/Memory.h"
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
-#include "Bn/model/NodeGroups.h"
-#include "Bn/model/NodeList.h"
-#include "Bn/model/UserFields.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/NodeGroups.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/UserFields.h"
+#include "NetModel/Potential.h"
 
 struct bnet;
 struct bnode;

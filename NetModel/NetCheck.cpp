@@ -2,8 +2,8 @@
 // then each listed node through the node check. Lists are walked by index and entries
 // removed in place, so a repair never leaves a NULL entry that it made behind it.
 
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/NetCheck.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/NetCheck.h"
 
 #include <cstdarg>
 #include <vector>
@@ -14,13 +14,13 @@
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
 #include "Basic/Types.h"
-#include "Bn/model/ElimOrderCheck.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeCheck.h"
-#include "Bn/model/Validators.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ElimOrderCheck.h"
+#include "NetModel/FieldTables.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeCheck.h"
+#include "NetModel/Validators.h"
+#include "NetModel/ViewServices.h"
 
 // ---- The running of a record check ----
 

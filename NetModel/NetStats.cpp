@@ -1,16 +1,16 @@
 // Counting routines of the net statistics. They only read the nodes; sizes are summed in
 // double so that no product of state counts can overflow.
 
-#include "Bn/model/NetStats.h"
+#include "NetModel/NetStats.h"
 
 #include <climits>
 #include <cmath>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 
 namespace {
 

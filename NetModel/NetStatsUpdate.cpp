@@ -2,10 +2,10 @@
 // over its nodes. They stay valid until the next recorded change of the net.
 
 #include "Basic/Error.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NetCheck.h"
-#include "Bn/model/NetStats.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/NetCheck.h"
+#include "NetModel/NetStats.h"
 
 void UpdateNetStats_bn(bnet* net, bool checkfirst) {
     if (ASSERT_GIVES_UP_SY(net)) return;

@@ -3,8 +3,8 @@
 // default names of parent links (never longer than MAX_NAME_LEN_SY) and the full tables
 // of a relation over its parent configurations.
 
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Node.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Node.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,12 +18,12 @@
 #include "Basic/NumText.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeGroups.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ViewServices.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeGroups.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ViewServices.h"
+#include "NetModel/expr/Equation.h"
 
 // ---- Serial numbers ----
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/model/NodeGroups.h"
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Relation.h"
-#include "Bn/model/SliceVector.h"
-#include "Bn/model/UserFields.h"
-#include "Bn/model/Value.h"
-#include "Bn/model/Variable.h"
+#include "NetModel/NodeGroups.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Relation.h"
+#include "NetModel/SliceVector.h"
+#include "NetModel/UserFields.h"
+#include "NetModel/Value.h"
+#include "NetModel/Variable.h"
 
 struct bnet;
 struct clique;

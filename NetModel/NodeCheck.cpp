@@ -2,10 +2,10 @@
 // field present. Every array is read within the length its record gives it and the block
 // that holds it, so a damaged record is reported, never read past.
 
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/NodeCheck.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/NodeCheck.h"
 
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,15 +14,15 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Bn/model/EngineServices.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/model/KindNames.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NetCheck.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/Validators.h"
+#include "NetModel/EngineServices.h"
+#include "NetModel/FieldTables.h"
+#include "NetModel/KindNames.h"
+#include "NetModel/Net.h"
+#include "NetModel/NetCheck.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/Validators.h"
 
 namespace {
 const char* const NODE_WORD = "node";

@@ -2,7 +2,7 @@
 // each member's list of groups), and the text of a group. A node stands at most once in a
 // group, and a group at most once in a node's list.
 
-#include "Bn/model/NodeGroups.h"
+#include "NetModel/NodeGroups.h"
 
 #include <cstring>
 #include <new>
@@ -11,9 +11,9 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 
 namespace {
 

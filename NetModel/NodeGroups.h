@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct CharBuf;
 struct bnet;

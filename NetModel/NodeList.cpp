@@ -2,7 +2,7 @@
 // of one list in another (the tests by visit labels live with the other label users).
 // The map needs no marks on the nodes: small lists are matched by scanning, larger ones
 // through a table of the other list's nodes sorted by address.
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +12,7 @@
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 namespace {
 

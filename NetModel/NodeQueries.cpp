@@ -2,7 +2,7 @@
 // operation takes a fresh label (or a fixed one where its callers expect that), stamps one
 // list and tests the other, so nothing here searches a list for a node. Output lists are
 // owning lists; they grow by the doubling rule of bndlist::add.
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/NodeQueries.h"
 
 #include <cstring>
 
@@ -12,11 +12,11 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Relation.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/BeliefFlags.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Relation.h"
+#include "NetModel/TableLayout.h"
 
 namespace {
 

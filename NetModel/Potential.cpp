@@ -2,8 +2,8 @@
 // addressing cells and rows, and the scale factor. An owning potential owns its node array
 // and table; a view borrows both and frees nothing. Rescaling leaves the two marker cells
 // (UNDEF_FLT, IMPOSS_FLT) as they are, so true values stay cell x factor for every other cell.
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Potential.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,8 +13,8 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Node.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Node.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/TableFuncs.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/TableFuncs.h"
+#include "NetModel/Potential.h"
 
 namespace {
 // Row normalising shares its complaint about stray negative entries with the vector routines.

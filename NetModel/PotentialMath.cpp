@@ -10,11 +10,11 @@
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/TableFuncs.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/Node.h"
+#include "NetModel/TableFuncs.h"
+#include "NetModel/Potential.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the flags that classify a vector with their phrases and repair. The pools only ever
 // grow while the module runs, so a vector once handed out stays valid until the stop.
 
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/ProbUtils.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,7 +13,7 @@
 #include "Basic/RandomNum.h"
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 namespace {
 

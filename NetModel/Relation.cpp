@@ -2,8 +2,8 @@
 // undo save area, the two forms of the CPT, the kind of relation, and the preparations
 // for learning and for a new parent list. Every change of tables leaves `chance` at
 // UNKNOWN_CHANCE and `probsokay` at -1; the CPT stays laid out over preds_self.
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Relation.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Relation.h"
 
 #include <cstring>
 #include <utility>
@@ -13,13 +13,13 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/Variable.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/Variable.h"
 #include "Face/Questions.h"
-#include "Misc/expr/EquationServices.h"
+#include "NetModel/expr/EquationServices.h"
 
 namespace {
 

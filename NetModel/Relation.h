@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Value.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Value.h"
+#include "NetModel/Potential.h"
 
 struct pfunc;
 struct rept;

@@ -7,10 +7,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Relation.h"
-#include "Bn/model/Variable.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Node.h"
+#include "NetModel/Relation.h"
+#include "NetModel/Variable.h"
 
 namespace {
 

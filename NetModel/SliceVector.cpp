@@ -1,6 +1,6 @@
 // Slice vectors and the release of two-array records. An index is computed in double and
 // is refused before it can overflow the 32-bit count or the growth 2 x index + 10.
-#include "Bn/model/SliceVector.h"
+#include "NetModel/SliceVector.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The standard state-name lists, registered in a NULL-ended table at module start, and the
 // boolean state words. The lists are static storage: a variable shares one by reference,
 // and every free and rename must first ask IsStandardNames_bn.
-#include "Bn/model/StateNames.h"
+#include "NetModel/StateNames.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,8 +1,8 @@
 // State names and real values of nodes: texts and reals to state numbers, the match of two
 // nodes' variables, and a node's expected value from its beliefs. Failures are negative
 // answers; reports are made only where the mode or the variant asks for them.
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/StateValues.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/StateValues.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,13 +18,13 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/EngineServices.h"
-#include "Bn/model/KindNames.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Units.h"
-#include "Bn/model/Variable.h"
+#include "NetModel/BeliefFlags.h"
+#include "NetModel/EngineServices.h"
+#include "NetModel/KindNames.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Units.h"
+#include "NetModel/Variable.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Value.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Value.h"
 
 struct bnode;
 

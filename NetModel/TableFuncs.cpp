@@ -1,14 +1,14 @@
 // Link effect and function-table conversion over CPTs laid out on node lists. Nothing here
 // keeps state: every function reads its arguments and writes only the table it is given.
 
-#include "Bn/model/TableFuncs.h"
+#include "NetModel/TableFuncs.h"
 
 #include <algorithm>
 
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/Node.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/Node.h"
 
 namespace {
 // Below TINY a probability counts as 0; at or above NEAR_ONE as 1.

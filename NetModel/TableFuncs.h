@@ -3,8 +3,8 @@
 // parent link makes no difference, and the CPT of a function table.
 #pragma once
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Value.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Value.h"
 
 // Odds ratio of the larger to the smaller of two probabilities: INFINITY_DBL when only one
 // of them is negligible (or certain), 1 when both are.

@@ -1,14 +1,14 @@
 // Sizes and indices of tables laid out over node lists (row-major, last node fastest), and
 // the odometers over the configurations of a list. Products never pass INT_MAX: a list
 // whose table would reach it has no table, and its size is -1.
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 
 #include <climits>
 #include <cstdint>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 namespace {
 

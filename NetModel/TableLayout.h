@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Value.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Value.h"
 
 // Largest product NumConfigsReal_bn reports.
 constexpr double MAX_NUM_CONFIGS_REAL = 1.7976931348623156e305;

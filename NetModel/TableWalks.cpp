@@ -2,7 +2,7 @@
 // and byte strides of the process-wide walk state; the operations then run one walk of
 // the float-walk module. The maps live in the one TableMapWork and are kept between setups
 // while their lists have at most 256 nodes, so repeated walks allocate nothing.
-#include "Bn/model/TableWalks.h"
+#include "NetModel/TableWalks.h"
 
 #include <climits>
 #include <new>
@@ -10,8 +10,8 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Node.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Node.h"
 
 TableMapWork* tablemapwork_bn = nullptr;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Basic/MultiArray.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct TableMapWork {
     int* posmap = nullptr;  // per node of the first list of the last setup

@@ -1,6 +1,6 @@
 // Units records: the one shared default record (the units of state counts) lives between
 // module start and stop and is never freed by a variable; every other record is owned.
-#include "Bn/model/Units.h"
+#include "NetModel/Units.h"
 
 #include <cstring>
 #include <new>

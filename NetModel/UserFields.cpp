@@ -1,8 +1,8 @@
 // User fields: the name/value list of nets and nodes and its `user` block in the text net
 // file. `names` and `entries` stand index by index; every block ends in two zero bytes
 // that `length` counts, so values with zero bytes of their own keep their full length.
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/UserFields.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/UserFields.h"
 
 #include <climits>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Validators of names, tables and levels. Reports are made with makeerror_sy (recorded,
 // not shown); a repair edits the value in place and records how in the report's fix state.
 // No validator reads past the array it is given or past the length the record keeps.
-#include "Bn/model/ModelReports.h"
-#include "Bn/model/Validators.h"
+#include "NetModel/ModelReports.h"
+#include "NetModel/Validators.h"
 
-#include "Bn/model/Potential.h"
+#include "NetModel/Potential.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,14 +18,14 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/KindNames.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/Relation.h"
-#include "Bn/model/Variable.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/KindNames.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/Relation.h"
+#include "NetModel/Variable.h"
 
 namespace {
 

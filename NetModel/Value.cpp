@@ -1,13 +1,13 @@
 // The value record: making raw storage a record, releasing its likelihood, and merging a
 // state and a real value into it. Marker addresses stand in the likelihood field without
 // being owned. A merged record never holds a state that its value or likelihood excludes.
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
-#include "Bn/model/Variable.h"
+#include "NetModel/Variable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Variables: copying, comparing and freeing the record, its range of values and the test
 // of a value against a state. Standard state lists and the shared units record are only
 // ever shared, never freed; the level count is NumLevels() wherever levels are touched.
-#include "Bn/model/Variable.h"
+#include "NetModel/Variable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +10,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/Units.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/Units.h"
 
 namespace {
 

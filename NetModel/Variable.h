@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 enum DiscreteKind : int32_t { CONTINUOUS = 0, DISCRETE = 1, UNKNOWN_DISCRETE = 2 };
 

@@ -2,11 +2,11 @@
 // With no view, no node has a visual node, so the per-node calls do nothing or find none,
 // and a call that needs a view or a view step cannot be reached (an internal error if it is).
 
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/FaceReports.h"
 #include "Basic/Words.h"
 

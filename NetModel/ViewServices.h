@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Basic/Coord.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bndlist;
 struct bnet;

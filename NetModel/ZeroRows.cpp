@@ -1,15 +1,15 @@
 // All-zero rows made uniform. The fill works on stored cells; the potential's form passes
 // it the stored value whose true value is 1/n.
 
-#include "Bn/model/ZeroRows.h"
+#include "NetModel/ZeroRows.h"
 
 #include <algorithm>
 
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Potential.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/Node.h"
+#include "NetModel/Potential.h"
+#include "NetModel/TableLayout.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Bn/evidence/Findings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Basic/Coord.h"
-#include "Net_Edit/model/VisArray.h"
+#include "ViewModel/VisArray.h"
 #include "Platform/Basics.h"
 #include "Win_Face/FaceState.h"
 

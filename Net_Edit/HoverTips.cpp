@@ -6,11 +6,11 @@
 #include <string>
 
 #include "Bn/NodeLabels.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Face/Fonts.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/NodeDrawers.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/NodeDrawers.h"
+#include "ViewModel/ViewRecords.h"
 #include "Win_Face/Toolbar.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "Net_Edit/MouseTracking.h"
 #include "Net_Edit/NodeDialogs.h"
 #include "Net_Edit/NodeMenu.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Net_Edit/MouseTracking.h"
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Draw.h"
 #include "Platform/Queue.h"
 #include "Win_Face/Clipping.h"

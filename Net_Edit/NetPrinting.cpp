@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "NetModel/Net.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewUndo.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Printing.h"
 

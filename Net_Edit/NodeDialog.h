@@ -1,5 +1,5 @@
 // The node properties dialog's window: template 440 made for a record of the headless
-// rules (Net_Edit/model/NodeDialogEdits), its items showing the record's texts, the focus
+// rules (ViewModel/NodeDialogEdits), its items showing the record's texts, the focus
 // moving between items with the item left stored first, and the events, keys and popups
 // that edit the private copy. The record's `dialog` is the window while the dialog is open;
 // the record is listed in the dialogs of its net's first view until it closes.

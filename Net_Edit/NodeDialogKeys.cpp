@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Net_Edit/NodeDialog.h"
-#include "Net_Edit/model/NodeDialogEdits.h"
+#include "ViewModel/NodeDialogEdits.h"
 #include "Platform/Dialog.h"
 #include "Platform/Message.h"
 #include "Platform/Window.h"

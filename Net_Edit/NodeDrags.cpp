@@ -7,11 +7,11 @@
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
 #include "Net_Edit/XorFeedback.h"
-#include "Net_Edit/model/SelectionOps.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNodeMoves.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/SelectionOps.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNodeMoves.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "Net_Edit/NodeMenu.h"
 
-#include "Net_Edit/model/NodeFindings.h"
+#include "ViewModel/NodeFindings.h"
 #include "Win_Face/FaceMenus.h"
 
 namespace {

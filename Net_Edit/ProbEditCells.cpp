@@ -7,7 +7,7 @@
 
 #include "Basic/Memory.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Face/Fonts.h"
 #include "Net_Edit/GridScreen.h"
 #include "Net_Edit/ProbEditParts.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Basic/Coord.h"
-#include "Net_Edit/model/ProbEditLayout.h"
-#include "Net_Edit/model/ProbEditTable.h"
+#include "ViewModel/ProbEditLayout.h"
+#include "ViewModel/ProbEditTable.h"
 #include "Win_Face/FaceState.h"
 
 struct bnode;

@@ -8,9 +8,9 @@
 #include "Net_Edit/MousePresses.h"
 #include "Net_Edit/MouseTracking.h"
 #include "Net_Edit/XorFeedback.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewRecords.h"
 #include "Win_Face/Primitives.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Net_Edit/XorFeedback.h"
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Draw.h"
 #include "Platform/Picture.h"
 #include "Win_Face/DevicePens.h"

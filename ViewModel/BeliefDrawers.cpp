@@ -1,7 +1,7 @@
 // Layout, refresh, states under points, hints, change bits and copies of the belief bars,
 // belief line and belief meter. Drawing goes through the installed view screen.
 
-#include "Net_Edit/model/BeliefDrawers.h"
+#include "ViewModel/BeliefDrawers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +17,14 @@
 #include "Bn/NodeLabels.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/StateValues.h"
+#include "NetModel/BeliefFlags.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/StateValues.h"
 #include "Face/Colors.h"
 #include "Face/Fonts.h"
 #include "Face/TextMeasure.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/ViewScreen.h"
 
 namespace {
 

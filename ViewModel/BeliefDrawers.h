@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Net_Edit/model/NodeDrawers.h"
+#include "ViewModel/NodeDrawers.h"
 
 // Bars and line share their layout; the line lists every state and has no "other-" row.
 struct BeliefBarsPart : vnpart {

@@ -1,15 +1,15 @@
 // Compiling a net from one of its views.
 
-#include "Net_Edit/model/CompileView.h"
+#include "ViewModel/CompileView.h"
 
 #include "Basic/Error.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

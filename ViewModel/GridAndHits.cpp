@@ -1,11 +1,11 @@
 // The grid snap and the node and link hit tests of a view.
 
-#include "Net_Edit/model/GridAndHits.h"
+#include "ViewModel/GridAndHits.h"
 
 #include <cmath>
 #include <limits>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 int32_t truncint_vn(double value) {
     if (std::isnan(value)) return 0;

@@ -1,7 +1,7 @@
 // Circle placement, the grid layout and new node positions. Sums and products of drawing
 // coordinates are taken in 64 bits and held to the drawing's int32_t range.
 
-#include "Net_Edit/model/Layout.h"
+#include "ViewModel/Layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +11,18 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/Events.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewScreen.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // Joint merging, dropped parent ends and the arrow-key nudge. A path never loses its last
 // segment here: a joint merges into a neighbour only while two segments or more remain.
 
-#include "Net_Edit/model/LinkJointMoves.h"
+#include "ViewModel/LinkJointMoves.h"
 
 #include <algorithm>
 
 #include "Basic/Error.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/VNodeMoves.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewScrolls.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/VNodeMoves.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewScrolls.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // becomes a drawing integer through truncint_vn and every routed joint is held inside the
 // view's drawing, so no route can leave the 0..16383 plane.
 
-#include "Net_Edit/model/LinkPaths.h"
+#include "ViewModel/LinkPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +13,11 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Face/TextMeasure.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewUndo.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewUndo.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The node properties dialog's private copy: showing it, storing items into it, state
 // editing, equation completion and applying it to the node.
 
-#include "Net_Edit/model/NodeDialogEdits.h"
-#include "Net_Edit/model/ViewDialogs.h"
+#include "ViewModel/NodeDialogEdits.h"
+#include "ViewModel/ViewDialogs.h"
 
 #include <cctype>
 #include <cmath>
@@ -26,20 +26,20 @@
 #include "Bn/edit/StateMaps.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/model/CopyNodes.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Validators.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/CopyNodes.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Validators.h"
+#include "NetModel/ViewServices.h"
 #include "Face/Questions.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/NoisyEqnText.h"
-#include "Misc/expr/EqnEval.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/Equation.h"
-#include "Net_Edit/model/ProbEditTable.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "Bn/equations/NodeEquations.h"
+#include "Bn/equations/NoisyEqnText.h"
+#include "NetModel/expr/EqnEval.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/Equation.h"
+#include "ViewModel/ProbEditTable.h"
+#include "ViewModel/ViewModelReports.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The label-box drawer, the drawer factory, and the node font, fill colour and text-note
 // test that every drawer reads.
 
-#include "Net_Edit/model/NodeDrawers.h"
+#include "ViewModel/NodeDrawers.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,12 +10,12 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/NodeLabels.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Face/Colors.h"
 #include "Face/Fonts.h"
 #include "Face/TextMeasure.h"
-#include "Net_Edit/model/BeliefDrawers.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/BeliefDrawers.h"
+#include "ViewModel/ViewScreen.h"
 
 // ---- Fonts and measures ----
 

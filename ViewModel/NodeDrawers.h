@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 struct bnode;
 struct brush;

@@ -1,7 +1,7 @@
 // The node finding menu's steps, its likelihood and state prompts, and the value prompt.
 // The likelihood vector is the caller's until entered and freed on every way out.
 
-#include "Net_Edit/model/NodeFindings.h"
+#include "ViewModel/NodeFindings.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,12 +16,12 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Holds.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Holds.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "ViewModel/ViewModelReports.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The table editor's commands, clipboard text and paste readers.
 
-#include "Net_Edit/model/ProbEditCommands.h"
+#include "ViewModel/ProbEditCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,13 +15,13 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
 #include "Face/Clipboard.h"
 #include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/ProbEditTable.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "ViewModel/ProbEditTable.h"
+#include "ViewModel/ViewModelReports.h"
 
 namespace {
 

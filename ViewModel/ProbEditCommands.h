@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Bn/model/Value.h"
-#include "Net_Edit/model/VisArray.h"
+#include "NetModel/Value.h"
+#include "ViewModel/VisArray.h"
 
 struct ProbEdit;
 struct bnode;

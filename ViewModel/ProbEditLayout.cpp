@@ -1,14 +1,14 @@
 // The table editor's layout arithmetic.
 
-#include "Net_Edit/model/ProbEditLayout.h"
+#include "ViewModel/ProbEditLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/TableLayout.h"
-#include "Net_Edit/model/ProbEditTable.h"
+#include "NetModel/Node.h"
+#include "NetModel/TableLayout.h"
+#include "ViewModel/ProbEditTable.h"
 
 namespace {
 

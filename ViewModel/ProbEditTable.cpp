@@ -1,8 +1,8 @@
 // The table editor's record and working tables: loading from the node, cell texts, ending
 // a cell's edit and applying.
 
-#include "Net_Edit/model/ProbEditTable.h"
-#include "Net_Edit/model/ViewDialogs.h"
+#include "ViewModel/ProbEditTable.h"
+#include "ViewModel/ViewDialogs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,15 +17,15 @@
 #include "Basic/Strings.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/TableFuncs.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/ZeroRows.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/TableFuncs.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/ZeroRows.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "ViewModel/ViewModelReports.h"
 
 bool StateNamesSetting_vn = false;
 bool ParentNamesSetting_vn = false;

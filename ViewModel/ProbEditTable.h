@@ -10,8 +10,8 @@
 
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
-#include "Bn/model/Value.h"
-#include "Net_Edit/model/VisArray.h"
+#include "NetModel/Value.h"
+#include "ViewModel/VisArray.h"
 
 struct bnode;
 

@@ -2,14 +2,14 @@
 // would leave it naming links or nodes that are gone; lists made here are freed on every
 // way out.
 
-#include "Net_Edit/model/SelectionOps.h"
+#include "ViewModel/SelectionOps.h"
 
 #include "Basic/Error.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewModelReports.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 // Copies of the selected nodes at (dx, dy), which become the selection; the offset is kept
 // as the view's `dupoffset` for the next Duplicate (a Ctrl-drag's release).

@@ -2,16 +2,16 @@
 // net's directed links in a net view and through the compile's undirected graphs in a graph
 // view, where each edge is drawn once from its earlier end to its later one.
 
-#include "Net_Edit/model/VNAccess.h"
+#include "ViewModel/VNAccess.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewScreen.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // binding, and the edit operations, each a thin call of one undoable net-model operation.
 // The private clipboard net holds copied nodes with one view of the copied view's settings.
 
-#include "Net_Edit/model/VNBNFace.h"
+#include "ViewModel/VNBNFace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,24 +18,24 @@
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/ReverseLinks.h"
 #include "Bn/io/NetTables.h"
-#include "Bn/model/CopyNodes.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/StateNames.h"
+#include "NetModel/CopyNodes.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/StateNames.h"
 #include "Face/Clipboard.h"
 #include "Face/Questions.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/EqnEval.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/Equation.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewColors.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/EqnEval.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/Equation.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewColors.h"
+#include "ViewModel/ViewModelReports.h"
 
 vnet* FaceTemplateView_vn = nullptr;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 struct bndlist;
 struct LinkList;

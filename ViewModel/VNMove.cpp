@@ -1,14 +1,14 @@
 // Moves of visual nodes and the bounds they use. A displacement is limited before it is
 // applied, so no node or attached link leaves the drawing.
 
-#include "Net_Edit/model/VNMove.h"
+#include "ViewModel/VNMove.h"
 
 #include <algorithm>
 
 #include "Basic/Error.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/VNWindow.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/VNWindow.h"
 
 namespace {
 

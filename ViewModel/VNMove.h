@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 void ShiftVNodes_vn(const vnodelist* list, int32_t dx, int32_t dy);
 coord MoveVNodesBy_vn(const vnodelist* list, int32_t dx, int32_t dy, int32_t mode);

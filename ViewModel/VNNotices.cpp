@@ -1,13 +1,13 @@
 // Notices from the net model to the views of a node.
 
-#include "Net_Edit/model/VNNotices.h"
+#include "ViewModel/VNNotices.h"
 
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewScreen.h"
 
 namespace {
 template <typename F> void eachvnode(bnode* node, F f) {

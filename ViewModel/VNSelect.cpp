@@ -1,11 +1,11 @@
 // Selection and the mark states. Selecting a node empties the link selection and the
 // reverse; every change keeps the order of what stays selected.
 
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewScreen.h"
 
 #include "Basic/Error.h"
-#include "Net_Edit/model/VNUtils.h"
+#include "ViewModel/VNUtils.h"
 
 namespace {
 

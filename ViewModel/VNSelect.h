@@ -3,7 +3,7 @@
 // removes the marks it touches; without a window nothing is drawn and only the state moves.
 #pragma once
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 void SelectVNodes_vn(const vnodelist* list);
 // The view takes over the list's storage as its node selection (which must be empty); an

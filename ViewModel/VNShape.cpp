@@ -1,7 +1,7 @@
 // Display forms, sizes, bounds and drawers of visual nodes. Without a drawer a node takes
 // the fallback size of its form: a text box for labels, small squares for the others.
 
-#include "Net_Edit/model/VNShape.h"
+#include "ViewModel/VNShape.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,11 +9,11 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Node.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/NodeDrawers.h"
-#include "Net_Edit/model/ViewScreen.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
+#include "NetModel/Node.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/NodeDrawers.h"
+#include "ViewModel/ViewScreen.h"
+#include "ViewModel/ViewFaceRefs.h"
 
 namespace {
 

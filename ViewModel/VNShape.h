@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 // All change bits: a full refresh.
 constexpr int32_t ALL_VNODE_CHANGES = 0x7fffffff;

@@ -2,7 +2,7 @@
 // bounds and unique labels. Every array is freed by its own count (a damaged record may
 // disagree with its node's parent count); heights are summed in 64 bits.
 
-#include "Net_Edit/model/VNUtils.h"
+#include "ViewModel/VNUtils.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,15 +15,15 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/ViewColors.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/ViewColors.h"
+#include "ViewModel/ViewFaceRefs.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewUndo.h"
 
 vnet* FileTemplateView_vn = nullptr;
 vnode* TemplateVNode_vn = nullptr;

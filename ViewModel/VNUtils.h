@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 // ---- Views ----
 

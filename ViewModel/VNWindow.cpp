@@ -1,10 +1,10 @@
 // The drawing size of a view and its window calls without a window.
 
-#include "Net_Edit/model/VNWindow.h"
+#include "ViewModel/VNWindow.h"
 
 #include <algorithm>
 
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/ViewScreen.h"
 
 namespace {
 

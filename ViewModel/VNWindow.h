@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 // Grid spacings lie between the smallest that snapping can divide by and half the drawing's
 // extent along their axis (at least the smallest, for a drawing too small for any grid).

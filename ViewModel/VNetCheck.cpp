@@ -2,7 +2,7 @@
 // and drawing geometry, grid, tool state, prototypes, the visual nodes of the net's nodes,
 // then (deep) each visual node, height order, placement and duplicates, and the selection.
 
-#include "Net_Edit/model/VNetCheck.h"
+#include "ViewModel/VNetCheck.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -18,20 +18,20 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/io/VisualFieldNames.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NetCheck.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeCheck.h"
+#include "NetModel/Net.h"
+#include "NetModel/NetCheck.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeCheck.h"
 #include "Face/Colors.h"
 #include "Face/FieldChecks.h"
-#include "Net_Edit/model/Layout.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/VNWindow.h"
-#include "Net_Edit/model/VNodeCheck.h"
-#include "Net_Edit/model/ViewColors.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/Layout.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/VNWindow.h"
+#include "ViewModel/VNodeCheck.h"
+#include "ViewModel/ViewColors.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (real parents first, then placeholders). Report-only checks read link paths only within
 // the joints their blocks hold, and leave a record they cannot read safely alone.
 
-#include "Net_Edit/model/VNodeCheck.h"
+#include "ViewModel/VNodeCheck.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -15,13 +15,13 @@
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Bn/io/VisualFieldNames.h"
-#include "Bn/model/NetCheck.h"
-#include "Bn/model/Node.h"
+#include "NetModel/NetCheck.h"
+#include "NetModel/Node.h"
 #include "Face/FieldChecks.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
 
 const char* vnodename_vn(const vnode* vnd) {
     const bnode* node = vnd ? vnd->real : nullptr;

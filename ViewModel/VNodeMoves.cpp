@@ -2,7 +2,7 @@
 // or spread record keeps its own copy of the node list; replaying it works on the nodes
 // that are still in the view, so a record never touches a node its view no longer holds.
 
-#include "Net_Edit/model/VNodeMoves.h"
+#include "ViewModel/VNodeMoves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +12,12 @@
 #include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/Layout.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNWindow.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/Layout.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNWindow.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewUndo.h"
 
 alignsettings_vn AlignSettings_vn;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 struct vnundorec;
 

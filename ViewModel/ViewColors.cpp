@@ -1,13 +1,13 @@
 // Default colours of views: the face's permanent standard colours, shared.
 
-#include "Net_Edit/model/ViewColors.h"
+#include "ViewModel/ViewColors.h"
 
 #include <initializer_list>
 
 #include "Basic/Memory.h"
 #include "Face/Colors.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewFaceRefs.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the model (which the dispatcher catches) frees them too; flags borrowed from the net are
 // put back the same way.
 
-#include "Net_Edit/model/ViewCommands.h"
+#include "ViewModel/ViewCommands.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,23 +35,23 @@
 #include "Bn/inference/Simulate.h"
 #include "Bn/io/NetTest.h"
 #include "Bn/io/ProcessCases.h"
-#include "Bn/model/GraphSearch.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeGroups.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/GraphSearch.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeGroups.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/CommandNumbers.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
-#include "Misc/EqnToTable.h"
-#include "Misc/NodeEquations.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "Bn/equations/EqnToTable.h"
+#include "Bn/equations/NodeEquations.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // The dialog list of a view, kept in the order the dialogs opened.
 
-#include "Net_Edit/model/ViewDialogs.h"
+#include "ViewModel/ViewDialogs.h"
 
 #include <algorithm>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/NodeDialogEdits.h"
-#include "Net_Edit/model/ProbEditTable.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/NodeDialogEdits.h"
+#include "ViewModel/ProbEditTable.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 uint16_t typeof(const void* record) { return record ? *static_cast<const uint16_t*>(record) : 0; }

@@ -1,7 +1,7 @@
 // Display commands of a view. Fonts are counted references: each node or view that takes
 // a new font holds its own copy, and the chosen one is freed at the end.
 
-#include "Net_Edit/model/ViewDisplay.h"
+#include "ViewModel/ViewDisplay.h"
 
 #include <cmath>
 
@@ -11,18 +11,18 @@
 #include "Face/CommandNumbers.h"
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
-#include "Bn/model/Holds.h"
+#include "NetModel/Holds.h"
 #include "Face/Questions.h"
-#include "Net_Edit/model/GridAndHits.h"
-#include "Net_Edit/model/Layout.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/VNodeMoves.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewScrolls.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "ViewModel/GridAndHits.h"
+#include "ViewModel/Layout.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/VNodeMoves.h"
+#include "ViewModel/ViewFaceRefs.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewScrolls.h"
+#include "ViewModel/ViewUndo.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // is a copy of the font (a permanent font is shared), a colour reference a copy unless the
 // colour is permanent. The default fonts are permanent and go only at the module's end.
 
-#include "Net_Edit/model/ViewFaceRefs.h"
+#include "ViewModel/ViewFaceRefs.h"
 
 #include "Face/Colors.h"
 #include "Face/Fonts.h"

@@ -2,12 +2,12 @@
 // Windows, description editors and dialogs come from the installed view screen; without
 // one, closing a view is never refused and opening a window keeps only the record.
 
-#include "Net_Edit/model/ViewFiles.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/ViewFiles.h"
+#include "ViewModel/ViewScreen.h"
 
-#include "Bn/model/Net.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/VNBNFace.h"
+#include "NetModel/Net.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/VNBNFace.h"
 
 namespace {
 

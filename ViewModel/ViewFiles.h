@@ -3,7 +3,7 @@
 // without one, the windows of a net just read, and closing a view before its net goes.
 #pragma once
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 // Every view of the net: with `fromfile` its display information counts as the file's
 // (`filehasvis` on) and its visual nodes take their shapes; its saved stamps take the

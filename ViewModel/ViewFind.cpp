@@ -1,7 +1,7 @@
 // Find, Find Next, Find All and Match Search String. Texts from the user reach messages
 // only as arguments, cut to whole UTF-8 characters where a message limits them.
 
-#include "Net_Edit/model/ViewFind.h"
+#include "ViewModel/ViewFind.h"
 
 #include <cstring>
 #include <string>
@@ -10,14 +10,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
 #include "Face/TextFormat.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewScrolls.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewScrolls.h"
 
 char* FindString_pz = nullptr;
 

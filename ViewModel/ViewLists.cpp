@@ -5,7 +5,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

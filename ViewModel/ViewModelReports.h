@@ -4,6 +4,6 @@
 #include "Basic/ReportRegistry.h"
 
 namespace viewmodelreport {
-#define REPORT_TABLE_SY "Net_Edit/model/ViewModelReports.def"
+#define REPORT_TABLE_SY "ViewModel/ViewModelReports.def"
 #include "Basic/ReportTable.h"
 } // namespace viewmodelreport

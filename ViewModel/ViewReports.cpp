@@ -1,7 +1,7 @@
 // The view's reports. The nodes of a report are the selected ones, or all of the net's
 // when none is selected; every list and buffer made here is freed on every way out.
 
-#include "Net_Edit/model/ViewReports.h"
+#include "ViewModel/ViewReports.h"
 
 #include <string>
 
@@ -14,15 +14,15 @@
 #include "Bn/inference/JuncTree.h"
 #include "Bn/io/NetReports.h"
 #include "Bn/io/ReportChannel.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/BeliefFlags.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/CommandNumbers.h"
 #include "Face/FileQuestions.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/ViewRecords.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The installed view screen, and the one that draws nothing.
 
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/ViewScreen.h"
 
 namespace {
 ViewScreen_vn noscreen;

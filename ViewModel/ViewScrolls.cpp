@@ -1,6 +1,6 @@
 // The installed scroll requests of view windows.
 
-#include "Net_Edit/model/ViewScrolls.h"
+#include "ViewModel/ViewScrolls.h"
 
 namespace {
 const viewscrolls_vn* scrolls = nullptr;

@@ -3,7 +3,7 @@
 // view's own records stand on its undo list (newest first) or its redo list (undone last
 // first). A record owns what it saved: link records, its selection entries, its lists.
 
-#include "Net_Edit/model/ViewUndo.h"
+#include "ViewModel/ViewUndo.h"
 
 #include <algorithm>
 #include <new>
@@ -12,18 +12,18 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/LinkPaths.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNNotices.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/VNodeMoves.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "ViewModel/LinkPaths.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNNotices.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/VNodeMoves.h"
+#include "ViewModel/ViewModelReports.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Basic/Ticks.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 // Kinds of view undo records.
 enum VNUndoKind_vn : int32_t {

@@ -1,6 +1,6 @@
 // The grid of text cells: geometry, scrolling, selection and the mouse.
 
-#include "Net_Edit/model/VisArray.h"
+#include "ViewModel/VisArray.h"
 
 #include <algorithm>
 #include <cstdlib>

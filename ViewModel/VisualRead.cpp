@@ -4,7 +4,7 @@
 // goes on with the next statement. The state of the read (view, visual node, keyword,
 // level) is saved and restored around every nested block.
 
-#include "Net_Edit/model/VisualRead.h"
+#include "ViewModel/VisualRead.h"
 
 #include <algorithm>
 #include <array>
@@ -24,15 +24,15 @@
 #include "Basic/Words.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/VisualFieldNames.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/Fonts.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
-#include "Net_Edit/model/ViewModelReports.h"
-#include "Net_Edit/model/VisualWrite.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewFaceRefs.h"
+#include "ViewModel/ViewModelReports.h"
+#include "ViewModel/VisualWrite.h"
 
 VisualFieldReader_bn VNetFieldReaders_bn[NUM_VNET_FILE_FIELDS];
 VisualFieldReader_bn VNodeFieldReaders_bn[NUM_VNODE_FILE_FIELDS];

@@ -3,8 +3,8 @@
 // due, and the printer setting. Statements stand one tab deeper than their block's header,
 // and so does the block's closing "};".
 
-#include "Net_Edit/model/VisualWrite.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/VisualWrite.h"
+#include "ViewModel/ViewScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,11 @@
 #include "Basic/Numbers.h"
 #include "Basic/OutChan.h"
 #include "Bn/io/VisualFieldNames.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Face/Fonts.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewModelReports.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewModelReports.h"
 
 const char* const DispFormNames_bn[NUM_NODEDISPS_vn] = {
     "DEFAULT", "ABSENT", "POINT", "SHAPE", "LABEL", "LABELBOX", "ICON", "BELIEFBARS", "BELIEFLINE", "BELIEFMETER",

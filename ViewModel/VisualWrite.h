@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 constexpr int32_t NUM_NODE_LABELINGS_vn = 4;
 constexpr int32_t NUM_LINK_JOINS_vn = 3;

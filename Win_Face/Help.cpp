@@ -7,7 +7,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/Help.h"
 #include "Platform/Shell.h"
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/Registry.h"
 #include "Win_Face/WinFaceReports.h"

@@ -2,7 +2,7 @@
 // interaction, so that nothing asks or waits while a benchmark is timed.
 #pragma once
 
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 
 inline environ_pz* startedenv() {
     static environ_pz* env = [] {

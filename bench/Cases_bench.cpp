@@ -34,8 +34,8 @@
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "bench/BenchEnv.h"
 
 // ---- Counting allocations ----

@@ -7,14 +7,14 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/TimeExpand.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 #include "bench/BenchEnv.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
 #include "bench/BenchEnv.h"

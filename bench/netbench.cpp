@@ -49,10 +49,10 @@
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Tarvek/Environ.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "Bn/env/Environ.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ function(tarvek_layer_of path outindex outname)
 endfunction()
 
 # The files matching `patterns` (e.g. *.cpp) under the layer's folders that the layer
-# holds: a file under a folder of a higher layer (Tarvek/app under Tarvek) is left out.
+# holds: a file under a folder of a higher layer (App under Tarvek) is left out.
 function(tarvek_layer_files root layer outvar)
   list(FIND TARVEK_LAYERS ${layer} ownindex)
   set(files)

@@ -12,7 +12,7 @@
 #include "Basic/ParseErr.h"
 #include "Basic/Types.h"
 #include "Face/Display.h"
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "Bn/api/Setters.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ViewServices.h"
 #include "Face/PrinterSetting.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewRecords.h"
 
 int32_t RoundTripBytes::Pick(int32_t n) {
     if (n <= 1) return 0;

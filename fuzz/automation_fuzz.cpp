@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Platform/automation/Dispatch.h"
 #include "Platform/automation/Objects.h"
 #include "Platform/automation/Value.h"
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/ComObjects.h"

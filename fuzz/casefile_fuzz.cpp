@@ -17,7 +17,7 @@
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "fuzz/FuzzEnv.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Basic/InChan.h"
 #include "Bn/io/NetRead.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/NetRun.h"
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "Bn/io/NetFiles.h"
-#include "Bn/model/Net.h"
-#include "Net_Edit/model/Layout.h"
-#include "Net_Edit/model/ViewModel.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "NetModel/Net.h"
+#include "ViewModel/Layout.h"
+#include "ViewModel/ViewModel.h"
+#include "ViewModel/ViewRecords.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/NetRun.h"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "Bn/io/NetFileServices.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "fuzz/FuzzEnv.h"
 #include "fuzz/RoundTripNet.h"
 

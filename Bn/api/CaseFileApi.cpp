@@ -21,13 +21,13 @@
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/CaseFileWrite.h"
 #include "Bn/io/NetFileReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/Environ.h"
-#include "Tarvek/ListChecks.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/Environ.h"
+#include "Bn/env/ListChecks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Bn/evidence/FindingOps.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bnet;
 struct bnode;

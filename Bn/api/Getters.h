@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Bn/api/NodeListApi.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bnet;
 struct bnode;

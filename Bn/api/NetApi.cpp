@@ -7,10 +7,10 @@
 #include "Basic/Types.h"
 #include "Bn/io/LinkForwarding.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/NetChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/Net.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/NetChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 void FreeNet_bn(bnet* net) {
     ApiCallVoid_bn(

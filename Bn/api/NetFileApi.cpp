@@ -4,8 +4,8 @@
 #include "Bn/api/NetFileApi.h"
 
 #include "Bn/io/NetFiles.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/NetChecks.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/NetChecks.h"
 
 void WriteNet_bn(bnet* net, filespec* file) {
     ApiCallVoid_bn(

@@ -7,14 +7,14 @@
 #include "Bn/api/ApiReports.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/StateNames.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/ListChecks.h"
-#include "Tarvek/NetChecks.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/StateNames.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/ListChecks.h"
+#include "Bn/env/NetChecks.h"
 
 namespace {
 

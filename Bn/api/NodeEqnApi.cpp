@@ -8,13 +8,13 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/api/ApiReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/TableEdits.h"
-#include "Misc/EqnToTable.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/NetChecks.h"
+#include "Bn/equations/EqnToTable.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/NetChecks.h"
 
 void SetNodeEquation_bn(bnode* node, const char* text) {
     ApiCallVoid_bn(

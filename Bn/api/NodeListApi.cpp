@@ -11,11 +11,11 @@
 #include "Basic/FreeNotices.h"
 #include "Basic/Memory.h"
 #include "Bn/api/ApiReports.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/ListChecks.h"
-#include "Tarvek/NetChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/ListChecks.h"
+#include "Bn/env/NetChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

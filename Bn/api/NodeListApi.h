@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct environ_pz;
 

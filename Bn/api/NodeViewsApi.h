@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct bnet;
 struct bnode;

@@ -12,13 +12,13 @@
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/JointProb.h"
 #include "Bn/inference/MostProbable.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/CaseChecks.h"
-#include "Tarvek/Environ.h"
-#include "Tarvek/ListChecks.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/CaseChecks.h"
+#include "Bn/env/Environ.h"
+#include "Bn/env/ListChecks.h"
 
 namespace {
 

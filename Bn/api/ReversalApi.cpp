@@ -12,12 +12,12 @@
 #include "Bn/edit/EditReports.h"
 #include "Bn/edit/ReverseLinks.h"
 #include "Bn/inference/Absorb.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/ListChecks.h"
-#include "Tarvek/NetChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/Node.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/ListChecks.h"
+#include "Bn/env/NetChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

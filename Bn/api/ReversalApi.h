@@ -3,7 +3,7 @@
 // as reversing it would break the nodes' lists and tables.
 #pragma once
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct bnode;
 

@@ -7,14 +7,14 @@
 #include "Basic/Types.h"
 #include "Bn/api/ApiReports.h"
 #include "Bn/inference/Sensitivity.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/CaseChecks.h"
-#include "Tarvek/ListChecks.h"
-#include "Tarvek/NetChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/CaseChecks.h"
+#include "Bn/env/ListChecks.h"
+#include "Bn/env/NetChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

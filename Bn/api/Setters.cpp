@@ -10,7 +10,7 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Bn/io/LinkForwarding.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include <climits>
 #include <cstring>
 
@@ -18,21 +18,21 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/api/ApiReports.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 #include "Bn/edit/NetEdits.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/NodeEdits.h"
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/ProbUtils.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/StateMaps.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/ListChecks.h"
-#include "Tarvek/NetChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/ListChecks.h"
+#include "Bn/env/NetChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 const char* const PROGRAM_NAME = "Tarvek";

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Value.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Value.h"
 
 struct bnet;
 struct bnode;

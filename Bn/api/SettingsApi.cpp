@@ -10,12 +10,12 @@
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
 #include "Bn/evidence/Case.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/CaseChecks.h"
-#include "Tarvek/ListChecks.h"
-#include "Tarvek/NetChecks.h"
+#include "NetModel/Node.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/CaseChecks.h"
+#include "Bn/env/ListChecks.h"
+#include "Bn/env/NetChecks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // states like an odometer, the last node varying fastest.
 #pragma once
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bndlist;
 struct bnode;

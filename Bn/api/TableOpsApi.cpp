@@ -5,11 +5,11 @@
 
 #include "Basic/Error.h"
 #include "Bn/api/ApiReports.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/TableOps.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/NetChecks.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/NetChecks.h"
 
 void FadeProbs_bn(bnode* node, double degree) {
     ApiCallVoid_bn(

@@ -19,13 +19,13 @@
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/SliceVector.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/ViewServices.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/SliceVector.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/ViewServices.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "Basic/Ticks.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

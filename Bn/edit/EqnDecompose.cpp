@@ -5,7 +5,7 @@
 #include "Bn/edit/EqnDecompose.h"
 
 #include "Bn/edit/EditReports.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,17 +13,17 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
-#include "Misc/NodeEquations.h"
-#include "Bn/model/NodeQueries.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Misc/NoisyEqnText.h"
+#include "Bn/equations/NoisyEqnText.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

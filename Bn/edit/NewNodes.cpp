@@ -8,8 +8,8 @@
 #include "Basic/Types.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/NetNodes.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 

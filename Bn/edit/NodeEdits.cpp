@@ -21,15 +21,15 @@
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/SliceVector.h"
+#include "NetModel/Node.h"
+#include "NetModel/SliceVector.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/UserFields.h"
-#include "Bn/model/Validators.h"
-#include "Misc/NodeEquations.h"
+#include "NetModel/UserFields.h"
+#include "NetModel/Validators.h"
+#include "Bn/equations/NodeEquations.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Holds.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Holds.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/NetNodes.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/NodeGroupOps.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/ViewServices.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/ViewServices.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct bnode;
 struct bnet;

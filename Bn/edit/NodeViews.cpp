@@ -2,10 +2,10 @@
 
 #include "Bn/edit/NodeViews.h"
 
-#include "Bn/model/Net.h"
-#include "Bn/model/NetCheck.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Net.h"
+#include "NetModel/NetCheck.h"
+#include "NetModel/Node.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

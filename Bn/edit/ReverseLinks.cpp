@@ -15,11 +15,11 @@
 #include "Bn/edit/EditReports.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/model/GraphSearch.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/FieldTables.h"
+#include "NetModel/GraphSearch.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bnode;
 struct rept;

@@ -10,13 +10,13 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/edit/EditReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/Potential.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct Potential;
 struct bndlist;

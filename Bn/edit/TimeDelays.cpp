@@ -12,12 +12,12 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/EditReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ViewServices.h"
-#include "Misc/expr/Equation.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/EquationServices.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ViewServices.h"
+#include "NetModel/expr/Equation.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/EquationServices.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "Bn/edit/ArcReversal.h"
 #include "Bn/edit/EditReports.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/Messages.h"
 

@@ -10,7 +10,7 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Ticks.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct bnet;
 struct bnode;

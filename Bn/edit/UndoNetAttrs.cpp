@@ -8,12 +8,12 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/NetEdits.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include "Basic/Symbol.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/NodeEdits.h"
-#include "Bn/model/Node.h"
-#include "Misc/NodeEquations.h"
+#include "NetModel/Node.h"
+#include "Bn/equations/NodeEquations.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/UserFields.h"
-#include "Misc/expr/EquationServices.h"
+#include "NetModel/UserFields.h"
+#include "NetModel/expr/EquationServices.h"
 
 namespace {
 

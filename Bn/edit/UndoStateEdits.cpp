@@ -11,14 +11,14 @@
 #include "Basic/Memory.h"
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/SliceVector.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/SliceVector.h"
 #include "Bn/edit/StateEdits.h"
-#include "Bn/model/StateNames.h"
+#include "NetModel/StateNames.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/NetNodes.h"
 #include "Bn/edit/Parents.h"
 #include "Bn/edit/Undo.h"

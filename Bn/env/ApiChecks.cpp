@@ -3,7 +3,7 @@
 // caller's vocabulary replaces. Environment faults are logged, never shown, because a bad
 // environment may have no message groups to show them in.
 
-#include "Tarvek/ApiChecks.h"
+#include "Bn/env/ApiChecks.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/File.h"
 #include "Basic/Types.h"
-#include "Bn/model/ProbUtils.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/ProbUtils.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Error.h"
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 
 struct environ_pz;
 struct filespec;

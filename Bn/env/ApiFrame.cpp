@@ -2,12 +2,12 @@
 // value, not part of the environment, and only ArgumentChecking_pz changes it, so it is
 // always one of the four CheckingLevel values.
 
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Tarvek/TarvekReports.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 CheckingLevel checkinglevel = RegularCheck;

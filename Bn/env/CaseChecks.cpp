@@ -1,16 +1,16 @@
 // Checks of setting arguments. A setting's entries index their nodes' states and levels,
 // so an entry outside its node's states fails the contents check instead of passing as a
 // stray internal error; the reports name entries by their ordinal ("first" for index 0).
-#include "Tarvek/CaseChecks.h"
+#include "Bn/env/CaseChecks.h"
 
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/Sensitivity.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/Node.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // stage table in order and records each stage reached; the close stops exactly those
 // stages and leaves the record at stage 0, not started.
 
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "Basic/Types.h"
 #include "Face/Messages.h"
 #include "Face/Remote.h"
-#include "Tarvek/EnvironStages.h"
+#include "Bn/env/EnvironStages.h"
 
 namespace {
 

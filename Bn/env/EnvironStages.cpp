@@ -1,7 +1,7 @@
 // The stage table of the environment: every module's start routine in the order the
 // stages run them, and the stop routines by the stage a close enters at.
 
-#include "Tarvek/EnvironStages.h"
+#include "Bn/env/EnvironStages.h"
 
 #include <cstdio>
 #include <cstdarg>
@@ -30,19 +30,19 @@
 #include "Bn/io/NetTexts.h"
 #include "Bn/io/NetWrite.h"
 #include "Bn/io/VisualFieldNames.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/Units.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/FieldTables.h"
+#include "NetModel/Net.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/Units.h"
+#include "NetModel/ViewServices.h"
 #include "Face/CommandNames.h"
 #include "Face/CommandNumbers.h"
 #include "Face/FaceServices.h"
 #include "Face/FaceStart.h"
 #include "Face/Files.h"
-#include "Misc/expr/EquationServices.h"
+#include "NetModel/expr/EquationServices.h"
 
 // ---- The message position
 

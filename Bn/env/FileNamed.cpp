@@ -2,14 +2,14 @@
 // caller's name and sits in the environment's list until it is freed or the environment
 // closes, so a client that forgets it leaks nothing past the close.
 
-#include "Tarvek/FileNamed.h"
+#include "Bn/env/FileNamed.h"
 
 #include "Basic/BasicReports.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
 #include "Face/Files.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/ApiFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Checks of node-list arguments and of vectors of states. The list check stamps each node
 // with one fresh visit label, so a repeat is found without a search; every report names
 // entries by their ordinal ("first" for index 0) and carries the caller's markers.
-#include "Tarvek/ListChecks.h"
+#include "Bn/env/ListChecks.h"
 
 #include <cstdarg>
 
@@ -9,11 +9,11 @@
 #include "Basic/Error.h"
 #include "Basic/NumText.h"
 #include "Basic/Types.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/ApiChecks.h"
-#include "Tarvek/NetChecks.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "Bn/env/ApiChecks.h"
+#include "Bn/env/NetChecks.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Bn/model/Value.h"
-#include "Tarvek/ApiFrame.h"
+#include "NetModel/Value.h"
+#include "Bn/env/ApiFrame.h"
 
 struct bndlist;
 struct bnode;

@@ -1,16 +1,16 @@
 // Net and node argument checks. A node's environment is that of the net it belongs to (for
 // a placeholder, the net of the child that uses it); a node without a net has none.
 
-#include "Tarvek/NetChecks.h"
+#include "Bn/env/NetChecks.h"
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NetCheck.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeCheck.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/Net.h"
+#include "NetModel/NetCheck.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeCheck.h"
+#include "Bn/env/TarvekReports.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // full consistency checks run only at their levels.
 #pragma once
 
-#include "Bn/model/Value.h"
-#include "Tarvek/ApiChecks.h"
+#include "NetModel/Value.h"
+#include "Bn/env/ApiChecks.h"
 
 struct bnet;
 struct bnode;

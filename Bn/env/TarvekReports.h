@@ -4,6 +4,6 @@
 #include "Basic/ReportRegistry.h"
 
 namespace tarvekreport {
-#define REPORT_TABLE_SY "Tarvek/TarvekReports.def"
+#define REPORT_TABLE_SY "Bn/env/TarvekReports.def"
 #include "Basic/ReportTable.h"
 } // namespace tarvekreport

@@ -1,7 +1,7 @@
 // Calculated values of nodes from their findings and their parents' calculated values:
 // the node's deterministic equation first, else its state and real function tables at the
 // parents' row.
-#include "Misc/CalcValue.h"
+#include "Bn/equations/CalcValue.h"
 
 #include <cstring>
 #include <vector>
@@ -11,14 +11,14 @@
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Sort.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Misc/MiscReports.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/Node.h"
+#include "Bn/equations/MiscReports.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/ProbFunc.h"
 
 namespace {
 

@@ -2,19 +2,19 @@
 // reals, and whether a node's relation is deterministic. A state table holds a state, -3
 // (undefined) or -4 (impossible) per parent configuration; a real table the value,
 // UNDEF_FLT or IMPOSS_FLT.
-#include "Misc/DetermNode.h"
+#include "Bn/equations/DetermNode.h"
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Relation.h"
-#include "Bn/model/TableFuncs.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Variable.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/Node.h"
+#include "NetModel/Relation.h"
+#include "NetModel/TableFuncs.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Variable.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/ProbFunc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bnode;
 

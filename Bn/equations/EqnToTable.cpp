@@ -5,7 +5,7 @@
 // were. Values are tested as doubles before they become states: a state comes from a
 // value in 0 .. numstates - 1 cut to a whole number, anything else is a failure.
 
-#include "Misc/EqnToTable.h"
+#include "Bn/equations/EqnToTable.h"
 
 #include <limits>
 #include <utility>
@@ -22,16 +22,16 @@
 #include "Bn/inference/ElimOrder.h"
 #include "Bn/io/ConditionText.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/StateValues.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/ZeroRows.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/StateValues.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/ZeroRows.h"
 #include "Face/Waits.h"
-#include "Misc/MiscReports.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/ProbFunc.h"
+#include "Bn/equations/MiscReports.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/ProbFunc.h"
 
 namespace {
 

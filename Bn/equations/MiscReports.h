@@ -4,6 +4,6 @@
 #include "Basic/ReportRegistry.h"
 
 namespace miscreport {
-#define REPORT_TABLE_SY "Misc/MiscReports.def"
+#define REPORT_TABLE_SY "Bn/equations/MiscReports.def"
 #include "Basic/ReportTable.h"
 }  // namespace miscreport

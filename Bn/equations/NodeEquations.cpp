@@ -3,7 +3,7 @@
 // evaluating. A map block holds one int per slot of preds_self and its size says how many:
 // a map whose size is not the node's present slot count is stale and is never read.
 
-#include "Misc/NodeEquations.h"
+#include "Bn/equations/NodeEquations.h"
 
 #include <cstring>
 #include <string>
@@ -14,15 +14,15 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/StateValues.h"
-#include "Misc/MiscReports.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/ProbEqnText.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/StateValues.h"
+#include "Bn/equations/MiscReports.h"
+#include "NetModel/expr/EqnParser.h"
+#include "Bn/equations/ProbEqnText.h"
+#include "NetModel/expr/ProbFunc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // growable buffer; they read back through the equation parser under any locale, since
 // the buffer writes numbers in the "C" locale.
 
-#include "Misc/NoisyEqnText.h"
+#include "Bn/equations/NoisyEqnText.h"
 
 #include <cstring>
 
@@ -10,14 +10,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Bn/edit/TableEdits.h"
-#include "Misc/expr/Equation.h"
-#include "Misc/ProbEqnText.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/expr/Equation.h"
+#include "Bn/equations/ProbEqnText.h"
+#include "NetModel/expr/ProbFunc.h"
 
 namespace {
 

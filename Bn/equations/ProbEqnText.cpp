@@ -2,7 +2,7 @@
 // shared scan cursor and state; every report is thrown inside and caught at the entry
 // point, which leaves that state as it found it.
 
-#include "Misc/ProbEqnText.h"
+#include "Bn/equations/ProbEqnText.h"
 
 #include <cstring>
 #include <new>
@@ -13,13 +13,13 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/StateNames.h"
-#include "Misc/MiscReports.h"
-#include "Misc/expr/EqnEval.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/StateNames.h"
+#include "Bn/equations/MiscReports.h"
+#include "NetModel/expr/EqnEval.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/ProbFunc.h"
 
 namespace {
 

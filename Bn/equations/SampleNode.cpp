@@ -4,7 +4,7 @@
 // are raised in double and capped at the largest float, and a raised bound rebuilds its
 // row's cumulative masses so that later proposals use it.
 
-#include "Misc/SampleNode.h"
+#include "Bn/equations/SampleNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +19,17 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/StateValues.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/StateValues.h"
+#include "NetModel/TableLayout.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
-#include "Misc/MiscReports.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/ProbFunc.h"
-#include "Misc/expr/Simplex.h"
+#include "Bn/equations/MiscReports.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/ProbFunc.h"
+#include "NetModel/expr/Simplex.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bn/model/SliceVector.h"
+#include "NetModel/SliceVector.h"
 
 struct bndlist;
 struct bnode;

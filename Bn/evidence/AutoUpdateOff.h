@@ -3,7 +3,7 @@
 // exit, a thrown report included.
 #pragma once
 
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 
 class AutoUpdateOff_bn {
   public:

@@ -8,14 +8,14 @@
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/inference/DConnect.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/SliceVector.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/SliceVector.h"
 #include "Bn/edit/TimeDelays.h"
-#include "Bn/model/ViewServices.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/EquationServices.h"
+#include "NetModel/ViewServices.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/EquationServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // decision node, whose beliefs depend on the compiled net.
 #pragma once
 
-#include "Bn/model/BeliefFlags.h"
+#include "NetModel/BeliefFlags.h"
 
 struct bndlist;
 struct bnet;

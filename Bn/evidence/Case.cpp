@@ -12,8 +12,8 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
 
 namespace {
 

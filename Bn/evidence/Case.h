@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Value.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Value.h"
 
 struct Variable;
 struct bnode;

@@ -10,14 +10,14 @@
 #include "Bn/evidence/FindingReports.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Misc/CalcValue.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/EquationServices.h"
+#include "Bn/equations/CalcValue.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/EquationServices.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "Bn/evidence/KeptFindings.h"
 
 #include "Bn/evidence/BeliefValidity.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 
 KeptFindings_bn::KeptFindings_bn(bnet* net) {
     InitCase_bn(&captured_, &net->nodes, true);

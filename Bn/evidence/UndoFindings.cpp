@@ -5,7 +5,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 

@@ -17,13 +17,13 @@
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ProbUtils.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 namespace {
 

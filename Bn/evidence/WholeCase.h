@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct Case;
 struct Variable;

@@ -21,12 +21,12 @@
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Barren.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/ZeroRows.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/ZeroRows.h"
 #include "Face/Events.h"
 
 bndlist DroppedParents_bn;

@@ -7,9 +7,9 @@
 
 #include "Basic/Memory.h"
 #include "Bn/edit/NodeViews.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 
 namespace {
 

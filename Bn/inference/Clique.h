@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Bn/model/NodeList.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/Potential.h"
 
 struct bnet;
 struct clique;

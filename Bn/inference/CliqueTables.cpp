@@ -14,15 +14,15 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/Potential.h"
-#include "Misc/DetermNode.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/Potential.h"
+#include "Bn/equations/DetermNode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // filling the clique tables from the nodes' CPTs and utility tables, and freeing them.
 #pragma once
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct clique;
 struct cliquelist;

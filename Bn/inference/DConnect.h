@@ -3,7 +3,7 @@
 // entered (the Bayes-ball search). Both stamp the nodes with fresh visit labels.
 #pragma once
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 // Rebuilds the neighbour set of every node of the list: its neighbours in the moral graph
 // leaving out constant nodes, the parents of decision and utility nodes, decision

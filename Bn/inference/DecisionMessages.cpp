@@ -11,12 +11,12 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/model/TableWalks.h"
+#include "NetModel/TableWalks.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Ticks.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct rept;
 

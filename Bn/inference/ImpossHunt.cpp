@@ -17,12 +17,12 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/io/ConditionText.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Potential.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/ViewServices.h"
-#include "Bn/model/ZeroRows.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Potential.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/ViewServices.h"
+#include "NetModel/ZeroRows.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "Basic/Error.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 void FreeJunctionTree_bn(bnet* net) {
     // Home cliques would point into freed records. Only a tree's nodes have them, so a net

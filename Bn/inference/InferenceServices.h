@@ -1,5 +1,5 @@
 // The four operations by which edits of a net lower its compile level (JuncStep_bn,
-// Bn/model/Net.h), with freeing the junction tree. The level only falls here: the compile
+// NetModel/Net.h), with freeing the junction tree. The level only falls here: the compile
 // raises it to 1 and belief updating on to 5. Also what the belief updating
 // (Bn/inference/Propagate) offers the edits and the evidence.
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Bn/inference/Clique.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 
 struct bnet;
 struct bnode;

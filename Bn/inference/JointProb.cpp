@@ -19,8 +19,8 @@
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "Bn/inference/Propagate.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // on the way are put back on every exit.
 #pragma once
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bndlist;
 struct bnet;

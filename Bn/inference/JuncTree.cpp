@@ -16,14 +16,14 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Bn/edit/Parents.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Bn/inference/Clique.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct rept;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Bn/edit/NetEdits.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 
 class MPEModeAs_bn {
   public:

@@ -19,8 +19,8 @@
 #include "Bn/inference/Propagate.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
 
 // A message from `source` to `dest`, or with `dest` NULL the normalising of `source`.
 struct walkstep {

@@ -5,7 +5,7 @@
 // mode changed on the way are put back on every exit.
 #pragma once
 
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bndlist;
 struct bnet;

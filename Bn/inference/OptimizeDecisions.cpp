@@ -15,13 +15,13 @@
 #include "Bn/inference/Absorb.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ViewServices.h"
 #include "Face/Messages.h"
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // two tables and the net's work queue, so a repeated update allocates nothing.
 #include "Bn/inference/Propagate.h"
 
-#include "Bn/model/ViewServices.h"
+#include "NetModel/ViewServices.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,8 +16,8 @@
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableWalks.h"
-#include "Bn/model/BeliefFlags.h"
+#include "NetModel/TableWalks.h"
+#include "NetModel/BeliefFlags.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/DecisionMessages.h"
@@ -28,15 +28,15 @@
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/MostProbable.h"
 #include "Bn/inference/RunKernels.h"
-#include "Bn/model/GraphSearch.h"
-#include "Bn/model/Net.h"
+#include "NetModel/GraphSearch.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetTexts.h"
 #include "Face/DdeAdvise.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ProbUtils.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ProbUtils.h"
 #include "Face/Messages.h"
-#include "Misc/CalcValue.h"
+#include "Bn/equations/CalcValue.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/TableThreads.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/TableWalks.h"
+#include "NetModel/Node.h"
+#include "NetModel/TableWalks.h"
 
 namespace {
 

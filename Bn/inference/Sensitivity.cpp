@@ -28,9 +28,9 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/Waits.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 struct bnet;
 struct bnode;

@@ -11,7 +11,7 @@
 #include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/Sensitivity.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"

@@ -11,7 +11,7 @@
 #include "Basic/Memory.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Face/Waits.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct bnet;
 struct inchanrec_sy;

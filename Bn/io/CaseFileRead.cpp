@@ -23,11 +23,11 @@
 #include "Bn/edit/StateMaps.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/io/NetFileReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/StateValues.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/StateValues.h"
 #include "Face/Messages.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeList.h"
-#include "Tarvek/Environ.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeList.h"
+#include "Bn/env/Environ.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
+#include "NetModel/Node.h"
+#include "Bn/env/Environ.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/GraphSearch.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/BeliefFlags.h"
+#include "NetModel/GraphSearch.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeList.h"
 #include "Bn/io/ProbPrint.h"
-#include "Bn/model/StateNames.h"
+#include "NetModel/StateNames.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/io/NetFileReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/Remote.h"
 
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/io/NetFileReports.h"
-#include "Bn/model/Holds.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Holds.h"
+#include "NetModel/Net.h"
+#include "NetModel/ViewServices.h"
 
 void InitVisualParseModule_bn(bool start) { ViewServices_bn().InitVisualParseModule_vn(start); }
 void InitVisualPrintModule_vn() { ViewServices_bn().InitVisualPrintModule_vn(); }

@@ -24,13 +24,13 @@
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/UserFields.h"
-#include "Bn/model/ViewServices.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/UserFields.h"
+#include "NetModel/ViewServices.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

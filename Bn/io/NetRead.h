@@ -9,7 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
-#include "Bn/model/FieldTables.h"
+#include "NetModel/FieldTables.h"
 
 struct bnet;
 struct bnode;

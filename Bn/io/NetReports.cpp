@@ -26,12 +26,12 @@
 #include "Bn/io/CaseText.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeGroups.h"
-#include "Misc/NodeEquations.h"
-#include "Misc/ProbEqnText.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeGroups.h"
+#include "Bn/equations/NodeEquations.h"
+#include "Bn/equations/ProbEqnText.h"
 
 namespace {
 

@@ -31,14 +31,14 @@
 #include "Bn/io/ConditionText.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeList.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/StateValues.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/FieldTables.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeList.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/StateValues.h"
+#include "NetModel/TableLayout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 
 class parser;
 struct bndlist;

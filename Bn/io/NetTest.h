@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 struct Value;
 struct bnode;

@@ -16,11 +16,11 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/TableLayout.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeList.h"
 #include "Bn/io/ProbPrint.h"
-#include "Bn/model/StateNames.h"
+#include "NetModel/StateNames.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
-#include "Bn/model/KindNames.h"
-#include "Bn/model/Value.h"
+#include "NetModel/KindNames.h"
+#include "NetModel/Value.h"
 
 struct CharBuf;
 struct bndlist;

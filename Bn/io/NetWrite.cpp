@@ -14,10 +14,10 @@
 #include "Basic/OutChan.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NetStats.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ViewServices.h"
+#include "NetModel/Net.h"
+#include "NetModel/NetStats.h"
+#include "NetModel/Node.h"
+#include "NetModel/ViewServices.h"
 #include "Face/FileHeader.h"
 
 namespace {

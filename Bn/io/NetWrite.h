@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Bn/model/FieldTables.h"
+#include "NetModel/FieldTables.h"
 #include "Bn/io/NetTexts.h"
 
 struct bnet;

@@ -14,12 +14,12 @@
 #include "Bn/io/NetTexts.h"
 #include "Bn/io/NetWrite.h"
 #include "Bn/io/ProbPrint.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Units.h"
-#include "Bn/model/ZeroRows.h"
-#include "Misc/expr/EqnEval.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Units.h"
+#include "NetModel/ZeroRows.h"
+#include "NetModel/expr/EqnEval.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Basic/Error.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 namespace {
 

@@ -33,14 +33,14 @@
 #include "Bn/io/ConditionText.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/StateValues.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/StateValues.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // NaN becomes ERROR_DBL and an infinity its sentinel. Whole-number arguments are compared
 // and range-checked as doubles before they become integers.
 
-#include "Misc/expr/Distributions.h"
+#include "NetModel/expr/Distributions.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "Basic/Functions.h"
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
-#include "Misc/expr/ExprReports.h"
+#include "NetModel/expr/ExprReports.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Basic/Sort.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

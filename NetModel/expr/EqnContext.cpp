@@ -13,8 +13,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Misc/expr/Equation.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/expr/Equation.h"
+#include "NetModel/expr/ProbFunc.h"
 
 eqnfcn* _levels_eqnfunc_pz = nullptr;
 eqnfcn* _discretize_eqnfunc_pz = nullptr;

@@ -2,7 +2,7 @@
 // throws: a failure is shown once, where it happens, and travels up as ERROR_DBL or
 // UNDEF_DBL. Printing writes within its buffer and reports a short buffer as -1.
 
-#include "Misc/expr/EqnEval.h"
+#include "NetModel/expr/EqnEval.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,9 +13,9 @@
 #include "Basic/NumText.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/Units.h"
-#include "Misc/expr/ExprReports.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/Units.h"
+#include "NetModel/expr/ExprReports.h"
 
 namespace {
 

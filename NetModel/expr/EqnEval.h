@@ -1,12 +1,12 @@
 // Evaluation of expression trees to one double (EvalExprn_pz, declared with the trees in
-// Misc/expr/Equation.h) and printing of trees and defined functions back to equation text.
+// NetModel/expr/Equation.h) and printing of trees and defined functions back to equation text.
 // Printing never writes past the buffer it is given and always leaves it NUL-terminated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 
 // Writes the tree's text into buf and returns its length, or -1 when the text and its NUL
 // do not fit in len bytes. vars names variable nodes (the descriptors of the function

@@ -4,7 +4,7 @@
 // depth are both capped, since texts come from files and every level costs stack here and
 // in the evaluator and printer.
 
-#include "Misc/expr/EqnParser.h"
+#include "NetModel/expr/EqnParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +22,9 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/Units.h"
-#include "Misc/expr/ExprReports.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/Units.h"
+#include "NetModel/expr/ExprReports.h"
 
 varinfolist VarInfos_pz;
 char** varnames_mt = nullptr;

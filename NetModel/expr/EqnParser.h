@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 
 struct rept;
 
@@ -110,7 +110,7 @@ eqnoperand ParseCall_pz(const char* name, eqncontext* context, int32_t* curvar);
 // Throws -2493 when the tree is nested more than MAX_EQN_NESTING deep.
 void CheckExprnDepth_pz(const exprn* e);
 
-// Conversions, rewrites and the table-distribution syntax (Misc/expr/EqnRewrites.cpp).
+// Conversions, rewrites and the table-distribution syntax (NetModel/expr/EqnRewrites.cpp).
 
 // For an operand used where a boolean is wanted (a number or a stand-in for a variable):
 // wraps it in `_not` when its variable's first state is the positive word. Returns NULL

@@ -13,9 +13,9 @@
 #include "Basic/Memory.h"
 #include "Basic/NumText.h"
 #include "Basic/Sort.h"
-#include "Bn/model/StateNames.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/ExprReports.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/ExprReports.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Units.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/Units.h"
+#include "NetModel/expr/Equation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Bn/model/Variable.h"
+#include "NetModel/Variable.h"
 
 struct units;
 struct eqncontext;

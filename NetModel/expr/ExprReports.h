@@ -4,6 +4,6 @@
 #include "Basic/ReportRegistry.h"
 
 namespace exprreport {
-#define REPORT_TABLE_SY "Misc/expr/ExprReports.def"
+#define REPORT_TABLE_SY "NetModel/expr/ExprReports.def"
 #include "Basic/ReportTable.h"
 }  // namespace exprreport

@@ -2,7 +2,7 @@
 // record; the registry's records live in the root context in a fixed order, and the five
 // distributions other modules test against stay in globals while the library is up.
 
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/expr/ProbFunc.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Misc/expr/Distributions.h"
-#include "Misc/expr/ExprReports.h"
+#include "NetModel/expr/Distributions.h"
+#include "NetModel/expr/ExprReports.h"
 
 namespace {
 

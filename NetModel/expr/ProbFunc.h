@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 
 struct pfunc {
     bool determin;        // a function of the parents rather than a probability

@@ -2,7 +2,7 @@
 // vertices of each coordinate) stay in step with the vertices; a trial outside the box is
 // worth NEG_INFINITY_DBL, so a degenerate box keeps its fixed coordinates fixed.
 
-#include "Misc/expr/Simplex.h"
+#include "NetModel/expr/Simplex.h"
 
 #include <cmath>
 #include <utility>

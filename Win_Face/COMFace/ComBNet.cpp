@@ -15,8 +15,8 @@
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/model/Holds.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Holds.h"
+#include "NetModel/Net.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"
 

@@ -11,9 +11,9 @@
 #include "Bn/api/NodeViewsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/edit/StateEdits.h"
-#include "Bn/model/Holds.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Holds.h"
+#include "NetModel/Node.h"
+#include "NetModel/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"
 

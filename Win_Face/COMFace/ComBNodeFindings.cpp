@@ -8,8 +8,8 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/SensitivityApi.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Node.h"
+#include "NetModel/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
 
 namespace pf = platform;

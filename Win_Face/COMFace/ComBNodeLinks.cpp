@@ -10,7 +10,7 @@
 #include "Bn/api/ReversalApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/api/TableOpsApi.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Win_Face/COMFace/ComArgs.h"
 
 #include <string>

@@ -14,8 +14,8 @@
 #include "Bn/api/SettingsApi.h"
 #include "Bn/edit/LearnCases.h"
 #include "Bn/inference/Simulate.h"
-#include "Bn/model/NodeList.h"
-#include "Tarvek/TarvekReports.h"
+#include "NetModel/NodeList.h"
+#include "Bn/env/TarvekReports.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"
 

@@ -9,7 +9,7 @@
 #include "Face/CallReports.h"
 #include "Face/Messages.h"
 #include "Platform/automation/Value.h"
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 
 #include <cstdint>
 #include <new>

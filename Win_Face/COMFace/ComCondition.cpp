@@ -8,8 +8,8 @@
 #include "Bn/api/ProbQueriesApi.h"
 #include "Bn/api/SettingsApi.h"
 #include "Bn/evidence/Case.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Node.h"
+#include "NetModel/Value.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"
 

@@ -2,7 +2,7 @@
 // member modules share.
 #include "Win_Face/COMFace/ComMembers.h"
 
-#include "Tarvek/TarvekReports.h"
+#include "Bn/env/TarvekReports.h"
 #include "Win_Face/COMFace/ComMemberKit.h"
 
 #include "Basic/EnvironRecord.h"
@@ -13,10 +13,10 @@
 #include "Bn/api/NetApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewRecords.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"

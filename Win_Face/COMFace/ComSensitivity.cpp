@@ -5,7 +5,7 @@
 
 #include "Basic/SpecialVals.h"
 #include "Bn/api/SensitivityApi.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Win_Face/COMFace/ComArgs.h"
 
 namespace pf = platform;

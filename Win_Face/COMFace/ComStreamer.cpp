@@ -10,7 +10,7 @@
 #include "Basic/Strings.h"
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 
 namespace pf = platform;
 using pf::Method;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Face/ApiWords.h"
-#include "Tarvek/TarvekReports.h"
+#include "Bn/env/TarvekReports.h"
 #include "Win_Face/COMFace/MemberReports.h"
 #include "Win_Face/COMFace/TypeLib.h"
 

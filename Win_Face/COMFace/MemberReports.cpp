@@ -9,9 +9,9 @@
 #include "Bn/api/ApiReports.h"
 #include "Bn/edit/EditReports.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/model/ModelReports.h"
+#include "NetModel/ModelReports.h"
 #include "Platform/automation/Dispatch.h"
-#include "Tarvek/TarvekReports.h"
+#include "Bn/env/TarvekReports.h"
 #include "Win_Face/COMFace/ComReports.h"
 
 using platform::Get;

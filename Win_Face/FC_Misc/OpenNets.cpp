@@ -5,7 +5,7 @@
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Win_Face/FC_Misc/FCMiscReports.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The command line: its words one by one, options and nets in order, and the quit they ask.
-#include "Tarvek/app/AppMain.h"
+#include "App/AppMain.h"
 
 #include "Win_Face/FaceState.h"
 #include "support/StartedEnvFixture.h"

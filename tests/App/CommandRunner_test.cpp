@@ -1,6 +1,6 @@
 // The command runner, the application dispatch with fake documents of each kind, the
 // menu-state query, and opening documents by kind.
-#include "Tarvek/app/CommandRunner.h"
+#include "App/CommandRunner.h"
 
 #include "Basic/Error.h"
 #include "Basic/File.h"
@@ -10,9 +10,9 @@
 #include "Face/CommandLevel.h"
 #include "Face/MessageLog.h"
 #include "Face/Messages.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Platform/headless/Headless.h"
-#include "Tarvek/app/Documents.h"
+#include "App/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"

@@ -1,13 +1,13 @@
 // The frame and child procedures over the headless platform, with a fake document behind
 // each child: closing and its refusal, the frame's own commands, commands with and without
 // a child, a command that disposes of its own window, and the hover timer.
-#include "Tarvek/app/FrameProc.h"
+#include "App/FrameProc.h"
 
 #include "Basic/Types.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
-#include "Tarvek/app/Documents.h"
+#include "App/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"

@@ -2,15 +2,15 @@
 // commands' events, MenuOpening comes before the popup shows, the close box and Exit end
 // the program with 0, and a program started for a client shows no frame until asked.
 #include "Face/Display.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/automation/Objects.h"
 #include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
-#include "Tarvek/app/FrameProc.h"
+#include "App/AppMain.h"
+#include "App/FrameProc.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceState.h"

@@ -1,6 +1,6 @@
 // The person at the program and a bus client at once: the program on the Qt backend serves a
 // private session bus (run through tests/support/with-bus.sh), a client in a process of its
-// own (tests/Tarvek/app/person_client.py) calls it while a question, a menu, a dialog or an
+// own (tests/App/person_client.py) calls it while a question, a menu, a dialog or an
 // editor waits on the person, and then the person answers. Nothing a modal is about may be
 // freed under it, a refused call says why, a modeless window follows or refuses the client's
 // change, and a quit asked meanwhile ends the program once the person has answered.
@@ -8,25 +8,25 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/NodeDialog.h"
 #include "Net_Edit/ProbEditWindow.h"
-#include "Net_Edit/model/NodeDialogEdits.h"
-#include "Net_Edit/model/ProbEditTable.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewDialogs.h"
-#include "Net_Edit/model/ViewDisplay.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/NodeDialogEdits.h"
+#include "ViewModel/ProbEditTable.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewDialogs.h"
+#include "ViewModel/ViewDisplay.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Draw.h"
 #include "Platform/automation/LocalServer.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/bus/BusExchange.h"
 #include "Platform/exchange/Exchange.h"
 #include "Platform/qt/QtSurface.h"
-#include "Tarvek/app/FrameProc.h"
+#include "App/FrameProc.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
@@ -253,7 +253,7 @@ const QWidget* frameWidget() {
 class AsiaCopy {
   public:
     AsiaCopy() {
-        std::filesystem::copy_file(TEST_SOURCE_FOLDER "/../../fixtures/nets/asia.dne", path());
+        std::filesystem::copy_file(TEST_SOURCE_FOLDER "/../fixtures/nets/asia.dne", path());
     }
     std::string path() const { return (std::filesystem::path(folder_.path().toStdString()) / "asia.dne").string(); }
     std::string folder() const { return folder_.path().toStdString(); }

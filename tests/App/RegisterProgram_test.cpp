@@ -1,7 +1,7 @@
 // The registry set-up at start, over a temporary home: the rows it writes, the path-too-long
 // box, that an unchanged version and path rewrite nothing, and the net-file class on the
 // desktop at an interactive start only.
-#include "Tarvek/app/RegisterProgram.h"
+#include "App/RegisterProgram.h"
 
 #include "Platform/KeyStore.h"
 #include "Platform/automation/LocalServer.h"

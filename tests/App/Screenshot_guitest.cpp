@@ -5,12 +5,12 @@
 // path, shown in its window where its file places the nodes.
 #include "Face/Colors.h"
 #include "Face/Display.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Platform/Message.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
+#include "App/AppMain.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
@@ -22,7 +22,7 @@
 #include "support/qt/ProgramSteps.h"
 #include "Basic/File.h"
 #include "Basic/Strings.h"
-#include "Tarvek/app/Documents.h"
+#include "App/Documents.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Bn/NodeLabels.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 #include "support/EnvFixture.h"
 #include "support/HandNodes.h"
 

@@ -2,7 +2,7 @@
 // at the copies while links from outside stay, delays and persistence follow the target's
 // time dimensions, and the name modes.
 
-#include "Bn/model/CopyNodes.h"
+#include "NetModel/CopyNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/GraphNetFixture.h"
 
 namespace {

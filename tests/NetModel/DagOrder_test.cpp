@@ -1,4 +1,4 @@
-#include "Bn/model/DagOrder.h"
+#include "NetModel/DagOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/GraphSearch.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/GraphSearch.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/model/ElimOrderCheck.h"
+#include "NetModel/ElimOrderCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/model/FieldTables.h"
+#include "NetModel/FieldTables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Units.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Units.h"
 #include "support/StartedEnvFixture.h"
 #include "support/TestNets.h"
 

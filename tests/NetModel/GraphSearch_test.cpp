@@ -1,12 +1,12 @@
-#include "Bn/model/GraphSearch.h"
+#include "NetModel/GraphSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/model/NetCheck.h"
+#include "NetModel/NetCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/model/FieldTables.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/FieldTables.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/CheckFixture.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"

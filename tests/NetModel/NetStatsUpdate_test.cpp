@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Basic/Memory.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

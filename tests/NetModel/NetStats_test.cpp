@@ -1,4 +1,4 @@
-#include "Bn/model/NetStats.h"
+#include "NetModel/NetStats.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "Basic/Memory.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/BeliefFlags.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/BeliefFlags.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "Basic/Symbol.h"
 #include "Bn/api/NetApi.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/Setters.h"
 #include "Face/Display.h"

@@ -2,7 +2,7 @@
 // and the destruction of nodes, groups and nets; exact lookup by name; names cut by
 // characters; and the group's text in its four forms.
 
-#include "Bn/model/NodeGroups.h"
+#include "NetModel/NodeGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Basic/CharBuf.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/Undo.h"
 #include "support/StartedEnvFixture.h"

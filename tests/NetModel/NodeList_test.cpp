@@ -1,7 +1,7 @@
 // Node lists: growth by the array rule, and the position map of one list in another
 // (repeats, both matching paths against a plain reference), plus the value record's
 // ownership of its likelihood.
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Node.h"
+#include "NetModel/Value.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

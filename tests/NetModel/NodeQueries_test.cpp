@@ -1,7 +1,7 @@
 // Node queries and node-list operations: the usable-CPT test, parent slots, link names,
 // delays, findings and decisions of a net, labels and positions, link and child lists,
 // the set operations against plain reference results on random lists, and lookup by name.
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/NodeQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Basic/Symbol.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Relation.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Relation.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "support/BNUtilsFixture.h"
 #include "support/StateSnapshot.h"
 #include "support/TestNets.h"

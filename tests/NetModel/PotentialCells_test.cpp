@@ -1,7 +1,7 @@
 // Cell and row operations of potentials: fills, totals, added numbers and learning counts
 // checked on true values (cell x factor) against plain formulas, the CPT row operations,
 // the yes/no tests, and the refusals that leave a potential untouched.
-#include "Bn/model/Potential.h"
+#include "NetModel/Potential.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // true values (cell x factor) of the operands at the same configuration, with nodes the
 // result lacks taken at their current state. Lists the same, reordered, overlapping and
 // disjoint, and factors other than 1; then the scalar, sampling and node-removal cases.
-#include "Bn/model/Potential.h"
+#include "NetModel/Potential.h"
 
 #include <gtest/gtest.h>
 

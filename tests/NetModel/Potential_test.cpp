@@ -1,7 +1,7 @@
 // Potential records: the size cap and the -2183 report, owning potentials and views (run
 // under the sanitizers, so a double free or leak fails), reshaping, node-list changes,
 // rows and cells, and the scale factor with its rescaling and refusals.
-#include "Bn/model/Potential.h"
+#include "NetModel/Potential.h"
 
 #include <gtest/gtest.h>
 

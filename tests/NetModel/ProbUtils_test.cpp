@@ -1,5 +1,5 @@
-#include "Bn/model/ProbUtils.h"
-#include "Tarvek/ApiChecks.h"
+#include "NetModel/ProbUtils.h"
+#include "Bn/env/ApiChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 #include "support/EnvFixture.h"
 
 namespace {

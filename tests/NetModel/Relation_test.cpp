@@ -2,7 +2,7 @@
 // the preparation for learning (each refusal and the confidence question), tables carried
 // to a new parent list, exchanges with a save area, and copies and frees that the
 // sanitizers check for leaks and double frees.
-#include "Bn/model/Relation.h"
+#include "NetModel/Relation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

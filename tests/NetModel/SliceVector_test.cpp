@@ -1,7 +1,7 @@
 // Slice vectors: storing and finding the copy current at a time, the gaps and the end of
 // the vector, a step that never ends, and the refused indexes; two-array records freed
 // clean under the sanitizers.
-#include "Bn/model/SliceVector.h"
+#include "NetModel/SliceVector.h"
 
 #include <gtest/gtest.h>
 

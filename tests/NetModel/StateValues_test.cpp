@@ -1,7 +1,7 @@
 // State names and real values of nodes: names and case-file texts to states, reals to
 // states by mode with their reports, a variable's own conversion, the match of two
 // variables, and expected values checked against hand-computed moments.
-#include "Bn/model/StateValues.h"
+#include "NetModel/StateValues.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "Basic/Strings.h"
 #include "Bn/Engine.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

@@ -1,4 +1,4 @@
-#include "Bn/model/TableFuncs.h"
+#include "NetModel/TableFuncs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Table sizes and indices against brute-force enumeration, their refusals (the cap, bad
 // positions and states), and the odometers: plain, on current states, over ranges, over
 // intervals and threshold points of continuous nodes.
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 
 #include <gtest/gtest.h>
 

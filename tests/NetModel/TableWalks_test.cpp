@@ -1,7 +1,7 @@
 // Walks over tables on node lists against brute force: every expected cell is found by a
 // plain loop over the configurations of the target list. Also the layout of a table map,
 // the refusals that leave tables untouched, and the work object's kept maps.
-#include "Bn/model/TableWalks.h"
+#include "NetModel/TableWalks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

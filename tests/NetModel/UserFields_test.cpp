@@ -1,7 +1,7 @@
 // User fields: order under replacement and removal, values with zero bytes through copy,
 // comparison, writing and reading, the exact text of the block, reading errors with the
 // skip to the block's end, and the refusal of lengths that cannot be counted.
-#include "Bn/model/UserFields.h"
+#include "NetModel/UserFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Bn/model/Validators.h"
+#include "NetModel/Validators.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/Relation.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/Relation.h"
 #include "support/EnvFixture.h"
 
 namespace {

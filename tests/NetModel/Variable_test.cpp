@@ -1,7 +1,7 @@
 // Variables: the standard state-name lists and their sharing, boolean words, units, the
 // copy, assignment, comparison and freeing of the record (leaks and double frees fail
 // under the sanitizers), value ranges, values in states and the merge into a Value.
-#include "Bn/model/Variable.h"
+#include "NetModel/Variable.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/StateNames.h"
-#include "Bn/model/Units.h"
-#include "Bn/model/Value.h"
+#include "NetModel/StateNames.h"
+#include "NetModel/Units.h"
+#include "NetModel/Value.h"
 #include "support/EnvFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // All-zero rows made uniform: true values of 1/n whatever the factor, rows with any other
 // cell (a marker included) left alone, and the rows counted.
-#include "Bn/model/ZeroRows.h"
+#include "NetModel/ZeroRows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/Potential.h"
 #include "support/EnvFixture.h"
 #include "support/TableNodes.h"
 

@@ -2,11 +2,11 @@
 // made from the mode's picture under resources/icons with the hot spot the resource list
 // gives it, the I-beam for the text tool, and the plain arrow once the mode ends.
 #include "Net_Edit/EditModes.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Queue.h"
 #include "Platform/qt/QtSurface.h"
-#include "Tarvek/app/CommandRunner.h"
-#include "Tarvek/app/Documents.h"
+#include "App/CommandRunner.h"
+#include "App/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceWindows.h"
 #include "support/ProgramRun.h"

@@ -6,11 +6,11 @@
 // as a whole repaint draws it. Run again on a virtual X server, the same run ends in
 // screenshots: the nodes selected, a link selected, and the node menu open over a node.
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Platform.h"
 #include "Platform/Queue.h"
 #include "Platform/qt/QtSurface.h"
-#include "Tarvek/app/Documents.h"
+#include "App/Documents.h"
 #include "Win_Face/FaceEvents.h"
 #include "support/EditingScript.h"
 #include "support/InnerShotRun.h"

@@ -3,9 +3,9 @@
 // take their places from the search as far as it went.
 #include "Basic/Memory.h"
 #include "Bn/edit/NodeGroupOps.h"
-#include "Bn/model/Net.h"
-#include "Net_Edit/model/ViewDisplay.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "NetModel/Net.h"
+#include "ViewModel/ViewDisplay.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/qt/QtSurface.h"

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
 #include "Bn/api/FindingsApi.h"
 #include "Face/Colors.h"
-#include "Net_Edit/model/BeliefDrawers.h"
-#include "Net_Edit/model/VNBNFace.h"
+#include "ViewModel/BeliefDrawers.h"
+#include "ViewModel/VNBNFace.h"
 #include "Net_Edit/NetDraw.h"
-#include "Net_Edit/model/CompileView.h"
-#include "Net_Edit/model/LinkPaths.h"
+#include "ViewModel/CompileView.h"
+#include "ViewModel/LinkPaths.h"
 #include "Basic/Memory.h"
 #include "NetWindowFixture.h"
 #include "Platform/Draw.h"

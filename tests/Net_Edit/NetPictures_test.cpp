@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/Display.h"
 #include "Net_Edit/NetPictures.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNMove.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNMove.h"
 #include "NetWindowFixture.h"
 #include "Platform/Picture.h"
 #include "Win_Face/Graphics.h"

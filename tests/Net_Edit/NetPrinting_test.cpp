@@ -10,13 +10,13 @@
 
 #include "Basic/Error.h"
 #include "Bn/io/NetFiles.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/Colors.h"
-#include "Net_Edit/model/VNBNFace.h"
+#include "ViewModel/VNBNFace.h"
 #include "NetWindowFixture.h"
 #include "Platform/headless/FakePrinters.h"
-#include "Tarvek/app/AppMain.h"
+#include "App/AppMain.h"
 #include "Win_Face/Printing.h"
 #include "Win_Face/ProgramResources.h"
 

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 TEST(QtConfinedTest, OnlyTheQtBackendIncludesQt) {
     fs::path top = TARVEK_FIXTURES_DIR "/../..";
     std::string offenders;
-    for (const char* dir : {"Basic", "Face", "Bn", "Misc", "Tarvek", "Platform", "Win_Face"}) {
+    for (const char* dir : {"Basic", "Face", "NetModel", "Bn", "App", "Platform", "Win_Face"}) {
         if (!fs::exists(top / dir)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(top / dir)) {
             fs::path p = entry.path();

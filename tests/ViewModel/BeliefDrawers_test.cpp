@@ -12,9 +12,9 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Face/Fonts.h"
-#include "Net_Edit/model/BeliefDrawers.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
+#include "ViewModel/BeliefDrawers.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/ViewFaceRefs.h"
 #include "DrawerNets.h"
 
 namespace {

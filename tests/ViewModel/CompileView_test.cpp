@@ -1,9 +1,9 @@
 // Compiling from a view: label boxes turn to belief bars unless some view of the net shows
 // beliefs already, and an automatically updating net has current beliefs afterwards.
 
-#include "Bn/model/Net.h"
-#include "Net_Edit/model/BeliefDrawers.h"
-#include "Net_Edit/model/CompileView.h"
+#include "NetModel/Net.h"
+#include "ViewModel/BeliefDrawers.h"
+#include "ViewModel/CompileView.h"
 #include "DrawerNets.h"
 
 namespace {

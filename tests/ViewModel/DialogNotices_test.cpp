@@ -9,10 +9,10 @@
 #include "Bn/api/NodeApi.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/ViewServices.h"
-#include "Net_Edit/model/VNAccess.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/ViewServices.h"
+#include "ViewModel/VNAccess.h"
 #include "ViewFixture.h"
 
 namespace {

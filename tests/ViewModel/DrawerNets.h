@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Bn/io/NetFiles.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
-#include "Net_Edit/model/VNUtils.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
+#include "ViewModel/VNUtils.h"
 #include "ViewFixture.h"
 #include "support/TempDir.h"
 

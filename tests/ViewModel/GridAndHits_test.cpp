@@ -1,7 +1,7 @@
 // The grid snap and the node and link hit tests, on hand-placed visual nodes and links of
 // a view made without a net.
 
-#include "Net_Edit/model/GridAndHits.h"
+#include "ViewModel/GridAndHits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "Basic/Memory.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewRecords.h"
 #include "support/EnvFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // is random, so its tests check what holds for any draw: cells on the lattice, distinct,
 // constants unmoved, an end to the search, and a bad arrangement made much cheaper.
 
-#include "Net_Edit/model/Layout.h"
+#include "ViewModel/Layout.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <set>
 #include <utility>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewModel.h"
 #include "support/CheckFixture.h"
 #include "support/PlacedViews.h"
 

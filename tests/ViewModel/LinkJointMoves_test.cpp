@@ -7,11 +7,11 @@
 #include "Basic/Error.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
-#include "Net_Edit/model/LinkJointMoves.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewScrolls.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "ViewModel/LinkJointMoves.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewScrolls.h"
+#include "ViewModel/ViewUndo.h"
 #include "ViewFixture.h"
 
 namespace {

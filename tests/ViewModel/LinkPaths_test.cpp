@@ -2,7 +2,7 @@
 // loops, placeholder stubs, refits, straightening and the plain-path test, each against
 // coordinates computed by hand.
 
-#include "Net_Edit/model/LinkPaths.h"
+#include "ViewModel/LinkPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewUndo.h"
-#include "Net_Edit/model/ViewRecords.h"
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewUndo.h"
+#include "ViewModel/ViewRecords.h"
+#include "ViewModel/ViewModel.h"
 #include "support/CheckFixture.h"
 #include "support/PlacedViews.h"
 

@@ -4,7 +4,7 @@
 // completion, and Apply's steps (a second Apply finds nothing; a refused step leaves the
 // others applied; a real-value finding survives).
 
-#include "Net_Edit/model/NodeDialogEdits.h"
+#include "ViewModel/NodeDialogEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/NodeQueries.h"
 #include "Basic/File.h"
 #include "Bn/api/Setters.h"
 #include "Bn/edit/StateEdits.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Net_Edit/model/ViewDialogs.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "ViewModel/ViewDialogs.h"
 #include "support/GraphNets.h"
 #include "support/TempDir.h"
 #include "support/StartedEnvFixture.h"

@@ -6,9 +6,9 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Setters.h"
 #include "Face/Fonts.h"
-#include "Net_Edit/model/NodeDrawers.h"
-#include "Net_Edit/model/VNShape.h"
-#include "Net_Edit/model/ViewFaceRefs.h"
+#include "ViewModel/NodeDrawers.h"
+#include "ViewModel/VNShape.h"
+#include "ViewModel/ViewFaceRefs.h"
 #include "DrawerNets.h"
 
 namespace {

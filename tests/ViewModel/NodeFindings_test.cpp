@@ -10,7 +10,7 @@
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/evidence/Findings.h"
-#include "Net_Edit/model/NodeFindings.h"
+#include "ViewModel/NodeFindings.h"
 #include "ViewFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // refusal of the three paste readers leaving the table as it was, Fill in Missing and
 // Normalize stopping at the row that fails with the rows before kept, and Check's texts.
 
-#include "Net_Edit/model/ProbEditCommands.h"
+#include "ViewModel/ProbEditCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/CommandNumbers.h"
-#include "Net_Edit/model/ProbEditTable.h"
+#include "ViewModel/ProbEditTable.h"
 #include "support/GraphNets.h"
 #include "support/ProbEditors.h"
 #include "support/StartedEnvFixture.h"

@@ -3,15 +3,15 @@
 // 550 x 396, the gap of 10 or 30, growth by 5 (parent columns) and 3 (value columns) in
 // rounds, and the shrinking of a window too narrow.
 
-#include "Net_Edit/model/ProbEditLayout.h"
+#include "ViewModel/ProbEditLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
-#include "Bn/model/Node.h"
-#include "Net_Edit/model/ProbEditTable.h"
+#include "NetModel/Node.h"
+#include "ViewModel/ProbEditTable.h"
 #include "support/GraphNets.h"
 #include "support/StartedEnvFixture.h"
 #include "support/StateSnapshot.h"

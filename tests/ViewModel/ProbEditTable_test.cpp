@@ -3,7 +3,7 @@
 // applying, including that an unchanged editor leaves the node alone and that real values
 // reach a discretised continuous node as real values.
 
-#include "Net_Edit/model/ProbEditTable.h"
+#include "ViewModel/ProbEditTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/io/NetTexts.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/GraphNets.h"
 #include "support/ProbEditors.h"
 #include "support/StartedEnvFixture.h"

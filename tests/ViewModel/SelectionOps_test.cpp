@@ -7,8 +7,8 @@
 #include "Basic/Error.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
-#include "Net_Edit/model/SelectionOps.h"
-#include "Net_Edit/model/VNSelect.h"
+#include "ViewModel/SelectionOps.h"
+#include "ViewModel/VNSelect.h"
 #include "ViewFixture.h"
 
 namespace {

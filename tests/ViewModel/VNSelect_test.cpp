@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "Bn/edit/NodeGroupOps.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewScreen.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewScreen.h"
 #include "ViewFixture.h"
 
 namespace {

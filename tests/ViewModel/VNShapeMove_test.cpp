@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Bn/edit/NodeGroupOps.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNShape.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNShape.h"
 #include "ViewFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/NodeGroupOps.h"
-#include "Net_Edit/model/VNUtils.h"
+#include "ViewModel/VNUtils.h"
 #include "ViewFixture.h"
 
 namespace {

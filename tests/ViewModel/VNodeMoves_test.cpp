@@ -12,11 +12,11 @@
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
-#include "Net_Edit/model/VNMove.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/VNodeMoves.h"
-#include "Net_Edit/model/ViewDisplay.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "ViewModel/VNMove.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/VNodeMoves.h"
+#include "ViewModel/ViewDisplay.h"
+#include "ViewModel/ViewUndo.h"
 #include "ViewFixture.h"
 
 namespace {

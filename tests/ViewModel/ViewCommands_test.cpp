@@ -10,9 +10,9 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/model/NodeGroups.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewCommands.h"
+#include "NetModel/NodeGroups.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewCommands.h"
 #include "ViewFixture.h"
 
 namespace {

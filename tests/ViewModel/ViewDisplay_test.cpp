@@ -6,9 +6,9 @@
 
 #include "Bn/edit/Undo.h"
 #include "Face/Fonts.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewDisplay.h"
-#include "Net_Edit/model/ViewUndo.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewDisplay.h"
+#include "ViewModel/ViewUndo.h"
 #include "ViewFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "Basic/Error.h"
 #include "Bn/api/Setters.h"
-#include "Net_Edit/model/ViewFind.h"
-#include "Net_Edit/model/VNSelect.h"
+#include "ViewModel/ViewFind.h"
+#include "ViewModel/VNSelect.h"
 #include "ViewFixture.h"
 
 namespace {

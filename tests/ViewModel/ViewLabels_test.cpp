@@ -4,7 +4,7 @@
 #include "Basic/Strings.h"
 #include "Bn/NodeLabels.h"
 #include "Bn/edit/NodeEdits.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/NodeList.h"
 #include "ViewFixture.h"
 
 namespace {

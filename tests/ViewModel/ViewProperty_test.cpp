@@ -10,7 +10,7 @@
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Undo.h"
-#include "Net_Edit/model/VNetCheck.h"
+#include "ViewModel/VNetCheck.h"
 #include "ViewFixture.h"
 #include "ViewSnapshot.h"
 

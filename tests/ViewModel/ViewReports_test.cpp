@@ -8,9 +8,9 @@
 #include "Basic/Error.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/io/ReportChannel.h"
-#include "Bn/model/Net.h"
-#include "Net_Edit/model/VNSelect.h"
-#include "Net_Edit/model/ViewReports.h"
+#include "NetModel/Net.h"
+#include "ViewModel/VNSelect.h"
+#include "ViewModel/ViewReports.h"
 #include "ViewFixture.h"
 #include "support/TempDir.h"
 

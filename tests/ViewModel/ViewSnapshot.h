@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 
 struct VNodeShot {
     std::string name;

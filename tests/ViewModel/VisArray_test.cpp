@@ -3,7 +3,7 @@
 // (a drag from the left margin selecting whole rows while the grid scrolls, Shift-clicks).
 // The screen records what the grid asks of it and plays back a scripted drag.
 
-#include "Net_Edit/model/VisArray.h"
+#include "ViewModel/VisArray.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,7 @@ std::map<int32_t, std::string> sentNumbers() {
 // every command, left out.
 std::string programSources(const std::filesystem::path& root) {
     std::string text;
-    for (const char* folder : {"Basic", "Face", "Bn", "Misc", "Tarvek", "Net_Edit", "Win_Face"})
+    for (const char* folder : {"Basic", "Face", "NetModel", "Bn", "ViewModel", "Net_Edit", "Win_Face", "App"})
         for (const auto& file : std::filesystem::recursive_directory_iterator(root / folder)) {
             const std::string ext = file.path().extension().string();
             const std::string name = file.path().filename().string();

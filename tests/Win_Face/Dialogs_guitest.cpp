@@ -14,7 +14,7 @@
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/qt/QtBackend.h"
-#include "Tarvek/app/AppMain.h"
+#include "App/AppMain.h"
 #include "Win_Face/DialogControls.h"
 #include "Win_Face/DialogItems.h"
 #include "Win_Face/Dialogs.h"

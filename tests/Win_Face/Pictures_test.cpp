@@ -3,7 +3,7 @@
 #include "Win_Face/Pictures.h"
 
 #include "Face/Clipboard.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/headless/FakePrinters.h"
 #include "Win_Face/Printing.h"
 #include "Win_Face/ProgramResources.h"

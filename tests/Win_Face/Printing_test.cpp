@@ -6,7 +6,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Face/Colors.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Dialog.h"
 #include "Platform/backend/Backend.h"
 #include "Platform/headless/FakePrinters.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 #include "support/StartedEnvFixture.h"
 
 class ApiFixture : public StartedEnvFixture {

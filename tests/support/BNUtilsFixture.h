@@ -2,7 +2,7 @@
 // both closed after.
 #pragma once
 
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "support/EnvFixture.h"
 
 class BNUtilsFixture : public EnvFixture {

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 namespace {
 bool isvariable(const bnode* node) {

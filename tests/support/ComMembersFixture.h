@@ -3,7 +3,7 @@
 // trace lines of the calls are read back from the message log.
 #pragma once
 
-#include "Net_Edit/model/ViewModel.h"
+#include "ViewModel/ViewModel.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComMembers.h"

@@ -15,7 +15,7 @@
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/edit/Parents.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 #include "support/StartedEnvFixture.h"
 #include "support/TestNets.h"
 

@@ -7,7 +7,7 @@
 
 #include "Bn/Engine.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "support/EnvFixture.h"
 #include "support/TestNets.h"
 

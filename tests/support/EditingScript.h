@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "Bn/api/Getters.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Net_Edit/ViewMenuStates.h"
-#include "Net_Edit/model/BeliefDrawers.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/BeliefDrawers.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Basics.h"
 #include "Platform/Draw.h"
 #include "Platform/Message.h"
-#include "Tarvek/app/Documents.h"
+#include "App/Documents.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 

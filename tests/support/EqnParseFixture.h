@@ -14,10 +14,10 @@
 
 #include "Basic/Error.h"
 #include "Basic/InChan.h"
-#include "Bn/model/Units.h"
-#include "Misc/expr/EqnEval.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/Units.h"
+#include "NetModel/expr/EqnEval.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/Equation.h"
 #include "support/EnvFixture.h"
 
 class EqnParseFixture : public EnvFixture {

@@ -14,8 +14,8 @@
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/ApiFixture.h"
 
 class EquationNetFixture : public ApiFixture {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 inline float* NewVector(std::vector<float> entries) {
     float* vector = newarray_ut<float>(entries.size());

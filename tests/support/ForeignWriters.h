@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/Potential.h"
 
 inline std::string ForeignNumber(double value) {
     char text[40];

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/NodeLists.h"
 
 struct environ_pz;

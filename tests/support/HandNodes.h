@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 class HandNodes {
   public:

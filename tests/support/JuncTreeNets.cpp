@@ -8,7 +8,7 @@
 #include "Bn/inference/DConnect.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/NodeQueries.h"
 #include "support/GraphNets.h"
 
 void GiveRandomCPT(bnode* node, std::mt19937& random) {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 class GraphNet;
 

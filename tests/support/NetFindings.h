@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 
 struct FindingCopy {
     intstate state;

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 // A list owning its array of the nodes; the caller frees it.
 inline bndlist ListOf(std::initializer_list<bnode*> nodes) {

@@ -6,9 +6,9 @@
 
 #include "Basic/Coord.h"
 #include "Basic/Strings.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/VNUtils.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/VNUtils.h"
+#include "ViewModel/ViewRecords.h"
 
 struct PlacedView {
     vnet* view;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Bn/model/Node.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/Node.h"
+#include "NetModel/Potential.h"
 
 // Makes `pot` an owning potential over the list holding `cells` and `factor`.
 inline void FillCells(Potential& pot, const bndlist& list, const std::vector<float>& cells,

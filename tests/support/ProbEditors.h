@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Net_Edit/model/ProbEditTable.h"
+#include "ViewModel/ProbEditTable.h"
 
 struct ProbEditFreer {
     void operator()(ProbEdit* ed) const { FreeProbEdit_vn(ed); }

@@ -6,8 +6,8 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
 
 inline constexpr const char* SENSITIVITY_NET_TEXT = R"(// ~->[DNET-1]->~
 

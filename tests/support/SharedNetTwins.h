@@ -17,10 +17,10 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/Potential.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/Potential.h"
 
 inline std::string SharedNetPath(const std::string& name, const char* extension) {
     return std::string(TARVEK_NETS_DIR) + "/" + name + extension;

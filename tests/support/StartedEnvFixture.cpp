@@ -1,6 +1,6 @@
 #include "support/StartedEnvFixture.h"
 
-#include "Tarvek/Environ.h"
+#include "Bn/env/Environ.h"
 
 void StartedEnvFixture::SetUp() {
     ResetFace();

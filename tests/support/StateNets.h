@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/Undo.h"
 #include "support/EditNets.h"
 #include "support/StateSnapshot.h"

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 
 class TestNet {
   public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Basic/Ticks.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/Undo.h"
 
 inline int32_t CountSteps(const undorec* step) {

@@ -27,11 +27,11 @@
 #include "Bn/io/foreign/DSCReports.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/io/foreign/ForeignReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/ProbUtils.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/ProbUtils.h"
+#include "NetModel/TableLayout.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include "Bn/io/foreign/DXPressReports.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "Bn/io/foreign/ForeignReports.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "NetModel/TableLayout.h"
 #include "Face/Messages.h"
-#include "Misc/DetermNode.h"
-#include "Misc/NoisyEqnText.h"
+#include "Bn/equations/DetermNode.h"
+#include "Bn/equations/NoisyEqnText.h"
 
 namespace {
 

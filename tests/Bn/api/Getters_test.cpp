@@ -22,8 +22,8 @@
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/ApiNets.h"
 #include "support/JuncTreeNets.h"
 

@@ -12,8 +12,8 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
 

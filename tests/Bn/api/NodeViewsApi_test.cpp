@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/edit/NetNodes.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/edit/Undo.h"

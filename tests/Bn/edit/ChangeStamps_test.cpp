@@ -7,8 +7,8 @@
 #include <ctime>
 #include <memory>
 
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 

@@ -13,13 +13,13 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/model/StateValues.h"
+#include "NetModel/StateValues.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Simulate.h"
 #include "Face/Display.h"
-#include "Bn/model/Relation.h"
-#include "Tarvek/ApiFrame.h"
+#include "NetModel/Relation.h"
+#include "Bn/env/ApiFrame.h"
 #include "support/CaseFiles.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/StateNames.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/StateNames.h"
 #include "Bn/edit/Undo.h"
 #include "support/StateNets.h"
 

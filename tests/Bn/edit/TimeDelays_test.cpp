@@ -17,12 +17,12 @@
 #include "Bn/evidence/BeliefValidity.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/edit/NodeEdits.h"
-#include "Misc/NodeEquations.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "Bn/equations/NodeEquations.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/Parents.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/Equation.h"
 #include "support/DynamicNets.h"
 
 namespace {

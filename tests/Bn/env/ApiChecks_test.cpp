@@ -1,4 +1,4 @@
-#include "Tarvek/ApiChecks.h"
+#include "Bn/env/ApiChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 
 #include <gtest/gtest.h>
 

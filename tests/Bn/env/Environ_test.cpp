@@ -10,8 +10,8 @@
 #include "Face/CommandNames.h"
 #include "Face/Display.h"
 #include "Face/FaceStart.h"
-#include "Tarvek/Environ.h"
-#include "Tarvek/EnvironStages.h"
+#include "Bn/env/Environ.h"
+#include "Bn/env/EnvironStages.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Tarvek/FileNamed.h"
+#include "Bn/env/FileNamed.h"
 
 #include <gtest/gtest.h>
 

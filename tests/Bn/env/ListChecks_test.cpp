@@ -1,7 +1,7 @@
 // Node-list and state-vector checks: each report number in a table of cases, the order in
 // which two nets are named, repeats only where not allowed, the entry tests at any level, the codes -3, -4 and -5 only
 // where allowed, and the levels at which the argument checks run.
-#include "Tarvek/ListChecks.h"
+#include "Bn/env/ListChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
 

@@ -1,4 +1,4 @@
-#include "Tarvek/NetChecks.h"
+#include "Bn/env/NetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/ApiFixture.h"
 #include "support/TestNets.h"
 

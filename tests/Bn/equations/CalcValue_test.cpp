@@ -2,7 +2,7 @@
 // states the node does not have, directed cycles and long chains walked without
 // recursion, and a compiled net whose deterministic node takes its calculated state as a
 // working finding.
-#include "Misc/CalcValue.h"
+#include "Bn/equations/CalcValue.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/EquationNetFixture.h"
 #include "support/BruteForce.h"
 #include "support/GraphNets.h"

@@ -1,9 +1,9 @@
 // Tables of deterministic nodes: a CPT made from a state or real function table, reals
 // placed into states and back, completeness of a real table, and the documentation
 // fields copied with and without their comment.
-#include "Misc/DetermNode.h"
-#include "Bn/model/DocInfo.h"
-#include "Bn/model/NodeQueries.h"
+#include "Bn/equations/DetermNode.h"
+#include "NetModel/DocInfo.h"
+#include "NetModel/NodeQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/Relation.h"
+#include "NetModel/Node.h"
+#include "NetModel/Relation.h"
 #include "Bn/edit/NewNodes.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "support/ApiFixture.h"
 #include "support/EnvFixture.h"
 #include "support/JuncTreeNets.h"

@@ -2,7 +2,7 @@
 // work, interval probabilities from the error function and sampled means within their
 // standard errors; empty rows, failures that leave the relation and the history as they
 // were, a halt, one undo for a whole command, and the interface's argument checks.
-#include "Misc/EqnToTable.h"
+#include "Bn/equations/EqnToTable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/Display.h"
 #include "support/EquationNetFixture.h"
 

@@ -3,7 +3,7 @@
 // parent values, the interface's setter and getter with undo and redo, calculated values,
 // parsing a read net's equations, and a written net read back.
 
-#include "Misc/NodeEquations.h"
+#include "Bn/equations/NodeEquations.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,14 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Misc/CalcValue.h"
-#include "Misc/ProbEqnText.h"
-#include "Misc/expr/EqnParser.h"
-#include "Misc/expr/Equation.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "Bn/equations/CalcValue.h"
+#include "Bn/equations/ProbEqnText.h"
+#include "NetModel/expr/EqnParser.h"
+#include "NetModel/expr/Equation.h"
+#include "NetModel/expr/ProbFunc.h"
 #include "support/EquationNetFixture.h"
 #include "support/TempDir.h"
 

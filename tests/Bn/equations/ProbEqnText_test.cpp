@@ -7,8 +7,8 @@
 
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
-#include "Misc/ProbEqnText.h"
-#include "Misc/expr/ProbFunc.h"
+#include "Bn/equations/ProbEqnText.h"
+#include "NetModel/expr/ProbFunc.h"
 #include "support/EqnParseFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // was raised while drawing), the bounds of a flat density, the refusals and failures of
 // building the structure, conditions without probability, a draw nobody can stop, and
 // the edits that drop the structure.
-#include "Misc/SampleNode.h"
+#include "Bn/equations/SampleNode.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 #include "Bn/api/Setters.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/io/NetFileServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/EquationNetFixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "Basic/Strings.h"
 #include "Basic/Ticks.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/SliceVector.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/SliceVector.h"
 #include "support/BNUtilsFixture.h"
 #include "support/GraphNetFixture.h"
 

@@ -11,10 +11,10 @@
 
 #include "Basic/Memory.h"
 #include "Bn/inference/Barren.h"
-#include "Bn/model/DagOrder.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/DagOrder.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "support/GraphNetFixture.h"
 #include "support/JuncTreeNets.h"
 

@@ -8,7 +8,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/TableLayout.h"
+#include "NetModel/TableLayout.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/Propagate.h"

@@ -14,10 +14,10 @@
 #include "Basic/Strings.h"
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Bn/edit/Undo.h"
-#include "Tarvek/ApiFrame.h"
+#include "Bn/env/ApiFrame.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/BNUtilsFixture.h"
 #include "support/TestNets.h"
 

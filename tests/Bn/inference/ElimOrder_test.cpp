@@ -11,9 +11,9 @@
 #include "Basic/Memory.h"
 #include "Bn/inference/DConnect.h"
 #include "Bn/inference/JuncTree.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

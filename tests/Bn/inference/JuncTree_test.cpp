@@ -13,9 +13,9 @@
 #include "Bn/Engine.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/InferenceServices.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "support/EnvFixture.h"
 #include "support/GraphNets.h"
 

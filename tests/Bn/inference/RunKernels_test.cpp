@@ -11,8 +11,8 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/TableThreads.h"
-#include "Bn/model/Potential.h"
-#include "Bn/model/TableWalks.h"
+#include "NetModel/Potential.h"
+#include "NetModel/TableWalks.h"
 #include "support/StartedEnvFixture.h"
 #include "support/TableNodes.h"
 

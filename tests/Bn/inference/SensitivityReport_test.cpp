@@ -12,8 +12,8 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/Display.h"
 #include "Face/Waits.h"
 #include "support/JuncTreeNets.h"

@@ -11,8 +11,8 @@
 #include "Basic/CharBuf.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Node.h"
-#include "Tarvek/Environ.h"
+#include "NetModel/Node.h"
+#include "Bn/env/Environ.h"
 #include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
 

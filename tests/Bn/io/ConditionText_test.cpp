@@ -8,7 +8,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "Bn/inference/InferenceServices.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
-#include "Tarvek/Environ.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
+#include "Bn/env/Environ.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Face/Files.h"
 #include "support/NetText.h"
 #include "support/StartedEnvFixture.h"

@@ -22,8 +22,8 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

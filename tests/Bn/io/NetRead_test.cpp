@@ -13,10 +13,10 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Basic/Words.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Bn/io/NetRead.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeQueries.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeQueries.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/model/Value.h"
+#include "NetModel/Value.h"
 #include "Face/Display.h"
 #include "Face/Messages.h"
 #include "support/CaseFiles.h"

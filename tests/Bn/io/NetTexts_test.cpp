@@ -14,7 +14,7 @@
 #include "Basic/Memory.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/EnvFixture.h"
 
 namespace {

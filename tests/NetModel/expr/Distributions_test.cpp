@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Basic/SpecialVals.h"
-#include "Misc/expr/Distributions.h"
+#include "NetModel/expr/Distributions.h"
 #include "support/EqnParseFixture.h"
 
 namespace {

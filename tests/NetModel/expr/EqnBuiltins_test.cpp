@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Basic/SpecialVals.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

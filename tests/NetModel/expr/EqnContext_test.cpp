@@ -8,7 +8,7 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/expr/Equation.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Units.h"
-#include "Misc/expr/Equation.h"
+#include "NetModel/Units.h"
+#include "NetModel/expr/Equation.h"
 #include "support/StartedEnvFixture.h"
 
 namespace {

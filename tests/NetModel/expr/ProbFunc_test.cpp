@@ -10,8 +10,8 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
-#include "Misc/expr/Distributions.h"
-#include "Misc/expr/ProbFunc.h"
+#include "NetModel/expr/Distributions.h"
+#include "NetModel/expr/ProbFunc.h"
 #include "support/EqnParseFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Bounded maximisation: maxima inside the box and on its edge, the starting simplices and
 // their evaluation counts, a function that is zero almost everywhere, and the evaluation
 // limit.
-#include "Misc/expr/Simplex.h"
+#include "NetModel/expr/Simplex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // messages, the settings and their refusals, the frame minimised and restored (never
 // hidden), the user's presence, and both routes of Quit.
 #include "Basic/SpecialVals.h"
-#include "Bn/model/Net.h"
+#include "NetModel/Net.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
-#include "Tarvek/ApiFrame.h"
-#include "Tarvek/Environ.h"
+#include "Bn/env/ApiFrame.h"
+#include "Bn/env/Environ.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComMemberKit.h"
 #include "Win_Face/FaceState.h"

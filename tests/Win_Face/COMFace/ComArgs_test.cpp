@@ -8,9 +8,9 @@
 #include "Bn/api/NodeApi.h"
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
-#include "Bn/model/NodeList.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "NetModel/NodeList.h"
 #include "Win_Face/COMFace/ComObjects.h"
 #include "support/StartedEnvFixture.h"
 

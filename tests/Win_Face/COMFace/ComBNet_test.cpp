@@ -4,8 +4,8 @@
 // hand-computed value, and the object after Delete.
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "support/ComMembersFixture.h"
 

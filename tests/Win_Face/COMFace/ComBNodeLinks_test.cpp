@@ -4,7 +4,7 @@
 // tables row by row with the shared trace names of the function tables, a node of 11
 // parents like one of 10, and a wrong-sized vector that changes nothing.
 #include "Bn/api/Getters.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/ComMembersFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // names set before them), the centre through a two-entry vector, and the object after Delete.
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Node.h"
 #include "support/ComMembersFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // through a Streamer with the position and ID returned by reference.
 #include "Bn/api/Getters.h"
 #include "Bn/api/NodeListApi.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "support/ComMembersFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // never touching freed memory; Delete still frees what the object itself holds.
 #include "Bn/api/NetApi.h"
 #include "Bn/api/SensitivityApi.h"
-#include "Bn/model/Net.h"
-#include "Tarvek/ApiFrame.h"
+#include "NetModel/Net.h"
+#include "Bn/env/ApiFrame.h"
 #include "support/ComMembersFixture.h"
 
 #include <gtest/gtest.h>

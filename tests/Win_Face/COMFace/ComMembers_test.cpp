@@ -5,8 +5,8 @@
 
 #include "Bn/api/NetApi.h"
 #include "Bn/api/NodeApi.h"
-#include "Bn/model/Net.h"
-#include "Tarvek/ApiFrame.h"
+#include "NetModel/Net.h"
+#include "Bn/env/ApiFrame.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComObjects.h"

@@ -1,8 +1,8 @@
 #include "Win_Face/FC_Misc/ApiTextCommand.h"
 
 #include "Basic/Memory.h"
-#include "Bn/model/Net.h"
-#include "Bn/model/Node.h"
+#include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "Face/Remote.h"
 #include "Win_Face/FC_Misc/OpenNetsFixture.h"
 

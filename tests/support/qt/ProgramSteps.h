@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "Bn/edit/NewNodes.h"
-#include "Net_Edit/model/VNBNFace.h"
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/VNBNFace.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/Queue.h"
-#include "Tarvek/app/CommandRunner.h"
-#include "Tarvek/app/Documents.h"
+#include "App/CommandRunner.h"
+#include "App/Documents.h"
 #include "Win_Face/FaceEvents.h"
 
 // The program's queue run until it is idle: every message posted and every repaint due has

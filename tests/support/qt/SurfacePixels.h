@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Net_Edit/model/ViewRecords.h"
+#include "ViewModel/ViewRecords.h"
 #include "Platform/qt/QtSurface.h"
 #include "Win_Face/FaceWindows.h"
 

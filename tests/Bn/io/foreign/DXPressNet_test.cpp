@@ -13,7 +13,7 @@
 #include "Bn/api/NodeEqnApi.h"
 #include "Bn/io/foreign/DXPressNet.h"
 #include "Face/Display.h"
-#include "Bn/model/UserFields.h"
+#include "NetModel/UserFields.h"
 #include "support/ForeignReads.h"
 #include "support/NetText.h"
 

@@ -7,7 +7,7 @@
 
 #include "Basic/File.h"
 #include "Bn/io/foreign/HuginNet.h"
-#include "Bn/model/Relation.h"
+#include "NetModel/Relation.h"
 #include "support/ForeignReads.h"
 
 namespace {
