@@ -2,7 +2,8 @@
 # of a higher layer than its own, or one that a barrier inside its layer keeps from it
 # (cmake/Layers.cmake). Only quoted includes of files that belong to a layer are weighed;
 # system headers and files of no layer pass.
-#   cmake -DTARVEK_ROOT=<top of the checkout> [-DSTAMP=<file touched on success>] -P CheckLayers.cmake
+#   cmake -DTARVEK_ROOT=<top of the checkout> [-DSTAMP=<file touched on success>]
+#         [-DTARVEK_LAYERS_FILE=<another layer table>] -P CheckLayers.cmake
 
 if(NOT TARVEK_ROOT)
   message(FATAL_ERROR "CheckLayers.cmake needs -DTARVEK_ROOT=<top of the checkout>")

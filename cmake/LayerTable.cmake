@@ -2,9 +2,20 @@
 # the layers in order, the folders of each, and the layer a file belongs to.
 
 # Appends a layer above those already listed, with the folders (from the top of the
-# checkout) that hold its files.
+# checkout) that hold its files. A folder is one layer's whole: one that lies in another
+# layer's folder, or holds one, is refused, so a file's folder alone names its layer.
 macro(tarvek_layer name)
+  foreach(folder ${ARGN})
+    foreach(listed IN LISTS TARVEK_LAYER_FOLDERS)
+      string(FIND "${folder}/" "${listed}/" inlisted)
+      string(FIND "${listed}/" "${folder}/" inself)
+      if(inlisted EQUAL 0 OR inself EQUAL 0)
+        message(FATAL_ERROR "A layer folder lies in another: ${folder} (${name}) and ${listed}")
+      endif()
+    endforeach()
+  endforeach()
   list(APPEND TARVEK_LAYERS ${name})
+  list(APPEND TARVEK_LAYER_FOLDERS ${ARGN})
   set(TARVEK_LAYER_FOLDERS_${name} ${ARGN})
 endmacro()
 
@@ -35,52 +46,43 @@ function(tarvek_barrier_between path included outvar)
 endfunction()
 
 # The position of the layer holding `path` (relative to the top of the checkout) in the
-# table, and its name; -1 and "" for a file of no layer. The longest folder that holds the
-# path decides.
+# table, and its name; -1 and "" for a file of no layer.
 function(tarvek_layer_of path outindex outname)
-  set(bestindex -1)
-  set(bestname "")
-  set(bestlength 0)
   set(index 0)
   foreach(layer IN LISTS TARVEK_LAYERS)
     foreach(folder IN LISTS TARVEK_LAYER_FOLDERS_${layer})
-      string(LENGTH "${folder}/" length)
-      string(SUBSTRING "${path}" 0 ${length} head)
-      if(head STREQUAL "${folder}/" AND length GREATER bestlength)
-        set(bestindex ${index})
-        set(bestname ${layer})
-        set(bestlength ${length})
+      string(FIND "${path}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(${outindex} ${index} PARENT_SCOPE)
+        set(${outname} ${layer} PARENT_SCOPE)
+        return()
       endif()
     endforeach()
     math(EXPR index "${index} + 1")
   endforeach()
-  set(${outindex} ${bestindex} PARENT_SCOPE)
-  set(${outname} "${bestname}" PARENT_SCOPE)
+  set(${outindex} -1 PARENT_SCOPE)
+  set(${outname} "" PARENT_SCOPE)
 endfunction()
 
-# The files matching `patterns` (e.g. *.cpp) under the layer's folders that the layer
-# holds: a file under a folder of a higher layer (App under Tarvek) is left out.
+# The files matching `patterns` (e.g. *.cpp) under the layer's folders.
 function(tarvek_layer_files root layer outvar)
-  list(FIND TARVEK_LAYERS ${layer} ownindex)
-  set(files)
+  set(globs)
   foreach(folder IN LISTS TARVEK_LAYER_FOLDERS_${layer})
-    set(globs)
     foreach(pattern IN LISTS ARGN)
       list(APPEND globs ${root}/${folder}/${pattern})
     endforeach()
-    if(CMAKE_SCRIPT_MODE_FILE)
-      file(GLOB_RECURSE found RELATIVE ${root} ${globs})
-    else()
-      file(GLOB_RECURSE found RELATIVE ${root} CONFIGURE_DEPENDS ${globs})
-    endif()
-    foreach(file IN LISTS found)
-      tarvek_layer_of(${file} index name)
-      if(index EQUAL ownindex)
-        list(APPEND files ${file})
-      endif()
-    endforeach()
   endforeach()
+  if(CMAKE_SCRIPT_MODE_FILE)
+    file(GLOB_RECURSE files RELATIVE ${root} ${globs})
+  else()
+    file(GLOB_RECURSE files RELATIVE ${root} CONFIGURE_DEPENDS ${globs})
+  endif()
   set(${outvar} ${files} PARENT_SCOPE)
 endfunction()
 
-include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+# The table itself: cmake/Layers.cmake, or another given as TARVEK_LAYERS_FILE (the layer
+# check's tests give it a table of their own).
+if(NOT TARVEK_LAYERS_FILE)
+  set(TARVEK_LAYERS_FILE ${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+endif()
+include(${TARVEK_LAYERS_FILE})

@@ -1,9 +1,10 @@
-# The layers, lowest first. A source file may include headers of its own layer and of the
-# layers listed before it, never of a layer after it; each layer's target links only lower
-# layers. A file belongs to the layer naming the longest folder that holds it, so that
-# App is the programs' and never the engine's. A new layer is one line here (and
-# its target in the top CMakeLists.txt); a new folder joins its layer's line.
+# The layers, lowest first, one folder each (the programs two). A source file may include
+# headers of its own layer and of the layers listed before it, never of a layer after it; each
+# layer's target links only lower layers. A new layer is one line here (and its target in the
+# top CMakeLists.txt); a new folder is a sub-folder of its layer's.
 tarvek_layer(foundation Basic)
+# The platform layer stands on nothing of ours: the face's windows are written against it.
+tarvek_layer(platform Platform)
 tarvek_layer(face Face)
 tarvek_layer(netmodel NetModel)
 tarvek_layer(engine Bn)
@@ -12,7 +13,6 @@ tarvek_layer(engine Bn)
 # them, never an entry point.
 tarvek_layer_barrier(Bn/api FROM Bn/edit Bn/evidence Bn/inference Bn/io)
 tarvek_layer(viewmodel ViewModel)
-tarvek_layer(platform Platform)
 tarvek_layer(winface Win_Face)
 tarvek_layer(editor Net_Edit)
 tarvek_layer(programs App viewer)
