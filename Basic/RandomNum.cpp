@@ -1,6 +1,6 @@
-// Random numbers: the generator record's three generators and the draws built on the
-// process-wide generator. A generator whose state is negative starts itself from that
-// state on its next draw; afterwards its congruential states stay within their moduli.
+// Random numbers: xoshiro256** (Blackman and Vigna) behind the generator record, seeded
+// through splitmix64, and the draws built on the process-wide generator. A record's state
+// is never all zero, which is the one state xoshiro cannot leave.
 
 #include "Basic/RandomNum.h"
 
@@ -18,72 +18,32 @@ randgen_ut* globalrandgen_ut = nullptr;
 
 namespace {
 
-// The uniform generator's three congruential generators.
-constexpr int64_t M1 = 259200, IA1 = 7141, IC1 = 54773;
-constexpr int64_t M2 = 134456, IA2 = 8121, IC2 = 28411;
-constexpr int64_t M3 = 243000, IA3 = 4561, IC3 = 51349;
-constexpr double RM1 = 1.0 / M1;
-constexpr double RM2 = 1.0 / M2;
+// ---- The generator ----
 
-// The integer generator's.
-constexpr int64_t MI = 714025, IAI = 1366, ICI = 150889;
-
-// The largest float below 1: a shuffle entry that rounds up to 1 takes it instead, so
-// that draws stay below 1 and n x draw stays below n.
-const float BELOW_ONE_FLT = std::nextafter(1.0f, 0.0f);
-
-// Draws below this n go through the integer generator in integer arithmetic, where
-// n x 714024 stays below 2^31; above LARGE_N they use the uniform generator.
-constexpr int32_t SMALL_N = 3000;
-constexpr int32_t LARGE_N = 32766;
-
-// ---- Uniform generator ----
-
-void stepix1(randgen_ut* rg) {
-    rg->ix1 = static_cast<int32_t>((IA1 * rg->ix1 + IC1) % M1);
-}
-void stepix2(randgen_ut* rg) {
-    rg->ix2 = static_cast<int32_t>((IA2 * rg->ix2 + IC2) % M2);
-}
-void stepix3(randgen_ut* rg) {
-    rg->ix3 = static_cast<int32_t>((IA3 * rg->ix3 + IC3) % M3);
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
 }
 
-// The fraction ix1 and ix2 make, as the float a shuffle entry holds.
-float mixedfraction(const randgen_ut* rg) {
-    float f = static_cast<float>((rg->ix1 + rg->ix2 * RM2) * RM1);
-    return f < 1.0f ? f : BELOW_ONE_FLT;
+uint64_t next64(randgen_ut* rg) {
+    uint64_t* s = rg->state;
+    const uint64_t result = rotl(s[1] * 5, 7) * 9;
+    const uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = rotl(s[3], 45);
+    return result;
 }
 
-void startuniform(randgen_ut* rg) {
-    int64_t s = -rg->uniformstate;
-    rg->uniformstate = s;
-    rg->ix1 = static_cast<int32_t>(((s + IC1) % M1 * IA1 + IC1) % M1);
-    rg->ix2 = static_cast<int32_t>(rg->ix1 % M2);
-    stepix1(rg);
-    rg->ix3 = static_cast<int32_t>(rg->ix1 % M3);
-    for (float& entry : rg->shuffle) {
-        stepix1(rg);
-        stepix2(rg);
-        entry = mixedfraction(rg);
-    }
-}
-
-// ---- Integer generator ----
-
-void stepintstate(randgen_ut* rg) {
-    rg->intstate = (IAI * rg->intstate + ICI) % MI;
-}
-
-void startinteger(randgen_ut* rg) {
-    rg->intstate = (ICI - rg->intstate) % MI;
-    if (rg->intstate < 0) rg->intstate = -rg->intstate;
-    for (int32_t& entry : rg->inttable) {
-        stepintstate(rg);
-        entry = static_cast<int32_t>(rg->intstate);
-    }
-    stepintstate(rg);
-    rg->iy = static_cast<int32_t>(rg->intstate);
+// splitmix64 spreads one seed over the four state words; its outputs from any start are
+// never all zero.
+uint64_t splitmix64(uint64_t* x) {
+    uint64_t z = (*x += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
 }
 
 // ---- Process-wide generator ----
@@ -123,36 +83,38 @@ void freerandgen_ut(randgen_ut* rg) {
 
 void seedrandgen_ut(int32_t seed, randgen_ut* rg) {
     if (ASSERT_GIVES_UP_SY(rg)) return;
-    int64_t s = seed != 0 ? seed : static_cast<int64_t>(std::time(nullptr) & 0x7FFFFFFF);
-    int64_t magnitude = s < 0 ? -s : s;
-    rg->uniformstate = ~magnitude;
-    rg->intstate = ~magnitude;
+    const int64_t s = seed != 0 ? seed : static_cast<int64_t>(std::time(nullptr) & 0x7FFFFFFF);
+    uint64_t x = static_cast<uint64_t>(s < 0 ? -s : s);
+    for (uint64_t& word : rg->state)
+        word = splitmix64(&x);
     rg->havenormal = 0;
-    randgenuniform_ut(rg);
-    randgenint_ut(rg);
+    rg->keptnormal = 0;
 }
 
-// ---- The three generators ----
+// ---- The draws of a generator ----
 
 double randgenuniform_ut(randgen_ut* rg) {
-    if (rg->uniformstate < 0) startuniform(rg);
-    stepix1(rg);
-    stepix2(rg);
-    stepix3(rg);
-    int64_t j = (RANDGEN_TABLE_SIZE * static_cast<int64_t>(rg->ix3)) / M3;
-    float result = rg->shuffle[j];
-    rg->shuffle[j] = mixedfraction(rg);
-    return result;
+    return static_cast<double>(next64(rg) >> 11) * 0x1.0p-53;
+}
+
+// Lemire's multiply-and-reject: the high word of x n is uniform below n once the low words
+// that would favour some results (those below 2^64 mod n) are drawn again.
+uint64_t randgenbelow_ut(randgen_ut* rg, uint64_t n) {
+    if (n <= 1) return 0;
+    unsigned __int128 product = static_cast<unsigned __int128>(next64(rg)) * n;
+    uint64_t low = static_cast<uint64_t>(product);
+    if (low < n) {
+        const uint64_t threshold = (0 - n) % n;
+        while (low < threshold) {
+            product = static_cast<unsigned __int128>(next64(rg)) * n;
+            low = static_cast<uint64_t>(product);
+        }
+    }
+    return static_cast<uint64_t>(product >> 64);
 }
 
 int32_t randgenint_ut(randgen_ut* rg) {
-    if (rg->intstate < 0) startinteger(rg);
-    int64_t j = (RANDGEN_TABLE_SIZE * static_cast<int64_t>(rg->iy)) / MI;
-    if (ASSERT_GIVES_UP_SY(0 <= j && j < 97)) return 0;
-    rg->iy = rg->inttable[j];
-    stepintstate(rg);
-    rg->inttable[j] = static_cast<int32_t>(rg->intstate);
-    return rg->iy;
+    return static_cast<int32_t>(randgenbelow_ut(rg, RANDGEN_INT_RANGE));
 }
 
 // Polar method: a point drawn uniformly in the unit disc (not at its centre, where the
@@ -162,15 +124,14 @@ double randgennormal_ut(randgen_ut* rg) {
         rg->havenormal = 0;
         return rg->keptnormal;
     }
-    float p;
-    double q, r;
+    double p, q, r;
     do {
-        p = static_cast<float>(2.0 * randgenuniform_ut(rg) - 1.0);
+        p = 2.0 * randgenuniform_ut(rg) - 1.0;
         q = 2.0 * randgenuniform_ut(rg) - 1.0;
-        r = static_cast<double>(p) * p + q * q;
+        r = p * p + q * q;
     } while (r >= 1.0 || r == 0.0);
-    double f = std::sqrt(-2.0 * std::log(r) / r);
-    rg->keptnormal = static_cast<float>(p * f);
+    const double f = std::sqrt(-2.0 * std::log(r) / r);
+    rg->keptnormal = p * f;
     rg->havenormal = 1;
     return q * f;
 }
@@ -181,8 +142,13 @@ double rand01_ut() {
     return randgenuniform_ut(processgen());
 }
 
+// a + u (b - a) can round to b when u is within 2^-53 of 1; such a draw is made again, so
+// that a value drawn in an interval never falls in the next one.
 double randuniform_ut(double a, double b) {
-    return a + rand01_ut() * (b - a);
+    double x;
+    do x = a + rand01_ut() * (b - a);
+    while (x == b && a != b);
+    return x;
 }
 
 double randnormal_ut(double mean, double stddev) {
@@ -190,15 +156,12 @@ double randnormal_ut(double mean, double stddev) {
 }
 
 int32_t randint_ut(int32_t n) {
-    if (n > LARGE_N) return static_cast<int32_t>(std::floor(n * rand01_ut()));
-    return randint2_ut(n);
+    if (n <= 0) return 0;
+    return static_cast<int32_t>(randgenbelow_ut(processgen(), static_cast<uint64_t>(n)));
 }
 
 int32_t randint2_ut(int32_t n) {
-    if (n <= 0) return 0;
-    if (n < SMALL_N) return n * randgenint_ut(processgen()) / static_cast<int32_t>(MI);
-    return static_cast<int32_t>(
-        std::floor(randgenint_ut(processgen()) * static_cast<double>(n) / static_cast<double>(MI)));
+    return randint_ut(n);
 }
 
 // ---- Random masks and subsets ----

@@ -1,26 +1,19 @@
-// Random numbers: a generator record combining a shuffled three-congruential uniform
-// generator, a shuffled single-congruential integer generator and a polar-method normal
-// generator that keeps its second deviate; one such generator serves the whole process.
-// A negative state means "initialise from its magnitude on the next draw".
+// Random numbers: a generator record holding a xoshiro256** state (filled from the seed by
+// splitmix64) and the kept second deviate of the polar-method normal generator; one such
+// generator serves the whole process. Uniform reals carry 53 random bits and integers below
+// n are unbiased for every n, so that millions of simulated cases follow their distribution.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr int RANDGEN_TABLE_SIZE = 97;
+// randgenint_ut draws integers below this bound.
+constexpr int32_t RANDGEN_INT_RANGE = 714025;
 
 struct randgen_ut {
-    // 64 bits so that the complement of abs(INT32_MIN) still reads as negative.
-    int64_t uniformstate;
-    int32_t ix1; // modulo 259200
-    int32_t ix2; // modulo 134456
-    int32_t ix3; // modulo 243000
-    float shuffle[RANDGEN_TABLE_SIZE];
-    int32_t iy; // last output of the integer generator
-    int32_t inttable[RANDGEN_TABLE_SIZE];
-    int64_t intstate; // modulo 714025 once initialised
+    uint64_t state[4]; // xoshiro256** state; never all zero
     int32_t havenormal;
-    float keptnormal;
+    double keptnormal;
 };
 
 // The process-wide generator; NULL until made (the draws below make it on demand).
@@ -32,23 +25,27 @@ void initrandom_ut(bool start);
 // A new generator with no kept normal deviate; seed 0 means the current time.
 randgen_ut* newrandgen_ut(int32_t seed);
 void freerandgen_ut(randgen_ut* rg);
-// Restarts both generators from the seed (0: the current time) and drops a kept deviate.
+// Restarts the generator from the seed (0: the current time in seconds) and drops a kept
+// deviate. A seed and its negation give the same sequence.
 void seedrandgen_ut(int32_t seed, randgen_ut* rg);
 
-// Uniform real in [0, 1) with float precision.
+// Uniform real in [0, 1): a multiple of 2^-53.
 double randgenuniform_ut(randgen_ut* rg);
-// Integer in 0..714024.
+// Uniform integer in 0..RANDGEN_INT_RANGE-1.
 int32_t randgenint_ut(randgen_ut* rg);
+// Uniform integer in 0..n-1, without bias, for any n >= 1.
+uint64_t randgenbelow_ut(randgen_ut* rg, uint64_t n);
 // Standard normal deviate.
 double randgennormal_ut(randgen_ut* rg);
 
 // Draws from the process-wide generator.
 double rand01_ut();
+// A real in [a, b) (in (b, a] when b < a); a when a == b.
 double randuniform_ut(double a, double b);
 double randnormal_ut(double mean, double stddev);
-// Integer in 0..n-1 (0 when n <= 0).
+// Uniform integer in 0..n-1 (0 when n <= 0).
 int32_t randint_ut(int32_t n);
-// The same, always through the integer generator.
+// The same draw: kept for its callers.
 int32_t randint2_ut(int32_t n);
 
 // len bytes with exactly numones of them 1 at random positions and the rest 0; in buf,

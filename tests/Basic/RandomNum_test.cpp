@@ -1,6 +1,6 @@
-// Random numbers: first draws against values worked out independently from the
-// recurrences, repeatable seeds, sample moments, the branches of randint_ut, masks and
-// subsets, and draws inside intervals with their weights and tail scales.
+// Random numbers: first draws against the published algorithm's values, seeding, repeatable
+// sequences, sample moments, pairs and lags of a long sequence, unbiased integers below any
+// bound, masks and subsets, and draws inside intervals with their weights and tail scales.
 
 #include "Basic/RandomNum.h"
 
@@ -61,33 +61,51 @@ class RandomTest : public EnvFixture {
 
 // ---- The generators ----
 
-struct FirstDraws {
-    int32_t seed;
-    std::vector<int32_t> ints; // after the draw that seeding makes
-    std::vector<float> uniforms;
-};
+// The inverse of an odd number modulo 2^64, by Newton's iteration (each step doubles the
+// correct low bits, from the 3 that a x a = 1 mod 8 gives).
+constexpr uint64_t inverseodd(uint64_t a) {
+    uint64_t y = a;
+    for (int i = 0; i < 5; ++i)
+        y *= 2 - a * y;
+    return y;
+}
 
-TEST_F(RandomTest, FirstDrawsEqualValuesWorkedFromTheRecurrences) {
-    const FirstDraws cases[] = {
-        {1, {76880, 31360, 540036, 34822}, {0.05603410303592682f, 0.7543279528617859f}},
-        {-1, {76880, 31360, 540036, 34822}, {0.05603410303592682f, 0.7543279528617859f}},
-        {7, {598145, 382315, 211295}, {}},
-        // abs(-2^31) and the sums after it need 64 bits.
-        {INT32_MIN, {96775, 133024, 175394}, {0.16596007347106934f, 0.45172733068466187f}},
-    };
-    for (const FirstDraws& c : cases) {
-        SCOPED_TRACE(c.seed);
-        GenPtr g = makegen(c.seed);
-        for (int32_t expected : c.ints)
-            EXPECT_EQ(randgenint_ut(g.get()), expected);
-        for (float expected : c.uniforms)
-            EXPECT_EQ(randgenuniform_ut(g.get()), expected);
-    }
-    // Seeding 1 starts the integer state at (150889 + 2) mod 714025, and the first table
-    // entry one step later: (1366 x 150891 + 150889) mod 714025.
+// A second state word for which xoshiro256**'s next output, rotl(s1 x 5, 7) x 9, is x.
+uint64_t wordgiving(uint64_t x) {
+    const uint64_t r = x * inverseodd(9);
+    return ((r >> 7) | (r << 57)) * inverseodd(5);
+}
+
+// Puts the generator in a state whose next two outputs are both x: the second output comes
+// from s1 ^ s2 ^ s0, so s2 = s0 keeps it.
+void nexttwooutputs(randgen_ut* g, uint64_t x) {
+    g->state[0] = g->state[2] = 1;
+    g->state[1] = wordgiving(x);
+    g->state[3] = 7;
+}
+
+// From the state (1, 2, 3, 4): the first two outputs by hand, 9 rotl(2 x 5, 7) = 11520 and,
+// after one step, 9 rotl(0, 7) = 0; then the reference values of the published algorithm.
+// Uniforms are the top 53 bits over 2^53.
+TEST_F(RandomTest, DrawsFollowThePublishedAlgorithm) {
     GenPtr g = makegen(1);
-    EXPECT_EQ(
-        std::count(std::begin(g->inttable), std::end(g->inttable), 628795) + (g->iy == 628795), 1);
+    const uint64_t start[4] = {1, 2, 3, 4};
+    std::copy(start, start + 4, g->state);
+    const uint64_t outputs[] = {11520u, 0u, 1509978240u, 1215971899390074240u};
+    for (uint64_t x : outputs)
+        EXPECT_EQ(randgenuniform_ut(g.get()), std::ldexp(static_cast<double>(x >> 11), -53)) << x;
+}
+
+// A seed and its negation start alike; distinct seeds, the lowest included (its magnitude
+// needs 64 bits), start apart, and never from the all-zero state xoshiro cannot leave.
+TEST_F(RandomTest, SeedsStartTheirOwnStates) {
+    GenPtr minusone = makegen(-1), one = makegen(1), two = makegen(2), lowest = makegen(INT32_MIN),
+           highest = makegen(INT32_MAX);
+    EXPECT_TRUE(samerecord(minusone.get(), one.get()));
+    EXPECT_FALSE(samerecord(one.get(), two.get()));
+    EXPECT_FALSE(samerecord(lowest.get(), highest.get()));
+    for (const randgen_ut* g : {one.get(), two.get(), lowest.get(), highest.get()})
+        EXPECT_FALSE(g->state[0] == 0 && g->state[1] == 0 && g->state[2] == 0 && g->state[3] == 0);
 }
 
 TEST_F(RandomTest, SeedRepeatsEverySequence) {
@@ -134,14 +152,14 @@ TEST_F(RandomTest, LargeSamplesHaveTheirMeansAndVariances) {
     EXPECT_GE(*std::min_element(uniforms.begin(), uniforms.end()), 0.0);
     EXPECT_LT(*std::max_element(uniforms.begin(), uniforms.end()), 1.0);
     EXPECT_GE(*std::min_element(ints.begin(), ints.end()), 0.0);
-    EXPECT_LE(*std::max_element(ints.begin(), ints.end()), 714024.0);
+    EXPECT_LE(*std::max_element(ints.begin(), ints.end()), RANDGEN_INT_RANGE - 1.0);
 
     // Uniform on [0, 1): variance 1/12, fourth central moment 1/80.
     Moments u = momentsof(uniforms);
     EXPECT_NEAR(u.mean, 0.5, SE_TOLERANCE * std::sqrt(1.0 / 12) / sqrtn);
     EXPECT_NEAR(u.variance, 1.0 / 12, SE_TOLERANCE * std::sqrt(1.0 / 80 - 1.0 / 144) / sqrtn);
-    // Integers: the same shape scaled by 714025.
-    const double m = 714025;
+    // Integers: the same shape scaled by their range.
+    const double m = RANDGEN_INT_RANGE;
     Moments k = momentsof(ints);
     EXPECT_NEAR(k.mean, (m - 1) / 2, SE_TOLERANCE * m * std::sqrt(1.0 / 12) / sqrtn);
     EXPECT_NEAR(k.variance, (m * m - 1) / 12,
@@ -158,30 +176,69 @@ TEST_F(RandomTest, SecondNormalDeviateDrawsNoUniforms) {
     ASSERT_EQ(g->havenormal, 1);
     randgen_ut before;
     std::memcpy(&before, g.get(), sizeof before);
-    EXPECT_EQ(randgennormal_ut(g.get()), static_cast<double>(before.keptnormal));
+    EXPECT_EQ(randgennormal_ut(g.get()), before.keptnormal);
     EXPECT_EQ(g->havenormal, 0);
     g->havenormal = 1;
     EXPECT_TRUE(samerecord(g.get(), &before));
 }
 
-// (259199 + 134455 / 134456) / 259200 rounds to 1 as a float; the entry must stay below.
-TEST_F(RandomTest, ShuffleEntriesStayBelowOne) {
-    GenPtr g = makegen(3);
-    g->ix1 = 222786; // steps to 259199
-    g->ix2 = 15212;  // steps to 134455
-    randgenuniform_ut(g.get());
-    for (float entry : g->shuffle)
-        EXPECT_LT(entry, 1.0f);
-}
-
 // Two draws of exactly 0.5 put the polar point at the centre, where the log has no value;
 // the generator must draw again rather than return NaN.
 TEST_F(RandomTest, NormalRedrawsAtTheCentre) {
-    for (int32_t seed = 1; seed <= 20; ++seed) {
-        GenPtr g = makegen(seed);
-        std::fill(std::begin(g->shuffle), std::end(g->shuffle), 0.5f);
-        EXPECT_TRUE(std::isfinite(randgennormal_ut(g.get()))) << seed;
-        EXPECT_TRUE(std::isfinite(randgennormal_ut(g.get()))) << seed;
+    GenPtr g = makegen(1);
+    nexttwooutputs(g.get(), uint64_t{1} << 63);
+    EXPECT_TRUE(std::isfinite(randgennormal_ut(g.get())));
+    EXPECT_TRUE(std::isfinite(randgennormal_ut(g.get())));
+}
+
+// The largest output is the largest double below 1, and 1 + it rounds to 2: a draw in
+// [1, 2) made from it is made again.
+TEST_F(RandomTest, DrawsStayBelowTheirUpperEnd) {
+    GenPtr g = makegen(1);
+    nexttwooutputs(g.get(), ~uint64_t{0});
+    EXPECT_EQ(randgenuniform_ut(g.get()), 1.0 - 0x1.0p-53);
+    nexttwooutputs(globalrandgen_ut, ~uint64_t{0});
+    const double x = randuniform_ut(1.0, 2.0);
+    EXPECT_TRUE(1.0 <= x && x < 2.0) << x;
+    nexttwooutputs(globalrandgen_ut, ~uint64_t{0});
+    const double y = randuniform_ut(2.0, 1.0);
+    EXPECT_TRUE(1.0 < y && y <= 2.0) << y;
+    EXPECT_EQ(randuniform_ut(3.0, 3.0), 3.0);
+}
+
+// ---- The sequence as a whole ----
+
+// 4 million uniforms of one seeded generator. Non-overlapping consecutive pairs fall in a
+// 20 x 20 grid of equal cells, whose chi-square has 399 degrees of freedom (mean 399,
+// standard deviation 28.2); the correlations of draws 1 to 4 apart have standard
+// deviation 1 / sqrt(n). A generator whose pairs cluster (as one of short period shuffled
+// only locally does) fails the grid by thousands, and its lags by several deviations.
+TEST_F(RandomTest, ConsecutiveDrawsAreIndependent) {
+    constexpr size_t N = 4000000;
+    constexpr int GRID = 20;
+    constexpr int MAXLAG = 4;
+    GenPtr g = makegen(20240901);
+    std::vector<double> u(N);
+    for (double& x : u)
+        x = randgenuniform_ut(g.get());
+
+    std::vector<double> cells(GRID * GRID, 0.0);
+    for (size_t i = 0; i + 1 < N; i += 2)
+        cells[static_cast<size_t>(static_cast<int>(u[i] * GRID) * GRID + static_cast<int>(u[i + 1] * GRID))] += 1;
+    const double expected = static_cast<double>(N / 2) / (GRID * GRID);
+    double chisquare = 0;
+    for (double c : cells)
+        chisquare += (c - expected) * (c - expected) / expected;
+    // 399 + 6 standard deviations.
+    EXPECT_LT(chisquare, 399 + 6 * std::sqrt(2.0 * 399)) << "pairs grid";
+
+    for (int lag = 1; lag <= MAXLAG; ++lag) {
+        double sum = 0;
+        for (size_t i = 0; i + static_cast<size_t>(lag) < N; ++i)
+            sum += (u[i] - 0.5) * (u[i + static_cast<size_t>(lag)] - 0.5);
+        const double n = static_cast<double>(N - static_cast<size_t>(lag));
+        const double correlation = sum / n * 12; // over the variance 1/12
+        EXPECT_LT(std::fabs(correlation), 4.5 / std::sqrt(n)) << "lag " << lag;
     }
 }
 
@@ -199,37 +256,64 @@ TEST_F(RandomTest, ProcessGeneratorIsMadeOnceAndOnDemand) {
     EXPECT_TRUE(0.0 <= x && x < 1.0);
 }
 
-enum class Gen { Integer, Uniform };
-struct IntCase {
-    int32_t n;
-    bool second; // randint2_ut instead of randint_ut
-    Gen gen;
-};
-
-TEST_F(RandomTest, RandintTakesItsBranchByN) {
-    const IntCase cases[] = {
-        {1, false, Gen::Integer},     {2, false, Gen::Integer},     {2999, false, Gen::Integer},
-        {3000, false, Gen::Integer},  {32766, false, Gen::Integer}, {32767, false, Gen::Uniform},
-        {40000, false, Gen::Uniform}, {40000, true, Gen::Integer},  {2000000, true, Gen::Integer},
-    };
+TEST_F(RandomTest, RandintIsTheBoundedDrawOfTheProcessGenerator) {
     seedglobal(55);
     GenPtr ref = makegen(55);
-    for (const IntCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "n " << c.n << (c.second ? " (second)" : ""));
+    for (int32_t n : {1, 2, 3, 2999, 3000, 32767, 40000, 1 << 30, INT32_MAX}) {
+        SCOPED_TRACE(n);
         for (int rep = 0; rep < 50; ++rep) {
-            int32_t got = c.second ? randint2_ut(c.n) : randint_ut(c.n);
-            int64_t expected;
-            if (c.gen == Gen::Uniform) {
-                expected = static_cast<int64_t>(std::floor(c.n * randgenuniform_ut(ref.get())));
-            } else {
-                expected = int64_t{c.n} * randgenint_ut(ref.get()) / 714025;
-            }
-            ASSERT_EQ(got, expected);
-            ASSERT_TRUE(0 <= got && got < c.n);
-            ASSERT_TRUE(samerecord(globalrandgen_ut, ref.get())) << "drew from the wrong generator";
+            const int32_t got = rep % 2 ? randint2_ut(n) : randint_ut(n);
+            ASSERT_EQ(static_cast<uint64_t>(got), randgenbelow_ut(ref.get(), static_cast<uint64_t>(n)));
+            ASSERT_TRUE(0 <= got && got < n);
         }
+        ASSERT_TRUE(samerecord(globalrandgen_ut, ref.get()));
     }
     EXPECT_EQ(randint_ut(0), 0);
+    EXPECT_EQ(randint_ut(-5), 0);
+}
+
+struct BoundCase {
+    const char* what;
+    uint64_t n;
+    uint64_t below; // the draws below this bound
+    double share;   // should be this share of all
+};
+
+// A draw below n must weigh every integer alike. Taking x mod n, or the high word of x n
+// without rejection, makes the integers below 2^64 mod n more likely: for n = 3 x 2^62 those
+// below 2^62 would get a half of the draws instead of a third. A large n must reach every
+// integer: draws below 1.5 x 10^9 repeat as often as truly uniform ones (about 13 times in
+// 200,000), not as a real of 24 bits times n does (about 1,200 times).
+TEST_F(RandomTest, BoundedDrawsAreUniformForAnyBound) {
+    const BoundCase cases[] = {
+        {"3 x 2^62, lowest quarter of 2^64", uint64_t{3} << 62, uint64_t{1} << 62, 1.0 / 3},
+        {"7, first three", 7, 3, 3.0 / 7},
+        {"714025, first 1000", 714025, 1000, 1000.0 / 714025},
+    };
+    GenPtr g = makegen(314);
+    const int draws = 400000;
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int hits = 0;
+        for (int i = 0; i < draws; ++i) {
+            const uint64_t x = randgenbelow_ut(g.get(), c.n);
+            ASSERT_LT(x, c.n);
+            hits += x < c.below;
+        }
+        EXPECT_NEAR(hits / double(draws), c.share,
+                    SE_TOLERANCE * std::sqrt(c.share * (1 - c.share) / draws));
+    }
+
+    seedglobal(2718);
+    const int32_t n = 1500000000;
+    std::vector<int32_t> xs;
+    for (int i = 0; i < 200000; ++i)
+        xs.push_back(randint_ut(n));
+    std::sort(xs.begin(), xs.end());
+    const auto repeats = xs.end() - std::unique(xs.begin(), xs.end());
+    // Expected 200000^2 / (2 n) = 13.3, standard deviation 3.7.
+    EXPECT_LT(repeats, 40);
+    EXPECT_GT(xs.back(), n - n / 1000); // reaches the top of the range
 }
 
 // ---- Masks and subsets ----
