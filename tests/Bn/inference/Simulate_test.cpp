@@ -105,6 +105,63 @@ class SimulateTest : public CaseFileFixture {
             }
         }
     }
+    // Pearson's chi-square of n sampled cases (forward, or from the junction tree) over the
+    // configurations of all the net's nodes, against the exact joint under the findings;
+    // configurations expected fewer than 5 times share one cell. A case the joint rules out
+    // counts in `impossible`.
+    struct ChiSquare {
+        double value = 0;
+        int freedom = 0;
+        int impossible = 0;
+    };
+    ChiSquare JointChiSquare(int n, bool jt) {
+        std::vector<double> exact;
+        double total = 0;
+        ForEachWeightedConfig(net, [&](const std::vector<int>&, double weight) {
+            exact.push_back(weight);
+            total += weight;
+        });
+        std::vector<double> counts(exact.size(), 0);
+        bndlist order;
+        int64_t stamp = 0;
+        EXPECT_EQ(ForwardSamplingOrder_bn(net->nodes, &order, &stamp), nullptr);
+        if (jt) {
+            EXPECT_EQ(CompileJunctionTree_bn(net, false, false, false), nullptr);
+            EXPECT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+        }
+        for (int c = 0; c < n; ++c) {
+            if (jt)
+                EXPECT_EQ(SampleCaseJT_bn(net->nodes), nullptr);
+            else
+                EXPECT_EQ(ForwardSampleCase_bn(order, stamp, 100000), 0);
+            size_t config = 0;  // as ForEachWeightedConfig counts them: last node fastest
+            for (int32_t i = 0; i < net->nodes.num(); ++i)
+                config = config * size_t(net->nodes.nth(i)->var.numstates) + size_t(net->nodes.nth(i)->state39);
+            counts[config] += 1;
+        }
+        order.freearray();
+        ChiSquare result;
+        double pooledcount = 0, pooledexpected = 0;
+        int cells = 0;
+        for (size_t k = 0; k < exact.size(); ++k) {
+            const double expected = n * exact[k] / total;
+            if (expected == 0) {
+                result.impossible += int(counts[k]);
+            } else if (expected < 5) {
+                pooledcount += counts[k];
+                pooledexpected += expected;
+            } else {
+                result.value += (counts[k] - expected) * (counts[k] - expected) / expected;
+                ++cells;
+            }
+        }
+        if (pooledexpected > 0) {
+            result.value += (pooledcount - pooledexpected) * (pooledcount - pooledexpected) / pooledexpected;
+            ++cells;
+        }
+        result.freedom = cells - 1;
+        return result;
+    }
     // Switches the console on, runs `call` and answers the Messages text it wrote.
     std::string ConsoleText(const std::function<void()>& call) {
         ShowMessages(true);
@@ -128,6 +185,35 @@ TEST_F(SimulateTest, AsiaFrequenciesMatchExactBeliefs) {
     ExpectFrequenciesMatch(20000);
     ExpectFrequenciesMatch(20000, true);
     EXPECT_EQ(net->nodes.nth(net->nodes.num() - 1)->state39, 0);
+}
+
+// The chi-square a sound sample exceeds with probability 1e-4 (Wilson and Hilferty's
+// approximation, z = 3.719).
+double ChiSquareLimit(int freedom) {
+    const double f = freedom, h = 2 / (9 * f);
+    return f * std::pow(1 - h + 3.719 * std::sqrt(h), 3);
+}
+
+// Each node's table and each pair can match while the joint drifts: 300,000 cases of asia
+// from each sampler, without findings and with a state finding on a child and a likelihood
+// on a parent, against the joint enumerated from the tables.
+TEST_F(SimulateTest, ManyCasesFollowTheWholeJoint) {
+    Load(std::string(TARVEK_NETS_DIR) + "/asia.dne");
+    for (bool findings : {false, true}) {
+        RetractAllFindings_bn(net);
+        if (findings) {
+            EnterStateFinding_bn(net->nodes.nth(net->nodes.num() - 1), 0, false);
+            const float lik[2] = {2.0f, 0.5f};
+            EnterLikelihoodCopy_bn(net->nodes.nth(1), lik, false);
+        }
+        for (bool jt : {false, true}) {
+            const std::string what = std::string(jt ? "junction tree" : "forward") +
+                                     (findings ? " with findings" : " without findings");
+            const ChiSquare c = JointChiSquare(300000, jt);
+            EXPECT_EQ(c.impossible, 0) << what;
+            EXPECT_LT(c.value, ChiSquareLimit(c.freedom)) << what << ", " << c.freedom << " degrees of freedom";
+        }
+    }
 }
 
 const char* const SMALL = R"(// ~->[DNET-1]->~
