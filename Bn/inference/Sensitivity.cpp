@@ -376,7 +376,11 @@ const float* beliefsof(bnode* node) {
     return beliefs;
 }
 
-// The accumulation of one computation; `v` holds the query states' values.
+// The accumulation of one computation; `v` holds the query states' values. While it runs,
+// the real means given each finding state are kept as their distances from the real mean m
+// (the weights sum to 1 only to float precision, and summing the values themselves would
+// leave each mean off by a part in 10^7 of m, however small its distance from m); the
+// summaries turn them into means.
 class Accumulation {
   public:
     Accumulation(sensv* sv, bool realon) : sv_(sv), realon_(realon), v_(statevalues(sv)) {}
@@ -440,7 +444,8 @@ class Accumulation {
     void Certain(int32_t i, double p) {
         for (int32_t j = 0; j < numfindingnodes(sv_); ++j) {
             if (sv_->minbeliefs) sv_->minbeliefs[at(i, j)] = sv_->maxbeliefs[at(i, j)] = p;
-            if (p == 1 && realon_) std::fill(meansj(j), meansj(j) + nj(j), v_[static_cast<size_t>(i)]);
+            if (p == 1 && realon_)
+                std::fill(meansj(j), meansj(j) + nj(j), v_[static_cast<size_t>(i)] - sv_->realmean);
         }
     }
 
@@ -458,11 +463,11 @@ class Accumulation {
                 highest = std::max(highest, r);
                 if (sv_->beliefchangevars) sv_->beliefchangevars[at(i, j)] += prior[k] * change * change;
                 if (sv_->beliefvars) sv_->beliefvars[j] += given[k] * p * change * change;
-                if (realon_) meansj(j)[k] += r * v_[static_cast<size_t>(i)] * p;
+                if (realon_) meansj(j)[k] += r * (v_[static_cast<size_t>(i)] - sv_->realmean) * p;
                 if (sv_->mutualinfos && r != 0) sv_->mutualinfos[j] += given[k] * p * std::log2(r);
             }
         } else if (realon_) {
-            std::fill(meansj(j), meansj(j) + nj(j), sv_->realmean);
+            std::fill(meansj(j), meansj(j) + nj(j), 0.0);
         }
         if (sv_->minbeliefs) {
             sv_->minbeliefs[at(i, j)] = lowest * p;
@@ -470,19 +475,23 @@ class Accumulation {
         }
     }
 
-    // Step 6: the real mean's variance and range over each finding node's states.
+    // Step 6: the real mean's variance and range over each finding node's states. The
+    // variance is summed around m, from the distances themselves: the sum of squared means
+    // less m squared would cancel two nearly equal numbers and keep few digits of a small
+    // variance.
     void RealSummaries() {
         const double m = sv_->realmean;
         for (int32_t j = 0; j < numfindingnodes(sv_); ++j) {
-            const double* means = meansj(j);
+            double* means = meansj(j);
             double variance = 0;
             double lowest = m;
             double highest = m;
-            if (sv_->dconnected[j]) {
-                for (int32_t k = 0; k < nj(j); ++k) variance += pj(j)[k] * means[k] * means[k];
-                variance -= m * m;
-                minmaxdbls_ut(means, nj(j), &lowest, &highest);
+            for (int32_t k = 0; k < nj(j); ++k) {
+                const double d = sv_->dconnected[j] ? means[k] : 0.0;
+                variance += pj(j)[k] * d * d;
+                means[k] = m + d;
             }
+            if (sv_->dconnected[j]) minmaxdbls_ut(means, nj(j), &lowest, &highest);
             if (sv_->realmeanvars) sv_->realmeanvars[j] = sv_->dconnected[j] ? variance : 0;
             if (sv_->minrealmeans) {
                 sv_->minrealmeans[j] = lowest;
@@ -502,12 +511,26 @@ void zerosmall(double* t, size_t count, double limit) {
         if (t[i] != UNDEF_DBL && t[i] <= limit) t[i] = 0;
 }
 
-// Step 8: rounding noise of the accumulations becomes 0.
+// The query's own variance of its real value, sum over i of (v_i - m)^2 P(i).
+double queryrealvariance(const sensv* sv) {
+    const std::vector<double> v = statevalues(sv);
+    double sum = 0;
+    for (int32_t i = 0; i < numquerystates(sv); ++i) {
+        const double d = v[static_cast<size_t>(i)] - sv->realmean;
+        sum += d * d * sv->currentbeliefs[i];
+    }
+    return sum;
+}
+
+// Step 8: rounding noise of the accumulations becomes 0. The real means' distances from m
+// carry the beliefs' rounding, some parts in 10^7 of the query's spread, so their variance
+// is noise below 1e-12 of the query's own variance.
 void cleantables(sensv* sv) {
     const size_t k = static_cast<size_t>(numfindingnodes(sv));
     zerosmall(sv->beliefchangevars, querybyfindings(sv), 1e-14);
     zerosmall(sv->beliefvars, k, 1e-14);
-    if (sv->realon) zerosmall(sv->realmeanvars, k, sv->realmean * sv->realmean * 1e-7);
+    if (sv->realon && sv->realmean != UNDEF_DBL)
+        zerosmall(sv->realmeanvars, k, queryrealvariance(sv) * 1e-12);
     zerosmall(sv->mutualinfos, k, 1e-7);
 }
 
@@ -732,15 +755,7 @@ double GetRealVariance_bn(sensv* sv) {
     need(sv, REAL_SENSV, inferencereport::RealValuesNotAsked, "variance of real values", "REAL_SENSV");
     ComputeSens_bn(sv);
     if (!sv->realon) return UNDEF_DBL;
-    if (sv->realvariance == UNDEF_DBL) {
-        const std::vector<double> v = statevalues(sv);
-        double sum = 0;
-        for (int32_t i = 0; i < numquerystates(sv); ++i) {
-            const double d = v[static_cast<size_t>(i)] - sv->realmean;
-            sum += d * d * sv->currentbeliefs[i];
-        }
-        sv->realvariance = sum;
-    }
+    if (sv->realvariance == UNDEF_DBL) sv->realvariance = queryrealvariance(sv);
     return sv->realvariance;
 }
 

@@ -100,8 +100,7 @@ NodeTruth TruthOfNode(const bnet* net, const bnode* q, const bnode* f) {
         t.minimum.push_back(lowest * pq[i]);
         t.maximum.push_back(highest * pq[i]);
     }
-    for (size_t k = 0; k < nf; ++k) t.realvariance += pf[k] * means[k] * means[k];
-    t.realvariance -= m * m;
+    for (size_t k = 0; k < nf; ++k) t.realvariance += pf[k] * (means[k] - m) * (means[k] - m);
     t.minreal = *std::min_element(means.begin(), means.end());
     t.maxreal = *std::max_element(means.begin(), means.end());
     return t;
@@ -308,6 +307,30 @@ TEST_F(HandNetTest, TheMeasuresOfAChildAreThoseWorkedByHand) {
     EXPECT_NEAR(GetMutualInfoSens_bn(sv.get(), f), hq - hqgivenf, TOL);
     EXPECT_FALSE(SensIsNil_bn(sv.get(), f));
     EXPECT_FALSE(SensIsNil_bn(sv.get(), h));
+}
+
+struct SmallVarianceCase {
+    double low, high;  // Q's levels
+};
+
+// With Q's levels at low and high, E[Q | F] = low + (high - low) P(high | F): the variance
+// reduction is (high - low)^2 times that of P(high | F), 0.0893303, and Q's own variance
+// (high - low)^2 0.21. Far from 0 both are small beside the mean squared, and keep their
+// digits only when summed around the mean.
+TEST_F(HandNetTest, SmallVariancesFarFromZeroKeepTheirDigits) {
+    const double ofbelief = 0.41 * std::pow(14.0 / 41, 2) + 0.59 * std::pow(56.0 / 59, 2) - 0.49;
+    const SmallVarianceCase cases[] = {{0, 10}, {1000, 1000.01}, {1e4, 1e4 + 10}, {-5e5, -5e5 + 1}};
+    for (const SmallVarianceCase& c : cases) {
+        SCOPED_TRACE(c.low);
+        GiveLevels(q, {c.low, c.high});
+        SensvPtr sv = Make(q, {f}, ALL_MEASURES);
+        const double width2 = (c.high - c.low) * (c.high - c.low);
+        EXPECT_NEAR(GetRealVarianceSens_bn(sv.get(), f), width2 * ofbelief, 1e-5 * width2 * ofbelief);
+        EXPECT_NEAR(GetRealVariance_bn(sv.get()), width2 * 0.21, 1e-6 * width2 * 0.21);
+        double variance, minimum, maximum, current;
+        GetRealSens_bn(sv.get(), f, &variance, &minimum, &maximum, &current);
+        EXPECT_NEAR(maximum - minimum, (c.high - c.low) * (56.0 / 59 - 14.0 / 41), 1e-5 * (c.high - c.low));
+    }
 }
 
 // G reaches Q only through their common child H, which has no finding: d-separated, so
