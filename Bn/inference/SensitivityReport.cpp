@@ -218,7 +218,8 @@ void summarytable(sensv* sv, const bnode* query, const bndlist& sorted) {
                      "Beliefs     ");
     for (int32_t j = 0; j < sorted.count; ++j) {
         const bnode* node = sorted.items[j];
-        ConsolePrintf_fc("%-20.20s", nameof(node));
+        // A name cut one short of the column, so that the first number never joins it.
+        ConsolePrintf_fc("%-19.19s ", nameof(node));
         if (levels) cell("%-12.4g", GetRealVarianceSens_bn(sv, node));
         if (discrete) cell("%-12.5f", GetMutualInfoSens_bn(sv, node));
         cell("%-12.7f", GetBeliefVarianceSens_bn(sv, node));

@@ -12,6 +12,7 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
+#include "Bn/api/Setters.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Face/Display.h"
@@ -111,6 +112,18 @@ TEST_F(SensitivityReportTest, TheReportOfADiscreteQueryWithLevels) {
     EXPECT_EQ(FindingsOf(hand->net), findings);
     EXPECT_EQ(hand->net->sensitivities.count, 0);
     EXPECT_TRUE(Waits_fc().empty());
+}
+
+// A name as wide as the summary's first column is cut one short, so that a space still
+// stands between it and its first number; a shorter name keeps its column as before.
+TEST_F(SensitivityReportTest, ASummaryRowKeepsASpaceAfterALongName) {
+    SetNodeName_bn(Node("F"), "tuberculos_or_cancer");
+    EXPECT_EQ(Report("Q", {"tuberculos_or_cancer", "H"}), nullptr);
+    const std::string text = ReportText();
+    EXPECT_NE(text.find("\ntuberculos_or_cance 8.933       0.33045     0.0893303   \n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nH                   0.9006      0.03049     0.0090059   \n"), std::string::npos)
+        << text;
 }
 
 // An observed query can't be moved: no detail section, and one finding node no summary.
