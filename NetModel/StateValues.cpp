@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Basic/ArrayNum.h"
 #include "Basic/ArrayStrings.h"
@@ -293,21 +294,27 @@ double ExpectedValue_bn(const bnode* node, double* deviation) {
     }
     const double* x = var.levels;
     const float* b = node->belief;
-    double mean = 0, second = 0;
-    if (var.discrete != CONTINUOUS) {
-        for (int32_t i = 0; i < var.numstates; ++i) {
-            if (x[i] == INFINITY_DBL || x[i] == NEG_INFINITY_DBL) return UNDEF_DBL;
-            mean += b[i] * x[i];
-            second += b[i] * x[i] * x[i];
-        }
-    } else {
-        if (x[0] == INFINITY_DBL || x[0] == NEG_INFINITY_DBL || var.HasInfiniteTopLevel()) return UNDEF_DBL;
-        for (int32_t i = 0; i < var.numstates; ++i) {
-            const double a = x[i], c = x[i + 1];
-            mean += b[i] * (a + c) / 2;
-            second += b[i] * (a * a + a * c + c * c) / 3;
-        }
+    // Each state stands at its level, or for an interval at its midpoint with the spread of a
+    // uniform over it. The spread is summed around the mean: the second moment less the
+    // squared mean would cancel two nearly equal numbers and keep few digits of a small one.
+    const bool intervals = var.discrete == CONTINUOUS;
+    if (intervals ? x[0] == INFINITY_DBL || x[0] == NEG_INFINITY_DBL || var.HasInfiniteTopLevel() : false)
+        return UNDEF_DBL;
+    std::vector<double> at(static_cast<size_t>(var.numstates));
+    double mean = 0;
+    for (int32_t i = 0; i < var.numstates; ++i) {
+        if (!intervals && (x[i] == INFINITY_DBL || x[i] == NEG_INFINITY_DBL)) return UNDEF_DBL;
+        at[static_cast<size_t>(i)] = intervals ? (x[i] + x[i + 1]) / 2 : x[i];
+        mean += b[i] * at[static_cast<size_t>(i)];
     }
-    if (deviation) *deviation = std::sqrt(std::max(0.0, second - mean * mean));
+    if (deviation) {
+        double variance = 0;
+        for (int32_t i = 0; i < var.numstates; ++i) {
+            const double d = at[static_cast<size_t>(i)] - mean;
+            const double width = intervals ? x[i + 1] - x[i] : 0;
+            variance += b[i] * (d * d + width * width / 12);
+        }
+        *deviation = std::sqrt(variance);
+    }
     return mean;
 }

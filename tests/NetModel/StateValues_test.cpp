@@ -283,6 +283,21 @@ TEST_F(ExpectedValueTest, MomentsOfIntervalsAndLevels) {
     EXPECT_EQ(deviation, 0);
 }
 
+// A small spread far from zero keeps its digits: the second moment less the squared mean
+// would cancel 1e12 against 1e12 and leave rounding noise of about 1e-4 in a variance of 1e-6.
+TEST_F(ExpectedValueTest, ASmallSpreadFarFromZeroKeepsItsDigits) {
+    double deviation = -1;
+    bnode* levels = Nature(DiscreteWithLevels({1e6, 1e6 + 0.002}), {0.5f, 0.5f});
+    EXPECT_DOUBLE_EQ(ExpectedValue_bn(levels, &deviation), 1e6 + 0.001);
+    EXPECT_NEAR(deviation, 0.001, 1e-9);
+
+    // Two intervals of width 0.002 beside each other: the spread of the midpoints (0.001) and
+    // of a uniform over each (0.002^2 / 12).
+    bnode* intervals = Nature(nodes.Continuous({1e6, 1e6 + 0.002, 1e6 + 0.004}), {0.5f, 0.5f});
+    EXPECT_DOUBLE_EQ(ExpectedValue_bn(intervals, &deviation), 1e6 + 0.002);
+    EXPECT_NEAR(deviation, std::sqrt(1e-6 + 0.002 * 0.002 / 12), 1e-9);
+}
+
 TEST_F(ExpectedValueTest, UndefinedWhenItCannotBeComputed) {
     bnode* infinitetop = Nature(nodes.Continuous({0, 10, INFINITY_DBL}), {0.5f, 0.5f});
     bnode* infinitebottom = Nature(nodes.Continuous({NEG_INFINITY_DBL, 10, 20}), {0.5f, 0.5f});
