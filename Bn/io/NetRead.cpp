@@ -801,6 +801,24 @@ long ParseLine_bn() { return inchan_sy ? static_cast<long>(inlinenum_sy(nullptr)
 
 // ---- Entry points ----
 
+namespace {
+
+// A UTF-8 byte-order mark, which some editors put before the text, is passed over.
+void skipbyteordermark() {
+    static const int MARK[] = {0xEF, 0xBB, 0xBF};
+    inposn_sy start;
+    getinposn_sy(&start);
+    for (const int expected : MARK) {
+        if (peekchar_sy() != expected) {
+            setinposn_sy(&start);
+            return;
+        }
+        advancechar_sy();
+    }
+}
+
+}  // namespace
+
 bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
     readguard guard(channel, path);
     FileEndReported = false;
@@ -820,6 +838,7 @@ bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
         if (ParseStopped_bn()) return nullptr;
     }
     punctchars_sy = NetPunct_bn;
+    skipbyteordermark();
     skipspace_sy();
     bnet* net = nullptr;
     if (parseerrpending()) {

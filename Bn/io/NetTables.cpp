@@ -230,10 +230,7 @@ class parservector : public virtual vectorsource {
     }
     double real(const char* word) override {
         double x = UNDEF_DBL;
-        if (rept* bad = strtoreal_sy(word, &x)) {
-            errored_ = true;
-            p_->addcontext(bad);
-        }
+        if (rept* bad = strtoreal_sy(word, &x)) refusenumber(bad);
         return x;
     }
     float realfloat(const char* word) override {
@@ -247,10 +244,7 @@ class parservector : public virtual vectorsource {
             bad = makeerror_sy(ERROR_SY(basicreport::NotANumberAtAll), quote);
             x = UNDEF_FLT;
         }
-        if (bad) {
-            errored_ = true;
-            p_->addcontext(bad);
-        }
+        if (bad) refusenumber(bad);
         return x;
     }
     void listerror(int32_t code, int c) override {
@@ -275,6 +269,14 @@ class parservector : public virtual vectorsource {
     bool errored_ = false; // an error of the list or a number was reported
 
   private:
+    // A number's report, made where no place is known, is placed where the word was read,
+    // so that it gives its line.
+    void refusenumber(rept* bad) {
+        errored_ = true;
+        if (!bad->IsPermanent() && bad->posn < 0) bad->posn = p_->getposn();
+        p_->addcontext(bad);
+    }
+
     parser* p_;
 };
 

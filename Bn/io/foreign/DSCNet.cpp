@@ -5,7 +5,9 @@
 
 #include "Bn/io/foreign/DSCNet.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,7 +16,10 @@
 #include "Basic/ArrayStrings.h"
 #include "Basic/Memory.h"
 #include "Basic/Names.h"
+#include "Basic/NumText.h"
+#include "Basic/Numbers.h"
 #include "Basic/OutChan.h"
+#include "Basic/ParseErr.h"
 #include "Basic/Parser.h"
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
@@ -173,9 +178,9 @@ bool readattribute(parser* p, nodespec* spec) {
 }
 
 // A node the block gives no position is listed in `unplaced`.
-void makenode(bnet* net, vnet* view, ForeignNodeNames_bn& names, const char* text, const nodespec& spec,
-              std::vector<const bnode*>* unplaced) {
-    bnode* node = names.make(net, text, spec.x, spec.y);
+void makenode(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names, const std::string& text,
+              const nodespec& spec, std::vector<const bnode*>* unplaced) {
+    bnode* node = MakeForeignNode_bn(p, names, net, text, spec.x, spec.y);
     if (!node) return;
     if (spec.title) ChangeNodeTitle_bn(node, newstr_ut(spec.title));
     if (spec.continuous) {
@@ -193,15 +198,14 @@ void makenode(bnet* net, vnet* view, ForeignNodeNames_bn& names, const char* tex
 
 void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
                    std::vector<const bnode*>* unplaced) {
-    char name[DSC_WORD_LEN + 1];
-    readword(p, name);
+    const std::string name = ReadForeignName_bn(p, DSC_PUNCT);
     ForeignParserContext_bn context(p);
     p->what = "node block";
-    p->objname = name;
+    p->objname = name.c_str();
     // A second block of one name is the file's slip: a node of its own would be one the
     // file never meant, so the first declaration stands.
-    if (names.made(name)) {
-        parserwarn_sy(p, WARNING_SY(dscreport::NodeDeclaredAgain), name);
+    if (names.made(name.c_str())) {
+        parserwarn_sy(p, WARNING_SY(foreignreport::NodeDeclaredAgain), name.c_str());
         skipblock(p, false);
         return;
     }
@@ -223,7 +227,7 @@ void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
             }
             if (!readattribute(p, &spec)) break;
         }
-        makenode(net, view, names, name, spec, unplaced);
+        makenode(p, net, view, names, name, spec, unplaced);
     } catch (rept* report) {
         p->fieldname = nullptr;
         p->keepworst(report);
@@ -234,7 +238,6 @@ void readnodeblock(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
 // ---- Probability blocks ----
 
 void readparents(parser* p, bnode* child, const ForeignNodeNames_bn& names) {
-    char name[DSC_WORD_LEN + 1];
     for (;;) {
         if (ForeignAtEnd_bn(p)) throwrept_sy(parsererr_sy(p, ERROR_SY(foreignreport::UnexpectedEnd)));
         if (NextIsPunct_bn(p, DSC_PUNCT)) {
@@ -243,9 +246,9 @@ void readparents(parser* p, bnode* child, const ForeignNodeNames_bn& names) {
             if (c != ',') parserwarn_sy(p, WARNING_SY(dscreport::PunctAmongParents), charstr_sy(c));
             continue;
         }
-        readword(p, name);
-        bnode* parent = names.find(name, child->innet);
-        if (!parent) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UnknownParent), name));
+        const std::string name = ReadForeignName_bn(p, DSC_PUNCT);
+        bnode* parent = names.find(name.c_str(), child->innet);
+        if (!parent) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UnknownParent), name.c_str()));
         AddParent_bn(parent, child);
     }
 }
@@ -266,6 +269,42 @@ void cleartable(parser* p, bnode* child) {
     }
 }
 
+// A parent's state number as the file writes it, a whole number; NULL, or the report. The
+// integer reader alone would round "0.5" or "1e-320" to a state the file never named.
+rept* statenumber(const char* text, int32_t* state) {
+    if (rept* bad = strtoint_sy(text, state)) return bad;
+    double value = 0;
+    if (rept* bad = strtoreal_sy(text, &value)) return bad;
+    if (value == std::trunc(value)) return nullptr;
+    char quote[PARSE_ERR_TEXT_LEN + 1];
+    clipquote_sy(text, quote);
+    return makeerror_sy(ERROR_SY(basicreport::NotAnInteger), quote);
+}
+
+// The parenthesised state numbers of a row's `k` parents; the first that is no whole number
+// is thrown, naming its place in the list, as the list readers name a bad element.
+void readstatenumbers(parser* p, int32_t k, std::vector<intstate>* states) {
+    void* block = nullptr;
+    int32_t count = 0;
+    p->getlist(&block, 0, &count, k, sizeof(char*), STRING_ELEM);
+    char** words = static_cast<char**>(block);
+    const int32_t given = std::min(count, k);
+    rept* bad = nullptr;
+    states->assign(static_cast<size_t>(k), 0);
+    for (int32_t i = 0; i < given && !bad; ++i) {
+        int32_t state = 0;
+        bad = statenumber(words[i] ? words[i] : "", &state);
+        (*states)[static_cast<size_t>(i)] = state;
+        if (bad && bad->severity >= ERROR_SEV) {
+            char ordinal[BUF_ordinal_to_str];
+            parserrewrite_sy(p, bad, "list's %s element %s", ordinalof_sy(i, ordinal), bad->text);
+        }
+    }
+    freestrs_ut(words, given);
+    if (bad) throwrept_sy(bad);
+    if (count < k) throwrept_sy(parsererr_sy(p, ERROR_SY(basicreport::TooFewElements), count, k));
+}
+
 // The parent states of a row: a parenthesised list, or `default` for every configuration.
 void readrowhead(parser* p, const bnode* child, std::vector<intstate>* states) {
     const int32_t k = child->preds.count;
@@ -274,9 +313,7 @@ void readrowhead(parser* p, const bnode* child, std::vector<intstate>* states) {
             const int c = p->getpunct();
             throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::PunctInTable), charstr_sy(c)));
         }
-        std::vector<int32_t> given(static_cast<size_t>(k));
-        p->getintarray(given.data(), k);
-        states->assign(given.begin(), given.end());
+        readstatenumbers(p, k, states);
     } else {
         char word[DSC_WORD_LEN + 1];
         readword(p, word);
@@ -322,14 +359,14 @@ void readprobblock(parser* p, bnet* net, const ForeignNodeNames_bn& names) {
     ForeignParserContext_bn context(p);
     p->what = "probability block";
     p->objname = nullptr;
-    char name[DSC_WORD_LEN + 1] = "";
+    std::string name;
     bool opened = false;
     try {
         if (p->getpunct() != '(') throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::MissingHeadParen)));
-        readword(p, name);
-        p->objname = name;
-        bnode* child = names.find(name, net);
-        if (!child) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UndeclaredChild), name));
+        name = ReadForeignName_bn(p, DSC_PUNCT);
+        p->objname = name.c_str();
+        bnode* child = names.find(name.c_str(), net);
+        if (!child) throwrept_sy(parsererr_sy(p, ERROR_SY(dscreport::UndeclaredChild), name.c_str()));
         const int c = p->getpunct();
         if (c == '|')
             readparents(p, child, names);
@@ -375,6 +412,40 @@ void readheaderagain(parser* p) {
     if (p->peekchar() == '{') p->getpunct();
 }
 
+// The network: its header, then its blocks to the end of the input.
+void readnetwork(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
+                 std::vector<const bnode*>* unplaced) {
+    if (p->skippast("network") != 'n') {
+        p->keepworst(parsererr_sy(p, ERROR_SY(dscreport::NoNetworkKeyword)));
+        return;
+    }
+    char word[DSC_WORD_LEN + 1];
+    readword(p, word);
+    if (*word) ChangeNetName_bn(net, legalnameprefix_sy(word, 'N'));
+    if (NextIsPunct_bn(p, DSC_PUNCT)) {
+        const int c = p->getpunct();
+        if (c != '{') parserwarn_sy(p, WARNING_SY(dscreport::PunctAfterHeader), charstr_sy(c));
+    }
+    while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
+        if (NextIsPunct_bn(p, DSC_PUNCT)) {
+            p->keepworst(parsernotice_sy(p, NOTICE_SY(dscreport::PunctBetweenBlocks),
+                                         charstr_sy(p->getpunct())));
+            continue;
+        }
+        readword(p, word);
+        if (streqli(word, "node")) {
+            readnodeblock(p, net, view, names, unplaced);
+        } else if (streqli(word, "probability")) {
+            readprobblock(p, net, names);
+        } else if (isheader(p, word)) {
+            readheaderagain(p);
+        } else {
+            p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dscreport::UnknownBlockType), word));
+            if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
+        }
+    }
+}
+
 }  // namespace
 
 rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
@@ -391,35 +462,7 @@ rept* ReadDSCNet_bn(insource* source, bnet* net, vnet* view) {
     ForeignNodeNames_bn names;
     std::vector<const bnode*> unplaced;
     try {
-        if (p->skippast("network") != 'n') {
-            p->keepworst(parsererr_sy(p, ERROR_SY(dscreport::NoNetworkKeyword)));
-        } else {
-            char word[DSC_WORD_LEN + 1];
-            readword(p, word);
-            if (*word) ChangeNetName_bn(net, legalnameprefix_sy(word, 'N'));
-            if (NextIsPunct_bn(p, DSC_PUNCT)) {
-                const int c = p->getpunct();
-                if (c != '{') parserwarn_sy(p, WARNING_SY(dscreport::PunctAfterHeader), charstr_sy(c));
-            }
-            while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
-                if (NextIsPunct_bn(p, DSC_PUNCT)) {
-                    p->keepworst(parsernotice_sy(p, NOTICE_SY(dscreport::PunctBetweenBlocks),
-                                                 charstr_sy(p->getpunct())));
-                    continue;
-                }
-                readword(p, word);
-                if (streqli(word, "node")) {
-                    readnodeblock(p, net, view, names, &unplaced);
-                } else if (streqli(word, "probability")) {
-                    readprobblock(p, net, names);
-                } else if (isheader(p, word)) {
-                    readheaderagain(p);
-                } else {
-                    p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dscreport::UnknownBlockType), word));
-                    if (p->skippast("{") == '{') p->skipstructure('{', '}', true);
-                }
-            }
-        }
+        if (StartForeignText_bn(p)) readnetwork(p, net, view, names, &unplaced);
     } catch (rept* report) {
         p->keepworst(report);
     }

@@ -705,6 +705,39 @@ void ResetCondenseQuestion_bn() { condenseanswer = -1; }
 
 // ---- The reader ----
 
+namespace {
+
+// The network's header, then its blocks to the end of the input.
+void readdiagnosticnetwork(parser* p, bnet* net, vnet* view, ForeignNodeNames_bn& names,
+                           std::vector<const bnode*>* unplaced) {
+    char word[DX_WORD_LEN + 1];
+    readword(p, word);
+    if (!streqli(word, "diagnostic")) showwarning_sy(WARNING_SY(dxpreport::NoDiagnosticWord));
+    readword(p, word);
+    if (!streqli(word, "network")) showwarning_sy(WARNING_SY(dxpreport::NoNetworkWord));
+    readword(p, word);
+    while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
+        if (atpunct(p)) {
+            parserwarn_sy(p, WARNING_SY(dxpreport::PunctBetweenObjects), charstr_sy(DXPunct_bn(p)));
+            continue;
+        }
+        p->getword(word, DX_WORD_LEN);
+        if (streqli(word, "kb")) {
+            readkb(p, net);
+        } else if (streqli(word, "nodes")) {
+            readnodes(p, net, view, names, unplaced);
+        } else if (streqli(word, "network")) {
+            readnetwork(p, net, names);
+        } else {
+            if (!streqli(word, "faulthierarchy") && !streqli(word, "nodehierarchy"))
+                p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dxpreport::UnknownObjectType), word));
+            skipbraces(p);
+        }
+    }
+}
+
+}  // namespace
+
 rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     if (ASSERT_GIVES_UP_SY(source && net)) return intfailure_sy;
     charclass_sy* classes = newcharclass_sy();
@@ -717,30 +750,7 @@ rept* ReadDXPressNet_bn(insource* source, bnet* net, vnet* view) {
     ForeignNodeNames_bn names;
     std::vector<const bnode*> unplaced;
     try {
-        char word[DX_WORD_LEN + 1];
-        readword(p, word);
-        if (!streqli(word, "diagnostic")) showwarning_sy(WARNING_SY(dxpreport::NoDiagnosticWord));
-        readword(p, word);
-        if (!streqli(word, "network")) showwarning_sy(WARNING_SY(dxpreport::NoNetworkWord));
-        readword(p, word);
-        while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
-            if (atpunct(p)) {
-                parserwarn_sy(p, WARNING_SY(dxpreport::PunctBetweenObjects), charstr_sy(DXPunct_bn(p)));
-                continue;
-            }
-            p->getword(word, DX_WORD_LEN);
-            if (streqli(word, "kb")) {
-                readkb(p, net);
-            } else if (streqli(word, "nodes")) {
-                readnodes(p, net, view, names, &unplaced);
-            } else if (streqli(word, "network")) {
-                readnetwork(p, net, names);
-            } else {
-                if (!streqli(word, "faulthierarchy") && !streqli(word, "nodehierarchy"))
-                    p->keepworst(parsernoticelimited_sy(p, word, NOTICE_SY(dxpreport::UnknownObjectType), word));
-                skipbraces(p);
-            }
-        }
+        if (StartForeignText_bn(p)) readdiagnosticnetwork(p, net, view, names, &unplaced);
     } catch (rept* report) {
         p->keepworst(report);
     }

@@ -27,6 +27,7 @@
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/io/foreign/DSCNet.h"
 #include "Bn/io/foreign/DXPressNet.h"
 #include "Bn/io/foreign/ForeignReports.h"
@@ -209,6 +210,8 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     // lays them out, quietly.
     if (view && anyunplaced(view, net)) ViewServices_bn().CheckVNet_vn(view, true, true, true, true);
     sizedrawing(view);
+    // The reader's edits are how the net was made, not the user's: none is there to undo.
+    ClearUndoHistory_bn(0, net);
     // As after saving: the new net and its view count as unchanged.
     net->savedstamp = net->curstamp;
     ViewServices_bn().MarkViewsSaved_vn(net, false);
@@ -261,11 +264,24 @@ bool CheckStateCount_bn(parser* p, int64_t count, const char* text) {
     return false;
 }
 
+namespace {
+
+// The first `maxbytes` bytes of a text, cut back to the start of a character.
+std::string shortened(const std::string& text, size_t maxbytes) {
+    if (text.size() <= maxbytes) return text;
+    size_t length = maxbytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return text.substr(0, length);
+}
+
+}  // namespace
+
 bnode* NewForeignNode_bn(bnet* net, const char* text, int32_t x, int32_t y) {
     char* legal = legalnameprefix_sy(text, 'N');
     bnode* node = NewNodeLike_bn(net, nullptr, legal, x, y);
     freemem_ut(legal);
-    if (node && !streql(node->var.name, text)) ChangeNodeTitle_bn(node, newstr_ut(text));
+    if (node && !streql(node->var.name, text))
+        ChangeNodeTitle_bn(node, newstr_ut(shortened(text, FOREIGN_NAME_LEN_bn).c_str()));
     return node;
 }
 
@@ -329,6 +345,24 @@ void ReportForeignHalt_bn(parser* p, const ReportDef& halted) {
     p->keepworst(report);
 }
 
+bool StartForeignText_bn(parser* p) {
+    const int64_t start = p->getposn();
+    unsigned char mark[3] = {};
+    int32_t got = 0;
+    for (int c = 0; got < 3 && (c = p->getrawchar()) != p->endchar(); ++got) mark[got] = static_cast<unsigned char>(c);
+    if (got == 0) {
+        p->keepworst(showerror_sy(ERROR_SY(foreignreport::EmptyFile), p->srcname()));
+        return false;
+    }
+    if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return true;
+    if (got >= 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
+        p->keepworst(showerror_sy(ERROR_SY(foreignreport::Utf16File), p->srcname()));
+        return false;
+    }
+    p->setposn(start);
+    return true;
+}
+
 bool ForeignAtEnd_bn(parser* p) { return p->atend() || p->peekchar() == 0; }
 
 bool NextIsPunct_bn(parser* p, const char* punct) {
@@ -341,6 +375,22 @@ void ReadForeignWord_bn(parser* p, const char* punct, char* word, int32_t maxcha
         *word = '\0';
     else
         p->getword(word, maxchars);
+}
+
+std::string ReadForeignName_bn(parser* p, const char* punct) {
+    if (NextIsPunct_bn(p, punct) || ForeignAtEnd_bn(p)) return std::string();
+    char* word = p->getnewstring();
+    std::string name = word ? word : "";
+    freemem_ut(word);
+    return name;
+}
+
+bnode* MakeForeignNode_bn(parser* p, ForeignNodeNames_bn& names, bnet* net, const std::string& text,
+                          int32_t x, int32_t y) {
+    if (text.size() > static_cast<size_t>(FOREIGN_NAME_LEN_bn))
+        p->keepworst(parsernotice_sy(p, NOTICE_SY(foreignreport::NameShortened),
+                                     shortened(text, 40).c_str(), FOREIGN_NAME_LEN_bn));
+    return names.make(net, text.c_str(), x, y);
 }
 
 bnode* ForeignNodeNames_bn::make(bnet* net, const char* text, int32_t x, int32_t y) {
@@ -552,6 +602,7 @@ rept* ReadErgoNet_bn(insource* source, bnet* net, vnet* view) {
     ergoreader reader(p, net, view);
     rept* result = nullptr;
     try {
+        if (!StartForeignText_bn(p)) throwrept_sy(p->worst);
         reader.ReadNodes();
         reader.ReadParents();
         reader.ReadTables();

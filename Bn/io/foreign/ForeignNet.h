@@ -63,6 +63,11 @@ rept* RefuseXmlNet_bn(insource* source, bnet* net, vnet* view);
 
 // ---- Conventions the readers share ----
 
+// At the start of a read: passes a UTF-8 byte-order mark, which editors put before the
+// text. An empty file and a UTF-16 one (by its mark) are reported as what they are, with
+// false: there is nothing for a reader to read.
+bool StartForeignText_bn(parser* p);
+
 // The view shows the nodes read as belief bars (nothing without a view).
 void ShowForeignNodesAsBars_bn(vnet* view);
 
@@ -70,7 +75,8 @@ void ShowForeignNodesAsBars_bn(vnet* view);
 // the parser, TooManyStates naming the limit for a count above it, IllegalNumber for one below 1, and false.
 bool CheckStateCount_bn(parser* p, int64_t count, const char* text);
 // A new discrete nature node of two states named uniquely from the legal form of `text`;
-// the text becomes its title when the name differs from it.
+// the text becomes its title when the name differs from it, shortened to
+// FOREIGN_NAME_LEN_bn characters.
 bnode* NewForeignNode_bn(bnet* net, const char* text, int32_t x, int32_t y);
 // Gives the node `count` states named from `texts` (legal and distinct; the texts become
 // the titles where a name differs); all empty or no texts: unnamed states.
@@ -120,3 +126,13 @@ class ForeignNodeNames_bn {
   private:
     std::unordered_map<std::string, std::string> names_;  // text read -> node name
 };
+
+// Names are kept as titles up to this many characters.
+constexpr int32_t FOREIGN_NAME_LEN_bn = 255;
+// The next word whole, however long: a name is known by all of it, so two long names that
+// agree in their first characters stay two. Empty when one of `punct` or the end comes first.
+std::string ReadForeignName_bn(parser* p, const char* punct);
+// The node declared with `text` at the parser's place (ForeignNodeNames_bn::make), with a
+// notice when the name is longer than a title keeps.
+bnode* MakeForeignNode_bn(parser* p, ForeignNodeNames_bn& names, bnet* net, const std::string& text,
+                          int32_t x, int32_t y);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Basic/ArrayNum.h"
@@ -184,17 +185,50 @@ void readstates(foreignblock_bn& block) {
 
 // ---- Potential fields ----
 
+// A row of counts that are all zeros: no experience.
+bool emptyrow(const float* row, int32_t m) {
+    return std::all_of(row, row + m, [](float count) { return count == 0; });
+}
+
+int32_t emptyrows(const float* table, int32_t rows, int32_t m) {
+    int32_t empty = 0;
+    for (int32_t r = 0; r < rows; ++r) empty += emptyrow(table + static_cast<size_t>(r) * static_cast<size_t>(m), m);
+    return empty;
+}
+
+// A table with empty rows is checked as it would be with one count in each of their cells,
+// since an empty row is no fault, and then set as it is.
+rept* setwithemptyrows(bnode* child, float* table, int32_t rows, int32_t m) {
+    const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(m);
+    auto* checked = static_cast<float*>(newmem_ut(cells * sizeof(float)));
+    std::copy(table, table + cells, checked);
+    for (float* row = checked; row < checked + cells; row += m)
+        if (emptyrow(row, m)) std::fill(row, row + m, 1.0f);
+    if (rept* fault = SetNodeCPTArray_bn(child, checked, false, true)) {
+        freemem_ut(table);
+        return fault;
+    }
+    return SetNodeCPTArray_bn(child, table, false, false);
+}
+
 // Rows read as counts become probabilities, each row's total its experience; experience
-// that is 1 everywhere (a table of probabilities) is no experience at all.
+// that is 1 everywhere (a table of probabilities) is no experience at all. A row of zero
+// counts is a parent configuration the data never showed, no experience rather than a
+// fault: it stays a row of zeros, as a text net file's row of zeros does, with one notice
+// for the node.
 void setcounts(bnode* child, float* table, parser* p) {
-    rept* fault = SetNodeCPTArray_bn(child, table, false, true);
+    const int32_t rows = NumConfigs_bn(child->preds);
+    const int32_t m = child->var.numstates;
+    const int32_t empty = emptyrows(table, rows, m);
+    rept* fault = empty ? setwithemptyrows(child, table, rows, m) : SetNodeCPTArray_bn(child, table, false, true);
     if (fault) {
         p->keepworst(fault);
         return;
     }
+    if (empty)
+        p->keepworst(parsernotice_sy(p, NOTICE_SY(huginreport::EmptyCountRows), empty, rows, child->var.name));
     rel& relation = child->rel;
     if (!relation.MakeProbsCurrent() || !realblock_ut(relation.experience)) return;
-    const int32_t rows = NumConfigs_bn(child->preds);
     roundnearfloats_ut(relation.experience, rows, EXPERIENCE_ROUNDING);
     for (int32_t r = 0; r < rows; ++r)
         if (relation.experience[r] != 1) return;
@@ -252,6 +286,24 @@ bool currentformat(parser* p) {
     readword(p, word);
     p->setposn(start);
     return streqli(word, "net");
+}
+
+// The file's blocks to the end of the input, after the word `net` that starts the format.
+void readblocks(foreignblock_bn& block) {
+    parser* p = block.p;
+    if (!currentformat(p)) {
+        p->keepworst(showerror_sy(ERROR_SY(huginreport::OldFormat)));
+        return;
+    }
+    char keyword[HUGIN_WORD_LEN + 1];
+    while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
+        if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
+            parserwarn_sy(p, WARNING_SY(huginreport::PunctBetweenBlocks), charstr_sy(p->getpunct()));
+            continue;
+        }
+        p->getword(keyword, HUGIN_WORD_LEN);
+        readblock(block, keyword);
+    }
 }
 
 
@@ -327,9 +379,15 @@ void ReadForeignBlock_bn(foreignblock_bn& block, const char* kind, ForeignBegin_
 bool BeginHuginNet_bn(foreignblock_bn&) { return true; }
 
 bool BeginHuginNode_bn(foreignblock_bn& block) {
-    char name[HUGIN_WORD_LEN + 1];
-    readword(block.p, name);
-    bnode* node = block.names->make(block.net, *name ? name : "Node", HuginBaseX_bn, HuginBaseY_bn);
+    const std::string name = ReadForeignName_bn(block.p, HUGIN_PUNCT);
+    // A second declaration is the file's slip: the node it would make is one the file never
+    // meant, and it would take the tables and links meant for the next node, so the first stands.
+    if (!name.empty() && block.names->made(name.c_str())) {
+        parserwarn_sy(block.p, WARNING_SY(foreignreport::NodeDeclaredAgain), name.c_str());
+        return false;
+    }
+    bnode* node = MakeForeignNode_bn(block.p, *block.names, block.net, name.empty() ? "Node" : name,
+                                     HuginBaseX_bn, HuginBaseY_bn);
     if (!node) return false;
     block.node = node;
     if (streqli(block.keyword, "decision")) {
@@ -384,13 +442,16 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
         parsererr_sy(p, ERROR_SY(huginreport::MissingNodeList));
         return false;
     }
-    char name[HUGIN_WORD_LEN + 1];
-    readword(p, name);
-    bnode* child = block.names->find(name, block.net);
+    const std::string childname = ReadForeignName_bn(p, HUGIN_PUNCT);
+    bnode* child = block.names->find(childname.c_str(), block.net);
     if (!child) {
-        parsererr_sy(p, ERROR_SY(huginreport::UnknownChild), name);
+        parsererr_sy(p, ERROR_SY(huginreport::UnknownChild), childname.c_str());
         return false;
     }
+    if (std::find(block.withpotential.begin(), block.withpotential.end(), child) != block.withpotential.end())
+        parserwarn_sy(p, WARNING_SY(huginreport::PotentialAgain), child->var.name);
+    else
+        block.withpotential.push_back(child);
     int c = p->getpunct();
     if (c == '|') {
         for (;;) {
@@ -405,10 +466,10 @@ bool BeginHuginPotential_bn(foreignblock_bn& block) {
                 parsererr_sy(p, ERROR_SY(huginreport::PunctAmongParents), charstr_sy(c));
                 return false;
             }
-            readword(p, name);
-            bnode* parent = block.names->find(name, block.net);
+            const std::string name = ReadForeignName_bn(p, HUGIN_PUNCT);
+            bnode* parent = block.names->find(name.c_str(), block.net);
             if (!parent) {
-                parsererr_sy(p, ERROR_SY(huginreport::UnknownParent), name);
+                parsererr_sy(p, ERROR_SY(huginreport::UnknownParent), name.c_str());
                 return false;
             }
             if (!linkparent(p, parent, child)) return false;
@@ -499,19 +560,7 @@ rept* ReadHuginNet_bn(insource* source, bnet* net, vnet* view) {
     block.net = net;
     block.view = view;
     try {
-        if (!currentformat(p)) {
-            p->keepworst(showerror_sy(ERROR_SY(huginreport::OldFormat)));
-        } else {
-            char keyword[HUGIN_WORD_LEN + 1];
-            while (!ForeignAtEnd_bn(p) && !ForeignReadHalted_bn(p)) {
-                if (NextIsPunct_bn(p, HUGIN_PUNCT)) {
-                    parserwarn_sy(p, WARNING_SY(huginreport::PunctBetweenBlocks), charstr_sy(p->getpunct()));
-                    continue;
-                }
-                p->getword(keyword, HUGIN_WORD_LEN);
-                readblock(block, keyword);
-            }
-        }
+        if (StartForeignText_bn(p)) readblocks(block);
     } catch (rept* report) {
         p->keepworst(report);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class ForeignNodeNames_bn;
 class insource;
@@ -15,13 +16,14 @@ struct rept;
 struct vnet;
 
 // A block being read: the parser, the net and view read into, the nodes the read made by
-// their text in the file, and the block's object (the net, or a node: the one made, or the
-// potential's child).
+// their text in the file, the children of the potentials read so far, and the block's
+// object (the net, or a node: the one made, or the potential's child).
 struct foreignblock_bn {
     parser* p = nullptr;
     ForeignNodeNames_bn* names = nullptr;
     bnet* net = nullptr;
     vnet* view = nullptr;
+    std::vector<const bnode*> withpotential;
     bnode* node = nullptr;
     const char* keyword = "";  // the word that opened the block
 };

@@ -146,7 +146,7 @@ TEST_F(ForeignReadTest, DscMisplacedDeclarationsAreWarnedAtTheirLine) {
 }
 
 // An infinity is no probability: refused as a number past the range is, in either sign,
-// and its entry stays undefined.
+// at its line, and its entry stays undefined.
 TEST_F(ForeignReadTest, DscInfiniteProbabilitiesAreRefused) {
     const struct {
         const char* row;
@@ -158,11 +158,42 @@ TEST_F(ForeignReadTest, DscInfiniteProbabilitiesAreRefused) {
                      "; }\n}\n",
                  "inf.dsc", DSC_FILETYPE);
         EXPECT_TRUE(Has(-4002));
+        EXPECT_NE(TextOf(-4002).find("line 3"), std::string::npos) << TextOf(-4002);
         const bnode* a = Node("A");
         ASSERT_NE(a, nullptr);
         ASSERT_TRUE(a->rel.probs.IsAllocated());
         EXPECT_EQ(a->rel.probs.table[c.refused], UNDEF_FLT);
     }
+}
+
+// A parent's state number that is not a whole number is refused at its line, as a word
+// that is no number is, and no row is set from it: rounded, it would name a row the file
+// never named, or a state the parent does not have.
+TEST_F(ForeignReadTest, DscParentStatesAreWholeNumbers) {
+    for (const char* state : {"0.5", "-0.5", "1e-320", "1.9", "inf"}) {
+        SCOPED_TRACE(state);
+        ReadText(std::string("network N {\n"
+                             "node A { type : discrete [2] = { lo, hi }; }\n"
+                             "node B { type : discrete [2] = { lo, hi }; }\n"
+                             "probability (B | A) { (0) : 0.2, 0.8;\n"
+                             "  (") + state + ") : 0.9, 0.1; }\n"
+                 "node C { }\n}\n",
+                 "whole.dsc", DSC_FILETYPE);
+        EXPECT_EQ(Count(-4031), 1);
+        EXPECT_NE(TextOf(-4031).find("line 5"), std::string::npos) << TextOf(-4031);
+        EXPECT_FALSE(Has(-4021));
+        const bnode* b = Node("B");
+        ASSERT_TRUE(b && b->rel.probs.IsAllocated());
+        EXPECT_NEAR(b->rel.probs.table[0], 0.2, 1e-6);
+        EXPECT_EQ(b->rel.probs.table[2], UNDEF_FLT);
+        EXPECT_NE(Node("C"), nullptr);
+    }
+    ReadText("network N {\nnode A { type : discrete [2] = { lo, hi }; }\n"
+             "node B { type : discrete [2] = { lo, hi }; }\n"
+             "probability (B | A) { (0.0) : 0.2, 0.8; (1) : 0.9, 0.1; }\n}\n",
+             "whole.dsc", DSC_FILETYPE);
+    ExpectNoErrors();
+    EXPECT_NEAR(Node("B")->rel.probs.table[2], 0.9, 1e-6);
 }
 
 TEST_F(ForeignReadTest, DscWithoutNetworkGivesAnEmptyNet) {

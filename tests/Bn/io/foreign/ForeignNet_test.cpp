@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Basic/Memory.h"
 #include "Face/Display.h"
@@ -78,6 +79,95 @@ TEST_F(ForeignReadTest, ANulByteIsReadAlikeFromMemoryAndFromTheFile) {
         ASSERT_NE(net, nullptr);
         EXPECT_NE(Node("A"), nullptr);
         EXPECT_NE(Node("B"), nullptr);
+    }
+}
+
+// One small net in each format: two nodes, A and B.
+struct TwoNodeFile {
+    int32_t type;
+    const char* filename;
+    const char* text;
+};
+const TwoNodeFile TWO_NODE_FILES[] = {
+    {HUGIN_FILETYPE, "two.net", "net { }\nnode A { states = (\"x\" \"y\"); }\nnode B { states = (\"x\" \"y\"); }\n"},
+    {DSC_FILETYPE, "two.dsc", "network N {\nnode A { type : discrete [2] = { x, y }; }\nnode B { type : discrete [2] = { x, y }; }\n}\n"},
+    {DXP_FILETYPE, "two.dxp", "diagnostic network N nodes {\n  standard A { };\n  standard B { };\n}\n"},
+    {ERGO_FILETYPE, "two", "2\r\n2\t2\n0 0\n2 0.5 0.5 2 0.5 0.5\nA B\nx y x y\n10 10 50 50\n"},
+};
+
+// Every reader passes a UTF-8 byte-order mark before the text, and says what an empty
+// file or a UTF-16 one is instead of reading it as a damaged file of its format.
+TEST_F(ForeignReadTest, AByteOrderMarkIsPassedAndEmptyOrUtf16FilesAreNamed) {
+    for (const TwoNodeFile& f : TWO_NODE_FILES) {
+        SCOPED_TRACE(f.filename);
+        ASSERT_NE(ReadText(std::string("\xEF\xBB\xBF") + f.text, f.filename, f.type), nullptr);
+        ExpectNoErrors();
+        EXPECT_EQ(net->nodes.count, 2);
+        EXPECT_NE(Node("B"), nullptr);
+
+        ASSERT_NE(ReadText("", f.filename, f.type), nullptr);
+        EXPECT_EQ(Numbers(), std::vector<int32_t>{-2589});
+        EXPECT_EQ(TextOf(-2589), "file '" + dir.file(f.filename) + "' is empty, so it holds no net");
+
+        for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
+            std::string wide = mark;
+            for (const char* c = f.text; *c; ++c) wide += std::string(1, *c) + '\0';
+            ASSERT_NE(ReadText(wide, f.filename, f.type), nullptr);
+            EXPECT_EQ(Numbers(), std::vector<int32_t>{-2590});
+            EXPECT_EQ(net->nodes.count, 0);
+        }
+    }
+}
+
+// Two names longer than a title keeps, alike in their first 255 characters, are two nodes,
+// each with its own table; each name's declaration gives a notice that it was shortened.
+TEST_F(ForeignReadTest, LongNamesAreKeptWholeAndTheirTitlesShortened) {
+    const std::string stem(280, 'n');
+    const std::string first = stem + "_first", second = stem + "_second";
+    const TwoNodeFile files[] = {
+        {HUGIN_FILETYPE, "long.net", nullptr},
+        {DSC_FILETYPE, "long.dsc", nullptr},
+    };
+    const std::string texts[] = {
+        "net { }\nnode " + first + " { states = (\"x\" \"y\"); }\nnode " + second +
+            " { states = (\"x\" \"y\"); }\npotential (" + first + ") { data = (0.2 0.8); }\npotential (" +
+            second + ") { data = (0.6 0.4); }\n",
+        "network N {\nnode " + first + " { type : discrete [2] = { x, y }; }\nnode " + second +
+            " { type : discrete [2] = { x, y }; }\nprobability (" + first + ") { 0.2, 0.8; }\nprobability (" +
+            second + ") { 0.6, 0.4; }\n}\n",
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].filename);
+        ASSERT_NE(ReadText(texts[i], files[i].filename, files[i].type), nullptr);
+        ExpectNoErrors();
+        ASSERT_EQ(net->nodes.count, 2);
+        EXPECT_EQ(Count(-2591), 2);
+        EXPECT_FALSE(Has(-4109));
+        for (int32_t n = 0; n < 2; ++n) {
+            const bnode* node = net->nodes.items[n];
+            ASSERT_NE(node->title, nullptr);
+            EXPECT_EQ(std::string(node->title), stem.substr(0, 255));
+            ASSERT_TRUE(node->rel.probs.IsAllocated());
+            EXPECT_NEAR(node->rel.probs.table[0], n == 0 ? 0.2 : 0.6, 1e-6);
+        }
+    }
+}
+
+// A number a table refuses is reported at its line, in either reader.
+TEST_F(ForeignReadTest, RefusedNumbersInTablesGiveTheirLine) {
+    const TwoNodeFile files[] = {
+        {HUGIN_FILETYPE, "number.net", "net { }\nnode A { states = (\"x\" \"y\"); }\n\npotential (A) { data = (1e+308 1); }\n"},
+        {HUGIN_FILETYPE, "number.net", "net { }\nnode A { states = (\"x\" \"y\"); }\n\npotential (A) { data = (inf 1); }\n"},
+        {DSC_FILETYPE, "number.dsc", "network N {\nnode A { type : discrete [2] = { x, y }; }\n\nprobability (A) { 1e+308, 0; }\n}\n"},
+    };
+    for (const TwoNodeFile& f : files) {
+        SCOPED_TRACE(f.text);
+        ReadText(f.text, f.filename, f.type);
+        const std::vector<int32_t> numbers = Numbers();
+        ASSERT_FALSE(numbers.empty());
+        const std::string text = env->rootgroup->members[0]->text;
+        EXPECT_TRUE(numbers[0] == -4002 || numbers[0] == -4030) << text;
+        EXPECT_NE(text.find("line 4"), std::string::npos) << text;
     }
 }
 

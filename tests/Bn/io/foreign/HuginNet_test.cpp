@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Basic/File.h"
 #include "Bn/io/foreign/HuginNet.h"
 #include "NetModel/Relation.h"
@@ -82,6 +85,101 @@ TEST_F(ForeignReadTest, CountsBecomeExperience) {
     EXPECT_EQ(b->rel.experience[1], 10.0f);
     EXPECT_NEAR(b->rel.probs.table[0], 0.25, 1e-6);
     EXPECT_NEAR(b->rel.probs.table[2], 9.9999 / 10.0001, 1e-6);
+}
+
+// A learned net: B's rows for C = c1 were never seen in the data, so they are zero counts.
+// The same net as a text net file and as a DSC file, written with probabilities; by hand,
+// every case with C = c1 has probability 0, so C is certainly c0, A keeps its prior
+// (0.75, 0.25) and B is 0.75 x (0.75, 0.25) + 0.25 x (0.5, 0.5).
+const char* const LEARNED_HUGIN =
+    "net { }\n"
+    "node A { states = (\"a0\" \"a1\"); }\n"
+    "node C { states = (\"c0\" \"c1\"); }\n"
+    "node B { states = (\"b0\" \"b1\"); }\n"
+    "potential (A) { data = (6 2); }\n"
+    "potential (C) { data = (1 1); }\n"
+    "potential (B | A C) { data = (((3 1) (0 0)) ((2 2) (0 0))); }\n";
+const char* const LEARNED_DNE =
+    "// ~->[DNET-1]->~\n"
+    "bnet learned {\n"
+    "node A { kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); probs = (0.75, 0.25); };\n"
+    "node C { kind = NATURE; discrete = TRUE; states = (c0, c1); parents = (); probs = (0.5, 0.5); };\n"
+    "node B { kind = NATURE; discrete = TRUE; states = (b0, b1); parents = (A, C);\n"
+    "  probs = (((0.75, 0.25), (0, 0)), ((0.5, 0.5), (0, 0))); };\n"
+    "};\n";
+const char* const LEARNED_DSC =
+    "network learned {\n"
+    "node A { type : discrete [2] = { a0, a1 }; }\n"
+    "node C { type : discrete [2] = { c0, c1 }; }\n"
+    "node B { type : discrete [2] = { b0, b1 }; }\n"
+    "probability (A) { 0.75, 0.25; }\n"
+    "probability (C) { 0.5, 0.5; }\n"
+    "probability (B | A, C) { (0, 0) : 0.75, 0.25; (0, 1) : 0, 0; (1, 0) : 0.5, 0.5; (1, 1) : 0, 0; }\n"
+    "}\n";
+
+// Rows of zero counts are no experience, not a fault: the net compiles, one notice counts
+// the node's empty rows, and the three forms of the net give the beliefs found by hand.
+TEST_F(ForeignReadTest, RowsOfZeroCountsReadAsTheOtherFormsReadThem) {
+    const std::vector<std::vector<float>> expected = {
+        {0.75f, 0.25f}, {1.0f, 0.0f}, {0.75f * 0.75f + 0.25f * 0.5f, 0.75f * 0.25f + 0.25f * 0.5f}};
+    const auto expectbeliefs = [&](const char* form) {
+        SCOPED_TRACE(form);
+        const char* names[] = {"A", "C", "B"};
+        for (size_t i = 0; i < 3; ++i) {
+            const std::vector<float> got = Beliefs(names[i]);
+            ASSERT_EQ(got.size(), 2u) << names[i];
+            EXPECT_NEAR(got[0], expected[i][0], 1e-6) << names[i];
+            EXPECT_NEAR(got[1], expected[i][1], 1e-6) << names[i];
+        }
+    };
+
+    ReadText(LEARNED_HUGIN, "learned.net", HUGIN_FILETYPE);
+    ExpectNoErrors();
+    EXPECT_EQ(Count(-2592), 1);
+    EXPECT_EQ(TextOf(-2592).rfind("2 of the 4 rows of counts of node 'B' are all zeros", 0), 0u) << TextOf(-2592);
+    const bnode* b = Node("B");
+    ASSERT_TRUE(b && realblock_ut(b->rel.experience));
+    EXPECT_EQ(std::vector<float>(b->rel.experience, b->rel.experience + 4), (std::vector<float>{4, 0, 4, 0}));
+    expectbeliefs("Hugin");
+
+    ReadText(LEARNED_DSC, "learned.dsc", DSC_FILETYPE);
+    ExpectNoErrors();
+    expectbeliefs("DSC");
+
+    const std::string dne = dir.file("learned.dne");
+    WriteWholeFile(dne, LEARNED_DNE);
+    FreeTestNet(net);
+    net = ReadTextNet(dne);
+    ASSERT_NE(net, nullptr);
+    expectbeliefs("text net file");
+}
+
+// A node declared twice keeps its first declaration, with a warning at the second, and
+// the next node is the file's own; a second potential for a node is warned of too.
+TEST_F(ForeignReadTest, ANodeDeclaredTwiceKeepsTheFirst) {
+    ReadText("net { }\n"
+             "node A { label = \"first\"; states = (\"x\" \"y\"); }\n"
+             "node A { label = \"second\"; states = (\"p\" \"q\" \"r\"); }\n"
+             "node B { label = \"bee\"; states = (\"u\" \"v\"); }\n"
+             "potential (A) { data = (0.5 0.5); }\n"
+             "potential (B | A) { data = ((1 1) (1 1)); }\n"
+             "potential (B | A) { data = ((0.2 0.8) (0.6 0.4)); }\n",
+             "twice.net", HUGIN_FILETYPE);
+    ExpectNoErrors();
+    ASSERT_EQ(net->nodes.count, 2);
+    const bnode* a = Node("A");
+    const bnode* b = Node("B");
+    ASSERT_TRUE(a && b);
+    EXPECT_STREQ(a->title, "first");
+    EXPECT_EQ(a->var.numstates, 2);
+    EXPECT_STREQ(b->title, "bee");
+    EXPECT_EQ(Count(-4109), 1);
+    EXPECT_NE(TextOf(-4109).find("line 3"), std::string::npos) << TextOf(-4109);
+    EXPECT_EQ(Count(-2593), 1);
+    EXPECT_NE(TextOf(-2593).find("line 7"), std::string::npos) << TextOf(-2593);
+    const std::vector<float> beliefs = Beliefs("B");
+    ASSERT_EQ(beliefs.size(), 2u);
+    EXPECT_NEAR(beliefs[0], 0.5 * 0.2 + 0.5 * 0.6, 1e-6);
 }
 
 // Names with one legal form: each node is named uniquely, the potential head finds the
