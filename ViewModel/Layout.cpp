@@ -86,6 +86,15 @@ coord largestbox(const vnodelist* list) {
     return largest;
 }
 
+// A box with room for snapping to the view's grid: a centre that snaps moves by up to half
+// a grid step, so two boxes that keep a whole step further apart than their size still
+// keep apart once snapped.
+coord withsnapmargin(const vnet* view, coord box) {
+    if (!view->usegrid) return box;
+    return coord{held(int64_t{box.x} + static_cast<int64_t>(std::ceil(view->gridspace[0]))),
+                 held(int64_t{box.y} + static_cast<int64_t>(std::ceil(view->gridspace[1])))};
+}
+
 // The radius at which neighbours on the circle stand a box's diagonal and the gap apart:
 // two boxes whose centres are that far apart cannot overlap, and nodes further round the
 // circle stand further apart still.
@@ -149,15 +158,13 @@ void PlaceVNodesOnCircle_vn(const vnodelist* list, rect area, bool limitradius,
         if (rx >= maxrx) rx = maxrx;
         if (ry >= maxry) ry = maxry;
     } else {
-        // Large boxes take a wider circle, moved down and right so that its boxes stay
-        // clear of the area's top and left.
-        const coord box = largestbox(list);
-        const int32_t wide = widenedradius(box, n, r);
-        if (wide > r) {
-            r = rx = ry = wide;
-            cx = std::max(cx, int64_t{area.left} + r + box.x / 2);
-            cy = std::max(cy, int64_t{area.top} + r + box.y / 2);
-        }
+        // Large boxes take a wider circle. Any circle moves down and right as far as its
+        // boxes need to stay clear of the area's top and left: a box past the drawing's edge
+        // would be pushed back inside it, onto its neighbour.
+        const coord box = withsnapmargin(view, largestbox(list));
+        r = rx = ry = widenedradius(box, n, r);
+        cx = std::max(cx, int64_t{area.left} + r + box.x / 2);
+        cy = std::max(cy, int64_t{area.top} + r + box.y / 2);
     }
     for (int32_t i = 0; i < n; ++i) {
         vnode* vnd = list->items[i];
@@ -501,7 +508,11 @@ class GridLayout {
 
 void GridLayout_vn(const vnodelist* list, bool keepplaced, int32_t stopfactor) {
     if (!list || list->count == 0 || abortstate_ut == USER_ABORT) return;
-    const bool fresh = AskYesNo_fc(false, "Ignore existing node positions and start fresh?");
+    // Nodes none of which has a place (a net read without positions) have no positions to
+    // keep: there is nothing to ask.
+    const bool anyplaced = std::any_of(list->items, list->items + list->count,
+                                       [](const vnode* vnd) { return !unplaced(vnd); });
+    const bool fresh = !anyplaced || AskYesNo_fc(false, "Ignore existing node positions and start fresh?");
     // A client may have deleted nodes while the question waited.
     if (abortstate_ut == USER_ABORT || list->count == 0) return;
     GridLayout layout(list, shapegrid(list, fresh));

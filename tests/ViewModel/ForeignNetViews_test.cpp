@@ -64,8 +64,9 @@ node B { position = (100 50); states = ("x" "y"); }
     EXPECT_EQ(a.y - b.y, 95 - 32);
 }
 
-// A Hugin file without positions opens as a text net without them does: its nodes laid out
-// on the same places, not stacked on one spot. A node with a position keeps its own.
+// A Hugin file without positions opens as a text net without them does (one whose view
+// shows belief bars as the Hugin view does, so that the boxes are alike): its nodes laid
+// out on the same places, not stacked on one spot. A node with a position keeps its own.
 TEST_F(ForeignNetViewsTest, HuginNodesWithoutPositionsAreLaidOutAsATextNetsAre) {
     vnet* hugin = Read(R"(net { }
 node A { states = ("x" "y"); }
@@ -74,7 +75,7 @@ node C { states = ("x" "y"); }
 potential (B | A) { }
 potential (C | B) { }
 )", "bare.net", HUGIN_FILETYPE);
-    WriteWholeFile(dir.file("bare.dne"), "// ~->[DNET-1]->~\n\nbnet bare {\nvisual V1 {};\n"
+    WriteWholeFile(dir.file("bare.dne"), "// ~->[DNET-1]->~\n\nbnet bare {\nvisual V1 {defdispform = BELIEFBARS;};\n"
                                          "node A {kind = NATURE; discrete = TRUE; states = (x, y); parents = ();};\n"
                                          "node B {kind = NATURE; discrete = TRUE; states = (x, y); parents = (A);};\n"
                                          "node C {kind = NATURE; discrete = TRUE; states = (x, y); parents = (B);};\n};\n");
@@ -134,10 +135,10 @@ node B { type : discrete [ 2 ] = { "x", "y" }; position = (-2147483648, 21474836
 }
 
 // A DSC net of `count` two-state nodes without positions, each the child of the one before.
-std::string DscChain(int count) {
+std::string DscChain(int count, const std::string& states = "\"yes\", \"no\"") {
     std::string text = "network chain {\n";
     for (int i = 0; i < count; ++i)
-        text += "node Node" + std::to_string(i) + " { type : discrete [ 2 ] = { \"yes\", \"no\" }; }\n";
+        text += "node Node" + std::to_string(i) + " { type : discrete [ 2 ] = { " + states + " }; }\n";
     text += "probability (Node0) { 0.5, 0.5; }\n";
     for (int i = 1; i < count; ++i)
         text += "probability (Node" + std::to_string(i) + " | Node" + std::to_string(i - 1) +
@@ -181,6 +182,48 @@ TEST_F(ForeignNetViewsTest, NetsWithoutPositionsOpenWithNoTwoNodesOverlapping) {
         for (int32_t i = 0; i < env->rootgroup->nummembers; ++i)
             EXPECT_NE(std::abs(env->rootgroup->members[i]->number) / 10, 127) << env->rootgroup->members[i]->text;
     }
+}
+
+std::string HuginChain(int count, const std::string& states) {
+    std::string text = "net { }\n";
+    for (int i = 0; i < count; ++i) text += "node Node" + std::to_string(i) + " { states = (" + states + "); }\n";
+    for (int i = 1; i < count; ++i)
+        text += "potential (Node" + std::to_string(i) + " | Node" + std::to_string(i - 1) + ") { }\n";
+    return text;
+}
+
+// However many nodes a file without positions holds, and however wide their boxes, the
+// circle or the grid they are laid out on keeps their boxes apart (snapped to the grid
+// and within the drawing), and the layout asks nothing: there are no positions to keep or
+// to ignore.
+TEST_F(ForeignNetViewsTest, EveryCountOfNodesWithoutPositionsIsLaidOutApartWithoutAQuestion) {
+    ShowMessages(true);  // questions go to the display, which counts them
+    for (int count = 1; count <= 30; ++count)
+        for (const bool dsc : {false, true})
+            for (const char* state : {"s", "yes", "a_longer_state"}) {
+                SCOPED_TRACE(std::to_string(count) + (dsc ? " DSC nodes, " : " Hugin nodes, ") + state);
+                const std::string quoted = std::string("\"") + state + "\"";
+                display.Reset();
+                vnet* view = dsc ? Read(DscChain(count, quoted + ", \"no\""), "chain.dsc", DSC_FILETYPE)
+                                 : Read(HuginChain(count, quoted + " \"no\""), "chain.net", HUGIN_FILETYPE);
+                EXPECT_EQ(display.CountOf(DisplayKind_fc::YesNo), 0);
+                ASSERT_EQ(view->nodes.count, count);
+                for (int32_t i = 0; i < count; ++i)
+                    for (int32_t j = i + 1; j < count; ++j)
+                        EXPECT_FALSE(view->nodes.items[i]->bounds.intersects(view->nodes.items[j]->bounds))
+                            << view->nodes.items[i]->NodeName() << " and " << view->nodes.items[j]->NodeName();
+            }
+}
+
+// A net read from a file starts with nothing to undo: the reader's own edits and the
+// layout of its nodes are how the net was made.
+TEST_F(ForeignNetViewsTest, AReadNetHasNothingToUndo) {
+    vnet* view = Read(ReadWholeFile(std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.net"), "asia.net", HUGIN_FILETYPE);
+    const bnet* net = view->rlnet;
+    EXPECT_EQ(net->undos, nullptr);
+    EXPECT_EQ(net->redos, nullptr);
+    EXPECT_EQ(view->undolist, nullptr);
+    EXPECT_EQ(view->redolist, nullptr);
 }
 
 // A Hugin grid wider than half the drawing the nodes leave: the grid is held to what the

@@ -445,8 +445,10 @@ TEST_F(UnplacedNodes, TwentyFiveGoOnACircleAndPassTwoAcceptsThem) {
         }
     EXPECT_EQ(unset, 25);
     ExpectAllPlaced(false);
-    // The first node went to 3 o'clock of the circle of radius 40 sqrt(25) = 200.
-    EXPECT_EQ(placed->view->nodes.items[0]->center.x, 335);
+    // The first node went to 3 o'clock of the circle of radius 40 sqrt(25) = 200, whose
+    // centre moved right until the boxes on its left (40 wide, and a grid step of 6 for
+    // snapping) clear the area's left edge at 30: 30 + 200 + 46 / 2 + 200 = 453, snapped.
+    EXPECT_EQ(placed->view->nodes.items[0]->center.x, 450);
     EXPECT_TRUE(CheckVNet_vn(placed->view, false, false, false, true));
     for (const MadeReport& r : Reports()) ADD_FAILURE() << r.number << " " << r.text;
 }
