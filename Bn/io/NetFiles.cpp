@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
@@ -30,6 +32,7 @@
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
+#include "Bn/io/ReportedPaths.h"
 #include "NetModel/DagOrder.h"
 #include "NetModel/Holds.h"
 #include "NetModel/Net.h"
@@ -120,13 +123,28 @@ std::string folderof(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The file a path names: a symbolic link is followed to the file it names; a path that
-// names no file yet stands as it is.
+// As many links as the system follows in one path before it calls them a loop.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+// The file a path names: symbolic links are followed to the file the last one names,
+// which need not exist yet (a save through a link that names no file makes that file). A
+// path that names no file stands as it is. Links that go round in a loop are refused.
 std::string resolvedtarget(const char* path) {
-    char* real = realpath(path, nullptr);
-    std::string target = real ? real : path;
-    std::free(real);
-    return target;
+    std::string target = path;
+    for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0) {
+            if (errno == ELOOP) break;
+            return target;
+        }
+        if (!S_ISLNK(info.st_mode)) return target;
+        std::vector<char> link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<size_t>(length) >= link.size()) return target;
+        const std::string named(link.data(), static_cast<size_t>(length));
+        target = named[0] == '/' ? named : folderof(target) + named;
+    }
+    throwrept_sy(showerror_sy(ERROR_SY(netfilereport::LinkLoop), ReportedPath_bn(path).c_str()));
 }
 
 bool samefile(const char* a, const char* b) {
@@ -148,15 +166,18 @@ void syncfolder(const std::string& folder) {
 }
 
 [[noreturn]] void throwdiskerror(const char* path) {
-    throwrept_sy(showerror_sy(ERROR_SY(netfilereport::DiskWriteError), path));
+    throwrept_sy(showerror_sy(ERROR_SY(netfilereport::DiskWriteError), ReportedPath_bn(path).c_str()));
 }
 
 // The new file of a safe save: open for writing until closed, and removed unless kept.
+// `target` is the file the user saves to, which the reports name.
 class newfile {
   public:
-    newfile(const std::string& folder, const char* target) {
+    newfile(const std::string& folder, const char* target) : target_(target) {
         fd_ = uniquefile_ut(folder.c_str(), "Err", ".dne", &name_);
-        if (fd_ < 0) throwrept_sy(showerror_sy(ERROR_SY(netfilereport::CantCreateFile), target));
+        if (fd_ < 0)
+            throwrept_sy(showerror_sy(ERROR_SY(netfilereport::CantCreateFile),
+                                      ReportedPath_bn(target).c_str(), std::strerror(errno)));
     }
     ~newfile() {
         if (fd_ >= 0) close(fd_);
@@ -168,6 +189,7 @@ class newfile {
 
     int fd() const { return fd_; }
     const char* name() const { return name_; }
+    const char* target() const { return target_; }
     // Synced and closed; false when either failed.
     bool Finish() {
         const bool synced = fsync(fd_) == 0;
@@ -178,22 +200,24 @@ class newfile {
     void Keep() { kept_ = true; }
 
   private:
+    const char* target_;
     int fd_ = -1;
     char* name_ = nullptr;
     bool kept_ = false;
 };
 
-// Writes the net into the new file; throws when writing raised an error of any kind.
+// Writes the net into the new file; throws when writing raised an error of any kind. The
+// writer's reports name the user's file: the new one is only the means of the save.
 void writenewfile(bnet* net, newfile& file) {
     const int64_t errorsbefore = errorsraised_sy();
-    filespec* spec = newfilespec_ut(newstr_ut(file.name()), env_sy);
+    filespec* spec = newfilespec_ut(newstr_ut(file.target()), env_sy);
     spec->filenum = file.fd();
     rept* report = WriteNetText_bn(net, spec);
     spec->filenum = -1;
     freefilespec_ut(spec);
     if (report && report->severity >= ERROR_SEV) throwrept_sy(report);
     if (errorsraised_sy() != errorsbefore) throwrept_sy(lasterror_sy(env_sy));
-    if (!file.Finish()) throwdiskerror(file.name());
+    if (!file.Finish()) throwdiskerror(file.target());
 }
 
 // The user is asked nothing and shown nothing for its lifetime.
@@ -235,8 +259,8 @@ const char* kindoffile(mode_t mode) {
 void refuseunlessregular(const char* path) {
     struct stat info;
     if (stat(resolvedtarget(path).c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
-    throwrept_sy(
-        showerror_sy(ERROR_SY(netfilereport::NotRegularFile), path, kindoffile(info.st_mode)));
+    throwrept_sy(showerror_sy(ERROR_SY(netfilereport::NotRegularFile), ReportedPath_bn(path).c_str(),
+                              kindoffile(info.st_mode)));
 }
 
 void safesave(bnet* net, const char* path) {
@@ -249,12 +273,12 @@ void safesave(bnet* net, const char* path) {
     writenewfile(net, file);
     const std::string unreadable = readbackerror(file.name());
     if (!unreadable.empty())
-        throwrept_sy(showerror_sy(ERROR_SY(netfilereport::WouldNotReadBack),
-                                  net->name ? net->name : "", path, unreadable.c_str()));
+        throwrept_sy(showerror_sy(ERROR_SY(netfilereport::WouldNotReadBack), net->name ? net->name : "",
+                                  ReportedPath_bn(path).c_str(), unreadable.c_str()));
     // The new file is removed with `file`: the old one stands, the report says why.
     if (renamefile_ut(file.name(), target.c_str()) != 0)
         throwrept_sy(
-            showerror_sy(ERROR_SY(netfilereport::CantReplaceFile), path, std::strerror(errno)));
+            showerror_sy(ERROR_SY(netfilereport::CantReplaceFile), ReportedPath_bn(path).c_str(), std::strerror(errno)));
     file.Keep();
     syncfolder(folder);
 }

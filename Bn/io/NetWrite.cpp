@@ -14,6 +14,7 @@
 #include "Basic/OutChan.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
+#include "Bn/io/ReportedPaths.h"
 #include "NetModel/Net.h"
 #include "NetModel/NetStats.h"
 #include "NetModel/Node.h"
@@ -260,6 +261,6 @@ rept* WriteNetText_bn(bnet* net, filespec* file) {
     writenetblock(net, state);
     bool failed = std::ferror(chan->file) != 0 || std::fflush(chan->file) != 0;
     if (closeoutchan_sy(&chan) != 0) failed = true;
-    if (failed) return showerror_sy(ERROR_SY(netfilereport::DiskWriteError), path);
+    if (failed) return showerror_sy(ERROR_SY(netfilereport::DiskWriteError), ReportedPath_bn(path).c_str());
     return nullptr;
 }

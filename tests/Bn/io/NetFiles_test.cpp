@@ -4,13 +4,17 @@
 // file channel alike.
 
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,8 @@
 namespace {
 
 const std::string ASIA = std::string(TARVEK_FIXTURES_DIR) + "/nets/asia.dne";
+
+std::string folderof(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 class NetFilesTest : public StartedEnvFixture {
   protected:
@@ -63,10 +69,11 @@ class NetFilesTest : public StartedEnvFixture {
             numbers.push_back(env->rootgroup->members[i]->number);
         return numbers;
     }
-    // The names in the folder that start with "Err".
-    std::vector<std::string> ErrFiles() const {
+    // The names in the folder (the test's own by default) that start with "Err".
+    std::vector<std::string> ErrFiles(const std::string& path = std::string()) const {
         std::vector<std::string> names;
-        DIR* folder = opendir(dir_.path().c_str());
+        DIR* folder = opendir(path.empty() ? dir_.path().c_str() : path.c_str());
+        if (!folder) return names;
         while (dirent* entry = readdir(folder))
             if (std::string(entry->d_name).rfind("Err", 0) == 0) names.push_back(entry->d_name);
         closedir(folder);
@@ -212,6 +219,98 @@ TEST_F(NetFilesTest, ANewFileInAMissingFolderIsNotMade) {
     EXPECT_STREQ(net->filename, before.c_str());
 }
 
+// A save through a symbolic link goes to the file the last link names, and makes it when
+// it is not there yet (the link points into a folder that is): the links stay links. Links
+// that go round in a loop are refused, and nothing is made.
+TEST_F(NetFilesTest, ASaveThroughADanglingLinkMakesItsTargetAndALoopIsRefused) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(mkdir(dir_.file("sub").c_str(), 0755), 0);
+    const std::string first = dir_.file("first.dne"), second = dir_.file("second.dne");
+    ASSERT_EQ(symlink("second.dne", first.c_str()), 0);
+    ASSERT_EQ(symlink("sub/target.dne", second.c_str()), 0);
+    Write(net, first);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    struct stat info;
+    for (const std::string& link : {first, second}) {
+        ASSERT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+    }
+    EXPECT_NE(ReadWholeFile(dir_.file("sub/target.dne")).find("bnet asia"), std::string::npos);
+    EXPECT_STREQ(net->filename, first.c_str());
+
+    const std::string a = dir_.file("a.dne"), b = dir_.file("b.dne");
+    ASSERT_EQ(symlink("b.dne", a.c_str()), 0);
+    ASSERT_EQ(symlink("a.dne", b.c_str()), 0);
+    env->rootgroup->clearmembers();
+    Write(net, a);
+    ASSERT_EQ(Numbers(), std::vector<int32_t>{-1032});
+    EXPECT_EQ(env->rootgroup->members[0]->text,
+              "can't save a net to '" + a + "', because its symbolic links go round in a loop");
+    ASSERT_EQ(lstat(a.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(ErrFiles().empty());
+    EXPECT_STREQ(net->filename, first.c_str());
+}
+
+// Saves onto a small file system of the test's own, in a child process with a mount
+// namespace of its own (skipped where none can be made): a full one and one mounted
+// read-only. The reports name the user's file, never the new file the save writes first,
+// and keep their reason, even for a path far longer than a report's text.
+TEST_F(NetFilesTest, SavesOntoAFullOrReadOnlyFileSystemSayWhyAndNameTheUsersFile) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    const std::string mountpoint = dir_.file("small");
+    ASSERT_EQ(mkdir(mountpoint.c_str(), 0755), 0);
+    // A path of some 3,000 bytes: folders with names of 200 characters.
+    std::string deep = mountpoint;
+    for (int i = 0; i < 14; ++i) deep += "/" + std::string(200, static_cast<char>('a' + i));
+    const std::string full = deep + "/asia.dne", readonly = mountpoint + "/asia.dne";
+    const struct {
+        const char* what;
+        unsigned long flags;
+        std::string target;
+        int32_t number;
+        std::string text;
+    } cases[] = {
+        {"full", 0, full, -2470,
+         "disk error writing to file '" + full.substr(0, 100) + "..." + full.substr(full.size() - 197) +
+             "' (is disk full or write protected?)"},
+        {"read-only", MS_RDONLY, readonly, -2013,
+         "couldn't create new file '" + readonly + "' (" + std::strerror(EROFS) + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(2);
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(2);
+            if (mount("tmpfs", mountpoint.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(2);
+            // The folders, then a file that takes the rest of the room.
+            for (size_t slash = deep.find('/', mountpoint.size() + 1); slash != std::string::npos;
+                 slash = deep.find('/', slash + 1))
+                mkdir(deep.substr(0, slash).c_str(), 0755);
+            mkdir(deep.c_str(), 0755);
+            const std::string filler = mountpoint + "/filler";
+            FILE* fill = std::fopen(filler.c_str(), "wb");
+            while (fill && std::fputc('x', fill) != EOF && std::fflush(fill) == 0) {}
+            if (fill) std::fclose(fill);
+            if (c.flags && mount(nullptr, mountpoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(2);
+            env->rootgroup->clearmembers();
+            Write(net, c.target);
+            const rept* first = env->rootgroup->nummembers > 0 ? env->rootgroup->members[0] : nullptr;
+            const bool right = first && first->number == c.number && first->text == c.text;
+            if (!right) std::fprintf(stderr, "got %d %s\n", first ? first->number : 0, first ? first->text : "");
+            _exit(right && ErrFiles(folderof(c.target)).empty() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
 TEST_F(NetFilesTest, AnUntitledNetIsSavedThroughTheQuestion) {
     bnet* net = ReadFile(ASIA);
     ASSERT_NE(net, nullptr);
@@ -312,6 +411,18 @@ TEST_F(NetFilesTest, ANulByteReadsTheSameWhateverTheFileSize) {
             EXPECT_EQ(NetText(fromsmall, env), NetText(fromlarge, env)) << at;
         }
     }
+}
+
+// A UTF-8 byte-order mark, which some editors write before the text, is passed over.
+TEST_F(NetFilesTest, AByteOrderMarkIsPassedOver) {
+    const std::string path = dir_.file("marked.dne");
+    WriteWholeFile(path, "\xEF\xBB\xBF" + ReadWholeFile(ASIA));
+    bnet* marked = ReadFile(path);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    bnet* plain = ReadFile(ASIA);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(NetText(marked, env), NetText(plain, env));
 }
 
 TEST_F(NetFilesTest, TheInterfaceChecksItsArguments) {
