@@ -31,6 +31,8 @@ enum : int8_t { NONE_CP = 0, KEEP_CP = 1, TAKE_CP = 2 };
 
 // Node names of a table in -2009 reports stop after this many characters.
 constexpr size_t MAX_NAMES_TEXT = 100;
+// Ends a list of names cut short, so that it is not taken for the whole list.
+constexpr char CUT_NAMES_MARK[] = ",...";
 
 int32_t countfree(const bndlist& list) {
     int32_t num = 0;
@@ -99,13 +101,19 @@ void installnodes(Potential& pot, bndlist& list) {
     pot.size = PotTableSize(pot.nodes);
 }
 
+// The names joined by ",", the list cut before the name that would pass MAX_NAMES_TEXT
+// characters and then ended by the mark.
 void namestext(const bndlist& list, char* buffer) {
     size_t length = 0;
     buffer[0] = 0;
     for (int32_t i = 0; i < list.count; ++i) {
         const char* name = list.items[i]->var.name ? list.items[i]->var.name : "";
         const size_t need = std::strlen(name) + (i > 0 ? 1 : 0);
-        if (length + need > MAX_NAMES_TEXT) break;
+        if (length + need > MAX_NAMES_TEXT) {
+            const char* mark = i > 0 ? CUT_NAMES_MARK : CUT_NAMES_MARK + 1;
+            std::memcpy(buffer + length, mark, std::strlen(mark) + 1);
+            return;
+        }
         if (i > 0) buffer[length++] = ',';
         std::memcpy(buffer + length, name, std::strlen(name) + 1);
         length += std::strlen(name);
@@ -136,7 +144,7 @@ rept* EnsurePotOverFree(Potential& pot, const bndlist& list) {
     if (!overfreeof(pot, list)) SetPotOverFree(pot, list);
     alloctable(pot);
     if (pot.IsAllocated()) return nullptr;
-    char names[MAX_NAMES_TEXT + 1];
+    char names[MAX_NAMES_TEXT + sizeof CUT_NAMES_MARK];
     namestext(pot.nodes, names);
     return NOMEMORY_SY(inferencereport::CliqueTableMemory, sizeof(float) * FreeStateSpaceSize(pot.nodes), names);
 }

@@ -72,6 +72,32 @@ TEST_F(CliqueTablesTest, EnsureKeepsAMatchingTableAndRebuildsOtherwise) {
     EXPECT_EQ(pot.size, 2);
 }
 
+// The report of a table that can't be had names the table's nodes; a list too long for it
+// is cut before a name and ends in "...", so that it is not taken for the whole list.
+TEST_F(CliqueTablesTest, NoMemoryForATableNamesItsNodesAndMarksACutList) {
+    TableNodes nodes;
+    std::vector<bnode*> members;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) {
+        names.push_back("Node_with_a_long_name_" + std::to_string(i));
+        members.push_back(nodes.Discrete(2));
+        members.back()->var.name = names.back().data();
+    }
+    bndlist& membs = nodes.List(members);
+    Potential pot;
+    InitPotOverFree(pot, membs);
+    memsystemfails_ut = [](size_t size) { return size == 1024 * sizeof(float); };
+    rept* report = EnsurePotOverFree(pot, membs);
+    memsystemfails_ut = nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->number, -2009);
+    const std::string text = report->text;
+    // Four names of 23 characters and their commas fit in 100 characters, a fifth not.
+    EXPECT_NE(text.find("Node_with_a_long_name_3,...") , std::string::npos) << text;
+    EXPECT_EQ(text.find("Node_with_a_long_name_4"), std::string::npos) << text;
+    for (bnode* node : members) node->var.name = nullptr;
+}
+
 TEST_F(CliqueTablesTest, FreeStateSpaceSizeSkipsStatelessNodesAndCaps) {
     TableNodes nodes;
     std::vector<bnode*> many;
