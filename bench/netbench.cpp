@@ -9,9 +9,10 @@
 // and "later read median S": the fastest and the middle of --reads N reads of the file once
 // the net is freed (1 by default). --read-only skips from the first read to those. TARVEK_THREADS sets the number of threads the updates use.
 //
-// A text net file is read as the program opens one: a file smaller than the limit for
-// reading from memory is read into memory whole (the time of that included) and read from
-// there, a larger one through a file channel.
+// A text net file is read by the function the program opens one with (without views): a
+// file smaller than the limit for reading from memory is read into memory whole (the time
+// of that included) and read from there, a larger one through a file channel, and the net
+// read is checked and prepared as an opened net is; the read's time includes both.
 //
 // Findings are retracted and entered through the programming interface, with automatic
 // updating off, so each timed update refills the tables, enters the findings, propagates
@@ -36,8 +37,6 @@
 
 #include "Basic/Error.h"
 #include "Basic/File.h"
-#include "Basic/InChan.h"
-#include "Basic/Memory.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Clique.h"
@@ -47,7 +46,6 @@
 #include "Bn/inference/TableThreads.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
-#include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
@@ -166,21 +164,8 @@ environ_pz* startenvironment() {
 bnet* readnet(const char* path) {
     int32_t type = UNKNOWN_FILETYPE;
     if (filetype_ut(path, &type, nullptr) != 0) fail(std::string("couldn't open ") + path);
-    bnet* net = nullptr;
-    if (type >= XML_FILETYPE && type <= ERGO_FILETYPE) {
-        net = ReadForeignNet_bn(path, type, false);
-    } else {
-        // As the program opens a net file: one smaller than the limit is read into memory
-        // whole and read from there, a larger one from the file.
-        char* text = nullptr;
-        if (const int64_t length = filelength_ut(path); length >= 0 && length < NET_MEMORY_READ_LIMIT_bn)
-            text = readfile_ut(path, NET_MEMORY_READ_LIMIT_bn);
-        inchanrec_sy* chan = text ? openinchan_sy(text, nullptr, FROM_STRING) : openinchan_sy(path, "rb", FROM_FILE);
-        if (!chan) fail(std::string("couldn't open ") + path);
-        net = ReadNetText_bn(chan, path);
-        closeinchan_sy(&chan);
-        freemem_ut(text);
-    }
+    bnet* net = type >= XML_FILETYPE && type <= ERGO_FILETYPE ? ReadForeignNet_bn(path, type, false)
+                                                              : ReadNetFileAt_bn(path, READ_MODEL_ONLY);
     if (!net) fail(std::string("couldn't read ") + path);
     printreports(WARNING_SEV);
     return net;
