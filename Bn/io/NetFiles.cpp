@@ -175,9 +175,11 @@ class newfile {
   public:
     newfile(const std::string& folder, const char* target) : target_(target) {
         fd_ = uniquefile_ut(folder.c_str(), "Err", ".dne", &name_);
-        if (fd_ < 0)
+        if (fd_ < 0) {
+            const int why = errno; // before the path's shortening can change it
             throwrept_sy(showerror_sy(ERROR_SY(netfilereport::CantCreateFile),
-                                      ReportedPath_bn(target).c_str(), std::strerror(errno)));
+                                      ReportedPath_bn(target).c_str(), std::strerror(why)));
+        }
     }
     ~newfile() {
         if (fd_ >= 0) close(fd_);
@@ -276,9 +278,11 @@ void safesave(bnet* net, const char* path) {
         throwrept_sy(showerror_sy(ERROR_SY(netfilereport::WouldNotReadBack), net->name ? net->name : "",
                                   ReportedPath_bn(path).c_str(), unreadable.c_str()));
     // The new file is removed with `file`: the old one stands, the report says why.
-    if (renamefile_ut(file.name(), target.c_str()) != 0)
-        throwrept_sy(
-            showerror_sy(ERROR_SY(netfilereport::CantReplaceFile), ReportedPath_bn(path).c_str(), std::strerror(errno)));
+    if (renamefile_ut(file.name(), target.c_str()) != 0) {
+        const int why = errno;
+        throwrept_sy(showerror_sy(ERROR_SY(netfilereport::CantReplaceFile), ReportedPath_bn(path).c_str(),
+                                  std::strerror(why)));
+    }
     file.Keep();
     syncfolder(folder);
 }
