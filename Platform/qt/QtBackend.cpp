@@ -90,11 +90,28 @@ std::vector<QPointer<QObject>> givenUp;
 
 void giveUp(QObject* object) { givenUp.emplace_back(object); }
 
+// Windows closed go to deleteLater, as Qt has them go; with no Qt event loop to carry that
+// out, the pump sends each one's deletion itself once back at the top (a net window closed
+// by a client's call kept its drawing for good, 0.6 MB a net). Qt sends it only at the
+// nesting the window was closed at.
+std::vector<QPointer<QObject>> closedWindows;
+
+void closeLater(QObject* window) {
+    window->deleteLater();
+    closedWindows.emplace_back(window);
+}
+
 void deleteWhatWasGivenUp() {
-    if (givenUp.empty() || deliveryDepth() > 0 || insideModalLoop() || QApplication::activePopupWidget()) return;
+    if ((givenUp.empty() && closedWindows.empty()) || deliveryDepth() > 0 || insideModalLoop() ||
+        QApplication::activePopupWidget())
+        return;
     std::vector<QPointer<QObject>> gone;
     gone.swap(givenUp);
     for (QPointer<QObject>& object : gone) delete object.data();
+    std::vector<QPointer<QObject>> closed;
+    closed.swap(closedWindows);
+    for (QPointer<QObject>& window : closed)
+        if (window) QCoreApplication::sendPostedEvents(window.data(), QEvent::DeferredDelete);
 }
 
 uint8_t modsOf(Qt::KeyboardModifiers m) {
@@ -546,13 +563,13 @@ class QtBackend : public Backend, public QObject {
             if (area) area->removeSubWindow(child);
             removing_ = false;
             child->hide();
-            child->deleteLater();
+            closeLater(child);
             return;
         }
         auto it = frames_.find(id.slot);
         if (it == frames_.end()) return;
         it->second->hide();
-        it->second->deleteLater();
+        closeLater(it->second);
         frames_.erase(it);
     }
 

@@ -28,6 +28,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -163,7 +164,7 @@ class QtPlayer {
 
     // The modifiers go down first and come up last, as fingers do.
     void press(platform::KeyCode code, uint8_t mods) {
-        QWidget* to = keytarget();
+        QPointer<QWidget> to = keytarget();
         ASSERT_NE(to, nullptr);
         Qt::KeyboardModifiers held;
         if (mods & platform::ShiftMod) postkey(to, QEvent::KeyPress, Qt::Key_Shift, held |= Qt::ShiftModifier);
@@ -171,6 +172,8 @@ class QtPlayer {
         postkey(to, QEvent::KeyPress, qtkey(code), qtmods(mods));
         postkey(to, QEvent::KeyRelease, qtkey(code), qtmods(mods));
         deliverkeys();  // the command runs while the modifiers are still held
+        if (!to) to = keytarget(); // the command closed the window: the keys come up where the keyboard went
+        ASSERT_NE(to, nullptr);
         if (mods & platform::CtrlMod) postkey(to, QEvent::KeyRelease, Qt::Key_Control, held &= ~Qt::ControlModifier);
         if (mods & platform::ShiftMod) postkey(to, QEvent::KeyRelease, Qt::Key_Shift, held &= ~Qt::ShiftModifier);
         deliverkeys();

@@ -1,8 +1,9 @@
 // The server under clients that come and go (run through tests/support/with-bus.sh): a net
 // a client read and compiled goes when the client lets go of it, leaves or is killed, its
-// memory and its name with it; saves of a net with a window keep the server's size; a save
-// replaces regular files only and takes full paths only, leaving nothing behind when it
-// fails; and a server retiring at the idle deadline holds its two names together.
+// memory and its name with it; saves of a net with a window, and refused new nets, keep the
+// server's size; a save replaces regular files only and takes full paths only, leaving
+// nothing behind when it fails; and a server retiring at the idle deadline holds its two
+// names together.
 #include "tests/support/RunAndWait.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/bus/BusExchange.h"
@@ -186,6 +187,29 @@ TEST_F(ComServerBusTest, SavesOfANetWithAWindowKeepTheServersSize) {
     EXPECT_EQ(namesIn(folder_.string()), std::vector<std::string>{"saved.dne"});
     EXPECT_EQ(refusal(net, "Delete", {}), "");
     for (const ObjectRef& o : {node, net, app}) release(o);
+    EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
+}
+
+// Refused NewBNet calls (no name, a name in use, a name that is no name) leave nothing
+// behind: 300 of them grow the server by less than 15 MB. Each once kept the new net's
+// window with what it had drawn.
+TEST_F(ComServerBusTest, RefusedNewNetsKeepTheServersSize) {
+    ObjectRef app;
+    ASSERT_EQ(createRemote(comids_fc::CLSID_Application, "", app), result::Ok);
+    ObjectRef taken = method(app, "NewBNet", {Value::utf8("Taken")});
+    ASSERT_TRUE(taken);
+    const Value names[] = {Value::utf8(""), Value::utf8("Taken"), Value::utf8("no name"), Value()};
+    auto refused = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_NE(refusal(app, "NewBNet", {names[i % 4]}), "") << "call " << i;
+    };
+    refused(20); // the first calls make what every call shares
+    const int64_t before = serverResidentBytes();
+    refused(300);
+    const int64_t after = serverResidentBytes();
+    EXPECT_LT(after - before, 15LL << 20) << "before " << before << ", after " << after;
+    EXPECT_EQ(refusal(taken, "Delete", {}), "");
+    for (const ObjectRef& o : {taken, app}) release(o);
     EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
 }
 
