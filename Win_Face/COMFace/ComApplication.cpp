@@ -162,7 +162,7 @@ bool postexit() {
 // A user at work with unsaved nets is asked before the program ends, and so is a user
 // answering a question now; otherwise the main loop ends after its current turn.
 ResultCode quit(Object&, ComArgs_fc&, pf::Value&) {
-    return appmember("Quit", [&] {
+    return appmember("Application.Quit", [&] {
         if ((pf::insideModalLoop() || (usercontrols() && anynetmodified())) && postexit()) return;
         QuitRequested_fc = true;
     });

@@ -190,7 +190,7 @@ ResultCode deleteNet(Object& self, ComArgs_fc&, pf::Value&) {
 }
 
 ResultCode retractFindings(Object& self, ComArgs_fc&, pf::Value&) {
-    return netmember(self, "BNet.etractFindings", [&](bnet* net) { RetractAllFindings_bn(net); });
+    return netmember(self, "BNet.RetractFindings", [&](bnet* net) { RetractAllFindings_bn(net); });
 }
 
 ResultCode getCaseProbability(Object& self, ComArgs_fc&, pf::Value& out) {

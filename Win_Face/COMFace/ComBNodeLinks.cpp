@@ -166,26 +166,26 @@ ResultCode putCPTable(Object& self, ComArgs_fc& args, pf::Value&) {
 }
 
 ResultCode getStateFuncTable(Object& self, ComArgs_fc& args, pf::Value& out) {
-    return tablemember(self, "BNode.get_FuncTable", args[0], [&](bnode* node, const intstate* states) {
+    return tablemember(self, "BNode.get_StateFuncTable", args[0], [&](bnode* node, const intstate* states) {
         out = pf::Value::int32(GetNodeFuncState_bn(node, states));
     });
 }
 
 // A state that does not convert is passed on, for the programming interface to refuse.
 ResultCode putStateFuncTable(Object& self, ComArgs_fc& args, pf::Value&) {
-    return tablemember(self, "BNode.put_FuncTable", args[0], [&](bnode* node, const intstate* states) {
+    return tablemember(self, "BNode.put_StateFuncTable", args[0], [&](bnode* node, const intstate* states) {
         SetNodeFuncState_bn(node, states, StateArg_fc(args[1], node));
     });
 }
 
 ResultCode getRealFuncTable(Object& self, ComArgs_fc& args, pf::Value& out) {
-    return tablemember(self, "BNode.get_FuncTable", args[0], [&](bnode* node, const intstate* states) {
+    return tablemember(self, "BNode.get_RealFuncTable", args[0], [&](bnode* node, const intstate* states) {
         out = pf::Value::real8(GetNodeFuncReal_bn(node, states));
     });
 }
 
 ResultCode putRealFuncTable(Object& self, ComArgs_fc& args, pf::Value&) {
-    return tablemember(self, "BNode.put_FuncTable", args[0], [&](bnode* node, const intstate* states) {
+    return tablemember(self, "BNode.put_RealFuncTable", args[0], [&](bnode* node, const intstate* states) {
         SetNodeFuncReal_bn(node, states, args[1].deref().real);
     });
 }

@@ -156,7 +156,7 @@ ResultCode deleteList(Object& self, ComArgs_fc&, pf::Value&) {
 // ---- Operations on the nodes
 
 ResultCode duplicateNodes(Object& self, ComArgs_fc& args, pf::Value& out) {
-    return ComListMember_fc(self, "BNodes.Duplicate", [&](BNodesObj_fc& obj) {
+    return ComListMember_fc(self, "BNodes.DuplicateNodes", [&](BNodesObj_fc& obj) {
         ObjectRef made;
         auto* dups = NewComObject_fc<BNodesObj_fc>(made);
         const bndlist* list = needlist(obj);

@@ -205,7 +205,7 @@ TEST_F(ComFrameTest, QuitAsksAUserAtWorkWithUnsavedNetsElseEndsTheLoop) {
     EXPECT_EQ(get(app, "Quit", Method).kind, Kind::Empty);
     EXPECT_TRUE(QuitRequested_fc);
     EXPECT_EQ(posted(), std::vector<int32_t>{});
-    EXPECT_EQ(traces(), std::vector<std::string>{"Quit"});
+    EXPECT_EQ(traces(), std::vector<std::string>{"Application.Quit"});
 
     // A user with an unsaved net: Exit goes to the frame, whose close asks the questions.
     QuitRequested_fc = false;

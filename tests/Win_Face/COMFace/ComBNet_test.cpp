@@ -76,10 +76,6 @@ TEST_F(ComBNetTest, TextsAndSettingsReadBackAsSetWithOneTraceLineEach) {
     EXPECT_TRUE(pf::failed(call(net, "Name", Put, {pf::Value::utf8("no name")})));
     EXPECT_EQ(description().rfind("BNet.put_Name: ", 0), 0u);
     EXPECT_EQ(pf::toUtf8(get(net, "Name").text), "Rain");
-    // The trace name of RetractFindings is kept as written.
-    traces();
-    get(net, "RetractFindings", Method);
-    EXPECT_EQ(traces(), std::vector<std::string>{"BNet.etractFindings"});
 }
 
 TEST_F(ComBNetTest, AUserFieldIsStoredWithItsNulAndReadBackWithout) {

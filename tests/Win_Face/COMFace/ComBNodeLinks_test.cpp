@@ -114,14 +114,14 @@ TEST_F(ComBNodeLinksTest, TablesAreReadAndWrittenRowByRow) {
     EXPECT_EQ(get(c, "HasTable", Method).integer, 0);
     traces();
 
-    // Both function tables print and report the same trace names.
+    // Each function table prints and reports its own member's name.
     ASSERT_EQ(call(c, "StateFuncTable", Put, {ints({0}), pf::Value::int32(3)}), result::Ok) << description();
     EXPECT_EQ(get(c, "StateFuncTable", Get, {ints({0})}).integer, 3);
     EXPECT_EQ(get(c, "IsDeterministic", Method).integer, -1);
-    EXPECT_EQ(traces(), (std::vector<std::string>{"BNode.put_FuncTable", "BNode.get_FuncTable", "BNode.IsDeterministic"}));
+    EXPECT_EQ(traces(), (std::vector<std::string>{"BNode.put_StateFuncTable", "BNode.get_StateFuncTable", "BNode.IsDeterministic"}));
     EXPECT_TRUE(pf::failed(call(c, "RealFuncTable", Put, {ints({0}), pf::Value::real8(2.5)})));
-    EXPECT_EQ(description().rfind("BNode.put_FuncTable: ", 0), 0u);
-    EXPECT_EQ(traces(), std::vector<std::string>{"BNode.put_FuncTable"});
+    EXPECT_EQ(description().rfind("BNode.put_RealFuncTable: ", 0), 0u);
+    EXPECT_EQ(traces(), std::vector<std::string>{"BNode.put_RealFuncTable"});
 }
 
 TEST_F(ComBNodeLinksTest, ANodeOfElevenParentsWorksAsOneOfTen) {

@@ -180,7 +180,7 @@ TEST_F(ComBNodesTest, DuplicatesGoIntoTheNetPassedAndJointProbabilitiesAreByHand
     EXPECT_EQ(names(dups.object), "AB");
     EXPECT_EQ(LengthNodeList_bn(GetNetNodes_bn(netof(other))), 2);
     EXPECT_EQ(code(nodes, "DuplicateNodes", Method, {pf::Value::objectOf({})}), report(-5104));
-    EXPECT_EQ(description().rfind("BNodes.Duplicate: ", 0), 0u);
+    EXPECT_EQ(description().rfind("BNodes.DuplicateNodes: ", 0), 0u);
 
     link(a, b);
     ASSERT_EQ(call(a, "CPTable", Put, {ints({}), reals({0.3, 0.7})}), result::Ok);

@@ -1,6 +1,7 @@
 // The members the bus drives, through the in-process loopback: a net of two nodes built,
-// compiled, beliefs read before and after a finding against hand-computed values; and the
-// checked handles: objects of freed nodes and nets are refused at every checking level.
+// compiled, beliefs read before and after a finding against hand-computed values; the
+// checked handles: objects of freed nodes and nets are refused at every checking level; and
+// every member's frame names that member, as the type library spells it.
 #include "Win_Face/COMFace/ComMembers.h"
 
 #include "Bn/api/NetApi.h"
@@ -10,9 +11,13 @@
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComObjects.h"
+#include "Win_Face/COMFace/TypeLib.h"
+#include "Win_Face/FaceState.h"
 #include "support/ComMembersFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace pf = platform;
 using pf::Kind;
@@ -88,6 +93,49 @@ TEST_F(ComMembersTest, ObjectsOfFreedRecordsAreRefusedAtEveryLevel) {
         EXPECT_EQ(static_cast<uint32_t>(call(b, "GetBelief", Method, {pf::Value::int32(0)})), 0x80041418u);
     }
     ArgumentChecking_pz(RegularCheck, env);
+}
+
+// The frame's name is what a client reads first in every error and the person in every
+// trace line: each member, called on an object of its own, prints one line naming its class
+// and itself ("BNet.NewNode", "BNode.get_Name"), names compared without regard to case.
+TEST_F(ComMembersTest, EveryMembersFrameNamesThatMember) {
+    const pf::TypeLibrary& library = TarvekTypeLibrary_fc();
+    const std::string streamerpath = logdir.file("cases.cas");
+    int32_t nets = 0;
+    auto objectof = [&](const std::string& classname) -> ObjectRef {
+        if (classname == "Application") return app;
+        if (classname == "Streamer") return made(app, "FileNamed", {pf::Value::utf8(streamerpath)});
+        ObjectRef net = newnet(("Frame" + std::to_string(++nets)).c_str());
+        if (classname == "BNet") return net;
+        ObjectRef node = newnode(net, "A", 2);
+        if (classname == "BNode") return node;
+        ObjectRef nodes = made(net, "NewNodeList", {pf::Value::objectOf(node)});
+        if (classname == "BNodes") return nodes;
+        if (classname == "Condition") return made(nodes, "NewCondition", {pf::Value::boolean(false)});
+        return made(node, "NewSensitivity", {pf::Value::objectOf(nodes), pf::Value::int32(2)});
+    };
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (const pf::ClassInfo& c : library.classes) {
+        const pf::InterfaceInfo* i = library.interfaceNamed(c.interfaceName);
+        ASSERT_NE(i, nullptr) << c.name;
+        for (const pf::MemberInfo& f : i->functions) {
+            const std::string member = std::string(c.name) + "." + f.name;
+            if (member == "Application.UndefDbl" || member == "Application.Infinity") continue; // no frame
+            ObjectRef object = objectof(c.name);
+            ASSERT_TRUE(object) << member;
+            traces();
+            call(object, f.name, f.access, std::vector<pf::Value>(f.params.size()));
+            const std::string expected =
+                std::string(c.name) + "." + (f.access == Get ? "get_" : f.access == Put ? "put_" : "") + f.name;
+            std::vector<std::string> printed = traces();
+            ASSERT_FALSE(printed.empty()) << member << " printed no trace line: " << description();
+            EXPECT_EQ(lower(printed.front()), lower(expected)) << member;
+        }
+    }
+    QuitRequested_fc = false;
 }
 
 } // namespace
