@@ -16,6 +16,8 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool isInteger(Kind k) { return k == Kind::Int16 || k == Kind::Int32 || k == Kind::Byte; }
+
 std::string typeText(const TypeRef& t) {
     if (t.name) return t.name;
     return kindName(t.kind);
@@ -92,6 +94,13 @@ ResultCode coerceArgument(Value& arg, const TypeRef& type) {
         }
         return result::TypeMismatch;
     }
+    if (type.kind == Kind::Bool && isInteger(given.kind) && !given.array && given.integer != 0 &&
+        given.integer != 1 && given.integer != -1) {
+        const int32_t number = given.integer; // `given` may be `arg` itself
+        arg = Value::boolean(true);
+        arg.integer = number;
+        return result::Ok;
+    }
     if (type.kind == Kind::Text && given.kind == Kind::Empty) {
         arg = Value::wide(WideText::null());
         return result::Ok;
@@ -111,26 +120,15 @@ bool hasAccess(const InterfaceInfo& interface, int32_t id, uint8_t access) {
     return false;
 }
 
-// A member called as what it is not (a property as a method, a method as a property) is
-// told what it is, not that it does not exist.
-ResultCode refuseKind(const InterfaceInfo& interface, int32_t id, uint8_t kind) {
-    for (const MemberInfo& f : interface.functions) {
-        if (f.id != id) continue;
-        const bool property = hasAccess(interface, id, Get | Put);
-        std::string asked = kind & Method ? "a method" : kind & Put ? "a property to put" : "a property to get";
-        std::string is = !property ? "a method (kind 1)"
-                         : hasAccess(interface, id, Put) && hasAccess(interface, id, Get) ? "a property (kind 2 to get, 4 to put)"
-                         : hasAccess(interface, id, Put) ? "a property that is only put (kind 4)"
-                                                         : "a property that is only read (kind 2)";
-        setErrorRecord({interface.iid, "", std::string(f.name) + " was called as " + asked + ", but it is " + is});
-        break;
-    }
-    return result::MemberNotFound;
-}
+constexpr uint8_t AllKinds = Method | Get | Put;
+
+std::string countText(size_t n) { return n == 1 ? "1 argument" : std::to_string(n) + " arguments"; }
 
 } // namespace
 
-DispatchTable::DispatchTable(const InterfaceInfo& info) : info_(&info), handlers_(info.functions.size()) {}
+DispatchTable::DispatchTable(const InterfaceInfo& info, std::string className)
+    : info_(&info), className_(className.empty() ? std::string(info.name) : std::move(className)),
+      handlers_(info.functions.size()) {}
 
 void DispatchTable::on(std::string_view member, uint8_t access, Handler handler) {
     for (size_t i = 0; i < info_->functions.size(); ++i)
@@ -150,15 +148,87 @@ int32_t DispatchTable::functionFor(int32_t id, uint8_t kind) const {
     return -1;
 }
 
+const MemberInfo* DispatchTable::memberFor(std::string_view member, uint8_t kind) const {
+    std::optional<int32_t> id = idOfMember(*info_, member);
+    int32_t index = id && !(kind & ~AllKinds) ? functionFor(*id, kind) : -1;
+    return index < 0 ? nullptr : &info_->functions[static_cast<size_t>(index)];
+}
+
+std::string DispatchTable::functionText(const MemberInfo& f) const {
+    const char* accessor = f.access == Get ? "get_" : f.access == Put ? "put_" : "";
+    return className_ + "." + accessor + f.name;
+}
+
+std::string DispatchTable::argumentText(const MemberInfo& f, size_t index) {
+    const ParamInfo& p = f.params[index];
+    std::string name = p.name && *p.name ? p.name : (f.access == Put && index + 1 == f.params.size() ? "the value put" : "");
+    return "argument " + std::to_string(index + 1) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// A member called as what it is not (a property as a method, a method as a property) is
+// told what it is, not that it does not exist; a kind that is no kind of call says so.
+ResultCode DispatchTable::refuseKind(std::string_view asked, int32_t id, uint8_t kind) const {
+    std::string member = className_ + "." + std::string(asked);
+    if (kind == 0 || (kind & ~AllKinds)) {
+        setErrorRecord({info_->iid, "", member + ": " + std::to_string(kind) +
+                                            " is no kind of call (1 calls a method, 2 gets a property, 4 puts one)"});
+        return result::MemberNotFound;
+    }
+    for (const MemberInfo& f : info_->functions) {
+        if (f.id != id) continue;
+        const bool property = hasAccess(*info_, id, Get | Put);
+        std::string was = kind & Method ? "a method (kind 1)" : kind & Put ? "a property to put (kind 4)" : "a property to get (kind 2)";
+        std::string is = !property ? "a method (kind 1)"
+                         : hasAccess(*info_, id, Put) && hasAccess(*info_, id, Get) ? "a property (kind 2 to get, 4 to put)"
+                         : hasAccess(*info_, id, Put) ? "a property that is only put (kind 4)"
+                                                      : "a property that is only read (kind 2)";
+        setErrorRecord({info_->iid, "", className_ + "." + f.name + " was called as " + was + ", but it is " + is});
+        return result::MemberNotFound;
+    }
+    setErrorRecord({info_->iid, "", member + ": " + className_ + " has no member of that id"});
+    return result::MemberNotFound;
+}
+
+ResultCode DispatchTable::refuseCount(const MemberInfo& f, size_t given) const {
+    size_t required = 0;
+    while (required < f.params.size() && !f.params[required].optional) ++required;
+    std::string takes = f.params.empty()               ? "takes no arguments"
+                        : required == f.params.size() ? "takes " + countText(f.params.size())
+                        : required == 0               ? "takes at most " + countText(f.params.size())
+                                        : "takes " + std::to_string(required) + " to " + countText(f.params.size());
+    std::string names;
+    for (size_t k = 0; k < f.params.size(); ++k) {
+        const ParamInfo& p = f.params[k];
+        names += (k ? ", " : "") + std::string(p.name && *p.name ? p.name : "the value put");
+    }
+    if (!names.empty()) takes += " (" + names + ")";
+    std::string text = functionText(f) + ": ";
+    if (given > f.params.size()) {
+        text += takes + ", but " + std::to_string(given) + (given == 1 ? " was" : " were") + " passed";
+    } else {
+        text += argumentText(f, given) + " is missing: it " + takes + ", and " + std::to_string(given) +
+                (given == 1 ? " was" : " were") + " passed";
+    }
+    setErrorRecord({info_->iid, "", text});
+    return given > f.params.size() ? result::BadParamCount : result::ParamNotOptional;
+}
+
 ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::vector<Value>& args,
                                  Value& result) const {
     result = Value();
-    int32_t index = functionFor(id, kind);
-    if (index < 0) return refuseKind(*info_, id, kind);
+    int32_t index = kind & ~AllKinds ? -1 : functionFor(id, kind);
+    if (index < 0) {
+        std::optional<std::string> name;
+        for (const MemberInfo& f : info_->functions)
+            if (f.id == id) name = f.name;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<uint32_t>(id));
+        return refuseKind(name ? *name : std::string("member ") + hex, id, kind);
+    }
     const MemberInfo& f = info_->functions[index];
-    if (args.size() > f.params.size()) return result::BadParamCount;
+    if (args.size() > f.params.size()) return refuseCount(f, args.size());
     for (size_t k = args.size(); k < f.params.size(); ++k) {
-        if (!f.params[k].optional) return result::ParamNotOptional;
+        if (!f.params[k].optional) return refuseCount(f, k);
         args.push_back(f.params[k].defaultValue);
     }
     for (size_t k = 0; k < f.params.size(); ++k) {
@@ -167,12 +237,11 @@ ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::ve
         if (failed(code)) {
             // The client is told which argument, and of what type it must be.
             const ParamInfo& p = f.params[k];
-            std::string which = std::string(f.name) + ": argument " + std::to_string(k + 1) +
-                                (p.name && *p.name ? std::string(" (") + p.name + ")" : "");
+            std::string which = functionText(f) + ": " + argumentText(f, k);
             std::string type = typeText(p.type);
-            setErrorRecord({info_->iid, "",
-                            code == result::Overflow ? which + " is out of the range of its type " + type
-                                                     : which + " can't be converted to its type " + type});
+            std::string why = code == result::Overflow ? " is out of the range of its type " + type
+                                                       : " can't be converted to its type " + type;
+            setErrorRecord({info_->iid, "", which + why});
             return code;
         }
     }
@@ -183,7 +252,12 @@ ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::ve
 ResultCode DispatchTable::invokeNamed(Object& self, std::string_view member, uint8_t kind,
                                       std::vector<Value>& args, Value& result) const {
     std::optional<int32_t> id = idOfMember(*info_, member);
-    if (!id) return result::UnknownName;
+    if (!id) {
+        setErrorRecord({info_->iid, "", className_ + "." + std::string(member) + ": " + className_ +
+                                            " has no member of that name (TypeInfo lists its members)"});
+        return result::UnknownName;
+    }
+    if (kind == 0 || (kind & ~AllKinds)) return refuseKind(member, *id, kind);
     return invoke(self, *id, kind, args, result);
 }
 

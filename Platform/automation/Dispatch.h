@@ -111,10 +111,20 @@ class Object;
 
 using Handler = std::function<ResultCode(Object& self, std::vector<Value>& args, Value& result)>;
 
+// Every refusal of a call names the class and the member as clients write them
+// ("BNet.NewNode", "BNet.get_Name"), and the argument at fault by position and name.
 class DispatchTable {
   public:
-    explicit DispatchTable(const InterfaceInfo& info);
+    // `className` names the objects in refusals; without one, the interface's name.
+    explicit DispatchTable(const InterfaceInfo& info, std::string className = {});
     const InterfaceInfo& info() const { return *info_; }
+    const std::string& className() const { return className_; }
+    // The function a call of `member` with `kind` reaches, if any.
+    const MemberInfo* memberFor(std::string_view member, uint8_t kind) const;
+    // "BNet.NewNode", "BNet.get_Name", "BNet.put_Name": a function as refusals name it.
+    std::string functionText(const MemberInfo& f) const;
+    // "argument 2 (num_states)", "argument 1 (the value put)".
+    static std::string argumentText(const MemberInfo& f, size_t index);
     // The handler of the function `member` with `access`; a function left without one
     // answers NotImplemented.
     void on(std::string_view member, uint8_t access, Handler handler);
@@ -124,12 +134,17 @@ class DispatchTable {
 
   private:
     int32_t functionFor(int32_t id, uint8_t kind) const;
+    ResultCode refuseKind(std::string_view asked, int32_t id, uint8_t kind) const;
+    ResultCode refuseCount(const MemberInfo& f, size_t given) const;
     const InterfaceInfo* info_;
+    std::string className_;
     std::vector<Handler> handlers_;
 };
 
 // Coerces one argument to a declared type: `Any` as it is, an Empty or Null object as no
-// object, an Empty text as the null text, other kinds by `convert`.
+// object, an Empty text as the null text, other kinds by `convert`. An integer other than
+// 0, 1 and -1 given for a boolean is true and keeps its number in `integer`, so that a
+// member whose flag must be 0 or 1 refuses 10 rather than take it as true.
 ResultCode coerceArgument(Value& arg, const TypeRef& type);
 
 } // namespace platform

@@ -153,6 +153,22 @@ bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection
     return true; // answered later, from the pump
 }
 
+// "BNodes.get_Item: argument 1 (index)": the argument at `index` of the member a call names,
+// as its refusals name it; by position alone for a member the table does not have.
+std::string argumentText(const DispatchTable& table, const QDBusMessage& call, uint8_t kind, size_t index) {
+    const QVariant member = call.arguments().value(0);
+    const MemberInfo* f = nullptr;
+    if (call.member() == "Invoke") {
+        f = table.memberFor(member.toString().toStdString(), kind);
+    } else {
+        for (const MemberInfo& m : table.info().functions)
+            if (m.id == member.toInt() && table.memberFor(m.name, kind) == &m) f = &m;
+    }
+    if (f && index < f->params.size()) return table.functionText(*f) + ": " + DispatchTable::argumentText(*f, index);
+    std::string name = f ? table.functionText(*f) : table.className() + "." + member.toString().toStdString();
+    return name + ": argument " + std::to_string(index + 1);
+}
+
 QString classInterfaceXml() {
     return QString("<interface name=\"%1\"><method name=\"CreateInstance\"><arg name=\"iid\" type=\"s\" "
                    "direction=\"in\"/><arg name=\"object\" type=\"o\" direction=\"out\"/></method></interface>")
@@ -498,7 +514,8 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
             return;
         }
         std::vector<Value> values;
-        ResultCode code = argumentsFromBus(args[2], objectOf, values);
+        std::string why;
+        ResultCode code = argumentsFromBus(args[2], objectOf, values, &why);
         if (denied) {
             logRefusal(call, "an argument is an object of another client");
             connection_.send(call.createErrorReply(ACCESS_DENIED,
@@ -509,9 +526,8 @@ void BusServer::answerObject(const QDBusMessage& call, Exported& entry, uint64_t
         uint8_t kind = args[1].value<uchar>();
         clearErrorRecord();
         if (failed(code)) // the arguments before the one refused were read
-            setErrorRecord({"", "", args[0].toString().toStdString() + ": argument " + std::to_string(values.size() + 1) +
-                                        " is of a bus type that no member takes (nested arrays, structures and "
-                                        "dictionaries are not automation values)"});
+            setErrorRecord({object->interfaceInfo().iid, "",
+                            argumentText(object->table(), call, kind, values.size()) + " " + why});
         if (!failed(code)) {
             code = member == "Invoke"
                        ? object->table().invokeNamed(*object.get(), args[0].toString().toStdString(), kind, values, resultValue)

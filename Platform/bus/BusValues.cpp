@@ -4,11 +4,27 @@
 #include <QDBusMetaType>
 #include <QStringList>
 
+#include <climits>
+#include <string>
+
 Q_DECLARE_METATYPE(QList<short>)
 
 namespace platform {
 
 namespace {
+
+const char* const NO_VALUE =
+    "which is no automation value: send an integer as `i` (or `n`, `u`, `x` when it fits 32 bits), a number as "
+    "`d`, a text as `s`, a flag as `b`, an object as `o`, the byte 0 for nothing, or an array of one of them "
+    "(`av` for a mix)";
+
+// A bus integer of another width or sign is the automation integer when it fits; one that
+// does not is refused with its value, never cut to fit.
+bool int32Of(long double x, Value& out) {
+    if (x < INT32_MIN || x > INT32_MAX) return false;
+    out = Value::int32(static_cast<int32_t>(x));
+    return true;
+}
 
 QString qtext(const WideText& text) {
     return QString::fromUtf16(text.text().data(), static_cast<qsizetype>(text.text().size()));
@@ -51,8 +67,29 @@ ResultCode readList(const QDBusArgument& arg, Kind kind, Value& out, std::functi
     return result::Ok;
 }
 
-ResultCode arrayFromBus(const QDBusArgument& arg, const ObjectOfPath& objectOf, Value& out) {
+template <class T>
+ResultCode readIntegers(const QDBusArgument& arg, Value& out, std::string* why) {
+    QList<T> list;
+    arg >> list;
+    std::vector<Value> values;
+    for (const T& x : list) {
+        Value v;
+        if (!int32Of(static_cast<long double>(x), v)) {
+            if (why) *why = "holds " + std::to_string(x) + ", which does not fit a 32-bit integer";
+            return result::Overflow;
+        }
+        values.push_back(v);
+    }
+    out = Value::arrayOf(Kind::Int32, std::move(values));
+    return result::Ok;
+}
+
+ResultCode arrayFromBus(const QDBusArgument& arg, const ObjectOfPath& objectOf, Value& out, std::string* why) {
     QString sig = arg.currentSignature();
+    if (sig == "aq") return readIntegers<ushort>(arg, out, why);
+    if (sig == "au") return readIntegers<uint>(arg, out, why);
+    if (sig == "ax") return readIntegers<qlonglong>(arg, out, why);
+    if (sig == "at") return readIntegers<qulonglong>(arg, out, why);
     if (sig == "an") return readList<short>(arg, Kind::Int16, out, [](const short& x) { return Value::int16(x); });
     if (sig == "ai") return readList<int>(arg, Kind::Int32, out, [](const int& x) { return Value::int32(x); });
     if (sig == "ad") return readList<double>(arg, Kind::Double, out, [](const double& x) { return Value::real8(x); });
@@ -64,11 +101,16 @@ ResultCode arrayFromBus(const QDBusArgument& arg, const ObjectOfPath& objectOf, 
                                          [&](const QDBusObjectPath& x) { return Value::objectOf(objectOf(x.path())); });
     if (sig == "av") {
         std::vector<Value> values;
-        ResultCode code = argumentsFromBus(QVariant::fromValue(arg), objectOf, values);
-        if (failed(code)) return code;
+        std::string inner;
+        ResultCode code = argumentsFromBus(QVariant::fromValue(arg), objectOf, values, &inner);
+        if (failed(code)) {
+            if (why) *why = "has an element " + std::to_string(values.size() + 1) + " that " + inner;
+            return code;
+        }
         out = Value::arrayOf(Kind::Any, std::move(values));
         return result::Ok;
     }
+    if (why) *why = "is sent as `" + sig.toStdString() + "`, " + NO_VALUE;
     return result::TypeMismatch;
 }
 
@@ -114,7 +156,7 @@ QDBusVariant toBus(const Value& given, const PathOfObject& pathOf) {
     return QDBusVariant(QVariant::fromValue(uchar(0)));
 }
 
-ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& out) {
+ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& out, std::string* why) {
     QVariant v = given;
     if (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
     if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
@@ -122,15 +164,27 @@ ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& o
         if (arg.currentType() == QDBusArgument::VariantType) {
             QDBusVariant inner;
             arg >> inner;
-            return fromBus(inner.variant(), objectOf, out);
+            return fromBus(inner.variant(), objectOf, out, why);
         }
-        if (arg.currentType() != QDBusArgument::ArrayType) return result::TypeMismatch;
-        return arrayFromBus(arg, objectOf, out);
+        if (arg.currentType() != QDBusArgument::ArrayType) {
+            if (why) *why = "is sent as `" + arg.currentSignature().toStdString() + "`, " + NO_VALUE;
+            return result::TypeMismatch;
+        }
+        return arrayFromBus(arg, objectOf, out, why);
     }
+    auto integer = [&](long double x, const char* sig) {
+        if (int32Of(x, out)) return result::Ok;
+        if (why) *why = "is " + v.toString().toStdString() + ", sent as `" + sig + "`, which does not fit a 32-bit integer";
+        return result::Overflow;
+    };
     switch (v.metaType().id()) {
     case QMetaType::UChar: out = busbyte(v.value<uchar>()); return result::Ok;
     case QMetaType::Short: out = Value::int16(v.value<short>()); return result::Ok;
     case QMetaType::Int: out = Value::int32(v.toInt()); return result::Ok;
+    case QMetaType::UShort: return integer(v.value<ushort>(), "q");
+    case QMetaType::UInt: return integer(v.value<uint>(), "u");
+    case QMetaType::LongLong: return integer(v.value<qlonglong>(), "x");
+    case QMetaType::ULongLong: return integer(v.value<qulonglong>(), "t");
     case QMetaType::Double: out = Value::real8(v.toDouble()); return result::Ok;
     case QMetaType::Bool: out = Value::boolean(v.toBool()); return result::Ok;
     case QMetaType::QString: out = Value::wide(wide(v.toString())); return result::Ok;
@@ -146,10 +200,12 @@ ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& o
         out = Value::objectOf(objectOf(v.value<QDBusObjectPath>().path()));
         return result::Ok;
     }
+    if (why) *why = std::string("is sent as `") + (v.metaType().name() ? v.metaType().name() : "?") + "`, " + NO_VALUE;
     return result::TypeMismatch;
 }
 
-ResultCode argumentsFromBus(const QVariant& given, const ObjectOfPath& objectOf, std::vector<Value>& out) {
+ResultCode argumentsFromBus(const QVariant& given, const ObjectOfPath& objectOf, std::vector<Value>& out,
+                            std::string* why) {
     out.clear();
     if (given.metaType() != QMetaType::fromType<QDBusArgument>()) return result::TypeMismatch;
     const QDBusArgument arg = given.value<QDBusArgument>(); // const: read, never written
@@ -159,7 +215,7 @@ ResultCode argumentsFromBus(const QVariant& given, const ObjectOfPath& objectOf,
         QDBusVariant element;
         arg >> element;
         Value value;
-        ResultCode code = fromBus(element.variant(), objectOf, value);
+        ResultCode code = fromBus(element.variant(), objectOf, value, why);
         if (failed(code)) {
             arg.endArray();
             return code;

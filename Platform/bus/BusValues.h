@@ -12,6 +12,7 @@
 #include <QList>
 #include <QVariant>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -20,9 +21,12 @@ using ObjectOfPath = std::function<ObjectRef(const QString&)>;
 
 void registerBusTypes();
 QDBusVariant toBus(const Value& value, const PathOfObject& pathOf);
-// TypeMismatch for a value of a kind no automation value has (nested arrays included).
-ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& out);
-// The elements of an `av` argument.
-ResultCode argumentsFromBus(const QVariant& given, const ObjectOfPath& objectOf, std::vector<Value>& out);
+// An integer of any width or sign is a 32-bit integer when it fits (Overflow when it does
+// not); TypeMismatch for a value of a kind no automation value has (nested arrays
+// included). `why` says what was sent, to follow "argument N ".
+ResultCode fromBus(const QVariant& given, const ObjectOfPath& objectOf, Value& out, std::string* why = nullptr);
+// The elements of an `av` argument; on a failure `out` holds those before the one refused.
+ResultCode argumentsFromBus(const QVariant& given, const ObjectOfPath& objectOf, std::vector<Value>& out,
+                            std::string* why = nullptr);
 
 } // namespace platform

@@ -108,6 +108,11 @@ const char* FileNameArg_fc(const pf::Value& value, std::string& keep, bool nullg
 
 // ---- Objects
 
+int32_t FlagArg_fc(const pf::Value& value) {
+    const int32_t given = value.deref().integer;
+    return given == -1 ? 1 : given;
+}
+
 bnode* NodeOfObject_fc(const pf::Value& value) {
     auto* obj = ComObjectOf_fc<BNodeObj_fc>(value, "BNode");
     bnode* node = obj ? obj->node.get<bnode>() : nullptr;

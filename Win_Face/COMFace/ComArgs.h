@@ -30,6 +30,10 @@ platform::Value TextResult_fc(const char* text);
 // The empty text and no text are passed on, for the callee to judge.
 const char* FileNameArg_fc(const platform::Value& value, std::string& keep, bool nullgivesnone);
 
+// A 0-or-1 flag of the programming interface: automation's true (-1) is 1, 0 is 0, and any
+// other number goes on as given, for the callee to refuse with its own report.
+int32_t FlagArg_fc(const platform::Value& value);
+
 bnode* NodeOfObject_fc(const platform::Value& value);
 bndlist* ListOfObject_fc(const platform::Value& value);
 setting_bn* SettingOfObject_fc(const platform::Value& value);

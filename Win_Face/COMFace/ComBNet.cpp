@@ -96,7 +96,7 @@ ResultCode getAutoUpdate(Object& self, ComArgs_fc&, pf::Value& out) {
 
 ResultCode putAutoUpdate(Object& self, ComArgs_fc& args, pf::Value&) {
     // A boolean true reaches a 16-bit integer as -1, as automation's true is: it means on.
-    const int32_t value = args[0].integer == -1 ? 1 : args[0].integer;
+    const int32_t value = FlagArg_fc(args[0]);
     return netmember(self, "BNet.put_AutoUpdate", [&](bnet* net) { SetNetAutoUpdate_bn(net, value); });
 }
 

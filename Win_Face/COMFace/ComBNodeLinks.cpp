@@ -124,7 +124,7 @@ ResultCode putEquation(Object& self, ComArgs_fc& args, pf::Value&) {
 // The two flags are true only as the automation boolean true.
 ResultCode equationToTable(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComNodeMember_fc(self, "BNode.EquationToTable", [&](bnode* node) {
-        EquationToTable_bn(node, args[0].integer, args[1].integer == -1, args[2].integer == -1);
+        EquationToTable_bn(node, args[0].integer, FlagArg_fc(args[1]), FlagArg_fc(args[2]));
     });
 }
 

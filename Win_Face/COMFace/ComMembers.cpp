@@ -47,7 +47,7 @@ using Args = ComArgs_fc;
 // ---- Tables
 
 DispatchTable maketable(const char* classname) {
-    DispatchTable table(InterfaceOfClass_fc(classname));
+    DispatchTable table(InterfaceOfClass_fc(classname), classname);
     std::string name = classname;
     if (name == "Application") {
         AddApplicationMembers_fc(table);

@@ -54,7 +54,7 @@ TEST(DispatchTest, MembersAreNumberedByPositionAndFoundInAnyCase) {
 
 TEST(DispatchTest, InvokeChecksCountsFillsDefaultsAndCoerces) {
     InterfaceInfo info = sampleInterface();
-    DispatchTable table(info);
+    DispatchTable table(info, "Sample");
     std::vector<Value> seen;
     Handler record = [&](Object&, std::vector<Value>& args, Value& result) {
         seen = args;
@@ -86,23 +86,51 @@ TEST(DispatchTest, InvokeChecksCountsFillsDefaultsAndCoerces) {
     EXPECT_EQ(seen.at(1).kind, Kind::Int32);
     EXPECT_EQ(seen.at(1).integer, 7);
 
+    // Each refusal names the class and the member, and the argument at fault.
     struct Failing {
-        const char* name;
         const char* member;
         uint8_t kind;
         std::vector<Value> args;
         ResultCode code;
+        const char* says;
     };
     std::vector<Failing> failing = {
-        {"too many", "Remove", Method, {Value(), Value()}, result::BadParamCount},
-        {"required missing", "WriteCase", Method, {}, result::ParamNotOptional},
-        {"no conversion", "WriteCase", Method, {Value(), Value::utf8("x")}, result::TypeMismatch},
-        {"wrong access", "Remove", Put, {Value()}, result::MemberNotFound},
-        {"no handler", "Count", Get, {}, result::NotImplemented},
-        {"no such name", "Nothing", Method, {}, result::UnknownName},
+        {"Remove", Method, {Value(), Value()}, result::BadParamCount,
+         "Sample.Remove: takes at most 1 argument (index), but 2 were passed"},
+        {"WriteCase", Method, {}, result::ParamNotOptional,
+         "Sample.WriteCase: argument 1 (stream) is missing: it takes 1 to 3 arguments (stream, IDnum, freq), and 0 were passed"},
+        {"WriteCase", Method, {Value(), Value::utf8("x")}, result::TypeMismatch,
+         "Sample.WriteCase: argument 2 (IDnum) can't be converted to its type Int32"},
+        {"title", Put, {Value::int32(1), Value()}, result::BadParamCount,
+         "Sample.put_title: takes 1 argument (the value put), but 2 were passed"},
+        {"Remove", Put, {Value()}, result::MemberNotFound,
+         "Sample.Remove was called as a property to put (kind 4), but it is a method (kind 1)"},
+        {"Count", 8, {}, result::MemberNotFound,
+         "Sample.Count: 8 is no kind of call (1 calls a method, 2 gets a property, 4 puts one)"},
+        {"Nothing", Method, {}, result::UnknownName,
+         "Sample.Nothing: Sample has no member of that name (TypeInfo lists its members)"},
     };
-    for (Failing& f : failing)
-        EXPECT_EQ(table.invokeNamed(*self.get(), f.member, f.kind, f.args, result), f.code) << f.name;
+    for (Failing& f : failing) {
+        clearErrorRecord();
+        EXPECT_EQ(table.invokeNamed(*self.get(), f.member, f.kind, f.args, result), f.code) << f.says;
+        std::optional<ErrorRecord> record = takeErrorRecord();
+        EXPECT_EQ(record ? record->description : "", f.says);
+    }
+    std::vector<Value> noargs;
+    EXPECT_EQ(table.invokeNamed(*self.get(), "Count", Get, noargs, result), result::NotImplemented);
+
+    // A boolean given a number other than 0, 1 or -1 is true and keeps the number, for a
+    // member whose flag must be 0 or 1 to refuse.
+    InterfaceInfo flags{"IFlags", "{flags}", "", false, {{"Set", Method, {{"on", {Kind::Bool}}}, {}, "", ""}}};
+    numberMembers(flags);
+    DispatchTable flagTable(flags, "Flags");
+    flagTable.on("Set", Method, record);
+    for (auto [given, integer] : {std::pair{0, 0}, {1, -1}, {-1, -1}, {10, 10}}) {
+        std::vector<Value> args{Value::int32(given)};
+        ASSERT_EQ(flagTable.invokeNamed(*self.get(), "Set", Method, args, result), result::Ok);
+        EXPECT_EQ(seen.at(0).kind, Kind::Bool);
+        EXPECT_EQ(seen.at(0).integer, integer) << given;
+    }
 }
 
 } // namespace

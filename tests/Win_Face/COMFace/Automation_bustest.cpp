@@ -248,7 +248,9 @@ TEST_F(AutomationBusTest, ByteMembersAndCallsOfTheWrongShape) {
 
     std::string error = errorOf(invoke(invokeArgs("MissingDataChar", Put, {QDBusVariant(300)})));
     EXPECT_NE(error.find("0x8002000A"), std::string::npos) << error;
-    EXPECT_NE(error.find("argument 1 is out of the range of its type Byte"), std::string::npos) << error;
+    EXPECT_NE(error.find("Application.put_MissingDataChar: argument 1 (the value put) is out of the range of its type Byte"),
+              std::string::npos)
+        << error;
     EXPECT_EQ(get(app, "MissingDataChar").integer, '*');
 
     error = errorOf(invoke({QString("MissingDataChar"), QString("2"), QVariant::fromValue(QList<QDBusVariant>())}));

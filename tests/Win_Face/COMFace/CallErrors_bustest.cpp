@@ -10,6 +10,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -235,17 +237,72 @@ TEST_F(CallErrorsBusTest, BadArgumentsAreRefusedNotTakenQuietly) {
     expectServing();
 }
 
-// What a client written from the README trips on: each mistake names the member and what
-// is wrong; a boolean puts an on-or-off integer; names match in any case.
+// The error text of a call whose arguments are sent as the given bus values, as a client
+// that builds its own messages sends them; "" when it succeeded (an object it gave is let go).
+std::string rawError(const ObjectRef& o, const char* member, uint8_t kind, const QList<QDBusVariant>& args) {
+    auto* remote = static_cast<RemoteObject*>(o.get());
+    auto call = [&](const QString& path, const char* name) {
+        return QDBusMessage::createMethodCall(QString::fromStdString(remote->service()), path, BUS_DISPATCH_INTERFACE,
+                                              name);
+    };
+    QDBusMessage m = call(QString::fromStdString(remote->path()), "Invoke");
+    m << QString(member) << QVariant::fromValue(uchar(kind)) << QVariant::fromValue(args);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, PATIENCE_MS);
+    QVariant result = reply.arguments().value(0).value<QDBusVariant>().variant();
+    if (result.metaType() == QMetaType::fromType<QDBusObjectPath>() && result.value<QDBusObjectPath>().path() != "/")
+        QDBusConnection::sessionBus().call(call(result.value<QDBusObjectPath>().path(), "Release"), QDBus::Block,
+                                           PATIENCE_MS);
+    return errorOf(reply);
+}
+
+// What a client written from the README trips on: each mistake names the class, the member
+// and the argument and what is wrong; an integer sent as any bus integer that fits is taken;
+// a boolean puts an on-or-off integer; names match in any case.
 TEST_F(CallErrorsBusTest, MistakesOfAClientAuthorNameTheMemberAndTheArgument) {
     ObjectRef net = made(app, "NewBNet", {Value::utf8("Authored")});
     ASSERT_TRUE(net);
-    EXPECT_TRUE(failed(invoke(net, "NewNode", Method, {Value::utf8("A"), Value::utf8("two"), Value::int32(0)})));
-    EXPECT_NE(error.find("NewNode: argument 2 (num_states) can't be converted to its type Int32"), std::string::npos)
-        << error;
-    EXPECT_TRUE(failed(invoke(net, "Name", Method, {})));
-    EXPECT_NE(error.find("Name was called as a method, but it is a property (kind 2 to get, 4 to put)"), std::string::npos)
-        << error;
+    ObjectRef node = made(net, "NewNode", {Value::utf8("A"), Value::int32(2), Value::int32(0)});
+    ObjectRef nodes = made(net, "NewNodeList", {Value::objectOf(node)});
+    ASSERT_TRUE(node && nodes);
+    struct Mistake {
+        ObjectRef object;
+        const char* member;
+        uint8_t kind;
+        std::vector<Value> args;
+        const char* says;
+    };
+    const Mistake mistakes[] = {
+        {net, "NewNode", Method, {Value::utf8("x")},
+         "BNet.NewNode: argument 2 (num_states) is missing: it takes 3 arguments (Name, num_states, style), and 1 was "
+         "passed"},
+        {net, "NewNode", Method, {Value::utf8("A"), Value::utf8("two"), Value::int32(0)},
+         "BNet.NewNode: argument 2 (num_states) can't be converted to its type Int32"},
+        {app, "Version", Get, {Value::int32(1)}, "Application.get_Version: takes no arguments, but 1 was passed"},
+        {net, "Frobnicate", Method, {}, "BNet.Frobnicate: BNet has no member of that name"},
+        {nodes, "Count", 8, {}, "BNodes.Count: 8 is no kind of call (1 calls a method, 2 gets a property, 4 puts one)"},
+        {net, "Name", Method, {}, "BNet.Name was called as a method (kind 1), but it is a property (kind 2 to get, 4 to put)"},
+        // A flag the programming interface takes as 0 or 1 is refused given another number.
+        {node, "EquationToTable", Method, {Value::int32(10), Value::int32(2), Value::int32(0)},
+         "BNode.EquationToTable: Argument 'samp_unc' must be 0 or 1 (it is 2)"},
+    };
+    for (const Mistake& m : mistakes) {
+        EXPECT_TRUE(failed(invoke(m.object, m.member, m.kind, m.args))) << m.says;
+        EXPECT_NE(error.find(m.says), std::string::npos) << error;
+    }
+
+    // Any bus integer that fits 32 bits is an integer; one that does not is refused by value.
+    for (QVariant index : {QVariant::fromValue(0u), QVariant::fromValue(qlonglong(0)), QVariant::fromValue(ushort(0))})
+        EXPECT_EQ(rawError(nodes, "Item", Get, {QDBusVariant(index)}), "") << index.typeName();
+    EXPECT_NE(rawError(nodes, "Item", Get, {QDBusVariant(QVariant::fromValue(qlonglong(5000000000)))})
+                  .find("BNodes.get_Item: argument 1 (index) is 5000000000, sent as `x`, which does not fit a 32-bit "
+                        "integer"),
+              std::string::npos);
+    const std::string nested = rawError(nodes, "Item", Get, {QDBusVariant(QVariant::fromValue(QVariantMap{{"a", 1}}))});
+    EXPECT_NE(nested.find("BNodes.get_Item: argument 1 (index) is sent as `a{sv}`, which is no automation value: send "
+                          "an integer as `i`"),
+              std::string::npos)
+        << nested;
+
     for (bool on : {true, false}) {
         Value got;
         ASSERT_EQ(invoke(net, "AutoUpdate", Put, {Value::boolean(on)}), result::Ok) << error;

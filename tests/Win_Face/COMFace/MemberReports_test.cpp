@@ -69,6 +69,9 @@ TEST_F(MemberRefusalsTest, WhatAMemberAnswersIsAmongItsRowsReports) {
         {node, "BNode", "Kind", Put, {pf::Value::int32(4)}, -5505},
         {node, "BNode", "GetStateNumber", Method, {pf::Value::utf8("")}, -5142},
         {node, "BNode", "FadeCPTable", Method, {pf::Value::real8(2)}, -5516},
+        // A flag that must be 0 or 1 is refused given 10, not taken as true.
+        {node, "BNode", "EquationToTable", Method, {pf::Value::int32(10), pf::Value::int32(10), pf::Value::int32(0)},
+         -5573},
         {nodes, "BNodes", "Add", Method, {pf::Value::objectOf(node)}, -5347},
         {nodes, "BNodes", "Item", Get, {pf::Value::int32(5)}, -5212},
     };
