@@ -157,14 +157,66 @@ ObjectRef ValueEnumerator::clone() const {
     return ObjectRef(copy);
 }
 
-const InterfaceInfo& ValueEnumerator::interfaceInfo() const {
-    static const InterfaceInfo info{"Enumerator", "{00020404-0000-0000-C000-000000000046}",
-                                    "Enumerates values one after another", true, {}};
+const InterfaceInfo& enumeratorInterface() {
+    static const InterfaceInfo info = [] {
+        InterfaceInfo i{"IEnumerator", "{00020404-0000-0000-C000-000000000046}",
+                        "Enumerates values one after another (a for-each over a list)", true, {
+            {"Next", Method, {{"count", {Kind::Int32}}}, {Kind::Any}, "values",
+             "The next 'count' values, as an array: fewer at the end of the list, none past it"},
+            {"Skip", Method, {{"count", {Kind::Int32}}}, {Kind::Bool}, "done",
+             "Passes over the next 'count' values: false when fewer were left"},
+            {"Reset", Method, {}, {}, "", "Starts again at the first value"},
+            {"Clone", Method, {}, {Kind::Object, "IEnumerator"}, "copy",
+             "A new enumerator over the same values, at the same position"},
+        }};
+        numberMembers(i);
+        return i;
+    }();
     return info;
 }
 
+namespace {
+
+ValueEnumerator& enumeratorOf(Object& self) { return static_cast<ValueEnumerator&>(self); }
+
+// A count below 0 is a mistake of the caller, not an empty request.
+bool countGiven(const Value& count, const char* member) {
+    if (count.integer >= 0) return true;
+    setErrorRecord({enumeratorInterface().iid, "", std::string("Enumerator.") + member +
+                                                       ": argument 1 (count) must be 0 or more (it is " +
+                                                       std::to_string(count.integer) + ")"});
+    return false;
+}
+
+DispatchTable enumeratorTable() {
+    DispatchTable table(enumeratorInterface(), "Enumerator");
+    table.on("Next", Method, [](Object& self, std::vector<Value>& args, Value& out) {
+        if (!countGiven(args[0], "Next")) return result::InvalidArg;
+        out = Value::arrayOf(Kind::Any, enumeratorOf(self).next(static_cast<uint32_t>(args[0].integer)));
+        return result::Ok;
+    });
+    table.on("Skip", Method, [](Object& self, std::vector<Value>& args, Value& out) {
+        if (!countGiven(args[0], "Skip")) return result::InvalidArg;
+        out = Value::boolean(enumeratorOf(self).skip(static_cast<uint32_t>(args[0].integer)));
+        return result::Ok;
+    });
+    table.on("Reset", Method, [](Object& self, std::vector<Value>&, Value&) {
+        enumeratorOf(self).reset();
+        return result::Ok;
+    });
+    table.on("Clone", Method, [](Object& self, std::vector<Value>&, Value& out) {
+        out = Value::objectOf(enumeratorOf(self).clone());
+        return result::Ok;
+    });
+    return table;
+}
+
+} // namespace
+
+const InterfaceInfo& ValueEnumerator::interfaceInfo() const { return enumeratorInterface(); }
+
 const DispatchTable& ValueEnumerator::table() const {
-    static const DispatchTable table(interfaceInfo());
+    static const DispatchTable table = enumeratorTable();
     return table;
 }
 

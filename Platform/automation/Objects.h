@@ -94,7 +94,8 @@ ResultCode createLocal(const std::string& classId, const std::string& iid, Objec
 
 // ---- Enumerators
 
-// A snapshot of values handed out in order; clones share nothing with their original.
+// A snapshot of values handed out in order; clones share nothing with their original. Its
+// members (`Next`, `Skip`, `Reset`, `Clone`) are called as any object's are.
 class ValueEnumerator : public Object {
   public:
     explicit ValueEnumerator(std::vector<Value> values) : values_(std::move(values)) {}
@@ -110,5 +111,8 @@ class ValueEnumerator : public Object {
     std::vector<Value> values_;
     size_t position_ = 0;
 };
+
+// The enumerators' interface, class "Enumerator".
+const InterfaceInfo& enumeratorInterface();
 
 } // namespace platform

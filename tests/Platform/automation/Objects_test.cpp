@@ -105,18 +105,31 @@ TEST(ClassObjectTest, OnlyRegisteredClassesCanBeCreated) {
     EXPECT_FALSE(made);
 }
 
+// A client reaches an enumerator's members as any object's, by name through its table.
 TEST(ValueEnumeratorTest, HandsOutASnapshotInOrder) {
-    ValueEnumerator e({Value::int32(1), Value::int32(2), Value::int32(3)});
-    EXPECT_EQ(e.next(2).size(), 2u);
-    ObjectRef copy = e.clone();
-    EXPECT_FALSE(e.skip(5)); // only one was left
-    EXPECT_TRUE(e.next(1).empty());
-    auto& c = static_cast<ValueEnumerator&>(*copy.get());
-    std::vector<Value> rest = c.next(5);
-    ASSERT_EQ(rest.size(), 1u);
-    EXPECT_EQ(rest[0].integer, 3);
-    e.reset();
-    EXPECT_EQ(e.next(1).at(0).integer, 1);
+    ObjectRef e(new ValueEnumerator({Value::int32(1), Value::int32(2), Value::int32(3)}));
+    auto call = [](const ObjectRef& o, const char* member, std::vector<Value> args) {
+        Value out;
+        EXPECT_EQ(o->table().invokeNamed(*o.get(), member, Method, args, out), result::Ok) << member;
+        return out;
+    };
+    auto integers = [](const Value& array) {
+        std::vector<int32_t> out;
+        for (const Value& v : array.items->values) out.push_back(v.integer);
+        return out;
+    };
+    EXPECT_EQ(integers(call(e, "Next", {Value::int32(2)})), (std::vector<int32_t>{1, 2}));
+    ObjectRef copy = call(e, "Clone", {}).object;
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(call(e, "Skip", {Value::int32(5)}).integer, 0); // only one was left
+    EXPECT_TRUE(integers(call(e, "next", {Value::int32(1)})).empty());
+    EXPECT_EQ(integers(call(copy, "Next", {Value::int32(5)})), std::vector<int32_t>{3});
+    call(e, "Reset", {});
+    EXPECT_EQ(integers(call(e, "Next", {Value::int32(1)})), std::vector<int32_t>{1});
+    Value out;
+    std::vector<Value> negative{Value::int32(-1)};
+    EXPECT_EQ(e->table().invokeNamed(*e.get(), "Next", Method, negative, out), result::InvalidArg);
+    EXPECT_EQ(takeErrorRecord()->description, "Enumerator.Next: argument 1 (count) must be 0 or more (it is -1)");
 }
 
 } // namespace

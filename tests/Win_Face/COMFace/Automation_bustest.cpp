@@ -230,6 +230,52 @@ TEST_F(AutomationBusTest, AListOfManyNodePathsCostsAboutWhatAsManyNullsCost) {
     EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
 }
 
+// A for-each over a list, as a client's language makes it: _NewEnum gives an enumerator
+// whose Next hands out the list's nodes in order, then nothing; Reset starts it again, Skip
+// passes over nodes and a Clone goes on from where it was made.
+TEST_F(AutomationBusTest, TheListsEnumeratorWalksItsNodesAndStartsAgain) {
+    ObjectRef app;
+    ASSERT_EQ(createRemote(comids_fc::CLSID_Application, "", app), result::Ok);
+    ObjectRef net = method(app, "NewBNet", {Value::utf8("Walked")});
+    ASSERT_TRUE(net);
+    std::vector<ObjectRef> held{app, net};
+    for (const char* name : {"A", "B", "C"})
+        held.push_back(method(net, "NewNode", {Value::utf8(name), Value::int32(2), Value::int32(0)}));
+    ObjectRef nodes = get(net, "Nodes").object;
+    ObjectRef walker = get(nodes, "_NewEnum").object;
+    ASSERT_TRUE(nodes && walker);
+    held.insert(held.end(), {nodes, walker});
+    // The names of the nodes the next call of Next(count) hands out.
+    auto next = [&](const ObjectRef& e, int32_t count) {
+        Value got;
+        std::string error, names;
+        EXPECT_EQ(static_cast<RemoteObject*>(e.get())->invoke("Next", Method, {Value::int32(count)}, got, &error), result::Ok)
+            << error;
+        for (const Value& v : got.items ? got.items->values : std::vector<Value>{}) {
+            names += toUtf8(get(v.object, "Name").text);
+            held.push_back(v.object);
+        }
+        return names;
+    };
+    EXPECT_EQ(next(walker, 1), "A");
+    EXPECT_EQ(next(walker, 1), "B");
+    EXPECT_EQ(next(walker, 1), "C");
+    EXPECT_EQ(next(walker, 1), "");
+    EXPECT_FALSE(method(walker, "Reset", {}));
+    EXPECT_EQ(next(walker, 3), "ABC");
+    method(walker, "Reset", {});
+    Value skipped;
+    ASSERT_EQ(static_cast<RemoteObject*>(walker.get())->invoke("Skip", Method, {Value::int32(1)}, skipped), result::Ok);
+    EXPECT_TRUE(skipped.isTrue());
+    ObjectRef copy = method(walker, "Clone", {});
+    ASSERT_TRUE(copy);
+    held.push_back(copy);
+    EXPECT_EQ(next(walker, 5), "BC");
+    EXPECT_EQ(next(copy, 5), "BC");
+    for (const ObjectRef& o : held) release(o);
+    EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
+}
+
 // A byte member answers a byte and says so; a value out of its parameter's range names the
 // parameter and its type; a call whose kind is not a byte is refused, not taken as a kind.
 TEST_F(AutomationBusTest, ByteMembersAndCallsOfTheWrongShape) {
