@@ -34,6 +34,8 @@ const Reports streamerObject{&tarvekreport::DamagedFileSpec};
 // ---- Arguments
 
 const Reports name{&tarvekreport::EmptyName, &tarvekreport::BadName};
+// A name that no text (the empty argument) leaves NULL, where the member passes none on.
+const Reports nameOrNone{&tarvekreport::NullName, &tarvekreport::EmptyName, &tarvekreport::BadName};
 const Reports fileName{&comreport::FileNameNotFullPath};
 const Reports streamer{&tarvekreport::NullFileSpec, &tarvekreport::DamagedFileSpec};
 const Reports state{&comreport::NotBooleanNode, &comreport::NoStateNamed, &comreport::RealForState,
@@ -94,7 +96,7 @@ std::vector<MemberReports_fc> applicationMembers() {
         {"Application", "Visible", Get, {}},
         {"Application", "Visible", Put, {}},
         {"Application", "FileNamed", Method, of({fileName})},
-        {"Application", "NewBNet", Method, of({{&editreport::NetNameRefused}, name})},
+        {"Application", "NewBNet", Method, of({{&editreport::NetNameRefused}, nameOrNone})},
         {"Streamer", "ReadBNet", Method, of({streamerObject})},
     };
 }
@@ -131,7 +133,7 @@ std::vector<MemberReports_fc> nodeMembers() {
     return {
         {"BNode", "Net", Get, of({nodeObject})},
         {"BNode", "Name", Get, of({nodeObject})},
-        {"BNode", "Name", Put, of({nodeObject, name})},
+        {"BNode", "Name", Put, of({nodeObject, nameOrNone})},
         {"BNode", "Discrete", Get, of({nodeObject})},
         {"BNode", "Kind", Get, of({nodeObject})},
         {"BNode", "Kind", Put,
@@ -157,8 +159,8 @@ std::vector<MemberReports_fc> nodeMembers() {
         {"BNode", "Comment", Put, of({nodeObject})},
         {"BNode", "VisualCenter", Get, of({nodeObject})},
         {"BNode", "VisualCenter", Put, of({nodeObject, ints, {&apireport::NegativeCenterX}})},
-        {"BNode", "UserField", Get, of({nodeObject, name})},
-        {"BNode", "UserField", Put, of({nodeObject, name})},
+        {"BNode", "UserField", Get, of({nodeObject, nameOrNone})},
+        {"BNode", "UserField", Put, of({nodeObject, nameOrNone})},
         {"BNode", "Delete", Method, of({nodeObject, {&modelreport::NodeHeld}})},
         {"BNode", "Parents", Get, of({nodeObject})},
         {"BNode", "Children", Get, of({nodeObject})},
@@ -215,6 +217,7 @@ std::vector<MemberReports_fc> findingMembers() {
 
 std::vector<MemberReports_fc> listMembers() {
     return {
+        {"BNodes", "_NewEnum", Get, of({listObject})},
         {"BNodes", "Count", Get, of({listObject, listEntries})},
         {"BNodes", "Item", Get,
          of({listObject, listIndex, listEntries, {&apireport::NthIndexNegative, &apireport::NthIndexPastEnd}})},

@@ -25,17 +25,23 @@ TEST(MemberPageTest, TheCheckoutsPageIsTheOneTheTypeLibraryGives) {
     }
 }
 
-// What a client author reads for a member: its kind, each argument's name, type and bus type.
+// What a client author reads for a member: its kind, each argument's name, type and bus type;
+// the enumerator a list gives, with its members; and the calls by id beside those by name.
 TEST(MemberPageTest, AMemberReadsWithItsKindArgumentsAndBusTypes) {
     const std::string page = AutomationMemberPage_fc();
     for (const char* row : {
              "| NewNode | method (1) | Name: Text `s`, num_states: Int32 `i`, style: Int32 `i` | IBNode `o` |",
              "| AutoUpdate | put (4) | value: Int16 `n` | none |",
              "| Remove | method (1) | index: Any `v` (optional) | IBNode `o` |",
+             "| _NewEnum | get (2) | none | IUnknown `o` |",
+             "| Next | method (1) | count: Int32 `i` | Any `v` |",
+             "| Reset | method (1) | none | none |",
              "| NoFinding | -8 |",
+             "- `InvokeId(id i, kind y, args av)",
+             "- `IdsOfNames(names as) → ids ai`",
+             "`CreateInstance(iid)`",
          })
         EXPECT_NE(page.find(row), std::string::npos) << row;
-    EXPECT_EQ(page.find("_NewEnum"), std::string::npos); // restricted: no member for clients to call
     EXPECT_NE(page.find("without regard to case"), std::string::npos);
 }
 

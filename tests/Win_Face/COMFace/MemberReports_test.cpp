@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Bn/env/TarvekReports.h"
 #include "Win_Face/COMFace/TypeLib.h"
 #include "support/ComMembersFixture.h"
 
@@ -25,7 +26,7 @@ bool libraryHas(const MemberReports_fc& row) {
         const pf::InterfaceInfo* i = library.interfaceNamed(c.interfaceName);
         if (!i) continue;
         for (const pf::MemberInfo& f : i->functions)
-            if (!f.restricted && std::string(f.name) == row.member && f.access == row.access) return true;
+            if (std::string(f.name) == row.member && f.access == row.access) return true;
     }
     return false;
 }
@@ -35,10 +36,8 @@ TEST(MemberReportsTest, EveryMemberOfTheLibraryHasOneRowAndEveryRowAMember) {
     for (const pf::ClassInfo& c : library.classes) {
         const pf::InterfaceInfo* i = library.interfaceNamed(c.interfaceName);
         ASSERT_NE(i, nullptr) << c.name;
-        for (const pf::MemberInfo& f : i->functions) {
-            if (f.restricted) continue;
+        for (const pf::MemberInfo& f : i->functions)
             EXPECT_NE(AutomationMemberReportsOf_fc(c.name, f.name, f.access), nullptr) << c.name << "." << f.name;
-        }
     }
     for (const MemberReports_fc& row : AutomationMemberReports_fc()) {
         EXPECT_TRUE(libraryHas(row)) << row.className << "." << row.member;
@@ -82,6 +81,43 @@ TEST_F(MemberRefusalsTest, WhatAMemberAnswersIsAmongItsRowsReports) {
         EXPECT_TRUE(std::any_of(row->reports.begin(), row->reports.end(),
                                 [&](const ReportDef* report) { return report->num == c.number; }))
             << c.className << "." << c.member << " does not list " << c.number;
+    }
+}
+
+// A member that takes a name answers no name (the empty argument, a null text) and the empty
+// name with the reports its row lists: each member of the library is called with each of its
+// text arguments left empty and then "", the others given plain values.
+TEST_F(MemberRefusalsTest, AMemberThatRefusesAnEmptyNameListsThatReport) {
+    const pf::TypeLibrary& library = TarvekTypeLibrary_fc();
+    const int32_t names[] = {tarvekreport::NullName.num, tarvekreport::EmptyName.num};
+    int32_t nets = 0;
+    for (const pf::ClassInfo& c : library.classes) {
+        const pf::InterfaceInfo* i = library.interfaceNamed(c.interfaceName);
+        for (const pf::MemberInfo& f : i->functions) {
+            for (size_t k = 0; k < f.params.size(); ++k) {
+                if (f.params[k].type.kind != pf::Kind::Text) continue;
+                for (pf::Value empty : {pf::Value(), pf::Value::utf8("")}) {
+                    std::vector<pf::Value> args;
+                    for (const pf::ParamInfo& p : f.params)
+                        args.push_back(p.type.kind == pf::Kind::Text ? pf::Value::utf8("x") : pf::Value::int32(0));
+                    args[k] = empty;
+                    pf::ObjectRef net = newnet(("Names" + std::to_string(++nets)).c_str());
+                    pf::ObjectRef object = std::string(c.name) == "Application" ? app
+                                           : std::string(c.name) == "BNet"      ? net
+                                           : std::string(c.name) == "BNode"     ? newnode(net, "A", 2)
+                                                                                : pf::ObjectRef();
+                    if (!object) continue;
+                    const uint32_t answered = code(object, f.name, f.access, args);
+                    const MemberReports_fc* row = AutomationMemberReportsOf_fc(c.name, f.name, f.access);
+                    for (int32_t number : names) {
+                        if (answered != report(number)) continue;
+                        EXPECT_TRUE(std::any_of(row->reports.begin(), row->reports.end(),
+                                                [&](const ReportDef* r) { return r->num == number; }))
+                            << c.name << "." << f.name << " answers " << number << " but does not list it";
+                    }
+                }
+            }
+        }
     }
 }
 
