@@ -43,9 +43,11 @@ void ServerModule::rearmIdleMonitor() {
 bool ServerModule::startIdleMonitor(MonitorOptions options) {
     if (thread_.joinable() || !options.quit) return false;
     {
+        // The first idle time starts now: a server no client ever reaches (started for a
+        // caller that went to another, or queued behind another for its name) quits too.
         std::lock_guard<std::mutex> hold(mutex_);
         options_ = std::move(options);
-        signalled_ = false;
+        signalled_ = true;
         stopping_ = false;
     }
     thread_ = std::thread([this] { monitor(); });
@@ -62,8 +64,8 @@ void ServerModule::stopIdleMonitor() {
     thread_.join();
 }
 
-// Waits for the count to fall to 0, then for a quiet idle time in which it did not fall
-// again; quits when it is still 0 and nothing asks to keep the server. The quit may be
+// Waits for the count to fall to 0 (or for the start), then for a quiet idle time in which
+// it did not fall again; quits when it is still 0 and nothing asks to keep the server. The quit may be
 // called off, so the monitor waits on until it is stopped.
 void ServerModule::monitor() {
     std::unique_lock<std::mutex> hold(mutex_);

@@ -1,7 +1,7 @@
 // Automation objects and the server module: an object counts its references and holds one
 // lock on the module while it lives; the module's lock count is atomic because the idle
 // monitor thread reads it. The monitor ends a server started for automation once the
-// count has stayed at 0 for its idle time. Class objects make the objects clients create;
+// count has stayed at 0 for its idle time, counted from the start as from each last release. Class objects make the objects clients create;
 // `createLocal` is the in-process loopback of a client's creation.
 #pragma once
 

@@ -54,6 +54,8 @@ struct Peer {
 
 class BusExchange;
 BusExchange* theExchange = nullptr;
+// The automation server gave its name up (retiring): exchange names wait for it to come back.
+bool namesWithdrawn = false;
 
 class ExchangeObject : public QDBusVirtualObject {
   public:
@@ -152,6 +154,9 @@ bool BusExchange::publish(const std::string& service) {
     if (!objectRegistered_)
         objectRegistered_ = connection_.registerVirtualObject(EXCHANGE_ROOT_PATH, &object_, QDBusConnection::SubPath);
     if (!objectRegistered_) return false;
+    // A program that gave its automation name up while it started takes the service's name
+    // only when it takes that one back.
+    if (namesWithdrawn) return published_.insert(service), true;
     // A second program offering the same service waits in the name's queue.
     QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection_.interface()->registerService(
         QString::fromStdString(EXCHANGE_BUS_PREFIX + service), QDBusConnectionInterface::QueueService,
@@ -503,10 +508,12 @@ void BusExchange::sendRemote(const Transaction& t, int64_t timeoutMs, ExchangeRe
 std::unique_ptr<ExchangeTransport> makeBusExchangeTransport() { return std::make_unique<BusExchange>(); }
 
 void withdrawExchangeNames() {
+    namesWithdrawn = true;
     if (theExchange) theExchange->withdrawNames();
 }
 
 void reclaimExchangeNames() {
+    namesWithdrawn = false;
     if (theExchange) theExchange->reclaimNames();
 }
 

@@ -271,8 +271,9 @@ bool BusServer::callsWaiting() const {
 // The names go before anything else: a client that finds them free has the bus start another
 // program, and one whose call came first is served here. The quit comes after the grace.
 void BusServer::retireNow(Retirement how) {
-    if (!serving_ || retiring_) return;
+    if (retiring_) return;
     if (callsWaiting() || !how.idle()) return how.keep();
+    if (!serving_) return how.quit(); // nobody can reach it
     connection_.interface()->unregisterService(QString::fromStdString(busName_));
     withdrawExchangeNames();
     retiring_ = std::move(how);

@@ -51,6 +51,12 @@ TEST_F(MonitorTest, TheLastReleaseQuitsAfterTheIdleTime) {
     EXPECT_EQ(quit.wait_for(PATIENCE), std::future_status::ready);
 }
 
+// Started for a caller that went elsewhere, a server gets no object at all: it quits too.
+TEST_F(MonitorTest, AServerThatNeverHeldAnObjectQuitsAfterTheIdleTime) {
+    start();
+    EXPECT_EQ(quitted.get_future().wait_for(PATIENCE), std::future_status::ready);
+}
+
 TEST_F(MonitorTest, ANewObjectWithinTheIdleTimeKeepsTheServer) {
     start();
     auto quit = quitted.get_future();

@@ -3,7 +3,7 @@
 // memory and its name with it; saves of a net with a window, and refused new nets, keep the
 // server's size; a save replaces regular files only and takes full paths only, leaving
 // nothing behind when it fails; and a server retiring at the idle deadline holds its two
-// names together.
+// names together, and every server quits once nobody uses it.
 #include "tests/support/RunAndWait.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/bus/BusExchange.h"
@@ -70,6 +70,22 @@ int64_t serverResidentBytes() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
     return -1;
+}
+
+// How many processes of the program serve this test's bus now (a server queued behind
+// another for its name owns no name, so only the processes tell).
+int programsRunning() {
+    const fs::path program = fs::canonical(TARVEK_PROGRAM);
+    const std::string bus = std::string("XDG_RUNTIME_DIR=") + std::getenv("XDG_RUNTIME_DIR"); // with-bus.sh's own
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) != program || error) continue;
+        std::ifstream environment(entry.path() / "environ");
+        for (std::string variable; std::getline(environment, variable, '\0');)
+            if (variable == bus) ++n;
+    }
+    return n;
 }
 
 RemoteObject& remote(const ObjectRef& o) { return *static_cast<RemoteObject*>(o.get()); }
@@ -277,7 +293,8 @@ TEST_F(ComServerBusTest, ASaveReplacesRegularFilesAtFullPathsOnly) {
 // The idle race of many trials: a caller comes back about when the server quits, by the
 // name or by the unique name it had. Whoever serves, the automation name and the exchange
 // name belong to one program, or to none; while one program gives its names up or another
-// takes them, the two may differ for the moment between two bus calls, no longer.
+// takes them, the two may differ for the moment between two bus calls, no longer. And every
+// program the bus started for the trials quits: none is left running without a client.
 TEST_F(ComServerBusTest, OneProgramHoldsBothNamesOrNone) {
     constexpr int IDLE_MS = 300, TRIALS = 100, LOOKS = 50;
     setServerEnvironment("TARVEK_IDLE_MS", QString::number(IDLE_MS));
@@ -292,24 +309,37 @@ TEST_F(ComServerBusTest, OneProgramHoldsBothNamesOrNone) {
     };
     std::vector<std::string> faults;
     for (int trial = 0; trial < TRIALS && faults.size() < 5; ++trial) {
-        const bool byOwner = trial % 2 == 1;
+        // By the name, by the unique name the owner had, or a start that no member call
+        // follows (a client that asked the bus for the server, pinged it and went elsewhere).
+        const int way = trial % 3;
         QString dest = automation;
-        if (byOwner) {
+        if (way > 0) {
             daemonCall("StartServiceByName", {automation, 0u});
             dest = ownerOf(automation);
         }
-        QDBusMessage made = QDBusConnection::sessionBus().call(
-            [&] {
-                QDBusMessage m = QDBusMessage::createMethodCall(dest, "/org/tarvek/Automation/Class/Application",
-                                                                BUS_CLASS_INTERFACE, "CreateInstance");
-                m.setArguments({QString()});
-                return m;
-            }(),
-            QDBus::Block, PATIENCE_MS);
-        QString path = made.arguments().value(0).value<QDBusObjectPath>().path();
-        if (!path.isEmpty()) {
-            QDBusMessage m = QDBusMessage::createMethodCall(dest, path, BUS_DISPATCH_INTERFACE, "Release");
-            QDBusConnection::sessionBus().call(m, QDBus::Block, PATIENCE_MS);
+        if (way == 2) {
+            QDBusMessage ping = QDBusMessage::createMethodCall(dest, "/org/tarvek/Automation",
+                                                               "org.freedesktop.DBus.Peer", "Ping");
+            QDBusConnection::sessionBus().call(ping, QDBus::Block, PATIENCE_MS);
+            // A program answers calls before its windows are up, and takes the exchange's
+            // name with them: the look below comes once it has started.
+            const auto started = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+            while (ownerOf(automation) != ownerOf(EXCHANGE_NAME) && std::chrono::steady_clock::now() < started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else {
+            QDBusMessage made = QDBusConnection::sessionBus().call(
+                [&] {
+                    QDBusMessage m = QDBusMessage::createMethodCall(dest, "/org/tarvek/Automation/Class/Application",
+                                                                    BUS_CLASS_INTERFACE, "CreateInstance");
+                    m.setArguments({QString()});
+                    return m;
+                }(),
+                QDBus::Block, PATIENCE_MS);
+            QString path = made.arguments().value(0).value<QDBusObjectPath>().path();
+            if (!path.isEmpty()) {
+                QDBusMessage m = QDBusMessage::createMethodCall(dest, path, BUS_DISPATCH_INTERFACE, "Release");
+                QDBusConnection::sessionBus().call(m, QDBus::Block, PATIENCE_MS);
+            }
         }
         QString seen;
         if (split(&seen)) faults.push_back("trial " + std::to_string(trial) + ": " + seen.toStdString());
@@ -322,6 +352,10 @@ TEST_F(ComServerBusTest, OneProgramHoldsBothNamesOrNone) {
     EXPECT_TRUE(faults.empty()) << all;
     EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
     EXPECT_TRUE(waitForBusName(EXCHANGE_NAME.toStdString(), PATIENCE_MS, true));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+    while (programsRunning() > 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(programsRunning(), 0);
 }
 
 } // namespace
