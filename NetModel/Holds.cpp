@@ -34,10 +34,18 @@ const hold* innermost(const bnet* net, const bnode* node) {
 
 // What holds, and when the client may try again.
 const char* holdername(Holder_bn holder) {
-    return holder == Holder_bn::Menu ? "a menu Tarvek is showing" : "a question Tarvek is asking";
+    switch (holder) {
+    case Holder_bn::Menu: return "a menu Tarvek is showing";
+    case Holder_bn::Command: return "a command Tarvek is running";
+    default: return "a question Tarvek is asking";
+    }
 }
 const char* holderend(Holder_bn holder) {
-    return holder == Holder_bn::Menu ? "closed" : "answered";
+    switch (holder) {
+    case Holder_bn::Menu: return "closed";
+    case Holder_bn::Command: return "finished";
+    default: return "answered";
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 struct bnet;
 struct bnode;
 
-enum class Holder_bn { Question, Menu };
+enum class Holder_bn { Question, Menu, Command };
 
 // Holds a net, or a node and so its net too, from construction to destruction. Holds nest.
 class Hold_bn {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -20,6 +22,7 @@
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/NodeDialogs.h"
 #include "Net_Edit/ViewCommandTable.h"
+#include "NetModel/Holds.h"
 #include "ViewModel/ViewCommands.h"
 #include "ViewModel/ViewRecords.h"
 #include "Platform/Draw.h"
@@ -159,6 +162,30 @@ bool runevent(vnet* view, event_fc* ev) {
 
 bool closes(int32_t kind) { return kind == CLOSE_WINDOW_fc || kind == cmd::Close; }
 
+// A command of the window holds its net and its view from its start until it returns. Every
+// prompt, box, dialog, print job or second question it shows pumps the queue, where a
+// client's call may run; the hold refuses freeing the net there (a busy report), and the
+// window refuses to close under its own command, so nothing the command goes on with is
+// freed under it, whatever it shows. Closing is the one command that frees its own view: it
+// holds the net while it asks (vnet::CloseWindow) and frees it once answered.
+std::vector<const vnet*> running; // views with a command under way, innermost last
+
+class RunningCommand {
+  public:
+    explicit RunningCommand(const vnet* view) : view_(view), hold_(view->rlnet, Holder_bn::Command) {
+        running.push_back(view);
+    }
+    ~RunningCommand() { running.erase(std::find(running.rbegin(), running.rend(), view_).base() - 1); }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+  private:
+    const vnet* view_;
+    Hold_bn hold_;
+};
+
+bool commandrunning(const vnet* view) { return std::find(running.begin(), running.end(), view) != running.end(); }
+
 // Whether the view survived a close: its window record is still one of the face's and
 // still shows it (a closed view's window record is gone).
 bool stillopen(const vnet* view, const window_fc* win) {
@@ -222,6 +249,12 @@ bool GraphViewServes_vn(int32_t kind) {
 
 int32_t HandleViewEvent_vn(vnet* view, event_fc* ev) {
     if (!view || !ev) return 1;
+    if (closes(ev->kind) && commandrunning(view)) {
+        abortstate_ut = USER_ABORT; // the window stays until its command has returned
+        return 0;
+    }
+    std::optional<RunningCommand> command;
+    if (!closes(ev->kind)) command.emplace(view);
     if (abortstate_ut == USER_ABORT) abortstate_ut = 0;
     if (view->Window) SetDrawWindow_fc(view->Window);
     const int32_t kind = ev->kind;
