@@ -52,7 +52,7 @@ struct QueueState {
     int64_t lastPoll = -1000;
     std::vector<Message>* heldSizes = nullptr;  // while a call's size changes are sent
     int32_t modalLoops = 0;                     // runModal loops under way, nested
-    std::vector<Message> afterModals;           // posted once the outermost one ends
+    std::vector<Message> afterCommands;         // posted once no command runs
 };
 
 QueueState state;
@@ -333,9 +333,20 @@ void setCallRunner(CallChannel channel, void (*runner)(uint64_t ticket)) {
 namespace {
 int32_t delivering = 0;
 
+// The messages held for the end of the commands, posted to the windows that still exist.
+void postHeldOnceNoCommandRuns() {
+    if (delivering > 0 || state.modalLoops > 0 || state.afterCommands.empty()) return;
+    std::vector<Message> held;
+    held.swap(state.afterCommands);
+    for (Message& m : held) postTo(m.window, m);
+}
+
 struct Delivering {
     Delivering() { ++delivering; }
-    ~Delivering() { --delivering; }
+    ~Delivering() {
+        --delivering;
+        postHeldOnceNoCommandRuns();
+    }
     Delivering(const Delivering&) = delete;
     Delivering& operator=(const Delivering&) = delete;
 };
@@ -353,6 +364,16 @@ intptr_t deliver(Message& message) {
 }
 
 int32_t deliveryDepth() { return delivering; }
+
+void deliverPostedCalls() {
+    auto isCall = [](const Message& m) { return !m.window && m.kind == Msg::Call; };
+    for (auto it = std::find_if(state.posted.begin(), state.posted.end(), isCall); it != state.posted.end();
+         it = std::find_if(state.posted.begin(), state.posted.end(), isCall)) {
+        Message call = *it;
+        state.posted.erase(it);
+        deliver(call);
+    }
+}
 
 intptr_t sendTo(WindowId window, Message message) {
     message.window = window;
@@ -486,23 +507,23 @@ void ModalScope::end(int32_t result) {
 
 bool insideModalLoop() { return state.modalLoops > 0; }
 
-bool postAfterModalLoops(WindowId window, Message message) {
-    if (state.modalLoops == 0) return postTo(window, message);
+bool insideCommand() { return delivering > 0 || state.modalLoops > 0; }
+
+bool postAfterCommands(WindowId window, Message message) {
+    if (!insideCommand()) return postTo(window, message);
     if (window && !isWindow(window)) return false;
     message.window = window;
-    state.afterModals.push_back(message);
+    state.afterCommands.push_back(message);
     return true;
 }
 
-void dropAfterModalLoops() { state.afterModals.clear(); }
+void dropAfterCommands() { state.afterCommands.clear(); }
 
 ModalLoopSpan::ModalLoopSpan() { ++state.modalLoops; }
 
 ModalLoopSpan::~ModalLoopSpan() {
-    if (--state.modalLoops > 0) return;
-    std::vector<Message> held;
-    held.swap(state.afterModals);
-    for (Message& m : held) postTo(m.window, m);
+    --state.modalLoops;
+    postHeldOnceNoCommandRuns();
 }
 
 int32_t runModal(ModalScope& scope, bool (*preview)(Message&), const std::function<void()>& afterEach) {

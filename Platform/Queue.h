@@ -37,6 +37,10 @@ bool sessionMayEnd();
 // so calls run only while the program pumps, nested loops included.
 void setCallRunner(void (*runner)(uint64_t ticket));
 void setCallRunner(CallChannel channel, void (*runner)(uint64_t ticket));
+// Delivers the bus calls waiting in the queue, in order, and leaves every other message: for
+// a backend whose toolkit runs a loop of its own that our pump is not in (a toolkit dialog's
+// own question), so that no call waits there for the person, unanswered.
+void deliverPostedCalls();
 // Takes and delivers one message, waiting no later than `deadline` (on tickCount's clock):
 // false when none came by then, or when a Quit came (kept for the loop outside).
 bool pumpOne(int64_t deadline);
@@ -94,18 +98,22 @@ class ModalScope {
 // outside.
 int32_t runModal(ModalScope& scope, bool (*preview)(Message&) = nullptr, const std::function<void()>& afterEach = {});
 
-// Whether a runModal loop (a box, a dialog, a menu) is under way. A message posted with
-// postAfterModalLoops waits for the outermost one to end (posted at once when none runs):
-// what must not run inside a question, such as a quit asked while it waits.
+// Whether a runModal loop (a box, a dialog, a menu) is under way.
 bool insideModalLoop();
-bool postAfterModalLoops(WindowId window, Message message);
-// Forgets the messages held for the end of the modal loops: the person cancelled what they
+// Whether a command runs: a message is being delivered (a command of a window, a bus call),
+// or a modal loop is under way. A message posted with postAfterCommands waits until the
+// outermost has returned (it is posted at once when none runs): what must never run inside
+// a command or a question, such as a quit a client asked. A command that shows a second
+// question after its first, or pumps while it works (a print job), stays one command.
+bool insideCommand();
+bool postAfterCommands(WindowId window, Message message);
+// Forgets the messages held for the end of the commands: the person cancelled what they
 // were waiting for.
-void dropAfterModalLoops();
+void dropAfterCommands();
 
-// Counts as a modal loop while it lives; the messages held for the end of the outermost one
-// are posted as it ends (to windows that still exist). runModal makes one, and so does a
-// question whose answer decides whether they are still wanted.
+// Counts as a modal loop while it lives; the messages held for the end of the commands wait
+// for it too. runModal makes one, and so does a question whose answer decides whether they
+// are still wanted.
 class ModalLoopSpan {
   public:
     ModalLoopSpan();

@@ -168,7 +168,7 @@ DisplayAnswer_fc WinDisplay_fc::Changes(int32_t dialog, const char* text) {
         // A quit a client asked while the question waited was to come once it is answered;
         // the person's Cancel keeps their work open, and so cancels the quit too, which would
         // otherwise ask the same question again at once.
-        platform::dropAfterModalLoops();
+        platform::dropAfterCommands();
         return DisplayAnswer_fc::Cancel;
     }
 }

@@ -141,29 +141,24 @@ ResultCode putVisible(Object&, ComArgs_fc& args, pf::Value&) {
     });
 }
 
-bool anynetmodified() {
-    for (const RecordHandle_fc& h : AutomationNets_fc())
-        if (const bnet* net = h.get<bnet>(); net && net->IsModified()) return true;
-    return false;
-}
-
-// Exit posted to the frame runs after this call, with the user's presence restored, so
-// closing the frame asks the user about unsaved nets. Asked while a question waits, it runs
-// once the question is answered: the question may be about closing a net, which Exit would
-// ask again on top of it.
+// Exit posted to the frame, with the user's presence restored, asks the person what their
+// own Exit asks: every unsaved net and every edit not applied in a dialog or an editor,
+// before anything closes, and a Cancel keeps it all. It waits until no command or question
+// of the program runs: a quit acted on inside one would close the windows under it, or ask
+// the same question again on top of it.
 bool postexit() {
     pf::Message message;
     message.window = hwndFrame__fc;
     message.kind = pf::Msg::Command;
     message.params = pf::CommandP{cmd::Exit, 0, {}, pf::Source::Menu};
-    return pf::postAfterModalLoops(hwndFrame__fc, message);
+    return pf::postAfterCommands(hwndFrame__fc, message);
 }
 
-// A user at work with unsaved nets is asked before the program ends, and so is a user
-// answering a question now; otherwise the main loop ends after its current turn.
+// A program a person works at ends as their Exit ends it; one only clients ever drove ends
+// after the main loop's current turn.
 ResultCode quit(Object&, ComArgs_fc&, pf::Value&) {
     return appmember("Application.Quit", [&] {
-        if ((pf::insideModalLoop() || (usercontrols() && anynetmodified())) && postexit()) return;
+        if (usercontrols() && postexit()) return;
         QuitRequested_fc = true;
     });
 }
