@@ -67,6 +67,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -75,6 +76,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -511,7 +513,9 @@ class QtBackend : public Backend, public QObject {
     bool wait(int64_t timeout) override {
         deleteWhatWasGivenUp();
         if (timeout >= 0) waker_.start(static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
+        const int outer = std::exchange(pumpLevel_, qApp->thread()->loopLevel());
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        pumpLevel_ = outer;
         waker_.stop();
         return true;
     }
@@ -526,8 +530,19 @@ class QtBackend : public Backend, public QObject {
             for (auto& [slot, frame] : frames_) menuBarChanged(frame->id());
     }
 
+    // A message posted while one of Qt's own loops runs inside our pump's wait (a Qt
+    // dialog's question, such as the file dialog's "already exists", shown with its own
+    // exec) would wait until the person answers it: the bus calls among them are delivered
+    // from that loop, answered at once like every call in our own loops.
     void wake() override {
         if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread())) dispatcher->wakeUp();
+        if (QThread::currentThread() != qApp->thread() || pumpLevel_ < 0 || callsDue_) return;
+        if (qApp->thread()->loopLevel() <= pumpLevel_) return;
+        callsDue_ = true;
+        QTimer::singleShot(0, &waker_, [this] {
+            callsDue_ = false;
+            if (pumpLevel_ >= 0 && qApp->thread()->loopLevel() > pumpLevel_) deliverPostedCalls();
+        });
     }
 
     void windowCreated(WindowId id, WindowKind kind, WindowId parent) override {
@@ -1456,6 +1471,8 @@ class QtBackend : public Backend, public QObject {
     std::unique_ptr<QApplication> owned_;
     QElapsedTimer clock_;
     QTimer waker_;
+    int pumpLevel_ = -1;    // Qt's loop level where our pump waits; -1 when it does not
+    bool callsDue_ = false; // a delivery of the calls is on its way in one of Qt's own loops
     std::map<uint32_t, FrameWindow*> frames_;
     std::map<uint32_t, ChildWindow*> children_;
     std::map<std::pair<int32_t, int32_t>, QPixmap> strips_;
