@@ -56,6 +56,8 @@ int32_t viewEvent(void* document, event_fc* ev) {
     return HandleViewEvent_vn(view, ev);
 }
 
+bool viewAskBeforeExit(void* document) { return AskBeforeExit_vn(static_cast<vnet*>(document)); }
+
 void viewStatus(void* document, int32_t command, int32_t* enabled, int32_t* checked, const char** text, char* buffer) {
     ViewMenuState_vn(static_cast<vnet*>(document), command, enabled, checked, text, buffer);
 }
@@ -105,7 +107,7 @@ void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[typ
 
 void InstallNetWindowDocuments_fc() {
     InstallNetWindows_vn();
-    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus});
+    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus, viewAskBeforeExit});
     SetWindowClosingHook_vn(windowClosing);
     SetNetOpenedHook_vn(KeepProgramNet_fc);
     InstallProbEditWindows_vn();
@@ -271,6 +273,21 @@ void OpenNodePalette_fc() {
     filespec* fs = newfilespec_ut(newstr_ut(path.c_str()), env_sy);
     OpenDocumentFile_fc(fs, 2);
     freefilespec_ut(fs);
+}
+
+bool AskEveryWindowBeforeExit_fc() {
+    for (platform::WindowId child : platform::mdiChildren(hwndClient__fc)) {
+        if (texteditor_fc* editor = EditorOfWindow_fc(child)) {
+            if (!AskBeforeExit_fc(editor)) return false;
+            continue;
+        }
+        window_fc* win = FaceWindowLinked_fc(child);
+        void* document = win && IsFaceWindow_fc(win) ? DocumentOfWindow_fc(win) : nullptr;
+        if (!document) continue;
+        DocumentHandlers_fc h = DocumentHandlersOf_fc(TypeOfObject_fc(document));
+        if (h.askbeforeexit && !h.askbeforeexit(document)) return false;
+    }
+    return true;
 }
 
 bool CloseWindowCommand_fc(void* w) {

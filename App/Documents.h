@@ -20,9 +20,12 @@ struct window_fc;
 using DocumentEventHandler_fc = int32_t (*)(void* document, event_fc* ev);
 using DocumentStatusHandler_fc = void (*)(void* document, int32_t command, int32_t* enabled, int32_t* checked,
                                           const char** text, char* buffer);
+// Exit's questions for a document, asked before any window closes: false on a Cancel.
+using DocumentExitHandler_fc = bool (*)(void* document);
 struct DocumentHandlers_fc {
     DocumentEventHandler_fc event = nullptr;
     DocumentStatusHandler_fc status = nullptr;
+    DocumentExitHandler_fc askbeforeexit = nullptr;
 };
 // Registers the handlers of a document kind (its type code); a kind without them handles
 // nothing and enables nothing.
@@ -65,3 +68,8 @@ void OpenNodePalette_fc();
 // Runs command 230 (close) for the window or document through the dispatch: true when
 // it was handled.
 bool CloseWindowCommand_fc(void* w);
+// Exit's questions, every window's in turn before any closes: unsaved nets and texts, and
+// changes not applied in node dialogs and table editors, each saved, applied or dropped as
+// answered. False at the first Cancel, with every window still open; the windows agreed to
+// then close without asking again, until ForgetClosingAgreed_fc.
+bool AskEveryWindowBeforeExit_fc();

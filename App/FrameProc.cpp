@@ -10,6 +10,8 @@
 #include "Platform/Toolbar.h"
 #include "Platform/Window.h"
 #include "App/CommandRunner.h"
+#include "App/Documents.h"
+#include "Win_Face/ClosingAgreed.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
 #include "Win_Face/FaceState.h"
@@ -43,17 +45,28 @@ void frameDestroyed(WindowId hwnd) {
     requestQuit(0);
 }
 
-// Close All first; a child still there refused, and the frame stays.
+// Every window's questions first, then Close All: a Cancel at any question keeps every
+// window open, and a child still there refused, so the frame stays.
 intptr_t frameClosing(WindowId hwnd, Msg kind) {
-    sendTo(hwnd, commandMessage(cmd::CloseAll));
-    if (!mdiChildren(hwndClient__fc).empty()) return 0;
+    const bool agreed = AskEveryWindowBeforeExit_fc();
+    if (agreed) sendTo(hwnd, commandMessage(cmd::CloseAll));
+    ForgetClosingAgreed_fc();
+    if (!agreed || !mdiChildren(hwndClient__fc).empty()) return 0;
     destroyWindow(hwnd);
     return kind == Msg::EndSessionAsked ? 1 : 0;
 }
 
 intptr_t frameCommand(WindowId hwnd, Message& msg) {
     switch (msg.as<CommandP>().id) {
-    case cmd::Exit: sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}}); return 0;
+    case cmd::Exit:
+        // Exit never acts inside another command or a question (a quit a client asked while
+        // one runs): it waits until they have returned, and then asks what it asks.
+        if (deliveryDepth() > 1 || insideModalLoop()) {
+            postAfterCommands(hwnd, msg);
+            return 0;
+        }
+        sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}});
+        return 0;
     case cmd::CloseAll: CloseAllChildren_fc(); return 0;
     case cmd::Tile: tileChildren(hwndClient__fc); return 0;
     case cmd::Cascade: cascadeChildren(hwndClient__fc); return 0;

@@ -29,6 +29,7 @@
 #include "ViewModel/VNUtils.h"
 #include "ViewModel/ViewScreen.h"
 #include "ViewModel/ViewScrolls.h"
+#include "Win_Face/ClosingAgreed.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
@@ -365,11 +366,14 @@ namespace {
 // unsaved ones, saved on a yes. False when the window is to stay. The net is held while they
 // wait, so no client frees it under them; what is saved is the net as it stands then. The
 // save question comes while the description editor is still open, so that its text counts
-// as a change and a save takes it; the editor goes only with the window.
-bool askedbeforeclosing(vnet* view, bool quitting) {
+// as a change and a save takes it; the editor goes only with the window. Closing, the
+// dialogs close as they are answered; before an Exit they are only asked, and close with
+// the window once every window has been asked.
+bool askedbeforeclosing(vnet* view, bool quitting, bool closedialogs) {
+    if (ClosingAgreed_fc(view)) return true;
     Hold_bn hold(view->rlnet, Holder_bn::Question);
-    // The view keeps its node dialogs and table editors: they close first.
-    if (!CloseViewDialogs_vn(view, true)) return false;
+    // The view keeps its node dialogs and table editors: they go first.
+    if (!(closedialogs ? CloseViewDialogs_vn(view, true) : AskViewDialogs_vn(view))) return false;
     if (!modified(view)) return true;
     view->Repaint();
     const char* file = view->FileName();
@@ -387,8 +391,14 @@ bool askedbeforeclosing(vnet* view, bool quitting) {
 
 }  // namespace
 
+bool AskBeforeExit_vn(vnet* view) {
+    if (!askedbeforeclosing(view, true, false)) return false;
+    AgreeToClose_fc(view);
+    return true;
+}
+
 void vnet::CloseWindow(bool quitting, bool freenet) {
-    if (!askedbeforeclosing(this, quitting)) {
+    if (!askedbeforeclosing(this, quitting, true)) {
         abortstate_ut = USER_ABORT;
         return;
     }

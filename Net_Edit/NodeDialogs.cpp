@@ -15,6 +15,7 @@
 #include "Face/Messages.h"
 #include "Net_Edit/NetEditReports.h"
 #include "Net_Edit/NodeDialog.h"
+#include "Net_Edit/ProbEditParts.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "ViewModel/NodeDialogEdits.h"
 #include "ViewModel/ProbEditTable.h"
@@ -43,15 +44,35 @@ bool isparentof(const bnode* parent, const bnode* child) {
     return false;
 }
 
+// Asks to apply what the dialog holds not applied, as before `before`: what was typed into
+// the focus item counts as a change, and a text the copy refuses keeps the dialog as it is.
+bool askapply(bnddialog* dlg, const char* before) {
+    if (!NodeDialogFocus_vn(0, dlg, false)) return false;
+    if (AskApplyNodeDialog_vn(dlg, before)) return true;
+    if (dlg->dialog) ShowNodeDialog_vn(dlg); // applying may have made some of the changes
+    return false;
+}
+
 // Before its parents change the node's own dialog is warned and closed.
 bool closebeforelinks(bnddialog* dlg, bool ask) {
-    // What was typed into the focus item counts as a change; a text the copy refuses keeps
-    // the dialog, and so the parents, as they are.
-    if (ask && !NodeDialogFocus_vn(0, dlg, false)) return false;
+    if (ask && !askapply(dlg, "changing its parents")) return false;
     const bnode* node = dlg->node;
     showwarning_sy(WARNING_SY(neteditreport::DialogClosesForLinks),
                    node->var.name ? node->var.name : "");
-    return CloseNodeDialog_vn(dlg, ask);
+    return CloseNodeDialog_vn(dlg, false);
+}
+
+// A node dialog whose node or net goes closes at once, with nothing asked; what it had not
+// applied is dropped, and Messages says so, as for a table editor.
+void dropdialog(bnddialog* dlg, const char* because) {
+    if (NodeDialogChanged_vn(dlg)) {
+        const bnode* node = dlg->node;
+        const bnet* net = node ? node->innet : nullptr;
+        ConsolePrintForced_fc("The changes not applied in the dialog of node '%s' of net '%s' were dropped, because %s.\n",
+                              node && node->var.name ? node->var.name : "", net && net->name ? net->name : "",
+                              because);
+    }
+    CloseNodeDialog_vn(dlg, false);
 }
 
 // The window's Close command, as the menu gives it (asking first where the window does).
@@ -133,7 +154,7 @@ void CloseNodeDialogWindows_vn(vnode* vnd) {
     for (void* record : dialogsof(view)) {
         if (!listed(view, record) || NodeDialogNode_vn(record) != node) continue;
         // The node's visual node is going: nothing of its dialog can be applied any more.
-        if (typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
+        if (typeofrecord(record) == BNDDIALOG_TYPE) dropdialog(static_cast<bnddialog*>(record), "the node was deleted");
         else dropeditor(record, "the node was deleted");
     }
 }
@@ -142,9 +163,23 @@ bool CloseViewDialogs_vn(vnet* view, bool ask) {
     for (void* record : dialogsof(view)) {
         if (!listed(view, record)) continue;
         if (ask) closecommand(record);
-        else if (typeofrecord(record) == BNDDIALOG_TYPE) CloseNodeDialog_vn(static_cast<bnddialog*>(record), false);
+        else if (typeofrecord(record) == BNDDIALOG_TYPE) dropdialog(static_cast<bnddialog*>(record), "its net was closed");
         else dropeditor(record, "its net was closed");
         if (listed(view, record)) return false;
+    }
+    return true;
+}
+
+bool AskViewDialogs_vn(vnet* view) {
+    for (void* record : dialogsof(view)) {
+        if (!listed(view, record)) continue;
+        if (typeofrecord(record) == BNDDIALOG_TYPE) {
+            if (!askapply(static_cast<bnddialog*>(record), "closing")) return false;
+            continue;
+        }
+        auto* ed = static_cast<ProbEdit*>(record);
+        ProbEditWindow_vn* w = WindowOfProbEdit_vn(ed);
+        if ((w && !ProbEditFocus_vn(nullptr, w)) || !AskApplyProbEdit_vn(ed, "closing")) return false;
     }
     return true;
 }

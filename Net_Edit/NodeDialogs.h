@@ -28,3 +28,6 @@ void CloseNodeDialogWindows_vn(vnode* vnd);
 // Closes every dialog and editor the view keeps, asking first when `ask` (node dialogs close
 // without asking otherwise); false when one stayed.
 bool CloseViewDialogs_vn(vnet* view, bool ask);
+// Asks each of the view's dialogs and editors about its changes not applied, applying them
+// or not as answered, and closes none. False on a Cancel.
+bool AskViewDialogs_vn(vnet* view);

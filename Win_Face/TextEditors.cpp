@@ -1,5 +1,6 @@
 // The text editors and the Messages window: making, the window procedure, files, the
 // editor commands, finding and closing.
+#include "Win_Face/ClosingAgreed.h"
 #include "Win_Face/TextEditors.h"
 
 #include "Basic/EnvironRecord.h"
@@ -525,17 +526,32 @@ DisplayAnswer_fc AskSaveEditor_fc(texteditor_fc* editor) {
     return CurrentDisplay_fc().YesNoCancel(question.c_str(), EDITOR_CAPTION);
 }
 
+namespace {
+// Whether the editor may close: its unsaved text saved or dropped as the person answers.
+bool askedbeforeclosing(texteditor_fc* editor) {
+    if (editor->messages || !editor->modified || ClosingAgreed_fc(editor)) return true;
+    switch (AskSaveEditor_fc(editor)) {
+    case DisplayAnswer_fc::Yes: return save(editor);
+    case DisplayAnswer_fc::No: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+bool AskBeforeExit_fc(texteditor_fc* editor) {
+    if (!editor || editor->bound) return true; // a bound editor goes with what it edits
+    if (!askedbeforeclosing(editor)) return false;
+    AgreeToClose_fc(editor);
+    return true;
+}
+
 bool CloseEditor_fc(texteditor_fc* editor) {
     if (!editor) return false;
     bool closes = true;
     if (editor->bound) {
         closes = !editor->closecallback || editor->closecallback(editor->callbackdata, editor->modified, editor);
-    } else if (!editor->messages && editor->modified) {
-        switch (AskSaveEditor_fc(editor)) {
-        case DisplayAnswer_fc::Yes: closes = save(editor); break;
-        case DisplayAnswer_fc::No: break;
-        default: closes = false; break;
-        }
+    } else {
+        closes = askedbeforeclosing(editor);
     }
     if (!closes) return false;
     editor->closing = true;

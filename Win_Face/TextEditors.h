@@ -82,6 +82,9 @@ void EditorCommandStatus_fc(int32_t command, texteditor_fc* editor, int32_t* ena
 bool EditorCommand_fc(texteditor_fc* editor, int32_t command);
 // Close: true when the editor is gone.
 bool CloseEditor_fc(texteditor_fc* editor);
+// Exit's question for the editor, asked before any window closes: its unsaved text saved or
+// dropped as answered, and its Close then asks nothing. False on a Cancel.
+bool AskBeforeExit_fc(texteditor_fc* editor);
 // "Save current changes in %s?": Yes, No or Cancel.
 DisplayAnswer_fc AskSaveEditor_fc(texteditor_fc* editor);
 // Appends console text to the Messages window.
