@@ -18,6 +18,7 @@
 #include "Bn/env/ListChecks.h"
 #include "Bn/env/NetChecks.h"
 #include "Bn/env/TarvekReports.h"
+#include "NetModel/Holds.h"
 
 namespace {
 
@@ -27,12 +28,20 @@ bool reversible(bnode* parent, bnode* child) {
     return refuseargument_pz(ERROR_SY(apireport::LinkNotReversible), parent->var.name, child->var.name, reason);
 }
 
+// Absorbing deletes each node of the list after it has changed the links and tables around
+// it: a node that a menu or a question holds refuses the whole list before anything changes.
+bool noneheld(const nodelist_bn* nodes) {
+    for (int32_t i = 0; i < nodes->count; ++i)
+        if (RefuseDeletingHeldNode_bn(nodes->items[i])) return false;
+    return true;
+}
+
 // Absorbing reads every entry, so below RegularCheck (where the list's full check makes
 // them) the entry checks still run: every entry a live node, all of one net, none twice.
 bool absorbablelist(const nodelist_bn* nodes) {
     if (!nodes || !CheckNodeListPassed_pz(nodes, false, false)) return false;
     if (nodes->lent) return refuseargument_pz(ERROR_SY(tarvekreport::ConstantListRemove));
-    return checkingat_pz(RegularCheck) || CheckNodeListEntries_pz(nodes, false, false);
+    return (checkingat_pz(RegularCheck) || CheckNodeListEntries_pz(nodes, false, false)) && noneheld(nodes);
 }
 
 }  // namespace

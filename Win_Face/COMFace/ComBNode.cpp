@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pf = platform;
 using pf::Get;
@@ -184,23 +185,40 @@ const char* scanstatename(char* dest, const char* text) {
     return text;
 }
 
-// Names set before a count error stay set.
+// A refused call leaves the states as they were: the count is checked before any name is
+// set, and a name the node refuses takes back the names set before it, last first (each
+// step back is to names the node held a moment before).
 ResultCode putStateNames(Object& self, ComArgs_fc& args, pf::Value&) {
     return ComNodeMember_fc(self, "BNode.put_StateNames", [&](bnode* node) {
         std::string keep;
         const char* scan = TextArg_fc(args[0], keep, false);
         const int32_t n = node->var.numstates;
         char name[SCANIDENT_MAX_UT + 1];
+        std::vector<std::string> names;
         for (int32_t i = 0; i < n; ++i) {
             scan = scanstatename(name, scan);
             if (!name[0]) {
                 showerror_sy(ERROR_SY(comreport::TooFewStateNames), nameof(node), n, i);
                 return;
             }
-            SetNodeStateName_bn(node, i, name);
+            names.emplace_back(name);
         }
         scanstatename(name, scan);
-        if (name[0]) showerror_sy(ERROR_SY(comreport::TooManyStateNames), nameof(node), n, name);
+        if (name[0]) {
+            showerror_sy(ERROR_SY(comreport::TooManyStateNames), nameof(node), n, name);
+            return;
+        }
+        std::vector<std::string> before;
+        for (int32_t i = 0; i < n; ++i) {
+            const char* old = GetNodeStateName_bn(node, i);
+            before.emplace_back(old ? old : "");
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            SetNodeStateName_bn(node, i, names[i].c_str());
+            if (!ComErrorPending_fc()) continue;
+            while (--i >= 0) SetNodeStateName_bn(node, i, before[i].empty() ? nullptr : before[i].c_str());
+            return;
+        }
     });
 }
 

@@ -232,7 +232,7 @@ std::vector<MemberReports_fc> listMembers() {
              {&apireport::RemoveIndexNegative, &apireport::RemoveIndexPastEnd}})},
         {"BNodes", "Delete", Method, {}},
         {"BNodes", "DuplicateNodes", Method, of({listObject, netObject, listEntries})},
-        {"BNodes", "Absorb", Method, of({listObject, {&tarvekreport::ConstantListRemove}, strictListEntries})},
+        {"BNodes", "Absorb", Method, of({listObject, {&tarvekreport::ConstantListRemove, &modelreport::NodeHeld}, strictListEntries})},
         {"BNodes", "ReadCase", Method,
          of({listObject, streamer, listEntries,
              {&apireport::NoMoreCasesPassed, &apireport::NextCaseUnreachable, &apireport::CaseUnreachable,
