@@ -15,7 +15,6 @@
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
-#include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"
@@ -182,10 +181,13 @@ ResultCode compile(Object& self, ComArgs_fc&, pf::Value&) {
 
 ResultCode deleteNet(Object& self, ComArgs_fc&, pf::Value&) {
     return netmember(self, "BNet.Delete", [&](bnet* net) {
-        // A held net is refused and stays the client's, to delete once the person answers.
-        const bool held = IsNetHeld_bn(net);
+        // A refused Delete (a held net) leaves the net the client's, to delete once the
+        // person answers; a net gone says so on every member after.
+        auto& obj = static_cast<BNetObj_fc&>(self);
         FreeNet_bn(net);
-        if (!held) static_cast<BNetObj_fc&>(self).net.clear();
+        if (!obj.net.gone()) return;
+        obj.net.clear();
+        obj.deleted = true;
     });
 }
 

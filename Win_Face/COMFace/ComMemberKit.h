@@ -34,7 +34,7 @@ template <class Body>
 platform::ResultCode ComNetMember_fc(platform::Object& self, const char* trace, const char* iid, Body&& body) {
     auto& obj = static_cast<BNetObj_fc&>(self);
     return RunComMember_fc(trace, "BNet", iid, [&] {
-        if (ComNetThere_fc(obj.net)) body(obj.net.get<bnet>());
+        if (ComNetThere_fc(obj)) body(obj.net.get<bnet>());
         return platform::result::Ok;
     });
 }

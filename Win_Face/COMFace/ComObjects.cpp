@@ -142,6 +142,11 @@ bool NodeInItsNet_fc(const bnode* node) {
 bool ComNetThere_fc(const RecordHandle_fc& net) {
     return refusegone(net, tarvekreport::DamagedNet, &tarvekreport::NullNet);
 }
+bool ComNetThere_fc(const BNetObj_fc& object) {
+    if (!object.deleted) return ComNetThere_fc(object.net);
+    showerror_sy(ERROR_SY(tarvekreport::DamagedNet));
+    return false;
+}
 bool ComNodeThere_fc(const RecordHandle_fc& node) {
     if (!refusegone(node, tarvekreport::DamagedNode, &tarvekreport::NullNode)) return false;
     if (NodeInItsNet_fc(node.get<bnode>())) return true;

@@ -87,6 +87,7 @@ struct StreamerObj_fc : ComObject_fc {
 struct BNetObj_fc : ComObject_fc {
     BNetObj_fc() : ComObject_fc("BNet") {}
     RecordHandle_fc net;
+    bool deleted = false; // its Delete ran: it wraps no net, and says that its net is gone
 
   protected:
     const bnet* reachedNet() const override { return net.get<bnet>(); }
@@ -159,6 +160,7 @@ T* ComObjectOf_fc(const platform::Value& value, const char* classname) {
 // level; a net or node never held is refused as NULL. True when the record is there (other
 // kinds never held are passed on as NULL for the programming interface to report).
 bool ComNetThere_fc(const RecordHandle_fc& net);
+bool ComNetThere_fc(const BNetObj_fc& object);
 bool ComNodeThere_fc(const RecordHandle_fc& node);
 // The same for a BNode object's own node, refused as deleted once the object's Delete ran.
 bool ComNodeThere_fc(const BNodeObj_fc& object);
