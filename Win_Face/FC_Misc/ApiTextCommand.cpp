@@ -132,10 +132,16 @@ class CallReader {
         return false;
     }
 
-    bool Net(bnet*& net) {
+    // With `surely`, a name two open nets share names neither: what the call does to the
+    // net (freeing it) must not fall on a net the caller may not have meant.
+    bool Net(bnet*& net, bool surely = false) {
         std::string name;
         bool fits = false;
         if (!Quoted(name, NAME_ROOM, fits)) return false;
+        if (fits && surely && NetNameAmbiguous_fc(name.c_str(), name.c_str())) {
+            showerror_sy(ERROR_SY(fcmiscreport::NetNameNotSure), name.c_str());
+            return false;
+        }
         net = fits ? FindNetByName_fc(name.c_str(), name.c_str(), true) : nullptr;
         if (!net) showerror_sy(ERROR_SY(fcmiscreport::NoNetNamed), name.c_str());
         return net != nullptr;
@@ -258,7 +264,7 @@ char* onNode(Command command, CallReader& args) {
 char* onNet(Command command, CallReader& args) {
     bnet* net = nullptr;
     int32_t value = 0;
-    if (!args.Net(net) || (command == Command::SetNetAutoUpdate && !args.Integer(value))) return nullptr;
+    if (!args.Net(net, command == Command::FreeNet) || (command == Command::SetNetAutoUpdate && !args.Integer(value))) return nullptr;
     switch (command) {
     case Command::RetractAllFindings: RetractListFindings_bn(net->nodes); break;
     case Command::CompileNet: compile(net); break;

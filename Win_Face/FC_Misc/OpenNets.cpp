@@ -41,20 +41,35 @@ void SetOpenNetServices_fc(const OpenNetServices_fc& given) { services = given; 
 
 const OpenNetServices_fc& GetOpenNetServices_fc() { return services; }
 
-bnet* FindNetByName_fc(const char* name, const char* filename, bool complain) {
+namespace {
+// The first net that matches, and whether a different one matches too.
+bnet* firstmatch(const char* name, const char* filename, bool* another) {
     const std::vector<bnet*>& nets = services.nets ? services.nets() : nonets();
     bnet* found = nullptr;
+    *another = false;
     for (bnet* net : nets) {
         if (!net || net == found || !matches(net, name, filename)) continue;
-        if (!found) {
-            found = net;
-            continue;
+        if (found) {
+            *another = true;
+            break;
         }
-        if (complain)
-            showwarning_sy(WARNING_SY(fcmiscreport::NetNameTwice), name ? name : filename);
-        break;
+        found = net;
     }
     return found;
+}
+} // namespace
+
+bnet* FindNetByName_fc(const char* name, const char* filename, bool complain) {
+    bool another = false;
+    bnet* found = firstmatch(name, filename, &another);
+    if (another && complain) showwarning_sy(WARNING_SY(fcmiscreport::NetNameTwice), name ? name : filename);
+    return found;
+}
+
+bool NetNameAmbiguous_fc(const char* name, const char* filename) {
+    bool another = false;
+    firstmatch(name, filename, &another);
+    return another;
 }
 
 bnet* ReadOpenNet_fc(const char* path, bool withwindows) {

@@ -24,6 +24,8 @@ const OpenNetServices_fc& GetOpenNetServices_fc();
 // a different net that also matches gives, with `complain`, warning -2339, and the first
 // net stays the answer. NULL when none matches; either name may be NULL.
 bnet* FindNetByName_fc(const char* name, const char* filename, bool complain);
+// Whether a different net than the first found matches too: the name does not tell them apart.
+bool NetNameAmbiguous_fc(const char* name, const char* filename);
 // Reads a net file through the program; NULL when none is registered or the read failed.
 bnet* ReadOpenNet_fc(const char* path, bool withwindows);
 // Closes an open net through the program.
