@@ -21,12 +21,14 @@
 #include "ViewModel/ViewDisplay.h"
 #include "ViewModel/ViewRecords.h"
 #include "Platform/Draw.h"
+#include "Platform/Window.h"
 #include "Platform/automation/LocalServer.h"
 #include "Platform/bus/Bus.h"
 #include "Platform/bus/BusExchange.h"
 #include "Platform/exchange/Exchange.h"
 #include "Platform/qt/QtSurface.h"
 #include "App/FrameProc.h"
+#include "Face/CommandNumbers.h"
 #include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
@@ -43,7 +45,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -129,7 +136,7 @@ struct WhileWaiting {
 
 std::string textOf(QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->text().toStdString();
-    std::string all;
+    std::string all = modal->windowTitle().toStdString() + "\n";
     for (QObject* child : modal->findChildren<QObject*>())
         if (QVariant text = child->property("text"); text.isValid()) all += text.toString().toStdString() + "\n";
     return all;
@@ -247,6 +254,13 @@ const QWidget* frameWidget() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
     return nullptr;
+}
+
+// A command as the menu sends it to the net window, run by the program's own loop as the
+// person's pick would be.
+void command(const vnet* view, int32_t id) {
+    platform::postTo(view->Window->hwnd, platform::Message{{}, platform::Msg::Command,
+                                                           platform::CommandP{id, 0, {}, platform::Source::Menu}, 0, {}});
 }
 
 // A fresh copy of asia in a folder of its own, which a save may write over.
@@ -374,8 +388,10 @@ class BoxesShown : public QObject {
 };
 
 struct QuitCase {
+    const char* name;
     const char* answer;
     bool quits;  // else the program runs on with the net, changed
+    bool asksDisplayInformation = false; // the save asks a second question
 };
 
 class QuitWhileAsked : public PersonAndClient, public ::testing::WithParamInterface<QuitCase> {};
@@ -389,9 +405,10 @@ TEST_P(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnsweredAndNev
     serve([&](Client& client, vnet* view) {
         BoxesShown watching("Save changes", saveQuestions);
         ASSERT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
-        view->filehasvis = true; // a save asks nothing more
-        const auto answers = whileWaiting(client, {{"Save changes", {"app\tQuit"}, clicking(c.answer)}},
-                                          [&] { CloseChildProc_fc(view->Window->hwnd); });
+        view->filehasvis = !c.asksDisplayInformation;
+        std::vector<WhileWaiting> steps{{"Save changes", {"app\tQuit"}, clicking(c.answer)}};
+        if (c.asksDisplayInformation) steps.push_back({"include the display information", {}, clicking("Yes")});
+        const auto answers = whileWaiting(client, steps, [&] { CloseChildProc_fc(view->Window->hwnd); });
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
         if (c.quits) {
@@ -411,18 +428,40 @@ TEST_P(QuitWhileAsked, QuitDuringTheSaveQuestionEndsTheProgramOnceAnsweredAndNev
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileAsked,
-                         ::testing::Values(QuitCase{"Save", true}, QuitCase{"Discard", true},
-                                           QuitCase{"Cancel", false}),
-                         [](const auto& info) { return std::string(info.param.answer); });
+                         ::testing::Values(QuitCase{"Save", "Save", true}, QuitCase{"Discard", "Discard", true},
+                                           QuitCase{"Cancel", "Cancel", false},
+                                           QuitCase{"SaveAskingForDisplayInformation", "Save", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using QuitWhileLayoutAsks = PersonAndClient;
 
-TEST_F(QuitWhileLayoutAsks, QuitDuringLayoutsQuestionEndsTheProgramOnceAnswered) {
+// The quit comes at Layout's first question; Layout goes on to its second question and lays
+// the net out until the person halts it. The quit waits for the whole command: nothing
+// closes the window under the layout, and then the program ends as Exit ends it, asking
+// about the moved nodes.
+TEST_F(QuitWhileLayoutAsks, QuitDuringLayoutsQuestionsWaitsForTheWholeLayoutAndThenEndsTheProgram) {
     serve([&](Client& client, vnet* view) {
-        const auto answers = whileWaiting(client, {{"Continue?", {"app\tQuit"}, clicking("No")}},
-                                          [&] { RelayoutCommand_vn(view); });
-        ASSERT_EQ(answers.size(), 1u);
+        QWidget* canvas = platform::qt::surfaceOf(view->Window->hwnd)->widget();
+        QTimer halt;
+        QObject::connect(&halt, &QTimer::timeout, [canvas] {
+            PostCtrlPress(canvas, {5, 5});
+            PostCtrlRelease(canvas, {5, 5});
+        });
+        const auto answers = whileWaiting(client,
+                                          {{"Continue?", {"app\tQuit"}, clicking("Yes")},
+                                           {"start fresh?", {"get\tVersionString"}, [&](QWidget* w) {
+                                                clicking("No")(w);
+                                                halt.start(200);
+                                            }},
+                                           {"Halt current operation?", {}, [&](QWidget* w) {
+                                                halt.stop();
+                                                clicking("Yes")(w);
+                                            }},
+                                           {"Save changes", {}, clicking("Discard")}},
+                                          [&] { command(view, cmd::Layout); });
+        ASSERT_EQ(answers.size(), 2u);
         EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        EXPECT_TRUE(starts(answers[1], "ok 2.06")) << answers[1]; // the program still serves
         EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
     }, false);
 }
@@ -700,10 +739,12 @@ TEST_F(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy)
             const int32_t parents = dysp->preds.count;
             const std::string added = client.ask("node\tdyspnoea\tAddLink\t@smoking");
             const std::string deleted = client.ask("node\tdyspnoea\tDeleteLink\t0");
-            for (const std::string& got : {added, deleted})
+            for (const std::string& got : {added, deleted}) {
                 EXPECT_NE(got.find(std::string("ode 'dyspnoea' has changes not applied in its ") + holder),
                           std::string::npos)
                     << got;
+                EXPECT_EQ(got.find("closing"), std::string::npos) << got; // nothing was closing
+            }
             EXPECT_EQ(dysp->preds.count, parents);
         };
 
@@ -725,6 +766,261 @@ TEST_F(ModelessWindows, ALinkEditUnderADialogOrAnEditorRunsOrIsRefusedSayingWhy)
         ASSERT_NO_FATAL_FAILURE(openEditedTable(dysp, ed));
         refusedWhile("table editor");
         CloseProbEdit_vn(ed, false);
+    });
+}
+
+// ---- What a command of the window shows holds its net until the command returns
+
+constexpr const char* HELD_BY_COMMAND =
+    "Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a command Tarvek is running";
+
+struct PromptCase {
+    const char* name;
+    int32_t command;
+    const char* shows;
+    const char* answer;
+};
+
+class PromptsOfACommand : public PersonAndClient, public ::testing::WithParamInterface<PromptCase> {};
+
+// Whatever the command shows, a prompt, a dialog of the toolkit or an error box, the
+// client's Delete is refused while it waits; the command then ends on the live window, and
+// the net is the client's to delete once it has.
+TEST_P(PromptsOfACommand, ANetDeletedWhileACommandAsksIsRefusedAndTheCommandEndsOnItsWindow) {
+    const PromptCase& c = GetParam();
+    serve([&](Client& client, vnet* view) {
+        const auto answers =
+            whileWaiting(client, {{c.shows, {"net\tDelete"}, clicking(c.answer)}}, [&] { command(view, c.command); });
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_NE(answers[0].find(HELD_BY_COMMAND), std::string::npos) << answers[0];
+        Settle();
+        EXPECT_EQ(viewOf("asia"), view) << "the window went";
+        EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok"));
+        EXPECT_EQ(netNamed("asia"), nullptr);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PromptsOfACommand,
+    ::testing::Values(PromptCase{"GridSpacing", cmd::GridSpacing, "Enter horizontal grid spacing", "Cancel"},
+                      PromptCase{"Find", cmd::Find, "Search for", "Cancel"},
+                      PromptCase{"PrintDialog", cmd::Print, "Print", "Cancel"},
+                      PromptCase{"ErrorBox", cmd::Redo, "REDO because net is already up to date", "OK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The print dialog answered Print: the job then pumps the queue as it checks for Cancel.
+// The client's Delete, arriving while the job runs, is refused, and the job prints the
+// whole net into the file.
+using PrintJob = PersonAndClient;
+
+QWidget* printingStatus() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && textOf(w).find("to print spooler.") != std::string::npos) return w;
+    return nullptr;
+}
+
+TEST_F(PrintJob, ANetDeletedWhileItPrintsIsRefusedAndTheFileIsWhole) {
+    const QString pdf = QString::fromStdString(asia.folder() + "/print.pdf");
+    serve([&](Client& client, vnet* view) {
+        // Once the job shows its status, the Delete is sent and the test waits until the call
+        // has reached the program's queue: the job's own check delivers it.
+        bool sent = false;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (sent || !printingStatus()) return;
+            sent = true;
+            client.send("net\tDelete");
+            platform::Message call;
+            for (int64_t until = platform::tickCount() + 60000;
+                 !platform::peekQueue(call, {}, platform::Msg::Call, platform::Msg::Call, false) &&
+                 platform::tickCount() < until;)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        });
+        during.start(5);
+        whileWaiting(client, {{"Print", {}, [&](QWidget* w) {
+                                   auto* dialog = static_cast<QPrintDialog*>(w);
+                                   dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                                   dialog->printer()->setOutputFileName(pdf);
+                                   for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                                       if (field->text().startsWith('/')) field->setText(pdf);
+                                   dialog->accept();
+                               }}},
+                     [&] { command(view, cmd::Print); });
+        std::optional<std::string> got;
+        EXPECT_TRUE(SettleUntil([&] { return bool(got = client.answer()); }));
+        during.stop();
+        ASSERT_TRUE(sent) << "the job showed no status";
+        EXPECT_NE(got.value_or("").find(HELD_BY_COMMAND), std::string::npos) << got.value_or("");
+        EXPECT_EQ(viewOf("asia"), view);
+        EXPECT_GT(QFileInfo(pdf).size(), 0) << "the file is empty";
+        EXPECT_EQ(messagesText().find("Printer error"), std::string::npos) << messagesText();
+    });
+}
+
+// ---- The toolkit's own questions answer every call at once
+
+using ToolkitQuestions = PersonAndClient;
+
+// Save As a file that exists: while the file dialog's own "already exists" question waits,
+// the client's calls are answered at once, not held until the person answers.
+TEST_F(ToolkitQuestions, DISABLED_CallsDuringTheFileDialogsOverwriteQuestionAreAnsweredAtOnce) {
+    const std::string other = asia.folder() + "/other.dne";
+    std::filesystem::copy_file(asia.path(), other);
+    serve([&](Client& client, vnet* view) {
+        const auto answers = whileWaiting(
+            client,
+            {{"Save", {}, [&](QWidget* w) {
+                  auto* dialog = qobject_cast<QFileDialog*>(w);
+                  ASSERT_NE(dialog, nullptr) << textOf(w);
+                  dialog->selectFile(QString::fromStdString(other));
+                  // Asks whether to replace it, in the toolkit's own loop.
+                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+              }},
+             {"already exists", {"put\tsmoking\ttitle\tSmoker", "net\tDelete"}, clicking("No")}},
+            [&] { command(view, cmd::SaveAs); });
+        if (QWidget* w = QApplication::activeModalWidget()) clicking("Cancel")(w);
+        Settle();
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        EXPECT_NE(answers[1].find(HELD_BY_COMMAND), std::string::npos) << answers[1];
+        EXPECT_STREQ(FindNodeNamed_bn("smoking", view->rlnet)->title, "Smoker");
+    });
+}
+
+// ---- A refused call changes nothing
+
+using Refusals = PersonAndClient;
+
+TEST_F(Refusals, StateNamesOfTheWrongCountLeaveTheStatesAsTheyWere) {
+    serve([&](Client& client, vnet* view) {
+        bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
+        ASSERT_NE(smoking, nullptr);
+        ASSERT_EQ(smoking->var.numstates, 2);
+        const std::string first = smoking->var.states[0], second = smoking->var.states[1];
+        for (const char* names : {"only", "x,y,z"}) {
+            const std::string got = client.ask(std::string("put\tsmoking\tStateNames\t") + names);
+            EXPECT_TRUE(starts(got, "error ")) << names << ": " << got;
+            EXPECT_EQ(smoking->var.states[0], first) << names;
+            EXPECT_EQ(smoking->var.states[1], second) << names;
+        }
+    });
+}
+
+// Absorbing a list with a node the person's menu holds is refused before any link changes.
+TEST_F(Refusals, AbsorbingANodeAMenuHoldsChangesNoLink) {
+    serve([&](Client& client, vnet* view) {
+        bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
+        ASSERT_NE(smoking, nullptr);
+        auto parents = [&] {
+            std::vector<std::string> all;
+            const bndlist& nodes = view->rlnet->nodes;
+            for (int32_t n = 0; n < nodes.count; ++n)
+                for (int32_t i = 0; i < nodes[n]->preds.count; ++i)
+                    all.push_back(std::string(nodes[n]->var.name) + "<" + nodes[n]->preds[i]->var.name);
+            return all;
+        };
+        const auto before = parents();
+        const auto answers = whileWaiting(client, {{"", {"nodes\tAbsorb"}, picking("f1")}},
+                                          [&] { rightPress(view, VNodeInView_vn(smoking, view)); });
+        Settle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_NE(answers[0].find("is in use by a menu"), std::string::npos) << answers[0];
+        EXPECT_EQ(parents(), before);
+    });
+}
+
+// ---- Exit and a client's Quit ask everything before anything closes
+
+using ExitQuestions = PersonAndClient;
+
+// A client's Quit while the node dialog holds typed text: the person is asked whether to
+// apply it, as their own Exit asks, and the program ends only once they have answered.
+TEST_F(ExitQuestions, DISABLED_QuitWithAnEditNotAppliedInANodeDialogAsksFirst) {
+    serve([&](Client& client, vnet*) {
+        bnode* dysp = FindNodeNamed_bn("dyspnoea", netNamed("asia"));
+        bnddialog* dlg = OpenNodeDialog_vn(dysp);
+        ASSERT_NE(dlg, nullptr);
+        Settle();
+        dlg->items[TITLE_ITEM_vn] = "Short of breath";
+        ASSERT_TRUE(StoreNodeDialogItem_vn(dlg, TITLE_ITEM_vn));
+        EXPECT_TRUE(starts(client.ask("app\tQuit"), "ok"));
+        whileWaiting(client, {{"Apply changes", {}, clicking("Discard")}}, [] {});
+        EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
+    }, false);
+}
+
+// A client's Delete of a node whose dialog holds typed text says in Messages what it dropped.
+TEST_F(ExitQuestions, ANodeDeletedUnderItsEditedDialogSaysWhatWasDropped) {
+    serve([&](Client& client, vnet*) {
+        bnode* dysp = FindNodeNamed_bn("dyspnoea", netNamed("asia"));
+        bnddialog* dlg = OpenNodeDialog_vn(dysp);
+        ASSERT_NE(dlg, nullptr);
+        Settle();
+        dlg->items[TITLE_ITEM_vn] = "Short of breath";
+        ASSERT_TRUE(StoreNodeDialogItem_vn(dlg, TITLE_ITEM_vn));
+        EXPECT_TRUE(starts(client.ask("node\tdyspnoea\tDelete"), "ok"));
+        Settle();
+        EXPECT_NE(messagesText().find("The changes not applied in the dialog of node 'dyspnoea' of net 'asia' were dropped"),
+                  std::string::npos)
+            << messagesText();
+    });
+}
+
+// File > Exit with two unsaved nets and Cancel at the first question: nothing is closed,
+// neither net, nor the Messages window, nor the second question asked.
+TEST_F(ExitQuestions, CancelAtTheFirstQuestionOfExitKeepsEveryWindowOpen) {
+    serve([&](Client& client, vnet* view) {
+        ASSERT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
+        ASSERT_EQ(client.ask("new\tother"), "ok other");
+        Settle();
+        vnet* other = viewOf("other");
+        ASSERT_NE(other, nullptr);
+        ++other->rlnet->curstamp; // unsaved too
+        int saveQuestions = 0;
+        BoxesShown watching("Save changes", saveQuestions);
+        whileWaiting(client, {{"Save changes", {}, clicking("Cancel")}},
+                     [&] { platform::postTo(hwndFrame__fc, platform::Message{{}, platform::Msg::Command,
+                                                                             platform::CommandP{cmd::Exit, 0, {}, platform::Source::Menu},
+                                                                             0, {}}); });
+        Settle();
+        EXPECT_EQ(saveQuestions, 1) << "the Exit went on after the Cancel";
+        EXPECT_EQ(viewOf("asia"), view);
+        EXPECT_EQ(viewOf("other"), other);
+        EXPECT_TRUE(platform::isWindow(MessagesWindow__fc)) << "the Messages window was closed";
+        EXPECT_NE(frameWidget(), nullptr);
+    });
+}
+
+// ---- A net's object and a net's name
+
+using NetNames = PersonAndClient;
+
+// After its own Delete, a net's object says the net is gone, whichever member is called.
+TEST_F(NetNames, ANetsObjectAfterItsDeleteSaysTheNetIsGone) {
+    serve([&](Client& client, vnet*) {
+        ASSERT_EQ(client.ask("new\tgoing"), "ok going");
+        EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok"));
+        for (const char* request : {"netget\tName", "net\tCompile", "net\tDelete"}) {
+            const std::string got = client.ask(request);
+            EXPECT_NE(got.find("damaged or deleted BNet passed"), std::string::npos) << request << ": " << got;
+        }
+    });
+}
+
+// Two open nets named asia, the person's and a client's copy: a text call that frees by
+// the name frees neither, and says why.
+TEST_F(NetNames, FreeingByANameTwoNetsShareFreesNeither) {
+    serve([&](Client& client, vnet* view) {
+        ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
+        Settle();
+        ASSERT_EQ(NetsOfWindows_vn().size(), 2u);
+        client.ask("api\tFreeNet_bn (NetNamed_bn (\"asia\"));");
+        Settle();
+        EXPECT_EQ(NetsOfWindows_vn().size(), 2u) << "a net was freed";
+        EXPECT_EQ(viewOf("asia"), view);
+        EXPECT_NE(messagesText().find("there is more than 1 net with name 'asia', so none of them was freed"),
+                  std::string::npos)
+            << messagesText();
     });
 }
 

@@ -6,6 +6,8 @@ answers each with one line: "ok VALUE" or "error MESSAGE".
   read PATH               reads the net for a window; the net the next requests act on
   new NAME                makes a net by Application.NewBNet; the net the next requests act on
   net MEMBER              calls a method of the net without arguments
+  netget PROPERTY         gets a property of the net
+  nodes MEMBER            calls a method of the list of the net's nodes without arguments
   node NAME MEMBER [ARG]  calls a method of the node; an ARG of "@NAME" is that node, a
                           whole number is a number, anything else a text
   put NAME PROPERTY TEXT  puts a text property of the node
@@ -65,6 +67,10 @@ def main():
             return net.call("Name", GET)
         if words[0] == "net":
             return net.call(words[1], METHOD)
+        if words[0] == "netget":
+            return net.call(words[1], GET)
+        if words[0] == "nodes":
+            return net.made("Nodes", GET).call(words[1], METHOD)
         if words[0] == "node":
             return node(words[1]).call(words[2], METHOD, *[argument(w) for w in words[3:]])
         if words[0] == "put":
