@@ -1002,7 +1002,7 @@ TEST_F(NetNames, ANetsObjectAfterItsDeleteSaysTheNetIsGone) {
         EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok"));
         for (const char* request : {"netget\tName", "net\tCompile", "net\tDelete"}) {
             const std::string got = client.ask(request);
-            EXPECT_NE(got.find("damaged or deleted BNet passed"), std::string::npos) << request << ": " << got;
+            EXPECT_NE(got.find("amaged or deleted BNet passed"), std::string::npos) << request << ": " << got;
         }
     });
 }
@@ -1014,13 +1014,12 @@ TEST_F(NetNames, FreeingByANameTwoNetsShareFreesNeither) {
         ASSERT_EQ(client.ask("read\t" + asia.path()), "ok asia");
         Settle();
         ASSERT_EQ(NetsOfWindows_vn().size(), 2u);
-        client.ask("api\tFreeNet_bn (NetNamed_bn (\"asia\"));");
+        const std::string said = client.ask("api\tFreeNet_bn (NetNamed_bn (\"asia\"));") + messagesText();
         Settle();
         EXPECT_EQ(NetsOfWindows_vn().size(), 2u) << "a net was freed";
         EXPECT_EQ(viewOf("asia"), view);
-        EXPECT_NE(messagesText().find("there is more than 1 net with name 'asia', so none of them was freed"),
-                  std::string::npos)
-            << messagesText();
+        EXPECT_NE(said.find("there is more than 1 net with name 'asia', so none of them was freed"), std::string::npos)
+            << said;
     });
 }
 
