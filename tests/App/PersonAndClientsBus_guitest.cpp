@@ -863,7 +863,7 @@ using ToolkitQuestions = PersonAndClient;
 
 // Save As a file that exists: while the file dialog's own "already exists" question waits,
 // the client's calls are answered at once, not held until the person answers.
-TEST_F(ToolkitQuestions, DISABLED_CallsDuringTheFileDialogsOverwriteQuestionAreAnsweredAtOnce) {
+TEST_F(ToolkitQuestions, CallsDuringTheFileDialogsOverwriteQuestionAreAnsweredAtOnce) {
     const std::string other = asia.folder() + "/other.dne";
     std::filesystem::copy_file(asia.path(), other);
     serve([&](Client& client, vnet* view) {
@@ -873,16 +873,22 @@ TEST_F(ToolkitQuestions, DISABLED_CallsDuringTheFileDialogsOverwriteQuestionAreA
                   auto* dialog = qobject_cast<QFileDialog*>(w);
                   ASSERT_NE(dialog, nullptr) << textOf(w);
                   dialog->selectFile(QString::fromStdString(other));
-                  // Asks whether to replace it, in the toolkit's own loop.
-                  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+                  // Asks whether to replace it, in the toolkit's own loop; queued, so that the
+                  // question waits in the dialog's loop and not inside this step.
+                  QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
               }},
-             {"already exists", {"put\tsmoking\ttitle\tSmoker", "net\tDelete"}, clicking("No")}},
+             {"already exists", {"put\tsmoking\ttitle\tSmoker", "net\tDelete"}, [](QWidget* w) {
+                  clicking("No")(w);
+                  // Back in the file dialog, which the person then cancels.
+                  QTimer::singleShot(0, [] {
+                      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+                  });
+              }}},
             [&] { command(view, cmd::SaveAs); });
-        if (QWidget* w = QApplication::activeModalWidget()) clicking("Cancel")(w);
         Settle();
         ASSERT_EQ(answers.size(), 2u);
         EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
-        EXPECT_NE(answers[1].find(HELD_BY_COMMAND), std::string::npos) << answers[1];
+        EXPECT_NE(answers[1].find(BUSY), std::string::npos) << answers[1]; // the save's question holds it
         EXPECT_STREQ(FindNodeNamed_bn("smoking", view->rlnet)->title, "Smoker");
     });
 }
@@ -935,7 +941,7 @@ using ExitQuestions = PersonAndClient;
 
 // A client's Quit while the node dialog holds typed text: the person is asked whether to
 // apply it, as their own Exit asks, and the program ends only once they have answered.
-TEST_F(ExitQuestions, DISABLED_QuitWithAnEditNotAppliedInANodeDialogAsksFirst) {
+TEST_F(ExitQuestions, QuitWithAnEditNotAppliedInANodeDialogAsksFirst) {
     serve([&](Client& client, vnet*) {
         bnode* dysp = FindNodeNamed_bn("dyspnoea", netNamed("asia"));
         bnddialog* dlg = OpenNodeDialog_vn(dysp);
@@ -943,8 +949,13 @@ TEST_F(ExitQuestions, DISABLED_QuitWithAnEditNotAppliedInANodeDialogAsksFirst) {
         Settle();
         dlg->items[TITLE_ITEM_vn] = "Short of breath";
         ASSERT_TRUE(StoreNodeDialogItem_vn(dlg, TITLE_ITEM_vn));
-        EXPECT_TRUE(starts(client.ask("app\tQuit"), "ok"));
-        whileWaiting(client, {{"Apply changes", {}, clicking("Discard")}}, [] {});
+        // The quit's answer is read once the question has been answered: waiting for it here
+        // would pump the question's loop from inside this case, which then never answers it.
+        whileWaiting(client, {{"Apply changes to node 'dyspnoea'", {}, clicking("Discard")}},
+                     [&] { client.send("app\tQuit"); });
+        std::optional<std::string> got;
+        EXPECT_TRUE(SettleUntil([&] { return bool(got = client.answer()); }));
+        EXPECT_TRUE(starts(got.value_or(""), "ok")) << got.value_or("");
         EXPECT_TRUE(SettleUntil([] { return !frameWidget(); })) << "the program runs on";
     }, false);
 }
