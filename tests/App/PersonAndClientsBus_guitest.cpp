@@ -912,7 +912,8 @@ TEST_F(Refusals, StateNamesOfTheWrongCountLeaveTheStatesAsTheyWere) {
     });
 }
 
-// Absorbing a list with a node the person's menu holds is refused before any link changes.
+// Absorbing a list with a node the person's menu holds is refused before any link changes:
+// absorbing smoking alone reverses its links to its children before it would delete it.
 TEST_F(Refusals, AbsorbingANodeAMenuHoldsChangesNoLink) {
     serve([&](Client& client, vnet* view) {
         bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
@@ -926,7 +927,7 @@ TEST_F(Refusals, AbsorbingANodeAMenuHoldsChangesNoLink) {
             return all;
         };
         const auto before = parents();
-        const auto answers = whileWaiting(client, {{"", {"nodes\tAbsorb"}, picking("f1")}},
+        const auto answers = whileWaiting(client, {{"", {"absorb\tsmoking"}, picking("f1")}},
                                           [&] { rightPress(view, VNodeInView_vn(smoking, view)); });
         Settle();
         ASSERT_EQ(answers.size(), 1u);

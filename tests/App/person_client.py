@@ -8,6 +8,7 @@ answers each with one line: "ok VALUE" or "error MESSAGE".
   net MEMBER              calls a method of the net without arguments
   netget PROPERTY         gets a property of the net
   nodes MEMBER            calls a method of the list of the net's nodes without arguments
+  absorb NAME...          absorbs a new list of the named nodes
   node NAME MEMBER [ARG]  calls a method of the node; an ARG of "@NAME" is that node, a
                           whole number is a number, anything else a text
   put NAME PROPERTY TEXT  puts a text property of the node
@@ -71,6 +72,9 @@ def main():
             return net.call(words[1], GET)
         if words[0] == "nodes":
             return net.made("Nodes", GET).call(words[1], METHOD)
+        if words[0] == "absorb":
+            given = dbus.Array([dbus.ObjectPath(node(name).path) for name in words[1:]], signature="v")
+            return net.made("NewNodeList", METHOD, given).call("Absorb", METHOD)
         if words[0] == "node":
             return node(words[1]).call(words[2], METHOD, *[argument(w) for w in words[3:]])
         if words[0] == "put":
