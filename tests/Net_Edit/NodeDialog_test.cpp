@@ -308,13 +308,15 @@ TEST_F(NodeDialogTest, AParentAboutToBeAddedClosesTheNodesDialog) {
 
     vnode* smokingvnode = VNodeInView_vn(smoking, view);
     vnode* asiavnode = VNodeInView_vn(asia, view);
-    display.ScriptAnswers({DisplayAnswer_fc::Ok, DisplayAnswer_fc::Cancel});
+    // The person is asked first; the dialog says it closes only once they have let it.
+    display.ScriptAnswers({DisplayAnswer_fc::Cancel});
     AddVLink_vn(smokingvnode, asiavnode);
     EXPECT_EQ(smoking->preds.count, 0) << "Cancel leaves the parents";
     EXPECT_EQ(Dialogs(), 1);
+    EXPECT_TRUE(display.CallsOf(DisplayKind_fc::MessageBox).empty());
 
     display.Reset();
-    display.ScriptAnswers({DisplayAnswer_fc::Ok, DisplayAnswer_fc::Apply});
+    display.ScriptAnswers({DisplayAnswer_fc::Apply, DisplayAnswer_fc::Ok});
     AddVLink_vn(smokingvnode, asiavnode);
     EXPECT_EQ(smoking->preds.count, 1);
     EXPECT_EQ(Dialogs(), 0);

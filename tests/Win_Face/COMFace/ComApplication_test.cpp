@@ -199,16 +199,16 @@ TEST_F(ComFrameTest, UserControlTurnsTrueAtTheFirstInputInAServerStartedByAutoma
     EXPECT_EQ(get(app, "UserControl").integer, -1);
 }
 
-TEST_F(ComFrameTest, QuitAsksAUserAtWorkWithUnsavedNetsElseEndsTheLoop) {
+TEST_F(ComFrameTest, QuitOfAProgramAUserWorksAtGoesAsTheirExitElseEndsTheLoop) {
     traces();
-    // Nothing unsaved: the loop ends.
+    // A user at work, nothing unsaved: Exit still goes to the frame, which asks what their
+    // own Exit asks (edits not applied in dialogs too) and then ends the program.
     EXPECT_EQ(get(app, "Quit", Method).kind, Kind::Empty);
-    EXPECT_TRUE(QuitRequested_fc);
-    EXPECT_EQ(posted(), std::vector<int32_t>{});
+    EXPECT_FALSE(QuitRequested_fc);
+    EXPECT_EQ(posted(), std::vector<int32_t>{295});
     EXPECT_EQ(traces(), std::vector<std::string>{"Application.Quit"});
 
-    // A user with an unsaved net: Exit goes to the frame, whose close asks the questions.
-    QuitRequested_fc = false;
+    // A user with an unsaved net: the same.
     ObjectRef net = made(app, "NewBNet", {pf::Value::utf8("N")});
     made(net, "NewNode", {pf::Value::utf8("A"), pf::Value::int32(2), pf::Value::int32(0)});
     ASSERT_TRUE(static_cast<BNetObj_fc*>(net.get())->net.get<bnet>()->IsModified());

@@ -141,19 +141,19 @@ TEST_F(ComBNetTest, TheProbabilityOfTheFindingsIsTheHandComputedOne) {
     EXPECT_NEAR(get(net, "GetCaseProbability", Method).real, 1.0, 1e-6);
 }
 
-TEST_F(ComBNetTest, AfterDeleteEveryMemberIsRefusedAsPassingNoNet) {
+TEST_F(ComBNetTest, AfterDeleteEveryMemberIsRefusedAsItsNetGone) {
     ObjectRef lent = get(net, "Nodes").object;
     ObjectRef other = made(app, "NewBNet", {pf::Value::utf8("Other")});
     bnet* second = static_cast<BNetObj_fc*>(other.get())->net.get<bnet>();
     ASSERT_EQ(call(net, "Delete", Method, {}), result::Ok);
     pf::Value name;
-    EXPECT_EQ(static_cast<uint32_t>(call(net, "Name", Get, {}, &name)), static_cast<uint32_t>(ComResultOfReport_fc(-5104)));
-    EXPECT_EQ(description(), "BNet.get_Name: NULL passed for BNet");
+    EXPECT_EQ(static_cast<uint32_t>(call(net, "Name", Get, {}, &name)), static_cast<uint32_t>(ComResultOfReport_fc(-5143)));
+    EXPECT_EQ(description(), "BNet.get_Name: Damaged or deleted BNet passed");
     EXPECT_EQ(pf::toUtf8(name.text), "error");
     for (const char* member : {"Nodes", "AutoUpdate", "ElimOrder", "GetCaseProbability"}) {
         SCOPED_TRACE(member);
         uint8_t kind = std::string(member) == "GetCaseProbability" ? Method : Get;
-        EXPECT_EQ(static_cast<uint32_t>(call(net, member, kind, {})), static_cast<uint32_t>(ComResultOfReport_fc(-5104)));
+        EXPECT_EQ(static_cast<uint32_t>(call(net, member, kind, {})), static_cast<uint32_t>(ComResultOfReport_fc(-5143)));
     }
     EXPECT_EQ(static_cast<BNodesObj_fc*>(lent.get())->list(), nullptr); // the lent list went with its net
     EXPECT_FALSE(record(a));

@@ -104,8 +104,8 @@ TEST_F(ComBNodeTest, StateNamesAreJoinedAndScannedFromOneText) {
         {"a;b\tc", 0, "a, b, c", ""},
         {"a\nb  c", 0, "a, b, c", ""},
         {longtext.c_str(), 0, "a, b, xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", ""},
-        {"d e", -5345, "d, e, c", "BNode.put_StateNames: Not enough state names were passed (BNode Rain has 3 states, but only 2 were passed)"},
-        {"p,q,r,s", -5346, "p, q, r", "BNode.put_StateNames: Too many state names were passed (BNode Rain has 3 states, so state 's' is extra)"},
+        {"d e", -5345, "a, b, c", "BNode.put_StateNames: Not enough state names were passed (BNode Rain has 3 states, but only 2 were passed)"},
+        {"p,q,r,s", -5346, "a, b, c", "BNode.put_StateNames: Too many state names were passed (BNode Rain has 3 states, so state 's' is extra)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
@@ -113,7 +113,7 @@ TEST_F(ComBNodeTest, StateNamesAreJoinedAndScannedFromOneText) {
         uint32_t got = code(rain, "StateNames", Put, {pf::Value::utf8(c.given)});
         EXPECT_EQ(got, c.number ? report(c.number) : 0u);
         EXPECT_EQ(description(), c.message);
-        EXPECT_EQ(statenames(rain), c.after); // names set before an error stay
+        EXPECT_EQ(statenames(rain), c.after); // a refused call leaves the names as they were
     }
     // A continuous node without states joins nothing.
     ObjectRef depth = newnode(net, "Depth", 0);
