@@ -42,7 +42,7 @@
 #include "Face/FaceReports.h"
 #include "Face/Waits.h"
 
-int64_t ForeignMemSourceLimit_bn = 1000000;
+int64_t ForeignMemSourceLimit_bn = INT64_MAX;
 
 namespace {
 
@@ -62,7 +62,8 @@ constexpr int32_t DEFAULT_PAGE_WIDTH = 1000;  // of a view before any printer sa
 constexpr int32_t DEFAULT_PAGE_HEIGHT = 1000;
 constexpr int32_t BELIEFBARS_DISPFORM = 7;  // the view model's display form of belief bars
 
-// The source of a foreign file: the whole text in memory below the limit, else the file.
+// The source of a foreign file: the whole text in memory, else (a file holding a NUL, one
+// too large for memory, or one at or above the test hook's limit) the file.
 struct foreignsource {
     insource* source = nullptr;
     char* text = nullptr;

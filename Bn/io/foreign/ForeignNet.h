@@ -47,8 +47,10 @@ class ForeignParserContext_bn {
 // other problem leaves a net with what was read, and its messages.
 bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows);
 
-// Files below this many bytes are read into memory and parsed there, larger ones parsed
-// from the open file. Test hook: both sources must give the same net.
+// Every file is read into memory whole and parsed there, whatever its size: parsing from
+// the open file costs several times as much. The file is parsed where it lies only when it
+// holds a NUL byte or can't be had in memory. Test hook: a file of at least this many
+// bytes is parsed from the open file, so that tests can check both sources give one net.
 extern int64_t ForeignMemSourceLimit_bn;
 
 // Moves every node of the view so that the nodes' bounds start at (40, 40), scaled by
