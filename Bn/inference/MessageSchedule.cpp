@@ -305,15 +305,27 @@ void setstates(cliquelist* cliques, const std::vector<int32_t>& states) {
 }
 }  // namespace
 
-// A step becomes a task only when its two cliques' tables together reach a task's cells; a
-// net where no two tables do walks one step at a time and starts no threads for nothing.
+namespace {
+// The cells of the clique's table: as allocated (findings cut it), else all configurations.
+double tablecells(const clique* cliq) {
+    return cliq->probs.IsAllocated() ? static_cast<double>(cliq->probs.size) : cliq->tablesize;
+}
+}  // namespace
+
+// A step becomes a task only when its two cliques' tables together reach a task's cells,
+// below which the hand-off costs more than the message. The walk by recorded steps pays as
+// a whole only when the tables that can take part in a task hold, together, the cells of a
+// large table: below that, recording and linking the steps and waking the threads cost
+// more than the threads save, and the net walks one step at a time on one thread.
 bool SubtreesAtOnce_bn(const bnet* net) {
     if (TableThreads_bn() <= 1 || net->mpemode || HasDecisionNodes_bn(net)) return false;
     const cliquelist* cliques = NetCliques_bn(net);
     if (!cliques) return false;
-    double largest = 0;
-    for (int32_t i = 0; i < cliques->count; ++i) largest = std::max(largest, cliques->items[i]->tablesize);
-    return 2 * largest >= static_cast<double>(taskcells());
+    const double half = static_cast<double>(taskcells()) / 2;
+    double shared = 0;
+    for (int32_t i = 0; i < cliques->count; ++i)
+        if (const double cells = tablecells(cliques->items[i]); cells >= half) shared += cells;
+    return shared >= static_cast<double>(LargeTableCells_bn());
 }
 
 bool UpdatesUseTableThreads_bn(const bnet* net) {
