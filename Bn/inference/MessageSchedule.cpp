@@ -46,36 +46,30 @@ int64_t taskcells() {
 // runs on the walking thread, its table in chunks over all the threads.
 constexpr int64_t MAX_TASK_WORK = int64_t{1} << 16;
 
-// The sums' work areas of the table threads: thread i's from i * room on.
+// The sums' work areas of the table threads: thread i's from i * MAX_TASK_WORK on. Each
+// thread has room for the most a task is given from the first walk on, so that the first
+// walk hands its messages over as the later ones do; the areas are not cleared, and only
+// the pages the sums touch are ever had from the system.
 struct threadwork {
-    std::vector<double> sums;
-    std::vector<int64_t> offsets;
-    int64_t sumroom = 0, offsetroom = 0;  // per thread
-    int64_t sumwanted = 0, offsetwanted = 0;  // the most a message asked for
+    std::unique_ptr<double[]> sums;
+    std::unique_ptr<int64_t[]> offsets;
+    int numthreads = 0;
 
-    // Room for what the messages asked for, made between walks (never while tasks run).
-    void grow(int numthreads) {
-        if (sumwanted > sumroom || static_cast<int64_t>(sums.size()) < sumroom * numthreads) {
-            sumroom = std::max(sumroom, sumwanted);
-            sums.resize(static_cast<size_t>(sumroom * numthreads));
-        }
-        if (offsetwanted > offsetroom || static_cast<int64_t>(offsets.size()) < offsetroom * numthreads) {
-            offsetroom = std::max(offsetroom, offsetwanted);
-            offsets.resize(static_cast<size_t>(offsetroom * numthreads));
-        }
+    // Made between walks (never while tasks run).
+    void makefor(int threads) {
+        if (threads <= numthreads) return;
+        sums.reset(new double[static_cast<size_t>(MAX_TASK_WORK * threads)]);
+        offsets.reset(new int64_t[static_cast<size_t>(MAX_TASK_WORK * threads)]);
+        numthreads = threads;
     }
 
-    // Room for a message asking this much; else it is noted for the next walk, unless it
-    // asks more than a task is given.
-    bool fits(int64_t sumcells, int64_t offsetcells) {
-        if (sumcells > MAX_TASK_WORK || offsetcells > MAX_TASK_WORK) return false;
-        sumwanted = std::max(sumwanted, sumcells);
-        offsetwanted = std::max(offsetwanted, offsetcells);
-        return sumcells <= sumroom && offsetcells <= offsetroom;
+    // Room for a message asking this much.
+    static bool fits(int64_t sumcells, int64_t offsetcells) {
+        return sumcells <= MAX_TASK_WORK && offsetcells <= MAX_TASK_WORK;
     }
 
     sumwork of(int thread) {
-        return sumwork{sums.data() + thread * sumroom, offsets.data() + thread * offsetroom};
+        return sumwork{sums.get() + thread * MAX_TASK_WORK, offsets.get() + thread * MAX_TASK_WORK};
     }
 };
 
@@ -165,7 +159,7 @@ void linksteps(schedule& w, int32_t numcliques) {
         w.numrecords = static_cast<size_t>(n);
     }
     w.tasks.resize(static_cast<size_t>(n));
-    w.work.grow(TableThreads_bn());
+    w.work.makefor(TableThreads_bn());
     PrepareRunKernelWork_bn(TableThreads_bn());
 }
 
@@ -258,7 +252,7 @@ class steprunner {
             int64_t sums = 0, offsets = 0;
             if (freetogo() && cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
                 MessageByRunsAlone(walk.net, step.source, step.dest, &open, &sums, &offsets) &&
-                w.work.fits(sums, offsets)) {
+                threadwork::fits(sums, offsets)) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
                 task = messagetask{&walk, step.source, step.dest, open, &w.work};
                 PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);
