@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Basic/Error.h"
@@ -291,11 +293,21 @@ clique* homeof(bnode* node, rept** error) {
     return cliq;
 }
 
-rept* multiplycpt(bnode* node) {
+// One CPT to go into its home clique: prepared on the thread that fills (the observed
+// states placed, the clique table over its free members), multiplied in after.
+struct cptstep {
+    clique* home = nullptr;
+    const Potential* cpt = nullptr;
+    bool first = false;  // the clique's first CPT: a table of 1s times it is a copy of it
+    spreadwalk walk;     // made only where the CPTs go in over the table threads
+};
+
+// Everything that multiplying the node's CPT in does before the arithmetic. `filled` holds
+// the CPT's completed copy when it needs one, and must outlive the step.
+rept* preparecpt(bnode* node, Potential& filled, cptstep* step) {
     rept* error = nullptr;
     clique* home = homeof(node, &error);
     if (!home) return error;
-    Potential filled;
     const Potential* cpt = usablecpt(node, filled, &error);
     if (!cpt) return error;
     // A product keeps the key of the node's own CPT only.
@@ -304,18 +316,101 @@ rept* multiplycpt(bnode* node) {
         return NOMEMORY_SY(inferencereport::CliqueTableMemory, home->probs.PotTableBytes(),
                            nodename(node));
     setstatesfromfindings(cpt->nodes);
-    if (home->awaitscpt) {
-        // Large cliques take their first CPT in chunks over the table threads.
-        if (home->probs.IsAllocated() && cpt->IsAllocated() &&
-            SpreadTable_bn(cpt->table, cpt->nodes, home->probs.table, home->probs.nodes))
-            home->probs.factor = cpt->factor;
-        else
-            home->probs.CopyFromPot(*cpt, nullptr);
-        home->probs.RescaleSmallPot();
-        home->awaitscpt = false;
-    } else {
-        home->probs.MultiplyPot(*cpt);
+    step->home = home;
+    step->cpt = cpt;
+    step->first = home->awaitscpt;
+    home->awaitscpt = false;
+    return nullptr;
+}
+
+// The arithmetic of a prepared step through the general table walks (this thread only).
+void applycpt(const cptstep& step) {
+    Potential& table = step.home->probs;
+    const Potential& cpt = *step.cpt;
+    if (!step.first) {
+        table.MultiplyPot(cpt);
+        return;
     }
+    // Large cliques take their first CPT in chunks over the table threads.
+    if (table.IsAllocated() && cpt.IsAllocated() && SpreadTable_bn(cpt.table, cpt.nodes, table.table, table.nodes))
+        table.factor = cpt.factor;
+    else
+        table.CopyFromPot(cpt, nullptr);
+    table.RescaleSmallPot();
+}
+
+// The same by the step's spread walk, which touches nothing but the two tables: any thread.
+void applycptwalk(const cptstep& step) {
+    Potential& table = step.home->probs;
+    SpreadWalk_bn(step.cpt->table, table.table, step.walk, !step.first);
+    table.factor = step.first ? step.cpt->factor : table.factor * step.cpt->factor;
+    table.RescaleSmallPot();
+}
+
+rept* multiplycpt(bnode* node) {
+    Potential filled;
+    cptstep step;
+    if (rept* error = preparecpt(node, filled, &step)) return error;
+    applycpt(step);
+    return nullptr;
+}
+
+bool takescpt(const bnode* node) {
+    return node->kind == NATURE_NODE && (!node->homecliq || node->homecliq->initial.use != TAKE_CP);
+}
+
+// The CPTs multiplied into their home cliques, the cliques shared among the table threads
+// when the tables hold the work of a large table together. Each clique takes its CPTs in
+// node order, as one thread gives them, so every table is the same bit for bit. The steps
+// are prepared in node order here first; a clique with a CPT whose layout the spread walk
+// does not take gets all of its CPTs here, the general way.
+rept* multiplycpts(const bndlist& nodes) {
+    std::vector<cptstep> steps;
+    std::vector<std::unique_ptr<Potential>> filled;
+    double cells = 0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (!takescpt(node)) continue;
+        filled.push_back(std::make_unique<Potential>());
+        cptstep step;
+        if (rept* error = preparecpt(node, *filled.back(), &step)) return error;
+        cells += step.home->probs.size;
+        steps.push_back(step);
+    }
+    if (TableThreads_bn() <= 1 || cells < static_cast<double>(LargeTableCells_bn())) {
+        for (const cptstep& step : steps) applycpt(step);
+        return nullptr;
+    }
+    // The steps of each clique together, in node order; the largest cliques first, so that
+    // no thread is left with a large one at the end.
+    std::vector<size_t> order(steps.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const clique* x = steps[a].home;
+        const clique* y = steps[b].home;
+        return x->probs.size != y->probs.size ? x->probs.size > y->probs.size : x->number < y->number;
+    });
+    std::vector<std::pair<size_t, size_t>> groups;  // [first, end) in `order`, walked cliques
+    for (size_t k = 0; k < order.size();) {
+        size_t end = k;
+        bool walked = true;
+        for (; end < order.size() && steps[order[end]].home == steps[order[k]].home; ++end) {
+            cptstep& step = steps[order[end]];
+            Potential& table = step.home->probs;
+            if (table.IsAllocated() && step.cpt->IsAllocated())
+                step.walk = MakeSpreadWalk_bn(step.cpt->nodes, table.nodes);
+            walked = walked && step.walk.valid;
+        }
+        if (walked)
+            groups.emplace_back(k, end);
+        else
+            for (size_t j = k; j < end; ++j) applycpt(steps[order[j]]);
+        k = end;
+    }
+    RunTableChunks_bn(static_cast<int64_t>(groups.size()), [&](int64_t group) {
+        for (size_t j = groups[static_cast<size_t>(group)].first; j < groups[static_cast<size_t>(group)].second; ++j)
+            applycptwalk(steps[order[j]]);
+    });
     return nullptr;
 }
 
@@ -735,12 +830,15 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
         error = resetclique(cliques->items[c], true, utility, !utility, true);
     // The CPT products are kept for nets without decisions, whose refills repeat them.
     const productsplan plan = !error && !utility ? takeproducts(cliques, nodes) : productsplan{};
-    for (int32_t i = 0; i < nodes.count && !error && !plan.alltaken; ++i) {
-        bnode* node = nodes.items[i];
-        if (node->kind == NATURE_NODE) {
-            if (!node->homecliq || node->homecliq->initial.use != TAKE_CP) error = multiplycpt(node);
-        } else if (node->kind == UTILITY_NODE && utility) {
-            error = addutility(node);
+    if (!error && !plan.alltaken && !utility) {
+        error = multiplycpts(nodes);
+    } else {
+        for (int32_t i = 0; i < nodes.count && !error && !plan.alltaken; ++i) {
+            bnode* node = nodes.items[i];
+            if (takescpt(node))
+                error = multiplycpt(node);
+            else if (node->kind == UTILITY_NODE && utility)
+                error = addutility(node);
         }
     }
     if (!error && plan.anytokeep) keepproducts(cliques, nodes);
@@ -757,8 +855,10 @@ namespace {
 // more than the small pages it saves (on a virtual machine a small page first touched
 // costs as much as writing some hundred kilobytes).
 constexpr size_t MIN_REGION_BYTES = size_t{256} << 10;
-// The memory of a region is had in parts of about this much, over the table threads.
-constexpr size_t POPULATE_PART_BYTES = size_t{16} << 20;
+// The memory of a region is had in parts of about this much, over the table threads: small
+// enough that the threads share it evenly, and that a slow part (the system hands out
+// fresh memory unevenly) holds up no thread for long.
+constexpr size_t POPULATE_PART_BYTES = size_t{2} << 20;
 
 // Calls table(potential) for every table the first filling makes, in the order it makes
 // them (the clique tables, the sepset tables from the lower clique number's side), with its

@@ -598,23 +598,88 @@ bool spreadlayout(const bndlist& tablenodes, const bndlist& nodes, runlayout& la
 }
 }  // namespace
 
-bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes) {
+namespace {
+// The runs of a spread walk with both tables' strides, the walk's clique table as the
+// table and the spread table as the sepset.
+runlayout layoutofwalk(const spreadwalk& walk) {
+    runlayout layout;
+    layout.numruns = walk.numruns;
+    layout.cells = layout.sepsetcells = 1;
+    for (int32_t i = walk.numruns - 1; i >= 0; --i) {
+        layout.size[i] = walk.sizes[i];
+        layout.sepstride[i] = walk.fromstrides[i];
+        layout.shared[i] = walk.fromstrides[i] != 0;
+        layout.stride[i] = layout.cells;
+        layout.cells *= walk.sizes[i];
+    }
+    return layout;
+}
+
+// A cell times its factor, as multouter_ar makes it.
+inline float multiplied(float t, float x) {
+    return x == 0 ? 0.0f : (x == 1 || t == 0) ? t : t * x;
+}
+
+// The box of the clique table set from, or multiplied by, the spread table from `source`.
+template <bool Multiply>
+void spreadbox(const float* source, float* table, const runlayout& layout, const runbox& box) {
+    const int64_t rowstep = layout.numruns > 0 ? layout.sepstride[layout.numruns - 1] : 1;
+    walkbox(layout, box, [&](int64_t cell, int64_t fromcell, int64_t count) {
+        float* t = table + cell;
+        const float* f = source + fromcell;
+        if constexpr (!Multiply) {
+            if (rowstep == 1)
+                std::memcpy(t, f, static_cast<size_t>(count) * sizeof(float));
+            else
+                for (int64_t c = 0; c < count; ++c) t[c] = f[c * rowstep];
+        } else if (rowstep == 1) {
+            for (int64_t c = 0; c < count; ++c) t[c] = multiplied(t[c], f[c]);
+        } else if (rowstep == 0) {
+            const float x = f[0];
+            if (x != 1)
+                for (int64_t c = 0; c < count; ++c) t[c] = multiplied(t[c], x);
+        } else {
+            for (int64_t c = 0; c < count; ++c) t[c] = multiplied(t[c], f[c * rowstep]);
+        }
+    });
+}
+
+template <bool Multiply> void spreadchunks(const float* source, float* table, const runlayout& layout, bool chunks) {
+    const chunking plan = chunks ? chunkingof(layout, false) : chunking{};
+    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
+        spreadbox<Multiply>(source, table, layout, boxof(layout, plan, false, chunk));
+    });
+}
+}  // namespace
+
+spreadwalk MakeSpreadWalk_bn(const bndlist& tablenodes, const bndlist& nodes) {
+    spreadwalk walk;
     runlayout layout;
     int64_t base = 0;
-    if (!spreadlayout(tablenodes, nodes, layout, &base) || !chunked(layout.cells)) return false;
-    const float* source = from + base;
-    const int64_t rowstep = layout.numruns > 0 ? layout.sepstride[layout.numruns - 1] : 1;
-    const chunking plan = chunkingof(layout, false);
-    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
-        walkbox(layout, boxof(layout, plan, false, chunk), [&](int64_t cell, int64_t fromcell, int64_t count) {
-            float* t = table + cell;
-            const float* f = source + fromcell;
-            if (rowstep == 1) {
-                std::memcpy(t, f, static_cast<size_t>(count) * sizeof(float));
-            } else {
-                for (int64_t c = 0; c < count; ++c) t[c] = f[c * rowstep];
-            }
-        });
-    });
+    if (!spreadlayout(tablenodes, nodes, layout, &base)) return walk;
+    walk.valid = true;
+    walk.numruns = layout.numruns;
+    walk.cells = layout.cells;
+    walk.base = base;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        walk.sizes[i] = layout.size[i];
+        walk.fromstrides[i] = layout.sepstride[i];
+    }
+    return walk;
+}
+
+void SpreadWalk_bn(const float* from, float* table, const spreadwalk& walk, bool multiply) {
+    const runlayout layout = layoutofwalk(walk);
+    const bool chunks = chunked(layout.cells);
+    if (multiply)
+        spreadchunks<true>(from + walk.base, table, layout, chunks);
+    else
+        spreadchunks<false>(from + walk.base, table, layout, chunks);
+}
+
+bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes) {
+    const spreadwalk walk = MakeSpreadWalk_bn(tablenodes, nodes);
+    if (!walk.valid || !chunked(walk.cells)) return false;
+    SpreadWalk_bn(from, table, walk, false);
     return true;
 }

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "Bn/inference/Clique.h"
+
 struct bndlist;
 struct sepsetruns;
 
@@ -50,6 +52,24 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
 // for a layout this walk does not take (a node twice, a state out of range, too many
 // runs); the caller then copies the general way.
 bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, const bndlist& nodes);
+// The walk of SpreadTable_bn, made once on the thread that owns the nodes (it reads the
+// observed states as they stand then) and run on any thread after: the clique table's
+// nodes in runs, each with its stride in the table spread over it (0: a node the table
+// lacks) and `base`, the cell of the observed states of the nodes only the table holds.
+struct spreadwalk {
+    bool valid = false;  // false: the layout can't be walked so (see SpreadTable_bn)
+    int32_t numruns = 0;
+    int64_t cells = 1;  // of the clique table
+    int64_t base = 0;
+    int64_t sizes[MAX_SEPSET_RUNS] = {};
+    int64_t fromstrides[MAX_SEPSET_RUNS] = {};
+};
+spreadwalk MakeSpreadWalk_bn(const bndlist& tablenodes, const bndlist& nodes);
+// Every clique cell becomes its cell of `from`, or with `multiply` is multiplied by it as
+// multouter_ar multiplies (a factor 0 clears a cell, 1 or a cell of 0 leaves it). Touches
+// nothing but the two tables, so it may run on any table thread; a clique table of at least
+// LargeTableCells_bn() cells goes in chunks over the table threads.
+void SpreadWalk_bn(const float* from, float* table, const spreadwalk& walk, bool multiply);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as
 // TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
 // configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the
