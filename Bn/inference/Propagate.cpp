@@ -713,7 +713,7 @@ void finishbeliefs(bnode* node, double sum, double* total) {
     SetBeliefValid_bn(node);
 }
 
-// Each pass of ComputeAllBeliefs_bn sums a home clique onto all its members at once.
+// Each pass of ComputeAllBeliefs_bn sums a table onto all its nodes at once.
 uint64_t beliefpass = 0;
 
 const double* cliquemarginals(clique* cliq) {
@@ -737,23 +737,72 @@ const double* cliquemarginals(clique* cliq) {
     return cliq->marginals;
 }
 
-// A nature node's beliefs from its home clique's sums onto its members; false when they
-// can't be had that way (the node is instantiated, or the sums are missing).
-bool beliefsfromsums(bnode* node, double* total) {
-    clique* home = node->homecliq;
-    if (!home || IsInstantiated_bn(node)) return false;
-    DropCliqueInstantiated_bn(home, home->probs);
-    const bndlist& nodes = home->probs.nodes;
-    int32_t offset = 0, at = 0;
-    for (; at < nodes.count && nodes.items[at] != node; ++at)
-        offset += nodes.items[at]->var.numstates;
-    if (at == nodes.count) return false;
-    const double* sums = cliquemarginals(home);
+// Homes of fewer cells than this are summed as they are: looking for a smaller table
+// would cost about as much.
+constexpr int32_t SMALL_HOME_CELLS = 4096;
+
+// The position of the node in the table's node list, and its first sum's; false when the
+// table lacks it.
+bool findnode(const bndlist& nodes, const bnode* node, int32_t* offset) {
+    *offset = 0;
+    for (int32_t at = 0; at < nodes.count; ++at) {
+        if (nodes.items[at] == node) return true;
+        *offset += nodes.items[at]->var.numstates;
+    }
+    return false;
+}
+
+// A sepset whose last message left it the sums of its cliques' tables onto its nodes.
+bool holdsmarginal(const clique* sepset) {
+    return !sepset->ones && sepset->probs.IsAllocated();
+}
+
+// The smallest table over the node among its home clique and the sepsets that hold it in
+// the home's part of the junction tree (the cliques that hold a node make a subtree, joined
+// by the sepsets that hold it): after a propagation each holds the node's marginal, times
+// its factor, and fewer cells are fewer bytes to sum. Sepsets serve only in nets without
+// decisions, where the messages are plain sums.
+clique* smallesttable(bnet* net, bnode* node) {
+    clique* best = node->homecliq;
+    if (best->probs.size < SMALL_HOME_CELLS || HasDecisionNodes_bn(net)) return best;
+    // A walk over the subtree from the home, never back the way it came.
+    struct step {
+        clique* cliq;
+        const clique* from;
+    };
+    step stack[64];
+    int32_t depth = 0;
+    stack[depth++] = {node->homecliq, nullptr};
+    while (depth > 0) {
+        const step here = stack[--depth];
+        for (int32_t i = 0; i < here.cliq->neighs.count; ++i) {
+            clique* neighbour = here.cliq->neighs[i];
+            clique* sepset = here.cliq->SepsetWith(i);
+            int32_t offset = 0;
+            if (neighbour == here.from || !holdsmarginal(sepset) || !findnode(sepset->probs.nodes, node, &offset))
+                continue;
+            if (sepset->probs.size < best->probs.size) best = sepset;
+            if (depth < 64) stack[depth++] = {neighbour, here.cliq};
+        }
+    }
+    return best;
+}
+
+// A nature node's beliefs from the sums of the smallest table over it onto its nodes; false
+// when they can't be had that way (the node is instantiated, or the sums are missing).
+bool beliefsfromsums(bnet* net, bnode* node, double* total) {
+    if (!node->homecliq || IsInstantiated_bn(node)) return false;
+    DropCliqueInstantiated_bn(node->homecliq, node->homecliq->probs);
+    clique* table = smallesttable(net, node);
+    DropCliqueInstantiated_bn(table, table->probs);
+    int32_t offset = 0;
+    if (!findnode(table->probs.nodes, node, &offset)) return false;
+    const double* sums = cliquemarginals(table);
     if (!sums) return false;
     const int32_t n = node->var.numstates;
     float* belief = ownvector(node->belief, n);
     for (int32_t i = 0; i < n; ++i)
-        belief[i] = static_cast<float>(sums[offset + i] * home->probs.factor);
+        belief[i] = static_cast<float>(sums[offset + i] * table->probs.factor);
     double sum = 0;
     NormalizeBySum_bn(belief, n, &sum);
     finishbeliefs(node, sum, total);
@@ -796,7 +845,7 @@ rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
     for (int32_t i = 0; i < nodes.count && *total != 0; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) continue;
-        if (node->kind == NATURE_NODE && !net->mpemode && beliefsfromsums(node, total)) continue;
+        if (node->kind == NATURE_NODE && !net->mpemode && beliefsfromsums(net, node, total)) continue;
         if (rept* report = BeliefsFromHomeClique(net, node, total); iserror(report)) return report;
     }
     return nullptr;
