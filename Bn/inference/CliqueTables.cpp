@@ -648,7 +648,9 @@ void cptproduct::release() {
 }
 
 namespace {
-// Cells all kept products may hold together: beyond, refills multiply as before.
+// Cells all kept products may hold together: beyond, refills multiply as before. Measured
+// on munin1 (about 110 million cells of products), keeping them all took 440 MB more and
+// made its refills no faster than multiplying the CPTs in over the table threads.
 constexpr double MAX_KEPT_CELLS = 32.0 * 1024 * 1024;
 
 // A key is fed piece by piece: checked against the kept one, counted, or written.
@@ -711,6 +713,37 @@ struct productsplan {
     bool anytokeep = false;
 };
 
+// Copies of kept products are cut into pieces of at most this many cells.
+constexpr int64_t COPY_PIECE_CELLS = int64_t{1} << 20;
+
+// The cliques' kept products copied into their tables; over the table threads in pieces
+// when they hold the cells of a large table together.
+void copyproducts(const std::vector<clique*>& cliques) {
+    struct piece {
+        float* to;
+        const float* from;
+        int64_t cells;
+    };
+    std::vector<piece> pieces;
+    int64_t total = 0;
+    for (clique* cliq : cliques) {
+        const int64_t cells = cliq->initial.size;
+        for (int64_t first = 0; first < cells; first += COPY_PIECE_CELLS)
+            pieces.push_back({cliq->probs.table + first, cliq->initial.cells + first,
+                              std::min(COPY_PIECE_CELLS, cells - first)});
+        total += cells;
+    }
+    const auto copy = [&](int64_t k) {
+        const piece& p = pieces[static_cast<size_t>(k)];
+        std::memcpy(p.to, p.from, sizeof(float) * static_cast<size_t>(p.cells));
+    };
+    if (total < LargeTableCells_bn()) {
+        for (size_t k = 0; k < pieces.size(); ++k) copy(static_cast<int64_t>(k));
+        return;
+    }
+    RunTableChunks_bn(static_cast<int64_t>(pieces.size()), copy);
+}
+
 productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
     for (int32_t c = 0; c < cliques->count; ++c)
         cliques->items[c]->initial.use = NONE_CP;
@@ -751,6 +784,7 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
         if (!cpt || !feedcpt<keymode::CHECK>(node->homecliq->initial, node, *cpt))
             node->homecliq->initial.use = KEEP_CP;
     }
+    std::vector<clique*> copies;
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
         cptproduct& kept = cliq->initial;
@@ -759,11 +793,12 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
             kept.use = KEEP_CP;
             continue;
         }
-        std::memcpy(cliq->probs.table, kept.cells, sizeof(float) * static_cast<size_t>(kept.size));
+        copies.push_back(cliq);
         cliq->probs.factor = kept.factor;
         cliq->awaitscpt = false;
         ++taken;
     }
+    copyproducts(copies);
     return {!orphan && taken == homes, taken < homes};
 }
 
