@@ -46,9 +46,9 @@ std::string paddedfile(int64_t bytes) {
     std::string text = dsctext();
     while (static_cast<int64_t>(text.size()) + 80 <= bytes) text += std::string(79, ' ') + "\n";
     text += std::string(static_cast<size_t>(bytes - static_cast<int64_t>(text.size())), '\n');
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tarvek_bench_" + std::to_string(getpid()) + "_" + std::to_string(bytes) + ".dsc"))
-                                 .string();
+    const std::string name =
+        "tarvek_bench_" + std::to_string(getpid()) + "_" + std::to_string(bytes) + ".dsc";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -332,7 +332,8 @@ void applycpt(const cptstep& step) {
         return;
     }
     // Large cliques take their first CPT in chunks over the table threads.
-    if (table.IsAllocated() && cpt.IsAllocated() && SpreadTable_bn(cpt.table, cpt.nodes, table.table, table.nodes))
+    if (table.IsAllocated() && cpt.IsAllocated() &&
+        SpreadTable_bn(cpt.table, cpt.nodes, table.table, table.nodes))
         table.factor = cpt.factor;
     else
         table.CopyFromPot(cpt, nullptr);
@@ -359,59 +360,87 @@ bool takescpt(const bnode* node) {
     return node->kind == NATURE_NODE && (!node->homecliq || node->homecliq->initial.use != TAKE_CP);
 }
 
+// The work of multiplycpts, kept from one filling for the next so that a refill allocates
+// nothing: the steps, their order, the cliques' groups of steps, and the completed copies
+// of CPTs that need one (emptied after each filling).
+struct cptwork {
+    std::vector<cptstep> steps;
+    std::vector<size_t> order;
+    std::vector<std::pair<size_t, size_t>> groups;  // [first, end) in `order`
+    std::vector<std::unique_ptr<Potential>> filled;
+    size_t numfilled = 0;
+
+    void clear() {
+        for (size_t k = 0; k < numfilled; ++k) filled[k]->FreePot();
+        numfilled = 0;
+        steps.clear();
+    }
+};
+cptwork cpts;
+
 // The CPTs multiplied into their home cliques, the cliques shared among the table threads
 // when the tables hold the work of a large table together. Each clique takes its CPTs in
 // node order, as one thread gives them, so every table is the same bit for bit. The steps
 // are prepared in node order here first; a clique with a CPT whose layout the spread walk
 // does not take gets all of its CPTs here, the general way.
-rept* multiplycpts(const bndlist& nodes) {
-    std::vector<cptstep> steps;
-    std::vector<std::unique_ptr<Potential>> filled;
+rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
     double cells = 0;
     for (int32_t i = 0; i < nodes.count; ++i) {
         bnode* node = nodes.items[i];
         if (!takescpt(node)) continue;
-        filled.push_back(std::make_unique<Potential>());
+        Potential copy;
         cptstep step;
-        if (rept* error = preparecpt(node, *filled.back(), &step)) return error;
+        if (rept* error = preparecpt(node, copy, &step)) return error;
+        if (step.cpt == &copy) {
+            if (w.numfilled == w.filled.size()) w.filled.push_back(std::make_unique<Potential>());
+            Potential& kept = *w.filled[w.numfilled++];
+            SwapPot(kept, copy);
+            step.cpt = &kept;
+        }
         cells += step.home->probs.size;
-        steps.push_back(step);
+        w.steps.push_back(step);
     }
     if (TableThreads_bn() <= 1 || cells < static_cast<double>(LargeTableCells_bn())) {
-        for (const cptstep& step : steps) applycpt(step);
+        for (const cptstep& step : w.steps) applycpt(step);
         return nullptr;
     }
     // The steps of each clique together, in node order; the largest cliques first, so that
     // no thread is left with a large one at the end.
-    std::vector<size_t> order(steps.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const clique* x = steps[a].home;
-        const clique* y = steps[b].home;
+    w.order.resize(w.steps.size());
+    for (size_t k = 0; k < w.order.size(); ++k) w.order[k] = k;
+    std::stable_sort(w.order.begin(), w.order.end(), [&](size_t a, size_t b) {
+        const clique* x = w.steps[a].home;
+        const clique* y = w.steps[b].home;
         return x->probs.size != y->probs.size ? x->probs.size > y->probs.size : x->number < y->number;
     });
-    std::vector<std::pair<size_t, size_t>> groups;  // [first, end) in `order`, walked cliques
-    for (size_t k = 0; k < order.size();) {
+    w.groups.clear();
+    for (size_t k = 0; k < w.order.size();) {
         size_t end = k;
         bool walked = true;
-        for (; end < order.size() && steps[order[end]].home == steps[order[k]].home; ++end) {
-            cptstep& step = steps[order[end]];
+        for (; end < w.order.size() && w.steps[w.order[end]].home == w.steps[w.order[k]].home; ++end) {
+            cptstep& step = w.steps[w.order[end]];
             Potential& table = step.home->probs;
             if (table.IsAllocated() && step.cpt->IsAllocated())
                 step.walk = MakeSpreadWalk_bn(step.cpt->nodes, table.nodes);
             walked = walked && step.walk.valid;
         }
         if (walked)
-            groups.emplace_back(k, end);
+            w.groups.emplace_back(k, end);
         else
-            for (size_t j = k; j < end; ++j) applycpt(steps[order[j]]);
+            for (size_t j = k; j < end; ++j) applycpt(w.steps[w.order[j]]);
         k = end;
     }
-    RunTableChunks_bn(static_cast<int64_t>(groups.size()), [&](int64_t group) {
-        for (size_t j = groups[static_cast<size_t>(group)].first; j < groups[static_cast<size_t>(group)].second; ++j)
-            applycptwalk(steps[order[j]]);
+    RunTableChunks_bn(static_cast<int64_t>(w.groups.size()), [&](int64_t group) {
+        const auto [first, end] = w.groups[static_cast<size_t>(group)];
+        for (size_t j = first; j < end; ++j) applycptwalk(w.steps[w.order[j]]);
     });
     return nullptr;
+}
+
+rept* multiplycpts(const bndlist& nodes) {
+    rept* error = multiplycptsof(cpts, nodes);
+    cpts.clear();
+    return error;
 }
 
 rept* addutility(bnode* node) {
@@ -716,32 +745,39 @@ struct productsplan {
 // Copies of kept products are cut into pieces of at most this many cells.
 constexpr int64_t COPY_PIECE_CELLS = int64_t{1} << 20;
 
-// The cliques' kept products copied into their tables; over the table threads in pieces
-// when they hold the cells of a large table together.
-void copyproducts(const std::vector<clique*>& cliques) {
-    struct piece {
-        float* to;
-        const float* from;
-        int64_t cells;
+// A piece of a kept product's copy into its clique's table.
+struct copypiece {
+    float* to;
+    const float* from;
+    int64_t cells;
+};
+// The pieces of a refill's copies, kept from one refill for the next (allocating nothing).
+std::vector<copypiece> copies;
+int64_t copiedcells = 0;
+
+// Notes the clique's kept product for copying into its table.
+void notecopy(clique* cliq) {
+    const int64_t cells = cliq->initial.size;
+    for (int64_t first = 0; first < cells; first += COPY_PIECE_CELLS)
+        copies.push_back({cliq->probs.table + first, cliq->initial.cells + first,
+                          std::min(COPY_PIECE_CELLS, cells - first)});
+    copiedcells += cells;
+}
+
+// The noted copies, over the table threads when they hold the cells of a large table
+// together.
+void copyproducts() {
+    const auto copy = [](int64_t k) {
+        const copypiece& piece = copies[static_cast<size_t>(k)];
+        std::memcpy(piece.to, piece.from, sizeof(float) * static_cast<size_t>(piece.cells));
     };
-    std::vector<piece> pieces;
-    int64_t total = 0;
-    for (clique* cliq : cliques) {
-        const int64_t cells = cliq->initial.size;
-        for (int64_t first = 0; first < cells; first += COPY_PIECE_CELLS)
-            pieces.push_back({cliq->probs.table + first, cliq->initial.cells + first,
-                              std::min(COPY_PIECE_CELLS, cells - first)});
-        total += cells;
-    }
-    const auto copy = [&](int64_t k) {
-        const piece& p = pieces[static_cast<size_t>(k)];
-        std::memcpy(p.to, p.from, sizeof(float) * static_cast<size_t>(p.cells));
-    };
-    if (total < LargeTableCells_bn()) {
-        for (size_t k = 0; k < pieces.size(); ++k) copy(static_cast<int64_t>(k));
-        return;
-    }
-    RunTableChunks_bn(static_cast<int64_t>(pieces.size()), copy);
+    const auto count = static_cast<int64_t>(copies.size());
+    if (copiedcells < LargeTableCells_bn())
+        for (int64_t k = 0; k < count; ++k) copy(k);
+    else
+        RunTableChunks_bn(count, copy);
+    copies.clear();
+    copiedcells = 0;
 }
 
 productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
@@ -784,7 +820,6 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
         if (!cpt || !feedcpt<keymode::CHECK>(node->homecliq->initial, node, *cpt))
             node->homecliq->initial.use = KEEP_CP;
     }
-    std::vector<clique*> copies;
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
         cptproduct& kept = cliq->initial;
@@ -793,12 +828,12 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
             kept.use = KEEP_CP;
             continue;
         }
-        copies.push_back(cliq);
+        notecopy(cliq);
         cliq->probs.factor = kept.factor;
         cliq->awaitscpt = false;
         ++taken;
     }
-    copyproducts(copies);
+    copyproducts();
     return {!orphan && taken == homes, taken < homes};
 }
 

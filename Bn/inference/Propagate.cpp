@@ -779,7 +779,8 @@ clique* smallesttable(bnet* net, bnode* node) {
             clique* neighbour = here.cliq->neighs[i];
             clique* sepset = here.cliq->SepsetWith(i);
             int32_t offset = 0;
-            if (neighbour == here.from || !holdsmarginal(sepset) || !findnode(sepset->probs.nodes, node, &offset))
+            if (neighbour == here.from || !holdsmarginal(sepset) ||
+                !findnode(sepset->probs.nodes, node, &offset))
                 continue;
             if (sepset->probs.size < best->probs.size) best = sepset;
             if (depth < 64) stack[depth++] = {neighbour, here.cliq};

@@ -644,7 +644,8 @@ void spreadbox(const float* source, float* table, const runlayout& layout, const
     });
 }
 
-template <bool Multiply> void spreadchunks(const float* source, float* table, const runlayout& layout, bool chunks) {
+template <bool Multiply>
+void spreadchunks(const float* source, float* table, const runlayout& layout, bool chunks) {
     const chunking plan = chunks ? chunkingof(layout, false) : chunking{};
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         spreadbox<Multiply>(source, table, layout, boxof(layout, plan, false, chunk));
