@@ -169,6 +169,54 @@ TEST_P(RunKernelsTest, SpreadingATableMatchesTheGeneralCopy) {
     EXPECT_FALSE(SpreadTable_bn(from.data(), made.List({c, a, b}), big.data(), made.List({a, d, b, e})));
 }
 
+// A CPT multiplied in by its spread walk, on any thread count, is the general multiply's
+// result bit for bit (zeros and ones among the factors and the cells), small tables and
+// chunked ones alike; and setting by the walk is the general copy.
+TEST_P(RunKernelsTest, SpreadWalksMultiplyAndSetAsTheGeneralWalks) {
+    TableNodes made;
+    bnode* a = made.Discrete(3);
+    bnode* b = made.Discrete(4);
+    bnode* c = made.Discrete(2);
+    bnode* d = made.Discrete(64);
+    bnode* e = made.Discrete(1400);
+    c->state39 = 1;
+    struct walkcase {
+        const char* name;
+        bndlist& from;
+        bndlist& to;
+    };
+    const std::vector<walkcase> cases = {
+        {"small, a node cut out", made.List({c, a, b}), made.List({b, a})},
+        {"small, the same nodes", made.List({a, b}), made.List({a, b})},
+        {"small, a row under one factor", made.List({a}), made.List({a, b})},
+        {"chunked, reordered and spread", made.List({e, a, c, b}), made.List({a, d, b, e})},
+    };
+    std::mt19937 random(11);
+    for (const walkcase& test : cases) {
+        const spreadwalk walk = MakeSpreadWalk_bn(test.from, test.to);
+        ASSERT_TRUE(walk.valid) << test.name;
+        Potential cpt, expected;
+        cpt.InitPotOverNodes(test.from);
+        expected.InitPotOverNodes(test.to);
+        ASSERT_EQ(cpt.MakeFullTable(), nullptr);
+        ASSERT_EQ(expected.MakeFullTable(), nullptr);
+        const std::vector<float> factors = cells(random, cpt.size, true);
+        const std::vector<float> start = cells(random, expected.size, true);
+        std::copy(factors.begin(), factors.end(), cpt.table);
+        std::copy(start.begin(), start.end(), expected.table);
+        expected.MultiplyPot(cpt);
+        ASSERT_EQ(expected.factor, 1.0) << test.name;  // no rescaling: the cells compare as they are
+        std::vector<float> got = start;
+        SpreadWalk_bn(cpt.table, got.data(), walk, true);
+        EXPECT_TRUE(samebits(std::vector<float>(expected.table, expected.table + expected.size), got))
+            << "multiply, " << test.name;
+        ReorderFloatTable_bn(cpt.table, cpt.nodes, expected.table, expected.nodes);
+        SpreadWalk_bn(cpt.table, got.data(), walk, false);
+        EXPECT_TRUE(samebits(std::vector<float>(expected.table, expected.table + expected.size), got))
+            << "set, " << test.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
 
 // A large table's sums onto each of its nodes, in chunks, agree with one walk's, and every
