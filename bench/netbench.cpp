@@ -4,7 +4,9 @@
 // (the median of all updates, the first included), with two updates or more "later update S"
 // (the median of those after the first), "cpu R C F L": the processor time of all threads in
 // seconds for the read, the compile, the first update and the last one (on a shared machine
-// the times above also hold the waits for a processor), "cliques C entries E", and with
+// the times above also hold the waits for a processor), "own cpu F L": the calling thread's
+// share of the first and the last update (all threads' time over it tells how far the work
+// spread, whatever else the machine runs), "cliques C entries E", and with
 // --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order, and last "later read S"
 // and "later read median S": the fastest and the middle of --reads N reads of the file once
 // the net is freed (1 by default). --read-only skips from the first read to those. TARVEK_THREADS sets the number of threads the updates use.
@@ -143,12 +145,17 @@ arguments parsearguments(int argc, char** argv) {
 
 double seconds(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The processor time of the whole process (every thread) so far, in seconds.
-double processortime() {
+double clockseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
+
+// The processor time of the whole process (every thread) so far, in seconds.
+double processortime() { return clockseconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The processor time of the calling thread so far, in seconds.
+double threadtime() { return clockseconds(CLOCK_THREAD_CPUTIME_ID); }
 
 environ_pz* startenvironment() {
     environ_pz* env = NewTarvekEnviron_bn();
@@ -288,14 +295,17 @@ int main(int argc, char** argv) {
     const double compilecpu = processortime() - cpu;
 
     std::vector<double> times;
-    double firstcpu = 0, lastcpu = 0;
+    double firstcpu = 0, lastcpu = 0, firstown = 0, lastown = 0;
     for (int k = 0; k < args.updates; ++k) {
         cpu = processortime();
+        const double own = threadtime();
         start = clock_type::now();
         update(net, findings);
         times.push_back(seconds(clock_type::now() - start));
         lastcpu = processortime() - cpu;
+        lastown = threadtime() - own;
         if (k == 0) firstcpu = lastcpu;
+        if (k == 0) firstown = lastown;
         if (k == 0) std::printf("first update %.6f\n", times[0]);
     }
     std::vector<double> later(times.begin() + 1, times.end());
@@ -306,6 +316,7 @@ int main(int argc, char** argv) {
         std::printf("later update %.6f\n", later[later.size() / 2]);
     }
     std::printf("cpu %.6f %.6f %.6f %.6f\n", readcpu, compilecpu, firstcpu, lastcpu);
+    std::printf("own cpu %.6f %.6f\n", firstown, lastown);
 
     const cliquelist* cliques = NetCliques_bn(net);
     std::printf("cliques %d entries %.0f\n", cliques ? static_cast<int>(cliques->count) : 0,
