@@ -37,13 +37,18 @@ void relax() {
 #endif
 }
 
-// Watches until done() holds or the watch time has passed; whether done() held.
+// Watches until done() holds or the watch time has passed; whether done() held. The watcher
+// gives its processor up now and then: where the machine runs more threads than it has
+// processors, a thread that only watched would hold up the very thread it waits for.
 template <typename Done> bool watch(Done&& done) {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 1;; ++round) {
         if (done()) return true;
         relax();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() - start > WATCH_TIME) return done();
+        if (round % 64 == 0) {
+            if (std::chrono::steady_clock::now() - start > WATCH_TIME) return done();
+            std::this_thread::yield();
+        }
     }
 }
 
