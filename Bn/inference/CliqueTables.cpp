@@ -985,11 +985,16 @@ void carvefirsttables(cliquelist* cliques, const bndlist& nodes, bool utility) {
     carvedregion_ut* region = newcarvedregion_ut(bytes);
     if (!region) return;
     // Zeroing new memory is most of its cost: the table threads share it, before the
-    // carving writes the first byte.
+    // carving writes the first byte, when it holds the cells of a large table (below, waking
+    // the threads would cost more than they save).
     const int64_t parts = static_cast<int64_t>((bytes + POPULATE_PART_BYTES - 1) / POPULATE_PART_BYTES);
-    RunTableChunks_bn(parts, [&](int64_t part) {
+    const auto populate = [&](int64_t part) {
         populateregion_ut(region, static_cast<size_t>(part), static_cast<size_t>(parts));
-    });
+    };
+    if (bytes < sizeof(float) * static_cast<size_t>(LargeTableCells_bn()))
+        for (int64_t part = 0; part < parts; ++part) populate(part);
+    else
+        RunTableChunks_bn(parts, populate);
     forfirsttables(
         cliques, nodes, utility,
         [&](Potential& pot) { pot.table = static_cast<float*>(carvemem_ut(region, tablebytes(pot.size))); },
