@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Basic/CharBuf.h"
@@ -25,6 +26,7 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/StateMaps.h"
 #include "Bn/edit/TableEdits.h"
+#include "Bn/edit/Undo.h"
 #include "Bn/evidence/Findings.h"
 #include "NetModel/CopyNodes.h"
 #include "NetModel/Net.h"
@@ -588,6 +590,36 @@ bool isword(const std::string& text) {
 
 // ---- Applying, step by step ----
 
+// The node and its children whose relation holds a table: a change of the node's states
+// takes those tables into its undo step.
+bool hastable(const bnode* node) {
+    const rel& relation = node->rel;
+    return relation.probs.IsAllocated() || realblock_ut(relation.functable) ||
+           realblock_ut(relation.realfunctable) || realblock_ut(relation.experience);
+}
+
+std::vector<const bnode*> tablednodes(const bnode* node) {
+    std::vector<const bnode*> tabled;
+    if (hastable(node)) tabled.push_back(node);
+    for (int32_t i = 0; i < node->succs.count; ++i)
+        if (hastable(node->succs.items[i])) tabled.push_back(node->succs.items[i]);
+    return tabled;
+}
+
+// Says which of the tables held before a change of states are gone after it, so that the
+// person learns it from the change and not at the next compile.
+void tellemptied(const bnode* node, const std::vector<const bnode*>& tabledbefore) {
+    std::string names;
+    for (const bnode* had : tabledbefore) {
+        if (hastable(had)) continue;
+        if (!names.empty()) names += ", ";
+        names += had->var.name;
+    }
+    if (names.empty()) return;
+    notice_sy(NOTICE_SY(viewmodelreport::StatesEmptiedTables), node->var.name, names.c_str(),
+              NumUndos_bn > 0 ? "; Undo restores them" : "");
+}
+
 struct Applier {
     bnddialog* dlg;
     bnode* node;
@@ -662,6 +694,7 @@ struct Applier {
             int32_t* map = dlg->statemap && dlg->maplength == node->var.numstates
                                ? static_cast<int32_t*>(dupblock_ut(dlg->statemap, dlg->maplength * sizeof(int32_t)))
                                : nullptr;
+            const std::vector<const bnode*> tabled = tablednodes(node);
             int result = ChangeNodeStates_bn(node, cv.numstates, copynames(cv.states, cv.numstates), copylevels(copy),
                                              nullptr, nullptr, nullptr, map);
             step(result);
@@ -669,6 +702,7 @@ struct Applier {
             step(ChangeStateTitles_bn(node, copynames(cv.statetitles, cv.numstates)));
             dropmaps(dlg);
             givetables();
+            tellemptied(node, tabled);
             // The copy takes the node's names, titles and levels as the node now holds them.
             ChangeStateNames_bn(copy, copynames(node->var.states, node->var.numstates));
             ChangeStateTitles_bn(copy, copynames(node->var.statetitles, node->var.numstates));

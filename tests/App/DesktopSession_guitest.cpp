@@ -1723,3 +1723,33 @@ TEST(DesktopSessionGuiTest, RedoingAllOfASessionsLinksDrawsThem) {
               0);
 }
 
+
+// A new state added in the node dialog empties the tables of the node and its children: the
+// Messages window names them and says Undo brings them back, and Ctrl+Z does.
+TEST(DesktopSessionGuiTest, ANewStateSaysWhichTablesItEmptied) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
+                  bnode* cancer = nodeNamed(asia, "lung_cancer")->RealNode();
+                  ASSERT_TRUE(cancer->rel.probs.IsAllocated());
+                  doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+                  QPushButton* added = buttonLabelled(shownDialog(), "New");
+                  ASSERT_NE(added, nullptr);
+                  added->click();
+                  SettleIdle();
+                  buttonLabelled(shownDialog(), "OK")->click();
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                  ASSERT_EQ(smoking->RealNode()->var.numstates, 3);
+                  EXPECT_FALSE(cancer->rel.probs.IsAllocated());
+                  const std::string said = messagesText();
+                  EXPECT_NE(said.find("emptied the tables of smoking, lung_cancer, bronchitis; Undo restores them"),
+                            std::string::npos)
+                      << said;
+                  EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+                  postKey(canvasOf(asia->Window), Qt::Key_Z, Qt::ControlModifier);
+                  SettleIdle();
+                  EXPECT_EQ(smoking->RealNode()->var.numstates, 2);
+                  EXPECT_TRUE(cancer->rel.probs.IsAllocated()) << "Undo did not restore the child's table";
+              }),
+              0);
+}
+
