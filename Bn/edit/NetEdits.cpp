@@ -63,8 +63,10 @@ int changenettext(bnet* net, char*& field, char* text, int32_t code) {
 
 }  // namespace
 
-int ChangeNetName_bn(bnet* net, char* name) {
-    if (ASSERT_GIVES_UP_SY(net)) return -1;
+namespace {
+
+// 1 for the net's own name (then freed), -1 for a name refused with its report, else 0.
+int checknetname(const bnet* net, char* name) {
     if (streql(name, net->name)) {
         freemem_ut(name);
         return 1;
@@ -75,11 +77,28 @@ int ChangeNetName_bn(bnet* net, char* name) {
                      net->name ? net->name : "", name ? name : "", fault);
         return -1;
     }
+    return 0;
+}
+
+}  // namespace
+
+int ChangeNetName_bn(bnet* net, char* name) {
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
+    if (const int checked = checknetname(net, name); checked != 0) return checked;
     undorec* step = NewUndoRecord_bn(NET_NAME_UNDO, net);
     step->weight = NAME_STEP_WEIGHT;
     step->text = net->name;
     net->name = name;
     FinishUndoRecord_bn(step);
+    notechange(net, ATTRIBUTE_CHANGE);
+    return 0;
+}
+
+int NameNetAfterFile_bn(bnet* net, char* name) {
+    if (ASSERT_GIVES_UP_SY(net)) return -1;
+    if (const int checked = checknetname(net, name); checked != 0) return checked;
+    freemem_ut(net->name);
+    net->name = name;
     notechange(net, ATTRIBUTE_CHANGE);
     return 0;
 }

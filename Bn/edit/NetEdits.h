@@ -13,6 +13,9 @@ struct userfields;
 
 // The name is taken over (freed when unchanged); a refused name stays the caller's.
 int ChangeNetName_bn(bnet* net, char* name);
+// The same check and notices, but no undo step: naming a net after the file it is saved as
+// is part of the save, not an edit, and must not cost the history its steps to redo.
+int NameNetAfterFile_bn(bnet* net, char* name);
 int ChangeNetAutoUpdate_bn(bnet* net, bool autoupdate);
 // Not a modification of the net: its beliefs are renewed instead.
 int ChangeNetMPEMode_bn(bnet* net, bool mpemode);

@@ -348,7 +348,7 @@ void namefromfile(bnet* net, const filespec* file) {
     char* name = newstr_ut(file->namepart);
     *extwithdot_ut(name) = '\0';
     legalname_sy(name);
-    if (ChangeNetName_bn(net, name) < 0) freemem_ut(name);
+    if (NameNetAfterFile_bn(net, name) < 0) freemem_ut(name);
 }
 
 }  // namespace

@@ -1753,3 +1753,33 @@ TEST(DesktopSessionGuiTest, ANewStateSaysWhichTablesItEmptied) {
               0);
 }
 
+// Save As under a new name keeps the way forward: a move undone before it is redone after it
+// by Ctrl+Shift+Z, and the net bears the new file's name.
+TEST(DesktopSessionGuiTest, SaveAsKeepsTheStepsToRedo) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode* smoking) {
+                  QWidget* canvas = canvasOf(asia->Window);
+                  const coord was = smoking->center;
+                  drag(asia, {was.x, smoking->bounds.top + 4}, {was.x + 40, smoking->bounds.top + 4});
+                  const coord moved = smoking->center;
+                  ASSERT_NE(moved.x, was.x) << "the drag did not move the node";
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  ASSERT_EQ(smoking->center.x, was.x) << "Ctrl+Z did not undo the move";
+                  const QString file = folder.filePath("asia_kept.dne");
+                  whenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                            [file](QWidget* w) {
+                                auto* dialog = static_cast<QFileDialog*>(w);
+                                dialog->selectFile(file);
+                                static_cast<QDialog*>(dialog)->accept();
+                            });
+                  choose(250);  // Save As
+                  ASSERT_TRUE(QFileInfo::exists(file)) << "nothing was saved";
+                  EXPECT_STREQ(asia->rlnet->name, "asia_kept");
+                  EXPECT_TRUE(menuEnabled(302)) << "Redo is gone after Save As";
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                  EXPECT_EQ(smoking->center.x, moved.x) << "Ctrl+Shift+Z did not redo the move";
+              }),
+              0);
+}
+
