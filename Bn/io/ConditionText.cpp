@@ -3,6 +3,8 @@
 
 #include "Bn/io/ConditionText.h"
 
+#include <cstring>
+
 #include "Basic/CharBuf.h"
 #include "Basic/Check.h"
 #include "Basic/Error.h"
@@ -142,8 +144,16 @@ void NodeProbText_bn(const bnode* node, intstate state, const intstate* parentst
 void BeliefText_bn(double x, bnode* node, int32_t digits, CharBuf* out) {
     bool current = node->kind == DECISION_NODE ? IsNetCompiled_bn(node) : node->beliefvalid;
     if (!current || FindAncestorDecision_bn(node)) return;
+    const int16_t room = static_cast<int16_t>(digits + 1);
     numformat_sy format = beliefformat_bn;
-    format.maxchars = format.width = static_cast<int16_t>(digits + 1);
+    // The room takes as many significant digits as fit whole, so the last one shown is
+    // rounded; a longer text would be cut to the room.
     char text[64];
+    for (int16_t sig = room; sig > 1; --sig) {
+        format.sigdigits = sig;
+        format.maxchars = format.width = 0;
+        if (std::strlen(formatnum_sy(x, text, sizeof text, format)) <= static_cast<size_t>(room)) break;
+    }
+    format.maxchars = format.width = room;
     out->append(formatnum_sy(x, text, sizeof text, format));
 }

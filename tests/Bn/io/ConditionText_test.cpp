@@ -87,3 +87,19 @@ TEST_F(ConditionTextTest, LongNamesGrowTheBuffer) {
 }
 
 }  // namespace
+
+// An expected utility takes as many digits as its room holds, the last one rounded.
+TEST_F(ConditionTextTest, BeliefTextsRoundTheirLastDigit) {
+    setstates({"a", "b"});
+    node.beliefvalid = true;
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{86.66666666, "86.6667"}, Case{9.99999999, "10.0000"}, Case{0.66666666, "0.66667"},
+                          Case{-2.5, "-2.5000"}, Case{123456.78, "1.235e5"}, Case{95.4, "95.4000"}}) {
+        CharBuf out;
+        BeliefText_bn(c.value, &node, 6, &out);
+        EXPECT_STREQ(out.c_str(), c.text) << c.value;
+    }
+}
