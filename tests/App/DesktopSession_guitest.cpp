@@ -32,6 +32,7 @@
 #include "support/InnerShotRun.h"
 #include "support/ProgramRun.h"
 #include "support/qt/BoxAnswers.h"
+#include "support/qt/FileDialogAnswers.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
 #include "support/qt/SurfacePixels.h"
@@ -181,9 +182,7 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> ans
 void openNet(const std::filesystem::path& file) {
     whenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
               [path = QString::fromStdString(file.string())](QWidget* w) {
-                  auto* dialog = static_cast<QFileDialog*>(w);
-                  dialog->selectFile(path);
-                  static_cast<QDialog*>(dialog)->accept();
+                  chooseFile(static_cast<QFileDialog*>(w), path);
               });
     choose(OPEN);
 }
@@ -1769,9 +1768,7 @@ TEST(DesktopSessionGuiTest, SaveAsKeepsTheStepsToRedo) {
                   const QString file = folder.filePath("asia_kept.dne");
                   whenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
                             [file](QWidget* w) {
-                                auto* dialog = static_cast<QFileDialog*>(w);
-                                dialog->selectFile(file);
-                                static_cast<QDialog*>(dialog)->accept();
+                                chooseFile(static_cast<QFileDialog*>(w), file);
                             });
                   choose(250);  // Save As
                   ASSERT_TRUE(QFileInfo::exists(file)) << "nothing was saved";

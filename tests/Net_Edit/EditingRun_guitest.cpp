@@ -16,6 +16,7 @@
 #include "support/InnerShotRun.h"
 #include "support/qt/SurfacePixels.h"
 #include "support/ProgramRun.h"
+#include "support/qt/FileDialogAnswers.h"
 #include "support/qt/ProgramSteps.h"
 
 #include <QApplication>
@@ -128,8 +129,7 @@ class QtPlayer {
         case AnswerKind::OpenFile:
             whenShown<QFileDialog>([] { return QApplication::activeModalWidget(); },
                                    [path = (run.folder / a.text).string()](QFileDialog* dialog) {
-                                       dialog->selectFile(QString::fromStdString(path));
-                                       static_cast<QDialog*>(dialog)->accept();
+                                       chooseFile(dialog, QString::fromStdString(path));
                                    });
             return;
         }
