@@ -126,9 +126,9 @@ std::string folderof(const std::string& path) {
 // As many links as the system follows in one path before it calls them a loop.
 constexpr int MAX_LINKS_FOLLOWED = 40;
 
-// The file a path names: symbolic links are followed to the file the last one names,
-// which need not exist yet (a save through a link that names no file makes that file). A
-// path that names no file stands as it is. Links that go round in a loop are refused.
+// The file a path names: symbolic links are followed to the path the last one holds, and
+// a save writes there, so a save through a dangling link creates its target. A path that
+// is no link stands as it is. Links that go round in a loop are refused.
 std::string resolvedtarget(const char* path) {
     std::string target = path;
     for (int followed = 0; followed <= MAX_LINKS_FOLLOWED; ++followed) {
