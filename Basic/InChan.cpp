@@ -42,7 +42,6 @@ const char LIST_PUNCTUATION[] = "(),";
 constexpr int MAX_COMMENT_NESTING = 100;
 int commentnesting = 0;
 
-bool isblankbyte(int c) { return c >= 0 && cisspace_ut(static_cast<char>(c)); }
 bool islineend(int c) { return c == '\n' || c == '\r'; }
 
 // ---- Channel records ----
@@ -431,6 +430,8 @@ void textsource_sy::backto(const mark& m) {
 
 inposn_sy textsource_sy::errposn() const { return scan ? 0 : channelposn(inchan_sy); }
 
+bool isblankbyte_sy(int c) { return c >= 0 && (c == 0 || cisspace_ut(static_cast<char>(c))); }
+
 bool inchanreadable_sy() {
     if (!inchan_sy) {
         ASSERT_SY(inchan_sy);
@@ -445,7 +446,7 @@ void skipblanks_sy(textsource_sy& src, bool lineends) {
     for (;;) {
         int c = src.peek();
         if (c == -1) return;
-        if (isblankbyte(c)) {
+        if (isblankbyte_sy(c)) {
             if (lineends && islineend(c)) return;
             src.get();
             continue;
@@ -623,7 +624,7 @@ namespace {
 bool skipreadaheadblanks(inchanrec_sy* chan) {
     const char *p, *end;
     if (!readahead_sy(chan, &p, &end)) return false;
-    while (p < end && isblankbyte(static_cast<unsigned char>(*p))) ++p;
+    while (p < end && isblankbyte_sy(static_cast<unsigned char>(*p))) ++p;
     takereadahead_sy(chan, p);
     return p < end && !(commentchar_sy && *p == commentchar_sy);
 }

@@ -197,6 +197,10 @@ inline void takereadahead_sy(inchanrec_sy* chan, const char* upto) {
 
 // True when the current channel can be read; otherwise reports the failed assertion.
 bool inchanreadable_sy();
+// A blank between tokens: white space, or a NUL byte inside a file (a string's NUL is its
+// end and never reaches a reader), which would otherwise stand as an empty word and take
+// the next character with it.
+bool isblankbyte_sy(int c);
 // Skips white space and comments; with `lineends` LF and CR count as significant.
 void skipblanks_sy(textsource_sy& src, bool lineends = false);
 // Skips white space and comments, then consumes and returns the next character.

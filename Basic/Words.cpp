@@ -21,7 +21,6 @@ namespace {
 constexpr size_t SCRATCH_KEEP_LIMIT = 50000;
 
 bool ispunctbyte(int c) { return c >= 0 && punctchars_sy && punctchars_sy[c]; }
-bool isblankbyte(int c) { return c >= 0 && cisspace_ut(static_cast<char>(c)); }
 bool ishexdigit(int c) {
     return cisdigit_ut(static_cast<char>(c)) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -94,7 +93,7 @@ class quotedsink {
 bool readescape(textsource_sy& src, quotedsink& sink) {
     int c = src.get();
     if (c == -1) return false;
-    if (isblankbyte(c)) {  // a continuation: the line break and indentation vanish
+    if (isblankbyte_sy(c)) {  // a continuation: the line break and indentation vanish
         skipblanks_sy(src);
         return true;
     }
@@ -149,7 +148,7 @@ int32_t readword(textsource_sy& src, char* buf, int32_t maxchars) {
     int32_t count = 0;
     for (;;) {
         int c = src.get();
-        if (c == -1 || isblankbyte(c)) break;
+        if (c == -1 || isblankbyte_sy(c)) break;
         if (ispunctbyte(c)) {
             src.unget(c);
             break;
@@ -206,7 +205,7 @@ bool collectword(textsource_sy& src, scratchrec_sy* scratch, size_t* length) {
     size_t count = 0;
     for (;;) {
         int c = src.get();
-        if (c == -1 || isblankbyte(c)) break;
+        if (c == -1 || isblankbyte_sy(c)) break;
         if (ispunctbyte(c)) {
             src.unget(c);
             break;
@@ -246,7 +245,7 @@ namespace {
 const char* tokenathand(const inchanrec_sy* chan, const char** end) {
     const char* p;
     if (!readahead_sy(chan, &p, end)) return nullptr;
-    while (p < *end && isblankbyte(static_cast<unsigned char>(*p))) ++p;
+    while (p < *end && isblankbyte_sy(static_cast<unsigned char>(*p))) ++p;
     if (p == *end || (commentchar_sy && *p == commentchar_sy)) return nullptr;
     return p;
 }
@@ -254,13 +253,13 @@ const char* tokenathand(const inchanrec_sy* chan, const char** end) {
 // The end of the plain word from p on (no quote before it), which a blank or punctuation
 // follows at hand; NULL when what is at hand ends first.
 const char* plainwordend(const char* p, const char* end) {
-    while (p < end && !isblankbyte(static_cast<unsigned char>(*p)) && !ispunctbyte(static_cast<unsigned char>(*p))) ++p;
+    while (p < end && !isblankbyte_sy(static_cast<unsigned char>(*p)) && !ispunctbyte(static_cast<unsigned char>(*p))) ++p;
     return p < end ? p : nullptr;
 }
 
 // As the character loop, a blank that ends a word goes with it.
 const char* pastwordend(const char* p) {
-    return isblankbyte(static_cast<unsigned char>(*p)) ? p + 1 : p;
+    return isblankbyte_sy(static_cast<unsigned char>(*p)) ? p + 1 : p;
 }
 
 // readword for a plain word no longer than the buffer; -1 for any other.

@@ -413,6 +413,23 @@ TEST_F(NetFilesTest, ANulByteReadsTheSameWhateverTheFileSize) {
     }
 }
 
+// A NUL byte between two nodes is passed over as a blank: the node after it keeps its
+// whole name and comes through, where the byte took the first letter of its "node".
+TEST_F(NetFilesTest, ANulByteBetweenTwoNodesLosesNeither) {
+    std::string text =
+        "// ~->[DNET-1]->~\n\nbnet between {\n"
+        "node A {kind = NATURE; discrete = TRUE; states = (yes, no); parents = (); probs = (0.3, 0.7);};\n";
+    text += '\0';
+    text += "\nnode B {kind = NATURE; discrete = TRUE; states = (yes, no); parents = (A); "
+            "probs = ((0.9, 0.1), (0.2, 0.8));};\n};\n";
+    const std::string path = dir_.file("between.dne");
+    WriteWholeFile(path, text);
+    bnet* net = ReadFile(path);
+    EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+    ASSERT_NE(net, nullptr);
+    EXPECT_NE(NetText(net, env).find("node B"), std::string::npos) << NetText(net, env);
+}
+
 // A UTF-8 byte-order mark, which some editors write before the text, is passed over.
 TEST_F(NetFilesTest, AByteOrderMarkIsPassedOver) {
     const std::string path = dir_.file("marked.dne");
