@@ -14,6 +14,7 @@
 #include "Basic/EnvironRecord.h"
 #include "Bn/api/Getters.h"
 #include "Bn/io/NetFiles.h"
+#include "ViewModel/NetFileCommands.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "NetModel/Net.h"
@@ -191,7 +192,7 @@ window_fc* NetWindowForFile_fc(const char* path, bool* found) {
 // to look at, but it was not read.
 bnet* ReadNetWithWindows_fc(const char* path) {
     const int64_t errorsbefore = errorsraised_sy();
-    bnet* net = ReadNetFileAt_bn(path, READ_FOR_WINDOWS);
+    bnet* net = ReadNetFileAt_vn(path, READ_FOR_WINDOWS);
     if (!net) return nullptr;
     KeepProgramNet_fc(net);
     if (errorsraised_sy() == errorsbefore) ConsolePrintf_fc("Net '%s' read from '%s'.\n", GetNetName_bn(net), path);

@@ -144,7 +144,7 @@ const viewservices_bn noviews = {
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
     nostart, noprint, passnetblock, passnodeblock, nowrite, nonodewrite, nomarks, nodefaultview,
-    nowindows, closeview, nowindows, nounplace, nowindows,
+    nowindows, closeview, nowindows, nounplace,
 };
 
 const viewservices_bn* current = &noviews;

@@ -151,19 +151,17 @@ struct viewservices_bn {
     void (*MarkViewsSaved_vn)(bnet* net, bool fromfile);
     // A default view of a net read without one (none without views).
     vnet* (*NewDefaultView_vn)(bnet* net);
+    // The windows of a foreign net read with its open flag. A text net file's windows are
+    // opened by the view model's own read (ViewModel/NetFileCommands.h), not through here.
     void (*OpenViewWindows_vn)(bnet* net);
     // Closes and frees the view; false, with the view kept, when closing was refused.
     bool (*CloseView_vn)(vnet* view);
-    // Before the net is written: the text of every open description editor of its views
-    // becomes the net's description.
-    void (*TakeDescriptions_vn)(bnet* net);
+    // Notice that the net is about to be written: what the views' open editors hold of the
+    // net (the text of a description editor) goes into the net first. Nothing is asked.
+    void (*NetAboutToBeWritten_vn)(bnet* net);
     // The visual node loses its place (its centre becomes (-1, -1)), so that the view check
     // lays it out as a node read without a position.
     void (*UnplaceVNode_vn)(vnode* vnd);
-    // Before the net is written, so that a save asks nothing once it has begun writing:
-    // each view whose `filehasvis` is off asks whether to include its display information,
-    // and the write takes the answer.
-    void (*AskIncludeDisplay_vn)(bnet* net);
 };
 
 // The table in force.

@@ -13,7 +13,6 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/NetEdits.h"
-#include "Bn/io/NetFiles.h"
 #include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "Face/Colors.h"
@@ -24,6 +23,7 @@
 #include "Net_Edit/NetPrinting.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "Net_Edit/NodeDialogs.h"
+#include "ViewModel/NetFileCommands.h"
 #include "ViewModel/VNMove.h"
 #include "ViewModel/VNNotices.h"
 #include "ViewModel/VNUtils.h"
@@ -383,7 +383,7 @@ bool askedbeforeclosing(vnet* view, bool quitting, bool closedialogs) {
     // A save that failed or whose file question was cancelled keeps the window: the work
     // is never dropped unsaved after a yes.
     if (save) {
-        SaveNetFile_bn(view->rlnet, nullptr, false);
+        SaveNetFile_vn(view->rlnet, nullptr, false);
         if (!nowsaved(view)) return false;
     }
     return true;

@@ -6,7 +6,6 @@
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
 #include "Bn/io/CaseCommands.h"
-#include "Bn/io/NetFiles.h"
 #include "NetModel/Net.h"
 #include "NetModel/NodeList.h"
 #include "Face/CommandNumbers.h"
@@ -16,6 +15,7 @@
 #include "Net_Edit/NetWindow.h"
 #include "Net_Edit/NodeDialogs.h"
 #include "ViewModel/CompileView.h"
+#include "ViewModel/NetFileCommands.h"
 #include "ViewModel/VNBNFace.h"
 #include "ViewModel/VNodeMoves.h"
 #include "ViewModel/ViewCommands.h"
@@ -96,8 +96,8 @@ void togglehidelinks(vnet* view) {
 bool filecommand(vnet* view, int32_t c) {
     switch (c) {
         case cmd::Close: view->CloseWindow(false, true); return true;
-        case cmd::Save: SaveNetFile_bn(view->rlnet, nullptr, false); return true;
-        case cmd::SaveAs: SaveNetFile_bn(view->rlnet, nullptr, true); return true;
+        case cmd::Save: SaveNetFile_vn(view->rlnet, nullptr, false); return true;
+        case cmd::SaveAs: SaveNetFile_vn(view->rlnet, nullptr, true); return true;
         case cmd::GetCase: readcase(view, false); return true;
         case cmd::GetNextCase: readcase(view, true); return true;
         case cmd::SaveCase: savecase(view, false); return true;

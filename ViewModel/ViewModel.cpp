@@ -199,7 +199,7 @@ const viewservices_bn table = {
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
     InitVisualParseTables_vn, InitVisualPrintTables_vn, ReadVisualNetBlock_bn, readnodeblock,
     WriteNetVisuals_bn, WriteVisualNodeBlock_bn, MarkViewsSaved_vn, NewDefaultView_vn, OpenViewWindows_vn,
-    CloseView_vn, TakeDescriptions_vn, unplace, AskIncludeDisplay_vn,
+    CloseView_vn, TakeDescriptions_vn, unplace,
 };
 
 }  // namespace

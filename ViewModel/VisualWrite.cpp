@@ -18,7 +18,6 @@
 #include "Bn/io/VisualFieldNames.h"
 #include "NetModel/Net.h"
 #include "Face/Fonts.h"
-#include "Face/Messages.h"
 #include "ViewModel/VNUtils.h"
 #include "ViewModel/ViewModelReports.h"
 
@@ -191,24 +190,13 @@ class linkblock {
     bool open_ = false;
 };
 
-void askincludedisplay(vnet* view) {
-    view->filehasvis = AskYesNo_fc(true, "Do you want to include the display information when saving this network?");
-    view->visdeclined = !view->filehasvis;
-}
-
 }  // namespace
-
-void AskIncludeDisplay_vn(bnet* net) {
-    if (!net || !net->visnet) return;
-    for (int32_t i = 0; i < net->visnet->count; ++i)
-        if (vnet* view = net->visnet->items[i]; !view->filehasvis) askincludedisplay(view);
-}
 
 void WriteNetVisuals_bn(bnet* net, const char* indent) {
     if (!net || !net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i) {
         vnet* view = net->visnet->items[i];
-        if (!view->filehasvis && !view->visdeclined) askincludedisplay(view);
+        if (!view->filehasvis && !view->visdeclined) view->filehasvis = true;
         view->visdeclined = false;  // asked again at the next save
         if (!view->filehasvis) continue;
         outstr_sy("\n");

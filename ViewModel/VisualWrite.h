@@ -2,7 +2,8 @@
 // view in the net block, one per visual node in its node's block, link sub-blocks and the
 // printer setting. A statement is written only where its value differs from what the
 // reader starts from; the words of display forms, node labels and link joins are shared
-// with the reader. Writing changes nothing but a view's `filehasvis` (the user's answer).
+// with the reader. Writing changes nothing but a view's `filehasvis` (its display
+// information is now in a file).
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,10 @@ extern VNodeFieldWriter_bn VNodeFieldWriters_bn[NUM_VNODE_FILE_FIELDS];
 // Fills the writer tables.
 void InitVisualPrintTables_vn();
 
-// Each view whose `filehasvis` is off asks whether to include its display information
-// (yes without user interaction); a yes is kept, a no holds for the write that follows.
-void AskIncludeDisplay_vn(bnet* net);
-// The blocks of every view of the net, each after a blank line, at the indent. A view
-// whose `filehasvis` is off and that was not asked before the write asks now.
+// The blocks of every view of the net, each after a blank line, at the indent. Nothing is
+// asked: a view whose `filehasvis` is off is written, and keeps it on, as a save that nobody
+// answers takes it, unless the save's question was answered no (`visdeclined`, which holds
+// for this write alone).
 void WriteNetVisuals_bn(bnet* net, const char* indent);
 void WriteVisualNetBlock_bn(vnet* view, const char* indent);
 void WritePrinterSetting_bn(const PrinterSetting* setting, const char* indent);

@@ -305,17 +305,17 @@ void tidynet(bnet* net) {
     }
 }
 
-// The text of an open description editor is saved as the net's description; the views
-// refresh their windows' frames as their blocks are written.
-void savenet(bnet* net, filespec* file) {
-    ViewServices_bn().TakeDescriptions_vn(net);
+// The views are told first, so that what their open editors hold (the description) is in
+// the net; they refresh their windows' frames as their blocks are written.
+void savenet(bnet* net, filespec* file, SaveQuestions_bn questions) {
+    ViewServices_bn().NetAboutToBeWritten_vn(net);
     tidynet(net);
     const bool overwriting = overwritesownfile(net, file);
     const bool passed = CheckNetRecord_bn(net, true, true, true, true, true, true);
     if (!passed && overwriting)
         throwrept_sy(message_sy(false, DIALOG_BOX, WARNING_SEV, env_sy, 0, "%s", CORRUPT_NET_TEXT));
     if (file->filenum < 0) refuseunlessregular(file->name);
-    ViewServices_bn().AskIncludeDisplay_vn(net);
+    if (questions) questions(net);
     if (file->filenum >= 0)
         directsave(net, file);
     else
@@ -355,9 +355,9 @@ void namefromfile(bnet* net, const filespec* file) {
 
 // ---- Saving ----
 
-void SaveNetFile_bn(bnet* net, std::string* filename, bool saveas) {
+void SaveNetFile_bn(bnet* net, std::string* filename, bool saveas, SaveQuestions_bn questions) {
     if (ASSERT_GIVES_UP_SY(net)) return;
-    // Held through the file question and the display-information question.
+    // Held through the file question and the caller's questions.
     Hold_bn hold(net, Holder_bn::Question);
     abortstate_ut = 0;
     const std::string target = filename && !filename->empty() ? *filename
@@ -379,15 +379,15 @@ void SaveNetFile_bn(bnet* net, std::string* filename, bool saveas) {
         }
         namefromfile(net, file);
     }
-    WriteNetFile_bn(net, file);
+    WriteNetFile_bn(net, file, questions);
     if (filename) *filename = file->name;
     freefilespec_ut(file);
 }
 
-void WriteNetFile_bn(bnet* net, filespec* file) {
+void WriteNetFile_bn(bnet* net, filespec* file, SaveQuestions_bn questions) {
     if (ASSERT_GIVES_UP_SY(net && file)) return;
     try {
-        savenet(net, file);
+        savenet(net, file, questions);
     } catch (rept*) {
         // Shown where it arose; the net keeps its file name and stays modified.
     }
@@ -412,11 +412,7 @@ bnet* ReadNetFromFile_bn(filespec* file, int32_t mode, bool check, bool repair) 
     return net;
 }
 
-bnet* ReadNetFile_bn(filespec* file, int32_t mode) {
-    bnet* net = ReadNetFromFile_bn(file, mode, true, true);
-    if (net && mode == READ_FOR_WINDOWS) ViewServices_bn().OpenViewWindows_vn(net);
-    return net;
-}
+bnet* ReadNetFile_bn(filespec* file, int32_t mode) { return ReadNetFromFile_bn(file, mode, true, true); }
 
 bnet* ReadNetFileAt_bn(const char* path, int32_t mode) {
     filespec* file = newfilespec_ut(newstr_ut(path ? path : ""), env_sy);

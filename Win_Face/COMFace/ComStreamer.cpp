@@ -9,6 +9,7 @@
 #include "Basic/File.h"
 #include "Basic/Strings.h"
 #include "Bn/io/NetFiles.h"
+#include "ViewModel/NetFileCommands.h"
 #include "Bn/io/NetRead.h"
 #include "NetModel/Net.h"
 
@@ -32,7 +33,7 @@ namespace {
 constexpr int32_t DISPLAY_IN_WINDOWS = 2;
 
 bnet* readnet(const filespec* file, int32_t display) {
-    bnet* net = ReadNetFileAt_bn(file->name, display == DISPLAY_IN_WINDOWS ? READ_FOR_WINDOWS : READ_WITH_VIEWS);
+    bnet* net = ReadNetFileAt_vn(file->name, display == DISPLAY_IN_WINDOWS ? READ_FOR_WINDOWS : READ_WITH_VIEWS);
     NoteAutomationNet_fc(net);
     return net;
 }

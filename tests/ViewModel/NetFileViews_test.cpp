@@ -25,6 +25,7 @@
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "ViewModel/BeliefDrawers.h"
+#include "ViewModel/NetFileCommands.h"
 #include "ViewFixture.h"
 #include "support/NetText.h"
 #include "support/SharedNetTwins.h"
@@ -524,11 +525,9 @@ TEST_F(NetFileModesTest, TheDisplayQuestionComesBeforeTheNewFile) {
     ShowMessages(true);
     FolderWatchingDisplay person(dir_.file(""));
     SetDisplay_fc(&person);
-    const std::string path = dir_.file("asia.dne");
-    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
-    WriteNetFile_bn(net, file);
-    WriteNetFile_bn(net, file);
-    freefilespec_ut(file);
+    std::string path = dir_.file("asia.dne");
+    SaveNetFile_vn(net, &path, false);
+    SaveNetFile_vn(net, &path, false);
     SetDisplay_fc(&display);
     EXPECT_EQ(Errors(), 0);
     const std::vector<std::vector<std::string>> expected{{}, {"asia.dne"}};

@@ -16,6 +16,7 @@
 #include "Bn/io/NetFiles.h"
 #include "NetModel/NodeQueries.h"
 #include "Face/Fonts.h"
+#include "ViewModel/NetFileCommands.h"
 #include "ViewModel/VNUtils.h"
 #include "ViewModel/ViewFaceRefs.h"
 #include "ViewFixture.h"
@@ -497,19 +498,26 @@ TEST_F(VisualBlocksTest, AViewWithoutDisplayInformationAsksOncePerSave) {
     EXPECT_NE(text.find("visual Second {"), std::string::npos);
     EXPECT_TRUE(first->filehasvis && second->filehasvis);
 
+    // The person is asked by the view model's save, once per view.
     first->filehasvis = second->filehasvis = false;
     ShowMessages(true);
+    TempDir dir;
+    std::string path = dir.file("views.dne");
+    const auto saved = [&] {
+        SaveNetFile_vn(first->rlnet, &path, false);
+        return ReadWholeFile(path);
+    };
     ScriptAnswers({DisplayAnswer_fc::No, DisplayAnswer_fc::Yes});
-    text = NetText(first->rlnet, env);
+    text = saved();
     EXPECT_EQ(CallsOf(DisplayKind_fc::YesNo).size(), 2u);
     EXPECT_EQ(text.find("visual V"), std::string::npos) << text;
     EXPECT_NE(text.find("visual Second {"), std::string::npos) << text;
     EXPECT_FALSE(first->filehasvis);
     ScriptAnswers({DisplayAnswer_fc::Yes});
-    text = NetText(first->rlnet, env);
+    text = saved();
     EXPECT_EQ(CallsOf(DisplayKind_fc::YesNo).size(), 3u);
     EXPECT_NE(text.find("\tvisual V"), std::string::npos) << text;
-    text = NetText(first->rlnet, env);
+    text = saved();
     EXPECT_EQ(CallsOf(DisplayKind_fc::YesNo).size(), 3u);
 }
 

@@ -23,6 +23,7 @@
 #include "Basic/InChan.h"
 #include "Basic/Strings.h"
 #include "Bn/api/NetFileApi.h"
+#include "Bn/api/Setters.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetFiles.h"
 #include "Bn/io/NetRead.h"
@@ -344,6 +345,26 @@ TEST_F(NetFilesTest, AnUntitledNetIsSavedThroughTheQuestion) {
     // Saved under a name of its own, the next save asks nothing.
     SaveNetFile_bn(net, nullptr, false);
     EXPECT_EQ(display.files.size(), 2u);
+}
+
+// The engine's save asks nothing of its own: with the person there to answer and no views,
+// a net that names its file is saved over it, and the interface writes another, with no
+// question and no dialog.
+TEST_F(NetFilesTest, TheEngineSaveAsksNothing) {
+    bnet* net = SavedNet();
+    ASSERT_NE(net, nullptr);
+    ShowMessages(true);
+    SetNetTitle_bn(net, "Saved without a word");
+    SaveNetFile_bn(net, nullptr, false);
+    filespec* other = newfilespec_ut(newstr_ut(dir_.file("other.dne").c_str()), env);
+    WriteNet_bn(net, other);
+    freefilespec_ut(other);
+    EXPECT_EQ(display.calls.size(), 0u);
+    EXPECT_TRUE(display.files.empty());
+    EXPECT_EQ(abortstate_ut, 0);
+    EXPECT_NE(ReadWholeFile(dir_.file("asia.dne")).find("Saved without a word"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir_.file("other.dne")).find("Saved without a word"), std::string::npos);
+    EXPECT_FALSE(net->IsModified());
 }
 
 // A net named after a foreign file asks before its first save replaces a file of that name.
