@@ -559,6 +559,45 @@ bool triplerows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, in
     return true;
 }
 
+// Rows of N cells laid end to end in array 1, each under one array-2 cell (the states of a
+// node or two under every configuration of the others): with N known when compiling, a
+// row is a few vector and single operations and no loop of its own, where the row loops
+// below would spend more on their loops than on its cells.
+template <typename Cell, int N> void shortrowsof(float* t, char* p2, int64_t rows, ptrdiff_t r2) {
+    for (int64_t r = 0; r < rows; ++r, t += N) {
+        const float x = cellat(p2 + r * r2);
+        const vfloat vx = splat(x);
+        int c = 0;
+        for (; c + VLEN <= N; c += VLEN)
+            storev(t + c, Cell::apply(loadv(t + c), vx));
+        for (; c < N; ++c)
+            t[c] = Cell::apply(t[c], x);
+    }
+}
+
+// Rows of four to fifteen cells in that shape; false for any other.
+template <typename Cell>
+bool shortrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int64_t cols, ptrdiff_t c1,
+               ptrdiff_t c2) {
+    if (c1 != sizeof(float) || c2 != 0 || r1 != cols * static_cast<ptrdiff_t>(sizeof(float))) return false;
+    float* t = reinterpret_cast<float*>(p1);
+    switch (cols) {
+    case 4: shortrowsof<Cell, 4>(t, p2, rows, r2); return true;
+    case 5: shortrowsof<Cell, 5>(t, p2, rows, r2); return true;
+    case 6: shortrowsof<Cell, 6>(t, p2, rows, r2); return true;
+    case 7: shortrowsof<Cell, 7>(t, p2, rows, r2); return true;
+    case 8: shortrowsof<Cell, 8>(t, p2, rows, r2); return true;
+    case 9: shortrowsof<Cell, 9>(t, p2, rows, r2); return true;
+    case 10: shortrowsof<Cell, 10>(t, p2, rows, r2); return true;
+    case 11: shortrowsof<Cell, 11>(t, p2, rows, r2); return true;
+    case 12: shortrowsof<Cell, 12>(t, p2, rows, r2); return true;
+    case 13: shortrowsof<Cell, 13>(t, p2, rows, r2); return true;
+    case 14: shortrowsof<Cell, 14>(t, p2, rows, r2); return true;
+    case 15: shortrowsof<Cell, 15>(t, p2, rows, r2); return true;
+    default: return false;
+    }
+}
+
 // Runs the cell operation over each row: contiguous float rows under one array-2 cell,
 // contiguous rows in both, and any other steps.
 template <typename Cell>
@@ -566,6 +605,7 @@ void floatrows(char* p1, char* p2, int64_t rows, ptrdiff_t r1, ptrdiff_t r2, int
                ptrdiff_t c1, ptrdiff_t c2) {
     if (pairrows<Cell>(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     if (triplerows<Cell>(p1, p2, rows, r1, r2, cols, c1, c2)) return;
+    if (shortrows<Cell>(p1, p2, rows, r1, r2, cols, c1, c2)) return;
     for (int64_t r = 0; r < rows; ++r) {
         char* q1 = p1 + r * r1;
         char* q2 = p2 + r * r2;
@@ -1278,10 +1318,49 @@ void sumlastcolumns(const float* block, float* out, const int64_t* rows, int64_t
         out[c] = static_cast<float>(a[c]);
 }
 
+// Columns this many and more are added a strip of rows at a time, each row read once in
+// memory order into accumulators that stay in the first-level cache; fewer columns go
+// down a column group at a time, where the rows' lengths would not pay the accumulators'
+// loads and stores.
+constexpr int64_t ROWWISE_COLUMNS = 16;
+constexpr int64_t ROWWISE_STRIP = 512;
+
+// A block's columns [c0, c0 + n) added down the rows in row order: the same additions in the
+// same order for each column as going down it.
+void sumstrip(const float* block, float* out, const int64_t* rows, int64_t numrows, int64_t n) {
+    double acc[ROWWISE_STRIP];
+    const float* first = block + rows[0];
+    for (int64_t c = 0; c < n; ++c)
+        acc[c] = first[c];
+    for (int64_t k = 1; k < numrows; ++k) {
+        const float* row = block + rows[k];
+        int64_t c = 0;
+        for (; c + 4 <= n; c += 4) {
+            vdouble a = {acc[c], acc[c + 1]}, b = {acc[c + 2], acc[c + 3]};
+            a += vdouble{row[c], row[c + 1]};
+            b += vdouble{row[c + 2], row[c + 3]};
+            acc[c] = a[0];
+            acc[c + 1] = a[1];
+            acc[c + 2] = b[0];
+            acc[c + 3] = b[1];
+        }
+        for (; c < n; ++c)
+            acc[c] += row[c];
+    }
+    for (int64_t c = 0; c < n; ++c)
+        out[c] = static_cast<float>(acc[c]);
+}
+
 // The last run shared: each block of `cols` array-2 cells takes one row of array 1 per
 // configuration of the other runs, added down the columns, eight or four columns at a time.
 void sumcolumns(const float* t, float* out, const int64_t* blocks, int64_t numblocks, const int64_t* rows,
                 int64_t numrows, int64_t cols) {
+    if (cols >= ROWWISE_COLUMNS) {
+        for (int64_t j = 0; j < numblocks; ++j, out += cols)
+            for (int64_t c = 0; c < cols; c += ROWWISE_STRIP)
+                sumstrip(t + blocks[j] + c, out + c, rows, numrows, cols - c < ROWWISE_STRIP ? cols - c : ROWWISE_STRIP);
+        return;
+    }
     for (int64_t j = 0; j < numblocks; ++j, out += cols) {
         const float* block = t + blocks[j];
         int64_t c = 0;

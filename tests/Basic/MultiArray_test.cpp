@@ -559,14 +559,16 @@ TEST_F(Walks, RunSumsAddInThePromisedOrder) {
         }
         return cells;
     };
-    // Random layouts, and ones whose last run is long enough for interleaved rows.
+    // Random layouts, and ones whose last run is long enough for interleaved rows, or, shared,
+    // for rows added a strip at a time (strips of 512 columns).
     std::vector<Runs> layouts;
     for (int trial = 0; trial < 200; ++trial)
         layouts.emplace_back(rng);
     for (int trial = 0; trial < 300; ++trial) {
         Runs runs(rng);
         if (runs.n == 0) continue;
-        const int64_t longer = 7 + static_cast<int64_t>(rng() % 12);
+        const int64_t longer = trial % 10 == 0 ? 500 + static_cast<int64_t>(rng() % 100)
+                                               : 7 + static_cast<int64_t>(rng() % 12);
         runs.cells1 = runs.cells1 / static_cast<size_t>(runs.sizes.back()) * static_cast<size_t>(longer);
         if (runs.shared[runs.n - 1])
             runs.cells2 = runs.cells2 / static_cast<size_t>(runs.sizes.back()) * static_cast<size_t>(longer);
