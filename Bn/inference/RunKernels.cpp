@@ -233,6 +233,49 @@ void sumbox(const float* table, double* sums, const runlayout& layout, const run
     });
 }
 
+// A clique table over the sepset's nodes and then the others: each sepset cell is the total
+// of one row, summed straight into it, with no accumulators nor offsets between.
+bool rowsums(const sepsetruns& runs) {
+    return runs.numruns == 2 && runs.shared[0] && !runs.shared[1];
+}
+
+// Each of `rows` rows of N cells totalled as the walks give a row's total from -0.0: cell by
+// cell below eight cells, by addrow from there. N known when compiling leaves a row no
+// loop of its own, so the chains of additions of rows in turn overlap.
+template <int N> void rowtotalsof(const float* t, float* out, int64_t rows) {
+    for (int64_t r = 0; r < rows; ++r, t += N) {
+        double sum = -0.0;
+        for (int c = 0; c < N; ++c) sum += t[c];
+        out[r] = static_cast<float>(sum);
+    }
+}
+
+void rowtotals(const float* t, float* out, int64_t rows, int64_t n) {
+    switch (n) {
+    case 1: rowtotalsof<1>(t, out, rows); return;
+    case 2: rowtotalsof<2>(t, out, rows); return;
+    case 3: rowtotalsof<3>(t, out, rows); return;
+    case 4: rowtotalsof<4>(t, out, rows); return;
+    case 5: rowtotalsof<5>(t, out, rows); return;
+    case 6: rowtotalsof<6>(t, out, rows); return;
+    case 7: rowtotalsof<7>(t, out, rows); return;
+    default:
+        for (int64_t r = 0; r < rows; ++r, t += n) out[r] = static_cast<float>(addrow(-0.0, t, n));
+    }
+}
+
+// The row totals in chunks of whole rows shared among the table threads.
+void sumrowsums(const float* table, float* sepset, const sepsetruns& runs, double* total) {
+    const int64_t n = runs.sizes[1];
+    const int64_t rows = runs.sizes[0];
+    const int64_t per = chunkcells() / n > 0 ? chunkcells() / n : 1;
+    RunTableChunks_bn((rows + per - 1) / per, [&](int64_t chunk) {
+        const int64_t first = chunk * per;
+        rowtotals(table + first * n, sepset + first, first + per <= rows ? per : rows - first, n);
+    });
+    if (total) *total = celltotal_ar(sepset, runs.sepsetcells);
+}
+
 // The first and one past the last sepset cell of a box that cuts shared runs only.
 void sepsetspan(const runlayout& layout, const runbox& box, int64_t* first, int64_t* end) {
     *first = *end = 0;
@@ -272,6 +315,12 @@ bool chunkedsum(const sepsetruns& runs) {
     for (int32_t i = 0; i + 1 < runs.numruns; ++i)
         (runs.shared[i] ? offsets : othercells) *= runs.sizes[i];
     return offsets + othercells >= MANY_RUN_OFFSETS;
+}
+
+// Large tables laid out for row sums take them, whatever the number of threads (the rows'
+// totals are the walks' own); smaller ones the walks by runs, tuned for short rows.
+bool largerowsums(const sepsetruns& runs) {
+    return runs.cells >= largecells && rowsums(runs);
 }
 
 // Every run holds a cell (a node without states makes an empty table: nothing to walk).
@@ -341,7 +390,7 @@ void sumchunks(const float* table, float* sepset, const runlayout& layout, doubl
 
 void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets) {
     *sums = *offsets = 0;
-    if (!hascells(runs)) return;
+    if (!hascells(runs) || largerowsums(runs)) return;
     if (chunkedsum(runs))
         *sums = runs.sepsetcells;
     else
@@ -349,6 +398,11 @@ void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets) {
 }
 
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, const sumwork* work) {
+    if (largerowsums(runs)) {
+        if (total) *total = -1;
+        if (hascells(runs)) sumrowsums(table, sepset, runs, total);
+        return true;
+    }
     if (!chunkedsum(runs))
         return sumruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared, total, work ? work->offsets : nullptr);
     if (total) *total = -1;

@@ -21,7 +21,8 @@ namespace {
 // Run layouts: small tables and chunked ones (of LARGE_TABLE_CELLS or more), the last run
 // shared or not, a leading run not
 // shared (sums then cut only shared runs), rows of eight or more cells (summed in four
-// parts), a sepset of one cell, and no runs at all.
+// parts), a sepset of one cell, a table over the sepset's nodes and then the others (each
+// sepset cell one row), and no runs at all.
 struct layoutcase {
     const char* name;
     std::vector<int64_t> sizes;
@@ -41,6 +42,9 @@ const std::vector<layoutcase> LAYOUTS = {
     {"chunked, one long row not shared", {2, 600000}, {true, false}},
     {"chunked, sepset the size of the table", {2, 600000}, {true, true}},
     {"chunked, long shared row", {5, 220000}, {false, true}},
+    {"chunked, the sepset and then short rows", {200000, 7}, {true, false}},
+    {"chunked, the sepset and then rows of twelve", {100000, 12}, {true, false}},
+    {"chunked, shared rows wider than a strip", {30, 40, 1100}, {true, false, true}},
 };
 
 sepsetruns runsof(const layoutcase& layout) {
