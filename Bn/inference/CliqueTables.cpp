@@ -880,9 +880,11 @@ void keepproducts(cliquelist* cliques, const bndlist& nodes) {
     }
     feedkeys<keymode::WRITE>(cliques, nodes);
 }
-}  // namespace
 
-rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
+// The filling, keeping the CPT products for the refills after it when `keep` is set. The
+// first filling keeps none: its fresh memory is most of the first answer's time, which the
+// products would add a quarter to, while only refills ever take them.
+rept* filltables(cliquelist* cliques, const bndlist& nodes, bool utility, bool keep) {
     if (!cliques || cliques->empty()) return nullptr;
     rept* check = CheckTablesComplete_bn(nodes);
     if (iserror(check)) return check;
@@ -911,13 +913,18 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
                 error = addutility(node);
         }
     }
-    if (!error && plan.anytokeep) keepproducts(cliques, nodes);
+    if (!error && plan.anytokeep && keep) keepproducts(cliques, nodes);
     for (int32_t c = 0; c < cliques->count; ++c) {
         cliques->items[c]->awaitscpt = false;
         cliques->items[c]->initial.use = NONE_CP;
     }
     if (error) WriteAllOnes_bn(cliques);
     return error;
+}
+}  // namespace
+
+rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
+    return filltables(cliques, nodes, utility, true);
 }
 
 namespace {
@@ -932,10 +939,8 @@ constexpr size_t POPULATE_PART_BYTES = size_t{2} << 20;
 
 // Calls table(potential) for every table the first filling makes, in the order it makes
 // them (the clique tables, the sepset tables from the lower clique number's side), with its
-// node list set as that filling sets it; then kept(clique) for every clique that is to keep
-// the product of its CPTs.
-template <typename Table, typename Kept>
-void forfirsttables(cliquelist* cliques, const bndlist& nodes, bool utility, Table&& table, Kept&& kept) {
+// node list set as that filling sets it.
+template <typename Table> void forfirsttables(cliquelist* cliques, bool utility, Table&& table) {
     const auto over = [&](clique* owner, Potential& pot) {
         if (pot.IsAllocated()) return;
         if (!overfreeof(pot, owner->membs)) SetPotOverFree(pot, owner->membs);
@@ -954,33 +959,18 @@ void forfirsttables(cliquelist* cliques, const bndlist& nodes, bool utility, Tab
             if (utility) over(sepset, sepset->scratchutils);
         }
     }
-    if (utility) return;
-    // As takeproducts: the homes of the nature nodes keep their products when all of them
-    // together stay within the kept cells.
-    std::vector<clique*> homes;
-    double cells = 0;
-    for (int32_t i = 0; i < nodes.count; ++i) {
-        clique* home = nodes.items[i]->kind == NATURE_NODE ? nodes.items[i]->homecliq : nullptr;
-        if (!home || home->initial.cells || std::find(homes.begin(), homes.end(), home) != homes.end()) continue;
-        homes.push_back(home);
-        cells += home->probs.size;
-    }
-    if (cells > MAX_KEPT_CELLS) return;
-    for (clique* home : homes) kept(home);
 }
 
 size_t tablebytes(int32_t cells) {
     return sizeof(float) * static_cast<size_t>(cells > 0 ? cells : 1);
 }
 
-// The tables of the first filling, and the kept products of the refills after it, carved
-// from one region made at once: the filling then writes memory that is already there. A
-// table that finds no room is left to the ordinary allocator.
-void carvefirsttables(cliquelist* cliques, const bndlist& nodes, bool utility) {
+// The tables of the first filling carved from one region made at once: the filling then
+// writes memory that is already there. A table that finds no room is left to the ordinary
+// allocator.
+void carvefirsttables(cliquelist* cliques, bool utility) {
     size_t bytes = 0;
-    forfirsttables(
-        cliques, nodes, utility, [&](const Potential& pot) { bytes += carvedspace_ut(tablebytes(pot.size)); },
-        [&](const clique* home) { bytes += carvedspace_ut(tablebytes(home->probs.size)); });
+    forfirsttables(cliques, utility, [&](const Potential& pot) { bytes += carvedspace_ut(tablebytes(pot.size)); });
     if (bytes < MIN_REGION_BYTES) return;
     carvedregion_ut* region = newcarvedregion_ut(bytes);
     if (!region) return;
@@ -995,22 +985,18 @@ void carvefirsttables(cliquelist* cliques, const bndlist& nodes, bool utility) {
         for (int64_t part = 0; part < parts; ++part) populate(part);
     else
         RunTableChunks_bn(parts, populate);
-    forfirsttables(
-        cliques, nodes, utility,
-        [&](Potential& pot) { pot.table = static_cast<float*>(carvemem_ut(region, tablebytes(pot.size))); },
-        [&](clique* home) {
-            home->initial.cells = static_cast<float*>(carvemem_ut(region, tablebytes(home->probs.size)));
-        });
+    forfirsttables(cliques, utility,
+                   [&](Potential& pot) { pot.table = static_cast<float*>(carvemem_ut(region, tablebytes(pot.size))); });
     letgoregion_ut(region);
 }
 }  // namespace
 
 rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
-    if (cliques && !cliques->empty()) carvefirsttables(cliques, nodes, utility);
+    if (cliques && !cliques->empty()) carvefirsttables(cliques, utility);
     rept* error = nullptr;
     for (int32_t i = 0; i < nodes.count && !error; ++i)
         if (nodes.items[i]->kind == DECISION_NODE) error = resetpolicy(nodes.items[i]);
-    if (!error) error = FillCliqueTables_bn(cliques, nodes, utility);
+    if (!error) error = filltables(cliques, nodes, utility, false);
     if (error) FreeCliquePots_bn(cliques);
     return error;
 }

@@ -522,6 +522,10 @@ TEST_P(WalkedPropagateTest, RefillingAndPropagatingAgainAllocatesNothing) {
     GraphNet graph(env);
     ASSERT_TRUE(BuildNetWithFindings(graph, random, 12));
     ASSERT_EQ(Update(graph.net), nullptr);
+    // The first refill keeps the CPT products (the first filling keeps none); from then on
+    // updating allocates nothing.
+    graph.net->JuncStep = TABLES_ALLOC_JS;
+    ASSERT_EQ(Update(graph.net), nullptr);
     // Level 3 is only ever reached by filling the tables, which level 2 covers.
     for (int level : {TABLES_ALLOC_JS, FINDINGS_ENTERED_JS, PROPAGATED_JS}) {
         graph.net->JuncStep = level;
