@@ -1318,12 +1318,14 @@ void sumlastcolumns(const float* block, float* out, const int64_t* rows, int64_t
         out[c] = static_cast<float>(a[c]);
 }
 
-// Columns this many and more are added a strip of rows at a time, each row read once in
-// memory order into accumulators that stay in the first-level cache; fewer columns go
-// down a column group at a time, where the rows' lengths would not pay the accumulators'
-// loads and stores.
+// Blocks of this many columns and rows and more are added a strip of rows at a time, each
+// row read once in memory order into accumulators that stay in the first-level cache.
+// Narrower blocks go down a column group at a time, where the rows' lengths would not pay
+// the accumulators' loads and stores, and so do blocks of few rows, whose column groups
+// stream through their rows side by side.
 constexpr int64_t ROWWISE_COLUMNS = 16;
-constexpr int64_t ROWWISE_STRIP = 512;
+constexpr int64_t ROWWISE_ROWS = 16;
+constexpr int64_t ROWWISE_STRIP = 2048;
 
 // A block's columns [c0, c0 + n) added down the rows in row order: the same additions in the
 // same order for each column as going down it.
@@ -1355,7 +1357,7 @@ void sumstrip(const float* block, float* out, const int64_t* rows, int64_t numro
 // configuration of the other runs, added down the columns, eight or four columns at a time.
 void sumcolumns(const float* t, float* out, const int64_t* blocks, int64_t numblocks, const int64_t* rows,
                 int64_t numrows, int64_t cols) {
-    if (cols >= ROWWISE_COLUMNS) {
+    if (cols >= ROWWISE_COLUMNS && numrows >= ROWWISE_ROWS) {
         for (int64_t j = 0; j < numblocks; ++j, out += cols)
             for (int64_t c = 0; c < cols; c += ROWWISE_STRIP)
                 sumstrip(t + blocks[j] + c, out + c, rows, numrows, cols - c < ROWWISE_STRIP ? cols - c : ROWWISE_STRIP);

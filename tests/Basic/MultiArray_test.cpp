@@ -559,22 +559,33 @@ TEST_F(Walks, RunSumsAddInThePromisedOrder) {
         }
         return cells;
     };
-    // Random layouts, and ones whose last run is long enough for interleaved rows, or, shared,
-    // for rows added a strip at a time (strips of 512 columns).
+    // Random layouts, and ones whose last run is long enough for interleaved rows.
     std::vector<Runs> layouts;
     for (int trial = 0; trial < 200; ++trial)
         layouts.emplace_back(rng);
     for (int trial = 0; trial < 300; ++trial) {
         Runs runs(rng);
         if (runs.n == 0) continue;
-        const int64_t longer = trial % 10 == 0 ? 500 + static_cast<int64_t>(rng() % 100)
-                                               : 7 + static_cast<int64_t>(rng() % 12);
+        const int64_t longer = 7 + static_cast<int64_t>(rng() % 12);
         runs.cells1 = runs.cells1 / static_cast<size_t>(runs.sizes.back()) * static_cast<size_t>(longer);
         if (runs.shared[runs.n - 1])
             runs.cells2 = runs.cells2 / static_cast<size_t>(runs.sizes.back()) * static_cast<size_t>(longer);
         runs.sizes.back() = static_cast<int>(longer);
         runs.runsizes.back() = longer;
         layouts.push_back(runs);
+    }
+    // Blocks of many rows under shared rows wider than a strip, which go row by row.
+    for (const int width : {40, 2100}) {
+        Runs wide(rng);
+        wide.sizes = {3, 20, width};
+        wide.runsizes = {3, 20, width};
+        wide.n = 3;
+        wide.shared[0] = true;
+        wide.shared[1] = false;
+        wide.shared[2] = true;
+        wide.cells1 = static_cast<size_t>(3 * 20 * width);
+        wide.cells2 = static_cast<size_t>(3 * width);
+        layouts.push_back(wide);
     }
     for (const Runs& runs : layouts) {
         const std::vector<float> a1 = cancellingcells(runs.cells1);

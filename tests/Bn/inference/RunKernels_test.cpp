@@ -44,7 +44,7 @@ const std::vector<layoutcase> LAYOUTS = {
     {"chunked, long shared row", {5, 220000}, {false, true}},
     {"chunked, the sepset and then short rows", {200000, 7}, {true, false}},
     {"chunked, the sepset and then rows of twelve", {100000, 12}, {true, false}},
-    {"chunked, shared rows wider than a strip", {30, 40, 1100}, {true, false, true}},
+    {"chunked, shared rows wider than a strip", {30, 20, 2100}, {true, false, true}},
 };
 
 sepsetruns runsof(const layoutcase& layout) {
