@@ -122,17 +122,14 @@ linkend track(vnet* view, vnode* parent) {
 struct linktool {
     void (*onlinks)(const vlinklist*, vnet*);
     void (*onnodes)(const vnodelist*, vnet*);
-    int32_t disconnectednum;
-    const char* disconnected;
-    int32_t nonenum;
-    const char* none;
+    const ReportDef& disconnected;
+    const ReportDef& none;
 };
 
-const linktool DISCONNECT{DisconnectVLinks_vn, DisconnectVNodesParents_vn, -2149, "that link is already disconnected",
-                          -2219,
-                          "no link there (you must click on a link to cut it, or a node to cut it from its parents)"};
-const linktool REVERSE{ReverseVLinks_vn, ReverseLinksLeaving_vn, -2270, "that link is disconnected, so can't be reversed",
-                       -2271, "no link there (you must click on a link to reverse it, or a node to reverse its links)"};
+const linktool DISCONNECT{DisconnectVLinks_vn, DisconnectVNodesParents_vn,
+                          neteditreport::LinkAlreadyDisconnected, neteditreport::NoLinkToDisconnect};
+const linktool REVERSE{ReverseVLinks_vn, ReverseLinksLeaving_vn,
+                       neteditreport::DisconnectedLinkToReverse, neteditreport::NoLinkToReverse};
 
 void uselinktool(const linktool& tool, vnet* view, coord at) {
     MarksDown_vn marks(view);
@@ -140,7 +137,7 @@ void uselinktool(const linktool& tool, vnet* view, coord at) {
     vnode* vnd = nullptr;
     if (LinkAt_vn(at.x, at.y, nullptr, &view->nodes, view, &hit)) {
         if (hit.vnd->IsDisconn(hit.index)) {
-            noteerror_sy(tool.disconnectednum, "%s", tool.disconnected);
+            noteerror_sy(tool.disconnected.num, "%s", tool.disconnected.text);
             return;
         }
         vlinklist one;
@@ -163,7 +160,7 @@ void uselinktool(const linktool& tool, vnet* view, coord at) {
         }
         one.freearray();
     } else {
-        noteerror_sy(tool.nonenum, "%s", tool.none);
+        noteerror_sy(tool.none.num, "%s", tool.none.text);
     }
 }
 

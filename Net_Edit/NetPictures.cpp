@@ -8,6 +8,7 @@
 
 #include "Basic/Error.h"
 #include "Face/Clipboard.h"
+#include "Net_Edit/NetEditReports.h"
 #include "Net_Edit/NetPrinting.h"
 #include "ViewModel/VNMove.h"
 #include "ViewModel/VNUtils.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t NOTHING_TO_COPY = -2308;
 constexpr int32_t PICTURE_MARGIN = 10;
 constexpr double HUNDREDTHS_MM_PER_INCH = 2540.0;
 
@@ -96,7 +96,7 @@ void CopyPicture_vn(vnet* view, const vnodelist* vnodes) {
     const int32_t label = listed ? NewVNLabel_vn() : 0;
     rect area = picturearea(view, listed, label);
     if (area.right <= area.left || area.bottom <= area.top) {
-        notice_sy(NOTHING_TO_COPY, "Nothing in window to copy");
+        notice_sy(NOTICE_SY(neteditreport::NothingToCopy));
         return;
     }
     area = rect{area.left - PICTURE_MARGIN, area.top - PICTURE_MARGIN, area.right + PICTURE_MARGIN,

@@ -9,14 +9,13 @@
 
 #include "Basic/Error.h"
 #include "NetModel/Net.h"
+#include "Net_Edit/NetEditReports.h"
 #include "ViewModel/ViewRecords.h"
 #include "ViewModel/ViewUndo.h"
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Printing.h"
 
 namespace {
-
-constexpr int32_t NOTHING_TO_PRINT = -2309;
 
 // The pages the print dialog or the view's arithmetic chose.
 struct PageRun {
@@ -92,7 +91,7 @@ void vnet::Print(bool ask) {
     rect area{};
     NodesBounds(&area);
     if (area.right <= area.left || area.bottom <= area.top) {
-        notice_sy(NOTHING_TO_PRINT, "nothing in window to print");
+        notice_sy(NOTICE_SY(neteditreport::NothingToPrint));
         return;
     }
     area.left = area.top = 0;

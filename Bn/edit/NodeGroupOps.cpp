@@ -9,6 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
+#include "Bn/edit/EditReports.h"
 #include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "Bn/edit/NetNodes.h"
@@ -140,9 +141,8 @@ void disconnectslots(bnode* child, const Link* first, int32_t count) {
 
 bool SameNetForLink_bn(const bnode* parent, const bnode* child) {
     if (parent->innet && parent->innet == child->innet) return true;
-    showerror_sy(LINK_ACROSS_NETS_ERROR_bn,
-                 "can't connect node '%s' to node '%s', because they are not in the same net",
-                 parent->var.name ? parent->var.name : "", child->var.name ? child->var.name : "");
+    showerror_sy(ERROR_SY(editreport::LinkAcrossNets), parent->var.name ? parent->var.name : "",
+                 child->var.name ? child->var.name : "");
     return false;
 }
 

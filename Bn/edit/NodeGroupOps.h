@@ -15,11 +15,8 @@ struct exprn;
 struct vnlink;
 struct LinkList;
 
-// Refusal of a link whose parent and child are in different nets (or none).
-constexpr int32_t LINK_ACROSS_NETS_ERROR_bn = -5190;
-
-// Whether a link from `parent` to `child` may be made: both in the same net, else an
-// error report (LINK_ACROSS_NETS_ERROR_bn) and false.
+// Whether a link from `parent` to `child` may be made: both in the same net, else the
+// error report editreport::LinkAcrossNets and false.
 bool SameNetForLink_bn(const bnode* parent, const bnode* child);
 
 // Compound step 5010: the links to children outside the list are disconnected, then the

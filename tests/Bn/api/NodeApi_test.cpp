@@ -215,12 +215,12 @@ TEST_F(NodeApiTest, LinksBetweenNetsAreRefused) {
     GraphNet::GiveCPT(b, 0.5f);
     AddLink_bn(a, b);
     int32_t index = 0;
-    EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(x, b); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
+    EXPECT_EQ(ReportsOf([&] { index = AddLink_bn(x, b); }), (Numbers{-5190}));
     EXPECT_EQ(index, -1);
     EXPECT_STREQ(LastText(), "can't connect node 'X' to node 'B', because they are not in the same net");
-    EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(0, b, x); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
+    EXPECT_EQ(ReportsOf([&] { SwitchNodeParent_bn(0, b, x); }), (Numbers{-5190}));
     bndlist children = ListOf({b});
-    EXPECT_EQ(ReportsOf([&] { AddChildren_bn(x, &children); }), (Numbers{LINK_ACROSS_NETS_ERROR_bn}));
+    EXPECT_EQ(ReportsOf([&] { AddChildren_bn(x, &children); }), (Numbers{-5190}));
     children.freearray();
     EXPECT_EQ(Members(b->preds), (std::vector<bnode*>{a}));
     EXPECT_EQ(x->succs.count, 0);
