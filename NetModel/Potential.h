@@ -20,9 +20,10 @@ constexpr double LARGE_POT_TOTAL = 1e10;
 // Below this total the magnitude of a table's cells moves into its factor (RescaleSmallPot,
 // FillPot), so that the cells stay near 1.
 constexpr double SMALL_POT_TOTAL = 1e-10;
-// AddCount's answer for a count whose row no table can hold, and the number of the
-// learners' report of it.
-constexpr int COUNT_BEYOND_TABLE = -2428;
+// AddCount's answers besides 0: more would be taken away than was ever added, and a count
+// whose row no table can hold. Private codes, below -1 (a learner's own refusal).
+constexpr int COUNT_BELOW_ZERO = -2;
+constexpr int COUNT_BEYOND_TABLE = -3;
 
 // The table size of a list: the product of its state counts, or -1 above INT_MAX.
 int PotTableSize(const bndlist& list);
@@ -145,8 +146,9 @@ struct Potential {
     void AddToPot(double x);
     void AddToDefinedCells(double x);
     void LinearPot(double a, double b);
-    // 0, -2458 when the count would go below 0, or COUNT_BEYOND_TABLE when its row's total
-    // would be no number or beyond the largest float (the cell is then left as it was).
+    // 0, COUNT_BELOW_ZERO when the count would go below 0, or COUNT_BEYOND_TABLE when its
+    // row's total would be no number or beyond the largest float (the cell is then left as
+    // it was).
     int AddCount(const intstate* states, double amount, float* oldout, float** cellout);
     // The same for a cell by index, without the row's total: for counts known to stay small.
     int AddCountAt(int index, double amount, float* oldout, float** cellout);

@@ -167,7 +167,7 @@ int Potential::AddCountAt(int index, double amount, float* oldout, float** cello
         cell = 0;
     } else {
         cell = old;  // more would be taken away than was ever added
-        return -2458;
+        return COUNT_BELOW_ZERO;
     }
     return 0;
 }

@@ -65,7 +65,7 @@ struct rel {
     void SwapCPTAndExperience(rel& save);
     void SwapExperience(rel& other);
     void SetExperience(float* table, rel* save);
-    // 0, or -2458 when more would be unlearned than was learned.
+    // AddCount's answer: 0, COUNT_BELOW_ZERO or COUNT_BEYOND_TABLE (Potential.h).
     int AddCaseCount(const intstate* states, double amount, float* oldout, float** cellout);
     void SwapCPTCells(int a, int b);
     void FreeSavedTables();

@@ -349,7 +349,7 @@ int32_t LearnFindingsAsCase_bn(const bndlist& nodes, double degree) {
         states.assign(node->preds_self.num(), UNDEF_STATE);
         if (!familystates(node, states.data())) continue;
         const int result = LearnCaseIntoCPT_bn(node, states.data(), degree);
-        if (result == -2458) {
+        if (result == COUNT_BELOW_ZERO) {
             showerror_sy(ERROR_SY(editreport::UnlearnTooMuch), degree,
                          nameof(node));
             break;

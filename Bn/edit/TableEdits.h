@@ -48,7 +48,8 @@ rept* SetNodeFuncRealAt_bn(bnode* node, const intstate* parentstates, double val
 
 // Adds one case (states of the parents, then the node) with weight `degree` (negative
 // unlearns) to the CPT, made in counts first. -1 when the relation can't be prepared, else
-// the result of the count update (0, or -2458 when more would be unlearned than learned).
+// the result of the count update (0, COUNT_BELOW_ZERO when more would be unlearned than
+// learned, or COUNT_BEYOND_TABLE).
 int LearnCaseIntoCPT_bn(bnode* node, const intstate* familystates, double degree);
 // Prepares the node's CPT for revising: counts, the old CPT and experience in a step.
 rept* PrepareCPTForRevising_bn(bnode* node, bool ask);

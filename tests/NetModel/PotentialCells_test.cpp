@@ -180,11 +180,11 @@ TEST_F(PotentialCells, AddCountRefusesToGoBelowZero) {
         float after;  // stored
     } cases[] = {
         {0.5f, 1.0, 1.5, 0, 2.0f},
-        {0.5f, 1.0, -1.0, -2458, 0.5f},
+        {0.5f, 1.0, -1.0, COUNT_BELOW_ZERO, 0.5f},
         {0.5f, 1.0, -0.5000015, 0, 0.0f},
-        {0.5f, 1.0, -0.50001, -2458, 0.5f},
+        {0.5f, 1.0, -0.50001, COUNT_BELOW_ZERO, 0.5f},
         {0.5f, 2.0, -1.0, 0, 0.0f},       // true value 1.0
-        {0.5f, 2.0, -1.5, -2458, 0.5f},
+        {0.5f, 2.0, -1.5, COUNT_BELOW_ZERO, 0.5f},
         {0.5f, 0.25, 0.25, 0, 1.5f},
     };
     bnode* a = nodes.Discrete(2);

@@ -179,7 +179,7 @@ TEST_F(RelationTest, CaseCountsAreAddedInCountsForm) {
     EXPECT_EQ(child->rel.AddCaseCount(states, 1, &old, &cell), 0);
     EXPECT_FLOAT_EQ(old, 1);
     ExpectNear(Cells(child->rel), {1, 1, 2, 3});
-    EXPECT_EQ(child->rel.AddCaseCount(states, -5, nullptr, nullptr), -2458);
+    EXPECT_EQ(child->rel.AddCaseCount(states, -5, nullptr, nullptr), COUNT_BELOW_ZERO);
     ExpectNear(Cells(child->rel), {1, 1, 2, 3});
     for (double beyond : {1e300, 3.5e38, std::nan("")})
         EXPECT_EQ(child->rel.AddCaseCount(states, beyond, nullptr, nullptr), COUNT_BEYOND_TABLE) << beyond;
