@@ -229,7 +229,7 @@ void OpenDocumentCommand_fc() {
         return;
     }
     int32_t result = OpenDocumentFile_fc(fs, 1);
-    if (result <= -1 && result >= -3998)
+    if (isunreportedcode_sy(result))
         showerror_sy(ERROR_SY(appreport::CantOpenDocument), fs->name, static_cast<int>(-result));
     freefilespec_ut(fs);
 }
@@ -251,7 +251,7 @@ int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
     case TEXT_FILETYPE: OpenTextFile_fc(fs); return 0;
     case CASE_FILETYPE:
         showerror_sy(ERROR_SY(appreport::CaseFileOpened), kindname);
-        return -4000;
+        return OPEN_FAILURE_SHOWN_fc;
     case DNET_FILETYPE: ReadNetWithWindows_fc(fs->name); return 0;
     case XML_FILETYPE:
     case DSC_FILETYPE:
@@ -260,7 +260,7 @@ int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode) {
     case ERGO_FILETYPE: readforeignnet(fs->name, kind); return 0;
     default:
         showerror_sy(ERROR_SY(appreport::UnknownFileType), kindname);
-        return -4000;
+        return OPEN_FAILURE_SHOWN_fc;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Basic/Error.h"
+
 struct bnet;
 struct event_fc;
 struct filespec;
@@ -61,7 +63,9 @@ bnet* ReadNamedNetWithWindows_fc(const char* path);
 // Command 210.
 void OpenDocumentCommand_fc();
 // Modes: 0 opens without looking for an open copy, 1 asks before bringing one forward,
-// 2 brings it forward without asking. 0, a negative error, or -4000 after a shown error.
+// 2 brings it forward without asking. 0, a negative error, or OPEN_FAILURE_SHOWN_fc after a
+// shown error.
+constexpr int32_t OPEN_FAILURE_SHOWN_fc = -REPORTED_CODE_SHIFT;
 int32_t OpenDocumentFile_fc(filespec* fs, int32_t mode);
 // Command 934: the palette net beside the program.
 void OpenNodePalette_fc();

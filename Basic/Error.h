@@ -37,7 +37,14 @@ constexpr int32_t ABORTED_FLAG = 0x20;
 constexpr int32_t INCONSISTENT_FINDINGS_MASK = 0x200;
 
 constexpr int MAX_ERR_LEN = 512; // formatted texts keep at most MAX_ERR_LEN - 1 bytes
-constexpr int32_t USER_ABORT = -3999;
+
+// A failure's negative code, in `abortstate_ut` or as a result: from -1 down while nobody
+// has reported it yet; USER_ABORT (-3999) once the person stopped the command; and, once
+// reported, REPORTED_CODE_SHIFT below its own code, so that no caller reports it again.
+// Codes at USER_ABORT and below are done with.
+constexpr int32_t REPORTED_CODE_SHIFT = 4000;
+constexpr int32_t USER_ABORT = 1 - REPORTED_CODE_SHIFT;
+constexpr bool isunreportedcode_sy(int32_t code) { return code < 0 && code > USER_ABORT; }
 
 extern const char* const severitynames_sy[7];
 

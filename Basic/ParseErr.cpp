@@ -1,6 +1,7 @@
 // The single pending parse error of the input channel, and the warning for unknown names.
 // The status lives in abortstate_ut: 0 none, an internal code (-200..-183, or another
-// negative code) while unreported, code - 4000 once reported, -3999 after a user abort.
+// negative code) while unreported, moved down once reported, USER_ABORT after a user abort
+// (Basic/Error.h).
 // The recorded position and values belong to the first error and change only with it.
 #include "Basic/ParseErr.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 int64_t recordedposn = 0;
 parseerrvals_sy recorded{};
-
-// An internal code still waiting to be reported (reported codes lie at -3999 and below).
-bool isunreported(int32_t status) {
-    return status < 0 && status > USER_ABORT;
-}
 
 int64_t currentposn() {
     if (!inchan_sy || (inchan_sy->srckind != FROM_STRING && inchan_sy->srckind != FROM_FILE))
@@ -188,7 +184,7 @@ int32_t setparseerrcount_sy(int32_t code, int32_t number, int32_t limit, const i
 }
 
 void reviseparseerr_sy(int32_t code, int32_t number, int32_t limit) {
-    if (!isunreported(abortstate_ut)) return;
+    if (!isunreportedcode_sy(abortstate_ut)) return;
     abortstate_ut = code;
     recorded.number = number;
     recorded.limit = limit;
@@ -196,9 +192,9 @@ void reviseparseerr_sy(int32_t code, int32_t number, int32_t limit) {
 
 int32_t reportparseerr_sy(const char* context) {
     int32_t code = abortstate_ut;
-    if (!isunreported(code)) return code;
+    if (!isunreportedcode_sy(code)) return code;
     // Marked first: showing may end in a user abort, which must not be overwritten.
-    abortstate_ut = code - PARSE_ERR_REPORTED_SHIFT;
+    abortstate_ut = code - REPORTED_CODE_SHIFT;
     showparseerr(code, linenumber(recordedposn), context ? context : "");
     return abortstate_ut;
 }

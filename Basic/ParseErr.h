@@ -1,6 +1,7 @@
 // The single pending parse error of the input channel: the first error of a read is kept
 // (its code in `abortstate_ut`, with its position and values) and later ones are dropped;
-// once reported its code becomes code - 4000, still negative but never reported again.
+// once reported its code moves REPORTED_CODE_SHIFT down (Basic/Error.h), still negative but
+// never reported again.
 // Also the warning for a name that a reader does not know.
 #pragma once
 
@@ -28,8 +29,6 @@ enum ParseErrCode_sy : int32_t {
     PE_UNDEFINED_NODE = -183,
 };
 
-// A reported code is moved this far down.
-constexpr int32_t PARSE_ERR_REPORTED_SHIFT = 4000;
 // Most characters of the offending word kept for the message.
 constexpr int PARSE_ERR_TEXT_LEN = 40;
 

@@ -18,6 +18,10 @@ namespace platform {
 
 namespace {
 
+// A long operation's checks of the queue poll the backend at most once in this many
+// milliseconds.
+constexpr int64_t PollGapMs = 10;
+
 struct Timer {
     WindowId window;
     int32_t id;
@@ -49,7 +53,7 @@ struct QueueState {
     WindowId mouseWindow;
     WindowId capture;
     LastPress lastPress;
-    int64_t lastPoll = -1000;
+    int64_t lastPoll = -PollGapMs;  // the first check polls
     std::vector<Message>* heldSizes = nullptr;  // while a call's size changes are sent
     int32_t modalLoops = 0;                     // runModal loops under way, nested
     std::vector<Message> afterCommands;         // posted once no command runs
@@ -169,7 +173,7 @@ bool takeThreadQuit() {
 void pollBackend() {
     if (!platformStarted()) return;
     int64_t t = now();
-    if (t - state.lastPoll < 10) return;
+    if (t - state.lastPoll < PollGapMs) return;
     state.lastPoll = t;
     backend().poll();
 }

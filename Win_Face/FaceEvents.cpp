@@ -1,6 +1,7 @@
 // Translation of window messages into face events, and the pump step.
 #include "Win_Face/FaceEvents.h"
 
+#include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
 #include "Platform/Controls.h"
@@ -69,7 +70,7 @@ void keyEvent(event_fc* ev, const Message& msg) {
     ev->key = VKToFaceKey_fc[k.key];
     if (msg.kind != Msg::KeyDown) return;
     switch (ev->key) {
-    case 2: ev->kind = ABORT_fc, abortstate_ut = -3999; break;
+    case 2: ev->kind = ABORT_fc, abortstate_ut = USER_ABORT; break;
     case 12: ev->kind = MOVE_BEGIN_fc; break;
     case 13: ev->kind = MOVE_END_fc; break;
     case 14: ev->kind = PAGE_UP_fc; break;

@@ -36,7 +36,8 @@ std::string PrintDocumentFolder_fc;
 
 namespace {
 
-constexpr int32_t PRINT_FAILED = -4001;
+// A job or page that failed, its failure reported.
+constexpr int32_t PRINT_FAILED = -1 - REPORTED_CODE_SHIFT;
 
 bool DocStarted__fc = false;
 wait_fc PrintWait__fc;
