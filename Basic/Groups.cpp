@@ -22,8 +22,9 @@ constexpr int MAX_PENDING_SHOWN = 4;
 
 // Errors that say that findings contradict the model or each other.
 constexpr int32_t INCONSISTENT_FINDINGS_NUMBERS[] = {
-    -2078, -2327, -2378, -2437, -2438, -2491, -3302, -3303,
-    -3305, -3306, -3307, -3310, -3311, -3312, -3313, -3315,
+#define INCONSISTENT_FINDINGS(num, entry) num,
+#include "Basic/InconsistentFindings.def"
+#undef INCONSISTENT_FINDINGS
 };
 
 // Raises the group and the groups enclosing it to `severity`, stopping where a group is

@@ -156,6 +156,14 @@ TEST(ReportRegistryTest, EveryTableKeepsToItsBlocksAndNoNumberServesTwoReports) 
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
+// The foundation writes the numbers of the errors that say findings are inconsistent, since
+// their entries lie above it: each must be its entry's.
+TEST(ReportRegistryTest, InconsistentFindingsNumbersAreTheirEntries) {
+#define INCONSISTENT_FINDINGS(number, entry) EXPECT_EQ(number, entry.num) << #entry;
+#include "Basic/InconsistentFindings.def"
+#undef INCONSISTENT_FINDINGS
+}
+
 // Small tables that break each rule, to see that each is named.
 constexpr ReportDef badtoken{-4005, ERROR_SEV, "bad token"};
 constexpr ReportDef sametoken{-4005, WARNING_SEV, "bad token again"};
