@@ -41,7 +41,7 @@ rept* CompileNetView_vn(vnet* view, bool optimize) {
         ConsolePrintf_fc("\nCompiling...  Press Ctrl + Left Mouse Button when below values are satisfactory.\n\n");
     }
     rept* fault = CompileJunctionTree_bn(net, optimize, true, true);
-    if (fault && fault->severity > 4) return fault;
+    if (fault && fault->severity >= ERROR_SEV) return fault;
     bool redrawn = false;
     bool markswere = false;
     if (!NetShowsBeliefs_vn(view)) {
@@ -52,8 +52,8 @@ rept* CompileNetView_vn(vnet* view, bool optimize) {
     }
     if (net->autoupdate) {
         rept* update = UpdateBeliefs_bn(net, !redrawn, true, true);
-        if (update && update->severity > 4) fault = update;
+        if (update && update->severity >= ERROR_SEV) fault = update;
     }
     if (markswere) view->ShowMarksLater();
-    return fault && fault->severity > 4 ? fault : nullptr;
+    return fault && fault->severity >= ERROR_SEV ? fault : nullptr;
 }

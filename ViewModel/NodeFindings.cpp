@@ -200,7 +200,8 @@ void EnterNodeFindingBy_vn(bnode* node, NodeMenuChooser_vn choose, void* context
         result = thrown;
     }
     // An error that was not meant for a box yet is shown in one now.
-    if (result && result->severity > 4 && result->displayed < DIALOG_BOX) result->show(DIALOG_BOX);
+    if (result && result->severity >= ERROR_SEV && result->displayed < DIALOG_BOX)
+        result->show(DIALOG_BOX);
 }
 
 int32_t AskNodeValue_vn(bnode* node, double* value, bool acceptundefined, const char* prefix) {

@@ -405,7 +405,7 @@ int32_t SetVLinksDelay_vn(const vlinklist* vlinks, vnet* view) {
         FillEqnContext_bn(net);
         int32_t type = 0;
         if (rept* report = ParseExprn_pz(text, net->eqncontext, nullptr, &delay, nullptr, &type, nullptr);
-            report && report->severity >= 5) {
+            report && report->severity >= ERROR_SEV) {
             if (report->displayed < DIALOG_BOX) report->show(DIALOG_BOX);
             throwrept_sy(report);
         }

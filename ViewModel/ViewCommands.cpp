@@ -96,7 +96,7 @@ struct refreshviews {
 
 // A report that ends a command as an error of severity above 4 is passed up.
 void passup(rept* report) {
-    if (report && report->severity > 4) throwrept_sy(report);
+    if (report && report->severity >= ERROR_SEV) throwrept_sy(report);
 }
 
 // ---- Select by criteria ----

@@ -31,8 +31,8 @@ namespace {
 constexpr int32_t TEXT_ITEM = 0;
 
 BoxIcon iconOfSeverity(int32_t severity) {
-    if (severity <= 3) return BoxIcon::Information;
-    return severity == 4 ? BoxIcon::Warning : BoxIcon::Error;
+    if (severity <= NOTICE_SEV) return BoxIcon::Information;
+    return severity == WARNING_SEV ? BoxIcon::Warning : BoxIcon::Error;
 }
 
 // The three-button dialogs (152, 154, 160): text in item 0, each button ends the dialog

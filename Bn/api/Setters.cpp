@@ -44,7 +44,7 @@ const char* nameof(const bnode* node) { return node->var.name ? node->var.name :
 
 char* copyoftext(const char* text) { return text ? newstr_ut(text) : nullptr; }
 
-bool failed(const rept* report) { return report && report->severity >= 5; }
+bool failed(const rept* report) { return report && report->severity >= ERROR_SEV; }
 
 // A name that may be absent: when given, as any name argument.
 bool checkoptionalname(const char* name) { return !name || CheckNamePassed_pz(name); }
