@@ -58,51 +58,9 @@ const ReportArea* const registry[] = {
 
 // The numbers the system itself gives two texts: each may serve two entries.
 const std::map<int32_t, const char*> twotextnumbers = {
-    // A net file's table read from the channel names the statement, the block and the line
-    // in an error; read through a parser object it is a warning the parser places.
-    {-1039, "a table's open parentheses past its depth, from the channel and from a parser"},
-    {-1040, "a table's unexpected punctuation, from the channel and from a parser"},
-    {-1042, "a table's faulty probabilities, from the channel and from a parser"},
-    {-1043, "a table's too few probabilities, from the channel and from a parser"},
-    {-1048, "a table's too few close parentheses, from the channel and from a parser"},
-    {-1049, "a table's too few entries, from the channel and from a parser"},
-    {-1050, "a table's missing comma, from the channel and from a parser"},
-    {-1051, "a table's too many close parentheses, from the channel and from a parser"},
-    {-1052, "a table's extra close parenthesis, from the channel and from a parser"},
-    // The channel's parser writes the context and the line into the text; a parser object
-    // adds them to a shorter text itself.
-    {-1061, "a list's missing open parenthesis, from the channel and from a parser"},
-    {-1062, "a list's missing close parenthesis, from the channel and from a parser"},
-    {-1063, "a list of too many elements, from the channel and from a parser"},
-    {-1064, "a list of too few elements, from the channel and from a parser"},
-    {-1065, "a list's missing comma, from the channel and from a parser"},
-    {-1066, "an empty string in a list, from the channel and from a parser"},
-    {-1067, "an illegal punctuation in a list, from the channel and from a parser"},
-    {-1084, "a net file's delays: too few vectors, and no open parenthesis"},
-    {-1087, "a net file's position of the wrong dimension, and a table's unknown escape name from the channel and "
-            "from a parser"},
-    {-1088, "a table's unknown state name, from the channel and from a parser"},
-    {-1089, "a table's too many items, from the channel and from a parser"},
-    {-1091, "a table of a node with a parent without states, from the channel and from a parser"},
-    {-1092, "a table of a node without states, from the channel and from a parser"},
-    {-1094, "the memory for a table, from the channel and from a parser"},
-    {-1180, "a Hugin block: its end missing (notice), a stray punctuation in it (warning)"},
-    {-1421, "the node checks: a defining node without fields, and a count below its minimum"},
-    {-1462, "a function table missing: discrete or continuous, each named or unnamed"},
-    {-1463, "a function table's negative state, named and unnamed"},
-    {-1464, "a function table's state past the highest, named and unnamed"},
-    {-1482, "the elimination order's faults, each completing the sentence about the order"},
-    {-2019, "the text editor's failed read, and the node dialog's continuous copy without levels"},
-    {-2145, "a link reversal's warning: probabilities undefined, function values undefined, no table"},
-    {-2165, "a paste: a clipboard row too short, and too few rows"},
-    {-2184, "the text editor's failed write, and the node dialog's discrete node without states"},
-    {-2332, "sensitivity to a node with an infinite level: error-based, and real-valued"},
-    {-2397, "the number prompt's empty answer, and the clique report's memory"},
-    {-2491, "inconsistent findings, and a reversed table of impossible conditions"},
-    {-4033, "the XML refusal, and the user fields' missing '{'"},
-    {-5106, "a state out of bounds, and a state of a node that has none"},
-    {-5114, "a call entered inside another, and a NULL name"},
-    {-5505, "a node kind to disconnect links, and the adversary kind"},
+#define SHARED_REPORT_NUMBER(num, why) {num, why},
+#include "Basic/SharedReportNumbers.def"
+#undef SHARED_REPORT_NUMBER
 };
 
 std::string where(const ReportArea& area, const ReportEntry& entry) {
