@@ -38,8 +38,9 @@ struct ReportArea {
     size_t numentries;
 };
 
-// Numbers any area may take, one at a time: the next free one is one past the highest the
-// tree uses in it.
+// Numbers any area may take, one at a time: the next free one is one past the lowest (the
+// furthest from zero) that any table uses in it; `scripts/report-registry next-free general`
+// prints it.
 inline constexpr ReportBlock GeneralReportBlock_sy{-2999, -2000};
 
 // The entry's number, refused at compile time unless the entry has the severity the maker
