@@ -9,8 +9,8 @@
 
 // Flags of a probability vector (0 = okay), in the order their phrases are written.
 enum ProbVectorFlag : int32_t {
-    PROB_TOO_FEW = 0x2000,        // fewer entries than states (set by the caller)
-    PROB_TOO_MANY = 0x1000,       // more entries than states (set by the caller)
+    PROB_TOO_FEW = 0x2000,        // fewer entries than states, the rest filled in (set by a reader)
+    PROB_TOO_MANY = 0x1000,       // more entries than states (set by a reader)
     PROB_NEGATIVE = 0x400,        // a negative entry that is neither marker
     PROB_SOME_IMPOSS = 0x200,     // impossible-condition entries among ordinary ones
     PROB_SUM_ZERO = 0x100,        // the entries sum to 0

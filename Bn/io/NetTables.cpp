@@ -694,12 +694,12 @@ int32_t readprobvector(vectorsource& src, float* row, const bnode* node, char te
     }
     int32_t flags = 0;
     if (count != numstates) {
-        flags = PROBVEC_WRONG_COUNT_bn;
+        flags = PROB_TOO_MANY;
         if (count < numstates) {
             const float fill = count > 0 && row[0] == IMPOSS_FLT ? IMPOSS_FLT : UNDEF_FLT;
             for (int32_t s = count; s < numstates; ++s)
                 row[s] = fill;
-            flags = PROBVEC_TOO_FEW_bn;
+            flags = PROB_TOO_FEW;
         }
     }
     if (rawsum) {
@@ -891,7 +891,7 @@ int32_t seriousflags(int32_t flags, double rawsum) {
 // Judges a repaired probability row by its flags; false (reported, refused) for a bad one.
 bool tablereader::checkprobrow(int32_t flags, double rawsum) {
     const int32_t serious = seriousflags(flags, rawsum);
-    if (serious == PROBVEC_TOO_FEW_bn) {
+    if (serious == PROB_TOO_FEW) {
         fail(tablefault::TOO_FEW_PROBS);
         return false;
     }

@@ -14,10 +14,6 @@ struct bndlist;
 struct bnet;
 struct bnode;
 
-// Flags of a probability vector that was not read whole.
-constexpr int32_t PROBVEC_WRONG_COUNT_bn = 0x1000; // not numstates items
-constexpr int32_t PROBVEC_TOO_FEW_bn = 0x2000;     // fewer items; the rest filled in
-
 // The prerequisites of a table of `node`: 0 go on, 1 defer, 2 refuse. A node that is not
 // being read by the net file reader (no status array) always gives 0.
 int CheckTableFields_bn(bnode* node, bool vectors);

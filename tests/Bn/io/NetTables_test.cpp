@@ -31,6 +31,7 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetTexts.h"
 #include "NetModel/Node.h"
+#include "NetModel/ProbUtils.h"
 #include "support/StartedEnvFixture.h"
 #include "support/HandNodes.h"
 #include "support/TempDir.h"
@@ -454,12 +455,12 @@ TEST_F(ProbVectorTest, CountsAndFills) {
     std::vector<float> row;
     EXPECT_EQ(Vector("0.2, 0.3, 0.5)", 0, &row), 0);
     EXPECT_EQ(row, (std::vector<float>{0.2f, 0.3f, 0.5f}));
-    EXPECT_EQ(Vector("1, 0)", 0, &row) & 0xF000, PROBVEC_TOO_FEW_bn);
+    EXPECT_EQ(Vector("1, 0)", 0, &row) & 0xF000, PROB_TOO_FEW);
     EXPECT_EQ(row[2], UNDEF_FLT);
-    EXPECT_EQ(Vector("0.2, 0.3, 0.4, 0.1)", 0, &row) & 0xF000, PROBVEC_WRONG_COUNT_bn);
+    EXPECT_EQ(Vector("0.2, 0.3, 0.4, 0.1)", 0, &row) & 0xF000, PROB_TOO_MANY);
     // An escape word stands for the whole vector when there is a terminator: an impossible
     // condition, which the repair makes a row of zeros.
-    EXPECT_EQ(Vector("@imposs;", ';', &row) & 0xF000, PROBVEC_TOO_FEW_bn);
+    EXPECT_EQ(Vector("@imposs;", ';', &row) & 0xF000, PROB_TOO_FEW);
     EXPECT_EQ(row, (std::vector<float>{0, 0, 0}));
 }
 
@@ -477,11 +478,11 @@ const VectorCase VECTORS[] = {
     {"0.2, 0.3, 0.5)", 0, 0, {0.2f, 0.3f, 0.5f}, false},
     {"0.5, 0.5, 0) rest", 0, 0, {0.5f, 0.5f, 0}, false},
     {"0.2, 0.3, 0.5; rest", ';', 0, {0.2f, 0.3f, 0.5f}, false},
-    {"0.2, 0.3, 0.5, 0.1)", 0, PROBVEC_WRONG_COUNT_bn, {0.2f, 0.3f, 0.5f}, false},
+    {"0.2, 0.3, 0.5, 0.1)", 0, PROB_TOO_MANY, {0.2f, 0.3f, 0.5f}, false},
     {"0.5, , 0.5)", 0, 0, {0.5f, UNDEF_FLT, 0.5f}, false},
-    {"1, 0)", 0, PROBVEC_TOO_FEW_bn, {1, 0, UNDEF_FLT}, false},
-    {"@imposs;", ';', PROBVEC_TOO_FEW_bn, {0, 0, 0}, false},
-    {"@nan;", ';', PROBVEC_TOO_FEW_bn, {UNDEF_FLT, UNDEF_FLT, UNDEF_FLT}, true},
+    {"1, 0)", 0, PROB_TOO_FEW, {1, 0, UNDEF_FLT}, false},
+    {"@imposs;", ';', PROB_TOO_FEW, {0, 0, 0}, false},
+    {"@nan;", ';', PROB_TOO_FEW, {UNDEF_FLT, UNDEF_FLT, UNDEF_FLT}, true},
 };
 
 class ParseProbVectorTest : public NetTablesTest {
