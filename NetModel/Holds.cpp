@@ -61,8 +61,6 @@ Hold_bn::~Hold_bn() {
     all.erase(std::remove_if(all.begin(), all.end(), [this](const hold& h) { return h.guard == this; }), all.end());
 }
 
-bool IsNetHeld_bn(const bnet* net) { return net && innermost(net, nullptr); }
-
 bool IsNodeHeld_bn(const bnode* node) { return node && innermost(nullptr, node); }
 
 bool RefuseFreeingHeldNet_bn(const bnet* net) {

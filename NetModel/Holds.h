@@ -19,7 +19,6 @@ class Hold_bn {
     Hold_bn& operator=(const Hold_bn&) = delete;
 };
 
-bool IsNetHeld_bn(const bnet* net);    // the net itself or one of its nodes
 bool IsNodeHeld_bn(const bnode* node);
 
 // Raises the busy report and answers true when the net (or one of its nodes) is held;

@@ -69,10 +69,6 @@ void Potential::InitPotOverNodes(const bndlist& list) {
     owns = true;
 }
 
-void Potential::InitPotNodes(const bndlist& list) {
-    InitPotOverNodes(list);
-}
-
 void Potential::InitPotView(const bndlist& list, float* viewtable) {
     nodes = list;
     table = viewtable;
@@ -276,10 +272,6 @@ void SwapPotNodeLists(Potential& a, Potential& b) {
     a.MakePotOwned();
     b.MakePotOwned();
     std::swap(a.nodes, b.nodes);
-}
-
-void FreeNodeListItems(bndlist& list) {
-    if (list.items) list.freearray();
 }
 
 // ---- Cells ----

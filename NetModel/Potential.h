@@ -46,7 +46,6 @@ struct Potential {
     // ---- Construction, copy and release ----
     // Owns a copy of the list's item array; no table.
     void InitPotOverNodes(const bndlist& list);
-    void InitPotNodes(const bndlist& list);
     // Borrows the list and the table; factor 1.0.
     void InitPotView(const bndlist& list, float* table);
     // A copy of listsource (or of pot's list); when pot has a table, a full table holding
@@ -174,5 +173,4 @@ void SwapPotTables(Potential& a, Potential& b);
 void MatchPotFactors(Potential& a, Potential& b);
 // Makes a owning, then exchanges the node lists.
 void SwapPotNodeLists(Potential& a, Potential& b);
-void FreeNodeListItems(bndlist& list);
 

@@ -465,14 +465,9 @@ void vnet::DrawPageBreaks(bool draw) {
 
 // ---- The visual node's drawing operations ----
 
-bool vnode::DrawWithDrawer(int32_t form) { return DrawWithDrawer_vn(this, form); }
-void vnode::DrawLinksIn(const rect* clip) { DrawLinksIn_vn(this, clip); }
-void vnode::DrawLinksOut() { DrawLinksOut_vn(this); }
 void vnode::DrawLinksFromMarked(int32_t label, const rect* clip) { DrawLinksFromMarked_vn(this, label, clip); }
 void vnode::DrawMark(const brush* color) { DrawVNodeMark_vn(this, color); }
-void vnode::DrawLinkMark(int32_t i, const brush* color) { DrawVLinkMark_vn(this, i, color); }
 bool vnode::DrawOutline(const brush* color) { return DrawVNodeOutline_vn(this, color); }
 void vnode::DragOutline(int32_t dx, int32_t dy, bool linksin, bool linksout, const vnodelist* moving) {
     DragVNodeOutline_vn(this, dx, dy, linksin, linksout, moving);
 }
-void vnode::DrawLinkEndXor(int32_t i, bool lastseg) { DrawVLinkEndXor_vn(this, i, lastseg); }

@@ -150,11 +150,6 @@ const char* vnode::NodeName() const { return real ? real->var.name : nullptr; }
 
 // ---- Views ----
 
-const char* vnet::RealNetName() const {
-    const bnet* bnn = GetRealNet();
-    return bnn ? bnn->name : nullptr;
-}
-
 const char* vnet::FileName() const {
     const bnet* bnn = GetRealNet();
     return bnn ? bnn->filename : nullptr;

@@ -220,15 +220,10 @@ struct vnode {
     void EraseLinksOut();
     void Refresh();
     // ---- Drawing with the window (built with the net window) ----
-    bool DrawWithDrawer(int32_t form);
-    void DrawLinksIn(const rect* clip);
-    void DrawLinksOut();
     void DrawLinksFromMarked(int32_t label, const rect* clip);
     void DrawMark(const brush* color);
-    void DrawLinkMark(int32_t i, const brush* color);
     bool DrawOutline(const brush* color);
     void DragOutline(int32_t dx, int32_t dy, bool linksin, bool linksout, const vnodelist* moving);
-    void DrawLinkEndXor(int32_t i, bool lastseg);
     void ComputeSize();
     void ComputeBounds();
     void Resize();
@@ -357,7 +352,6 @@ struct vnet {
 
     // ---- The net model ----
     bnet* GetRealNet() const;
-    const char* RealNetName() const;
     const char* FileName() const;
     bool NetModified() const;
     void AttachRealNet(const char* netname, bnet* net);

@@ -241,9 +241,6 @@ void BringWindowToFront_fc(window_fc* win) {
     if (showStateOf(win->hwnd) == ShowState::Minimised) showWindow(win->hwnd, ShowState::Normal);
 }
 
-void ActivateDialog_fc(dialog_fc* dlog) { ASSERT_SY(dlog && !dlog->useOS); }
-void DeactivateDialog_fc(dialog_fc* dlog) { ASSERT_SY(dlog && !dlog->useOS); }
-
 bool HasDefaultItem_fc(const dialog_fc* dlog) { return dlog && dlog->hasdefault; }
 
 void SetDefaultItem_fc(bool flag, dialogitem_fc* item, dialog_fc* dlog) {

@@ -60,8 +60,6 @@ void ShowDialog_fc(dialog_fc* dlog);
 void SetDialogTitle_fc(window_fc* win, const char* text);
 // Activates a document, text editor or dialog window, restored when it was minimised.
 void BringWindowToFront_fc(window_fc* win);
-void ActivateDialog_fc(dialog_fc* dlog);
-void DeactivateDialog_fc(dialog_fc* dlog);
 
 bool HasDefaultItem_fc(const dialog_fc* dlog);
 void SetDefaultItem_fc(bool flag, dialogitem_fc* item, dialog_fc* dlog);

@@ -123,15 +123,6 @@ void ListConditionText_bn(const intstate* states, const bndlist& list, CharBuf* 
     appendconditions(out, states, list.count, list.items, nullptr);
 }
 
-void ProbExprText_bn(const bndlist& list1, const intstate* states1, const bndlist& list2,
-                     const intstate* states2, CharBuf* out) {
-    out->append("P(");
-    ListConditionText_bn(states1, list1, out);
-    out->push('|');
-    ListConditionText_bn(states2, list2, out);
-    out->push(')');
-}
-
 void NodeProbText_bn(const bnode* node, intstate state, const intstate* parentstates,
                      CharBuf* out) {
     out->append("P(");

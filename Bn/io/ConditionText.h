@@ -20,9 +20,6 @@ void PrintNodeCondition_bn(const bnode* node, intstate state, CharBuf* out);
 void ConditionText_bn(const intstate* states, const bnode* node, CharBuf* out);
 // The same for the nodes of a list under their own names.
 void ListConditionText_bn(const intstate* states, const bndlist& list, CharBuf* out);
-// "P(" conditions of list1 "|" conditions of list2 ")".
-void ProbExprText_bn(const bndlist& list1, const intstate* states1, const bndlist& list2,
-                     const intstate* states2, CharBuf* out);
 // P(node = state | parents = parentstates).
 void NodeProbText_bn(const bnode* node, intstate state, const intstate* parentstates,
                      CharBuf* out);
