@@ -1,5 +1,5 @@
 // What the net model asks of the rest of the engine above it, as a table that the engine
-// fills at the environment's start (RegisterEngine_bn, Bn/Engine.h). Until it does, the
+// fills at the environment's start (RegisterEngine_bn, Bn/env/Engine.h). Until it does, the
 // table holds the answers of a model with nothing built on it: a net has no undo history,
 // measurers, junction tree or case-file index to free, and a call that needs the engine
 // cannot be reached (an internal error if it is). The net model calls each operation by

@@ -61,7 +61,7 @@ constexpr int NUM_WORK_POTS_bn = 5;
 enum DagState_bn : int32_t { DAG_TO_COMPUTE = 0, DAG_WITH_CYCLES = 1, DAG_ACYCLIC = 2 };
 
 // Compile levels of a net (`JuncStep`): raised by the compile and belief updating, lowered
-// by edits (Bn/inference/InferenceServices.h).
+// by edits (Bn/core/InferenceServices.h).
 enum JuncStep_bn : int32_t {
     NOT_COMPILED_JS = 0,
     HAS_JUNC_TREE_JS = 1,

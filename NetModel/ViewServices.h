@@ -121,7 +121,7 @@ struct viewservices_bn {
 
     // ---- Labels ----
     // The view's node labelling (NodeLabeling_vn) and graph kind, for its node labels
-    // (Bn/NodeLabels.h).
+    // (Bn/core/NodeLabels.h).
     void (*ViewLabeling_vn)(const vnet* view, int32_t* labeling, int32_t* graphkind);
 
     // ---- A view's settings read from a foreign net file ----

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Bn/NodeLabels.h"
+#include "Bn/core/NodeLabels.h"
 #include "NetModel/Node.h"
 #include "Face/Fonts.h"
 #include "ViewModel/GridAndHits.h"

@@ -11,7 +11,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
 #include "Bn/api/Getters.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "ViewModel/NodeDialogEdits.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Basic/Memory.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "Face/Fonts.h"
 #include "Net_Edit/GridScreen.h"

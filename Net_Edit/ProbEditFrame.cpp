@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Basic/Error.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Face/Colors.h"

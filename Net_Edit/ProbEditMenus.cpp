@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "Basic/Memory.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/TableLayout.h"

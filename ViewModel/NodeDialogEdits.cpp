@@ -36,7 +36,7 @@
 #include "NetModel/ViewServices.h"
 #include "Face/Questions.h"
 #include "Bn/equations/NodeEquations.h"
-#include "Bn/equations/NoisyEqnText.h"
+#include "Bn/edit/NoisyEqnText.h"
 #include "NetModel/expr/EqnEval.h"
 #include "NetModel/expr/EqnParser.h"
 #include "NetModel/expr/Equation.h"

@@ -9,7 +9,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/NodeLabels.h"
+#include "Bn/core/NodeLabels.h"
 #include "NetModel/Node.h"
 #include "Face/Colors.h"
 #include "Face/Fonts.h"

@@ -15,7 +15,7 @@
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -14,7 +14,7 @@
 #include "Basic/Numbers.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"
 #include "Face/Clipboard.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "NetModel/TableLayout.h"
 #include "ViewModel/ProbEditTable.h"

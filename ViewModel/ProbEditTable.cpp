@@ -16,7 +16,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/edit/TableEdits.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

@@ -12,7 +12,7 @@
 #include "Basic/Coord.h"
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
-#include "Bn/NodeLabels.h"
+#include "Bn/core/NodeLabels.h"
 #include "Face/PrinterSetting.h"
 
 struct bnet;

@@ -23,7 +23,7 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "NetModel/Net.h"
 #include "Bn/io/NetFileServices.h"

@@ -12,7 +12,7 @@
 #include "Bn/evidence/Findings.h"
 #include "Bn/api/Getters.h"
 #include "Bn/io/LinkForwarding.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

@@ -15,7 +15,7 @@
 #include "NetModel/TableLayout.h"
 #include "NetModel/BeliefFlags.h"
 #include "NetModel/DagOrder.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

@@ -11,7 +11,7 @@
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Bn/edit/TableEdits.h"
-#include "Bn/equations/EqnToTable.h"
+#include "Bn/inference/EqnToTable.h"
 #include "Bn/env/ApiChecks.h"
 #include "Bn/env/ApiFrame.h"
 #include "Bn/env/NetChecks.h"

@@ -1,7 +1,7 @@
 // Condition texts. Numbers are written in the "C" locale so that the texts read the same
 // whatever the desktop's locale.
 
-#include "Bn/io/ConditionText.h"
+#include "Bn/core/ConditionText.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@
 #include "NetModel/GraphSearch.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"
-#include "Bn/io/ProbPrint.h"
+#include "Bn/core/ProbPrint.h"
 #include "NetModel/StateNames.h"
 
 namespace {

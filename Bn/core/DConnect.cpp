@@ -1,7 +1,7 @@
 // Neighbour sets and the d-connection search. Each run takes a fresh visit label, so a
 // node's label says whether this run has met it; the search keeps its per-node state in
 // the node's traversal flags, which mean something only while the label is this run's.
-#include "Bn/inference/DConnect.h"
+#include "Bn/core/DConnect.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"

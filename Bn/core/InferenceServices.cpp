@@ -1,7 +1,7 @@
 // Lowering the compile level and freeing the junction tree. Each lowering leaves the net
 // with exactly what its new level promises: the tree from level 1, allocated clique tables
 // from level 2; the joint-probability cache, read from propagated tables, goes with any fall.
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 
 #include "Basic/Error.h"
 #include "Bn/inference/Clique.h"

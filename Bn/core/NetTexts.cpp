@@ -2,7 +2,7 @@
 // caller's buffer, so two texts asked for in one expression never share storage. A table
 // is printed one row at a time from a row buffer, which keeps the column arithmetic local.
 
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include "NetModel/TableLayout.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"
-#include "Bn/io/ProbPrint.h"
+#include "Bn/core/ProbPrint.h"
 #include "NetModel/StateNames.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // buffer: texts of 256 characters of title, a name of at most 30, and the "/%d" of an
 // elimination position.
 
-#include "Bn/NodeLabels.h"
+#include "Bn/core/NodeLabels.h"
 
 #include <cstdio>
 #include <cstring>

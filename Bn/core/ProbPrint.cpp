@@ -1,7 +1,7 @@
 // Probabilities as display texts: percentages for the node displays. The shared formats
 // are only ever copied by the printers here, so a call never changes them.
 
-#include "Bn/io/ProbPrint.h"
+#include "Bn/core/ProbPrint.h"
 
 #include <algorithm>
 #include <cstring>

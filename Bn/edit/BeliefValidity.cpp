@@ -1,13 +1,13 @@
 // Invalidating beliefs, prior beliefs and the structure-change notice.
 
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/BeliefValidity.h"
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/edit/ChangeStamps.h"
-#include "Bn/inference/DConnect.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/DConnect.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

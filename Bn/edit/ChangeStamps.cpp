@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "Basic/Ticks.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ViewServices.h"

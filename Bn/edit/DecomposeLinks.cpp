@@ -21,7 +21,7 @@
 #include "Bn/edit/ChangeStamps.h"
 #include "NetModel/Net.h"
 #include "Bn/edit/NetNodes.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/CopyNodes.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"

@@ -23,7 +23,7 @@
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
-#include "Bn/equations/NoisyEqnText.h"
+#include "Bn/edit/NoisyEqnText.h"
 
 namespace {
 

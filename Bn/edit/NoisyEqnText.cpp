@@ -2,7 +2,7 @@
 // growable buffer; they read back through the equation parser under any locale, since
 // the buffer writes numbers in the "C" locale.
 
-#include "Bn/equations/NoisyEqnText.h"
+#include "Bn/edit/NoisyEqnText.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
 #include "NetModel/Net.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
 #include "Bn/edit/TableEdits.h"

@@ -24,7 +24,7 @@
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/FindingReports.h"
-#include "Bn/io/ConditionText.h"
+#include "Bn/core/ConditionText.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"

@@ -13,7 +13,7 @@
 #include "Basic/Types.h"
 #include "Bn/edit/ArcReversal.h"
 #include "Bn/edit/EditReports.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ViewServices.h"

@@ -7,7 +7,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "Bn/edit/NetEdits.h"
 #include "NetModel/Node.h"

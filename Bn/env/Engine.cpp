@@ -1,13 +1,13 @@
 // The engine's answers to what the net model asks of it: each entry is the engine's own
 // operation of that name.
 
-#include "Bn/Engine.h"
+#include "Bn/env/Engine.h"
 
 #include "Bn/edit/StateMaps.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/BeliefValidity.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/io/NetFileServices.h"
 #include "NetModel/EngineServices.h"
 

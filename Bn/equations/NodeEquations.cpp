@@ -15,7 +15,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "NetModel/Net.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
 #include "NetModel/StateValues.h"

@@ -18,7 +18,7 @@
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

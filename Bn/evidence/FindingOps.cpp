@@ -9,7 +9,7 @@
 #include "Bn/evidence/AutoUpdateOff.h"
 #include "Bn/evidence/FindingReports.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

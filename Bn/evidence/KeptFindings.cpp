@@ -1,7 +1,7 @@
 // Findings kept for a scope and put back at its end, whatever the findings in between.
 #include "Bn/evidence/KeptFindings.h"
 
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/BeliefValidity.h"
 #include "NetModel/Net.h"
 
 KeptFindings_bn::KeptFindings_bn(bnet* net) {

@@ -5,7 +5,7 @@
 // were. Values are tested as doubles before they become states: a state comes from a
 // value in 0 .. numstates - 1 cut to a whole number, anything else is a failure.
 
-#include "Bn/equations/EqnToTable.h"
+#include "Bn/inference/EqnToTable.h"
 
 #include <limits>
 #include <utility>
@@ -20,8 +20,8 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/inference/ElimOrder.h"
-#include "Bn/io/ConditionText.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/ConditionText.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/DagOrder.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -15,7 +15,7 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "Bn/inference/Propagate.h"

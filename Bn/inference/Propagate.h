@@ -5,7 +5,7 @@
 // The work queue lives in the net's inference block and is reused by every propagation.
 #pragma once
 
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 
 struct bndlist;
 struct clique;

@@ -13,7 +13,7 @@
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
 #include "NetModel/NodeList.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Value.h"
 
 struct bnet;

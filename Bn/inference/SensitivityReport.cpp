@@ -10,7 +10,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/Sensitivity.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"

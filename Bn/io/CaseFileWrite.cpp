@@ -15,7 +15,7 @@
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/io/NetFileReports.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"
 #include "Bn/env/Environ.h"

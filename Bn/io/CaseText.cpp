@@ -8,7 +8,7 @@
 #include "Basic/Error.h"
 #include "Basic/OutChan.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "Bn/env/Environ.h"
 

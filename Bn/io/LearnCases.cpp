@@ -3,7 +3,7 @@
 // adds each case's weight to the cell of its family's configuration. Copies of the learning
 // nodes' tables taken before the preparation put every table back after a failure, with or
 // without undo, and the preparation's step is then dropped.
-#include "Bn/edit/LearnCases.h"
+#include "Bn/io/LearnCases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/evidence/Case.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/io/CaseFileRead.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

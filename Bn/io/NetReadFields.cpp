@@ -21,7 +21,7 @@
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetTables.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/BeliefFlags.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -28,7 +28,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Words.h"
-#include "Bn/io/ConditionText.h"
+#include "Bn/core/ConditionText.h"
 #include "Bn/io/NetFileReports.h"
 #include "Bn/io/NetRead.h"
 #include "NetModel/FieldTables.h"

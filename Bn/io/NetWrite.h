@@ -8,7 +8,7 @@
 #include <string>
 
 #include "NetModel/FieldTables.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 
 struct bnet;
 struct bnode;

@@ -12,7 +12,7 @@
 #include "Bn/api/ProbQueriesApi.h"
 #include "Bn/api/ReversalApi.h"
 #include "Bn/api/SettingsApi.h"
-#include "Bn/edit/LearnCases.h"
+#include "Bn/io/LearnCases.h"
 #include "Bn/inference/Simulate.h"
 #include "NetModel/NodeList.h"
 #include "Bn/env/TarvekReports.h"

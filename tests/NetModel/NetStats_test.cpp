@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "Basic/Memory.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/BeliefFlags.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

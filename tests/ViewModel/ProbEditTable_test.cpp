@@ -15,7 +15,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "support/GraphNets.h"

@@ -2,7 +2,7 @@
 // sorting by label follows them.
 
 #include "Basic/Strings.h"
-#include "Bn/NodeLabels.h"
+#include "Bn/core/NodeLabels.h"
 #include "Bn/edit/NodeEdits.h"
 #include "NetModel/NodeList.h"
 #include "ViewFixture.h"

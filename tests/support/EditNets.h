@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Bn/Engine.h"
+#include "Bn/env/Engine.h"
 #include "Bn/edit/Undo.h"
 #include "NetModel/Net.h"
 #include "support/EnvFixture.h"

@@ -5,8 +5,8 @@
 
 #include "Basic/Memory.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/inference/DConnect.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/DConnect.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "NetModel/NodeQueries.h"
 #include "support/GraphNets.h"

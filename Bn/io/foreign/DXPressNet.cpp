@@ -34,7 +34,7 @@
 #include "NetModel/TableLayout.h"
 #include "Face/Messages.h"
 #include "Bn/equations/DetermNode.h"
-#include "Bn/equations/NoisyEqnText.h"
+#include "Bn/edit/NoisyEqnText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Bn/api/SettingsApi.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/ElimOrder.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "support/ApiNets.h"
 #include "support/BruteForce.h"
 #include "support/JuncTreeNets.h"

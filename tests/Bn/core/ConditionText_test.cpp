@@ -1,4 +1,4 @@
-#include "Bn/io/ConditionText.h"
+#include "Bn/core/ConditionText.h"
 
 #include <gtest/gtest.h>
 

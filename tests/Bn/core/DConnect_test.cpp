@@ -2,7 +2,7 @@
 // d-connection search against an independent test (separation in the moralised ancestral
 // graph) on random small nets with random findings, plus the ordered chain, collider and
 // likelihood cases.
-#include "Bn/inference/DConnect.h"
+#include "Bn/core/DConnect.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // titles and name lists, value conditions, and node tables in the file form (with and
 // without comments, compact) and the report form (padded and tab separated).
 
-#include "Bn/io/NetTexts.h"
+#include "Bn/core/NetTexts.h"
 
 #include <gtest/gtest.h>
 

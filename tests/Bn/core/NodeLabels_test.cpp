@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Bn/NodeLabels.h"
+#include "Bn/core/NodeLabels.h"
 #include "NetModel/NodeList.h"
 #include "support/EnvFixture.h"
 #include "support/HandNodes.h"

@@ -1,4 +1,4 @@
-#include "Bn/io/ProbPrint.h"
+#include "Bn/core/ProbPrint.h"
 
 #include <gtest/gtest.h>
 

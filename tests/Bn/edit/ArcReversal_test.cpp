@@ -19,7 +19,7 @@
 #include "Bn/edit/ArcReversal.h"
 #include "Bn/edit/ReverseLinks.h"
 #include "Bn/edit/Undo.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "support/ApiFixture.h"

@@ -2,7 +2,7 @@
 // counts) and the uniform fallback; invalidation along d-connection after findings and
 // edits, sparing nodes that hold their own finding; and the structure-change notice on an
 // uncompiled net.
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/BeliefValidity.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Basic/Ticks.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/SliceVector.h"

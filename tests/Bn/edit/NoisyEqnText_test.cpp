@@ -18,7 +18,7 @@
 #include "NetModel/NodeQueries.h"
 #include "Bn/edit/StateEdits.h"
 #include "Bn/edit/TableEdits.h"
-#include "Bn/equations/NoisyEqnText.h"
+#include "Bn/edit/NoisyEqnText.h"
 #include "Bn/equations/ProbEqnText.h"
 #include "NetModel/expr/ProbFunc.h"
 #include "support/ApiFixture.h"

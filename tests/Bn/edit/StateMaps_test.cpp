@@ -12,7 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/BeliefValidity.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Bn/edit/StateEdits.h"

@@ -14,7 +14,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
-#include "Bn/evidence/BeliefValidity.h"
+#include "Bn/edit/BeliefValidity.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/equations/NodeEquations.h"

@@ -16,7 +16,7 @@
 #include "Basic/Strings.h"
 #include "Bn/edit/NodeGroupOps.h"
 #include "Bn/api/NodeEqnApi.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/io/NetFileServices.h"
 #include "NetModel/Net.h"

@@ -10,7 +10,7 @@
 #include "Basic/SpecialVals.h"
 #include "NetModel/TableLayout.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"

@@ -12,7 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/JuncTree.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -9,7 +9,7 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/inference/DConnect.h"
+#include "Bn/core/DConnect.h"
 #include "Bn/inference/JuncTree.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -2,7 +2,7 @@
 // work, interval probabilities from the error function and sampled means within their
 // standard errors; empty rows, failures that leave the relation and the history as they
 // were, a halt, one undo for a whole command, and the interface's argument checks.
-#include "Bn/equations/EqnToTable.h"
+#include "Bn/inference/EqnToTable.h"
 
 #include <gtest/gtest.h>
 

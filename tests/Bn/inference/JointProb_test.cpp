@@ -16,7 +16,7 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "support/BruteForce.h"
 #include "support/StartedEnvFixture.h"

@@ -10,9 +10,9 @@
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
-#include "Bn/Engine.h"
+#include "Bn/env/Engine.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"

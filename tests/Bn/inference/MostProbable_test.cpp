@@ -13,7 +13,7 @@
 #include "Basic/Error.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/ElimOrder.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "support/BruteForce.h"
 #include "support/StartedEnvFixture.h"

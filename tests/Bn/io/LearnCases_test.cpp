@@ -1,5 +1,5 @@
 // Learning tables from case files and from findings, counted by hand on small files.
-#include "Bn/edit/LearnCases.h"
+#include "Bn/io/LearnCases.h"
 
 #include <gtest/gtest.h>
 

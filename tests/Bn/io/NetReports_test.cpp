@@ -17,7 +17,7 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/core/InferenceServices.h"
 #include "Bn/io/CaseCommands.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetReports.h"

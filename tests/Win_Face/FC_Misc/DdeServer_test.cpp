@@ -1,8 +1,8 @@
 #include "Win_Face/FC_Misc/DdeServer.h"
 
 #include "Basic/Product.h"
-#include "Bn/evidence/BeliefValidity.h"
-#include "Bn/inference/InferenceServices.h"
+#include "Bn/edit/BeliefValidity.h"
+#include "Bn/core/InferenceServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Face/Remote.h"
