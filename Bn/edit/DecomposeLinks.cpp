@@ -17,7 +17,7 @@
 #include "Bn/edit/EditReports.h"
 #include "NetModel/TableLayout.h"
 #include "NetModel/TableWalks.h"
-#include "Bn/evidence/Case.h"
+#include "Bn/core/Scenes.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "NetModel/Net.h"
 #include "Bn/edit/NetNodes.h"

@@ -31,13 +31,6 @@ void freeentries(Value* entries, int32_t count) {
     freemem_ut(entries);
 }
 
-// A scene vector must hold an entry per node; only a missing one can be told.
-bool vectorgivesup(const intstate* sts, const bndlist& bnds) {
-    if (bnds.count <= 0 || sts) return false;
-    ASSERT_FAILED_SY("xsizeofd (sts) >= bnds.num() * sizeof (intstate)");
-    return true;
-}
-
 } // namespace
 
 // ---- The record ----
@@ -102,7 +95,7 @@ intstate* Case::GetStates(intstate* states, int32_t room) const {
 }
 
 void Case::SetStates(const intstate* states) {
-    if (vectorgivesup(states, *nodes)) return;
+    if (SceneVectorGivesUp_bn(states, *nodes)) return;
     for (int32_t i = 0; i < num(); ++i) {
         const bnode* node = nodes->items[i];
         if (!node) continue;
@@ -204,7 +197,7 @@ void CopyFindingsToScratch_bn(const bndlist& list) {
 }
 
 bool GetScratchStates_bn(const bndlist& list, intstate* states) {
-    if (vectorgivesup(states, list)) return false;
+    if (SceneVectorGivesUp_bn(states, list)) return false;
     for (int32_t i = 0; i < list.num(); ++i) {
         const intstate st = list[i] ? list[i]->calcval.state : UNDEF_STATE;
         if (st < 0) return false;
@@ -215,31 +208,8 @@ bool GetScratchStates_bn(const bndlist& list, intstate* states) {
 
 // ---- Scenes ----
 
-void ZeroCurrentStates_bn(const bndlist& list) {
-    for (int32_t i = 0; i < list.num(); ++i)
-        if (list[i]) list[i]->state39 = 0;
-}
-
-void CurrentStatesFromFindings_bn(const bndlist& list) {
-    for (int32_t i = 0; i < list.num(); ++i)
-        if (bnode* node = list[i])
-            node->state39 = node->finding.state >= 0 ? node->finding.state : 0;
-}
-
-void SetCurrentStates_bn(const intstate* states, const bndlist& list) {
-    if (vectorgivesup(states, list)) return;
-    for (int32_t i = 0; i < list.num(); ++i)
-        if (list[i]) list[i]->state39 = states[i];
-}
-
-void GetCurrentStates_bn(intstate* states, const bndlist& list) {
-    if (vectorgivesup(states, list)) return;
-    for (int32_t i = 0; i < list.num(); ++i)
-        if (list[i]) states[i] = list[i]->state39;
-}
-
 bool FindingStates_bn(intstate* states, const bndlist& list) {
-    if (vectorgivesup(states, list)) return false;
+    if (SceneVectorGivesUp_bn(states, list)) return false;
     bool all = true;
     for (int32_t i = 0; i < list.num(); ++i) {
         const bnode* node = list[i];
@@ -252,7 +222,7 @@ bool FindingStates_bn(intstate* states, const bndlist& list) {
 }
 
 bool KnownStates_bn(intstate* states, const bndlist& list) {
-    if (vectorgivesup(states, list)) return false;
+    if (SceneVectorGivesUp_bn(states, list)) return false;
     bool all = true;
     for (int32_t i = 0; i < list.num(); ++i) {
         const bnode* node = list[i];
@@ -268,7 +238,7 @@ bool KnownStates_bn(intstate* states, const bndlist& list) {
 }
 
 rept* EnterStateFindings_bn(const intstate* states, const bndlist& list, bool add) {
-    if (vectorgivesup(states, list)) return nullptr;
+    if (SceneVectorGivesUp_bn(states, list)) return nullptr;
     for (int32_t i = 0; i < list.num(); ++i) {
         if (!list[i]) continue;
         rept* report = EnterStateFinding_bn(list[i], states[i], add);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Basic/Types.h"
+#include "Bn/core/Scenes.h"
 #include "NetModel/NodeList.h"
 #include "NetModel/Value.h"
 
@@ -87,11 +88,7 @@ bool GetScratchStates_bn(const bndlist& list, intstate* states);
 
 // ---- Scenes: one state per node of a list; vectors hold at least list.num() entries ----
 
-void ZeroCurrentStates_bn(const bndlist& list);
-// state39 = the finding's state, or 0 where that is negative.
-void CurrentStatesFromFindings_bn(const bndlist& list);
-void SetCurrentStates_bn(const intstate* states, const bndlist& list);
-void GetCurrentStates_bn(intstate* states, const bndlist& list);
+// The nodes' own scene in state39 is kept by Bn/core/Scenes.h.
 // states[i] = node i's finding state; a node without one leaves its entry and makes the
 // answer false.
 bool FindingStates_bn(intstate* states, const bndlist& list);
