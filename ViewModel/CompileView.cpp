@@ -4,7 +4,7 @@
 
 #include "Basic/Error.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "Face/FaceServices.h"
 #include "Face/Messages.h"

@@ -29,7 +29,7 @@
 #include "Bn/inference/Barren.h"
 #include "Bn/core/DConnect.h"
 #include "Bn/inference/ImpossHunt.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/OptimizeDecisions.h"
 #include "Bn/inference/SensitivityReport.h"
 #include "Bn/inference/Simulate.h"

@@ -28,7 +28,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/Simulate.h"
 #include "Bn/inference/TableThreads.h"
 #include "Bn/io/CaseFileRead.h"

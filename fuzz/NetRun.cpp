@@ -4,7 +4,7 @@
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/io/NetFileServices.h"
 #include "NetModel/Net.h"

@@ -15,7 +15,7 @@
 #include "NetModel/TableLayout.h"
 #include "NetModel/BeliefFlags.h"
 #include "NetModel/DagOrder.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"

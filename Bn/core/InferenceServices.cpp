@@ -4,17 +4,62 @@
 #include "Bn/core/InferenceServices.h"
 
 #include "Basic/Error.h"
-#include "Bn/inference/Clique.h"
-#include "Bn/inference/CliqueTables.h"
+#include "NetModel/EngineServices.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
+
+namespace {
+
+void noinference() { ASSERT_FAILED_SY("the inference has not registered its services"); }
+
+// Without the inference no net is compiled: an automatic update has nothing to do.
+rept* noautoupdate(bnet* net, bool) {
+    if (net && net->JuncStep != NOT_COMPILED_JS) noinference();
+    return noaction_sy;
+}
+rept* noupdate(bnet*, bool, bool, bool) {
+    noinference();
+    return intfailure_sy;
+}
+double noprobability(bnet*) {
+    noinference();
+    return -1.0;
+}
+const float* nobeliefs(bnode*) {
+    noinference();
+    return nullptr;
+}
+void nohomeclique(bnode* node) { ASSERT_SY(!node || !node->homecliq); }
+rept* nocompile(bnet*, bool, bool, bool) {
+    noinference();
+    return intfailure_sy;
+}
+cliquelist* nocliques(const bnet*) { return nullptr; }
+void nopots(cliquelist* cliques) { ASSERT_SY(!cliques); }
+void nomeasurers(bnet*, int64_t) {}
+
+const inferenceservices_bn noinferencetable = {
+    noautoupdate, noupdate, noprobability, nobeliefs, nobeliefs, nohomeclique,
+    nocompile, nocliques, nopots,
+    nomeasurers,
+};
+
+const inferenceservices_bn* current = &noinferencetable;
+
+}  // namespace
+
+const inferenceservices_bn& InferenceServices_bn() { return *current; }
+
+void RegisterInferenceServices_bn(const inferenceservices_bn* table) {
+    current = table ? table : &noinferencetable;
+}
 
 void FreeJunctionTree_bn(bnet* net) {
     // Home cliques would point into freed records. Only a tree's nodes have them, so a net
     // without one (every structure change of an uncompiled net comes here) walks nothing.
     if (net->cliques)
         for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->homecliq = nullptr;
-    FreeCliques_bn(net->cliques);
+    EngineServices_bn().FreeCliques_bn(net->cliques);
     net->cliques = nullptr;
     net->JuncStep = NOT_COMPILED_JS;
     DropJointProbCache_bn(net);
@@ -30,7 +75,7 @@ void UncompileNet_bn(bnet* net) {
 
 void FreeCliqueTables_bn(bnet* net) {
     if (!net || net->JuncStep <= HAS_JUNC_TREE_JS) return;
-    if (cliquelist* cliques = NetCliques_bn(net)) FreeCliquePots_bn(cliques);
+    if (cliquelist* cliques = InferenceServices_bn().NetCliques_bn(net)) InferenceServices_bn().FreeCliquePots_bn(cliques);
     net->JuncStep = HAS_JUNC_TREE_JS;
     DropJointProbCache_bn(net);
 }

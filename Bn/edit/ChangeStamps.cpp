@@ -43,7 +43,7 @@ void NoteNetChanged_bn(bnet* net, int32_t kind, int64_t time) {
     net->statsvalid = false;
     net->whochanged = CurrentUserName_bn();
     net->whenchanged = nowifzero(time);
-    AutoUpdateBeliefs_bn(net, net->autoupdatemode);
+    InferenceServices_bn().AutoUpdateBeliefs_bn(net, net->autoupdatemode);
 }
 
 void UpdateViewTitles_vn(bnet* net) {

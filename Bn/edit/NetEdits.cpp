@@ -119,7 +119,7 @@ void RenewNetBeliefs_bn(bnet* net) {
     InvalidateCliqueTables_bn(net);
     InvalidateNetBeliefs_bn(net);
     for (int32_t i = 0; i < net->nodes.num(); ++i) ComputePriorBeliefs_bn(net->nodes[i]);
-    AutoUpdateBeliefs_bn(net, net->autoupdate);
+    InferenceServices_bn().AutoUpdateBeliefs_bn(net, net->autoupdate);
 }
 
 int ChangeNetMPEMode_bn(bnet* net, bool mpemode) {

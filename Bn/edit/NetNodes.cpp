@@ -18,8 +18,8 @@
 #include "Bn/edit/BeliefValidity.h"
 #include "Bn/edit/ChangeStamps.h"
 #include "Bn/core/InferenceServices.h"
+#include "NetModel/EngineServices.h"
 #include "NetModel/Net.h"
-#include "Bn/io/NetFileServices.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
 #include "Bn/edit/Undo.h"
@@ -121,7 +121,7 @@ void dropname(bnet* net, const bnode* node) {
 // The net's cases no longer describe its nodes: the index goes, and its findings no longer
 // come from a case of the file.
 void freecaseindex(bnet* net) {
-    FreeCaseFileIndex_bn(net->caseindex);
+    EngineServices_bn().FreeCaseFileIndex_bn(net->caseindex);
     freemem_ut(net->caseindex);
     net->caseindex = nullptr;
     net->caseposn = -2;
@@ -305,7 +305,7 @@ rept* RemoveNodesFromNet_bn(bndlist* nodes, bndlist* stubs, bnet* net, undorec* 
     }
     const bndlist& removed = step->list;
     const bndlist& removedstubs = step->list2;
-    DetachSensitivitiesOf_bn(net, nodelabel);
+    InferenceServices_bn().DetachSensitivitiesOf_bn(net, nodelabel);
 
     for (const bndlist* list : {&removed, &removedstubs})
         for (int32_t i = 0; i < list->count; ++i)

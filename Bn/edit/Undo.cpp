@@ -140,7 +140,7 @@ void applyplain(undorec* step) {
     updateviewtitles(net);
     std::swap(net->whochanged, step->whochanged);
     std::swap(net->whenchanged, step->whenchanged);
-    AutoUpdateBeliefs_bn(net, true);
+    InferenceServices_bn().AutoUpdateBeliefs_bn(net, true);
 }
 
 }  // namespace

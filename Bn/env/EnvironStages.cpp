@@ -25,6 +25,7 @@
 #include "Bn/edit/Undo.h"
 #include "Bn/inference/Absorb.h"
 #include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Clique.h"
 #include "Bn/inference/Sensitivity.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/core/NetTexts.h"

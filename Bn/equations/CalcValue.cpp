@@ -144,7 +144,7 @@ void CheckNodeCalcValue_bn(bnode* node, bool reparse) {
     }
     const bool entered = node->finding.state >= 0 || node->finding.likelihood;
     if (gainedstate && !entered && node->kind != CONSTANT_NODE && net->JuncStep >= FINDINGS_ENTERED_JS) {
-        EnterFindingInClique_bn(node);
+        InferenceServices_bn().EnterFindingInClique_bn(node);
         InvalidatePropagation_bn(net);
     }
 }

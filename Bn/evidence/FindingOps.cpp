@@ -64,7 +64,7 @@ void RetractListFindings_bn(const bndlist& list) {
         for (int32_t i = 0; i < list.num(); ++i)
             if (list[i] && list[i]->kind != CONSTANT_NODE) ClearNodeFindings_bn(list[i]);
     }
-    AutoUpdateBeliefs_bn(net, net->autoupdatemode);
+    InferenceServices_bn().AutoUpdateBeliefs_bn(net, net->autoupdatemode);
     EndCompoundUndo_bn(compound);
     compound = nullptr;
 }

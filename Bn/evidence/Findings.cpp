@@ -238,7 +238,7 @@ void likelihoodtotree(bnode* node, const float* factor, bool refill) {
         return;
     }
     setcalcval(node, UNDEF_DBL, UNDEF_STATE, factor);
-    EnterFindingInClique_bn(node);
+    InferenceServices_bn().EnterFindingInClique_bn(node);
     InvalidatePropagation_bn(net);
 }
 
@@ -434,7 +434,7 @@ rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlike
             if (bnn->JuncStep < FINDINGS_ENTERED_JS || finding.state < 0) {
                 InvalidateCliqueTables_bn(bnn);
             } else if (leftallpossible(oldstate, oldlikelihood, node->var.numstates)) {
-                EnterFindingInClique_bn(node);
+                InferenceServices_bn().EnterFindingInClique_bn(node);
                 InvalidatePropagation_bn(bnn);
             } else {
                 InvalidateCliqueTables_bn(bnn);
@@ -443,7 +443,7 @@ rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlike
     }
     if (bnn->autoupdatemode) ViewServices_bn().RefreshVNodes_vn(node);
     InvalidateBeliefsByFinding_bn(node);
-    return AutoUpdateBeliefs_bn(bnn, bnn->autoupdatemode);
+    return InferenceServices_bn().AutoUpdateBeliefs_bn(bnn, bnn->autoupdatemode);
 }
 
 // Exchanges a finding step's saved finding and count with the node's.

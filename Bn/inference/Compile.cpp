@@ -14,7 +14,7 @@
 #include "Bn/inference/ElimOrder.h"
 #include "Bn/inference/InferenceReports.h"
 #include "NetModel/ElimOrderCheck.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/TableThreads.h"

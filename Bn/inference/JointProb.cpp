@@ -15,10 +15,9 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/JuncTree.h"
 #include "Bn/inference/MPEModeAs.h"
-#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 

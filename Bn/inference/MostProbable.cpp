@@ -14,7 +14,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/ElimOrder.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -23,7 +23,6 @@
 #include "Bn/inference/DecisionMessages.h"
 #include "Bn/inference/ImpossHunt.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/JointProb.h"
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/MostProbable.h"

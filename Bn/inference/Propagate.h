@@ -7,6 +7,9 @@
 
 #include "Bn/core/InferenceServices.h"
 
+struct bnet;
+struct bnode;
+struct rept;
 struct bndlist;
 struct clique;
 struct cliquelist;
@@ -18,6 +21,20 @@ struct sepsetruns;
 // send a message.
 constexpr int ZERO_FINDINGS_PROB_bn = -11;
 constexpr int PROPAGATION_FAILED_bn = -2;
+
+// Updating beliefs, and reading a node's beliefs or expected utilities through an update
+// (the folders below the inference reach these through Bn/core/InferenceServices.h).
+rept* AutoUpdateBeliefs_bn(bnet* net, bool update);
+// An update that finds no findings with a probability short of 1 (0 included) goes on to
+// hunt for conditions declared impossible that are not.
+rept* UpdateBeliefs_bn(bnet* net, bool refreshviews, bool printprob, bool complain);
+// The probability of the current findings, updating beliefs first when the net is not
+// propagated; -1.0 when that update fails.
+double FindingsProbability_bn(bnet* net);
+const float* ComputeNodeBeliefs_bn(bnode* node);
+const float* ComputeNodeExpectedUtils_bn(bnode* node);
+// Multiplies a node's new finding into its home clique (level 4 and up).
+void EnterFindingInClique_bn(bnode* node);
 
 struct cliquequeue;
 struct walkrecord;

@@ -25,7 +25,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/core/DConnect.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/inference/MPEModeAs.h"
 #include "Bn/core/NetTexts.h"
 #include "NetModel/Net.h"

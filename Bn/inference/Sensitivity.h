@@ -13,7 +13,6 @@
 #include "Basic/Ticks.h"
 #include "Basic/Types.h"
 #include "NetModel/NodeList.h"
-#include "Bn/core/InferenceServices.h"
 #include "NetModel/Value.h"
 
 struct bnet;
@@ -90,6 +89,12 @@ void ComputeSens_bn(sensv* sv);
 
 // The wait that receives the computation's progress, or NULL (progress then does nothing).
 void SetSensitivityWait_bn(struct wait_fc* wait);
+
+// The net's measurers whose query node or one of whose finding nodes carries `label`
+// (nodes about to leave the net) are detached; at the net's destruction all of them are,
+// and the net's list is freed.
+void DetachSensitivitiesOf_bn(bnet* net, int64_t label);
+void DetachAllSensitivities_bn(bnet* net);
 
 // ---- Getters: each throws its error report ----
 

@@ -24,7 +24,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/core/DConnect.h"
 #include "Bn/inference/InferenceReports.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/io/CaseFileWrite.h"
 #include "Bn/core/ConditionText.h"
 #include "Bn/core/NetTexts.h"

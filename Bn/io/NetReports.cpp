@@ -171,7 +171,7 @@ void caseline(CharBuf* out, const bnet* net) {
 const float* valuesof(bnode* node) {
     if (node->kind == DECISION_NODE) {
         const bnet* net = node->innet;
-        return net && net->JuncStep >= HAS_JUNC_TREE_JS ? ComputeNodeExpectedUtils_bn(node) : nullptr;
+        return net && net->JuncStep >= HAS_JUNC_TREE_JS ? InferenceServices_bn().ComputeNodeExpectedUtils_bn(node) : nullptr;
     }
     return node->beliefvalid ? node->belief : nullptr;
 }

@@ -446,7 +446,7 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
                 break;
             }
             EnterICase_bn(icase, &entry, CASE_UNDO_NONE, true, nullptr, nullptr);
-            rept* fault = UpdateBeliefs_bn(net, false, false, false);
+            rept* fault = InferenceServices_bn().UpdateBeliefs_bn(net, false, false, false);
             if (!fault || fault->severity < ERROR_SEV) {
                 for (int32_t t = 0; t < test->testnodes.num(); ++t) {
                     const int32_t at = icase.Find(test->testnodes.nth(t));
@@ -465,7 +465,7 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
         inchan_sy = savedchan;
         endrun(net, columns);
     }
-    UpdateBeliefs_bn(net, true, false, false);
+    InferenceServices_bn().UpdateBeliefs_bn(net, true, false, false);
     FreeCaseValueArray_bn(&icase);
     columns.freearray();
     entry.freearray();

@@ -26,7 +26,6 @@
 #include "Bn/evidence/Case.h"
 #include "Bn/evidence/FindingOps.h"
 #include "Bn/evidence/WholeCase.h"
-#include "Bn/inference/Compile.h"
 #include "Bn/core/InferenceServices.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/CaseText.h"
@@ -262,7 +261,7 @@ void valuetext(bnet* net, const processitem& item, int64_t id, double count, boo
     switch (item.function) {
         case PROC_IDNUM: out->appendf("%ld", static_cast<long>(id)); return;
         case PROC_FREQ: out->appendf("%g", count); return;
-        case PROC_CASEPROB: out->appendf("%g", updated ? std::max(0.0, FindingsProbability_bn(net)) : 0.0); return;
+        case PROC_CASEPROB: out->appendf("%g", updated ? std::max(0.0, InferenceServices_bn().FindingsProbability_bn(net)) : 0.0); return;
         case PROC_BEL:
         case PROC_UTIL: out->appendf("%g", double(values[item.state])); return;
         case PROC_BELVEC:
@@ -400,7 +399,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
     const bool wasopen = casefile->isopen();
     wait_fc wait;
     StartWait_fc(&wait, 0, "processing cases");
-    if (rept* fault = CompileJunctionTree_bn(net, false, false, false)) {
+    if (rept* fault = InferenceServices_bn().CompileJunctionTree_bn(net, false, false, false)) {
         (void)fault;
         EndWait_fc(&wait);
         return -1;
@@ -469,7 +468,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
             break;
         }
         EnterICase_bn(icase, &used, CASE_UNDO_NONE, true, nullptr, nullptr);
-        rept* fault = UpdateBeliefs_bn(net, false, false, false);
+        rept* fault = InferenceServices_bn().UpdateBeliefs_bn(net, false, false, false);
         const bool updated = !fault || fault->severity < ERROR_SEV;
         if (!WriteProcessLine_bn(net, out, items, idcolumn >= 0 ? id : -1, countcolumn >= 0 ? count : 1, updated)) {
             result = -1;
@@ -493,7 +492,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
     clearfindings(used);
     InvalidateCliqueTables_bn(net);
     for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;
-    UpdateBeliefs_bn(net, true, false, false);
+    InferenceServices_bn().UpdateBeliefs_bn(net, true, false, false);
     RedrawNetViews_vn(net);
     if (halted)
         message_sy(false, WARNING_SOUND, WARNING_SEV, env_sy,

@@ -13,7 +13,7 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"

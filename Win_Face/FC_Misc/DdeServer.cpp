@@ -11,7 +11,7 @@
 #include "Basic/SpecialVals.h"
 #include "Basic/Strings.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/BeliefFlags.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

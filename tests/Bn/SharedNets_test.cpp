@@ -17,7 +17,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/ProbQueriesApi.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "Bn/io/NetRead.h"
 #include "NetModel/Node.h"

@@ -15,7 +15,7 @@
 #include "Basic/Memory.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/io/NetRead.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -16,7 +16,7 @@
 #include "Basic/Memory.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"

@@ -15,7 +15,7 @@
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/evidence/Findings.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Bn/edit/Undo.h"

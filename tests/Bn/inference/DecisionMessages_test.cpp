@@ -11,7 +11,6 @@
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/Clique.h"
-#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/edit/Undo.h"
 #include "support/BruteForce.h"

@@ -15,7 +15,6 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Bn/inference/ElimOrder.h"
-#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Propagate.h"
 #include "support/ApiFixture.h"
 #include "support/GraphNets.h"

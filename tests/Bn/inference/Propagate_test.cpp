@@ -16,7 +16,6 @@
 #include "Bn/edit/BeliefValidity.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
-#include "Bn/core/InferenceServices.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
 #include "support/BruteForce.h"

@@ -17,7 +17,7 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Potential.h"
 #include "NetModel/Relation.h"
 #include "Bn/env/ApiFrame.h"

@@ -10,7 +10,7 @@
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Bn/inference/Compile.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/io/NetRead.h"
 #include "NetModel/Net.h"

@@ -23,7 +23,7 @@
 #include "Bn/inference/Compile.h"
 #include "NetModel/FieldTables.h"
 #include "Bn/api/FindingsApi.h"
-#include "Bn/core/InferenceServices.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/NetWrite.h"
