@@ -71,8 +71,6 @@ void assertnotcut(const MesgPos_pz& mesg) {
 }  // namespace
 
 environ_pz* linkenv_pz = nullptr;
-char CaseFileDelimChar_pz = '\t';
-char MissingDataChar_pz = '*';
 
 // ---- Start and close
 
@@ -166,14 +164,6 @@ int32_t CloseLinkEnviron_pz(environ_pz* env) {
 }
 
 // ---- Settings and version
-
-int32_t UserInteraction_pz(int32_t setting, environ_pz* env) {
-    if (!CheckEnviron_pz(env, "UserInteraction_pz")) return -1;
-    if (setting == -1) return env->UserInteraction;
-    env->UserInteraction = setting != 0 ? 1 : 0;
-    if (setting != 0) env->HasUserInteraction = 1;
-    return env->UserInteraction;
-}
 
 int32_t GetTarvekVersion_bn(environ_pz* env, const char** version) {
     if (!CheckEnviron_pz(env, "GetTarvekVersion_bn")) return 0;

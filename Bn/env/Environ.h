@@ -1,12 +1,14 @@
 // The environment's staged start and close, the link environment that stands for a
 // running application, and the settings and version queries of the programming
-// interface. The record itself is the foundation's (Basic/EnvironRecord.h); a close stops
-// exactly the stages its start reached and leaves it at stage 0.
+// interface. The record itself is the foundation's (Basic/EnvironRecord.h), the settings
+// that the engine reads below the environment the core's (Bn/core/EnvironSettings.h). A
+// close stops exactly the stages its start reached and leaves it at stage 0.
 #pragma once
 
 #include <cstdint>
 
 #include "Basic/EnvironRecord.h"
+#include "Bn/core/EnvironSettings.h"
 
 // Size of the message buffer the caller passes to the start and the close; the text
 // written into it stays shorter.
@@ -15,21 +17,12 @@ constexpr int32_t MESG_LEN_pz = 256;
 // The connected link environment, or NULL.
 extern environ_pz* linkenv_pz;
 
-// Process-wide settings of the case files: the column delimiter (initially TAB) and the
-// missing-data character (initially '*', 0 for none). Their setters come with case files.
-extern char CaseFileDelimChar_pz;
-extern char MissingDataChar_pz;
-
 // Starts the environment stage by stage. `mesg` (MESG_LEN_pz bytes) receives the banner,
 // or the text of the failure. 0 on success (and for a second start), negative on failure.
 int32_t InitTarvek_bn(environ_pz* env, char* mesg);
 // Stops the stages the start reached, in reverse, and writes "Leaving Tarvek.\n" into
 // `mesg`. 0, or -1 for a bad environment.
 int32_t CloseTarvek_bn(environ_pz* env, char* mesg);
-
-// -1 only queries; 0 turns the setting off; any other value turns it on and lets the
-// system talk to the user. Returns the setting after the change; -1 for a bad record.
-int32_t UserInteraction_pz(int32_t setting, environ_pz* env);
 
 // 206, and (when `version` is given) the version text "2.06 Linux, Tarvek (CoGB)";
 // 0 for a bad environment.

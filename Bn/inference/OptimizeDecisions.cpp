@@ -21,7 +21,7 @@
 #include "NetModel/NodeQueries.h"
 #include "NetModel/ViewServices.h"
 #include "Face/Messages.h"
-#include "Bn/env/Environ.h"
+#include "Bn/core/EnvironSettings.h"
 
 namespace {
 

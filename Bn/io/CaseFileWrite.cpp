@@ -18,7 +18,7 @@
 #include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"
-#include "Bn/env/Environ.h"
+#include "Bn/core/EnvironSettings.h"
 
 namespace {
 

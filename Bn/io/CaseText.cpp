@@ -10,7 +10,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/core/NetTexts.h"
 #include "NetModel/Node.h"
-#include "Bn/env/Environ.h"
+#include "Bn/core/EnvironSettings.h"
 
 namespace {
 

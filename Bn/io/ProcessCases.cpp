@@ -39,7 +39,6 @@
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
-#include "Bn/env/Environ.h"
 
 namespace {
 
