@@ -16,6 +16,7 @@
 #include "Bn/edit/ReverseLinks.h"
 #include "Bn/edit/TableEdits.h"
 #include "Bn/edit/TableOps.h"
+#include "Bn/evidence/LikelihoodNodes.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
 #include "Bn/evidence/Findings.h"

@@ -2,7 +2,7 @@
 // double link losing only the slot without effect), soften, harden and fade against hand
 // arithmetic with their undo, the interface's fade and its refusals by level, the command
 // with scripted answers (and a cancel taking it all back), random tables, the probability
-// of a configuration, configuration texts and likelihood nodes.
+// of a configuration and configuration texts.
 #include "Bn/edit/TableOps.h"
 
 #include <gtest/gtest.h>
@@ -462,64 +462,6 @@ TEST_F(TableOpsTest, ConfigurationTexts) {
     EXPECT_EQ(std::string(text), "P(X=x2|" + longname + "=high)");
     freemem_ut(text);
     EXPECT_EQ(ParentConfigText_bn(6, x), nullptr);
-}
-
-// ---- Likelihood findings as nodes ----
-
-TEST_F(TableOpsTest, ALikelihoodBecomesAChildWithTheSameEvidence) {
-    bnode* a = Node("A", 2);
-    const float v[] = {0.8f, 0.2f};
-    bnode* added = nullptr;
-    ASSERT_EQ(AddLikelihoodNode_bn(a, v, &added), nullptr);
-    ASSERT_TRUE(added);
-    EXPECT_STREQ(added->var.name, "likelihood_finding");
-    EXPECT_EQ(added->kind, NATURE_NODE);
-    ASSERT_EQ(added->preds.num(), 1);
-    EXPECT_EQ(added->preds[0], a);
-    ExpectNear(Cells(added), {0.8, 0.2, 0.2, 0.8});
-    EXPECT_EQ(added->finding.state, 0);
-    EXPECT_EQ(added->finding.value, UNDEF_DBL);
-    EXPECT_EQ(added->rel.probsokay, 1);
-    ASSERT_EQ(a->succs.num(), 1);
-
-    // A second one is named from the first; a vector above 1 is scaled to the same evidence.
-    const float large[] = {2.0f, 0.5f};
-    bnode* second = nullptr;
-    ASSERT_EQ(AddLikelihoodNode_bn(a, large, &second), nullptr);
-    EXPECT_STRNE(second->var.name, "likelihood_finding");
-    EXPECT_EQ(std::string(second->var.name).rfind("likelihood_finding", 0), 0u);
-    ExpectNear(Cells(second), {1, 0, 0.25, 0.75});
-    EXPECT_EQ(net->nodes.num(), 3);
-    ASSERT_TRUE(Undo());
-    EXPECT_EQ(net->nodes.num(), 2);
-}
-
-TEST_F(TableOpsTest, LikelihoodsNoNodeCanCarryAreRefused) {
-    bnode* a = Node("A", 3);
-    ClearUndoHistory_bn(0, net);
-    // The refusals of a likelihood finding, under the node they were to be added for.
-    struct Case {
-        std::vector<float> v;
-        int32_t number;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {{0.5f, -0.1f, 1}, -3318, "it has a negative value (-0.1) at index 1"},
-        {{0.5f, std::nanf(""), 1}, -3318, "it has a negative value (nan) at index 1"},
-        {{0.5f, INFINITY_FLT, 1}, -3318, "it has a negative value (3.39942e+38) at index 1"},
-        {{0, 0, 0}, -3303, "it consists of all zeroes"},
-    };
-    for (const Case& c : cases) {
-        bnode* added = nullptr;
-        rept* refusal = AddLikelihoodNode_bn(a, c.v.data(), &added);
-        ASSERT_TRUE(refusal);
-        EXPECT_EQ(refusal->number, c.number);
-        EXPECT_EQ(std::string(refusal->text),
-                  std::string("can't add likelihood finding node for node 'A', because ") + c.reason);
-        EXPECT_EQ(added, nullptr);
-    }
-    EXPECT_EQ(net->nodes.num(), 1);
-    EXPECT_EQ(CountSteps(net->undos), 0);
 }
 
 }  // namespace
