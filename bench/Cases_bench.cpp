@@ -30,6 +30,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/inference/Simulate.h"
+#include "Bn/api/SimulateApi.h"
 #include "Bn/inference/TableThreads.h"
 #include "Bn/io/CaseFileRead.h"
 #include "Bn/io/NetFileServices.h"

@@ -3,7 +3,6 @@
 // list is handed to the net, and the level is set last.
 #include "Bn/inference/Compile.h"
 
-#include "Bn/io/LinkForwarding.h"
 #include "Basic/CharBuf.h"
 #include "Basic/EnvironRecord.h"
 #include "Basic/Error.h"
@@ -26,8 +25,6 @@
 #include "NetModel/TableLayout.h"
 #include "Face/Messages.h"
 #include "Bn/equations/DetermNode.h"
-#include "Bn/env/ApiFrame.h"
-#include "Bn/env/NetChecks.h"
 
 namespace {
 
@@ -300,13 +297,4 @@ rept* CompileNetAndUpdate_bn(bnet* net) {
     rept* fault = CompileJunctionTree_bn(net, false, true, false);
     if (isfault(fault)) return fault;
     return AutoUpdateBeliefs_bn(net, true);
-}
-
-void CompileNet_bn(bnet* net) {
-    ApiCallVoid_bn(
-        "CompileNet_bn", FULL_FRAME, [&] { return CheckNetPassed_pz(net, LINK_USE_ACCEPTED); },
-        [&] {
-            if (net->env && net->env->isappl) RemoteCompileNet_fc(net);
-            else CompileNetAndUpdate_bn(net);
-        });
 }

@@ -14,8 +14,6 @@ struct rept;
 // Modes of the checks before compiling.
 enum CompileCheckMode_bn : int32_t { STRICT_COMPILE_CHECK = 0, LENIENT_COMPILE_CHECK = 2 };
 
-// Programming interface: compiles the net and updates its beliefs.
-void CompileNet_bn(bnet* net);
 // Compiles strictly without the report line; unless that fails, the automatic update.
 rept* CompileNetAndUpdate_bn(bnet* net);
 // NULL when the net is compiled (already, or now); else the error, the net at level 0.

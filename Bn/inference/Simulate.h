@@ -53,6 +53,3 @@ rept* SimulateCasesJT_bn(const bndlist& nodes, int64_t numcases, const char* fil
                          double missing, bool append);
 // Menu command 668 for the selected nodes.
 void SimulateCasesCmd_bn(const bndlist& nodes);
-
-// Programming interface: one case drawn and entered as findings of `nodes`. 0 or -1.
-int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries);

@@ -32,7 +32,3 @@ void IncorpCaseFileCmd_bn(const bndlist& nodes);
 // The degree question of the incorporating commands; false on cancel. A degree must be a
 // finite number.
 bool AskLearningDegree_bn(double* degree);
-
-// Programming interface.
-void CaseFileRevisesProbs_bn(filespec* file, const bndlist* nodes, int32_t updating, double degree);
-void CaseRevisesProbs_bn(const bndlist* nodes, int32_t updating, double degree);

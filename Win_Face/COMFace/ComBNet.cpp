@@ -15,6 +15,7 @@
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "NetModel/Net.h"
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"

@@ -22,6 +22,7 @@
 #include "Win_Face/COMFace/ComObjects.h"
 #include "Win_Face/FC_Misc/DdeServer.h"
 #include "Win_Face/FC_Misc/OpenNets.h"
+#include "Bn/api/CompileApi.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "Bn/api/FindingsApi.h"
 #include "Bn/edit/NetEdits.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "Bn/core/InferenceServices.h"
 #include "Face/Fonts.h"
 #include "ViewModel/BeliefDrawers.h"

@@ -22,6 +22,7 @@
 #include "Bn/api/NodeListApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "support/ApiNets.h"

@@ -16,6 +16,7 @@
 #include "Basic/Memory.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"

@@ -14,6 +14,7 @@
 #include "Basic/Ticks.h"
 #include "Bn/evidence/Case.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Propagate.h"
 #include "NetModel/Net.h"

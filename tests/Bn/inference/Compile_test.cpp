@@ -1,4 +1,5 @@
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 
 #include <gtest/gtest.h>
 

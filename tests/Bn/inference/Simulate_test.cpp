@@ -1,6 +1,7 @@
 // Forward sampling against exact beliefs by enumeration, seeded, with bounds of 4
 // standard errors; the case-file run and the interface's checks.
 #include "Bn/inference/Simulate.h"
+#include "Bn/api/SimulateApi.h"
 
 #include <gtest/gtest.h>
 

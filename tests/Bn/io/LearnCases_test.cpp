@@ -1,5 +1,6 @@
 // Learning tables from case files and from findings, counted by hand on small files.
 #include "Bn/io/LearnCases.h"
+#include "Bn/api/LearnCasesApi.h"
 
 #include <gtest/gtest.h>
 

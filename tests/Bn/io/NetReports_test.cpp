@@ -17,6 +17,7 @@
 #include "Bn/edit/NetEdits.h"
 #include "Bn/edit/NodeEdits.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "Bn/core/InferenceServices.h"
 #include "Bn/io/CaseCommands.h"
 #include "Bn/io/NetFileServices.h"

@@ -6,6 +6,7 @@
 #include "tests/support/RunAndWait.h"
 #include "Platform/bus/Bus.h"
 #include "Win_Face/COMFace/ComIds.h"
+#include "Bn/api/CompileApi.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -4,6 +4,7 @@
 #include "Bn/api/Getters.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
+#include "Bn/api/CompileApi.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/StateValues.h"

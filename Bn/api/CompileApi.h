@@ -1,0 +1,7 @@
+// The programming interface of compiling: compiles the net and updates its beliefs (a
+// link environment's net is compiled by the application it stands for).
+#pragma once
+
+struct bnet;
+
+void CompileNet_bn(bnet* net);
