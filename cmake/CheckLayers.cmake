@@ -1,6 +1,6 @@
 # The layer check: fails, naming each offending line, when a source file includes a header
-# of a higher layer than its own, or one that a barrier inside its layer keeps from it
-# (cmake/Layers.cmake). Only quoted includes of files that belong to a layer are weighed;
+# of a higher layer than its own, or of a folder that its layer's order puts above its own
+# folder (cmake/Layers.cmake). Only quoted includes of files that belong to a layer are weighed;
 # system headers and files of no layer pass.
 #   cmake -DTARVEK_ROOT=<top of the checkout> [-DSTAMP=<file touched on success>]
 #         [-DTARVEK_LAYERS_FILE=<another layer table>] -P CheckLayers.cmake
@@ -28,7 +28,10 @@ foreach(layer IN LISTS TARVEK_LAYERS)
         list(LENGTH newlines lineno)
         math(EXPR lineno "${lineno} + 1")
         if(barred)
-          set(why "a barrier of cmake/Layers.cmake keeps this folder from including it")
+          string(REPLACE ">" ";" ends "${barred}")
+          list(GET ends 0 below)
+          list(GET ends 1 above)
+          set(why "${below} may not include from ${above} above it in its layer's order")
         else()
           set(why "the ${layer} layer may not include from the ${name} layer above it")
         endif()

@@ -28,10 +28,23 @@ macro(tarvek_layer_barrier folder)
   endforeach()
 endmacro()
 
-# Whether a barrier keeps `path` from including `included` (both from the top of the
-# checkout).
+# Inside a layer, puts the given folders in order, lowest first: each is kept from including
+# any folder after it, as if a barrier stood between every pair (a folder's sub-folders are
+# its own). Folders of the layer not listed are not weighed.
+macro(tarvek_layer_order)
+  set(order_above ${ARGN})
+  foreach(folder ${ARGN})
+    list(REMOVE_AT order_above 0)
+    foreach(above IN LISTS order_above)
+      list(APPEND TARVEK_LAYER_BARRIERS "${folder}>${above}")
+    endforeach()
+  endforeach()
+endmacro()
+
+# The barrier that keeps `path` from including `included` (both from the top of the
+# checkout), as "below>above"; empty when none does.
 function(tarvek_barrier_between path included outvar)
-  set(barred FALSE)
+  set(barred "")
   foreach(barrier IN LISTS TARVEK_LAYER_BARRIERS)
     string(REPLACE ">" ";" ends "${barrier}")
     list(GET ends 0 below)
@@ -39,10 +52,10 @@ function(tarvek_barrier_between path included outvar)
     string(FIND "${path}" "${below}/" frombelow)
     string(FIND "${included}" "${above}/" toabove)
     if(frombelow EQUAL 0 AND toabove EQUAL 0)
-      set(barred TRUE)
+      set(barred "${barrier}")
     endif()
   endforeach()
-  set(${outvar} ${barred} PARENT_SCOPE)
+  set(${outvar} "${barred}" PARENT_SCOPE)
 endfunction()
 
 # The position of the layer holding `path` (relative to the top of the checkout) in the
