@@ -22,6 +22,7 @@
 #include "App/FrameProc.h"
 #include "App/RegisterProgram.h"
 #include "Win_Face/COMFace/ComMembers.h"
+#include "Win_Face/COMFace/ComServer.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceEvents.h"
 #include "Win_Face/FaceMenus.h"
