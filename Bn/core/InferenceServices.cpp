@@ -75,7 +75,8 @@ void UncompileNet_bn(bnet* net) {
 
 void FreeCliqueTables_bn(bnet* net) {
     if (!net || net->JuncStep <= HAS_JUNC_TREE_JS) return;
-    if (cliquelist* cliques = InferenceServices_bn().NetCliques_bn(net)) InferenceServices_bn().FreeCliquePots_bn(cliques);
+    const inferenceservices_bn& inference = InferenceServices_bn();
+    if (cliquelist* cliques = inference.NetCliques_bn(net)) inference.FreeCliquePots_bn(cliques);
     net->JuncStep = HAS_JUNC_TREE_JS;
     DropJointProbCache_bn(net);
 }

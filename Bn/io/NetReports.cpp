@@ -171,7 +171,8 @@ void caseline(CharBuf* out, const bnet* net) {
 const float* valuesof(bnode* node) {
     if (node->kind == DECISION_NODE) {
         const bnet* net = node->innet;
-        return net && net->JuncStep >= HAS_JUNC_TREE_JS ? InferenceServices_bn().ComputeNodeExpectedUtils_bn(node) : nullptr;
+        if (!net || net->JuncStep < HAS_JUNC_TREE_JS) return nullptr;
+        return InferenceServices_bn().ComputeNodeExpectedUtils_bn(node);
     }
     return node->beliefvalid ? node->belief : nullptr;
 }

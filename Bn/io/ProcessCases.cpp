@@ -260,7 +260,11 @@ void valuetext(bnet* net, const processitem& item, int64_t id, double count, boo
     switch (item.function) {
         case PROC_IDNUM: out->appendf("%ld", static_cast<long>(id)); return;
         case PROC_FREQ: out->appendf("%g", count); return;
-        case PROC_CASEPROB: out->appendf("%g", updated ? std::max(0.0, InferenceServices_bn().FindingsProbability_bn(net)) : 0.0); return;
+        case PROC_CASEPROB: {
+            const double prob = updated ? InferenceServices_bn().FindingsProbability_bn(net) : 0.0;
+            out->appendf("%g", std::max(0.0, prob));
+            return;
+        }
         case PROC_BEL:
         case PROC_UTIL: out->appendf("%g", double(values[item.state])); return;
         case PROC_BELVEC:
