@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <strings.h>
 #include <vector>
 
 namespace platform {
@@ -101,13 +102,21 @@ void registerClasses() {
     if (!isWindowClass(ITEM_CLASS)) registerWindowClass({ITEM_CLASS, itemProc, false, 0});
 }
 
+bool isLineEdit(WindowId w) {
+    return strcasecmp(classOf(w).c_str(), EDIT_CLASS) == 0 && !(styleOf(w) & style::MultiLine);
+}
+
+// Tab onto a field selects its whole text, so that what is typed replaces it. The field's
+// dialog hears of the focus first and may keep it where it was (a text it refused).
 void moveFocus(DialogState& d, bool back) {
     size_t n = d.items.size();
     for (size_t step = 1; step <= n; ++step) {
         size_t i = back ? (d.focus + n - step) % n : (d.focus + step) % n;
         if (!focusable(d.items[i])) continue;
         d.focus = i;
-        setFocus(d.items[i].window);
+        const WindowId entered = d.items[i].window;
+        setFocus(entered);
+        if (focusWindow() == entered && isLineEdit(entered)) edit::select(entered, 0, -1);
         return;
     }
 }

@@ -934,10 +934,15 @@ class QtBackend : public Backend, public QObject {
         return true;
     }
 
+    // A modal dialog's field the dialog gives the focus (when it opens, or by Tab) has its
+    // whole text selected, so that what is typed replaces it: the toolkit selects it only
+    // when the focus comes by Tab to a window that is active already.
     void focusItem(WindowId id) override {
         if (QWidget* w = controlOf(id)) return w->setFocus(Qt::OtherFocusReason);
         auto it = items_.find(id.slot);
-        if (it != items_.end()) it->second->setFocus(Qt::TabFocusReason);
+        if (it == items_.end()) return;
+        it->second->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(it->second)) edit->selectAll();
     }
 
     void windowActivated(WindowId id) override {

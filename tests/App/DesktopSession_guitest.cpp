@@ -16,6 +16,7 @@
 #include "Net_Edit/ProbEditParts.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "ViewModel/ViewRecords.h"
+#include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
@@ -35,12 +36,14 @@
 #include "support/qt/FileDialogAnswers.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
+#include "support/qt/ScreenWaits.h"
 #include "support/qt/SurfacePixels.h"
 #include "support/qt/WindowSystemInput.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColor>
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -70,6 +73,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +92,8 @@ using editingscript::NodeNo;
 enum : int32_t {
     OPEN = 210, CLOSE = 230, UNDO = 300, FIND = 380, GO_BACK = 360, ALIGN_ROW = 420, COMPILE = 650,
     LAYOUT = 450, STATE_NAME_ITEM = 590, ADD_LINK = 1420, MESSAGES = 930, CLOSE_ALL = 900, EDIT_TABLE = 3110,
-    GRID_SPACING = 404, COMPILE_OPTIMIZED = 652, CASCADE = 912, FIRST_LISTED = 10000
+    GRID_SPACING = 404, COMPILE_OPTIMIZED = 652, CASCADE = 912, FIRST_LISTED = 10000, ZOOM_TO = 960,
+    KIND_POPUP = 540, DISCRETE_POPUP = 541
 };
 
 QMainWindow* frameWindow() {
@@ -1780,3 +1785,109 @@ TEST(DesktopSessionGuiTest, SaveAsKeepsTheStepsToRedo) {
               0);
 }
 
+
+// ---- A person's keys on an X server with no window manager: boxes, prompts, fields, menus ----
+//
+// Only the window system says which window has the keyboard, so these run on a virtual X
+// server (the test program running them there itself, below), where nothing but the program
+// hands the keyboard from window to window.
+
+namespace {
+
+bool onXServer() { return QGuiApplication::platformName() == "xcb"; }
+
+// A person at each modal window `is` picks out (a box, a prompt) as it comes up: once it is on
+// the screen and the window system has settled, `act` types at it. Polled, so that it is
+// found in the program's modal loop.
+class AtEachModal {
+  public:
+    AtEachModal(std::function<bool(QWidget*)> is, std::function<void(QWidget*)> act)
+        : is_(std::move(is)), act_(std::move(act)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("typedAt").toBool() || !is_(modal)) return;
+            modal->setProperty("typedAt", true);
+            ++met;
+            QtWaitUntilExposed(modal, 20000);
+            QtSettle(20000);
+            act_(modal);
+        });
+        poll_.start(20);
+    }
+    int met = 0;
+
+  private:
+    std::function<bool(QWidget*)> is_;
+    std::function<void(QWidget*)> act_;
+    QTimer poll_;
+};
+
+bool isBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
+bool isPrompt(QWidget* w) { return !isBox(w) && w->findChild<QLineEdit*>() != nullptr; }
+
+// Typed as a person types it, at the window that has the keyboard.
+void typeText(const std::string& text) {
+    for (char c : text) {
+        const int key = std::isdigit(static_cast<unsigned char>(c)) ? Qt::Key_0 + (c - '0') : Qt::Key_A + (std::toupper(c) - 'A');
+        SystemKey(key, Qt::NoModifier, QString(c));
+    }
+}
+
+}  // namespace
+
+// Typing into a prompt replaces the value it shows: Grid Spacing's "6" and Zoom To's "100"
+// become what is typed.
+TEST(DesktopSessionGuiTest, OnScreenTypingIntoAPromptReplacesItsValue) {
+    if (!onXServer()) GTEST_SKIP() << "on an X server only";
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;  // a range error would answer itself and the prompt ask again
+                  boxes.start();
+                  vnet* asia = nullptr;
+                  vnode* smoking = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+                  struct Case {
+                      int32_t command;
+                      const char* typed;
+                      std::function<double()> value;
+                      double expected;
+                  };
+                  for (const Case& c : {Case{GRID_SPACING, "12", [asia] { return double(asia->gridspace[0]); }, 12},
+                                        Case{ZOOM_TO, "150", [asia] { return asia->magnification; }, 1.5}}) {
+                      SCOPED_TRACE(c.command);
+                      std::vector<std::string> fields;
+                      AtEachModal person(isPrompt, [&](QWidget* prompt) {
+                          auto* field = prompt->findChild<QLineEdit*>();
+                          typeText(c.typed);
+                          fields.push_back(field->text().toStdString());
+                          if (fields.size() == 1) shots.takeAsShown(c.command == GRID_SPACING ? "keys-grid-prompt" : "keys-zoom-prompt");
+                          SystemKey(field->text() == c.typed ? Qt::Key_Return : Qt::Key_Escape);
+                      });
+                      choose(c.command);
+                      ASSERT_TRUE(SettleUntil([] { return !QApplication::activeModalWidget(); }));
+                      ASSERT_GE(fields.size(), 1u) << "no prompt";
+                      for (const std::string& shown : fields) EXPECT_EQ(shown, c.typed) << "typing did not replace the value";
+                      EXPECT_DOUBLE_EQ(c.value(), c.expected);
+                      EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+                  }
+              }),
+              0);
+}
+
+// The keys of prompts and fields run on a virtual X server with no window manager.
+TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*",
+                 "TARVEK_SESSION_SHOTS", dir);
+    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
+    for (const char* name : {"keys-grid-prompt", "keys-zoom-prompt"}) {
+        SCOPED_TRACE(name);
+        QImage image(dir.filePath(QString(name) + ".png"));
+        ASSERT_FALSE(image.isNull());
+        image.save(kept + "-" + name + ".png");
+    }
+}
