@@ -6,6 +6,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/qt/QtControls.h"
+#include "Platform/qt/QtModals.h"
 #include "Platform/qt/QtPrinters.h"
 
 #include "Platform/Clipboard.h"
@@ -835,7 +836,6 @@ class QtBackend : public Backend, public QObject {
     void openBox(const BoxSpec& spec, BoxAnswer& answer, ModalScope& scope) override {
         auto* box = new QMessageBox(iconOf(spec.icon), QString::fromStdString(spec.caption),
                                     QString::fromStdString(spec.text), QMessageBox::NoButton, ownerWidget(spec.owner));
-        box->setWindowModality(Qt::ApplicationModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         std::vector<std::pair<QPushButton*, BoxAnswer>> buttons;
         auto add = [&](QMessageBox::StandardButton b, BoxAnswer a) { buttons.push_back({box->addButton(b), a}); };
@@ -867,13 +867,12 @@ class QtBackend : public Backend, public QObject {
                 if (box->clickedButton() == button) *out = a;
             end->end(static_cast<int32_t>(*out));
         });
-        box->open();
+        qtmodals::showModal(box);
     }
 
     void dialogOpened(WindowId dialog, const DialogSpec& spec, ModalScope&) override {
         auto* d = new TemplateDialog(dialog, ownerWidget(parentOf(dialog)));
         d->setWindowTitle(QString::fromStdString(titleOf(dialog)));
-        d->setWindowModality(Qt::ApplicationModal);
         QFont font(QString::fromStdString(spec.font == "MS Sans Serif" ? "Liberation Sans" : spec.font));
         font.setPointSize(spec.points);
         d->setFont(font);
@@ -896,7 +895,7 @@ class QtBackend : public Backend, public QObject {
         }
         dialogs_[dialog.slot] = d;
         if (!closeBoxEnabled(dialog)) showCloseBox(d, false);
-        d->show();
+        qtmodals::showModal(d);
         if (WindowId f = focusedItem(dialog)) focusItem(f);
     }
 
@@ -1004,7 +1003,6 @@ class QtBackend : public Backend, public QObject {
                                   QString::fromStdString(ask.folder));
         d->setOption(QFileDialog::DontUseNativeDialog);
         d->setAttribute(Qt::WA_DeleteOnClose);
-        d->setWindowModality(Qt::ApplicationModal);
         d->setAcceptMode(ask.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         d->setFileMode(ask.save || ask.offerCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (ask.save && !ask.confirmOverwrite) d->setOption(QFileDialog::DontConfirmOverwrite);
@@ -1021,7 +1019,7 @@ class QtBackend : public Backend, public QObject {
             if (out->chosen) out->path = chosen.first().toStdString();
             end->end(0);
         });
-        d->open();
+        qtmodals::showModal(d);
     }
 
     FontChoice fixedFont() override {
@@ -1040,7 +1038,6 @@ class QtBackend : public Backend, public QObject {
         d->setOption(QFontDialog::DontUseNativeDialog);
         d->setOption(QFontDialog::ScalableFonts);
         d->setAttribute(Qt::WA_DeleteOnClose);
-        d->setWindowModality(Qt::ApplicationModal);
         FontChoice* out = &font;
         bool* yes = &chosen;
         ModalScope* end = &scope;
@@ -1053,7 +1050,7 @@ class QtBackend : public Backend, public QObject {
             }
             end->end(0);
         });
-        d->open();
+        qtmodals::showModal(d);
     }
 
     void setWaitCursor(bool on) override {
@@ -1103,7 +1100,7 @@ class QtBackend : public Backend, public QObject {
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         noteHeldInput(event);
-        if (event->type() == QEvent::Hide) returnActivation(object);
+        if (event->type() == QEvent::Hide) qtmodals::returnKeyboard(object);
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         if (qtcontrols::replayingKey()) return false; // a key a control's procedure gave back
         auto* k = static_cast<QKeyEvent*>(event);
@@ -1148,21 +1145,6 @@ class QtBackend : public Backend, public QObject {
     }
 
   private:
-    // Nothing but a window manager hands the keyboard on when a dialog or box that has it
-    // goes; without one it would reach no window at all. The window it was opened over takes
-    // it back (or a modal one still waiting), as a window manager gives it back.
-    static void returnActivation(QObject* object) {
-        auto* closed = qobject_cast<QWidget*>(object);
-        if (!closed || !closed->isWindow() || closed->windowType() != Qt::Dialog) return;
-        if (!closed->windowHandle() || QGuiApplication::focusWindow() != closed->windowHandle()) return;
-        QWidget* next = QApplication::activeModalWidget();
-        if (!next || next == closed) next = closed->parentWidget();
-        // Asked of the window itself: the toolkit takes a window whose transient child has
-        // the keyboard, as the closed one still has, for active already.
-        QWindow* window = next && next->isVisible() ? next->window()->windowHandle() : nullptr;
-        if (window) window->requestActivate();
-    }
-
     // Buttons pressed over any widget (a native control such as the Messages text, a box)
     // count for the held state, which the halt polls read; and once the program loses the
     // keyboard and mouse to another, nothing it saw go down is known to be held.
@@ -1540,7 +1522,6 @@ void QtBackend::openCustomize(CustomizeState& state, ModalScope& scope) {
     auto* d = new QDialog(frame);
     d->setWindowTitle("Customize Toolbar");
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowModality(Qt::ApplicationModal);
     auto* offered = new QListWidget;
     auto* current = new QListWidget;
     auto* buttons = new QVBoxLayout;
@@ -1600,7 +1581,7 @@ void QtBackend::openCustomize(CustomizeState& state, ModalScope& scope) {
     QObject::connect(close, &QPushButton::clicked, d, &QDialog::accept);
     ModalScope* end = &scope;
     QObject::connect(d, &QDialog::finished, [end](int) { end->end(0); });
-    d->open();
+    qtmodals::showModal(d);
 }
 
 } // namespace

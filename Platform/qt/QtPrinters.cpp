@@ -2,6 +2,7 @@
 // page; facts come from the printer's page layout in its own dots. PDF pages are printed
 // whole, so they have no physical offsets.
 #include "Platform/qt/QtPrinters.h"
+#include "Platform/qt/QtModals.h"
 
 #include "Platform/Queue.h"
 #include "Platform/qt/QtSurface.h"
@@ -90,7 +91,7 @@ class QtPrinters : public PrintDevices {
             *result = code == QDialog::Accepted ? DialogEnd::Accepted : DialogEnd::Cancelled;
             done->end(0);
         });
-        dialog->open();
+        qtmodals::showModal(dialog);
     }
 
     void openPrint(WindowId owner, PageSetup& setup, PrintChoice& choice, DialogEnd& end, ModalScope& scope) override {
@@ -125,7 +126,7 @@ class QtPrinters : public PrintDevices {
             *result = code == QDialog::Accepted ? DialogEnd::Accepted : DialogEnd::Cancelled;
             done->end(0);
         });
-        dialog->open();
+        qtmodals::showModal(dialog);
     }
 
     bool beginJob(uint32_t job, const std::string& name, bool landscape, const std::string& document,

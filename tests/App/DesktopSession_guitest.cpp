@@ -1874,7 +1874,86 @@ TEST(DesktopSessionGuiTest, OnScreenTypingIntoAPromptReplacesItsValue) {
               0);
 }
 
-// The keys of prompts and fields run on a virtual X server with no window manager.
+namespace {
+
+// The program's queue run through its main loop's step (a modeless dialog's keys, Tab among
+// them, are read there) until `done` holds.
+bool mainLoopUntil(const std::function<bool()>& done) { return SettleUntil(done); }
+
+// The node dialog of asia's smoking, opened by a double click; the program idle.
+dialog_fc* openSmokingsDialog(vnet* asia, vnode* smoking) {
+    doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+    EXPECT_TRUE(SettleUntil([] { return shownDialog() != nullptr && ActiveDialog_fc != nullptr; })) << "no node dialog";
+    SettleIdle();
+    return ActiveDialog_fc;
+}
+
+// Tab pressed until the dialog's item `id` has the keyboard; false when it never came.
+bool tabTo(dialog_fc* dialog, int32_t id) {
+    for (int k = 0; k < 12; ++k) {
+        if (platform::focusWindow() == platform::item(dialog->hwnd, id)) return true;
+        if (!SystemKey(Qt::Key_Tab, Qt::NoModifier, "\t")) return false;
+        SettleIdle();
+    }
+    return platform::focusWindow() == platform::item(dialog->hwnd, id);
+}
+
+void closeWithoutApplying(QDialog* dialog) {
+    if (!dialog) return;
+    QPushButton* close = buttonLabelled(dialog, "Close");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the node dialog stayed";
+}
+
+}  // namespace
+
+// The node dialog's state name, entered by Tab, has its whole text selected; a name refused
+// as Tab leaves it raises a box that has the keyboard, Return answers it, and the keyboard is
+// the dialog's again, the name put back and selected.
+TEST(DesktopSessionGuiTest, OnScreenAnErrorBoxRaisedByTabTakesTheKeys) {
+    if (!onXServer()) GTEST_SKIP() << "on an X server only";
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  vnet* asia = nullptr;
+                  vnode* smoking = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+                  dialog_fc* dialog = openSmokingsDialog(asia, smoking);
+                  ASSERT_NE(dialog, nullptr);
+                  ASSERT_TRUE(tabTo(dialog, STATE_NAME_ITEM)) << "Tab never reached the state's name";
+                  auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                  ASSERT_NE(field, nullptr);
+                  const QString name = field->text();
+                  EXPECT_EQ(field->selectedText(), name) << "Tab into the field left its text unselected";
+                  shots.take("keys-tab-state-name");
+                  typeText("9");
+                  SettleIdle();  // a control's keys reach it through the program's queue
+                  EXPECT_EQ(field->text().toStdString(), "9") << "the typed 9 did not replace the name";
+                  bool hadKeys = false, tookReturn = false;
+                  AtEachModal person(isBox, [&](QWidget* box) {
+                      hadKeys = QGuiApplication::focusWindow() == box->windowHandle();
+                      shots.takeAsShown("keys-box-after-tab");
+                      SystemKey(Qt::Key_Return, Qt::NoModifier, "\r");
+                      tookReturn = !box->isVisible();
+                      if (!tookReturn) static_cast<QMessageBox*>(box)->defaultButton()->click();  // the mouse, as before
+                  });
+                  ASSERT_TRUE(SystemKey(Qt::Key_Tab, Qt::NoModifier, "\t"));
+                  ASSERT_TRUE(mainLoopUntil([&] { return person.met == 1 && !QApplication::activeModalWidget(); }))
+                      << "no box";
+                  SettleIdle();
+                  EXPECT_TRUE(hadKeys) << "the box did not have the keyboard";
+                  EXPECT_TRUE(tookReturn) << "Return did not answer the box";
+                  EXPECT_EQ(QGuiApplication::focusWindow(), shownDialog()->windowHandle())
+                      << "the keyboard did not go back to the node dialog";
+                  EXPECT_EQ(field->text(), name) << "the refused name was not put back";
+                  EXPECT_EQ(field->selectedText(), name);
+                  shots.take("keys-box-answered");
+                  closeWithoutApplying(shownDialog());
+              }),
+              0);
+}
+
+// The keys of boxes, prompts and fields run on a virtual X server with no window manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
@@ -1884,7 +1963,8 @@ TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
     RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*",
                  "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
-    for (const char* name : {"keys-grid-prompt", "keys-zoom-prompt"}) {
+    for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
+                             "keys-zoom-prompt"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
