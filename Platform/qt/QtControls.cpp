@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyleOptionSlider>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -461,7 +462,9 @@ class ScrollBar : public QScrollBar {
     WindowId id_;
 };
 
-// A control of the program's own class: the mouse and the focus are reported, nothing painted.
+// A control of the program's own class: the mouse and the focus are reported, and only the
+// focus mark painted (what it shows is drawn on its dialog's surface beneath it), so that a
+// drop-down tabbed to shows that it has the keys.
 class PlainControl : public QWidget {
   public:
     PlainControl(WindowId id, QWidget* parent) : QWidget(parent), id_(id) {
@@ -473,7 +476,20 @@ class PlainControl : public QWidget {
     void mousePressEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { report(RawKind::ButtonPress, e); }
     void mouseReleaseEvent(QMouseEvent* e) override { report(RawKind::ButtonRelease, e); }
-    void focusInEvent(QFocusEvent*) override { reportFocus(id_); }
+    void focusInEvent(QFocusEvent*) override {
+        update();
+        reportFocus(id_);
+    }
+    void focusOutEvent(QFocusEvent*) override { update(); }
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect mark;
+        mark.initFrom(this);
+        mark.state |= QStyle::State_KeyboardFocusChange; // the dialog moves the focus, not the toolkit
+        mark.rect = rect().adjusted(1, 1, -1, -1);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, mark);
+    }
 
   private:
     void report(RawKind kind, QMouseEvent* e) {

@@ -1953,6 +1953,34 @@ TEST(DesktopSessionGuiTest, OnScreenAnErrorBoxRaisedByTabTakesTheKeys) {
               0);
 }
 
+// The node dialog's Nature and Discrete drop-downs, tabbed to, show that they have the keys,
+// and the mark goes with the keyboard.
+TEST(DesktopSessionGuiTest, OnScreenTheNodeDialogsDropDownsShowTheFocus) {
+    if (!onXServer()) GTEST_SKIP() << "on an X server only";
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  vnet* asia = nullptr;
+                  vnode* smoking = nullptr;
+                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
+                  dialog_fc* dialog = openSmokingsDialog(asia, smoking);
+                  ASSERT_NE(dialog, nullptr);
+                  QDialog* shown = shownDialog();
+                  auto look = [&](int32_t id) {
+                      const platform::Rect r = platform::frameOf(platform::item(dialog->hwnd, id));
+                      return shown->grab(QRect(r.left, r.top, r.width(), r.height())).toImage();
+                  };
+                  const QImage natureUnfocused = look(KIND_POPUP), discreteUnfocused = look(DISCRETE_POPUP);
+                  ASSERT_TRUE(tabTo(dialog, KIND_POPUP)) << "Tab never reached the Nature drop-down";
+                  shots.take("keys-nature-focused");
+                  EXPECT_NE(PixelDifferences(look(KIND_POPUP), natureUnfocused), "0 pixels") << "Nature shows no focus";
+                  ASSERT_TRUE(tabTo(dialog, DISCRETE_POPUP)) << "Tab never reached the Discrete drop-down";
+                  EXPECT_NE(PixelDifferences(look(DISCRETE_POPUP), discreteUnfocused), "0 pixels") << "Discrete shows no focus";
+                  EXPECT_EQ(PixelDifferences(look(KIND_POPUP), natureUnfocused), "0 pixels") << "Nature kept its mark";
+                  closeWithoutApplying(shown);
+              }),
+              0);
+}
+
 // The keys of boxes, prompts and fields run on a virtual X server with no window manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
@@ -1964,7 +1992,7 @@ TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
                  "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
     for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
-                             "keys-zoom-prompt"}) {
+                             "keys-zoom-prompt", "keys-nature-focused"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
