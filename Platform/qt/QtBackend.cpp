@@ -605,11 +605,15 @@ class QtBackend : public Backend, public QObject {
         FrameWindow* frame = frameOf(id);
         if (!frame) return;
         switch (state) {
-        case ShowState::Hidden: frame->hide(); break;
-        case ShowState::Minimised: frame->showMinimized(); break;
+        case ShowState::Hidden: frame->hide(); return;
+        case ShowState::Minimised: frame->showMinimized(); return;
         case ShowState::Maximised: frame->showMaximized(); break;
         case ShowState::Normal: frame->showNormal(); break;
         }
+        // The frame a person is to work in takes the keyboard, as a window manager gives it
+        // a new window: with none, the toolkit knew no window as active, and its menu bar's
+        // Alt+letter keys, which it answers only in the active window, opened nothing.
+        frame->activateWindow();
     }
 
     void titleChanged(WindowId id) override {

@@ -1981,7 +1981,60 @@ TEST(DesktopSessionGuiTest, OnScreenTheNodeDialogsDropDownsShowTheFocus) {
               0);
 }
 
-// The keys of boxes, prompts and fields run on a virtual X server with no window manager.
+namespace {
+
+// Alt held down, a letter pressed and let go, Alt let go: to the window that has the keyboard,
+// else, as the X server gives keys when no window has it, to the window under the pointer.
+void altAndLetter(char letter) {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window) window = QGuiApplication::topLevelAt(QCursor::pos());
+    ASSERT_NE(window, nullptr) << "no window for the keys";
+    const int key = Qt::Key_A + (std::toupper(letter) - 'A');
+    const QString text(QChar(std::tolower(letter)));
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, {}, false, 1);
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::AltModifier, text, false, 1);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::AltModifier, text, false, 1);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, {}, false, 1);
+    QCoreApplication::processEvents();
+}
+
+// The menu a popup shows, by its title without the mnemonic mark; empty when none shows.
+std::string shownMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu ? menu->title().remove('&').toStdString() : "";
+}
+
+}  // namespace
+
+// Alt and a menu's letter open that menu, as soon as the program has started and in a net
+// window: File and Window of the first menu bar, Network of a net's.
+TEST(DesktopSessionGuiTest, OnScreenAltAndALetterOpenItsMenu) {
+    if (!onXServer()) GTEST_SKIP() << "on an X server only";
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  SettleIdle();
+                  for (auto [letter, menu] : {std::pair{'f', "File"}, std::pair{'w', "Window"}}) {
+                      altAndLetter(letter);
+                      EXPECT_TRUE(QtWaitUntil([menu = std::string(menu)] { return shownMenu() == menu; }, 5000))
+                          << "Alt+" << letter << " opened '" << shownMenu() << "'";
+                      if (letter == 'f') shots.takeAsShown("keys-alt-f");
+                      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                      SettleIdle();
+                  }
+                  vnet* asia = openShared("asia.dne");
+                  ASSERT_NE(asia, nullptr);
+                  SettleIdle();
+                  altAndLetter('n');
+                  EXPECT_TRUE(QtWaitUntil([] { return shownMenu() == "Network"; }, 5000))
+                      << "Alt+N opened '" << shownMenu() << "'";
+                  shots.takeAsShown("keys-alt-n");
+                  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+              }),
+              0);
+}
+
+// The keys of boxes, prompts, fields and menus run on a virtual X server with no window
+// manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
@@ -1992,7 +2045,7 @@ TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
                  "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
     for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
-                             "keys-zoom-prompt", "keys-nature-focused"}) {
+                             "keys-zoom-prompt", "keys-nature-focused", "keys-alt-f", "keys-alt-n"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
