@@ -81,6 +81,7 @@ void DropCellEdit_vn(ProbEditWindow_vn* w) {
     const coord cell = w->editcell;
     w->celledit = nullptr;
     w->editcell = {-1, -1};
+    w->refused.clear();
     DisposeDialogItem_fc(field, false);
     if (DialogGrid_vn* g = ValueGridOf_vn(w)) {
         g->grid.editcell = {-1, -1};
@@ -93,9 +94,10 @@ bool FinishCellEdit_vn(ProbEditWindow_vn* w) {
     if (!w->celledit) return true;
     char* text = GetTextEditText_fc(w->celledit);
     const coord cell = w->editcell;
-    const bool stored = EndCellEdit_vn(w->ed, cell.x, cell.y, text ? text : "");
+    const std::string typed = text ? text : "";
     freemem_ut(text);
-    if (!stored) {
+    if (!EndCellEdit_vn(w->ed, cell.x, cell.y, typed.c_str())) {
+        w->refused = typed;
         if (w->celledit) SetTextEditSelection_fc(w->celledit, 0, MAX_EDIT_POSITION_fc);
         return false;
     }
@@ -103,6 +105,14 @@ bool FinishCellEdit_vn(ProbEditWindow_vn* w) {
     // The rounding trim may have changed the whole row.
     if (DialogGrid_vn* g = ValueGridOf_vn(w)) g->grid.DrawCells({0, cell.y, g->grid.numcells.x, cell.y + 1});
     return true;
+}
+
+void LeaveCellEditToClose_vn(ProbEditWindow_vn* w) {
+    if (!w->celledit) return;
+    char* text = GetTextEditText_fc(w->celledit);
+    const bool seen = text && w->refused == text;
+    freemem_ut(text);
+    if (seen || !ProbEditFocus_vn(nullptr, w)) DropCellEdit_vn(w);
 }
 
 bool ProbEditFocus_vn(dialogitem_fc* item, ProbEditWindow_vn* w) {

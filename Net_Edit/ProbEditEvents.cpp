@@ -63,10 +63,10 @@ void resized(ProbEditWindow_vn* w) {
 }
 
 // Close goes on when the cell being edited refuses its text: the text that cannot be stored
-// is dropped (its report was given as the focus tried to leave it), and the question about
-// the changes made before it is asked.
+// is dropped (its report given once), and the question about the changes made before it is
+// asked.
 int32_t closeasked(ProbEditWindow_vn* w) {
-    if (!ProbEditFocus_vn(nullptr, w)) DropCellEdit_vn(w);
+    LeaveCellEditToClose_vn(w);
     return CloseProbEdit_vn(w->ed, true) ? 0 : CLOSE_CANCELLED;
 }
 
@@ -132,14 +132,10 @@ int32_t mousedown(ProbEditWindow_vn* w, const event_fc* ev) {
     void* clicked = DialogClick_fc(w->dlog, ev->local.x, ev->local.y, ev->shift);
     if (!clicked || clicked == NADDR) return 0;
     auto* item = static_cast<dialogitem_fc*>(clicked);
-    if (item != w->load && !ProbEditFocus_vn(item, w)) {
-        if (item != w->close) return 0;
-        DropCellEdit_vn(w);  // refused once already: Close asks no second time
-    }
+    if (item == w->close) return closeasked(w);
+    if (item != w->load && !ProbEditFocus_vn(item, w)) return 0;
     if (item == w->apply) {
         applyclicked(w);
-    } else if (item == w->close) {
-        return closeasked(w);
     } else if (item == w->okay) {
         if (ApplyProbEdit_vn(w->ed, w->ed->node, true)) CloseProbEdit_vn(w->ed, false);
     } else if (item == w->chancepopup) {

@@ -36,6 +36,7 @@ struct ProbEditWindow_vn : ProbEditScreen_vn {
     dialogitem_fc* right = nullptr;     // the value grid
     dialogitem_fc* celledit = nullptr;  // the cell edit field while a cell is edited
     coord editcell{-1, -1};
+    std::string refused;                // the field's text it last refused, its report given
     std::vector<bnode*> popupnodes;     // the Node: popup's entries in order, none for separators
 
     void GoToRow(int32_t row) override;
@@ -73,6 +74,9 @@ bool StartCellEdit_vn(ProbEditWindow_vn* w, int32_t column, int32_t row);
 bool FinishCellEdit_vn(ProbEditWindow_vn* w);
 // Closes the edit field without storing its text.
 void DropCellEdit_vn(ProbEditWindow_vn* w);
+// Before the editor closes: the edit ends, its text stored, or is dropped when the text is
+// refused; a text refused already, its report seen, is dropped with no second report.
+void LeaveCellEditToClose_vn(ProbEditWindow_vn* w);
 // The focus moves to the item (none: to the window): ends the cell edit first, and when
 // that fails selects all of its text and refuses.
 bool ProbEditFocus_vn(dialogitem_fc* item, ProbEditWindow_vn* w);

@@ -1572,10 +1572,13 @@ TEST(DesktopSessionGuiTest, TheFirstClickOnATableEditorActs) {
                           ASSERT_TRUE(field->isVisible()) << "the refused text's field closed";
                           if (c.okay) typeIn("50");  // the person puts a number in its place before Okay
                       }
+                      const size_t boxesBefore = boxes.seen.size();
                       personClicksItem(w->dlog, c.okay ? w->okay : w->close);
                       SettleIdle();
                       EXPECT_TRUE(SettleUntil([&] { return subWindowTitled(caption) == nullptr; }, 20000))
                           << "the first click on " << (c.okay ? "Okay" : "Close") << " did nothing";
+                      // The refused text's box was seen once: Close drops the text without it.
+                      EXPECT_EQ(boxes.seen.size(), boxesBefore) << boxes.seen.back();
                       if (ProbEditWindow_vn* left = tableEditorOf(asia)) CloseProbEdit_vn(left->ed, false);
                       SettleIdle();
                       if (QDialog* left = shownDialog()) {
@@ -2033,15 +2036,15 @@ TEST(DesktopSessionGuiTest, OnScreenAltAndALetterOpenItsMenu) {
               0);
 }
 
-// The keys of boxes, prompts, fields and menus run on a virtual X server with no window
-// manager.
+// The keys of boxes, prompts, fields and menus, and Close after a refused cell, run on a
+// virtual X server with no window manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*",
+    RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*:DesktopSessionGuiTest.TheFirstClickOnATableEditorActs",
                  "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
     for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
