@@ -1208,6 +1208,11 @@ class QtBackend : public Backend, public QObject {
         if (QWidget* w = controlOf(id)) {
             qtcontrols::forget(id);
             controls_.erase(id.slot);
+            // A control that goes with the keyboard leaves it with the window it was in (a
+            // table cell's field, its value entered, with the editor, whose Return is then
+            // Okay's); hidden, the toolkit would hand it to the next widget of the frame,
+            // another document's.
+            if (w->hasFocus() && w->parentWidget()) w->parentWidget()->setFocus(Qt::OtherFocusReason);
             w->hide();
             w->deleteLater();
             return true;

@@ -1625,9 +1625,9 @@ TEST(DesktopSessionGuiTest, KeysReachTheNetAfterADialogOrABoxCloses) {
 }
 
 // Return in a table cell's field enters its value and ends the cell's edit; the editor
-// stays open for the next cell.
+// stays open for the next cell, and keeps the keyboard: a second Return is Okay's.
 TEST(DesktopSessionGuiTest, ReturnInATableCellEntersItsValue) {
-    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode* smoking) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
                   click(asia, {smoking->center.x, smoking->bounds.top + 4});
                   choose(EDIT_TABLE);
                   ProbEditWindow_vn* w = tableEditorOf(asia);
@@ -1639,14 +1639,26 @@ TEST(DesktopSessionGuiTest, ReturnInATableCellEntersItsValue) {
                   // gives it to the program a person works in.
                   frameWindow()->windowHandle()->requestActivate();
                   SettleIdle();
-                  for (char typed : std::string("30")) ASSERT_TRUE(SystemKey(Qt::Key_0 + (typed - '0'), Qt::NoModifier, QString(typed)));
+                  auto type = [](const std::string& digits) {
+                      for (char typed : digits) ASSERT_TRUE(SystemKey(Qt::Key_0 + (typed - '0'), Qt::NoModifier, QString(typed)));
+                      SettleIdle();
+                  };
+                  type("30");
+                  ASSERT_TRUE(SystemKey(Qt::Key_Tab, Qt::NoModifier, "\t"));  // on to the row's second cell
                   SettleIdle();
+                  type("70");
                   ASSERT_TRUE(SystemKey(Qt::Key_Return, Qt::NoModifier, "\r"));
                   SettleIdle();
                   EXPECT_EQ(w->celledit, nullptr) << "the cell is still being edited";
                   EXPECT_NEAR(w->ed->probs[0], 0.3, 1e-6) << "the typed value was not entered";
-                  EXPECT_EQ(tableEditorOf(asia), w) << "Return closed the editor";
-                  CloseProbEdit_vn(w->ed, false);
+                  EXPECT_NEAR(w->ed->probs[1], 0.7, 1e-6) << "Tab did not go on to the next cell";
+                  ASSERT_EQ(tableEditorOf(asia), w) << "Return closed the editor";
+                  ASSERT_TRUE(SystemKey(Qt::Key_Return, Qt::NoModifier, "\r"));
+                  SettleIdle();
+                  EXPECT_EQ(tableEditorOf(asia), nullptr) << "the second Return did not reach the editor";
+                  EXPECT_NEAR(smoking->RealNode()->rel.probs.table[0], 0.3, 1e-6) << "Okay did not give the node its table";
+                  EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+                  if (ProbEditWindow_vn* left = tableEditorOf(asia)) CloseProbEdit_vn(left->ed, false);
                   SettleIdle();
               }),
               0);
@@ -2036,15 +2048,16 @@ TEST(DesktopSessionGuiTest, OnScreenAltAndALetterOpenItsMenu) {
               0);
 }
 
-// The keys of boxes, prompts, fields and menus, and Close after a refused cell, run on a
-// virtual X server with no window manager.
+// The keys of boxes, prompts, fields and menus, and of the table editor, run on a virtual X
+// server with no window manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
     const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*:DesktopSessionGuiTest.TheFirstClickOnATableEditorActs",
+    RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*:DesktopSessionGuiTest.TheFirstClickOnATableEditorActs:"
+                 "DesktopSessionGuiTest.ReturnInATableCellEntersItsValue",
                  "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
     for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
