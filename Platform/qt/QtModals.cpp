@@ -25,6 +25,17 @@ QPointer<QWidget> takeCameOver(const QObject* modal) {
     return window;
 }
 
+// The window has the keyboard, itself or, a modal one, through a popup open over it (a file
+// name's completions, which the Return that accepts a file dialog closes only after the
+// dialog: no other window's popup can open while a modal waits).
+bool hadKeyboard(const QWidget* window) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus || !window->windowHandle()) return false;
+    if (focus == window->windowHandle()) return true;
+    const QWidget* popup = QApplication::activePopupWidget();
+    return window->isModal() && popup && focus == popup->windowHandle();
+}
+
 } // namespace
 
 // Modal to the whole program, not to its owner's windows alone (as QDialog::open makes it):
@@ -43,7 +54,7 @@ void returnKeyboard(QObject* hidden) {
     auto* closed = qobject_cast<QWidget*>(hidden);
     if (!closed || !closed->isWindow() || closed->windowType() != Qt::Dialog) return;
     const QPointer<QWidget> before = takeCameOver(closed);
-    if (!closed->windowHandle() || QGuiApplication::focusWindow() != closed->windowHandle()) return;
+    if (!hadKeyboard(closed)) return;
     QWidget* next = QApplication::activeModalWidget();
     if (!next || next == closed) next = before && before->isVisible() ? before.data() : closed->parentWidget();
     // Asked of the window itself: the toolkit takes a window whose transient child has the

@@ -1840,10 +1840,13 @@ class AtEachModal {
 bool isBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
 bool isPrompt(QWidget* w) { return !isBox(w) && w->findChild<QLineEdit*>() != nullptr; }
 
-// Typed as a person types it, at the window that has the keyboard.
+// Typed as a person types it, at the window that has the keyboard: letters, digits and the
+// marks of a file's path.
 void typeText(const std::string& text) {
     for (char c : text) {
-        const int key = std::isdigit(static_cast<unsigned char>(c)) ? Qt::Key_0 + (c - '0') : Qt::Key_A + (std::toupper(c) - 'A');
+        int key = Qt::Key_A + (std::toupper(static_cast<unsigned char>(c)) - 'A');
+        if (std::isdigit(static_cast<unsigned char>(c))) key = Qt::Key_0 + (c - '0');
+        if (c == '/' || c == '.' || c == '-' || c == '_') key = c;  // the toolkit's codes of these are their characters
         SystemKey(key, Qt::NoModifier, QString(c));
     }
 }
@@ -2043,6 +2046,32 @@ TEST(DesktopSessionGuiTest, OnScreenAltAndALetterOpenItsMenu) {
                   EXPECT_TRUE(QtWaitUntil([] { return shownMenu() == "Network"; }, 5000))
                       << "Alt+N opened '" << shownMenu() << "'";
                   shots.takeAsShown("keys-alt-n");
+                  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+              }),
+              0);
+}
+
+// A net opened by its path typed into the Open dialog, as a person types it (the dialog's
+// completions showing as they type), leaves the keyboard with the program: Alt+N opens the
+// net's Network menu.
+TEST(DesktopSessionGuiTest, OnScreenANetOpenedByItsTypedPathLeavesTheKeysWithTheProgram) {
+    if (!onXServer()) GTEST_SKIP() << "on an X server only";
+    EXPECT_EQ(RunTarvekWith([&] {
+                  SettleIdle();
+                  const std::string path = (std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne").lexically_normal().string();
+                  AtEachModal person([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [&](QWidget*) {
+                      typeText(path);
+                      QtSettle(20000);  // the completions show
+                      SystemKey(Qt::Key_Return, Qt::NoModifier, "\r");
+                  });
+                  choose(OPEN);
+                  ASSERT_TRUE(SettleUntil([] { return ActiveView() != nullptr && !QApplication::activeModalWidget(); }))
+                      << "the net did not open";
+                  SettleIdle();
+                  EXPECT_EQ(QGuiApplication::focusWindow(), frameWindow()->windowHandle()) << "the program lost the keyboard";
+                  altAndLetter('n');
+                  EXPECT_TRUE(QtWaitUntil([] { return shownMenu() == "Network"; }, 5000))
+                      << "Alt+N opened '" << shownMenu() << "'";
                   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
               }),
               0);
