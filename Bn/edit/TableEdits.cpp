@@ -47,6 +47,7 @@ undorec* openstep(bnode* node, int32_t code) {
     RegisterNodeAttrsUndo_bn();
     undorec* step = NewUndoRecord_bn(code, node->innet);
     step->bndmodf = node;
+    step->chance = node->rel.chance;
     return step;
 }
 
@@ -552,6 +553,7 @@ int LearnCaseIntoCPT_bn(bnode* node, const intstate* familystates, double degree
     if (!validstates(node->preds_self, familystates, false)) return -1;
     rel& relation = node->rel;
     const bool hadtable = relation.probs.IsAllocated();
+    const int32_t kind = relation.chance;  // before the revision leaves it to be settled
     rept* fault = relation.BeginRevision(false, false, nullptr);
     if (fault && fault->severity >= ERROR_SEV) {
         remessage_sy(fault, DIALOG_BOX, "for node %s, %s", nameof(node),
@@ -561,6 +563,7 @@ int LearnCaseIntoCPT_bn(bnode* node, const intstate* familystates, double degree
     relation.MakeProbsCounts();
     relation.probs.ResetPotFactor();
     undorec* step = openstep(node, LEARN_CASE_UNDO);
+    step->chance = kind;
     step->number = hadtable;
     // Undo takes a table the learning made into the step, and redo gives it back.
     if (!hadtable) step->savedrel = NewSavedRelation_bn();

@@ -11,6 +11,7 @@
 #include "Basic/Memory.h"
 #include "Basic/Ticks.h"
 #include "NetModel/NodeList.h"
+#include "NetModel/Relation.h"
 
 struct bnet;
 struct bnode;
@@ -58,6 +59,7 @@ struct undorec {
     int32_t index = 0;  // a state, parent or entry index
     int64_t number = 0;           // a saved flag, kind, count or length
     double real = 0.0;
+    int32_t chance = UNKNOWN_CHANCE;  // a table step's relation kind of the other side
     char* text = nullptr;         // an owned text (name, title, comment, field name)
     char* text2 = nullptr;
     const char* shared = nullptr;  // a shared text, never freed (author)

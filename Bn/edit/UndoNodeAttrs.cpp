@@ -277,6 +277,11 @@ bool isnodecode(int32_t code) {
     }
 }
 
+// Whether the step exchanges tables, which settle the kind of the node's relation.
+bool exchangestables(int32_t code) {
+    return istablecode(code) || code == REVISE_CPT_UNDO || code == NODE_EQUATION_UNDO;
+}
+
 void freetext(char*& text) {
     freemem_ut(text);
     text = nullptr;
@@ -303,11 +308,17 @@ bool UndoNodeAttrs_bn(undorec* step) {
     if (!step || !isnodecode(step->code)) return false;
     bnode* node = step->bndmodf;
     if (ASSERT_GIVES_UP_SY(node)) return true;
-    if (applyattribute(node, step)) return true;
-    if (step->code == REVISE_CPT_UNDO)
-        applyrevision(node, step);
-    else
-        applytable(node, step);
+    // The tables exchanged, the node takes back the kind they were settled as, and the step
+    // keeps the kind of those it now holds: left to be settled again, the kind was missing
+    // from a file written after an undo or a redo.
+    const int32_t kind = node->rel.chance;
+    if (!applyattribute(node, step)) {
+        if (step->code == REVISE_CPT_UNDO)
+            applyrevision(node, step);
+        else
+            applytable(node, step);
+    }
+    if (exchangestables(step->code)) node->rel.chance = std::exchange(step->chance, kind);
     return true;
 }
 

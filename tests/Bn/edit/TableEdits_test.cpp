@@ -42,6 +42,7 @@ struct TableSnapshot {
     std::vector<double> cpt, experience, functable, realtable;
     bool current = true;
     std::string equation;
+    int32_t chance = UNKNOWN_CHANCE;
 
     bool operator==(const TableSnapshot&) const = default;
 };
@@ -57,7 +58,7 @@ void PrintTo(const TableSnapshot& s, std::ostream* os) {
     list("experience", s.experience);
     list("functable", s.functable);
     list("realtable", s.realtable);
-    *os << (s.current ? "probabilities " : "counts ") << s.equation << "\n";
+    *os << (s.current ? "probabilities " : "counts ") << s.equation << " kind " << s.chance << "\n";
 }
 
 TableSnapshot snapshot(const bnode* node) {
@@ -72,6 +73,7 @@ TableSnapshot snapshot(const bnode* node) {
     s.realtable = valuesof(r.realfunctable, configs);
     s.current = r.probscurrent;
     s.equation = r.equation ? r.equation : "<none>";
+    s.chance = r.chance;
     return s;
 }
 
@@ -151,6 +153,8 @@ class TableEditsRoundTrip : public TableEditsTest,
 
 TEST_P(TableEditsRoundTrip, UndoAndRedoGiveBackEachSideFieldByField) {
     const RoundTripCase& rt = GetParam();
+    // The kinds settled, as compiling leaves them: an undo gives them back with the tables.
+    for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->rel.SettleKind();
     if (rt.setup) rt.setup(*this);
     const auto before = snapshot(net);
     rt.edit(*this);
