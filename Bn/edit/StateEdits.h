@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "NetModel/Relation.h"
 #include "NetModel/Value.h"
 
 struct bnode;
@@ -54,6 +55,7 @@ struct savedtables_bn {
     float* realtable = nullptr;
     bool probscurrent = true;
     int32_t probsokay = -1;
+    int32_t chance = UNKNOWN_CHANCE;  // the kind of relation the tables were settled as
     bool withreal = false;  // the real function table was taken too
 };
 

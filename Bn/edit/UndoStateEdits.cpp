@@ -46,7 +46,7 @@ void exchangetables(rel& relation, savedtables_bn& saved) {
     if (saved.withreal) std::swap(relation.realfunctable, saved.realtable);
     std::swap(relation.probscurrent, saved.probscurrent);
     std::swap(relation.probsokay, saved.probsokay);
-    relation.chance = UNKNOWN_CHANCE;
+    std::swap(relation.chance, saved.chance);
 }
 
 void freetables(savedtables_bn& saved) {
@@ -255,7 +255,9 @@ void ExchangeStatesUndo_bn(bnode* node, statesundo_bn* saved) {
     if (parts & HOLDS_RELATION) exchangetables(node->rel, saved->own);
     if (parts & HOLDS_STATETABLE) std::swap(node->rel.functable, saved->own.functable);
     if (parts & HOLDS_REALTABLE) std::swap(node->rel.realfunctable, saved->own.realtable);
-    if (parts & TABLE_PARTS) node->rel.chance = UNKNOWN_CHANCE;
+    // A function table exchanged alone leaves the kind to be settled again; the whole
+    // relation brought its own kind with it.
+    if ((parts & TABLE_PARTS) && !(parts & HOLDS_RELATION)) node->rel.chance = UNKNOWN_CHANCE;
     if (parts & HOLDS_CHILDREN)
         for (int32_t i = 0; i < saved->numchildren; ++i)
             exchangetables(node->succs[i]->rel, saved->children[i]);

@@ -41,6 +41,7 @@ struct Tables {
     std::optional<std::vector<int32_t>> states;
     double factor = 1.0;
     bool probscurrent = true;
+    int32_t chance = UNKNOWN_CHANCE;
     bool operator==(const Tables&) const = default;
 };
 
@@ -54,6 +55,7 @@ inline Tables tablesof(const bnode* node) {
     t.states = arrayof(r.functable, configs);
     t.factor = r.probs.factor;
     t.probscurrent = r.probscurrent;
+    t.chance = r.chance;
     return t;
 }
 

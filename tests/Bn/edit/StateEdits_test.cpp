@@ -44,6 +44,8 @@ class StateEditsTest : public StateNetFixture {
         a->finding.likelihood = newarray_ut<float>(3);
         for (int i = 0; i < 3; ++i)
             a->finding.likelihood[i] = i == 1 ? 1.0f : 0.0f;
+        // The kinds settled, as compiling leaves them: an undo gives them back with the tables.
+        for (bnode* node : {a, b, c}) node->rel.SettleKind();
     }
     // A continuous node with thresholds 0, 10 (one state) whose parent P (2 states) gives
     // it the real table {2, 12}.
