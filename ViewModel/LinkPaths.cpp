@@ -230,6 +230,34 @@ void RefitVNodesLinks_vn(const vnodelist* list, bool renewwidths) {
     for (int32_t i = 0; list && i < list->count; ++i) list->items[i]->RefitLinks(renewwidths);
 }
 
+PlainLinks_vn::PlainLinks_vn(const vnodelist* nodes) {
+    for (int32_t i = 0; nodes && i < nodes->count; ++i) note(nodes->items[i]);
+}
+
+PlainLinks_vn::PlainLinks_vn(vnode* vnd) {
+    note(vnd);
+    for (int32_t k = 0; k < vnd->NumSuccs(); ++k) {
+        vnode* child = vnd->Succ(k);
+        if (!child || child == vnd) continue;
+        int32_t buffer[8];
+        int32_t count = 8;
+        int32_t* indexes = child->PredIndexesOf(vnd, buffer, &count);
+        for (int32_t j = 0; j < count; ++j)
+            if (child->LinkIsPlain(indexes[j])) links_.emplace_back(child, indexes[j]);
+        if (indexes != buffer) freemem_ut(indexes);
+    }
+}
+
+// The node's own plain links, those that enter it.
+void PlainLinks_vn::note(vnode* vnd) {
+    for (int32_t i = 0; i < vnd->numlinks; ++i)
+        if (vnd->LinkIsPlain(i)) links_.emplace_back(vnd, i);
+}
+
+void PlainLinks_vn::Refit() const {
+    for (const auto& [vnd, index] : links_) vnd->RefitLink(index, true, true);
+}
+
 // ---- Straightening and shifting ----
 
 void vnode::StraightenLink(int32_t i) {

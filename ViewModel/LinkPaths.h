@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 struct vnlink;
 struct vnode;
@@ -28,6 +30,22 @@ void PlaceVLinkLabel_vn(vnode* vnd, int32_t index);
 // RefitLinks and RouteLinks of every node of the list.
 void RefitVNodesLinks_vn(const vnodelist* list, bool renewwidths);
 void RouteVNodesLinks_vn(const vnodelist* list);
+
+// The plain links (straight, each end on its node's outline towards the other's centre)
+// into and out of some nodes, noted before the nodes change size: refitting each end on
+// its own would aim it at the other's old end and leave the link a unit off plain, which
+// the file then writes as a path of its own. `Refit` fits both ends of the noted links
+// again, towards the centres.
+class PlainLinks_vn {
+  public:
+    explicit PlainLinks_vn(const vnodelist* nodes);
+    explicit PlainLinks_vn(vnode* vnd);
+    void Refit() const;
+
+  private:
+    void note(vnode* vnd);
+    std::vector<std::pair<vnode*, int32_t>> links_;
+};
 
 // Installs `newlink` as link `index` of the node, keeping the old record in a new 6010
 // view undo record, and renews the view's stamp.

@@ -119,9 +119,11 @@ void vnet::SetDefDispForm(int32_t form) {
 
 void ReshapeVNode_vn(vnode* vnd, int32_t refit, int32_t changes) {
     vnd->Erase(false, true, true);
+    const PlainLinks_vn plain(vnd);
     vnd->NoteChange(changes);
     vnd->Resize();
     vnd->RefitLinks(refit != 0);
+    plain.Refit();
     vnd->Erase(false, true, true);
 }
 
@@ -129,8 +131,10 @@ void vnet::NoteChangeAll(bool resize, int32_t refit, int32_t changes) {
     for (int32_t i = 0; i < nodes.count; ++i)
         nodes.items[i]->NoteChange(changes);
     if (resize) {
+        const PlainLinks_vn plain(&nodes);
         SizeVNodes_vn(&nodes);
         RefitVNodesLinks_vn(&nodes, refit != 0);
+        plain.Refit();
     }
     Redraw();
 }
