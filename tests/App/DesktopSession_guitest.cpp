@@ -9,7 +9,10 @@
 
 #include "Basic/Memory.h"
 #include "Basic/RandomNum.h"
+#include "Basic/File.h"
+#include "Basic/Strings.h"
 #include "Bn/edit/StateEdits.h"
+#include "Bn/io/NetWrite.h"
 #include "NetModel/Net.h"
 #include "Face/CommandNumbers.h"
 #include "Net_Edit/GridScreen.h"
@@ -1853,6 +1856,26 @@ void typeText(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The net as its file writes it, the line of its making and the beliefs left out: the
+// beliefs are written only while the net is compiled, and redoing a table's change takes
+// the compilation away as making it did.
+std::string fileText(vnet* view) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("net.dne").toStdString();
+    filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env_sy);
+    EXPECT_EQ(WriteNetText_bn(view->rlnet, file), nullptr);
+    freefilespec_ut(file);
+    std::ifstream in(path);
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.find("// File created by ") == std::string::npos && line.rfind("\tbelief = ", 0) != 0) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
 // Typing into a prompt replaces the value it shows: Grid Spacing's "6" and Zoom To's "100"
 // become what is typed.
 TEST(DesktopSessionGuiTest, OnScreenTypingIntoAPromptReplacesItsValue) {
@@ -2096,4 +2119,91 @@ TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
         ASSERT_FALSE(image.isNull());
         image.save(kept + "-" + name + ".png");
     }
+}
+
+// A small influence diagram built from nothing as a modeller builds it (nodes of each kind
+// by the tools, links by the link tool, a state added in the node dialog, tables made
+// uniform and a utility typed into the table editor, nodes moved) and compiled, then undone
+// as far as the history goes and redone again: the file written is the one written before,
+// the kinds of the nodes' relations and the drawing's order included.
+TEST(DesktopSessionGuiTest, UndoingAllAndRedoingAllGiveBackTheSameFile) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  choose(201);  // New Network
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, nullptr);
+                  QWidget* canvas = canvasOf(view->Window);
+                  const std::vector<std::pair<int32_t, coord>> placed = {
+                      {1310, {120, 90}}, {1310, {330, 90}}, {1320, {120, 260}}, {1330, {330, 260}}};
+                  std::vector<vnode*> made;
+                  for (const auto& [tool, at] : placed) {
+                      choose(tool);
+                      click(view, at);
+                      ASSERT_EQ(view->nodes.count, int32_t(made.size()) + 1) << "the tool " << tool << " added no node";
+                      made.push_back(NodeNo(view, view->nodes.count));
+                  }
+                  vnode *a = made[0], *b = made[1], *d = made[2], *u = made[3];
+                  for (auto [from, to] : {std::pair{a, b}, {a, d}, {d, u}}) {
+                      choose(ADD_LINK);
+                      drag(view, from->center, to->center);
+                  }
+                  for (vnode* child : {b, d, u}) ASSERT_EQ(child->RealNode()->preds.count, 1) << "the link tool did not add every link";
+                  // A third state for the first node, in its dialog.
+                  doubleClick(view, {a->center.x, a->bounds.top + 4});
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+                  buttonLabelled(shownDialog(), "New")->click();
+                  SettleIdle();
+                  buttonLabelled(shownDialog(), "OK")->click();
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                  ASSERT_EQ(a->RealNode()->var.numstates, 3);
+                  for (vnode* nature : {a, b}) {
+                      click(view, {nature->center.x, nature->bounds.top + 4});
+                      choose(3140);  // Uniform Probabilities
+                      ASSERT_TRUE(nature->RealNode()->rel.probs.IsAllocated()) << nature->RealNode()->var.name;
+                  }
+                  // The utility's two cells typed into its table editor.
+                  click(view, {u->center.x, u->bounds.top + 4});
+                  choose(EDIT_TABLE);
+                  ProbEditWindow_vn* w = tableEditorOf(view);
+                  ASSERT_NE(w, nullptr) << "no table editor";
+                  for (int32_t row : {0, 1}) {
+                      const rect cell = ValueGridOf_vn(w)->CellTextRect(0, row);
+                      personClicks(canvasOf(w->dlog), QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+                      ASSERT_TRUE(SettleUntil([&] { return w->celledit != nullptr; })) << "no cell field";
+                      frameWindow()->windowHandle()->requestActivate();
+                      SettleIdle();
+                      for (char typed : std::string(row ? "70" : "30"))
+                          ASSERT_TRUE(SystemKey(Qt::Key_0 + (typed - '0'), Qt::NoModifier, QString(typed)));
+                      ASSERT_TRUE(SystemKey(Qt::Key_Return, Qt::NoModifier, "\r"));
+                      ASSERT_TRUE(SettleUntil([&] { return w->celledit == nullptr; })) << "the cell is still being edited";
+                  }
+                  personClicksItem(w->dlog, w->okay);
+                  ASSERT_TRUE(SettleUntil([&] { return tableEditorOf(view) == nullptr; })) << "Okay left the editor open";
+                  SettleIdle();
+                  // A late node with its parent and its table, so that the history undone
+                  // holds a node's making too.
+                  choose(1310);
+                  click(view, {540, 260});
+                  vnode* e = NodeNo(view, view->nodes.count);
+                  ASSERT_EQ(e->center.x, 540) << "the nature tool added no node";
+                  choose(ADD_LINK);
+                  drag(view, d->center, e->center);
+                  ASSERT_EQ(e->RealNode()->preds.count, 1) << "the link tool added no link";
+                  click(view, {e->center.x, e->bounds.top + 4});
+                  choose(3140);  // Uniform Probabilities
+                  for (vnode* moved : {b, d}) drag(view, {moved->center.x, moved->bounds.top + 4}, {moved->center.x + 40, moved->bounds.top + 24});
+                  choose(COMPILE);  // settles the kind of each node's relation, which the file writes
+                  ASSERT_GE(view->rlnet->JuncStep, 1) << "the diagram did not compile: " << messagesText();
+                  const std::string before = fileText(view);
+                  int32_t undone = 0;
+                  for (; menuEnabled(UNDO) && undone < 40; ++undone) postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  EXPECT_GE(undone, 5) << "the history kept fewer steps than its levels";
+                  for (int32_t k = 0; k < undone; ++k) postKey(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                  const std::string after = fileText(view);
+                  shots.take("undone-redone");
+                  EXPECT_EQ(after, before);
+              }),
+              0);
 }
