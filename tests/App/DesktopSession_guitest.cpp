@@ -539,13 +539,27 @@ struct Session {
 
     // The link tool draws a link (from a root to a leaf, which makes no cycle) and moves no node.
     void linkTool() {
-        vnode* from = uncovered([](const bnode* n) { return n->preds.count == 0; });
-        ASSERT_NE(from, nullptr);
-        vnode* to = uncovered([from](const bnode* n) {
-            return n->succs.count == 0 && std::find(n->preds.items, n->preds.items + n->preds.count, from->RealNode()) ==
-                                              n->preds.items + n->preds.count;
-        });
-        ASSERT_NE(to, nullptr);
+        // A root and a leaf not yet its child, near enough to be shown together: the window
+        // is scrolled to both, so that the drag runs inside it.
+        const rect& shown = alarm->Window->visible;
+        vnode *from = nullptr, *to = nullptr;
+        for (int32_t i = 1; i <= alarm->rlnet->nodes.count && !to; ++i) {
+            vnode* root = NodeNo(alarm, i);
+            if (root->RealNode()->preds.count != 0 || coveredByAnother(root)) continue;
+            for (int32_t j = 1; j <= alarm->rlnet->nodes.count && !to; ++j) {
+                vnode* leaf = NodeNo(alarm, j);
+                const bnode* n = leaf->RealNode();
+                if (n->succs.count != 0 || coveredByAnother(leaf) ||
+                    std::find(n->preds.items, n->preds.items + n->preds.count, root->RealNode()) != n->preds.items + n->preds.count)
+                    continue;
+                if (std::abs(root->center.x - leaf->center.x) < shown.right - shown.left - 100 &&
+                    std::abs(root->center.y - leaf->center.y) < shown.bottom - shown.top - 100)
+                    from = root, to = leaf;
+            }
+        }
+        ASSERT_NE(to, nullptr) << "no root and leaf near enough to be shown together";
+        alarm->CenterOn((from->center.x + to->center.x) / 2, (from->center.y + to->center.y) / 2);
+        SettleIdle();
         const coord a = from->center, b = to->center;
         const int32_t parents = to->RealNode()->preds.count;
         choose(ADD_LINK);
