@@ -2221,3 +2221,57 @@ TEST(DesktopSessionGuiTest, UndoingAllAndRedoingAllGiveBackTheSameFile) {
               }),
               0);
 }
+
+// Compiling a net drawn as label boxes draws its nodes as belief bars, grown: they make
+// room, so that no two shown boxes overlap, and a click on a state of a box enters the
+// finding into that box's node, not into one drawn over it (munin1 laid out on opening,
+// whose spread would reach past the largest drawing, among them).
+TEST(DesktopSessionGuiTest, NodesGrownByCompilingMakeRoom) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  struct Case { const char* file; const char* clicked; };
+                  for (const Case& net : {Case{"asia.dne", "dyspnoea"}, Case{"alarm.dne", "HR"}, Case{"munin1.dne", "R_APB_VOL_ACT"}}) {
+                      SCOPED_TRACE(net.file);
+                      vnet* view = openShared(net.file);
+                      ASSERT_NE(view, nullptr);
+                      ASSERT_NE(view->defdispform, BELIEFBARS_NODEDISP) << "the net opens drawn as belief bars";
+                      choose(COMPILE);
+                      ASSERT_EQ(view->defdispform, BELIEFBARS_NODEDISP);
+                      shots.take((std::string("compiled-room-") + net.file).c_str());
+                      auto overlap = [](const rect& a, const rect& b) {
+                          return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                      };
+                      for (int32_t i = 1; i <= view->nodes.count; ++i)
+                          for (int32_t j = i + 1; j <= view->nodes.count; ++j) {
+                              const vnode *a = NodeNo(view, i), *b = NodeNo(view, j);
+                              if (a->hidden || b->hidden) continue;
+                              EXPECT_FALSE(overlap(a->bounds, b->bounds))
+                                  << a->RealNode()->var.name << " overlaps " << b->RealNode()->var.name;
+                          }
+                      vnode* clicked = nodeNamed(view, net.clicked);
+                      ASSERT_NE(clicked, nullptr);
+                      view->CenterOn(clicked->center.x, clicked->center.y);
+                      SettleIdle();
+                      // A press on the right half of the state's row enters it; the box is
+                      // searched whole, for its rows may lie left of its middle. The state is
+                      // the most probable, which the finding can't contradict.
+                      const bnode* real = clicked->RealNode();
+                      const intstate state = static_cast<intstate>(std::max_element(real->belief, real->belief + real->var.numstates) - real->belief);
+                      std::optional<coord> at;
+                      for (int32_t y = clicked->bounds.top; y < clicked->bounds.bottom && !at; ++y)
+                          for (int32_t x = clicked->bounds.left; x < clicked->bounds.right && !at; ++x) {
+                              bool meter = false, lefthalf = false;
+                              if (clicked->StateAt(x, y, &meter, &lefthalf) == state && !lefthalf && !meter) at = coord{x, y};
+                          }
+                      ASSERT_TRUE(at) << net.clicked << " shows no bars";
+                      click(view, *at);
+                      for (int32_t k = 1; k <= view->nodes.count; ++k) {
+                          const bnode* node = NodeNo(view, k)->RealNode();
+                          EXPECT_EQ(node->finding.state, node == real ? state : UNDEF_STATE) << node->var.name;
+                      }
+                  }
+              }),
+              0);
+}
