@@ -127,6 +127,11 @@ void ReshapeVNode_vn(vnode* vnd, int32_t refit, int32_t changes) {
     vnd->Erase(false, true, true);
 }
 
+void ReshapeVNodeList_vn(const vnodelist* list, int32_t changes) {
+    for (int32_t i = 0; list && i < list->count; ++i)
+        ReshapeVNode_vn(list->items[i], 0, changes);
+}
+
 void vnet::NoteChangeAll(bool resize, int32_t refit, int32_t changes) {
     for (int32_t i = 0; i < nodes.count; ++i)
         nodes.items[i]->NoteChange(changes);

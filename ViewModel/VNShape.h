@@ -12,5 +12,6 @@
 constexpr int32_t ALL_VNODE_CHANGES = 0x7fffffff;
 
 void ReshapeVNode_vn(vnode* vnd, int32_t refit, int32_t changes);
+void ReshapeVNodeList_vn(const vnodelist* list, int32_t changes);
 void SizeVNodes_vn(const vnodelist* list);
 void CloneVNodeParts_vn(const vnpartlist* parts, vnpartlist* out, vnode* newvnd);
