@@ -130,10 +130,22 @@ int64_t nodecover(const vnet* view, const rect& box) {
     return covered;
 }
 
+// Whether the segment from `a` to `b` passes through the inside of the rectangle.
+bool crosses(const rect& box, coord a, coord b) {
+    const int64_t steps = std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y));
+    for (int64_t k = 0; k <= steps; ++k) {
+        const int64_t x = a.x + (steps ? (int64_t{b.x} - a.x) * k / steps : 0);
+        const int64_t y = a.y + (steps ? (int64_t{b.y} - a.y) * k / steps : 0);
+        if (x > box.left && x < box.right && y > box.top && y < box.bottom) return true;
+    }
+    return false;
+}
+
 // A stub's label stands in open space, where its neighbours' own names are: when the
-// rule's place is covered by a node, the label goes to the other side of the stub's end
-// or above it, whichever is least covered (the rule's place on a tie).
-rect stublabelbox(const vnet* view, coord end, const rect& ruled) {
+// rule's place is covered by a node or by the stub's own line, the label goes to the
+// other side of the stub's end or above it, whichever is least covered (the rule's place
+// on a tie).
+rect stublabelbox(const vnet* view, coord end, coord outline, const rect& ruled) {
     const int32_t tw = ruled.right - ruled.left, th = ruled.bottom - ruled.top;
     const int64_t x = end.x, y = end.y;
     const rect places[] = {
@@ -148,7 +160,9 @@ rect stublabelbox(const vnet* view, coord end, const rect& ruled) {
     for (rect place : places) {
         coord shift;
         place.moveinside(&shift, view->drawingbnds);
-        const int64_t covered = nodecover(view, place);
+        // A label the line runs through counts as covered whole.
+        const int64_t own = int64_t{place.right - place.left} * (place.bottom - place.top);
+        const int64_t covered = nodecover(view, place) + (crosses(place, end, outline) ? own : 0);
         if (covered < leastcovered) best = place, leastcovered = covered;
         if (covered == 0) break;
     }
@@ -178,7 +192,7 @@ void PlaceVLinkLabel_vn(vnode* vnd, int32_t index) {
     label->box = labelbox(from, link->path[label->seg + 1], size.x, size.y);
     coord shift;
     label->box.moveinside(&shift, vnd->net->drawingbnds);
-    if (vnd->IsDisconn(index)) label->box = stublabelbox(vnd->net, from, label->box);
+    if (vnd->IsDisconn(index)) label->box = stublabelbox(vnd->net, from, link->path[label->seg + 1], label->box);
 }
 
 // ---- Refitting ----
@@ -414,7 +428,12 @@ void vnode::RouteStubLink(int32_t i, bool freeold) {
     const int32_t n = std::max(NumPreds(), 1);
     const int32_t winner = stubwinner(this, i, n);
     const double angle = winner >= 0 ? (winner + 1) * std::numbers::pi / (n + 1) : std::numbers::pi / 2;
-    const coord d = stubreach(this, angle, stublength(n, winner));
+    coord d = stubreach(this, angle, stublength(n, winner));
+    // A node at an edge of the drawing turns its stub back inside, where it has room: held
+    // to the edge it was a pixel long, its label under the node.
+    const rect& drawing = net->drawingbnds;
+    if (int64_t{center.y} + d.y < drawing.top || int64_t{center.y} + d.y > drawing.bottom) d.y = -d.y;
+    if (int64_t{center.x} + d.x < drawing.left || int64_t{center.x} + d.x > drawing.right) d.x = -d.x;
     vnlink* old = links[i];
     vnlink* link = old ? DupVLink_vn(old) : NewVLink_vn(1);
     link->numsegs = 1;

@@ -468,9 +468,9 @@ void PasteVNodes_vn(vnet* view) {
     VNodesOfNodes_vn(&pasted, &copies, view);
     copies.freearray();
     // The copies take the form this view draws them in, which may be of another size than
-    // the copied nodes had: their links are fitted to the outlines they have here.
-    SizeVNodes_vn(&pasted);
-    RefitVNodesLinks_vn(&pasted, false);
+    // the copied nodes had: their links are fitted to the outlines they have here, and what
+    // was drawn at the old size is erased.
+    ReshapeVNodeList_vn(&pasted, 0);
     view->ClearSelection();
     if (pasted.empty())
         pasted.freearray();
