@@ -2275,3 +2275,90 @@ TEST(DesktopSessionGuiTest, NodesGrownByCompilingMakeRoom) {
               }),
               0);
 }
+
+namespace {
+
+// Whether the segment from `a` to `b` passes through the inside of the rectangle.
+bool segmentCrosses(const rect& box, coord a, coord b) {
+    const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    for (int32_t k = 0; k <= steps; ++k) {
+        const int32_t x = a.x + (steps ? (b.x - a.x) * k / steps : 0), y = a.y + (steps ? (b.y - a.y) * k / steps : 0);
+        if (x > box.left && x < box.right && y > box.top && y < box.bottom) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A node copied from a net drawn as label boxes and pasted into one drawn as belief bars, in
+// the open and at the drawing's top edge: the stub of the parent it left behind is drawn as
+// a whole repaint draws it, reaches out from the node, and runs clear of its own label,
+// which lies clear of the node.
+TEST(DesktopSessionGuiTest, APastedNodesStubIsDrawnWhereItGoes) {
+    Shots shots;
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode*) {
+                  // The cancer node and its child, whose other parent stays behind.
+                  vnode* cancer = nodeNamed(asia, "lung_cancer");
+                  vnode* either = nodeNamed(asia, "tuberculos_or_cancer");
+                  ASSERT_TRUE(cancer && either);
+                  asia->CenterOn((cancer->center.x + either->center.x) / 2, (cancer->center.y + either->center.y) / 2);
+                  SettleIdle();
+                  click(asia, {cancer->center.x, cancer->bounds.top + 4});
+                  // Shift held down over the click, as a person holds it.
+                  QWidget* canvas = canvasOf(asia->Window);
+                  postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+                  SettleIdle();
+                  click(asia, {either->center.x, either->bounds.top + 4});
+                  postKeyEvent(canvas, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+                  SettleIdle();
+                  ASSERT_EQ(asia->selectnodes.count, 2) << "Shift and a click did not add the node to the selection";
+                  postKey(canvasOf(asia->Window), Qt::Key_C, Qt::ControlModifier);
+                  choose(201);  // New Network
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, asia);
+                  choose(850);  // Belief Bars
+                  // Each stub of the node reaches out from it and runs clear of its label,
+                  // which lies clear of the node.
+                  auto expectStubsInTheOpen = [](vnode* pasted) {
+                      for (int32_t i = 0; i < pasted->numlinks; ++i) {
+                          const vnlink* stub = pasted->Link(i);
+                          if (!pasted->IsDisconn(i) || !stub) continue;
+                          const coord end = stub->path[0], onnode = stub->path[stub->numsegs];
+                          EXPECT_GE(std::max(std::abs(end.x - onnode.x), std::abs(end.y - onnode.y)), 20)
+                              << "a stub from " << onnode.x << "," << onnode.y << " to " << end.x << "," << end.y;
+                          if (!stub->labelposn) continue;
+                          const rect& label = stub->labelposn->box;
+                          EXPECT_FALSE(segmentCrosses(label, end, onnode)) << "the stub runs through its label";
+                          EXPECT_FALSE(label.left < pasted->bounds.right && pasted->bounds.left < label.right &&
+                                       label.top < pasted->bounds.bottom && pasted->bounds.top < label.bottom)
+                              << "the stub's label lies under its node";
+                      }
+                  };
+                  auto pasteAt = [&](coord at, int32_t count) -> vnode* {
+                      click(view, at);  // where the paste goes
+                      const int32_t nodes = view->nodes.count;
+                      postKey(canvasOf(view->Window), Qt::Key_V, Qt::ControlModifier);
+                      EXPECT_EQ(view->nodes.count, nodes + count) << "nothing was pasted";
+                      // The child, with the stub of the parent left behind.
+                      for (int32_t k = nodes + 1; k <= view->nodes.count; ++k)
+                          if (NodeNo(view, k)->RealNode()->preds.count == 2) return NodeNo(view, k);
+                      return nullptr;
+                  };
+                  vnode* child = pasteAt({300, 200}, 2);
+                  ASSERT_NE(child, nullptr);
+                  expectStubsInTheOpen(child);
+                  shots.take("pasted");
+                  expectAsRepainted(view, "pasting");
+                  // The child alone copied again and pasted at the drawing's top edge, with
+                  // its two parents' stubs.
+                  click(view, {child->center.x, child->bounds.top + 4});
+                  ASSERT_EQ(view->selectnodes.count, 1);
+                  postKey(canvasOf(view->Window), Qt::Key_C, Qt::ControlModifier);
+                  vnode* top = pasteAt({500, 3}, 1);
+                  ASSERT_NE(top, nullptr);
+                  expectStubsInTheOpen(top);
+                  shots.take("pasted-top");
+                  expectAsRepainted(view, "pasting at the top edge");
+              }),
+              0);
+}
