@@ -429,11 +429,16 @@ void vnode::RouteStubLink(int32_t i, bool freeold) {
     const int32_t winner = stubwinner(this, i, n);
     const double angle = winner >= 0 ? (winner + 1) * std::numbers::pi / (n + 1) : std::numbers::pi / 2;
     coord d = stubreach(this, angle, stublength(n, winner));
-    // A node at an edge of the drawing turns its stub back inside, where it has room: held
-    // to the edge it was a pixel long, its label under the node.
+    // A node at an edge of the drawing turns its stub back inside where it has room there:
+    // held to the edge it was a pixel long, its label under the node.
     const rect& drawing = net->drawingbnds;
-    if (int64_t{center.y} + d.y < drawing.top || int64_t{center.y} + d.y > drawing.bottom) d.y = -d.y;
-    if (int64_t{center.x} + d.x < drawing.left || int64_t{center.x} + d.x > drawing.right) d.x = -d.x;
+    auto outside = [](int64_t at, int32_t low, int32_t high) { return at < low || at > high; };
+    if (outside(int64_t{center.y} + d.y, drawing.top, drawing.bottom) &&
+        !outside(int64_t{center.y} - d.y, drawing.top, drawing.bottom))
+        d.y = -d.y;
+    if (outside(int64_t{center.x} + d.x, drawing.left, drawing.right) &&
+        !outside(int64_t{center.x} - d.x, drawing.left, drawing.right))
+        d.x = -d.x;
     vnlink* old = links[i];
     vnlink* link = old ? DupVLink_vn(old) : NewVLink_vn(1);
     link->numsegs = 1;
