@@ -24,6 +24,7 @@
 #include "ViewModel/ViewRecords.h"
 #include "ViewModel/ViewReports.h"
 #include "Win_Face/FaceEvents.h"
+#include "Win_Face/FaceWindows.h"
 
 selectoptions_vn SelectOptions_vn;
 
@@ -62,9 +63,32 @@ void cut(vnet* view) {
     view->DeleteSelection();
 }
 
+// The shown node nearest the middle of the window; none when the view has no window.
+vnode* nodeatmiddle(const vnet* view) {
+    if (!view->Window) return nullptr;
+    const rect& shown = view->Window->visible;
+    const double x = (shown.left + shown.right) / 2.0, y = (shown.top + shown.bottom) / 2.0;
+    vnode* nearest = nullptr;
+    double best = 0;
+    for (int32_t i = 0; i < view->nodes.count; ++i) {
+        vnode* node = view->nodes.items[i];
+        if (node->hidden) continue;
+        const double dx = node->center.x - x, dy = node->center.y - y;
+        const double d = dx * dx + dy * dy;
+        if (!nearest || d < best) nearest = node, best = d;
+    }
+    return nearest;
+}
+
+// Compiling may spread the drawing to make room for belief bars; the window then follows
+// the node it showed in its middle, where it would have been left on empty paper.
 void compile(vnet* view, bool optimize) {
+    vnode* kept = nodeatmiddle(view);
+    const coord was = kept ? kept->center : coord{};
     rept* fault = CompileNetView_vn(view, optimize);
     (void)fault;  // shown where it was made; the command ends
+    if (kept && view->nodes.has_member(kept) && (kept->center.x != was.x || kept->center.y != was.y))
+        view->CenterOn(kept->center.x, kept->center.y);
 }
 
 // View / Edit... (3110): each selected node's table editor, opened or brought forward.

@@ -2243,6 +2243,12 @@ TEST(DesktopSessionGuiTest, NodesGrownByCompilingMakeRoom) {
                       auto overlap = [](const rect& a, const rect& b) {
                           return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
                       };
+                      // The window follows the spread: it still shows nodes, not empty paper.
+                      SettleIdle();
+                      bool someshown = false;
+                      for (int32_t i = 1; i <= view->nodes.count && !someshown; ++i)
+                          someshown = !NodeNo(view, i)->hidden && overlap(NodeNo(view, i)->bounds, view->Window->visible);
+                      EXPECT_TRUE(someshown) << "the window shows no node after compiling";
                       for (int32_t i = 1; i <= view->nodes.count; ++i)
                           for (int32_t j = i + 1; j <= view->nodes.count; ++j) {
                               const vnode *a = NodeNo(view, i), *b = NodeNo(view, j);
