@@ -93,10 +93,10 @@ std::vector<QPointer<QObject>> givenUp;
 
 void giveUp(QObject* object) { givenUp.emplace_back(object); }
 
-// Windows closed go to deleteLater, as Qt has them go; with no Qt event loop to carry that
-// out, the pump sends each one's deletion itself once back at the top (a net window closed
-// by a client's call kept its drawing for good, 0.6 MB a net). Qt sends it only at the
-// nesting the window was closed at.
+// Windows, dialogs and controls closed go to deleteLater, as Qt has them go; with no Qt event
+// loop to carry that out, the pump sends each one's deletion itself once back at the top (a
+// net window closed by a client's call kept its drawing for good, 0.6 MB a net, and every
+// dialog answered stayed). Qt sends it only at the nesting the window was closed at.
 std::vector<QPointer<QObject>> closedWindows;
 
 void closeLater(QObject* window) {
@@ -910,7 +910,7 @@ class QtBackend : public Backend, public QObject {
             for (auto i = items_.begin(); i != items_.end();)
                 i = i->second == child ? items_.erase(i) : std::next(i);
         it->second->hide();
-        it->second->deleteLater();
+        closeLater(it->second);
         dialogs_.erase(it);
     }
 
@@ -1214,13 +1214,13 @@ class QtBackend : public Backend, public QObject {
             // another document's.
             if (w->hasFocus() && w->parentWidget()) w->parentWidget()->setFocus(Qt::OtherFocusReason);
             w->hide();
-            w->deleteLater();
+            closeLater(w);
             return true;
         }
         auto it = modeless_.find(id.slot);
         if (it == modeless_.end() || it->second.id != id) return false;
         it->second.dialog->hide();
-        it->second.dialog->deleteLater();
+        closeLater(it->second.dialog);
         modeless_.erase(it);
         return true;
     }

@@ -4,6 +4,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialog.h"
 #include "Platform/Platform.h"
+#include "Platform/Queue.h"
 #include "Platform/qt/QtBackend.h"
 #include "Win_Face/Help.h"
 #include "Win_Face/ProgramResources.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -128,6 +130,21 @@ TEST_F(DialogGuiTest, ATemplateDialogShowsTheTextItsProcedureGaveAtItsStart) {
     EXPECT_EQ(runDialog(159, {}, proc, nullptr), 520);
     EXPECT_EQ(shown, "6");
     EXPECT_EQ(answered, "6");
+}
+
+// An answered dialog is freed once the pump is back at the top: the pump runs no Qt event
+// loop, so a deletion left to Qt would never be carried out, and every dialog shown stayed.
+TEST_F(DialogGuiTest, AnAnsweredDialogIsFreed) {
+    QPointer<QDialog> shown;
+    whenShown<QDialog>([&shown](QDialog* d) {
+        shown = d;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Okay") b->click();
+    });
+    EXPECT_EQ(runDialog(159, {}, okayProc, nullptr), 520);
+    ASSERT_FALSE(shown.isNull()) << "the dialog was gone before it was answered";
+    waitForInput(0);
+    EXPECT_TRUE(shown.isNull()) << "the answered dialog is still in memory";
 }
 
 // The about box and a warning box as a person sees them, kept beside the test as PNG files.
