@@ -22,6 +22,12 @@ void setcapacityfromblock(bndlist& list) {
 }
 }  // namespace
 
+bnet* bndlist::firstnet() const {
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i]) return items[i]->innet;
+    return nullptr;
+}
+
 void bndlist::add(bnode* node) {
     if (count >= capacity) {
         items = reservearray_ut(items, static_cast<size_t>(count));

@@ -10,6 +10,7 @@
 #include "Basic/Sort.h"
 
 struct CharBuf;
+struct bnet;
 struct bnode;
 
 struct bndlist {
@@ -51,6 +52,8 @@ struct bndlist {
     void copy_sorted(const bndlist& source, compare_ut compare);
     // Binary search in a list sorted by serial number.
     bool has_sorted(const bnode* node) const;
+    // The net of the first node the list holds (entries may be NULL); NULL when it holds none.
+    bnet* firstnet() const;
     // The tests below stamp visit labels (defined with the other label users).
     // Every node of this list is in `other`; true when both are the same list.
     bool is_subset(const bndlist& other) const;

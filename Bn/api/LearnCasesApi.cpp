@@ -31,12 +31,6 @@ bool checkdegree(double degree) {
 
 bool filledlist(const bndlist* nodes) { return nodes && nodes->num() > 0; }
 
-bnet* netoffirst(const bndlist& nodes) {
-    for (int32_t i = 0; i < nodes.num(); ++i)
-        if (nodes.nth(i)) return nodes.nth(i)->innet;
-    return nullptr;
-}
-
 }  // namespace
 
 void CaseFileRevisesProbs_bn(filespec* file, const bndlist* nodes, int32_t updating, double degree) {
@@ -49,7 +43,7 @@ void CaseFileRevisesProbs_bn(filespec* file, const bndlist* nodes, int32_t updat
                    checkupdating(editreport::FileUpdatingNotZero, updating, "CaseFileRevisesProbs_bn") && checkdegree(degree);
         },
         [&] {
-            if (bnet* net = netoffirst(*nodes)) LearnFromCaseFile_bn(net, *nodes, file, degree);
+            if (bnet* net = nodes->firstnet()) LearnFromCaseFile_bn(net, *nodes, file, degree);
         });
 }
 

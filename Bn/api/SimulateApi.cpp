@@ -19,12 +19,6 @@
 
 namespace {
 
-bnet* netoffirst(const bndlist& nodes) {
-    for (int32_t i = 0; i < nodes.num(); ++i)
-        if (nodes.nth(i)) return nodes.nth(i)->innet;
-    return nullptr;
-}
-
 bool checkmethod(int32_t method) {
     if (!checkingat_pz(QuickCheck) || (method >= 0 && method <= 2)) return true;
     return refuseargument_pz(ERROR_SY(inferencereport::BadSamplingMethod), "Tarvek",
@@ -69,7 +63,7 @@ int32_t RandomCase_bn(const bndlist* nodes, int32_t method, double maxtries) {
         [&] { return CheckNodeListPassed_pz(nodes) && checkmethod(method); },
         [&]() -> int32_t {
             if (nodes->empty()) return 0;
-            bnet* net = netoffirst(*nodes);
+            bnet* net = nodes->firstnet();
             if (!net) return -1;
             // Most-probable-configuration mode keeps max-marginals: sample forward then.
             if (method == 0) method = net->JuncStep >= HAS_JUNC_TREE_JS && !net->mpemode ? 1 : 2;

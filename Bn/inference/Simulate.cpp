@@ -46,12 +46,6 @@ constexpr int32_t ACCEPTED = 0, REJECTED = -13, NO_RELATION = -12, IMPOSSIBLE = 
 
 const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
 
-bnet* netoffirst(const bndlist& nodes) {
-    for (int32_t i = 0; i < nodes.num(); ++i)
-        if (nodes.nth(i)) return nodes.nth(i)->innet;
-    return nullptr;
-}
-
 // The state of a real value: the interval of a discretised continuous node, the level of a
 // discrete one; -3 when none.
 intstate stateofvalue(const Variable& var, double value) {
@@ -569,7 +563,7 @@ void SampleContinuousValues_bn(const bndlist& nodes) {
 }
 
 rept* SampleCaseJT_bn(const bndlist& nodes) {
-    bnet* net = netoffirst(nodes);
+    bnet* net = nodes.firstnet();
     if (!net) return nullptr;
     if (net->mpemode)
         return showerror_sy(ERROR_SY(inferencereport::SamplingDuringMostProbable),
@@ -612,7 +606,7 @@ rept* SampleCaseJT_bn(const bndlist& nodes) {
 rept* SimulateCasesJT_bn(const bndlist& nodes, int64_t numcases, const char* filename, int64_t firstid,
                          double missing, bool append) {
     if (nodes.empty()) return nullptr;
-    bnet* net = netoffirst(nodes);
+    bnet* net = nodes.firstnet();
     if (!net || net->JuncStep < HAS_JUNC_TREE_JS)
         return showerror_sy(ERROR_SY(inferencereport::NoTreeToSample), net && net->name ? net->name : "");
     wait_fc wait;
@@ -646,7 +640,7 @@ void SimulateCasesCmd_bn(const bndlist& nodes) {
         showerror_sy(ERROR_SY(inferencereport::NoNodesToSimulate));
         return;
     }
-    bnet* net = netoffirst(nodes);
+    bnet* net = nodes.firstnet();
     if (!net || !env_sy || env_sy->HasUserInteraction == 0) return;
     double count = double(rememberedcount);
     if (!AskNumber_fc(&count, nullptr, 0, INFINITY_DBL, false, "Number of cases to be generated")) return;
