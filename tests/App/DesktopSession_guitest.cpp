@@ -2232,8 +2232,11 @@ TEST(DesktopSessionGuiTest, NodesGrownByCompilingMakeRoom) {
                   BoxAnswers boxes;
                   boxes.start();
                   struct Case { const char* file; const char* clicked; };
-                  for (const Case& net : {Case{"asia.dne", "dyspnoea"}, Case{"alarm.dne", "HR"}, Case{"munin1.dne", "R_APB_VOL_ACT"}}) {
+                  // munin1, the net whose boxes piled up most, is among the shared nets only.
+                  for (const Case& net : {Case{"asia.dne", "dyspnoea"}, Case{"alarm.dne", "HR"}, Case{"pigs.dne", "p627253288"},
+                                          Case{"munin1.dne", "R_APB_VOL_ACT"}}) {
                       SCOPED_TRACE(net.file);
+                      if (!std::filesystem::exists(std::filesystem::path(TARVEK_NETS_DIR) / net.file)) continue;
                       vnet* view = openShared(net.file);
                       ASSERT_NE(view, nullptr);
                       ASSERT_NE(view->defdispform, BELIEFBARS_NODEDISP) << "the net opens drawn as belief bars";
