@@ -78,6 +78,12 @@ struct greedyrun {
     int32_t group = 0;
     std::vector<bndlist> records;       // serial-sorted; empty once dropped
     std::vector<std::vector<int32_t>> recordsof;  // by searchcell: the records holding a node
+    // A node's cost changes only when an elimination touches its fill list or its records,
+    // so each is kept until then: a step looks at every remaining node, and finding every
+    // cost anew made the greedy order most of a large net's compile.
+    std::vector<double> costs;                    // by searchcell
+    std::vector<uint8_t> costknown;               // by searchcell
+    std::vector<std::vector<int32_t>> listedby;   // by searchcell: whose first fill list holds it
     bndlist clique;                     // scratch: the remaining fill neighbours
 
     explicit greedyrun(const bndlist& list) : nodes(list) {}
@@ -92,6 +98,8 @@ struct greedyrun {
     void start(int64_t inlist);
     void collectclique(const bnode* node);
     double cost(const bnode* node);
+    double keptcost(const bnode* node);
+    void forget(const bnode* node) { costknown[static_cast<size_t>(node->searchcell)] = 0; }
     int32_t pickwinner(double* wincost);
     void eliminate(int32_t at, int32_t step);
 };
@@ -120,6 +128,15 @@ void greedyrun::start(int64_t inlist) {
     groupdone.assign(static_cast<size_t>(numgroups), 0);
     for (int32_t i = 0; i < nodes.count; ++i) ++groupsize[static_cast<size_t>(nodes.items[i]->ordergroup)];
     recordsof.assign(static_cast<size_t>(nodes.count), {});
+    costs.assign(static_cast<size_t>(nodes.count), 0.0);
+    costknown.assign(static_cast<size_t>(nodes.count), 0);
+    // Fill edges go both ways, but a first neighbour set need not (decisions take no
+    // parents as neighbours): who lists whom is noted once.
+    listedby.assign(static_cast<size_t>(nodes.count), {});
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const bndlist& fill = nodes.items[i]->elimneighbors;
+        for (int32_t k = 0; k < fill.count; ++k) listedby[static_cast<size_t>(fill.items[k]->searchcell)].push_back(i);
+    }
     remaining = copyoflist(nodes);
     order.reserve(nodes.count);
 }
@@ -141,6 +158,15 @@ double greedyrun::cost(const bnode* node) {
     return configswith(clique, node);
 }
 
+double greedyrun::keptcost(const bnode* node) {
+    const auto cell = static_cast<size_t>(node->searchcell);
+    if (!costknown[cell]) {
+        costs[cell] = cost(node);
+        costknown[cell] = 1;
+    }
+    return costs[cell];
+}
+
 // The position in `remaining` of the cheapest node of the current group (the first among
 // equals; a cost of 0 ends the scan).
 int32_t greedyrun::pickwinner(double* wincost) {
@@ -152,7 +178,7 @@ int32_t greedyrun::pickwinner(double* wincost) {
     for (int32_t i = 0; i < remaining.count; ++i) {
         const bnode* node = remaining.items[i];
         if (node->ordergroup != group) continue;
-        const double c = cost(node);
+        const double c = keptcost(node);
         if (best < 0 || c < bestcost) {
             best = i;
             bestcost = c;
@@ -178,12 +204,16 @@ void greedyrun::eliminate(int32_t at, int32_t step) {
         for (int32_t k = 0; k < record.count; ++k) {
             std::vector<int32_t>& of = recordsof[static_cast<size_t>(record.items[k]->searchcell)];
             if (record.items[k] != winner) std::erase(of, r);
+            forget(record.items[k]);
         }
         record.freearray();
     }
     recordsof[static_cast<size_t>(winner->searchcell)].clear();
+    for (int32_t lister : listedby[static_cast<size_t>(winner->searchcell)]) forget(nodes.items[lister]);
 
     collectclique(winner);
+    // The winner leaves their fill lists, which gain fill edges, and they join its record.
+    for (int32_t k = 0; k < clique.count; ++k) forget(clique.items[k]);
     if (winner->elimneighbors.count <= 0) return;
     bndlist record;
     record.copy_sorted(clique, CompareNodeSerials_bn);

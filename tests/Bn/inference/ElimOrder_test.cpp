@@ -218,6 +218,33 @@ TEST_F(ElimOrderTest, OrderTableSizeEqualsTheCliquesBuilt) {
     }
 }
 
+// The greedy run keeps each node's cost until an elimination touches it; a cost kept too
+// long shows as a step whose cost differs from what the order's own cliques cost.
+TEST_F(ElimOrderTest, TheGreedyCostIsTheCostOfItsOrder) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 60; ++trial) {
+        GraphNet g(env);
+        RandomGraphShape shape;
+        shape.numnodes = 8 + trial % 23;
+        shape.linkchance = 0.08 + 0.03 * (trial % 6);
+        shape.delaychance = 0;
+        shape.undelayedacyclic = true;
+        MakeRandomGraph(g, random, shape);
+        for (int32_t i = 0; i < g.net->nodes.count; ++i) {
+            bnode* node = g.net->nodes.items[i];
+            node->var.numstates = 2 + (i + trial) % 4;
+            // Decisions take no parents as neighbours, so some neighbour sets go one way.
+            if (trial % 3 == 0 && i % 7 == 3) node->kind = DECISION_NODE;
+        }
+        CompileList nodes(g.net);
+        OwnedOrder greedy;
+        double cost = 0;
+        ASSERT_EQ(GreedyElimOrder_bn(nodes.list, &greedy.order, &cost, false), nullptr);
+        ASSERT_EQ(greedy.order.count, nodes.list.count);
+        EXPECT_EQ(cost, OrderTableSize_bn(greedy.order)) << "trial " << trial;
+    }
+}
+
 TEST_F(ElimOrderTest, MoveNodeSegmentKeepsTheOthersInOrder) {
     GraphNet g(env);
     std::vector<bnode*> nodes{g.Node("A"), g.Node("B"), g.Node("C"), g.Node("D"), g.Node("E")};
