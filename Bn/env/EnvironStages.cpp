@@ -27,6 +27,7 @@
 #include "Bn/core/InferenceServices.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/Sensitivity.h"
+#include "Bn/inference/TableThreads.h"
 #include "Bn/io/NetFileServices.h"
 #include "Bn/core/NetTexts.h"
 #include "Bn/io/NetWrite.h"
@@ -175,6 +176,13 @@ int32_t startnetprint(environ_pz*, MesgPos_pz*) {
     InitPrintModule_bn();
     return 0;
 }
+// The table threads are made with the environment: made at a net's compile they cost its
+// first answer a tenth of a millisecond, more than a small net's whole first update, and a
+// net whose findings leave small tables never wakes them. They sleep until work comes.
+int32_t starttablethreads(environ_pz*, MesgPos_pz*) {
+    StartTableThreads_bn();
+    return 0;
+}
 int32_t startmenubar(environ_pz*, MesgPos_pz*) {
     SetMenuBar_fc(menubar::NoDocument);
     return 0;
@@ -233,6 +241,7 @@ const StartStep_pz START_STEPS[] = {
     {30, "net file writer", startnetprint},
     {30, "net file reader", startmodule<InitParseModule_bn>},
     {30, "table walk work object", startmodule<InitMultiArray2_bn>},
+    {30, "table threads", starttablethreads},
     {30, "undo", startmodule<InitUndo_bn>},
     {30, "prototype nodes", startmodule<InitNodePrototypes_bn>},
     {30, "view face to the net model", startnetface},

@@ -268,8 +268,8 @@ rept* compile(bnet* net, bool optimize, bool strict, bool report) {
     if (report) printsizes(net, cliques);
     SetNetCliques_bn(net, cliques);
     net->JuncStep = HAS_JUNC_TREE_JS;
-    // The table threads start now, while the user looks at the compiled net, so that the
-    // first update finds them at work instead of waiting for them.
+    // The environment made the table threads; when they were stopped since (another number
+    // of them was asked for), they start again now, before the first update needs them.
     if (UpdatesUseTableThreads_bn(net)) StartTableThreads_bn();
     return nullptr;
 }
