@@ -274,7 +274,16 @@ bool Potential::SamePotTable(const Potential& other) const {
 
 bool Potential::AllCellsDefined(int* indexout) const {
     if (!IsAllocated()) return false;
-    for (int i = 0; i < size; ++i) {
+    // Blocks without a mark are passed by one test each, which the compiler can vectorise
+    // (a loop that may stop at any cell it cannot): every CPT is looked at by each compile.
+    constexpr int BLOCK = 64;
+    int i = 0;
+    for (; i + BLOCK <= size; i += BLOCK) {
+        bool marked = false;
+        for (int k = 0; k < BLOCK; ++k) marked |= table[i + k] == UNDEF_FLT;
+        if (marked) break;
+    }
+    for (; i < size; ++i) {
         if (table[i] == UNDEF_FLT) {
             if (indexout) *indexout = i;
             return false;

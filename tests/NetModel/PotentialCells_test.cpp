@@ -401,6 +401,18 @@ TEST_F(PotentialCells, CellTests) {
     int index = -1;
     EXPECT_FALSE(pot.AllCellsDefined(&index));
     EXPECT_EQ(index, 1);
+    // Long tables are passed a block at a time: the first mark is still the one found.
+    bndlist& longlist = nodes.List({nodes.Discrete(200)});
+    for (const int mark : {0, 63, 64, 130, 199}) {
+        std::vector<float> cells(200, 0.005f);
+        cells[static_cast<size_t>(mark)] = UNDEF_FLT;
+        if (mark < 199) cells[static_cast<size_t>(mark) + 1] = UNDEF_FLT;
+        Potential marked;
+        FillCells(marked, longlist, cells);
+        index = -1;
+        EXPECT_FALSE(marked.AllCellsDefined(&index)) << mark;
+        EXPECT_EQ(index, mark);
+    }
 
     Potential notable;
     notable.InitPotOverNodes(list);
