@@ -8,11 +8,16 @@
 if(NOT TARVEK_ROOT)
   message(FATAL_ERROR "CheckLayers.cmake needs -DTARVEK_ROOT=<top of the checkout>")
 endif()
+# A relative root is taken from the folder the check runs in, as a shell takes it.
+get_filename_component(TARVEK_ROOT "${TARVEK_ROOT}" ABSOLUTE)
 include(${CMAKE_CURRENT_LIST_DIR}/LayerTable.cmake)
 
 set(offences)
+set(weighed 0)
 foreach(layer IN LISTS TARVEK_LAYERS)
   tarvek_layer_files(${TARVEK_ROOT} ${layer} files *.h *.cpp)
+  list(LENGTH files count)
+  math(EXPR weighed "${weighed} + ${count}")
   list(FIND TARVEK_LAYERS ${layer} ownindex)
   foreach(file IN LISTS files)
     file(READ ${TARVEK_ROOT}/${file} content)
@@ -41,6 +46,10 @@ foreach(layer IN LISTS TARVEK_LAYERS)
   endforeach()
 endforeach()
 
+# A root with no source file of any layer would pass every time: it is the wrong folder.
+if(weighed EQUAL 0)
+  message(FATAL_ERROR "No source file of any layer under ${TARVEK_ROOT}: is it the top of the checkout?")
+endif()
 if(offences)
   string(JOIN "" text ${offences})
   message(FATAL_ERROR "Upward includes:\n${text}")
