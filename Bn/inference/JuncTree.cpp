@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "Basic/CharBuf.h"
 #include "Basic/Error.h"
@@ -402,6 +404,9 @@ bool holdsall(const clique* cliq, int64_t mark, int32_t count) {
 void BuildJoinTree_bn(cliquelist* cliques) {
     for (int32_t c = 0; c < cliques->count; ++c) cliques->items[c]->index = c;
     const int64_t seen = NewUniqueLabel_bn();
+    // The cliques so far that hold each node, in order: a clique's neighbour is looked for
+    // among the cliques of its separator's member in the fewest, not among all before it.
+    std::unordered_map<const bnode*, std::vector<int32_t>> holders;
     bndlist separator;
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
@@ -411,20 +416,28 @@ void BuildJoinTree_bn(cliquelist* cliques) {
             if (node->label == seen) separator.add(node);
             else node->label = seen;
         }
-        if (c == 0) continue;
-        int32_t cliqn = -1;
-        if (separator.count == 0) {
-            cliqn = c - 1;
-        } else {
-            const int64_t mark = label2_all(separator, NewUniqueLabel_bn());
-            for (int32_t e = c - 1; e >= 0 && cliqn < 0; --e)
-                if (holdsall(cliques->items[e], mark, separator.count)) cliqn = e;
+        if (c > 0) {
+            // The latest clique before this one that holds the whole separator.
+            int32_t cliqn = -1;
+            if (separator.count == 0) {
+                cliqn = c - 1;
+            } else {
+                const std::vector<int32_t>* fewest = nullptr;
+                for (int32_t i = 0; i < separator.count; ++i) {
+                    const std::vector<int32_t>& held = holders[separator.items[i]];
+                    if (!fewest || held.size() < fewest->size()) fewest = &held;
+                }
+                const int64_t mark = label2_all(separator, NewUniqueLabel_bn());
+                for (auto e = fewest->rbegin(); e != fewest->rend() && cliqn < 0; ++e)
+                    if (holdsall(cliques->items[*e], mark, separator.count)) cliqn = *e;
+            }
+            if (cliqn == -1) {
+                ASSERT_FAILED_SY("cliqn != -1 || cliq->index == 0");
+                break;
+            }
+            LinkCliques(cliq, cliques->items[cliqn], separator);
         }
-        if (cliqn == -1) {
-            ASSERT_FAILED_SY("cliqn != -1 || cliq->index == 0");
-            break;
-        }
-        LinkCliques(cliq, cliques->items[cliqn], separator);
+        for (int32_t i = 0; i < cliq->membs.count; ++i) holders[cliq->membs.items[i]].push_back(c);
     }
     separator.freearray();
 }
