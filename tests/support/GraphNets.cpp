@@ -86,3 +86,12 @@ RandomGraph MakeRandomGraph(GraphNet& graph, std::mt19937& random, const RandomG
                    result.nodes[static_cast<size_t>(link.child)], link.delayed ? 1.0 : 0.0);
     return result;
 }
+
+RandomGraph MakeRandomDag(GraphNet& graph, std::mt19937& random, int32_t numnodes, double linkchance) {
+    RandomGraphShape shape;
+    shape.numnodes = numnodes;
+    shape.linkchance = linkchance;
+    shape.delaychance = 0;
+    shape.undelayedacyclic = true;
+    return MakeRandomGraph(graph, random, shape);
+}

@@ -69,4 +69,6 @@ struct RandomGraphShape {
 };
 
 RandomGraph MakeRandomGraph(GraphNet& graph, std::mt19937& random, const RandomGraphShape& shape);
+// A random graph of undelayed links only, and so acyclic.
+RandomGraph MakeRandomDag(GraphNet& graph, std::mt19937& random, int32_t numnodes, double linkchance);
 

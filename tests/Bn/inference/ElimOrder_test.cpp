@@ -185,12 +185,7 @@ TEST_F(ElimOrderTest, OrderTableSizeEqualsTheCliquesBuilt) {
     std::mt19937 random(99);
     for (int trial = 0; trial < 40; ++trial) {
         GraphNet g(env);
-        RandomGraphShape shape;
-        shape.numnodes = 3 + trial % 10;
-        shape.linkchance = 0.2 + 0.04 * (trial % 5);
-        shape.delaychance = 0;
-        shape.undelayedacyclic = true;
-        MakeRandomGraph(g, random, shape);
+        MakeRandomDag(g, random, 3 + trial % 10, 0.2 + 0.04 * (trial % 5));
         for (int32_t i = 0; i < g.net->nodes.count; ++i)
             g.net->nodes.items[i]->var.numstates = 2 + (i + trial) % 3;
         CompileList nodes(g.net);
@@ -224,12 +219,7 @@ TEST_F(ElimOrderTest, TheGreedyCostIsTheCostOfItsOrder) {
     std::mt19937 random(7);
     for (int trial = 0; trial < 60; ++trial) {
         GraphNet g(env);
-        RandomGraphShape shape;
-        shape.numnodes = 8 + trial % 23;
-        shape.linkchance = 0.08 + 0.03 * (trial % 6);
-        shape.delaychance = 0;
-        shape.undelayedacyclic = true;
-        MakeRandomGraph(g, random, shape);
+        MakeRandomDag(g, random, 8 + trial % 23, 0.08 + 0.03 * (trial % 6));
         for (int32_t i = 0; i < g.net->nodes.count; ++i) {
             bnode* node = g.net->nodes.items[i];
             node->var.numstates = 2 + (i + trial) % 4;

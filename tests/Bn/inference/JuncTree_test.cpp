@@ -299,12 +299,7 @@ TEST_F(JuncTreeTest, RandomNetsCompileToJunctionTrees) {
     std::mt19937 random(1234);
     for (int trial = 0; trial < 40; ++trial) {
         GraphNet g(env);
-        RandomGraphShape shape;
-        shape.numnodes = 4 + trial % 11;
-        shape.linkchance = 0.15 + 0.05 * (trial % 6);
-        shape.delaychance = 0;
-        shape.undelayedacyclic = true;
-        MakeRandomGraph(g, random, shape);
+        MakeRandomDag(g, random, 4 + trial % 11, 0.15 + 0.05 * (trial % 6));
         for (int32_t n = 0; n < g.net->nodes.count; ++n) GraphNet::GiveCPT(g.net->nodes.items[n], 0.5f);
         ASSERT_EQ(CompileJunctionTree_bn(g.net, false, true, false), nullptr) << "trial " << trial;
         EXPECT_EQ(g.net->JuncStep, HAS_JUNC_TREE_JS);
