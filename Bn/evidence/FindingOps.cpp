@@ -51,6 +51,19 @@ int32_t FindingCode_bn(const bnode* node) {
     return first;
 }
 
+void EndCaseRun_bn(bnet* net, const bndlist& columns) {
+    for (int32_t i = 0; i < columns.num(); ++i) {
+        bnode* node = columns.nth(i);
+        if (!node) continue;
+        node->finding.value = UNDEF_DBL;
+        node->finding.state = UNDEF_STATE;
+        if (node->finding.likelihood) freemem_ut(node->finding.likelihood);
+        node->finding.likelihood = nullptr;
+    }
+    InvalidateCliqueTables_bn(net);
+    for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;
+}
+
 void RetractListFindings_bn(const bndlist& list) {
     if (list.empty()) return;
     bnet* net = list[0]->innet;

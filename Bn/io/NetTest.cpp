@@ -367,20 +367,6 @@ bool member(const bndlist& list, const bnode* node) {
     return std::find(list.items, list.items + list.count, node) != list.items + list.count;
 }
 
-// Clears the findings of the header's nodes without undo, and brings the beliefs back.
-void endrun(bnet* net, const bndlist& columns) {
-    for (int32_t i = 0; i < columns.num(); ++i) {
-        bnode* node = columns.nth(i);
-        if (!node) continue;
-        node->finding.value = UNDEF_DBL;
-        node->finding.state = UNDEF_STATE;
-        if (node->finding.likelihood) freemem_ut(node->finding.likelihood);
-        node->finding.likelihood = nullptr;
-    }
-    InvalidateCliqueTables_bn(net);
-    for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;
-}
-
 }  // namespace
 
 rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
@@ -463,7 +449,7 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
         prefix.restore();
         if (!wasopen) fs->close();
         inchan_sy = savedchan;
-        endrun(net, columns);
+        EndCaseRun_bn(net, columns);
     }
     InferenceServices_bn().UpdateBeliefs_bn(net, true, false, false);
     FreeCaseValueArray_bn(&icase);

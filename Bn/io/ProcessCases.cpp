@@ -383,21 +383,6 @@ bool WriteProcessLine_bn(bnet* net, FILE* out, const std::vector<processitem>& i
     return writeline(out, line);
 }
 
-namespace {
-
-void clearfindings(const bndlist& columns) {
-    for (int32_t i = 0; i < columns.num(); ++i) {
-        bnode* node = columns.nth(i);
-        if (!node) continue;
-        node->finding.value = UNDEF_DBL;
-        node->finding.state = UNDEF_STATE;
-        if (node->finding.likelihood) freemem_ut(node->finding.likelihood);
-        node->finding.likelihood = nullptr;
-    }
-}
-
-}  // namespace
-
 int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* casefile, filespec* outfile, bnet* net) {
     const bool wasopen = casefile->isopen();
     wait_fc wait;
@@ -492,9 +477,7 @@ int32_t ProcessCaseFile_bn(const std::vector<processitem>& items, filespec* case
         showerror_sy(ERROR_SY(netfilereport::DiskWriteError), outfile->name);
         result = -1;
     }
-    clearfindings(used);
-    InvalidateCliqueTables_bn(net);
-    for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;
+    EndCaseRun_bn(net, used);
     InferenceServices_bn().UpdateBeliefs_bn(net, true, false, false);
     RedrawNetViews_vn(net);
     if (halted)
