@@ -492,15 +492,19 @@ void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio, cons
         table.MultiplyPot(ratio);
         return;
     }
+    // The pass tells when the cells surely total SMALL_POT_TOTAL, where RescaleSmallPot
+    // would only read them all again to learn it (a large table often begins with millions
+    // of zeros).
+    bool large = false;
     if (dest->ones) {
         dest->ones = false;
-        SetByRuns_bn(table.table, ratio.table, *runs);
+        large = SetByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL);
         table.factor = ratio.factor;
     } else {
-        MultiplyByRuns_bn(table.table, ratio.table, *runs);
+        large = MultiplyByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL);
         table.factor *= ratio.factor;
     }
-    table.RescaleSmallPot();
+    if (!large) table.RescaleSmallPot();
 }
 
 bool islaidoutlike(const Potential& a, const Potential& b) {

@@ -9,6 +9,8 @@
 // many offsets, the box is walked in memory order, a row (the last run's cells) at a time.
 #include "Bn/inference/RunKernels.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "Basic/Memory.h"
@@ -180,11 +182,82 @@ runblock blockof(const runlayout& layout, const runbox& box) {
 
 enum class cellop { MULTIPLY, SET };
 
-template <cellop Op> void applychunks(float* table, const float* sepset, const sepsetruns& runs) {
+// ---- Whether a table's cells reach a total ----
+
+using vfloat = float __attribute__((vector_size(16)));
+using vmask = int32_t __attribute__((vector_size(16)));
+
+// What the chunks of a pass found of the cells they wrote, joined in any order: enough to
+// tell that a sum of the cells in memory order from the first (sumfloatsupto_ut's) passes
+// `reach` without a cell below 0 or a NaN (markers among them) before it. The chunks
+// tile the table in memory order, chunk by chunk.
+struct reachscan {
+    double reach = 0;  // 0: nothing is sought
+    std::atomic<int64_t> firstreached{INT64_MAX};  // the first chunk whose own cells reach it
+    std::atomic<int64_t> firstodd{INT64_MAX};      // the first chunk with an odd cell
+    std::atomic<double> whole{0};                  // the totals of the chunks found whole and plain
+
+    // The sums are in float, sixteen lanes: a lane's sum of non-negative cells errs by
+    // under a thousandth for any chunk of up to a million cells, so a sum of twice the
+    // total sought surely holds it.
+    void chunk(int64_t index, const float* t, int64_t n) {
+        const double enough = 2 * reach;
+        vfloat a = {0, 0, 0, 0}, b = a, c = a, d = a;
+        int64_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const vfloat w = vload(t + i), x = vload(t + i + 4), y = vload(t + i + 8), z = vload(t + i + 12);
+            const vmask plain = (w >= 0) & (x >= 0) & (y >= 0) & (z >= 0);
+            if ((plain[0] & plain[1] & plain[2] & plain[3]) == 0) return odd(index);
+            a += w;
+            b += x;
+            c += y;
+            d += z;
+            if ((i & 1023) == 1008 && lanes(a, b, c, d) >= enough) return reached(index);
+        }
+        double sum = lanes(a, b, c, d);
+        for (; i < n; ++i) {
+            if (!(t[i] >= 0)) return odd(index);
+            sum += t[i];
+        }
+        if (sum >= enough) return reached(index);
+        whole.fetch_add(sum, std::memory_order_relaxed);
+    }
+
+    // Once every chunk is scanned: the sum from the first cell surely reaches `reach`.
+    bool reaches() const {
+        const int64_t firstbad = firstodd.load(std::memory_order_relaxed);
+        const int64_t first = firstreached.load(std::memory_order_relaxed);
+        // Every chunk before the first that reached is plain and was summed whole.
+        if (first < firstbad) return true;
+        return firstbad == INT64_MAX && whole.load(std::memory_order_relaxed) >= 2 * reach;
+    }
+
+  private:
+    static vfloat vload(const float* p) {
+        vfloat v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static double lanes(vfloat a, vfloat b, vfloat c, vfloat d) {
+        const vfloat s = (a + b) + (c + d);
+        return (static_cast<double>(s[0]) + s[1]) + (static_cast<double>(s[2]) + s[3]);
+    }
+    static void lower(std::atomic<int64_t>& first, int64_t index) {
+        int64_t seen = first.load(std::memory_order_relaxed);
+        while (index < seen && !first.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
+        }
+    }
+    void odd(int64_t index) { lower(firstodd, index); }
+    void reached(int64_t index) { lower(firstreached, index); }
+};
+
+template <cellop Op> bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach) {
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
     // The sepset's factors looked at once, not again by every chunk that shares them.
     const int factors = Op == cellop::MULTIPLY ? runfactors_ar(sepset, runs.sepsetcells) : 0;
+    reachscan scan;
+    scan.reach = reach;
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
         if constexpr (Op == cellop::MULTIPLY)
@@ -192,7 +265,15 @@ template <cellop Op> void applychunks(float* table, const float* sepset, const s
                           factors);
         else
             setruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
+        // The block is still in this processor's cache: its cells are scanned now rather
+        // than in a pass of their own.
+        if (reach > 0) {
+            int64_t cells = 1;
+            for (int32_t i = 0; i < block.numruns; ++i) cells *= block.sizes[i];
+            scan.chunk(chunk, table + block.cell, cells);
+        }
     });
+    return reach > 0 && scan.reaches();
 }
 
 // ---- Summing ----
@@ -332,20 +413,28 @@ bool hascells(const sepsetruns& runs) {
 
 }  // namespace
 
-void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
-    if (!chunked(runs.cells)) {
-        multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
-        return;
+namespace {
+// A large table is walked in chunks, on one thread too when its cells are to be scanned:
+// each cell meets the same operand either way.
+template <cellop Op> bool applybyruns(float* table, const float* sepset, const sepsetruns& runs, double reach) {
+    const bool scan = reach > 0 && runs.cells >= largecells;
+    if (!chunked(runs.cells) && !scan) {
+        if constexpr (Op == cellop::MULTIPLY)
+            multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
+        else
+            setruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
+        return false;
     }
-    if (hascells(runs)) applychunks<cellop::MULTIPLY>(table, sepset, runs);
+    return hascells(runs) && applychunks<Op>(table, sepset, runs, scan ? reach : 0);
+}
+}  // namespace
+
+bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach) {
+    return applybyruns<cellop::MULTIPLY>(table, sepset, runs, reach);
 }
 
-void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs) {
-    if (!chunked(runs.cells)) {
-        setruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
-        return;
-    }
-    if (hascells(runs)) applychunks<cellop::SET>(table, sepset, runs);
+bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach) {
+    return applybyruns<cellop::SET>(table, sepset, runs, reach);
 }
 
 namespace {

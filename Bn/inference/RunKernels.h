@@ -36,10 +36,13 @@ void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets);
 
 // Multiplying and setting touch nothing but the tables given: messages into other cliques
 // may run beside them.
-// Every clique cell times its sepset cell, as multruns_ar.
-void MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
-// Every clique cell becomes its sepset cell, as setruns_ar.
-void SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs);
+// Every clique cell times its sepset cell, as multruns_ar. With `reach` above 0, a table of
+// at least LargeTableCells_bn() cells is scanned as it is written: true when its cells'
+// sum from the first, as sumfloatsupto_ut takes it, surely reaches `reach` (false: not
+// known), so that the caller need not read the table again to learn it.
+bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0);
+// Every clique cell becomes its sepset cell, as setruns_ar; `reach` as MultiplyByRuns_bn's.
+bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0);
 // The sepset table becomes the sums of the clique table over the runs not shared, as
 // sumruns_ar (with its `total`); false, with nothing written, when the accumulators can't
 // be had. With `work`, in its areas (never false).

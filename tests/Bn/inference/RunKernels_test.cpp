@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Basic/ArrayNum.h"
 #include "Basic/MultiArray.h"
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/Clique.h"
@@ -105,11 +106,20 @@ TEST_P(RunKernelsTest, KernelsMatchTheWalksByRunsBitForBit) {
             MultiplyByRuns_bn(got.data(), sepset.data(), runs);
             EXPECT_TRUE(samebits(expected, got)) << "multiply, " << where;
 
+            // Scanning the cells as they are written (in chunks on one thread too) leaves
+            // them as they were.
+            got = table;
+            MultiplyByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL);
+            EXPECT_TRUE(samebits(expected, got)) << "multiply and scan, " << where;
+
             expected = table;
             got = table;
             setruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
             SetByRuns_bn(got.data(), sepset.data(), runs);
             EXPECT_TRUE(samebits(expected, got)) << "set, " << where;
+            got = table;
+            SetByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL);
+            EXPECT_TRUE(samebits(expected, got)) << "set and scan, " << where;
 
             std::vector<float> expectedsums(sepset.size(), -1.0f);
             double expectedtotal = 0;
@@ -218,6 +228,42 @@ TEST_P(RunKernelsTest, SpreadWalksMultiplyAndSetAsTheGeneralWalks) {
         SpreadWalk_bn(cpt.table, got.data(), walk, false);
         EXPECT_TRUE(samebits(std::vector<float>(expected.table, expected.table + expected.size), got))
             << "set, " << test.name;
+    }
+}
+
+// A pass that says the cells it wrote reach a total is right: the serial sum from the first
+// cell reaches it. Cells of 1 meet a sepset of factors that zero the table's first part
+// (millions of zeros before the first cell, as findings leave a large clique), make it
+// tiny, or bring in a marker or a negative cell before or after the point the sum reaches.
+TEST_P(RunKernelsTest, APassThatSaysItsCellsReachATotalIsRight) {
+    const sepsetruns runs = runsof({"", {6, 600000}, {true, false}});
+    constexpr double REACH = 1e-10;
+    struct reachcase {
+        const char* name;
+        std::vector<float> factors;  // one for each leading state
+        bool reaches;  // the pass is expected to say so
+    };
+    const float tiny = 1e-20f;
+    const std::vector<reachcase> cases = {
+        {"plain cells", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, true},
+        {"zeros first", {0, 0, 0, 0, 1e-3f, 1}, true},
+        {"all zero", {0, 0, 0, 0, 0, 0}, false},
+        {"a total below the reach", {tiny, tiny, tiny, tiny, tiny, tiny}, false},
+        {"tiny cells whose total reaches it only over chunks", {1e-15f, 1e-15f, 1e-15f, 1e-15f, 1e-15f, 1e-15f}, true},
+        {"a marker first", {IMPOSS_FLT, 1, 1, 1, 1, 1}, false},
+        {"a negative factor after the reach", {1, 1, 1, -1, 1, 1}, true},
+    };
+    for (const reachcase& c : cases) {
+        for (const bool set : {false, true}) {
+            std::vector<float> table(static_cast<size_t>(runs.cells), 1.0f);
+            const bool said = set ? SetByRuns_bn(table.data(), c.factors.data(), runs, REACH)
+                                  : MultiplyByRuns_bn(table.data(), c.factors.data(), runs, REACH);
+            const double serial = sumfloatsupto_ut(table.data(), static_cast<ptrdiff_t>(table.size()), REACH);
+            EXPECT_EQ(said, c.reaches) << c.name << (set ? ", set" : ", multiply");
+            if (said) {
+                EXPECT_EQ(serial, REACH) << c.name << (set ? ", set" : ", multiply");
+            }
+        }
     }
 }
 
