@@ -65,11 +65,14 @@ struct alignas(clique*) cliquequeue {
     int32_t read;
     int32_t write;
     clique** ring() { return reinterpret_cast<clique**>(this + 1); }
+    // After the ring: the walk's known zeros, one count per clique.
+    int64_t* zeros() { return reinterpret_cast<int64_t*>(ring() + slots); }
 };
 
 namespace {
 cliquequeue* queueof(bnet* net, int32_t numcliques) {
-    const size_t bytes = sizeof(cliquequeue) + sizeof(clique*) * static_cast<size_t>(numcliques + 1);
+    const size_t bytes = sizeof(cliquequeue) + sizeof(clique*) * static_cast<size_t>(numcliques + 1) +
+                         sizeof(int64_t) * static_cast<size_t>(numcliques);
     if (!net->inferblock || blocksize_ut(net->inferblock) < bytes) {
         freemem_ut(net->inferblock);
         net->inferblock = newmem_ut(bytes);
@@ -404,14 +407,27 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
     return runs->cells == cliq->probs.size && runs->sepsetcells == sepset->probs.size ? runs : nullptr;
 }
 
+// The cells at the start of the clique's table that the walk knows to be +0 (all bits
+// clear), as the message that last wrote the table found them; NULL when the walk keeps
+// none. Products keep such cells as they are, and sums need not read them.
+int64_t* knownzeros(const propagation& walk, const clique* cliq) {
+    if (!walk.zerocells || cliq->index < 0 || cliq->index >= walk.numcliques) return nullptr;
+    return &walk.zerocells[cliq->index];
+}
+
+void forgetzeros(const propagation& walk, const clique* cliq) {
+    if (int64_t* zeros = knownzeros(walk, cliq)) *zeros = 0;
+}
+
 // The source clique's table summed onto the sepset's nodes into `marginal`. `total`, when
 // given, gets the total of its cells as sumruns_ar tells it, or -1.
-void sumontosepset(clique* source, clique* sepset, Potential& marginal, double* total, const sumwork* work,
-                   const sepsetruns* runs) {
+void sumontosepset(const propagation& walk, clique* source, clique* sepset, Potential& marginal, double* total,
+                   const sumwork* work, const sepsetruns* runs) {
     const Potential& table = source->probs;
     if (!runs) runs = runsof(source, sepset);
+    const int64_t* zeros = knownzeros(walk, source);
     if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
-        SumByRuns_bn(table.table, marginal.table, *runs, total, work)) {
+        SumByRuns_bn(table.table, marginal.table, *runs, total, work, zeros ? *zeros : 0)) {
         marginal.factor = table.factor;
         return;
     }
@@ -484,24 +500,27 @@ bool ratioofones(const Potential& ones, Potential& marginal, double total, bool*
 
 // The destination clique's table multiplied by the ratio over the sepset's nodes; a table
 // of 1s is written with the ratio instead.
-void multiplybysepset(clique* dest, clique* sepset, const Potential& ratio, const sepsetruns* runs) {
+void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, const Potential& ratio,
+                      const sepsetruns* runs) {
     Potential& table = dest->probs;
     if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
     if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
+        forgetzeros(walk, dest);
         WriteOnes_bn(dest);
         table.MultiplyPot(ratio);
         return;
     }
+    int64_t* zeros = knownzeros(walk, dest);
     // The pass tells when the cells surely total SMALL_POT_TOTAL, where RescaleSmallPot
     // would only read them all again to learn it (a large table often begins with millions
     // of zeros).
     bool large = false;
     if (dest->ones) {
         dest->ones = false;
-        large = SetByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL);
+        large = SetByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, zeros);
         table.factor = ratio.factor;
     } else {
-        large = MultiplyByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL);
+        large = MultiplyByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, zeros);
         table.factor *= ratio.factor;
     }
     if (!large) table.RescaleSmallPot();
@@ -522,11 +541,18 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
     clique* sepset = source->SepsetWith(at);
     open->at = at;
     open->keptnodes = DropCliqueInstantiated_bn(sepset, sepset->probs) == 1;
-    if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2 ||
-        DropCliqueInstantiated_bn(source, source->probs) == -2 ||
-        DropCliqueInstantiated_bn(dest, dest->probs) == -2) {
+    if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2) {
         fail(walk, NOMEMORY_SY(inferencereport::CliqueUpdatingMemory, 0));
         return false;
+    }
+    // A table cut down to fewer nodes is laid out anew: its known zeros go.
+    for (clique* cliq : {source, dest}) {
+        const int dropped = DropCliqueInstantiated_bn(cliq, cliq->probs);
+        if (dropped == -2) {
+            fail(walk, NOMEMORY_SY(inferencereport::CliqueUpdatingMemory, 0));
+            return false;
+        }
+        if (dropped == 0) forgetzeros(walk, cliq);
     }
     WriteOnes_bn(source);
     return true;
@@ -558,7 +584,7 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     } else if (!decisions) {
         // Only a first message with a factor below 1 asks whether it is large.
         const bool wanted = sepset->ones && source->probs.factor < 1.0;
-        sumontosepset(source, sepset, marginal, wanted ? &total : nullptr, work, open.sourceruns);
+        sumontosepset(walk, source, sepset, marginal, wanted ? &total : nullptr, work, open.sourceruns);
     } else if (rept* error = MarginalizeToSepset_bn(net, source, source->probs, sepset, marginal, false)) {
         fail(walk, error);
         return false;
@@ -569,7 +595,7 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     sepset->ones = false;
     Potential& ratio = first ? marginal : sepset->probs;
     if (!first) unchanged = ratiointo(ratio, marginal);
-    multiplybysepset(dest, sepset, ratio, open.destruns);
+    multiplybysepset(walk, dest, sepset, ratio, open.destruns);
     if (decisions && source->utils.IsAllocated()) {
         if (rept* error = SendUtilityMessage(net, source, dest, sepset)) {
             fail(walk, error);
@@ -644,6 +670,15 @@ bool NormalizeCollectedClique_bn(propagation& walk, clique* cliq) {
 }
 
 namespace {
+// The walk keeps each clique's known zeros by its index, from none at its start.
+void keepzeros(propagation& walk, const cliquelist* cliques) {
+    for (int32_t i = 0; i < cliques->count; ++i)
+        if (cliques->items[i]->index != i) return;
+    walk.zerocells = walk.queue->zeros();
+    walk.numcliques = cliques->count;
+    std::memset(walk.zerocells, 0, sizeof(int64_t) * static_cast<size_t>(cliques->count));
+}
+
 // Every clique not changed since the last walk counts as unchanged, the root as waiting;
 // false when no clique changed.
 bool startstates(cliquelist* cliques, clique* root) {
@@ -693,6 +728,7 @@ int PropagateJuncTree_bn(bnet* net, clique* root, rept** error) {
     {
         TableScope_bn scope;
         walk.queue = queueof(net, cliques->count);
+        keepzeros(walk, cliques);
         if (SubtreesAtOnce_bn(net))
             RunWalkAtOnce_bn(walk, cliques);
         else

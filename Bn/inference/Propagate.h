@@ -54,6 +54,11 @@ struct propagation {
     // them, and stops after step `stopat` (-1: never), as the walk would that failed there.
     walkrecord* record = nullptr;
     int64_t stopat = -1;
+    // Per clique, by its index: the cells at the start of its table known to be +0, as the
+    // message that last wrote it found them (NULL: none kept). Only this walk's messages
+    // keep them; every walk starts knowing none.
+    int64_t* zerocells = nullptr;
+    int32_t numcliques = 0;
 };
 
 // A message opened: the neighbour's position among the source's, and whether the sepset's

@@ -10,6 +10,7 @@
 #include "Bn/inference/RunKernels.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -196,18 +197,24 @@ struct reachscan {
     std::atomic<int64_t> firstreached{INT64_MAX};  // the first chunk whose own cells reach it
     std::atomic<int64_t> firstodd{INT64_MAX};      // the first chunk with an odd cell
     std::atomic<double> whole{0};                  // the totals of the chunks found whole and plain
+    std::atomic<int64_t> firstnonzero{INT64_MAX};  // the first chunk with a cell other than +0
 
     // The sums are in float, sixteen lanes: a lane's sum of non-negative cells errs by
     // under a thousandth for any chunk of up to a million cells, so a sum of twice the
     // total sought surely holds it.
+    // A chunk that reaches the total or holds an odd cell holds a cell other than +0; one
+    // summed whole tells by its cells' bits.
     void chunk(int64_t index, const float* t, int64_t n) {
         const double enough = 2 * reach;
         vfloat a = {0, 0, 0, 0}, b = a, c = a, d = a;
+        vmask bits = {0, 0, 0, 0};
         int64_t i = 0;
         for (; i + 16 <= n; i += 16) {
             const vfloat w = vload(t + i), x = vload(t + i + 4), y = vload(t + i + 8), z = vload(t + i + 12);
             const vmask plain = (w >= 0) & (x >= 0) & (y >= 0) & (z >= 0);
             if ((plain[0] & plain[1] & plain[2] & plain[3]) == 0) return odd(index);
+            bits |= std::bit_cast<vmask>(w) | std::bit_cast<vmask>(x) | std::bit_cast<vmask>(y) |
+                    std::bit_cast<vmask>(z);
             a += w;
             b += x;
             c += y;
@@ -215,12 +222,17 @@ struct reachscan {
             if ((i & 1023) == 1008 && lanes(a, b, c, d) >= enough) return reached(index);
         }
         double sum = lanes(a, b, c, d);
+        int32_t tailbits = 0;
         for (; i < n; ++i) {
             if (!(t[i] >= 0)) return odd(index);
+            int32_t cellbits;
+            std::memcpy(&cellbits, t + i, sizeof cellbits);
+            tailbits |= cellbits;
             sum += t[i];
         }
         if (sum >= enough) return reached(index);
         whole.fetch_add(sum, std::memory_order_relaxed);
+        if ((bits[0] | bits[1] | bits[2] | bits[3] | tailbits) != 0) lower(firstnonzero, index);
     }
 
     // Once every chunk is scanned: the sum from the first cell surely reaches `reach`.
@@ -247,19 +259,38 @@ struct reachscan {
         while (index < seen && !first.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
         }
     }
-    void odd(int64_t index) { lower(firstodd, index); }
-    void reached(int64_t index) { lower(firstreached, index); }
+    void odd(int64_t index) {
+        lower(firstodd, index);
+        lower(firstnonzero, index);
+    }
+    void reached(int64_t index) {
+        lower(firstreached, index);
+        lower(firstnonzero, index);
+    }
 };
 
-template <cellop Op> bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach) {
+int64_t cellsof(const runblock& block) {
+    int64_t cells = 1;
+    for (int32_t i = 0; i < block.numruns; ++i) cells *= block.sizes[i];
+    return cells;
+}
+
+// `*zeros`: the cells at the table's start known to be +0, which a product leaves as they
+// are (a factor of 0 makes +0 too): its chunks within them are skipped. A scan tells them
+// anew, up to the first chunk that holds another cell.
+template <cellop Op>
+bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
     // The sepset's factors looked at once, not again by every chunk that shares them.
-    const int factors = Op == cellop::MULTIPLY ? runfactors_ar(sepset, runs.sepsetcells) : 0;
+    [[maybe_unused]] const int factors = Op == cellop::MULTIPLY ? runfactors_ar(sepset, runs.sepsetcells) : 0;
+    const int64_t zerosbefore = Op == cellop::MULTIPLY && zeros ? *zeros : 0;
     reachscan scan;
     scan.reach = reach;
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
+        const int64_t cells = cellsof(block);
+        if (block.cell + cells <= zerosbefore) return;
         if constexpr (Op == cellop::MULTIPLY)
             multrunsby_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared,
                           factors);
@@ -267,13 +298,14 @@ template <cellop Op> bool applychunks(float* table, const float* sepset, const s
             setruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
         // The block is still in this processor's cache: its cells are scanned now rather
         // than in a pass of their own.
-        if (reach > 0) {
-            int64_t cells = 1;
-            for (int32_t i = 0; i < block.numruns; ++i) cells *= block.sizes[i];
-            scan.chunk(chunk, table + block.cell, cells);
-        }
+        if (reach > 0) scan.chunk(chunk, table + block.cell, cells);
     });
-    return reach > 0 && scan.reaches();
+    if (reach <= 0) return false;
+    if (zeros) {
+        const int64_t first = scan.firstnonzero.load(std::memory_order_relaxed);
+        *zeros = first >= plan.numchunks ? layout.cells : blockof(layout, boxof(layout, plan, false, first)).cell;
+    }
+    return scan.reaches();
 }
 
 // ---- Summing ----
@@ -345,14 +377,24 @@ void rowtotals(const float* t, float* out, int64_t rows, int64_t n) {
     }
 }
 
-// The row totals in chunks of whole rows shared among the table threads.
-void sumrowsums(const float* table, float* sepset, const sepsetruns& runs, double* total) {
+// Sepset cells whose cells are all +0: each sum is +0 (-0.0 plus +0), with no cell read.
+void zerosums(float* sepset, int64_t first, int64_t end) {
+    std::memset(sepset + first, 0, static_cast<size_t>(end - first) * sizeof(float));
+}
+
+// The row totals in chunks of whole rows shared among the table threads; rows within the
+// first `zeros` cells, all +0, are not read.
+void sumrowsums(const float* table, float* sepset, const sepsetruns& runs, double* total, int64_t zeros) {
     const int64_t n = runs.sizes[1];
     const int64_t rows = runs.sizes[0];
     const int64_t per = chunkcells() / n > 0 ? chunkcells() / n : 1;
     RunTableChunks_bn((rows + per - 1) / per, [&](int64_t chunk) {
         const int64_t first = chunk * per;
-        rowtotals(table + first * n, sepset + first, first + per <= rows ? per : rows - first, n);
+        const int64_t count = first + per <= rows ? per : rows - first;
+        if ((first + count) * n <= zeros)
+            zerosums(sepset, first, first + count);
+        else
+            rowtotals(table + first * n, sepset + first, count, n);
     });
     if (total) *total = celltotal_ar(sepset, runs.sepsetcells);
 }
@@ -416,8 +458,11 @@ bool hascells(const sepsetruns& runs) {
 namespace {
 // A large table is walked in chunks, on one thread too when its cells are to be scanned:
 // each cell meets the same operand either way.
-template <cellop Op> bool applybyruns(float* table, const float* sepset, const sepsetruns& runs, double reach) {
+template <cellop Op>
+bool applybyruns(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
     const bool scan = reach > 0 && runs.cells >= largecells;
+    // Unscanned, a product keeps the zeros known; setting leaves none known.
+    if (zeros && Op == cellop::SET && !scan) *zeros = 0;
     if (!chunked(runs.cells) && !scan) {
         if constexpr (Op == cellop::MULTIPLY)
             multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
@@ -425,16 +470,16 @@ template <cellop Op> bool applybyruns(float* table, const float* sepset, const s
             setruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
         return false;
     }
-    return hascells(runs) && applychunks<Op>(table, sepset, runs, scan ? reach : 0);
+    return hascells(runs) && applychunks<Op>(table, sepset, runs, scan ? reach : 0, zeros);
 }
 }  // namespace
 
-bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach) {
-    return applybyruns<cellop::MULTIPLY>(table, sepset, runs, reach);
+bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
+    return applybyruns<cellop::MULTIPLY>(table, sepset, runs, reach, zeros);
 }
 
-bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach) {
-    return applybyruns<cellop::SET>(table, sepset, runs, reach);
+bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
+    return applybyruns<cellop::SET>(table, sepset, runs, reach, zeros);
 }
 
 namespace {
@@ -461,13 +506,23 @@ bool sumblock(const float* table, float* out, const runlayout& layout, const run
     return true;
 }
 
-// The sums in chunks (one below LargeTableCells_bn()), with `sums` as accumulators.
-void sumchunks(const float* table, float* sepset, const runlayout& layout, double* sums, double* total) {
+// The last cell of a box.
+int64_t lastcellof(const runlayout& layout, const runbox& box) {
+    int64_t cell = 0;
+    for (int32_t i = 0; i < layout.numruns; ++i) cell += (box.hi[i] - 1) * layout.stride[i];
+    return cell;
+}
+
+// The sums in chunks (one below LargeTableCells_bn()), with `sums` as accumulators; a chunk
+// within the first `zeros` cells, all +0, is not read.
+void sumchunks(const float* table, float* sepset, const runlayout& layout, double* sums, double* total,
+               int64_t zeros) {
     const chunking plan = chunkingof(layout, true);
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runbox box = boxof(layout, plan, true, chunk);
         int64_t first = 0, end = 0;
         sepsetspan(layout, box, &first, &end);
+        if (lastcellof(layout, box) < zeros) return zerosums(sepset, first, end);
         if (sumblock(table, sepset + first, layout, box)) return;
         for (int64_t s = first; s < end; ++s) sums[s] = -0.0;
         sumbox(table, sums, layout, box);
@@ -486,10 +541,11 @@ void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets) {
         *offsets = runoffsetcount_ar(runs.numruns, runs.sizes, runs.shared);
 }
 
-bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, const sumwork* work) {
+bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, const sumwork* work,
+                  int64_t zeros) {
     if (largerowsums(runs)) {
         if (total) *total = -1;
-        if (hascells(runs)) sumrowsums(table, sepset, runs, total);
+        if (hascells(runs)) sumrowsums(table, sepset, runs, total, zeros);
         return true;
     }
     if (!chunkedsum(runs))
@@ -498,7 +554,7 @@ bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, dou
     if (!hascells(runs)) return true;
     const runlayout layout = layoutof(runs);
     if (!work && !ensuresums(layout.sepsetcells)) return false;
-    sumchunks(table, sepset, layout, work ? work->sums : sumcells, total);
+    sumchunks(table, sepset, layout, work ? work->sums : sumcells, total, zeros);
     return true;
 }
 

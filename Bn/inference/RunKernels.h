@@ -39,15 +39,21 @@ void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets);
 // Every clique cell times its sepset cell, as multruns_ar. With `reach` above 0, a table of
 // at least LargeTableCells_bn() cells is scanned as it is written: true when its cells'
 // sum from the first, as sumfloatsupto_ut takes it, surely reaches `reach` (false: not
-// known), so that the caller need not read the table again to learn it.
-bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0);
-// Every clique cell becomes its sepset cell, as setruns_ar; `reach` as MultiplyByRuns_bn's.
-bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0);
+// known), so that the caller need not read the table again to learn it. `zeros`, when
+// given, holds the cells at the table's start known to be +0 (all bits clear), which the
+// product leaves unread as they are, and gets those known after it (a scan finds them).
+bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0,
+                       int64_t* zeros = nullptr);
+// Every clique cell becomes its sepset cell, as setruns_ar; `reach` and `zeros` as
+// MultiplyByRuns_bn's (the zeros known before are written all the same).
+bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0,
+                  int64_t* zeros = nullptr);
 // The sepset table becomes the sums of the clique table over the runs not shared, as
 // sumruns_ar (with its `total`); false, with nothing written, when the accumulators can't
-// be had. With `work`, in its areas (never false).
+// be had. With `work`, in its areas (never false). The first `zeros` cells of the table are
+// +0: a chunk of a large table within them is not read (its sums are +0, as adding gives).
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total,
-                  const sumwork* work = nullptr);
+                  const sumwork* work = nullptr, int64_t zeros = 0);
 // The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
 // cell takes the cell at its states of the nodes both lists hold, and at their observed
 // states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,

@@ -147,6 +147,35 @@ TEST_P(WalkedPropagateTest, FindingsEnteredOneByOneEqualARefill) {
     }
 }
 
+// Every node's first state ruled out: every clique's table begins with zeros, which the
+// messages find as they write them and leave unread after, until a finding entered later
+// cuts tables down to new layouts. Beliefs match the joint after the first update, the
+// added finding and a refill.
+TEST_P(WalkedPropagateTest, TablesThatBeginWithZerosMatchTheJoint) {
+    for (unsigned seed = 80; seed <= 92; ++seed) {
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 6 + static_cast<int>(seed % 7));
+        for (int i = 0; i < graph.net->nodes.count; ++i) SetNegativeFinding(graph.net->nodes.items[i], 0);
+        MakeJunctionTree(graph.net);
+        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+        ExpectMatchesJoint(graph.net, "first update, seed " + std::to_string(seed));
+
+        bnode* later = graph.net->nodes.items[seed % static_cast<unsigned>(graph.net->nodes.count)];
+        SetStateFinding(later, later->var.numstates - 1);
+        if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
+        EnterFindingInClique_bn(later);
+        graph.net->JuncStep = FINDINGS_ENTERED_JS;
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+        ExpectMatchesJoint(graph.net, "added finding, seed " + std::to_string(seed));
+
+        graph.net->JuncStep = TABLES_ALLOC_JS;
+        ASSERT_EQ(Update(graph.net), nullptr) << seed;
+        ExpectMatchesJoint(graph.net, "refill, seed " + std::to_string(seed));
+    }
+}
+
 TEST_F(PropagateTest, MostProbableConfigurationModeGivesMaxMarginals) {
     for (unsigned seed = 50; seed <= 60; ++seed) {
         std::mt19937 random(seed);

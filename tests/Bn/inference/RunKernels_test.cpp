@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -263,6 +264,60 @@ TEST_P(RunKernelsTest, APassThatSaysItsCellsReachATotalIsRight) {
             if (said) {
                 EXPECT_EQ(serial, REACH) << c.name << (set ? ", set" : ", multiply");
             }
+        }
+    }
+}
+
+// The +0 cells a pass finds at the start of a table it wrote are +0 indeed, up to a cell
+// that is not; a product or a sum given them as known leaves them unread and gives every
+// cell, and every sum, as the walks by runs do. Sepsets whose first factors are 0 zero the
+// table's first part: a whole leading run's states, or part of a run cut into chunks.
+TEST_P(RunKernelsTest, ZerosAtATablesStartAreFoundAndSkipped) {
+    std::mt19937 random(29);
+    const std::vector<layoutcase> layouts = {
+        {"leading run shared", {6, 600000}, {true, false}},
+        {"leading run shared, short rows", {5, 80000, 3}, {true, false, true}},
+        {"the sepset and then short rows", {200000, 7}, {true, false}},
+    };
+    for (const layoutcase& layout : layouts) {
+        const sepsetruns runs = runsof(layout);
+        const int n = runs.numruns;
+        const std::vector<float> table = cells(random, runs.cells, false);
+        std::vector<float> sepset = cells(random, runs.sepsetcells, true);
+        std::fill(sepset.begin(), sepset.begin() + runs.sepsetcells / 2, 0.0f);
+        for (const bool set : {false, true}) {
+            const std::string where = std::string(layout.name) + (set ? ", set" : ", multiply");
+            std::vector<float> expected = table, got = table;
+            if (set)
+                setruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
+            else
+                multruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
+            int64_t zeros = 0;
+            if (set)
+                SetByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL, &zeros);
+            else
+                MultiplyByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL, &zeros);
+            EXPECT_TRUE(samebits(expected, got)) << where;
+            EXPECT_GT(zeros, runs.cells / 4) << where;
+            EXPECT_LE(zeros, runs.cells / 2 + LargeTableCells_bn() / 16) << where;
+            const auto firstnonzero = std::find_if(got.begin(), got.end(), [](float c) { return c != 0; });
+            EXPECT_LE(zeros, firstnonzero - got.begin()) << where;
+
+            // Multiplied again, the known zeros unread: the cells behind them stay as they were.
+            std::vector<float> again = got;
+            expected = got;
+            multruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
+            int64_t after = zeros;
+            MultiplyByRuns_bn(again.data(), sepset.data(), runs, SMALL_POT_TOTAL, &after);
+            EXPECT_TRUE(samebits(expected, again)) << where << ", again";
+            EXPECT_EQ(after, zeros) << where << ", again";
+
+            std::vector<float> expectedsums(sepset.size(), -1.0f), gotsums(sepset.size(), -2.0f);
+            double expectedtotal = 0, gottotal = 0;
+            ASSERT_TRUE(sumruns_ar(got.data(), expectedsums.data(), n, runs.sizes, runs.shared, &expectedtotal));
+            ASSERT_TRUE(SumByRuns_bn(got.data(), gotsums.data(), runs, &gottotal, nullptr, zeros));
+            EXPECT_TRUE(samebits(expectedsums, gotsums)) << where << ", sums";
+            EXPECT_EQ(expectedtotal, gottotal) << where << ", sums";
         }
     }
 }
