@@ -203,12 +203,19 @@ struct reachscan {
     // under a thousandth for any chunk of up to a million cells, so a sum of twice the
     // total sought surely holds it.
     // A chunk that reaches the total or holds an odd cell holds a cell other than +0; one
-    // summed whole tells by its cells' bits.
+    // summed whole tells by its cells' bits. Leading +0 cells, plain and adding nothing,
+    // are only looked at; from the first other cell on, the total is checked every 64
+    // cells, which is soon reached in a table of ordinary probabilities.
     void chunk(int64_t index, const float* t, int64_t n) {
         const double enough = 2 * reach;
         vfloat a = {0, 0, 0, 0}, b = a, c = a, d = a;
         vmask bits = {0, 0, 0, 0};
         int64_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const vmask any = std::bit_cast<vmask>(vload(t + i)) | std::bit_cast<vmask>(vload(t + i + 4)) |
+                              std::bit_cast<vmask>(vload(t + i + 8)) | std::bit_cast<vmask>(vload(t + i + 12));
+            if ((any[0] | any[1] | any[2] | any[3]) != 0) break;
+        }
         for (; i + 16 <= n; i += 16) {
             const vfloat w = vload(t + i), x = vload(t + i + 4), y = vload(t + i + 8), z = vload(t + i + 12);
             const vmask plain = (w >= 0) & (x >= 0) & (y >= 0) & (z >= 0);
@@ -219,7 +226,7 @@ struct reachscan {
             b += x;
             c += y;
             d += z;
-            if ((i & 1023) == 1008 && lanes(a, b, c, d) >= enough) return reached(index);
+            if ((i & 63) == 48 && lanes(a, b, c, d) >= enough) return reached(index);
         }
         double sum = lanes(a, b, c, d);
         int32_t tailbits = 0;
