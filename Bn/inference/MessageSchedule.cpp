@@ -250,16 +250,21 @@ class steprunner {
         openmessage open;
         if (OpenCliqueMessage(walk, step.source, step.dest, &open)) {
             int64_t sums = 0, offsets = 0;
-            if (freetogo() && cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
-                MessageByRunsAlone(walk.net, step.source, step.dest, &open, &sums, &offsets) &&
-                threadwork::fits(sums, offsets)) {
+            const bool alone = cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
+                               MessageByRunsAlone(walk.net, step.source, step.dest, &open, &sums, &offsets) &&
+                               threadwork::fits(sums, offsets);
+            if (alone && freetogo()) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
                 task = messagetask{&walk, step.source, step.dest, open, &w.work};
                 PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);
                 w.inflight.push_back(k);
                 return;
             }
-            FinishCliqueMessage(walk, step.source, step.dest, open, nullptr);
+            // Kept here, a message that could have been a task sums in this thread's work
+            // areas, made for the largest from the first walk on: which messages stay is a
+            // matter of timing, and one that never stayed before must not allocate.
+            const sumwork own = w.work.of(TableThreadIndex_bn());
+            FinishCliqueMessage(walk, step.source, step.dest, open, alone ? &own : nullptr);
         }
         if (walk.failed) stopafter(k);
         finish(k);

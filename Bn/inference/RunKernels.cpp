@@ -438,13 +438,39 @@ bool chunked(int64_t cells) {
 // costs more than the chunks' walk in memory order, even on one thread.
 constexpr int64_t MANY_RUN_OFFSETS = int64_t{1} << 20;
 
-bool chunkedsum(const sepsetruns& runs) {
-    if (runs.cells < largecells) return false;
-    if (chunked(runs.cells)) return true;
+bool manyoffsets(const sepsetruns& runs) {
     int64_t offsets = 1, othercells = 1;
     for (int32_t i = 0; i + 1 < runs.numruns; ++i)
         (runs.shared[i] ? offsets : othercells) *= runs.sizes[i];
     return offsets + othercells >= MANY_RUN_OFFSETS;
+}
+
+// A cache line holds this many cells.
+constexpr int64_t LINE_CELLS = 16;
+
+// The chunks of a sum would read their cells in pieces shorter than a cache line, between
+// which lie other chunks' pieces: a shared run cut after a run taken whole, with only short
+// rows after it (a sepset of a few dozen cells over millions). Every chunk then reads about
+// every line of its part of the table, and one walk by runs reads far less.
+bool scatteredchunks(const sepsetruns& runs) {
+    const runlayout layout = layoutof(runs);
+    const chunking plan = chunkingof(layout, true);
+    if (plan.cut < 0) return false;
+    const runbox box = boxof(layout, plan, true, 0);
+    int64_t piece = 1;
+    int32_t i = layout.numruns - 1;
+    for (; i >= 0 && box.hi[i] - box.lo[i] == layout.size[i]; --i) piece *= layout.size[i];
+    if (i < 0) return false;
+    piece *= box.hi[i] - box.lo[i];
+    for (int32_t before = i - 1; before >= 0; --before)
+        if (box.hi[before] - box.lo[before] > 1) return piece < LINE_CELLS;
+    return false;
+}
+
+bool chunkedsum(const sepsetruns& runs) {
+    if (runs.cells < largecells) return false;
+    if (chunked(runs.cells)) return !scatteredchunks(runs) || manyoffsets(runs);
+    return manyoffsets(runs);
 }
 
 // Large tables laid out for row sums take them, whatever the number of threads (the rows'

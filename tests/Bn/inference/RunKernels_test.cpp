@@ -47,6 +47,7 @@ const std::vector<layoutcase> LAYOUTS = {
     {"chunked, the sepset and then short rows", {200000, 7}, {true, false}},
     {"chunked, the sepset and then rows of twelve", {100000, 12}, {true, false}},
     {"chunked, shared rows wider than a strip", {30, 20, 2100}, {true, false, true}},
+    {"chunked, a shared run cut between short rows", {6, 12500, 7, 7}, {true, false, true, false}},
 };
 
 sepsetruns runsof(const layoutcase& layout) {
