@@ -81,7 +81,8 @@ void multruns_ar(float* arr1, const float* arr2, int numruns, const int64_t* siz
 // multruns_ar in parts: what the `count` cells of a whole array 2 are as factors, looked at
 // once, and a part of array 1 times its part of array 2 given that answer (a part's
 // factors are then of the same kind or a narrower one, which the answer's product covers
-// bit for bit).
+// bit for bit). The answers for the parts of an array 2 join by their largest, the kind
+// that covers them all.
 int runfactors_ar(const float* arr2, int64_t count);
 void multrunsby_ar(float* arr1, const float* arr2, int numruns, const int64_t* sizes, const bool* shared,
                    int factors);

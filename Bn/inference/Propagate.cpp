@@ -457,11 +457,19 @@ bool nochange(const Potential& change) {
     return unchanged;
 }
 
+// RescaleSmallPot, skipped when `total`, the cells' total but for markers found by the
+// pass that wrote them (-1: a cell below 0 or a NaN), is clearly not small: a sum from the
+// first cell then either passes the limit or meets a marker, which leaves it far below 0,
+// and either way RescaleSmallPot would leave the table.
+void rescalesmall(Potential& pot, double total) {
+    if (!(total >= 2 * SMALL_POT_TOTAL)) pot.RescaleSmallPot();
+}
+
 // The sepset's current message becomes the ratio new / old, cell by cell: 0 where the old
 // cell is 0, IMPOSS_FLT where either is. (In float: dividing in extended precision costs
 // several times the walks around it.) Tells whether the ratio is 1 within the no-change
 // tolerance, found in the same pass when no rescaling follows; the same pass also totals
-// the cells, which spares RescaleLargePot its own count.
+// the cells, which spares RescaleLargePot and RescaleSmallPot their own passes.
 bool ratiointo(Potential& message, const Potential& marginal) {
     double total = -1;
     if (!message.IsAllocated() || !marginal.IsAllocated() || !samenodes(message.nodes, marginal.nodes) ||
@@ -472,14 +480,14 @@ bool ratiointo(Potential& message, const Potential& marginal) {
     message.factor = marginal.factor / message.factor;
     const auto [lo, hi] = nochangebounds(message.factor);
     // A large message is divided in chunks over the table threads; its total only decides
-    // whether RescaleLargePot must look, with room to spare for the order of its sum.
-    double* wanted = message.factor < 1.0 ? &total : nullptr;
+    // whether the rescalings must look, with room to spare for the order of its sum.
     bool unchanged = false;
-    if (!ChunkedRatioCells_bn(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, wanted, &unchanged))
-        unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, wanted);
+    if (!ChunkedRatioCells_bn(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, &total, &unchanged))
+        unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, &total);
     const double factor = message.factor;
     rescalelarge(message, total);
-    message.RescaleSmallPot();
+    // Rescaled, the cells have another total.
+    rescalesmall(message, message.factor == factor ? total : -1);
     if (message.factor != factor) unchanged = nochange(message);
     return unchanged;
 }

@@ -282,6 +282,22 @@ int64_t cellsof(const runblock& block) {
     return cells;
 }
 
+// The kind of a sepset's factors (runfactors_ar), a large sepset's looked at in chunks over
+// the table threads: the chunks' kinds join by the widest, whatever the order they end in.
+int sepsetfactors(const float* sepset, int64_t count) {
+    const int64_t per = chunkcells();
+    if (TableThreads_bn() <= 1 || count < 2 * per) return runfactors_ar(sepset, count);
+    std::atomic<int> widest{0};
+    RunTableChunks_bn((count + per - 1) / per, [&](int64_t chunk) {
+        const int64_t first = chunk * per;
+        const int kind = runfactors_ar(sepset + first, first + per < count ? per : count - first);
+        int seen = widest.load(std::memory_order_relaxed);
+        while (kind > seen && !widest.compare_exchange_weak(seen, kind, std::memory_order_relaxed)) {
+        }
+    });
+    return widest.load(std::memory_order_relaxed);
+}
+
 // `*zeros`: the cells at the table's start known to be +0, which a product leaves as they
 // are (a factor of 0 makes +0 too): its chunks within them are skipped. A scan tells them
 // anew, up to the first chunk that holds another cell.
@@ -290,7 +306,7 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
     // The sepset's factors looked at once, not again by every chunk that shares them.
-    [[maybe_unused]] const int factors = Op == cellop::MULTIPLY ? runfactors_ar(sepset, runs.sepsetcells) : 0;
+    [[maybe_unused]] const int factors = Op == cellop::MULTIPLY ? sepsetfactors(sepset, runs.sepsetcells) : 0;
     const int64_t zerosbefore = Op == cellop::MULTIPLY && zeros ? *zeros : 0;
     reachscan scan;
     scan.reach = reach;
@@ -713,17 +729,17 @@ bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total) {
 }
 
 namespace {
-// The most chunks a ratio keeps results for, on the stack: 4 million cells unless a test
-// lowered the large-table size.
+// The most chunks a ratio keeps results for, on the stack: a sepset of more than 64 chunks'
+// cells is cut into larger chunks.
 constexpr int64_t MAX_RATIO_CHUNKS = 64;
 }  // namespace
 
 bool ChunkedRatioCells_bn(float* old, const float* fresh, int64_t count, float marker, float lo, float hi,
                           double* total, bool* within) {
-    const int64_t per = chunkcells();
-    if (TableThreads_bn() <= 1 || count < 2 * per) return false;
+    if (TableThreads_bn() <= 1 || count < 2 * chunkcells()) return false;
+    const int64_t fewest = (count + MAX_RATIO_CHUNKS - 1) / MAX_RATIO_CHUNKS;
+    const int64_t per = chunkcells() > fewest ? chunkcells() : fewest;
     const int64_t numchunks = (count + per - 1) / per;
-    if (numchunks > MAX_RATIO_CHUNKS) return false;
     bool inside[MAX_RATIO_CHUNKS];
     double totals[MAX_RATIO_CHUNKS];
     RunTableChunks_bn(numchunks, [&](int64_t chunk) {

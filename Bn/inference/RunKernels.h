@@ -92,12 +92,12 @@ bool ChunkedTableMarginals_bn(const float* table, const bndlist& nodes, double* 
 // nothing written, for a smaller table or work that can't be had; the caller then sums the
 // table in one walk.
 bool ChunkedTableTotal_bn(const float* table, int64_t cells, double* total);
-// ratiocells_ar over a large sepset in chunks of a fixed size shared among the table threads:
-// every cell as ratiocells_ar makes it, `*within` as it tells, and `*total` (when given)
-// the chunks' totals joined in chunk order, which may differ from ratiocells_ar's in its
-// last bits (the caller only compares it with a limit it keeps clear of). False, with
-// nothing written, for fewer than two chunks' cells, with one thread, or for more chunks
-// than it keeps results for; the caller then divides in one pass.
+// ratiocells_ar over a large sepset in chunks shared among the table threads (of a fixed
+// size, larger for the largest sepsets): every cell as ratiocells_ar makes it, `*within`
+// as it tells, and `*total` (when given) the chunks' totals joined in chunk order, which
+// may differ from ratiocells_ar's in its last bits (the caller only compares it with
+// limits it keeps clear of). False, with nothing written, for fewer than two chunks' cells
+// or with one thread; the caller then divides in one pass.
 bool ChunkedRatioCells_bn(float* old, const float* fresh, int64_t count, float marker, float lo, float hi,
                           double* total, bool* within);
 // Makes the work areas with which each of `threads` table threads sums a chunk of a large

@@ -397,7 +397,8 @@ TEST_P(RunKernelsTest, ChunkedTotalsAgreeWithOneWalk) {
 // the one pass.
 TEST_P(RunKernelsTest, ChunkedRatiosAgreeWithOnePass) {
     std::mt19937 random(31);
-    const int64_t count = 8 * (LARGE_TABLE_CELLS / 16) + 777;
+    // More cells than 64 chunks hold: the chunks grow.
+    const int64_t count = 70 * (LARGE_TABLE_CELLS / 16) + 777;
     const float lo = 0.5f, hi = 2.0f;
     struct ratiocase {
         const char* name;
