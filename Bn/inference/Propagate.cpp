@@ -480,10 +480,13 @@ bool ratiointo(Potential& message, const Potential& marginal) {
     message.factor = marginal.factor / message.factor;
     const auto [lo, hi] = nochangebounds(message.factor);
     // A large message is divided in chunks over the table threads; its total only decides
-    // whether the rescalings must look, with room to spare for the order of its sum.
+    // whether the rescalings must look, with room to spare for the order of its sum. It is
+    // asked for where RescaleLargePot would look, and where RescaleSmallPot could read
+    // millions of cells (it mostly stops after a few; the total costs the pass some time).
+    double* wanted = message.factor < 1.0 || message.size >= LargeTableCells_bn() ? &total : nullptr;
     bool unchanged = false;
-    if (!ChunkedRatioCells_bn(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, &total, &unchanged))
-        unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, &total);
+    if (!ChunkedRatioCells_bn(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, wanted, &unchanged))
+        unchanged = ratiocells_ar(message.table, marginal.table, message.size, IMPOSS_FLT, lo, hi, wanted);
     const double factor = message.factor;
     rescalelarge(message, total);
     // Rescaled, the cells have another total.
