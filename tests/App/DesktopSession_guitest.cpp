@@ -1935,8 +1935,13 @@ namespace {
 // them, are read there) until `done` holds.
 bool mainLoopUntil(const std::function<bool()>& done) { return SettleUntil(done); }
 
-// The node dialog of asia's smoking, opened by a double click; the program idle.
-dialog_fc* openSmokingsDialog(vnet* asia, vnode* smoking) {
+// asia opened at smoking and smoking's node dialog opened by a double click; the program
+// idle. NULL (with the failure reported) when either did not come.
+dialog_fc* openSmokingsDialog() {
+    vnet* asia = nullptr;
+    vnode* smoking = nullptr;
+    openAsiaAtSmoking(asia, smoking);
+    if (!asia || !smoking) return nullptr;
     doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
     EXPECT_TRUE(SettleUntil([] { return shownDialog() != nullptr && ActiveDialog_fc != nullptr; })) << "no node dialog";
     SettleIdle();
@@ -1970,10 +1975,7 @@ TEST(DesktopSessionGuiTest, OnScreenAnErrorBoxRaisedByTabTakesTheKeys) {
     if (!onXServer()) GTEST_SKIP() << "on an X server only";
     Shots shots;
     EXPECT_EQ(RunTarvekWith([&] {
-                  vnet* asia = nullptr;
-                  vnode* smoking = nullptr;
-                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
-                  dialog_fc* dialog = openSmokingsDialog(asia, smoking);
+                  dialog_fc* dialog = openSmokingsDialog();
                   ASSERT_NE(dialog, nullptr);
                   ASSERT_TRUE(tabTo(dialog, STATE_NAME_ITEM)) << "Tab never reached the state's name";
                   auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -2014,10 +2016,7 @@ TEST(DesktopSessionGuiTest, OnScreenTheNodeDialogsDropDownsShowTheFocus) {
     if (!onXServer()) GTEST_SKIP() << "on an X server only";
     Shots shots;
     EXPECT_EQ(RunTarvekWith([&] {
-                  vnet* asia = nullptr;
-                  vnode* smoking = nullptr;
-                  ASSERT_NO_FATAL_FAILURE(openAsiaAtSmoking(asia, smoking));
-                  dialog_fc* dialog = openSmokingsDialog(asia, smoking);
+                  dialog_fc* dialog = openSmokingsDialog();
                   ASSERT_NE(dialog, nullptr);
                   QDialog* shown = shownDialog();
                   auto look = [&](int32_t id) {

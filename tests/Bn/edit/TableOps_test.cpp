@@ -30,6 +30,7 @@
 #include "Bn/edit/UndoCodes.h"
 #include "support/ApiFixture.h"
 #include "support/NodeLists.h"
+#include "support/PotentialCells.h"
 #include "support/UndoSteps.h"
 
 namespace {
@@ -75,24 +76,13 @@ class TableOpsTest : public ApiFixture {
         ClearUndoHistory_bn(0, net);
     }
     // The stored CPT as true values (counts while the CPT is in counts).
-    static Values Cells(const bnode* node) {
-        const Potential& probs = node->rel.probs;
-        Values values;
-        for (int i = 0; i < probs.size && probs.table; ++i)
-            values.push_back(probs.table[i] * probs.factor);
-        return values;
-    }
+    static Values Cells(const bnode* node) { return ValuesOf(node->rel.probs); }
     static Values Experience(const bnode* node) {
         Values values;
         if (!node->rel.experience) return values;
         for (int i = 0; i < node->rel.NumParentConfigs(); ++i)
             values.push_back(node->rel.experience[i]);
         return values;
-    }
-    static void ExpectNear(const Values& actual, const Values& expected) {
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < actual.size(); ++i)
-            EXPECT_NEAR(actual[i], expected[i], 1e-5) << "cell " << i;
     }
     bool Undo() { return UndoLast_bn(net, zerotik_ut, false); }
 
@@ -136,7 +126,7 @@ TEST_F(TableOpsTest, LinkEffectReadsCountsAndFactorsAsProbabilities) {
     EXPECT_TRUE(LinkHasNoEffect_bn(x, 0));
     EXPECT_TRUE(x->rel.probscurrent);
     EXPECT_EQ(x->rel.probs.factor, 1.0);
-    ExpectNear(Cells(x), {0.25, 0.75, 0.25, 0.75});
+    ExpectValuesNear(Cells(x), {0.25, 0.75, 0.25, 0.75});
 }
 
 TEST_F(TableOpsTest, LinksWithoutEffectGoInOneStepKeepingTheValues) {
@@ -152,14 +142,14 @@ TEST_F(TableOpsTest, LinksWithoutEffectGoInOneStepKeepingTheValues) {
     RemoveLinksWithoutEffect_bn(nodes);
     ASSERT_EQ(x->preds.num(), 1);
     EXPECT_EQ(x->preds[0], b);
-    ExpectNear(Cells(x), rows);
+    ExpectValuesNear(Cells(x), rows);
     EXPECT_EQ(a->succs.num(), 0);
     ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, REMOVE_NULL_LINKS_COMPOUND);
     ASSERT_TRUE(Undo());
     ASSERT_EQ(x->preds.num(), 2);
     EXPECT_EQ(x->preds[0], a);
-    ExpectNear(Cells(x), cpt);
+    ExpectValuesNear(Cells(x), cpt);
     nodes.freearray();
 }
 
@@ -174,7 +164,7 @@ TEST_F(TableOpsTest, ADoubleLinkLosesOnlyTheSlotWithoutEffect) {
     RemoveLinksWithoutEffect_bn(nodes);
     ASSERT_EQ(x->preds.num(), 1);
     EXPECT_EQ(x->preds[0], a);
-    ExpectNear(Cells(x), {0.9, 0.1, 0.2, 0.8});
+    ExpectValuesNear(Cells(x), {0.9, 0.1, 0.2, 0.8});
     nodes.freearray();
 }
 
@@ -235,13 +225,13 @@ TEST_F(CountsTest, ShiftsAndFadesAgainstHandArithmetic) {
         SCOPED_TRACE(c.what);
         c.op(list, c.amount);
         EXPECT_FALSE(x->rel.probscurrent);
-        ExpectNear(Cells(x), c.counts);
+        ExpectValuesNear(Cells(x), c.counts);
         // One Undo gives the probabilities and experience back.
         ASSERT_EQ(CountSteps(net->undos), 1);
         ASSERT_TRUE(Undo());
         EXPECT_TRUE(x->rel.probscurrent);
-        ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
-        ExpectNear(Experience(x), {10, 10});
+        ExpectValuesNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
+        ExpectValuesNear(Experience(x), {10, 10});
         ClearUndoHistory_bn(0, net);
     }
 }
@@ -251,7 +241,7 @@ TEST_F(CountsTest, NothingToDoRecordsNothing) {
     ShiftCounts_bn(list, 0);
     FadeCounts_bn(bndlist(), 0.5);
     EXPECT_EQ(CountSteps(net->undos), 0);
-    ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
+    ExpectValuesNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
 }
 
 TEST_F(CountsTest, MarkersStayWhatTheyAre) {
@@ -264,7 +254,7 @@ TEST_F(CountsTest, MarkersStayWhatTheyAre) {
 
 TEST_F(CountsTest, TheInterfaceFadesAndRefusesBadDegreesAtEveryLevel) {
     FadeProbs_bn(x, 0.5);
-    ExpectNear(Cells(x), {4.5, 1.5, 3, 3});
+    ExpectValuesNear(Cells(x), {4.5, 1.5, 3, 3});
     ASSERT_TRUE(Undo());
     ClearUndoHistory_bn(0, net);
 
@@ -321,25 +311,25 @@ TEST_F(AdjustTest, AsksForMissingExperienceThenTheDegree) {
     // Y's smallest cell 0.1 suggests 1 / 0.1 cases.
     EXPECT_EQ(Questions(), (std::vector<std::string>{"Enter experience number to use for node 'Y' [10]",
                                                      "Enter degree of fading (0-1) [1]"}));
-    ExpectNear(Cells(x), {4.5, 1.5, 3, 3});
-    ExpectNear(Cells(y), {0.5 * 0.4 + 0.5, 0.5 * 3.6 + 0.5});
+    ExpectValuesNear(Cells(x), {4.5, 1.5, 3, 3});
+    ExpectValuesNear(Cells(y), {0.5 * 0.4 + 0.5, 0.5 * 3.6 + 0.5});
     // One step takes it all back: probabilities again, and Y without experience.
     ASSERT_EQ(CountSteps(net->undos), 1);
     EXPECT_EQ(net->undos->code, REVISE_CPTS_COMPOUND);
     ASSERT_TRUE(Undo());
-    ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
-    ExpectNear(Cells(y), {0.1, 0.9});
+    ExpectValuesNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
+    ExpectValuesNear(Cells(y), {0.1, 0.9});
     EXPECT_TRUE(Experience(y).empty());
 }
 
 TEST_F(AdjustTest, SoftenAndHardenAskTheirDegrees) {
     display.ScriptTexts({"2"});
     Command({x}, SOFTEN_PROBS);
-    ExpectNear(Cells(x), {10, 4, 7, 7});
+    ExpectValuesNear(Cells(x), {10, 4, 7, 7});
     display.ScriptTexts({"12", "1"});  // out of range, asked again
     EXPECT_EQ(ReportsOf([&] { Command({x}, HARDEN_PROBS); }), (std::vector<int32_t>{-2140}));
     EXPECT_STREQ(LastText(), "The number must be between 0 and 1");
-    ExpectNear(Cells(x), {9, 3, 6, 6});
+    ExpectValuesNear(Cells(x), {9, 3, 6, 6});
     const std::vector<std::string> questions = Questions();
     ASSERT_EQ(questions.size(), 3u);
     EXPECT_EQ(questions[0], "Enter degree of softening (0-INFINITY) [1]");
@@ -352,8 +342,8 @@ TEST_F(AdjustTest, ACancelTakesEverythingBack) {
     Command({y, x}, FADE_PROBS);
     EXPECT_EQ(CountSteps(net->undos), 0);
     EXPECT_TRUE(Experience(y).empty());
-    ExpectNear(Cells(y), {0.1, 0.9});
-    ExpectNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
+    ExpectValuesNear(Cells(y), {0.1, 0.9});
+    ExpectValuesNear(Cells(x), {0.8, 0.2, 0.5, 0.5});
     // Degree 0 changes nothing either.
     display.ScriptTexts({"4", "0"});
     Command({y}, FADE_PROBS);
@@ -370,7 +360,7 @@ TEST_F(AdjustTest, ANodeWithoutAnyTableIsSkippedWithItsReason) {
     EXPECT_EQ(numbers.back(), -2075);
     EXPECT_STREQ(LastText(),
                  "can't fade probabilities for node 'Z', because it doesn't have a probability table");
-    ExpectNear(Cells(x), {4.5, 1.5, 3, 3});
+    ExpectValuesNear(Cells(x), {4.5, 1.5, 3, 3});
     // Nothing to revise: nothing asked, nothing recorded.
     display.Reset();
     Command({z, d}, SOFTEN_PROBS);

@@ -18,6 +18,7 @@
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "support/ApiFixture.h"
+#include "support/PotentialCells.h"
 #include "support/UndoSteps.h"
 
 namespace {
@@ -37,18 +38,7 @@ class LikelihoodNodesTest : public ApiFixture {
 
     bnode* Node(const char* name, int32_t numstates) { return NewNode_bn(name, numstates, net); }
     // The stored CPT as true values.
-    static Values Cells(const bnode* node) {
-        const Potential& probs = node->rel.probs;
-        Values values;
-        for (int i = 0; i < probs.size && probs.table; ++i)
-            values.push_back(probs.table[i] * probs.factor);
-        return values;
-    }
-    static void ExpectNear(const Values& actual, const Values& expected) {
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < actual.size(); ++i)
-            EXPECT_NEAR(actual[i], expected[i], 1e-5) << "cell " << i;
-    }
+    static Values Cells(const bnode* node) { return ValuesOf(node->rel.probs); }
     bool Undo() { return UndoLast_bn(net, zerotik_ut, false); }
 
     bnet* net = nullptr;
@@ -64,7 +54,7 @@ TEST_F(LikelihoodNodesTest, ALikelihoodBecomesAChildWithTheSameEvidence) {
     EXPECT_EQ(added->kind, NATURE_NODE);
     ASSERT_EQ(added->preds.num(), 1);
     EXPECT_EQ(added->preds[0], a);
-    ExpectNear(Cells(added), {0.8, 0.2, 0.2, 0.8});
+    ExpectValuesNear(Cells(added), {0.8, 0.2, 0.2, 0.8});
     EXPECT_EQ(added->finding.state, 0);
     EXPECT_EQ(added->finding.value, UNDEF_DBL);
     EXPECT_EQ(added->rel.probsokay, 1);
@@ -76,7 +66,7 @@ TEST_F(LikelihoodNodesTest, ALikelihoodBecomesAChildWithTheSameEvidence) {
     ASSERT_EQ(AddLikelihoodNode_bn(a, large, &second), nullptr);
     EXPECT_STRNE(second->var.name, "likelihood_finding");
     EXPECT_EQ(std::string(second->var.name).rfind("likelihood_finding", 0), 0u);
-    ExpectNear(Cells(second), {1, 0, 0.25, 0.75});
+    ExpectValuesNear(Cells(second), {1, 0, 0.25, 0.75});
     EXPECT_EQ(net->nodes.num(), 3);
     ASSERT_TRUE(Undo());
     EXPECT_EQ(net->nodes.num(), 2);
