@@ -15,8 +15,6 @@
 #include "NetModel/ElimOrderCheck.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/inference/JuncTree.h"
-#include "Bn/inference/MessageSchedule.h"
-#include "Bn/inference/TableThreads.h"
 #include "Bn/core/ConditionText.h"
 #include "NetModel/DagOrder.h"
 #include "NetModel/Net.h"
@@ -268,9 +266,6 @@ rept* compile(bnet* net, bool optimize, bool strict, bool report) {
     if (report) printsizes(net, cliques);
     SetNetCliques_bn(net, cliques);
     net->JuncStep = HAS_JUNC_TREE_JS;
-    // The environment made the table threads; when they were stopped since (another number
-    // of them was asked for), they start again now, before the first update needs them.
-    if (UpdatesUseTableThreads_bn(net)) StartTableThreads_bn();
     return nullptr;
 }
 

@@ -327,16 +327,6 @@ bool SubtreesAtOnce_bn(const bnet* net) {
     return shared >= static_cast<double>(LargeTableCells_bn());
 }
 
-bool UpdatesUseTableThreads_bn(const bnet* net) {
-    if (TableThreads_bn() <= 1) return false;
-    if (SubtreesAtOnce_bn(net)) return true;
-    const cliquelist* cliques = NetCliques_bn(net);
-    if (!cliques) return false;
-    for (int32_t i = 0; i < cliques->count; ++i)
-        if (cliques->items[i]->tablesize >= static_cast<double>(LargeTableCells_bn())) return true;
-    return false;
-}
-
 bool NoteWalkStep_bn(propagation& walk, clique* source, clique* dest) {
     std::vector<walkstep>& steps = walk.record->steps;
     steps.push_back(walkstep{source, dest});

@@ -16,9 +16,6 @@ struct propagation;
 // messages are plain sums (no decisions, no most-probable-configuration mode), and the
 // tables are large enough for a step to become a task.
 bool SubtreesAtOnce_bn(const bnet* net);
-// Whether updating the compiled net will share its work over the table threads: its
-// subtrees at once or a table of at least LargeTableCells_bn() cells.
-bool UpdatesUseTableThreads_bn(const bnet* net);
 // PropagateJuncTree_bn's walk by recorded steps; the clique states, P(e), the failure and
 // the zero-probability stop end as the walk one step at a time leaves them.
 void RunWalkAtOnce_bn(propagation& walk, cliquelist* cliques);
