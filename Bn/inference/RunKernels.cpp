@@ -562,20 +562,27 @@ int64_t lastcellof(const runlayout& layout, const runbox& box) {
     return cell;
 }
 
+// The sums of a box that cuts shared runs only, which holds all the cells of its sepset
+// cells, with `sums` as accumulators; a box within the first `zeros` cells, all +0, is not
+// read.
+void sumchunkbox(const float* table, float* sepset, const runlayout& layout, const runbox& box, double* sums,
+                 int64_t zeros) {
+    int64_t first = 0, end = 0;
+    sepsetspan(layout, box, &first, &end);
+    if (lastcellof(layout, box) < zeros) return zerosums(sepset, first, end);
+    if (sumblock(table, sepset + first, layout, box)) return;
+    for (int64_t s = first; s < end; ++s) sums[s] = -0.0;
+    sumbox(table, sums, layout, box);
+    for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
+}
+
 // The sums in chunks (one below LargeTableCells_bn()), with `sums` as accumulators; a chunk
 // within the first `zeros` cells, all +0, is not read.
 void sumchunks(const float* table, float* sepset, const runlayout& layout, double* sums, double* total,
                int64_t zeros) {
     const chunking plan = chunkingof(layout, true);
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
-        const runbox box = boxof(layout, plan, true, chunk);
-        int64_t first = 0, end = 0;
-        sepsetspan(layout, box, &first, &end);
-        if (lastcellof(layout, box) < zeros) return zerosums(sepset, first, end);
-        if (sumblock(table, sepset + first, layout, box)) return;
-        for (int64_t s = first; s < end; ++s) sums[s] = -0.0;
-        sumbox(table, sums, layout, box);
-        for (int64_t s = first; s < end; ++s) sepset[s] = static_cast<float>(sums[s]);
+        sumchunkbox(table, sepset, layout, boxof(layout, plan, true, chunk), sums, zeros);
     });
     if (total) *total = celltotal_ar(sepset, layout.sepsetcells);
 }
@@ -930,5 +937,178 @@ bool SpreadTable_bn(const float* from, const bndlist& tablenodes, float* table, 
     const spreadwalk walk = MakeSpreadWalk_bn(tablenodes, nodes);
     if (!walk.valid || !chunked(walk.cells)) return false;
     SpreadWalk_bn(from, table, walk, false);
+    return true;
+}
+
+// ---- A product and a sum in one pass ----
+
+namespace {
+// The runs of a clique table that both its sepsets' runs are made of (each run of either is
+// some of them in a row), with the strides of both sepsets, as two views of the same runs:
+// `in` the sepset multiplied in, `out` the sepset summed onto. `outrun` tells, per run, the
+// run of `outruns` it lies in. False when the two can't be laid over each other so.
+struct foldlayout {
+    runlayout in, out;
+    int32_t outrun[MAX_SEPSET_RUNS];
+};
+
+bool foldlayoutof(const sepsetruns& inruns, const sepsetruns& outruns, foldlayout& fold) {
+    if (inruns.cells != outruns.cells || !hascells(inruns) || !hascells(outruns)) return false;
+    // From the innermost run out: each common run is the smaller of what is left of the two
+    // runs at hand, which then divides the larger (both are products of the same nodes).
+    int64_t sizes[MAX_SEPSET_RUNS];
+    bool inshared[MAX_SEPSET_RUNS], outshared[MAX_SEPSET_RUNS];
+    int32_t outof[MAX_SEPSET_RUNS];
+    int32_t count = 0;
+    int32_t a = inruns.numruns - 1, b = outruns.numruns - 1;
+    int64_t lefta = a >= 0 ? inruns.sizes[a] : 1, leftb = b >= 0 ? outruns.sizes[b] : 1;
+    while (a >= 0 && b >= 0) {
+        const int64_t size = lefta < leftb ? lefta : leftb;
+        if (count == MAX_SEPSET_RUNS || lefta % size != 0 || leftb % size != 0) return false;
+        sizes[count] = size;
+        inshared[count] = inruns.shared[a];
+        outshared[count] = outruns.shared[b];
+        outof[count++] = b;
+        lefta /= size;
+        leftb /= size;
+        if (lefta == 1 && --a >= 0) lefta = inruns.sizes[a];
+        if (leftb == 1 && --b >= 0) leftb = outruns.sizes[b];
+    }
+    // Runs of one cell may be left over on one side: they walk nothing.
+    for (; a >= 0; --a)
+        if (inruns.sizes[a] != 1) return false;
+    for (; b >= 0; --b)
+        if (outruns.sizes[b] != 1) return false;
+    fold.in.numruns = fold.out.numruns = count;
+    fold.in.cells = fold.out.cells = inruns.cells;
+    int64_t stride = 1, instride = 1, outstride = 1;
+    for (int32_t k = 0; k < count; ++k) {  // innermost first
+        const int32_t r = count - 1 - k;
+        for (runlayout* view : {&fold.in, &fold.out}) {
+            view->size[r] = sizes[k];
+            view->stride[r] = stride;
+        }
+        fold.in.shared[r] = inshared[k];
+        fold.in.sepstride[r] = inshared[k] ? instride : 0;
+        fold.out.shared[r] = outshared[k];
+        fold.out.sepstride[r] = outshared[k] ? outstride : 0;
+        fold.outrun[r] = outof[k];
+        stride *= sizes[k];
+        if (inshared[k]) instride *= sizes[k];
+        if (outshared[k]) outstride *= sizes[k];
+    }
+    fold.in.sepsetcells = instride;
+    fold.out.sepsetcells = outstride;
+    return true;
+}
+
+// A box of the common runs as a box of `outruns`' own: the common runs within one of its
+// runs are fixed, then one cut to a range, then whole (as a box that cuts shared runs only
+// makes them), which is a range of that run's indices.
+runbox outboxof(const foldlayout& fold, const runlayout& outlayout, const runbox& box) {
+    runbox out;
+    for (int32_t o = 0; o < outlayout.numruns; ++o) out.lo[o] = out.hi[o] = 0;
+    int64_t weight = 1;
+    for (int32_t r = fold.out.numruns - 1; r >= 0; --r) {
+        const int32_t o = fold.outrun[r];
+        if (r + 1 < fold.out.numruns && fold.outrun[r + 1] != o) weight = 1;
+        out.lo[o] += box.lo[r] * weight;
+        out.hi[o] += (box.hi[r] - 1) * weight;
+        weight *= fold.out.size[r];
+    }
+    for (int32_t o = 0; o < outlayout.numruns; ++o) ++out.hi[o];
+    return out;
+}
+
+// The box's cells set to, or multiplied by, their sepset cells over the runs of `layout`,
+// as setruns_ar and multrunsby_ar make them (given the kind of all the sepset's factors).
+// The box is cut as chunkingof cuts a table (runs before `cut` fixed or whole, run `cut` a
+// range, the rest whole): it is walked as blocks in memory order, one for each index of
+// the whole runs before the cut, each taken by the walks by runs as a table of its own.
+void applybox(float* table, const float* sepset, const runlayout& layout, const runbox& box, int32_t cut, bool set,
+              int factors) {
+    const int32_t first = cut > 0 ? cut : 0;
+    // The block's runs, adjacent runs alike as to the sepset merged.
+    int64_t sizes[MAX_SEPSET_RUNS];
+    bool shared[MAX_SEPSET_RUNS];
+    int32_t numruns = 0;
+    for (int32_t i = first; i < layout.numruns; ++i) {
+        const int64_t size = box.hi[i] - box.lo[i];
+        if (numruns > 0 && shared[numruns - 1] == layout.shared[i]) {
+            sizes[numruns - 1] *= size;
+            continue;
+        }
+        sizes[numruns] = size;
+        shared[numruns++] = layout.shared[i];
+    }
+    int64_t index[MAX_SEPSET_RUNS];
+    int64_t cell = 0, sepsetcell = 0;
+    for (int32_t i = 0; i < layout.numruns; ++i) {
+        index[i] = box.lo[i];
+        cell += box.lo[i] * layout.stride[i];
+        sepsetcell += box.lo[i] * layout.sepstride[i];
+    }
+    for (;;) {
+        if (set)
+            setruns_ar(table + cell, sepset + sepsetcell, numruns, sizes, shared);
+        else
+            multrunsby_ar(table + cell, sepset + sepsetcell, numruns, sizes, shared, factors);
+        int32_t i = first - 1;
+        for (; i >= 0; --i) {
+            cell += layout.stride[i];
+            sepsetcell += layout.sepstride[i];
+            if (++index[i] < box.hi[i]) break;
+            const int64_t span = box.hi[i] - box.lo[i];
+            cell -= span * layout.stride[i];
+            sepsetcell -= span * layout.sepstride[i];
+            index[i] = box.lo[i];
+        }
+        if (i < 0) return;
+    }
+}
+}  // namespace
+
+bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetruns& inruns, bool set, float* sums,
+                             const sepsetruns& outruns, double reach, int64_t* zeros, bool* reaches) {
+    *reaches = false;
+    if (!chunked(inruns.cells) || inruns.numruns < 1 || outruns.numruns < 1) return false;
+    foldlayout fold;
+    if (!foldlayoutof(inruns, outruns, fold)) return false;
+    const runlayout outlayout = layoutof(outruns);
+    if (!ensuresums(outlayout.sepsetcells)) return false;
+    double* accumulators = sumcells;
+    const chunking plan = chunkingof(fold.out, true);
+    // Chunks that fix every run before the cut are blocks in memory order, in the order of
+    // their numbers, as a scan of the cells and the known zeros take them.
+    bool blocks = true;
+    for (int32_t i = 0; i < plan.cut; ++i) blocks = blocks && (fold.out.shared[i] || fold.out.size[i] == 1);
+    const int kind = set ? 0 : sepsetfactors(factors, inruns.sepsetcells);
+    const int64_t zerosbefore = !set && zeros && blocks ? *zeros : 0;
+    reachscan scan;
+    scan.reach = blocks ? reach : 0;
+    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
+        const runbox box = boxof(fold.out, plan, true, chunk);
+        const runbox outbox = outboxof(fold, outlayout, box);
+        if (lastcellof(fold.out, box) < zerosbefore) {
+            // All +0, and left so by a product: so are their sums.
+            sumchunkbox(table, sums, outlayout, outbox, accumulators, zerosbefore);
+            return;
+        }
+        applybox(table, factors, fold.in, box, plan.cut, set, kind);
+        // The box is still in this processor's cache when its sums and the scan read it.
+        sumchunkbox(table, sums, outlayout, outbox, accumulators, 0);
+        if (scan.reach > 0) {
+            const int64_t first = blockof(fold.out, box).cell;
+            scan.chunk(chunk, table + first, lastcellof(fold.out, box) + 1 - first);
+        }
+    });
+    if (zeros) {
+        *zeros = 0;
+        if (scan.reach > 0) {
+            const int64_t first = scan.firstnonzero.load(std::memory_order_relaxed);
+            *zeros = first >= plan.numchunks ? fold.out.cells : blockof(fold.out, boxof(fold.out, plan, true, first)).cell;
+        }
+    }
+    *reaches = scan.reach > 0 && scan.reaches();
     return true;
 }

@@ -79,6 +79,18 @@ spreadwalk MakeSpreadWalk_bn(const bndlist& tablenodes, const bndlist& nodes);
 // nothing but the two tables, so it may run on any table thread; a clique table of at least
 // LargeTableCells_bn() cells goes in chunks over the table threads.
 void SpreadWalk_bn(const float* from, float* table, const spreadwalk& walk, bool multiply);
+// A message's product into a large clique table and the table's sums onto another of its
+// sepsets in one pass over it, each chunk summed while its cells are still in cache: every
+// cell of `table` set to (with `set`, as SetByRuns_bn) or multiplied by (as
+// MultiplyByRuns_bn) its cell of `factors` over `inruns`, and `sums` the table's sums over
+// `outruns` as SumByRuns_bn makes them, bit for bit. The chunks cut runs shared with `sums`
+// only, so each sum is made by one thread. False, with nothing written, for a table below
+// LargeTableCells_bn(), one thread, runs that can't be laid over each other, or
+// accumulators that can't be had: the caller then makes the two passes. `reach` and
+// `zeros` as MultiplyByRuns_bn's, where the chunks are blocks in memory order (else
+// `*reaches` is false and no zeros are known after).
+bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetruns& inruns, bool set, float* sums,
+                             const sepsetruns& outruns, double reach, int64_t* zeros, bool* reaches);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as
 // TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
 // configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the

@@ -323,6 +323,87 @@ TEST_P(RunKernelsTest, ZerosAtATablesStartAreFoundAndSkipped) {
     }
 }
 
+// A clique table's nodes (their state counts) and which of them each of two sepsets holds:
+// the one multiplied in and the one summed onto.
+struct foldcase {
+    const char* name;
+    std::vector<int64_t> sizes;
+    std::vector<bool> in, out;
+};
+
+// The runs of a table over nodes of these sizes against a sepset over the marked ones.
+sepsetruns runsover(const std::vector<int64_t>& sizes, const std::vector<bool>& shared) {
+    layoutcase merged{"", {}, {}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (!merged.sizes.empty() && merged.shared.back() == shared[i]) {
+            merged.sizes.back() *= sizes[i];
+            continue;
+        }
+        merged.sizes.push_back(sizes[i]);
+        merged.shared.push_back(shared[i]);
+    }
+    return runsof(merged);
+}
+
+// A product and a sum in one pass give, bit for bit, what the two passes give: runs of the
+// two sepsets that cross each other, rows of eight and more summed in four parts, the last
+// node shared by one sepset and not the other, factors of 0 and 1 among the others, a table
+// of 1s set, nodes of one state, and a table that begins with cells known to be +0. What
+// the pass says of the cells holds: the zeros it counts are +0, and a total it says they
+// reach, they reach.
+TEST_P(RunKernelsTest, AProductAndASumInOnePassMatchTheTwoPasses) {
+    SetLargeTableCells_bn(4096);
+    const std::vector<foldcase> cases = {
+        {"crossing runs, rows of twelve", {6, 5, 4, 3, 12}, {true, true, false, true, false},
+         {false, true, true, true, false}},
+        {"last node summed onto, not multiplied", {7, 9, 8, 10}, {true, false, true, false},
+         {false, true, false, true}},
+        {"last node multiplied, not summed onto", {10, 8, 9, 7}, {false, true, true, true},
+         {true, false, true, false}},
+        {"the sum's leading node not cut", {40, 3, 5, 11}, {true, false, true, true}, {false, true, true, false}},
+        {"the sum's leading node cut: chunks in memory order", {50, 6, 4, 7}, {false, true, true, false},
+         {true, false, true, true}},
+        {"nodes of one state", {1, 30, 1, 20, 1, 9}, {true, true, false, false, true, true},
+         {false, true, true, true, false, false}},
+    };
+    std::mt19937 random(29);
+    for (const foldcase& test : cases) {
+        const sepsetruns in = runsover(test.sizes, test.in);
+        const sepsetruns out = runsover(test.sizes, test.out);
+        std::vector<float> table = cells(random, in.cells, true);
+        const int64_t leading = in.cells / 3;
+        std::fill(table.begin(), table.begin() + leading, 0.0f);
+        const std::vector<float> factors = cells(random, in.sepsetcells, true);
+        for (const bool set : {false, true}) {
+            const std::string where = std::string(test.name) + (set ? ", set" : ", multiplied");
+            std::vector<float> expected = table, got = table;
+            if (set)
+                SetByRuns_bn(expected.data(), factors.data(), in);
+            else
+                MultiplyByRuns_bn(expected.data(), factors.data(), in);
+            std::vector<float> expectedsums(static_cast<size_t>(out.sepsetcells), -1.0f);
+            ASSERT_TRUE(SumByRuns_bn(expected.data(), expectedsums.data(), out, nullptr));
+            std::vector<float> gotsums(expectedsums.size(), -2.0f);
+            int64_t zeros = leading;
+            bool reaches = false;
+            const bool folded = MultiplyAndSumByRuns_bn(got.data(), factors.data(), in, set, gotsums.data(), out,
+                                                        SMALL_POT_TOTAL, &zeros, &reaches);
+            // With one thread the table is left to the two passes.
+            ASSERT_EQ(folded, GetParam() > 1) << where;
+            if (!folded) continue;
+            EXPECT_TRUE(samebits(expected, got)) << where;
+            EXPECT_TRUE(samebits(expectedsums, gotsums)) << where;
+            ASSERT_LE(zeros, in.cells) << where;
+            const std::vector<float> plainzeros(static_cast<size_t>(zeros), 0.0f);
+            EXPECT_EQ(std::memcmp(got.data(), plainzeros.data(), plainzeros.size() * sizeof(float)), 0) << where;
+            if (reaches) {
+                EXPECT_GE(sumfloatsupto_ut(got.data(), in.cells, SMALL_POT_TOTAL), SMALL_POT_TOTAL) << where;
+            }
+        }
+    }
+    SetLargeTableCells_bn(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
 
 // A large table's sums onto each of its nodes, in chunks, agree with one walk's, and every
