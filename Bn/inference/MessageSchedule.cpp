@@ -1,9 +1,13 @@
 // Walks by recorded steps. A message step reads its source clique and writes its
 // destination; a normalising step writes its clique. A step waits for the last step that
 // wrote either of its cliques and for every step that read its destination since then, so
-// each clique sees its reads and writes in the recorded order. Normalisings also wait for
-// each other and hold back every later step: P(e) takes their totals in order, and a total
-// of 0 stops the walk where the walk one step at a time stops. Steps are opened and small
+// each clique sees its reads and writes in the recorded order. A message of the distribution
+// whose destination is next touched by a message from it makes that message's sum as it
+// multiplies, into their sepset's scratch, which only messages between those two cliques
+// touch: the waits through the destination keep it in order, and the later message only
+// divides and multiplies. Normalisings also wait for each other and hold back every later
+// step: P(e) takes their totals in order, and a total of 0 stops the walk where the walk
+// one step at a time stops. Steps are opened and small
 // ones finished on the thread that walks; larger messages become tasks for the table
 // threads, with accumulators of their own per thread, when another step is free to go
 // meanwhile (the walking thread takes the last one itself).
@@ -26,6 +30,7 @@
 struct walkstep {
     clique* source = nullptr;
     clique* dest = nullptr;
+    bool distributes = false;  // a message of the distribution
 };
 
 struct walkrecord {
@@ -93,6 +98,12 @@ struct schedule {
     std::vector<int32_t> lastwrite, readhead;  // per clique
     std::vector<int32_t> nextread;  // per step: the next step reading its source
     std::vector<int32_t> nextnormal;  // per step: the first normalising from it on
+    // Per message: the next step to touch its destination when that is a message from the
+    // destination, whose sum this one may make as it multiplies (-1: none); and whether
+    // the message's own sum was so made.
+    std::vector<int32_t> foldnext;
+    std::vector<uint8_t> presummed;
+    std::vector<int32_t> nexttouch;  // per clique, while the folds are found
     std::vector<uint8_t> done;
     std::vector<int32_t> ready;  // a heap, lowest step first
     std::vector<int32_t> inflight;
@@ -106,6 +117,33 @@ schedule work;
 
 int64_t cellsof(const clique* cliq) {
     return cliq->probs.IsAllocated() ? cliq->probs.size : 0;
+}
+
+// Each message of the distribution whose destination is next touched by a message from
+// it: that message reads the table this one writes, so this one may sum the table as it
+// multiplies it. Nothing else touches the destination between the two, so the sum is the
+// one the next message would make, and the sepset it goes to is touched only by messages
+// between its two cliques, which the steps' waits keep in order through the destination.
+// The collection's messages are left as they are: a table there often begins with
+// millions of cells known to be +0, which its sum alone skips, and folded it was slower.
+void foldsteps(schedule& w, int32_t numcliques) {
+    const int32_t n = static_cast<int32_t>(w.record.steps.size());
+    w.foldnext.assign(static_cast<size_t>(n), -1);
+    w.presummed.assign(static_cast<size_t>(n), 0);
+    // Per clique: the step after the one at hand that touches it first.
+    std::vector<int32_t>& next = w.nexttouch;
+    next.assign(static_cast<size_t>(numcliques), -1);
+    for (int32_t k = n - 1; k >= 0; --k) {
+        const walkstep& step = w.record.steps[static_cast<size_t>(k)];
+        if (step.dest) {
+            const int32_t after = next[static_cast<size_t>(step.dest->index)];
+            if (step.distributes && after >= 0 && w.record.steps[static_cast<size_t>(after)].source == step.dest &&
+                w.record.steps[static_cast<size_t>(after)].dest)
+                w.foldnext[static_cast<size_t>(k)] = after;
+            next[static_cast<size_t>(step.dest->index)] = k;
+        }
+        next[static_cast<size_t>(step.source->index)] = k;
+    }
 }
 
 // The waits between the steps, and the accumulators the largest sepset calls for.
@@ -154,6 +192,7 @@ void linksteps(schedule& w, int32_t numcliques) {
     for (int32_t k = n - 1; k >= 0; --k)
         w.nextnormal[static_cast<size_t>(k)] =
             w.record.steps[static_cast<size_t>(k)].dest ? w.nextnormal[static_cast<size_t>(k) + 1] : k;
+    foldsteps(w, numcliques);
     if (w.numrecords < static_cast<size_t>(n)) {
         w.records.reset(new TableTask_bn[static_cast<size_t>(n)]);
         w.numrecords = static_cast<size_t>(n);
@@ -249,11 +288,16 @@ class steprunner {
         }
         openmessage open;
         if (OpenCliqueMessage(walk, step.source, step.dest, &open)) {
+            open.presummed = w.presummed[static_cast<size_t>(k)] != 0;
             int64_t sums = 0, offsets = 0;
             const bool alone = cellsof(step.source) + cellsof(step.dest) >= taskcells() &&
                                MessageByRunsAlone(walk.net, step.source, step.dest, &open, &sums, &offsets) &&
                                threadwork::fits(sums, offsets);
-            if (alone && freetogo()) {
+            // A large destination is folded with the message that reads it next, on this
+            // thread, its table in chunks over all the threads.
+            const int32_t next = w.foldnext[static_cast<size_t>(k)];
+            const bool fold = next >= 0 && cellsof(step.dest) >= LargeTableCells_bn();
+            if (alone && !fold && freetogo()) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
                 task = messagetask{&walk, step.source, step.dest, open, &w.work};
                 PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);
@@ -264,7 +308,10 @@ class steprunner {
             // areas, made for the largest from the first walk on: which messages stay is a
             // matter of timing, and one that never stayed before must not allocate.
             const sumwork own = w.work.of(TableThreadIndex_bn());
-            FinishCliqueMessage(walk, step.source, step.dest, open, alone ? &own : nullptr);
+            if (fold) open.foldto = w.record.steps[static_cast<size_t>(next)].dest;
+            bool folded = false;
+            FinishCliqueMessage(walk, step.source, step.dest, open, alone ? &own : nullptr, &folded);
+            if (folded) w.presummed[static_cast<size_t>(next)] = 1;
         }
         if (walk.failed) stopafter(k);
         finish(k);
@@ -329,7 +376,7 @@ bool SubtreesAtOnce_bn(const bnet* net) {
 
 bool NoteWalkStep_bn(propagation& walk, clique* source, clique* dest) {
     std::vector<walkstep>& steps = walk.record->steps;
-    steps.push_back(walkstep{source, dest});
+    steps.push_back(walkstep{source, dest, dest && source->state == DISTRIBUTING_CS});
     return static_cast<int64_t>(steps.size()) - 1 != walk.stopat;
 }
 

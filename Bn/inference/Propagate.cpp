@@ -509,10 +509,32 @@ bool ratioofones(const Potential& ones, Potential& marginal, double total, bool*
     return true;
 }
 
+bool islaidoutlike(const Potential& a, const Potential& b) {
+    return a.IsAllocated() && b.IsAllocated() && samenodes(a.nodes, b.nodes) && a.size == b.size;
+}
+
+// The destination's table multiplied by the ratio (set to it, when a table of 1s) and
+// summed onto its sepset with `foldto` in one pass: true when made, the sepset's scratch
+// then holding the sums by runs the message from the destination to `foldto` would make.
+// Only onto a sepset over free nodes alone, whose opening then cuts nothing. `*large` as
+// MultiplyByRuns_bn tells it.
+bool multiplyandsum(const propagation& walk, clique* dest, clique* foldto, const Potential& ratio,
+                    const sepsetruns& runs, bool* large) {
+    const int32_t at = neighbourindex(dest, foldto);
+    if (at < 0) return false;
+    clique* sepset = dest->SepsetWith(at);
+    Potential& sums = sepset->scratch;
+    if (HasInstantiatedNode(sepset->probs) || !islaidoutlike(sepset->probs, sums)) return false;
+    const sepsetruns* sumruns = runsof(dest, sepset);
+    return sumruns && MultiplyAndSumByRuns_bn(dest->probs.table, ratio.table, runs, dest->ones, sums.table, *sumruns,
+                                              SMALL_POT_TOTAL, knownzeros(walk, dest), large);
+}
+
 // The destination clique's table multiplied by the ratio over the sepset's nodes; a table
-// of 1s is written with the ratio instead.
+// of 1s is written with the ratio instead. With `foldto`, its sums onto the sepset with
+// that neighbour are made in the same pass when they can be: `*folded` tells.
 void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, const Potential& ratio,
-                      const sepsetruns* runs) {
+                      const sepsetruns* runs, clique* foldto, bool* folded) {
     Potential& table = dest->probs;
     if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
     if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
@@ -521,11 +543,21 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
         table.MultiplyPot(ratio);
         return;
     }
+    bool large = false;
+    if (foldto && multiplyandsum(walk, dest, foldto, ratio, *runs, &large)) {
+        table.factor = dest->ones ? ratio.factor : table.factor * ratio.factor;
+        dest->ones = false;
+        const double factor = table.factor;
+        if (!large) table.RescaleSmallPot();
+        // Rescaled, the table no longer has the sums made from it.
+        *folded = table.factor == factor;
+        if (*folded) dest->SepsetWith(neighbourindex(dest, foldto))->scratch.factor = factor;
+        return;
+    }
     int64_t* zeros = knownzeros(walk, dest);
     // The pass tells when the cells surely total SMALL_POT_TOTAL, where RescaleSmallPot
     // would only read them all again to learn it (a large table often begins with millions
     // of zeros).
-    bool large = false;
     if (dest->ones) {
         dest->ones = false;
         large = SetByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, zeros);
@@ -535,10 +567,6 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
         table.factor *= ratio.factor;
     }
     if (!large) table.RescaleSmallPot();
-}
-
-bool islaidoutlike(const Potential& a, const Potential& b) {
-    return a.IsAllocated() && b.IsAllocated() && samenodes(a.nodes, b.nodes) && a.size == b.size;
 }
 }  // namespace
 
@@ -552,10 +580,12 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
     clique* sepset = source->SepsetWith(at);
     open->at = at;
     open->keptnodes = DropCliqueInstantiated_bn(sepset, sepset->probs) == 1;
-    if (DropCliqueInstantiated_bn(sepset, sepset->scratch) == -2) {
+    const int scratchcut = DropCliqueInstantiated_bn(sepset, sepset->scratch);
+    if (scratchcut == -2) {
         fail(walk, NOMEMORY_SY(inferencereport::CliqueUpdatingMemory, 0));
         return false;
     }
+    open->cut = scratchcut == 0;
     // A table cut down to fewer nodes is laid out anew: its known zeros go.
     for (clique* cliq : {source, dest}) {
         const int dropped = DropCliqueInstantiated_bn(cliq, cliq->probs);
@@ -564,6 +594,7 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
             return false;
         }
         if (dropped == 0) forgetzeros(walk, cliq);
+        if (dropped == 0 && cliq == source) open->cut = true;
     }
     WriteOnes_bn(source);
     return true;
@@ -584,13 +615,16 @@ bool MessageByRunsAlone(bnet* net, clique* source, clique* dest, openmessage* op
 }
 
 bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open,
-                         const sumwork* work) {
+                         const sumwork* work, bool* folded) {
     bnet* net = walk.net;
     clique* sepset = source->SepsetWith(open.at);
     const bool decisions = HasDecisionNodes_bn(net);
     Potential& marginal = sepset->scratch;
     double total = -1;  // of the marginal's cells, when the pass that made it tells
-    if (net->mpemode) {
+    const bool presummed = open.presummed && !open.cut && !net->mpemode && !decisions;
+    if (presummed) {
+        // The message into the source made the sums as it multiplied.
+    } else if (net->mpemode) {
         marginal.MaxOutPot(source->probs, nullptr);
     } else if (!decisions) {
         // Only a first message with a factor below 1 asks whether it is large.
@@ -606,7 +640,10 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     sepset->ones = false;
     Potential& ratio = first ? marginal : sepset->probs;
     if (!first) unchanged = ratiointo(ratio, marginal);
-    multiplybysepset(walk, dest, sepset, ratio, open.destruns);
+    bool madefold = false;
+    const bool fold = open.foldto && !net->mpemode && !decisions;
+    multiplybysepset(walk, dest, sepset, ratio, open.destruns, fold ? open.foldto : nullptr, &madefold);
+    if (folded) *folded = madefold;
     if (decisions && source->utils.IsAllocated()) {
         if (rept* error = SendUtilityMessage(net, source, dest, sepset)) {
             fail(walk, error);

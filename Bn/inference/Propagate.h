@@ -70,6 +70,14 @@ struct openmessage {
     // must not look for them: that reads the layout stamp the walking thread moves).
     const sepsetruns* sourceruns = nullptr;
     const sepsetruns* destruns = nullptr;
+    // The opening cut nodes out of the source's table or the sepset's scratch.
+    bool cut = false;
+    // A fold, which the walk by recorded steps asks for: the destination's table is summed
+    // onto its sepset with `foldto` in the same pass that multiplies it, for the message
+    // from the destination to `foldto` that is the next step to touch the destination.
+    clique* foldto = nullptr;
+    // This message's sum was made so by the message before it, into the sepset's scratch.
+    bool presummed = false;
 };
 
 // With decision nodes the net is propagated; otherwise every nature and decision node's
@@ -99,9 +107,10 @@ bool SendCliqueMessage(propagation& walk, clique* source, clique* dest);
 // nodes dropped from the tables): false when nothing is to be sent, or the walk failed.
 bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmessage* open);
 // The arithmetic, as SendCliqueMessage tells; with `work`, the sum's own work areas (for
-// a message that MessageByRunsAlone accepted, as large as it said).
+// a message that MessageByRunsAlone accepted, as large as it said). `folded` (when given)
+// tells whether the fold the message asked for was made; on the thread that walks only.
 bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open,
-                         const sumwork* work);
+                         const sumwork* work, bool* folded = nullptr);
 // The opened message walks its tables by runs all through, touching nothing but the two
 // cliques, their sepset and its kept runs, and its sum's work areas: it may run as a task
 // beside others, given work areas of `*sums` accumulators and `*offsets` offsets.

@@ -742,6 +742,83 @@ TEST_F(PropagateTest, BushyJunctionTreesGiveTheSameBitsWhateverTheThreads) {
     }
 }
 
+// What an update leaves, as bits: P(e), every nature node's beliefs, every decision
+// node's expected utilities, and every clique's and sepset's table with its factor.
+std::vector<uint32_t> UpdateBits(const bnet* net) {
+    std::vector<uint32_t> bits;
+    auto add = [&](const void* from, size_t bytes) {
+        const size_t at = bits.size();
+        bits.resize(at + (bytes + 3) / 4, 0);
+        std::memcpy(bits.data() + at, from, bytes);
+    };
+    add(&net->findingsprob, sizeof net->findingsprob);
+    for (int i = 0; i < net->nodes.count; ++i) {
+        const bnode* node = net->nodes.items[i];
+        const float* values = node->kind == DECISION_NODE ? node->exputils : node->belief;
+        if (values) add(values, sizeof(float) * static_cast<size_t>(node->var.numstates));
+    }
+    auto addtable = [&](const Potential& pot) {
+        add(&pot.factor, sizeof pot.factor);
+        if (pot.IsAllocated()) add(pot.table, sizeof(float) * static_cast<size_t>(pot.size));
+    };
+    const cliquelist* cliques = NetCliques_bn(net);
+    for (int32_t c = 0; cliques && c < cliques->count; ++c) {
+        const clique* cliq = cliques->items[c];
+        addtable(cliq->probs);
+        for (int32_t i = 0; i < cliq->neighs.count; ++i) addtable(cliq->SepsetWith(i)->probs);
+    }
+    return bits;
+}
+
+// With more than one thread a message of the distribution into a large table sums the
+// table onto the sepset of the next message from it in the same pass. The tables and
+// beliefs it leaves are those of the walk one message at a time, bit for bit: after a
+// first update, after a finding added to a propagated net and propagated alone, and after
+// a refill. A decision net and most-probable-configuration mode, which walk one message at
+// a time, read and write the same tables whatever the threads.
+TEST_F(PropagateTest, FoldedMessagesLeaveTheTablesOfTheWalkOneMessageAtATime) {
+    enum netkind { PLAIN, DECISIONS, MAX_MARGINALS };
+    for (const netkind kind : {PLAIN, DECISIONS, MAX_MARGINALS}) {
+        std::vector<std::vector<uint32_t>> runs;
+        for (const int threads : {1, 8}) {
+            TableWalkScope scope(threads, SMALL_LARGE_TABLE);
+            std::mt19937 random(33);
+            GraphNet graph(env);
+            const std::vector<bnode*> nodes = BuildBushyNet(graph, random, 24, 1);
+            if (kind == DECISIONS) {
+                bnode* decision = graph.Node("D", DECISION_NODE, 3);
+                bnode* utility = graph.Node("U", UTILITY_NODE, 0);
+                graph.Link(decision, utility);
+                graph.Link(nodes[5], utility);
+                std::vector<float> utilities(static_cast<size_t>(3 * nodes[5]->var.numstates));
+                for (size_t i = 0; i < utilities.size(); ++i) utilities[i] = static_cast<float>(i % 7) - 2.5f;
+                GiveUtilities(utility, utilities);
+            }
+            graph.net->mpemode = kind == MAX_MARGINALS;
+            SetStateFinding(nodes[9], 1);
+            MakeJunctionTree(graph.net);
+            std::vector<uint32_t> run;
+            auto record = [&](const std::string& when) {
+                ASSERT_EQ(Update(graph.net), nullptr) << when << ", " << threads << " threads";
+                const std::vector<uint32_t> bits = UpdateBits(graph.net);
+                run.insert(run.end(), bits.begin(), bits.end());
+            };
+            record("first update");
+            SetStateFinding(nodes[17], 0);
+            EnterFindingInClique_bn(nodes[17]);
+            graph.net->JuncStep = FINDINGS_ENTERED_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            record("added finding");
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            record("refill");
+            runs.push_back(run);
+        }
+        ASSERT_EQ(runs.size(), 2u) << kind;
+        EXPECT_EQ(runs[1], runs[0]) << "net kind " << kind;
+    }
+}
+
 // Findings of probability 0 in one tree of a forest stop the walk at that tree's
 // normalising, whether it comes before the other tree's or after: the report, P(e) and the
 // states and sent flags left behind are those of one thread, and so is the update after
