@@ -18,6 +18,7 @@
 #include "Bn/inference/InferenceReports.h"
 #include "NetModel/TableLayout.h"
 #include "Bn/inference/Clique.h"
+#include "Bn/inference/CptFold.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
 #include "NetModel/Node.h"
@@ -367,6 +368,11 @@ struct cptwork {
     std::vector<cptstep> steps;
     std::vector<size_t> order;
     std::vector<std::pair<size_t, size_t>> groups;  // [first, end) in `order`
+    // The cliques folded, each with its group of steps, their CPTs and the pieces of all.
+    std::vector<foldtable> folds;
+    std::vector<std::pair<size_t, size_t>> foldgroups;
+    std::vector<foldcpt> foldcpts;
+    std::vector<std::pair<size_t, int64_t>> foldpieces;  // a fold and its piece
     std::vector<std::unique_ptr<Potential>> filled;
     size_t numfilled = 0;
 
@@ -378,11 +384,88 @@ struct cptwork {
 };
 cptwork cpts;
 
-// The CPTs multiplied into their home cliques, the cliques shared among the table threads
-// when the tables hold the work of a large table together. Each clique takes its CPTs in
-// node order, as one thread gives them, so every table is the same bit for bit. The steps
-// are prepared in node order here first; a clique with a CPT whose layout the spread walk
-// does not take gets all of its CPTs here, the general way.
+// Tables of at least this many cells take their CPTs folded into one write (below, a table
+// stays in the cache from one CPT to the next anyway).
+int64_t minfoldcells() {
+    const int64_t cells = LargeTableCells_bn() / 64;
+    return cells > 1 ? cells : 1;
+}
+// Folded tables of this many large tables' cells together (32 MB, the size of the last
+// cache) are written past the cache: they would not stay in it until the propagation reads
+// them, and so written they need not be read into it first.
+double streamcells() {
+    return 8.0 * static_cast<double>(LargeTableCells_bn());
+}
+
+// The clique of the group [first, end) of `w.order` as a fold of its CPTs; false when it
+// can't be folded (its CPTs then go in one at a time).
+bool plantablefold(cptwork& w, size_t first, size_t end) {
+    Potential& table = w.steps[w.order[first]].home->probs;
+    if (!table.IsAllocated() || table.size < minfoldcells() || !w.steps[w.order[first]].first) return false;
+    for (size_t j = first; j < end; ++j) {
+        cptstep& step = w.steps[w.order[j]];
+        if (!step.cpt->IsAllocated()) return false;
+        step.walk = MakeSpreadWalk_bn(step.cpt->nodes, table.nodes);
+        if (!step.walk.valid) return false;
+    }
+    foldtable fold;
+    fold.table = table.table;
+    fold.numcpts = static_cast<int32_t>(end - first);
+    const size_t cpts = w.foldcpts.size();
+    for (size_t j = first; j < end; ++j) w.foldcpts.push_back({w.steps[w.order[j]].cpt->table, &w.steps[w.order[j]].walk});
+    fold.cpts = w.foldcpts.data() + cpts;
+    if (!PlanFold_bn(fold, table.nodes)) {
+        w.foldcpts.resize(cpts);
+        return false;
+    }
+    w.folds.push_back(fold);
+    w.foldgroups.emplace_back(first, end);
+    return true;
+}
+
+// The folded cliques filled, their pieces shared among the table threads; a clique whose
+// fold may have missed a rescaling takes its CPTs one at a time after all.
+void runfolds(cptwork& w) {
+    double cells = 0;
+    size_t cpts = 0;
+    w.foldpieces.clear();
+    for (size_t f = 0; f < w.folds.size(); ++f) {
+        // The vector of CPTs may have moved as it grew: each fold's are the next ones.
+        w.folds[f].cpts = w.foldcpts.data() + cpts;
+        cpts += static_cast<size_t>(w.folds[f].numcpts);
+        cells += static_cast<double>(w.folds[f].cells);
+        for (int64_t piece = 0, pieces = FoldPieces_bn(w.folds[f]); piece < pieces; ++piece)
+            w.foldpieces.emplace_back(f, piece);
+    }
+    for (foldtable& fold : w.folds) fold.streamed = cells >= streamcells();
+    const auto run = [&](int64_t k) {
+        const auto [fold, piece] = w.foldpieces[static_cast<size_t>(k)];
+        FoldPiece_bn(w.folds[fold], piece);
+    };
+    const auto count = static_cast<int64_t>(w.foldpieces.size());
+    if (cells < static_cast<double>(LargeTableCells_bn()))
+        for (int64_t k = 0; k < count; ++k) run(k);
+    else
+        RunTableChunks_bn(count, run);
+    for (size_t f = 0; f < w.folds.size(); ++f) {
+        const auto [first, end] = w.foldgroups[f];
+        if (w.folds[f].small) {
+            for (size_t j = first; j < end; ++j) applycpt(w.steps[w.order[j]]);
+            continue;
+        }
+        Potential& table = w.steps[w.order[first]].home->probs;
+        table.factor = w.steps[w.order[first]].cpt->factor;
+        for (size_t j = first + 1; j < end; ++j) table.factor *= w.steps[w.order[j]].cpt->factor;
+        table.RescaleSmallPot();
+    }
+}
+
+// The CPTs multiplied into their home cliques. Each clique takes its CPTs in node order, so
+// every table is the same bit for bit whatever the threads: a large clique folds them into
+// one write of its table, its pieces shared among the table threads; the others take them
+// one at a time, the cliques shared among the table threads when they hold the work of a
+// large table together. The steps are prepared in node order here first; a clique with a
+// CPT whose layout the spread walk does not take gets all of its CPTs here, the general way.
 rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
     double cells = 0;
     for (int32_t i = 0; i < nodes.count; ++i) {
@@ -400,10 +483,6 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         cells += step.home->probs.size;
         w.steps.push_back(step);
     }
-    if (TableThreads_bn() <= 1 || cells < static_cast<double>(LargeTableCells_bn())) {
-        for (const cptstep& step : w.steps) applycpt(step);
-        return nullptr;
-    }
     // The steps of each clique together, in node order; the largest cliques first, so that
     // no thread is left with a large one at the end.
     w.order.resize(w.steps.size());
@@ -413,23 +492,31 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         const clique* y = w.steps[b].home;
         return x->probs.size != y->probs.size ? x->probs.size > y->probs.size : x->number < y->number;
     });
+    const bool threads = TableThreads_bn() > 1 && cells >= static_cast<double>(LargeTableCells_bn());
     w.groups.clear();
+    w.folds.clear();
+    w.foldgroups.clear();
+    w.foldcpts.clear();
     for (size_t k = 0; k < w.order.size();) {
         size_t end = k;
-        bool walked = true;
-        for (; end < w.order.size() && w.steps[w.order[end]].home == w.steps[w.order[k]].home; ++end) {
-            cptstep& step = w.steps[w.order[end]];
-            Potential& table = step.home->probs;
-            if (table.IsAllocated() && step.cpt->IsAllocated())
-                step.walk = MakeSpreadWalk_bn(step.cpt->nodes, table.nodes);
-            walked = walked && step.walk.valid;
+        while (end < w.order.size() && w.steps[w.order[end]].home == w.steps[w.order[k]].home) ++end;
+        if (!plantablefold(w, k, end)) {
+            bool walked = threads;
+            for (size_t j = k; j < end && walked; ++j) {
+                cptstep& step = w.steps[w.order[j]];
+                Potential& table = step.home->probs;
+                if (table.IsAllocated() && step.cpt->IsAllocated())
+                    step.walk = MakeSpreadWalk_bn(step.cpt->nodes, table.nodes);
+                walked = step.walk.valid;
+            }
+            if (walked)
+                w.groups.emplace_back(k, end);
+            else
+                for (size_t j = k; j < end; ++j) applycpt(w.steps[w.order[j]]);
         }
-        if (walked)
-            w.groups.emplace_back(k, end);
-        else
-            for (size_t j = k; j < end; ++j) applycpt(w.steps[w.order[j]]);
         k = end;
     }
+    if (!w.folds.empty()) runfolds(w);
     RunTableChunks_bn(static_cast<int64_t>(w.groups.size()), [&](int64_t group) {
         const auto [first, end] = w.groups[static_cast<size_t>(group)];
         for (size_t j = first; j < end; ++j) applycptwalk(w.steps[w.order[j]]);
