@@ -88,6 +88,34 @@ void prefault(const void* block, size_t bytes) {
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
+// Below this tables come from the ordinary allocator: a region's huge page would cost
+// more than the small pages it saves (on a virtual machine a small page first touched
+// costs as much as writing some hundred kilobytes).
+constexpr size_t MIN_REGION_BYTES = size_t{256} << 10;
+// The memory of a region is had in parts of about this much, over the table threads: small
+// enough that the threads share it evenly, and that a slow part (the system hands out
+// fresh memory unevenly) holds up no thread for long.
+constexpr size_t POPULATE_PART_BYTES = size_t{2} << 20;
+
+// A region of at least `bytes` whose memory is had at once, before anything is carved
+// from it; NULL below MIN_REGION_BYTES or when the system refuses it.
+carvedregion_ut* populatedregion(size_t bytes) {
+    if (bytes < MIN_REGION_BYTES) return nullptr;
+    carvedregion_ut* region = newcarvedregion_ut(bytes);
+    if (!region) return nullptr;
+    // Zeroing new memory is most of its cost: the table threads share it when it holds the
+    // cells of a large table (below, waking the threads would cost more than they save).
+    const int64_t parts = static_cast<int64_t>((bytes + POPULATE_PART_BYTES - 1) / POPULATE_PART_BYTES);
+    const auto populate = [&](int64_t part) {
+        populateregion_ut(region, static_cast<size_t>(part), static_cast<size_t>(parts));
+    };
+    if (bytes < sizeof(float) * static_cast<size_t>(LargeTableCells_bn()))
+        for (int64_t part = 0; part < parts; ++part) populate(part);
+    else
+        RunTableChunks_bn(parts, populate);
+    return region;
+}
+
 // Makes the potential's table when it has none, its memory had at once.
 void alloctable(Potential& pot) {
     if (pot.IsAllocated()) return;
@@ -832,7 +860,7 @@ struct productsplan {
 // Copies of kept products are cut into pieces of at most this many cells.
 constexpr int64_t COPY_PIECE_CELLS = int64_t{1} << 20;
 
-// A piece of a kept product's copy into its clique's table.
+// A piece of a copy between a kept product and its clique's table.
 struct copypiece {
     float* to;
     const float* from;
@@ -842,18 +870,16 @@ struct copypiece {
 std::vector<copypiece> copies;
 int64_t copiedcells = 0;
 
-// Notes the clique's kept product for copying into its table.
-void notecopy(clique* cliq) {
-    const int64_t cells = cliq->initial.size;
+// Notes a copy of `cells` cells.
+void notecopy(float* to, const float* from, int64_t cells) {
     for (int64_t first = 0; first < cells; first += COPY_PIECE_CELLS)
-        copies.push_back({cliq->probs.table + first, cliq->initial.cells + first,
-                          std::min(COPY_PIECE_CELLS, cells - first)});
+        copies.push_back({to + first, from + first, std::min(COPY_PIECE_CELLS, cells - first)});
     copiedcells += cells;
 }
 
 // The noted copies, over the table threads when they hold the cells of a large table
 // together.
-void copyproducts() {
+void copyall() {
     const auto copy = [](int64_t k) {
         const copypiece& piece = copies[static_cast<size_t>(k)];
         std::memcpy(piece.to, piece.from, sizeof(float) * static_cast<size_t>(piece.cells));
@@ -915,12 +941,12 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
             kept.use = KEEP_CP;
             continue;
         }
-        notecopy(cliq);
+        notecopy(cliq->probs.table, kept.cells, kept.size);
         cliq->probs.factor = kept.factor;
         cliq->awaitscpt = false;
         ++taken;
     }
-    copyproducts();
+    copyall();
     return {!orphan && taken == homes, taken < homes};
 }
 
@@ -940,21 +966,44 @@ template <keymode Mode> void feedkeys(cliquelist* cliques, const bndlist& nodes)
     }
 }
 
-// After the CPTs went in: the cliques marked KEEP_CP keep their cells and key. A clique
-// whose memory can't be had keeps nothing.
+bool keepsproduct(const clique* cliq) {
+    return cliq->initial.use == KEEP_CP && cliq->probs.IsAllocated();
+}
+
+size_t productbytes(const clique* cliq) {
+    return sizeof(float) * static_cast<size_t>(cliq->probs.size > 0 ? cliq->probs.size : 1);
+}
+
+// The product's cells have a block of the clique table's size.
+bool hasroom(const clique* cliq) {
+    return cliq->initial.cells && blocksize_ut(cliq->initial.cells) >= productbytes(cliq);
+}
+
+// After the CPTs went in: the cliques marked KEEP_CP keep their cells and key. The cells
+// that need new blocks are carved from one region, its memory had at once over the table
+// threads, and the copies go over them too. A clique whose memory can't be had keeps nothing.
 void keepproducts(cliquelist* cliques, const bndlist& nodes) {
     feedkeys<keymode::COUNT>(cliques, nodes);
+    size_t fresh = 0;
+    for (int32_t c = 0; c < cliques->count; ++c)
+        if (keepsproduct(cliques->items[c]) && !hasroom(cliques->items[c]))
+            fresh += carvedspace_ut(productbytes(cliques->items[c]));
+    carvedregion_ut* region = populatedregion(fresh);
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
         cptproduct& kept = cliq->initial;
         if (kept.use != KEEP_CP) continue;
         const size_t bytes = kept.cursor;
-        const size_t cellbytes = sizeof(float) * static_cast<size_t>(cliq->probs.size > 0 ? cliq->probs.size : 1);
         kept.keybytes = 0;  // the old key no longer describes the cells once either block moves
         kept.key = static_cast<unsigned char*>(tryensuremem_ut(kept.key, bytes > 0 ? bytes : 1));
-        float* cells = static_cast<float*>(tryensuremem_ut(kept.cells, cellbytes));
-        if (cells != kept.cells) prefault(cells, cellbytes);
-        kept.cells = cells;
+        if (cliq->probs.IsAllocated() && !hasroom(cliq)) {
+            freemem_ut(kept.cells);
+            kept.cells = static_cast<float*>(carvemem_ut(region, productbytes(cliq)));
+            if (!kept.cells) {
+                kept.cells = static_cast<float*>(trynewmem_ut(productbytes(cliq)));
+                prefault(kept.cells, productbytes(cliq));
+            }
+        }
         if (!kept.key || !kept.cells || !cliq->probs.IsAllocated()) {
             kept.release();
             kept.use = NONE_CP;
@@ -962,9 +1011,11 @@ void keepproducts(cliquelist* cliques, const bndlist& nodes) {
         }
         kept.size = cliq->probs.size;
         kept.factor = cliq->probs.factor;
-        std::memcpy(kept.cells, cliq->probs.table, sizeof(float) * static_cast<size_t>(kept.size));
+        notecopy(kept.cells, cliq->probs.table, kept.size);
         kept.keybytes = bytes;
     }
+    letgoregion_ut(region);
+    copyall();
     feedkeys<keymode::WRITE>(cliques, nodes);
 }
 
@@ -1015,15 +1066,6 @@ rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utilit
 }
 
 namespace {
-// Below this the tables come from the ordinary allocator: a region's huge page would cost
-// more than the small pages it saves (on a virtual machine a small page first touched
-// costs as much as writing some hundred kilobytes).
-constexpr size_t MIN_REGION_BYTES = size_t{256} << 10;
-// The memory of a region is had in parts of about this much, over the table threads: small
-// enough that the threads share it evenly, and that a slow part (the system hands out
-// fresh memory unevenly) holds up no thread for long.
-constexpr size_t POPULATE_PART_BYTES = size_t{2} << 20;
-
 // Calls table(potential) for every table the first filling makes, in the order it makes
 // them (the clique tables, the sepset tables from the lower clique number's side), with its
 // node list set as that filling sets it.
@@ -1058,20 +1100,8 @@ size_t tablebytes(int32_t cells) {
 void carvefirsttables(cliquelist* cliques, bool utility) {
     size_t bytes = 0;
     forfirsttables(cliques, utility, [&](const Potential& pot) { bytes += carvedspace_ut(tablebytes(pot.size)); });
-    if (bytes < MIN_REGION_BYTES) return;
-    carvedregion_ut* region = newcarvedregion_ut(bytes);
+    carvedregion_ut* region = populatedregion(bytes);
     if (!region) return;
-    // Zeroing new memory is most of its cost: the table threads share it, before the
-    // carving writes the first byte, when it holds the cells of a large table (below, waking
-    // the threads would cost more than they save).
-    const int64_t parts = static_cast<int64_t>((bytes + POPULATE_PART_BYTES - 1) / POPULATE_PART_BYTES);
-    const auto populate = [&](int64_t part) {
-        populateregion_ut(region, static_cast<size_t>(part), static_cast<size_t>(parts));
-    };
-    if (bytes < sizeof(float) * static_cast<size_t>(LargeTableCells_bn()))
-        for (int64_t part = 0; part < parts; ++part) populate(part);
-    else
-        RunTableChunks_bn(parts, populate);
     forfirsttables(cliques, utility,
                    [&](Potential& pot) { pot.table = static_cast<float*>(carvemem_ut(region, tablebytes(pot.size))); });
     letgoregion_ut(region);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -149,6 +150,34 @@ TEST_F(CptFoldTest, DecisionNetsFillAsBefore) {
     MakeJunctionTree(graph.net);
     const std::vector<float> before = FillBits(graph.net, true, 1, 0);
     EXPECT_TRUE(SameBits(FillBits(graph.net, true, 8, 32), before));
+}
+
+// The refill after the first keeps the CPT products, in blocks carved from one region when
+// they need more than a few hundred kilobytes, and the refill after that copies them back:
+// each of the three fillings leaves the same bits, with one thread or several.
+TEST_F(CptFoldTest, KeptProductsFromOneRegionGiveTheFilledCells) {
+    std::mt19937 random(3);
+    GraphNet graph(env);
+    std::vector<bnode*> band;
+    for (int i = 0; i < 7; ++i) {
+        band.push_back(graph.Node(("B" + std::to_string(i)).c_str(), NATURE_NODE, 10));
+        for (int j = std::max(0, i - 4); j < i; ++j) graph.Link(band[static_cast<size_t>(j)], band.back());
+    }
+    for (bnode* node : band) GiveRandomCPT(node, random);
+    SetStateFinding(band[6], 2);
+    CopyFindingsToScratch_bn(graph.net->nodes);
+    MakeJunctionTree(graph.net);
+    for (const int threads : {1, 4}) {
+        const std::vector<float> bits = FillBits(graph.net, false, threads, 0);
+        const size_t each = bits.size() / 3;
+        ASSERT_GT(each, size_t{2} * 100000) << threads << " threads";
+        const std::vector<float> built(bits.begin(), bits.begin() + static_cast<ptrdiff_t>(each));
+        for (size_t fill = 1; fill < 3; ++fill)
+            EXPECT_TRUE(SameBits(std::vector<float>(bits.begin() + static_cast<ptrdiff_t>(fill * each),
+                                                    bits.begin() + static_cast<ptrdiff_t>((fill + 1) * each)),
+                                 built))
+                << threads << " threads, refill " << fill;
+    }
 }
 
 }  // namespace
