@@ -425,11 +425,13 @@ double streamcells() {
     return 8.0 * static_cast<double>(LargeTableCells_bn());
 }
 
-// The clique of the group [first, end) of `w.order` as a fold of its CPTs; false when it
-// can't be folded (its CPTs then go in one at a time).
-bool plantablefold(cptwork& w, size_t first, size_t end) {
+// The clique of the group [first, end) of `w.order` as a fold of its CPTs, its tiles
+// written past the cache when `streamed`; false when it can't be folded, or when it has one
+// CPT and stays in the cache (the fold would save nothing): its CPTs then go in one at a time.
+bool plantablefold(cptwork& w, size_t first, size_t end, bool streamed) {
     Potential& table = w.steps[w.order[first]].home->probs;
     if (!table.IsAllocated() || table.size < minfoldcells() || !w.steps[w.order[first]].first) return false;
+    if (!streamed && end - first < 2) return false;
     for (size_t j = first; j < end; ++j) {
         cptstep& step = w.steps[w.order[j]];
         if (!step.cpt->IsAllocated()) return false;
@@ -438,6 +440,7 @@ bool plantablefold(cptwork& w, size_t first, size_t end) {
     }
     foldtable fold;
     fold.table = table.table;
+    fold.streamed = streamed;
     fold.numcpts = static_cast<int32_t>(end - first);
     const size_t cpts = w.foldcpts.size();
     for (size_t j = first; j < end; ++j) w.foldcpts.push_back({w.steps[w.order[j]].cpt->table, &w.steps[w.order[j]].walk});
@@ -451,30 +454,29 @@ bool plantablefold(cptwork& w, size_t first, size_t end) {
     return true;
 }
 
-// The folded cliques filled, their pieces shared among the table threads; a clique whose
-// fold may have missed a rescaling takes its CPTs one at a time after all.
-void runfolds(cptwork& w) {
-    double cells = 0;
+// The pieces of the folded cliques laid out.
+void planpieces(cptwork& w) {
     size_t cpts = 0;
     w.foldpieces.clear();
     for (size_t f = 0; f < w.folds.size(); ++f) {
         // The vector of CPTs may have moved as it grew: each fold's are the next ones.
         w.folds[f].cpts = w.foldcpts.data() + cpts;
         cpts += static_cast<size_t>(w.folds[f].numcpts);
-        cells += static_cast<double>(w.folds[f].cells);
         for (int64_t piece = 0, pieces = FoldPieces_bn(w.folds[f]); piece < pieces; ++piece)
             w.foldpieces.emplace_back(f, piece);
     }
-    for (foldtable& fold : w.folds) fold.streamed = cells >= streamcells();
-    const auto run = [&](int64_t k) {
-        const auto [fold, piece] = w.foldpieces[static_cast<size_t>(k)];
-        FoldPiece_bn(w.folds[fold], piece);
-    };
-    const auto count = static_cast<int64_t>(w.foldpieces.size());
-    if (cells < static_cast<double>(LargeTableCells_bn()))
-        for (int64_t k = 0; k < count; ++k) run(k);
-    else
-        RunTableChunks_bn(count, run);
+}
+
+// The first step of the next clique's group in `w.order` after the one from `first`.
+size_t groupend(const cptwork& w, size_t first) {
+    size_t end = first;
+    while (end < w.order.size() && w.steps[w.order[end]].home == w.steps[w.order[first]].home) ++end;
+    return end;
+}
+
+// After the pieces: each folded table takes its CPTs' factors and is rescaled as after
+// its last CPT; one whose fold may have missed a rescaling takes its CPTs one at a time.
+void finishfolds(cptwork& w) {
     for (size_t f = 0; f < w.folds.size(); ++f) {
         const auto [first, end] = w.foldgroups[f];
         if (w.folds[f].small) {
@@ -490,10 +492,10 @@ void runfolds(cptwork& w) {
 
 // The CPTs multiplied into their home cliques. Each clique takes its CPTs in node order, so
 // every table is the same bit for bit whatever the threads: a large clique folds them into
-// one write of its table, its pieces shared among the table threads; the others take them
-// one at a time, the cliques shared among the table threads when they hold the work of a
-// large table together. The steps are prepared in node order here first; a clique with a
-// CPT whose layout the spread walk does not take gets all of its CPTs here, the general way.
+// one write of its table, in pieces; the others take them one at a time. The pieces and
+// the other cliques are shared among the table threads when they hold the work of a large
+// table together. The steps are prepared in node order here first; a clique with a CPT
+// whose layout the spread walk does not take gets all of its CPTs here, the general way.
 rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
     double cells = 0;
     for (int32_t i = 0; i < nodes.count; ++i) {
@@ -525,10 +527,13 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
     w.folds.clear();
     w.foldgroups.clear();
     w.foldcpts.clear();
+    double large = 0;  // cells of the cliques large enough to fold
+    for (size_t k = 0; k < w.order.size(); k = groupend(w, k))
+        if (w.steps[w.order[k]].home->probs.size >= minfoldcells()) large += w.steps[w.order[k]].home->probs.size;
+    const bool streamed = large >= streamcells();
     for (size_t k = 0; k < w.order.size();) {
-        size_t end = k;
-        while (end < w.order.size() && w.steps[w.order[end]].home == w.steps[w.order[k]].home) ++end;
-        if (!plantablefold(w, k, end)) {
+        const size_t end = groupend(w, k);
+        if (!plantablefold(w, k, end, streamed)) {
             bool walked = threads;
             for (size_t j = k; j < end && walked; ++j) {
                 cptstep& step = w.steps[w.order[j]];
@@ -544,11 +549,24 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         }
         k = end;
     }
-    if (!w.folds.empty()) runfolds(w);
-    RunTableChunks_bn(static_cast<int64_t>(w.groups.size()), [&](int64_t group) {
-        const auto [first, end] = w.groups[static_cast<size_t>(group)];
+    // One job: the folded tables' pieces, then the other cliques' groups of steps.
+    planpieces(w);
+    const auto pieces = static_cast<int64_t>(w.foldpieces.size());
+    const auto run = [&](int64_t k) {
+        if (k < pieces) {
+            const auto [fold, piece] = w.foldpieces[static_cast<size_t>(k)];
+            FoldPiece_bn(w.folds[fold], piece);
+            return;
+        }
+        const auto [first, end] = w.groups[static_cast<size_t>(k - pieces)];
         for (size_t j = first; j < end; ++j) applycptwalk(w.steps[w.order[j]]);
-    });
+    };
+    const int64_t count = pieces + static_cast<int64_t>(w.groups.size());
+    if (threads)
+        RunTableChunks_bn(count, run);
+    else
+        for (int64_t k = 0; k < count; ++k) run(k);
+    finishfolds(w);
     return nullptr;
 }
 

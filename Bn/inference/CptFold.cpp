@@ -139,19 +139,14 @@ void spreadtile(const float* cpt, const spreadwalk& walk, int64_t first, int64_t
     }
 }
 
-// The tile written to the table: past the cache when streamed.
-void writetile(float* to, const float* tile, int64_t count, bool streamed) {
+// The tile written to the table past the cache.
+void streamtile(float* to, const float* tile, int64_t count) {
+    int64_t c = 0;
 #if defined(__SSE2__)
-    if (streamed) {
-        int64_t c = 0;
-        for (; c < count && reinterpret_cast<uintptr_t>(to + c) % 16 != 0; ++c) to[c] = tile[c];
-        for (; c + 4 <= count; c += 4) _mm_stream_ps(to + c, _mm_loadu_ps(tile + c));
-        for (; c < count; ++c) to[c] = tile[c];
-        return;
-    }
+    for (; c < count && reinterpret_cast<uintptr_t>(to + c) % 16 != 0; ++c) to[c] = tile[c];
+    for (; c + 4 <= count; c += 4) _mm_stream_ps(to + c, _mm_loadu_ps(tile + c));
 #endif
-    (void)streamed;
-    std::memcpy(to, tile, static_cast<size_t>(count) * sizeof(float));
+    std::memcpy(to + c, tile + c, static_cast<size_t>(count - c) * sizeof(float));
 }
 
 void foldtile(foldtable& fold, int64_t tileindex) {
@@ -160,7 +155,9 @@ void foldtile(foldtable& fold, int64_t tileindex) {
     const int64_t states = part * fold.per + fold.per <= fold.cutsize ? fold.per : fold.cutsize - part * fold.per;
     const int64_t first = outer * fold.cutsize * fold.inner + part * fold.per * fold.inner;
     const int64_t count = states * fold.inner;
-    float tile[MAX_TILE_CELLS];
+    // A tile that stays in the cache is made in place; one written past it, in a buffer.
+    float buffer[MAX_TILE_CELLS];
+    float* tile = fold.streamed ? buffer : fold.table + first;
     spreadtile<false>(fold.cpts[0].cells, *fold.cpts[0].walk, first, count, tile);
     for (int32_t k = 1; k < fold.numcpts; ++k) {
         // The first tile holds the table's first cells, where a rescaling's sum begins: the
@@ -168,7 +165,7 @@ void foldtile(foldtable& fold, int64_t tileindex) {
         if (tileindex == 0 && sumfloatsupto_ut(tile, count, SMALL_POT_TOTAL) < SMALL_POT_TOTAL) fold.small = true;
         spreadtile<true>(fold.cpts[k].cells, *fold.cpts[k].walk, first, count, tile);
     }
-    writetile(fold.table + first, tile, count, fold.streamed);
+    if (fold.streamed) streamtile(fold.table + first, tile, count);
 }
 
 int64_t tilesperpiece(const foldtable& fold) {
