@@ -412,26 +412,24 @@ struct cptwork {
 };
 cptwork cpts;
 
-// Tables of at least this many cells take their CPTs folded into one write (below, a table
-// stays in the cache from one CPT to the next anyway).
+// Tables of at least this many cells take their CPTs folded into one write past the cache
+// (below, a table stays in the cache from one CPT to the next anyway)...
 int64_t minfoldcells() {
     const int64_t cells = LargeTableCells_bn() / 64;
     return cells > 1 ? cells : 1;
 }
-// Folded tables of this many large tables' cells together (32 MB, the size of the last
-// cache) are written past the cache: they would not stay in it until the propagation reads
-// them, and so written they need not be read into it first.
-double streamcells() {
+// ...when such tables hold this many large tables' cells together (32 MB, the size of the
+// last cache): they would not stay in the cache until the propagation reads them. Tables
+// that fit it are measured no faster folded than multiplied one CPT at a time.
+double foldcells() {
     return 8.0 * static_cast<double>(LargeTableCells_bn());
 }
 
-// The clique of the group [first, end) of `w.order` as a fold of its CPTs, its tiles
-// written past the cache when `streamed`; false when it can't be folded, or when it has one
-// CPT and stays in the cache (the fold would save nothing): its CPTs then go in one at a time.
-bool plantablefold(cptwork& w, size_t first, size_t end, bool streamed) {
+// The clique of the group [first, end) of `w.order` as a fold of its CPTs; false when it
+// can't be folded (its CPTs then go in one at a time).
+bool plantablefold(cptwork& w, size_t first, size_t end) {
     Potential& table = w.steps[w.order[first]].home->probs;
     if (!table.IsAllocated() || table.size < minfoldcells() || !w.steps[w.order[first]].first) return false;
-    if (!streamed && end - first < 2) return false;
     for (size_t j = first; j < end; ++j) {
         cptstep& step = w.steps[w.order[j]];
         if (!step.cpt->IsAllocated()) return false;
@@ -440,7 +438,6 @@ bool plantablefold(cptwork& w, size_t first, size_t end, bool streamed) {
     }
     foldtable fold;
     fold.table = table.table;
-    fold.streamed = streamed;
     fold.numcpts = static_cast<int32_t>(end - first);
     const size_t cpts = w.foldcpts.size();
     for (size_t j = first; j < end; ++j) w.foldcpts.push_back({w.steps[w.order[j]].cpt->table, &w.steps[w.order[j]].walk});
@@ -491,8 +488,9 @@ void finishfolds(cptwork& w) {
 }
 
 // The CPTs multiplied into their home cliques. Each clique takes its CPTs in node order, so
-// every table is the same bit for bit whatever the threads: a large clique folds them into
-// one write of its table, in pieces; the others take them one at a time. The pieces and
+// every table is the same bit for bit whatever the threads: where the large cliques' tables
+// outgrow the cache, each folds them into one write of its table, in pieces; the other
+// cliques take them one at a time. The pieces and
 // the other cliques are shared among the table threads when they hold the work of a large
 // table together. The steps are prepared in node order here first; a clique with a CPT
 // whose layout the spread walk does not take gets all of its CPTs here, the general way.
@@ -530,10 +528,10 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
     double large = 0;  // cells of the cliques large enough to fold
     for (size_t k = 0; k < w.order.size(); k = groupend(w, k))
         if (w.steps[w.order[k]].home->probs.size >= minfoldcells()) large += w.steps[w.order[k]].home->probs.size;
-    const bool streamed = large >= streamcells();
+    const bool folds = large >= foldcells();
     for (size_t k = 0; k < w.order.size();) {
         const size_t end = groupend(w, k);
-        if (!plantablefold(w, k, end, streamed)) {
+        if (!folds || !plantablefold(w, k, end)) {
             bool walked = threads;
             for (size_t j = k; j < end && walked; ++j) {
                 cptstep& step = w.steps[w.order[j]];

@@ -155,9 +155,7 @@ void foldtile(foldtable& fold, int64_t tileindex) {
     const int64_t states = part * fold.per + fold.per <= fold.cutsize ? fold.per : fold.cutsize - part * fold.per;
     const int64_t first = outer * fold.cutsize * fold.inner + part * fold.per * fold.inner;
     const int64_t count = states * fold.inner;
-    // A tile that stays in the cache is made in place; one written past it, in a buffer.
-    float buffer[MAX_TILE_CELLS];
-    float* tile = fold.streamed ? buffer : fold.table + first;
+    float tile[MAX_TILE_CELLS];
     spreadtile<false>(fold.cpts[0].cells, *fold.cpts[0].walk, first, count, tile);
     for (int32_t k = 1; k < fold.numcpts; ++k) {
         // The first tile holds the table's first cells, where a rescaling's sum begins: the
@@ -165,7 +163,7 @@ void foldtile(foldtable& fold, int64_t tileindex) {
         if (tileindex == 0 && sumfloatsupto_ut(tile, count, SMALL_POT_TOTAL) < SMALL_POT_TOTAL) fold.small = true;
         spreadtile<true>(fold.cpts[k].cells, *fold.cpts[k].walk, first, count, tile);
     }
-    if (fold.streamed) streamtile(fold.table + first, tile, count);
+    streamtile(fold.table + first, tile, count);
 }
 
 int64_t tilesperpiece(const foldtable& fold) {
@@ -215,6 +213,6 @@ void FoldPiece_bn(foldtable& fold, int64_t piece) {
     for (int64_t tile = piece * per; tile < end; ++tile) foldtile(fold, tile);
 #if defined(__SSE2__)
     // Streamed cells are seen by the other threads only after a fence.
-    if (fold.streamed) _mm_sfence();
+    _mm_sfence();
 #endif
 }

@@ -1,7 +1,9 @@
 // A clique table made from all of its CPTs in one write. Multiplying the CPTs in one after
 // another walks the whole table once for each; here the table is made a tile at a time in
 // a buffer that stays in the cache, each CPT spread over the tile in turn (the first copied,
-// the others multiplied in as multouter_ar multiplies), and each tile is written out once.
+// the others multiplied in as multouter_ar multiplies), and each tile is written out once,
+// past the cache: for tables that would not stay in it anyway, which so written need not
+// be read into it first.
 // Every cell meets the same CPT cells in the same order as one CPT at a time, so the table
 // comes out the same bit for bit, but for the rescaling of a small table that multiplying
 // one at a time does after each CPT, which a fold cannot see: `small` tells when it may
@@ -26,7 +28,6 @@ struct foldtable {
     float* table = nullptr;
     const foldcpt* cpts = nullptr;
     int32_t numcpts = 0;
-    bool streamed = false;  // tiles written past the cache: the table is read only much later
     // Set by the piece that holds the first tile: some product before the last summed to
     // less than a table's rescaling looks for over that tile (Potential::RescaleSmallPot).
     bool small = false;

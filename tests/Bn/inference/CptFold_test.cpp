@@ -83,11 +83,11 @@ void ChangeCpts(bnet* net, cpts change) {
             cpt.table[0] = UNDEF_FLT;
             if (cpt.size > 2 * n) cpt.table[n + 1] = UNDEF_FLT;
         } else if (change == cpts::TINY_FIRST_STATES) {
-            // The products of the tables' first cells fall far below where a table is
-            // rescaled, and a fold can't see that between its CPTs.
+            // A table holding such cells only falls below where it is rescaled, which a
+            // fold can't see between its CPTs.
             for (int row = 0; row < cpt.size; row += n) {
-                cpt.table[row + 1] += cpt.table[row] - 1e-7f;
-                cpt.table[row] = 1e-7f;
+                cpt.table[row + 1] += cpt.table[row];
+                cpt.table[row] = 1e-12f;
             }
         }
         node->rel.probsokay = -1;
@@ -106,14 +106,17 @@ TEST_F(CptFoldTest, FoldedTablesEqualTheCptsMultipliedOneAtATime) {
                                       std::to_string(seed);
             std::mt19937 random(seed);
             GraphNet graph(env);
-            BuildRandomNet(graph, random, 9 + static_cast<int>(seed % 4));
+            BuildRandomNet(graph, random, 12 + static_cast<int>(seed % 4));
             ChangeCpts(graph.net, change);
             EnterRandomFindings(graph.net, random);
+            // A CPT of a node observed at its tiny state spreads tiny cells over all its table.
+            for (int i = 0; change == cpts::TINY_FIRST_STATES && i < graph.net->nodes.count; i += 2)
+                SetStateFinding(graph.net->nodes.items[i], 0);
             CopyFindingsToScratch_bn(graph.net->nodes);
             MakeJunctionTree(graph.net);
             const std::vector<float> onebyone = FillBits(graph.net, false, 1, 0);
             for (const int threads : {1, 8}) {
-                for (const int64_t largecells : {32, 512}) {
+                for (const int64_t largecells : {8, 512}) {
                     const std::vector<float> folded = FillBits(graph.net, false, threads, largecells);
                     EXPECT_TRUE(SameBits(folded, onebyone))
                         << where << ", " << threads << " threads, large from " << largecells;
