@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "Basic/Error.h"
+#include "Basic/FourFloats.h"
 #include "Basic/Memory.h"
 
 int numdimns_ar = 0;
@@ -370,24 +371,8 @@ template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
     runplanof(planarrays{plansize, planstep1, planstep2, plancount}, m, p1, p2, rows);
 }
 
-// Four floats at a time for the row loops (the compiler's own vectoriser leaves loops with
-// selections alone). Loads and stores go through memcpy: rows need not be aligned.
-using vfloat = float __attribute__((vector_size(16)));
-using vmask = int32_t __attribute__((vector_size(16)));
-using vdouble = double __attribute__((vector_size(16)));
-constexpr int64_t VLEN = 4;
+using namespace fourfloats;
 
-inline vfloat loadv(const float* p) {
-    vfloat v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void storev(float* p, vfloat v) {
-    std::memcpy(p, &v, sizeof v);
-}
-inline vfloat splat(float x) {
-    return vfloat{x, x, x, x};
-}
 // `a` when the condition holds, else `b`, chosen on the bits so that short rows (2 or 3
 // cells) run without branches.
 inline float selectf(bool condition, float a, float b) {
@@ -399,11 +384,6 @@ inline float selectf(bool condition, float a, float b) {
     float result;
     std::memcpy(&result, &r, sizeof result);
     return result;
-}
-// Lanes of `a` where the mask is set, of `b` elsewhere.
-inline vfloat select(vmask mask, vfloat a, vfloat b) {
-    return reinterpret_cast<vfloat>((mask & reinterpret_cast<vmask>(a)) |
-                                    (~mask & reinterpret_cast<vmask>(b)));
 }
 
 // The cell operations: x = 0 clears a cell, x = 1 leaves it, cells that are 0 stay 0.

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Basic/Error.h"
+#include "Basic/FourFloats.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 #include "NetModel/TableLayout.h"
@@ -283,7 +284,7 @@ namespace {
 constexpr int MAX_ROW_CELLS = 16;
 
 // Two doubles a vector: each lane adds its own cells in order, as two scalars would.
-using vdouble = double __attribute__((vector_size(16)));
+using fourfloats::vdouble;
 
 // The sum of a row, in four interleaved parts the processor overlaps (parts 0 and 1 in one
 // vector, 2 and 3 in another; the last cells go to part 0).

@@ -12,6 +12,7 @@
 #endif
 
 #include "Basic/ArrayNum.h"
+#include "Basic/FourFloats.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"
 #include "NetModel/Potential.h"
@@ -55,25 +56,8 @@ inline float multiplied(float t, float x) {
 }
 
 // Four cells at a time: the compiler leaves these loops to single cells otherwise.
-using vfloat = float __attribute__((vector_size(16)));
-using vmask = int32_t __attribute__((vector_size(16)));
-constexpr int64_t VLEN = 4;
+using namespace fourfloats;
 
-inline vfloat loadv(const float* p) {
-    vfloat v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void storev(float* p, vfloat v) {
-    std::memcpy(p, &v, sizeof v);
-}
-inline vfloat splat(float x) {
-    return vfloat{x, x, x, x};
-}
-// Lanes of `a` where the mask is set, of `b` elsewhere.
-inline vfloat select(vmask mask, vfloat a, vfloat b) {
-    return reinterpret_cast<vfloat>((mask & reinterpret_cast<vmask>(a)) | (~mask & reinterpret_cast<vmask>(b)));
-}
 inline vfloat multiplied(vfloat t, vfloat x) {
     const vfloat zero = splat(0), one = splat(1);
     return select(x == zero, zero, select((x == one) | (t == zero), t, t * x));

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Basic/FourFloats.h"
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
@@ -185,8 +186,9 @@ enum class cellop { MULTIPLY, SET };
 
 // ---- Whether a table's cells reach a total ----
 
-using vfloat = float __attribute__((vector_size(16)));
-using vmask = int32_t __attribute__((vector_size(16)));
+using fourfloats::loadv;
+using fourfloats::vfloat;
+using fourfloats::vmask;
 
 // What the chunks of a pass found of the cells they wrote, joined in any order: enough to
 // tell that a sum of the cells in memory order from the first (sumfloatsupto_ut's) passes
@@ -212,12 +214,12 @@ struct reachscan {
         vmask bits = {0, 0, 0, 0};
         int64_t i = 0;
         for (; i + 16 <= n; i += 16) {
-            const vmask any = std::bit_cast<vmask>(vload(t + i)) | std::bit_cast<vmask>(vload(t + i + 4)) |
-                              std::bit_cast<vmask>(vload(t + i + 8)) | std::bit_cast<vmask>(vload(t + i + 12));
+            const vmask any = std::bit_cast<vmask>(loadv(t + i)) | std::bit_cast<vmask>(loadv(t + i + 4)) |
+                              std::bit_cast<vmask>(loadv(t + i + 8)) | std::bit_cast<vmask>(loadv(t + i + 12));
             if ((any[0] | any[1] | any[2] | any[3]) != 0) break;
         }
         for (; i + 16 <= n; i += 16) {
-            const vfloat w = vload(t + i), x = vload(t + i + 4), y = vload(t + i + 8), z = vload(t + i + 12);
+            const vfloat w = loadv(t + i), x = loadv(t + i + 4), y = loadv(t + i + 8), z = loadv(t + i + 12);
             const vmask plain = (w >= 0) & (x >= 0) & (y >= 0) & (z >= 0);
             if ((plain[0] & plain[1] & plain[2] & plain[3]) == 0) return odd(index);
             bits |= std::bit_cast<vmask>(w) | std::bit_cast<vmask>(x) | std::bit_cast<vmask>(y) |
@@ -252,11 +254,6 @@ struct reachscan {
     }
 
   private:
-    static vfloat vload(const float* p) {
-        vfloat v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
     static double lanes(vfloat a, vfloat b, vfloat c, vfloat d) {
         const vfloat s = (a + b) + (c + d);
         return (static_cast<double>(s[0]) + s[1]) + (static_cast<double>(s[2]) + s[3]);
@@ -333,7 +330,7 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
 
 // ---- Summing ----
 
-using vdouble = double __attribute__((vector_size(16)));
+using fourfloats::vdouble;
 
 // A row of eight or more cells added into `sum` as the walks by runs add it: four
 // interleaved parts over its whole groups of four, joined as (p0 + p1) + (p2 + p3), then
