@@ -115,6 +115,36 @@ runbox boxof(const runlayout& layout, const chunking& plan, bool sharedonly, int
     return box;
 }
 
+// A position in a box of a table's runs, stepped as an odometer (the last run fastest), with
+// its cell of the clique table and of the sepset.
+struct boxcursor {
+    int64_t index[MAX_SEPSET_RUNS];
+    int64_t cell = 0, sepsetcell = 0;
+
+    // At the box's first cell.
+    boxcursor(const runlayout& layout, const runbox& box) {
+        for (int32_t i = 0; i < layout.numruns; ++i) {
+            index[i] = box.lo[i];
+            cell += box.lo[i] * layout.stride[i];
+            sepsetcell += box.lo[i] * layout.sepstride[i];
+        }
+    }
+
+    // The next index of runs 0 to `last`; false, back at their first, once all were had.
+    bool step(const runlayout& layout, const runbox& box, int32_t last) {
+        for (int32_t i = last; i >= 0; --i) {
+            cell += layout.stride[i];
+            sepsetcell += layout.sepstride[i];
+            if (++index[i] < box.hi[i]) return true;
+            const int64_t span = box.hi[i] - box.lo[i];
+            cell -= span * layout.stride[i];
+            sepsetcell -= span * layout.sepstride[i];
+            index[i] = box.lo[i];
+        }
+        return false;
+    }
+};
+
 // Calls row(cell, sepsetcell, count) for every row of the box in memory order: `count`
 // cells of the clique table from `cell`, which take sepset cells from `sepsetcell` on when
 // the last run is shared, else that one sepset cell.
@@ -124,14 +154,9 @@ template <typename Row> void walkbox(const runlayout& layout, const runbox& box,
         row(int64_t{0}, int64_t{0}, int64_t{1});
         return;
     }
-    int64_t index[MAX_SEPSET_RUNS];
-    int64_t cell = 0, sepsetcell = 0;
-    for (int32_t i = 0; i < m; ++i) {
+    for (int32_t i = 0; i < m; ++i)
         if (box.lo[i] >= box.hi[i]) return;
-        index[i] = box.lo[i];
-        cell += box.lo[i] * layout.stride[i];
-        sepsetcell += box.lo[i] * layout.sepstride[i];
-    }
+    boxcursor at(layout, box);
     const int64_t count = box.hi[m - 1] - box.lo[m - 1];
     // The rows of the run before the last go in a plain loop: short rows then cost little
     // beyond their cells.
@@ -139,20 +164,9 @@ template <typename Row> void walkbox(const runlayout& layout, const runbox& box,
     const int64_t numrows = inner >= 0 ? box.hi[inner] - box.lo[inner] : 1;
     const int64_t rowstride = inner >= 0 ? layout.stride[inner] : 0;
     const int64_t rowsepstride = inner >= 0 ? layout.sepstride[inner] : 0;
-    for (;;) {
-        for (int64_t k = 0; k < numrows; ++k) row(cell + k * rowstride, sepsetcell + k * rowsepstride, count);
-        int32_t i = m - 3;
-        for (; i >= 0; --i) {
-            cell += layout.stride[i];
-            sepsetcell += layout.sepstride[i];
-            if (++index[i] < box.hi[i]) break;
-            const int64_t span = box.hi[i] - box.lo[i];
-            cell -= span * layout.stride[i];
-            sepsetcell -= span * layout.sepstride[i];
-            index[i] = box.lo[i];
-        }
-        if (i < 0) return;
-    }
+    do {
+        for (int64_t k = 0; k < numrows; ++k) row(at.cell + k * rowstride, at.sepsetcell + k * rowsepstride, count);
+    } while (at.step(layout, box, m - 3));
 }
 
 // ---- Multiplying and setting ----
@@ -1038,30 +1052,13 @@ void applybox(float* table, const float* sepset, const runlayout& layout, const 
         sizes[numruns] = size;
         shared[numruns++] = layout.shared[i];
     }
-    int64_t index[MAX_SEPSET_RUNS];
-    int64_t cell = 0, sepsetcell = 0;
-    for (int32_t i = 0; i < layout.numruns; ++i) {
-        index[i] = box.lo[i];
-        cell += box.lo[i] * layout.stride[i];
-        sepsetcell += box.lo[i] * layout.sepstride[i];
-    }
-    for (;;) {
+    boxcursor at(layout, box);
+    do {
         if (set)
-            setruns_ar(table + cell, sepset + sepsetcell, numruns, sizes, shared);
+            setruns_ar(table + at.cell, sepset + at.sepsetcell, numruns, sizes, shared);
         else
-            multrunsby_ar(table + cell, sepset + sepsetcell, numruns, sizes, shared, factors);
-        int32_t i = first - 1;
-        for (; i >= 0; --i) {
-            cell += layout.stride[i];
-            sepsetcell += layout.sepstride[i];
-            if (++index[i] < box.hi[i]) break;
-            const int64_t span = box.hi[i] - box.lo[i];
-            cell -= span * layout.stride[i];
-            sepsetcell -= span * layout.sepstride[i];
-            index[i] = box.lo[i];
-        }
-        if (i < 0) return;
-    }
+            multrunsby_ar(table + at.cell, sepset + at.sepsetcell, numruns, sizes, shared, factors);
+    } while (at.step(layout, box, first - 1));
 }
 }  // namespace
 
