@@ -691,6 +691,20 @@ std::vector<int> WalkTrace(const bnet* net) {
     return trace;
 }
 
+// Calls record after each of three updates: the first, one after a finding on `added` is
+// entered into its clique of a propagated net and propagated alone, and one after a refill.
+template <typename Record> void UpdateThreeWays(bnet* net, bnode* added, int state, Record&& record) {
+    record("first update");
+    SetStateFinding(added, state);
+    EnterFindingInClique_bn(added);
+    net->JuncStep = FINDINGS_ENTERED_JS;
+    InvalidateBeliefs_bn(net->nodes);
+    record("added finding");
+    net->JuncStep = TABLES_ALLOC_JS;
+    InvalidateBeliefs_bn(net->nodes);
+    record("refill");
+}
+
 struct bushyrun {
     std::vector<float> bits;  // beliefs and P(e) after each update
     std::vector<int> trace;   // the walk's traces after each update
@@ -722,15 +736,7 @@ TEST_F(PropagateTest, BushyJunctionTreesGiveTheSameBitsWhateverTheThreads) {
                 const std::vector<int> trace = WalkTrace(graph.net);
                 run.trace.insert(run.trace.end(), trace.begin(), trace.end());
             };
-            record("first update");
-            SetStateFinding(nodes[18], 2);
-            EnterFindingInClique_bn(nodes[18]);
-            graph.net->JuncStep = FINDINGS_ENTERED_JS;
-            InvalidateBeliefs_bn(graph.net->nodes);
-            record("added finding");
-            graph.net->JuncStep = TABLES_ALLOC_JS;
-            InvalidateBeliefs_bn(graph.net->nodes);
-            record("refill");
+            UpdateThreeWays(graph.net, nodes[18], 2, record);
             runs.push_back(run);
         }
         for (size_t i = 1; i < runs.size(); ++i) {
@@ -803,15 +809,7 @@ TEST_F(PropagateTest, FoldedMessagesLeaveTheTablesOfTheWalkOneMessageAtATime) {
                 const std::vector<uint32_t> bits = UpdateBits(graph.net);
                 run.insert(run.end(), bits.begin(), bits.end());
             };
-            record("first update");
-            SetStateFinding(nodes[17], 0);
-            EnterFindingInClique_bn(nodes[17]);
-            graph.net->JuncStep = FINDINGS_ENTERED_JS;
-            InvalidateBeliefs_bn(graph.net->nodes);
-            record("added finding");
-            graph.net->JuncStep = TABLES_ALLOC_JS;
-            InvalidateBeliefs_bn(graph.net->nodes);
-            record("refill");
+            UpdateThreeWays(graph.net, nodes[17], 0, record);
             runs.push_back(run);
         }
         ASSERT_EQ(runs.size(), 2u) << kind;
