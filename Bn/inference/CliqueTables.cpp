@@ -511,6 +511,12 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         cells += step.home->probs.size;
         w.steps.push_back(step);
     }
+    const bool threads = TableThreads_bn() > 1 && cells >= static_cast<double>(LargeTableCells_bn());
+    // Too little to share or to fold: every CPT goes in on this thread, in node order.
+    if (!threads && cells < foldcells()) {
+        for (const cptstep& step : w.steps) applycpt(step);
+        return nullptr;
+    }
     // The steps of each clique together, in node order; the largest cliques first, so that
     // no thread is left with a large one at the end.
     w.order.resize(w.steps.size());
@@ -520,7 +526,6 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         const clique* y = w.steps[b].home;
         return x->probs.size != y->probs.size ? x->probs.size > y->probs.size : x->number < y->number;
     });
-    const bool threads = TableThreads_bn() > 1 && cells >= static_cast<double>(LargeTableCells_bn());
     w.groups.clear();
     w.folds.clear();
     w.foldgroups.clear();
