@@ -373,29 +373,10 @@ template <typename Rows> void runplan(int m, char* p1, char* p2, Rows rows) {
 
 using namespace fourfloats;
 
-// `a` when the condition holds, else `b`, chosen on the bits so that short rows (2 or 3
-// cells) run without branches.
-inline float selectf(bool condition, float a, float b) {
-    const uint32_t mask = 0u - static_cast<uint32_t>(condition);
-    uint32_t ua, ub;
-    std::memcpy(&ua, &a, sizeof ua);
-    std::memcpy(&ub, &b, sizeof ub);
-    const uint32_t r = (ua & mask) | (ub & ~mask);
-    float result;
-    std::memcpy(&result, &r, sizeof result);
-    return result;
-}
-
 // The cell operations: x = 0 clears a cell, x = 1 leaves it, cells that are 0 stay 0.
 struct multcell {
-    static float apply(float t, float x) {
-        return selectf(x == 0, 0.0f, selectf((x == 1) | (t == 0), t, t * x));
-    }
-    static vfloat apply(vfloat t, vfloat x) {
-        const vfloat zero = splat(0), one = splat(1);
-        const vmask keep = (x == one) | (t == zero);
-        return select(x == zero, zero, select(keep, t, t * x));
-    }
+    static float apply(float t, float x) { return multipliedcell(t, x); }
+    static vfloat apply(vfloat t, vfloat x) { return multipliedcell(t, x); }
     // A whole row under one x.
     static void row(float* t, int64_t n, float x) {
         if (x == 1) return;

@@ -50,18 +50,8 @@ bool runsgroupnodes(const spreadwalk& walk, const bndlist& nodes) {
     return true;
 }
 
-// A cell times its factor, as multouter_ar makes it.
-inline float multiplied(float t, float x) {
-    return x == 0 ? 0.0f : (x == 1 || t == 0) ? t : t * x;
-}
-
 // Four cells at a time: the compiler leaves these loops to single cells otherwise.
 using namespace fourfloats;
-
-inline vfloat multiplied(vfloat t, vfloat x) {
-    const vfloat zero = splat(0), one = splat(1);
-    return select(x == zero, zero, select((x == one) | (t == zero), t, t * x));
-}
 
 // A row of the tile set from the CPT's cells `step` apart, or multiplied by them.
 template <bool Multiply> void row(float* t, const float* f, int64_t n, int64_t step) {
@@ -70,17 +60,17 @@ template <bool Multiply> void row(float* t, const float* f, int64_t n, int64_t s
         const float x = f[0];
         if (Multiply && x == 1) return;
         const vfloat vx = splat(x);
-        for (; c + VLEN <= n; c += VLEN) storev(t + c, Multiply ? multiplied(loadv(t + c), vx) : vx);
-        for (; c < n; ++c) t[c] = Multiply ? multiplied(t[c], x) : x;
+        for (; c + VLEN <= n; c += VLEN) storev(t + c, Multiply ? multipliedcell(loadv(t + c), vx) : vx);
+        for (; c < n; ++c) t[c] = Multiply ? multipliedcell(t[c], x) : x;
     } else if (step == 1) {
         if (!Multiply) {
             std::memcpy(t, f, static_cast<size_t>(n) * sizeof(float));
             return;
         }
-        for (; c + VLEN <= n; c += VLEN) storev(t + c, multiplied(loadv(t + c), loadv(f + c)));
-        for (; c < n; ++c) t[c] = multiplied(t[c], f[c]);
+        for (; c + VLEN <= n; c += VLEN) storev(t + c, multipliedcell(loadv(t + c), loadv(f + c)));
+        for (; c < n; ++c) t[c] = multipliedcell(t[c], f[c]);
     } else {
-        for (; c < n; ++c) t[c] = Multiply ? multiplied(t[c], f[c * step]) : f[c * step];
+        for (; c < n; ++c) t[c] = Multiply ? multipliedcell(t[c], f[c * step]) : f[c * step];
     }
 }
 
