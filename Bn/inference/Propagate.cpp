@@ -27,6 +27,7 @@
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/MostProbable.h"
 #include "Bn/inference/RunKernels.h"
+#include "Bn/inference/ZeroBlocks.h"
 #include "NetModel/GraphSearch.h"
 #include "NetModel/Net.h"
 #include "Bn/core/NetTexts.h"
@@ -65,14 +66,28 @@ struct alignas(clique*) cliquequeue {
     int32_t read;
     int32_t write;
     clique** ring() { return reinterpret_cast<clique**>(this + 1); }
-    // After the ring: the walk's known zeros, one count per clique.
-    int64_t* zeros() { return reinterpret_cast<int64_t*>(ring() + slots); }
+    // After the ring: the walk's known zeros, one record per clique, then their bits.
+    zeroblocks* zeros() { return reinterpret_cast<zeroblocks*>(ring() + slots); }
+    uint64_t* zerobits() { return reinterpret_cast<uint64_t*>(zeros() + (slots - 1)); }
 };
 
 namespace {
-cliquequeue* queueof(bnet* net, int32_t numcliques) {
+// The clique's table has bits of known zeros: a large table, whose messages go in chunks.
+bool keepszeros(const clique* cliq) {
+    return cliq->probs.IsAllocated() && cliq->probs.size >= LargeTableCells_bn();
+}
+
+size_t zerowords(const cliquelist* cliques) {
+    size_t words = 0;
+    for (int32_t i = 0; i < cliques->count; ++i)
+        if (keepszeros(cliques->items[i])) words += 2 * zeroblocks::wordsfor(cliques->items[i]->probs.size);
+    return words;
+}
+
+cliquequeue* queueof(bnet* net, const cliquelist* cliques) {
+    const int32_t numcliques = cliques->count;
     const size_t bytes = sizeof(cliquequeue) + sizeof(clique*) * static_cast<size_t>(numcliques + 1) +
-                         sizeof(int64_t) * static_cast<size_t>(numcliques);
+                         sizeof(zeroblocks) * static_cast<size_t>(numcliques) + sizeof(uint64_t) * zerowords(cliques);
     if (!net->inferblock || blocksize_ut(net->inferblock) < bytes) {
         freemem_ut(net->inferblock);
         net->inferblock = newmem_ut(bytes);
@@ -407,16 +422,17 @@ const sepsetruns* runsof(clique* cliq, clique* sepset) {
     return runs->cells == cliq->probs.size && runs->sepsetcells == sepset->probs.size ? runs : nullptr;
 }
 
-// The cells at the start of the clique's table that the walk knows to be +0 (all bits
-// clear), as the message that last wrote the table found them; NULL when the walk keeps
-// none. Products keep such cells as they are, and sums need not read them.
-int64_t* knownzeros(const propagation& walk, const clique* cliq) {
-    if (!walk.zerocells || cliq->index < 0 || cliq->index >= walk.numcliques) return nullptr;
-    return &walk.zerocells[cliq->index];
+// The blocks of the clique's table that the walk knows to be +0 (all bits clear), as the
+// messages that wrote the table found them; NULL when the walk keeps none for the table as
+// it is laid out now. Products keep such cells as they are, and sums need not read them.
+zeroblocks* knownzeros(const propagation& walk, const clique* cliq) {
+    if (!walk.zeros || cliq->index < 0 || cliq->index >= walk.numcliques) return nullptr;
+    zeroblocks* zeros = &walk.zeros[cliq->index];
+    return zeros->maybe && zeros->cells == cliq->probs.size ? zeros : nullptr;
 }
 
 void forgetzeros(const propagation& walk, const clique* cliq) {
-    if (int64_t* zeros = knownzeros(walk, cliq)) *zeros = 0;
+    if (zeroblocks* zeros = knownzeros(walk, cliq)) zeros->forget();
 }
 
 // The source clique's table summed onto the sepset's nodes into `marginal`. `total`, when
@@ -425,9 +441,8 @@ void sumontosepset(const propagation& walk, clique* source, clique* sepset, Pote
                    const sumwork* work, const sepsetruns* runs) {
     const Potential& table = source->probs;
     if (!runs) runs = runsof(source, sepset);
-    const int64_t* zeros = knownzeros(walk, source);
     if (runs && table.IsAllocated() && marginal.IsAllocated() && samenodes(marginal.nodes, sepset->probs.nodes) &&
-        SumByRuns_bn(table.table, marginal.table, *runs, total, work, zeros ? *zeros : 0)) {
+        SumByRuns_bn(table.table, marginal.table, *runs, total, work, knownzeros(walk, source))) {
         marginal.factor = table.factor;
         return;
     }
@@ -554,7 +569,7 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
         if (*folded) dest->SepsetWith(neighbourindex(dest, foldto))->scratch.factor = factor;
         return;
     }
-    int64_t* zeros = knownzeros(walk, dest);
+    zeroblocks* zeros = knownzeros(walk, dest);
     // The pass tells when the cells surely total SMALL_POT_TOTAL, where RescaleSmallPot
     // would only read them all again to learn it (a large table often begins with millions
     // of zeros).
@@ -718,13 +733,21 @@ bool NormalizeCollectedClique_bn(propagation& walk, clique* cliq) {
 }
 
 namespace {
-// The walk keeps each clique's known zeros by its index, from none at its start.
+// The walk keeps each large clique's known zeros by its index, from none at its start.
 void keepzeros(propagation& walk, const cliquelist* cliques) {
     for (int32_t i = 0; i < cliques->count; ++i)
         if (cliques->items[i]->index != i) return;
-    walk.zerocells = walk.queue->zeros();
+    walk.zeros = walk.queue->zeros();
     walk.numcliques = cliques->count;
-    std::memset(walk.zerocells, 0, sizeof(int64_t) * static_cast<size_t>(cliques->count));
+    uint64_t* bits = walk.queue->zerobits();
+    for (int32_t i = 0; i < cliques->count; ++i) {
+        const clique* cliq = cliques->items[i];
+        zeroblocks& zeros = walk.zeros[i];
+        zeros = zeroblocks{};
+        if (!keepszeros(cliq)) continue;
+        zeros.attach(bits, cliq->probs.size);
+        bits += 2 * zeroblocks::wordsfor(cliq->probs.size);
+    }
 }
 
 // Every clique not changed since the last walk counts as unchanged, the root as waiting;
@@ -775,7 +798,7 @@ int PropagateJuncTree_bn(bnet* net, clique* root, rept** error) {
     walk.phase = root ? 2 : 1;
     {
         TableScope_bn scope;
-        walk.queue = queueof(net, cliques->count);
+        walk.queue = queueof(net, cliques);
         keepzeros(walk, cliques);
         if (SubtreesAtOnce_bn(net))
             RunWalkAtOnce_bn(walk, cliques);

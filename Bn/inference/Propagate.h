@@ -38,6 +38,7 @@ void EnterFindingInClique_bn(bnode* node);
 
 struct cliquequeue;
 struct walkrecord;
+struct zeroblocks;
 
 // One propagation walk over a net's junction tree: all that collect and distribute keep
 // besides the cliques themselves. The work queue lives in the net's inference block and is
@@ -54,10 +55,10 @@ struct propagation {
     // them, and stops after step `stopat` (-1: never), as the walk would that failed there.
     walkrecord* record = nullptr;
     int64_t stopat = -1;
-    // Per clique, by its index: the cells at the start of its table known to be +0, as the
-    // message that last wrote it found them (NULL: none kept). Only this walk's messages
-    // keep them; every walk starts knowing none.
-    int64_t* zerocells = nullptr;
+    // Per clique, by its index: the blocks of its table known to be +0, as the messages that
+    // wrote it found them (NULL: none kept; a table below the large-table size has no bits).
+    // Only this walk's messages keep them; every walk starts knowing none.
+    zeroblocks* zeros = nullptr;
     int32_t numcliques = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/TableThreads.h"
+#include "Bn/inference/ZeroBlocks.h"
 #include "NetModel/Node.h"
 #include "NetModel/TableWalks.h"
 
@@ -169,6 +170,75 @@ template <typename Row> void walkbox(const runlayout& layout, const runbox& box,
     } while (at.step(layout, box, m - 3));
 }
 
+// ---- Known zeros ----
+
+// A box's cells in stretches of memory: the runs it takes whole from the last one back, with
+// the range of the run before them. A box in stretches shorter than this is looked up in a
+// table's known zeros as a whole only, from its first cell to its last: stretch by stretch,
+// the lookups would cost about what reading the cells costs.
+constexpr int64_t MIN_STRETCH_CELLS = 256;
+
+int64_t stretchcells(const runlayout& layout, const runbox& box, int32_t* before) {
+    int32_t i = layout.numruns - 1;
+    int64_t cells = 1;
+    for (; i >= 0 && box.lo[i] == 0 && box.hi[i] == layout.size[i]; --i) cells *= layout.size[i];
+    if (i >= 0) cells *= box.hi[i] - box.lo[i];
+    *before = i;  // runs before this one are stepped from stretch to stretch
+    return cells;
+}
+
+// Calls stretch(first, end) for each stretch of the box in memory order, while it returns true.
+template <typename Stretch> bool eachstretch(const runlayout& layout, const runbox& box, Stretch&& stretch) {
+    for (int32_t i = 0; i < layout.numruns; ++i)
+        if (box.lo[i] >= box.hi[i]) return true;
+    int32_t cut = -1;
+    const int64_t cells = stretchcells(layout, box, &cut);
+    boxcursor at(layout, box);
+    do {
+        if (!stretch(at.cell, at.cell + cells)) return false;
+    } while (cut > 0 && at.step(layout, box, cut - 1));
+    return true;
+}
+
+// The stretches of the box are this long at least.
+bool stretched(const runlayout& layout, const runbox& box, int64_t cells) {
+    int32_t cut = -1;
+    return stretchcells(layout, box, &cut) >= cells;
+}
+
+// The first and the last cell of a box.
+int64_t firstcellof(const runlayout& layout, const runbox& box) {
+    int64_t cell = 0;
+    for (int32_t i = 0; i < layout.numruns; ++i) cell += box.lo[i] * layout.stride[i];
+    return cell;
+}
+
+int64_t lastcellof(const runlayout& layout, const runbox& box) {
+    int64_t cell = 0;
+    for (int32_t i = 0; i < layout.numruns; ++i) cell += (box.hi[i] - 1) * layout.stride[i];
+    return cell;
+}
+
+// Every cell of the box is known to be +0.
+bool knownbox(const zeroblocks* zeros, const runlayout& layout, const runbox& box) {
+    if (!zeros) return false;
+    if (zeros->known(firstcellof(layout, box), lastcellof(layout, box) + 1)) return true;
+    return stretched(layout, box, MIN_STRETCH_CELLS) &&
+           eachstretch(layout, box, [&](int64_t first, int64_t end) { return zeros->known(first, end); });
+}
+
+// Noting boxes stretch by stretch, as lookups, pays only for stretches this long.
+bool noteworthy(const runlayout& layout, const runbox& box) {
+    return stretched(layout, box, MIN_STRETCH_CELLS);
+}
+
+void notebox(zeroblocks* zeros, const float* table, const runlayout& layout, const runbox& box) {
+    eachstretch(layout, box, [&](int64_t first, int64_t end) {
+        zeros->note(table, first, end);
+        return true;
+    });
+}
+
 // ---- Multiplying and setting ----
 
 // A chunk of a plan that cuts any run is a block of the clique table in memory order, the
@@ -213,19 +283,16 @@ struct reachscan {
     std::atomic<int64_t> firstreached{INT64_MAX};  // the first chunk whose own cells reach it
     std::atomic<int64_t> firstodd{INT64_MAX};      // the first chunk with an odd cell
     std::atomic<double> whole{0};                  // the totals of the chunks found whole and plain
-    std::atomic<int64_t> firstnonzero{INT64_MAX};  // the first chunk with a cell other than +0
 
     // The sums are in float, sixteen lanes: a lane's sum of non-negative cells errs by
     // under a thousandth for any chunk of up to a million cells, so a sum of twice the
     // total sought surely holds it.
-    // A chunk that reaches the total or holds an odd cell holds a cell other than +0; one
-    // summed whole tells by its cells' bits. Leading +0 cells, plain and adding nothing,
-    // are only looked at; from the first other cell on, the total is checked every 64
-    // cells, which is soon reached in a table of ordinary probabilities.
+    // Leading +0 cells, plain and adding nothing, are only looked at; from the first other
+    // cell on, the total is checked every 64 cells, which is soon reached in a table of
+    // ordinary probabilities.
     void chunk(int64_t index, const float* t, int64_t n) {
         const double enough = 2 * reach;
         vfloat a = {0, 0, 0, 0}, b = a, c = a, d = a;
-        vmask bits = {0, 0, 0, 0};
         int64_t i = 0;
         for (; i + 16 <= n; i += 16) {
             const vmask any = std::bit_cast<vmask>(loadv(t + i)) | std::bit_cast<vmask>(loadv(t + i + 4)) |
@@ -236,8 +303,6 @@ struct reachscan {
             const vfloat w = loadv(t + i), x = loadv(t + i + 4), y = loadv(t + i + 8), z = loadv(t + i + 12);
             const vmask plain = (w >= 0) & (x >= 0) & (y >= 0) & (z >= 0);
             if ((plain[0] & plain[1] & plain[2] & plain[3]) == 0) return odd(index);
-            bits |= std::bit_cast<vmask>(w) | std::bit_cast<vmask>(x) | std::bit_cast<vmask>(y) |
-                    std::bit_cast<vmask>(z);
             a += w;
             b += x;
             c += y;
@@ -245,17 +310,12 @@ struct reachscan {
             if ((i & 63) == 48 && lanes(a, b, c, d) >= enough) return reached(index);
         }
         double sum = lanes(a, b, c, d);
-        int32_t tailbits = 0;
         for (; i < n; ++i) {
             if (!(t[i] >= 0)) return odd(index);
-            int32_t cellbits;
-            std::memcpy(&cellbits, t + i, sizeof cellbits);
-            tailbits |= cellbits;
             sum += t[i];
         }
         if (sum >= enough) return reached(index);
         whole.fetch_add(sum, std::memory_order_relaxed);
-        if ((bits[0] | bits[1] | bits[2] | bits[3] | tailbits) != 0) lower(firstnonzero, index);
     }
 
     // Once every chunk is scanned: the sum from the first cell surely reaches `reach`.
@@ -277,14 +337,8 @@ struct reachscan {
         while (index < seen && !first.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
         }
     }
-    void odd(int64_t index) {
-        lower(firstodd, index);
-        lower(firstnonzero, index);
-    }
-    void reached(int64_t index) {
-        lower(firstreached, index);
-        lower(firstnonzero, index);
-    }
+    void odd(int64_t index) { lower(firstodd, index); }
+    void reached(int64_t index) { lower(firstreached, index); }
 };
 
 int64_t cellsof(const runblock& block) {
@@ -309,22 +363,21 @@ int sepsetfactors(const float* sepset, int64_t count) {
     return widest.load(std::memory_order_relaxed);
 }
 
-// `*zeros`: the cells at the table's start known to be +0, which a product leaves as they
-// are (a factor of 0 makes +0 too): its chunks within them are skipped. A scan tells them
-// anew, up to the first chunk that holds another cell.
+// `zeros`: the table's cells known to be +0, which a product leaves as they are (a factor
+// of 0 makes +0 too): its chunks within them are skipped. Each chunk written is noted there.
 template <cellop Op>
-bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
+bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
     // The sepset's factors looked at once, not again by every chunk that shares them.
     [[maybe_unused]] const int factors = Op == cellop::MULTIPLY ? sepsetfactors(sepset, runs.sepsetcells) : 0;
-    const int64_t zerosbefore = Op == cellop::MULTIPLY && zeros ? *zeros : 0;
     reachscan scan;
     scan.reach = reach;
+    if (zeros) zeros->startpass();
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
         const int64_t cells = cellsof(block);
-        if (block.cell + cells <= zerosbefore) return;
+        if (Op == cellop::MULTIPLY && zeros && zeros->known(block.cell, block.cell + cells)) return;
         if constexpr (Op == cellop::MULTIPLY)
             multrunsby_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared,
                           factors);
@@ -333,13 +386,10 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
         // The block is still in this processor's cache: its cells are scanned now rather
         // than in a pass of their own.
         if (reach > 0) scan.chunk(chunk, table + block.cell, cells);
+        if (zeros) zeros->note(table, block.cell, block.cell + cells);
     });
-    if (reach <= 0) return false;
-    if (zeros) {
-        const int64_t first = scan.firstnonzero.load(std::memory_order_relaxed);
-        *zeros = first >= plan.numchunks ? layout.cells : blockof(layout, boxof(layout, plan, false, first)).cell;
-    }
-    return scan.reaches();
+    if (zeros) zeros->endpass();
+    return reach > 0 && scan.reaches();
 }
 
 // ---- Summing ----
@@ -416,16 +466,17 @@ void zerosums(float* sepset, int64_t first, int64_t end) {
     std::memset(sepset + first, 0, static_cast<size_t>(end - first) * sizeof(float));
 }
 
-// The row totals in chunks of whole rows shared among the table threads; rows within the
-// first `zeros` cells, all +0, are not read.
-void sumrowsums(const float* table, float* sepset, const sepsetruns& runs, double* total, int64_t zeros) {
+// The row totals in chunks of whole rows shared among the table threads; rows known to be
+// +0 are not read.
+void sumrowsums(const float* table, float* sepset, const sepsetruns& runs, double* total,
+                const zeroblocks* zeros) {
     const int64_t n = runs.sizes[1];
     const int64_t rows = runs.sizes[0];
     const int64_t per = chunkcells() / n > 0 ? chunkcells() / n : 1;
     RunTableChunks_bn((rows + per - 1) / per, [&](int64_t chunk) {
         const int64_t first = chunk * per;
         const int64_t count = first + per <= rows ? per : rows - first;
-        if ((first + count) * n <= zeros)
+        if (zeros && zeros->known(first * n, (first + count) * n))
             zerosums(sepset, first, first + count);
         else
             rowtotals(table + first * n, sepset + first, count, n);
@@ -519,11 +570,11 @@ namespace {
 // A large table is walked in chunks, on one thread too when its cells are to be scanned:
 // each cell meets the same operand either way.
 template <cellop Op>
-bool applybyruns(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
+bool applybyruns(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     const bool scan = reach > 0 && runs.cells >= largecells;
-    // Unscanned, a product keeps the zeros known; setting leaves none known.
-    if (zeros && Op == cellop::SET && !scan) *zeros = 0;
     if (!chunked(runs.cells) && !scan) {
+        // Unnoted, a product keeps the zeros known; setting leaves none known.
+        if (zeros && Op == cellop::SET) zeros->forget();
         if constexpr (Op == cellop::MULTIPLY)
             multruns_ar(table, sepset, runs.numruns, runs.sizes, runs.shared);
         else
@@ -534,11 +585,11 @@ bool applybyruns(float* table, const float* sepset, const sepsetruns& runs, doub
 }
 }  // namespace
 
-bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
+bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     return applybyruns<cellop::MULTIPLY>(table, sepset, runs, reach, zeros);
 }
 
-bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach, int64_t* zeros) {
+bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     return applybyruns<cellop::SET>(table, sepset, runs, reach, zeros);
 }
 
@@ -566,21 +617,13 @@ bool sumblock(const float* table, float* out, const runlayout& layout, const run
     return true;
 }
 
-// The last cell of a box.
-int64_t lastcellof(const runlayout& layout, const runbox& box) {
-    int64_t cell = 0;
-    for (int32_t i = 0; i < layout.numruns; ++i) cell += (box.hi[i] - 1) * layout.stride[i];
-    return cell;
-}
-
 // The sums of a box that cuts shared runs only, which holds all the cells of its sepset
-// cells, with `sums` as accumulators; a box within the first `zeros` cells, all +0, is not
-// read.
+// cells, with `sums` as accumulators; a box known to be +0 is not read.
 void sumchunkbox(const float* table, float* sepset, const runlayout& layout, const runbox& box, double* sums,
-                 int64_t zeros) {
+                 const zeroblocks* zeros) {
     int64_t first = 0, end = 0;
     sepsetspan(layout, box, &first, &end);
-    if (lastcellof(layout, box) < zeros) return zerosums(sepset, first, end);
+    if (knownbox(zeros, layout, box)) return zerosums(sepset, first, end);
     if (sumblock(table, sepset + first, layout, box)) return;
     for (int64_t s = first; s < end; ++s) sums[s] = -0.0;
     sumbox(table, sums, layout, box);
@@ -588,9 +631,9 @@ void sumchunkbox(const float* table, float* sepset, const runlayout& layout, con
 }
 
 // The sums in chunks (one below LargeTableCells_bn()), with `sums` as accumulators; a chunk
-// within the first `zeros` cells, all +0, is not read.
+// known to be +0 is not read.
 void sumchunks(const float* table, float* sepset, const runlayout& layout, double* sums, double* total,
-               int64_t zeros) {
+               const zeroblocks* zeros) {
     const chunking plan = chunkingof(layout, true);
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         sumchunkbox(table, sepset, layout, boxof(layout, plan, true, chunk), sums, zeros);
@@ -609,7 +652,7 @@ void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets) {
 }
 
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total, const sumwork* work,
-                  int64_t zeros) {
+                  const zeroblocks* zeros) {
     if (largerowsums(runs)) {
         if (total) *total = -1;
         if (hascells(runs)) sumrowsums(table, sepset, runs, total, zeros);
@@ -1063,7 +1106,7 @@ void applybox(float* table, const float* sepset, const runlayout& layout, const 
 }  // namespace
 
 bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetruns& inruns, bool set, float* sums,
-                             const sepsetruns& outruns, double reach, int64_t* zeros, bool* reaches) {
+                             const sepsetruns& outruns, double reach, zeroblocks* zeros, bool* reaches) {
     *reaches = false;
     if (!chunked(inruns.cells) || inruns.numruns < 1 || outruns.numruns < 1) return false;
     foldlayout fold;
@@ -1073,36 +1116,38 @@ bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetrun
     double* accumulators = sumcells;
     const chunking plan = chunkingof(fold.out, true);
     // Chunks that fix every run before the cut are blocks in memory order, in the order of
-    // their numbers, as a scan of the cells and the known zeros take them.
+    // their numbers, as a scan of the cells takes them.
     bool blocks = true;
     for (int32_t i = 0; i < plan.cut; ++i) blocks = blocks && (fold.out.shared[i] || fold.out.size[i] == 1);
     const int kind = set ? 0 : sepsetfactors(factors, inruns.sepsetcells);
-    const int64_t zerosbefore = !set && zeros && blocks ? *zeros : 0;
+    // Chunks in short stretches note nothing: a product keeps what is known, and setting the
+    // table leaves nothing known.
+    zeroblocks* noted = zeros && noteworthy(fold.out, boxof(fold.out, plan, true, 0)) ? zeros : nullptr;
+    if (zeros && !noted && set) zeros->forget();
+    if (noted) noted->startpass();
     reachscan scan;
     scan.reach = blocks ? reach : 0;
     RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
         const runbox box = boxof(fold.out, plan, true, chunk);
         const runbox outbox = outboxof(fold, outlayout, box);
-        if (lastcellof(fold.out, box) < zerosbefore) {
+        if (!set && knownbox(zeros, fold.out, box)) {
             // All +0, and left so by a product: so are their sums.
-            sumchunkbox(table, sums, outlayout, outbox, accumulators, zerosbefore);
+            int64_t first = 0, end = 0;
+            sepsetspan(outlayout, outbox, &first, &end);
+            zerosums(sums, first, end);
             return;
         }
         applybox(table, factors, fold.in, box, plan.cut, set, kind);
-        // The box is still in this processor's cache when its sums and the scan read it.
-        sumchunkbox(table, sums, outlayout, outbox, accumulators, 0);
+        // The box is still in this processor's cache when its sums, the scan and the notes
+        // read it.
+        sumchunkbox(table, sums, outlayout, outbox, accumulators, nullptr);
         if (scan.reach > 0) {
             const int64_t first = blockof(fold.out, box).cell;
             scan.chunk(chunk, table + first, lastcellof(fold.out, box) + 1 - first);
         }
+        if (noted) notebox(noted, table, fold.out, box);
     });
-    if (zeros) {
-        *zeros = 0;
-        if (scan.reach > 0) {
-            const int64_t first = scan.firstnonzero.load(std::memory_order_relaxed);
-            *zeros = first >= plan.numchunks ? fold.out.cells : blockof(fold.out, boxof(fold.out, plan, true, first)).cell;
-        }
-    }
+    if (noted) noted->endpass();
     *reaches = scan.reach > 0 && scan.reaches();
     return true;
 }

@@ -15,6 +15,7 @@
 
 struct bndlist;
 struct sepsetruns;
+struct zeroblocks;
 
 // Clique tables of at least this many cells (4 MB, well beyond the caches) are cut into
 // chunks of a sixteenth of that.
@@ -40,20 +41,20 @@ void SumWorkNeeds_bn(const sepsetruns& runs, int64_t* sums, int64_t* offsets);
 // at least LargeTableCells_bn() cells is scanned as it is written: true when its cells'
 // sum from the first, as sumfloatsupto_ut takes it, surely reaches `reach` (false: not
 // known), so that the caller need not read the table again to learn it. `zeros`, when
-// given, holds the cells at the table's start known to be +0 (all bits clear), which the
-// product leaves unread as they are, and gets those known after it (a scan finds them).
+// given, describes the table: a chunk known to be +0 (all bits clear) the product leaves
+// unread as it is, and the chunks of a large table written are noted there as they are.
 bool MultiplyByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0,
-                       int64_t* zeros = nullptr);
+                       zeroblocks* zeros = nullptr);
 // Every clique cell becomes its sepset cell, as setruns_ar; `reach` and `zeros` as
-// MultiplyByRuns_bn's (the zeros known before are written all the same).
+// MultiplyByRuns_bn's (cells known to be +0 are written all the same).
 bool SetByRuns_bn(float* table, const float* sepset, const sepsetruns& runs, double reach = 0,
-                  int64_t* zeros = nullptr);
+                  zeroblocks* zeros = nullptr);
 // The sepset table becomes the sums of the clique table over the runs not shared, as
 // sumruns_ar (with its `total`); false, with nothing written, when the accumulators can't
-// be had. With `work`, in its areas (never false). The first `zeros` cells of the table are
-// +0: a chunk of a large table within them is not read (its sums are +0, as adding gives).
+// be had. With `work`, in its areas (never false). A chunk of a large table that `zeros`
+// knows to be +0 is not read (its sums are +0, as adding gives).
 bool SumByRuns_bn(const float* table, float* sepset, const sepsetruns& runs, double* total,
-                  const sumwork* work = nullptr, int64_t zeros = 0);
+                  const sumwork* work = nullptr, const zeroblocks* zeros = nullptr);
 // The clique table over `nodes` becomes the table over `tablenodes` spread over it: each
 // cell takes the cell at its states of the nodes both lists hold, and at their observed
 // states (state39) of the nodes only `tablenodes` holds, as ReorderFloatTable_bn copies. False,
@@ -86,11 +87,11 @@ void SpreadWalk_bn(const float* from, float* table, const spreadwalk& walk, bool
 // `outruns` as SumByRuns_bn makes them, bit for bit. The chunks cut runs shared with `sums`
 // only, so each sum is made by one thread. False, with nothing written, for a table below
 // LargeTableCells_bn(), one thread, runs that can't be laid over each other, or
-// accumulators that can't be had: the caller then makes the two passes. `reach` and
-// `zeros` as MultiplyByRuns_bn's, where the chunks are blocks in memory order (else
-// `*reaches` is false and no zeros are known after).
+// accumulators that can't be had: the caller then makes the two passes. `reach` as
+// MultiplyByRuns_bn's, where the chunks are blocks in memory order (else `*reaches` is
+// false); `zeros` as MultiplyByRuns_bn's.
 bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetruns& inruns, bool set, float* sums,
-                             const sepsetruns& outruns, double reach, int64_t* zeros, bool* reaches);
+                             const sepsetruns& outruns, double reach, zeroblocks* zeros, bool* reaches);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as
 // TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
 // configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the

@@ -13,6 +13,7 @@
 #include "Basic/SpecialVals.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/TableThreads.h"
+#include "Bn/inference/ZeroBlocks.h"
 #include "NetModel/Potential.h"
 #include "NetModel/TableWalks.h"
 #include "support/StartedEnvFixture.h"
@@ -269,23 +270,59 @@ TEST_P(RunKernelsTest, APassThatSaysItsCellsReachATotalIsRight) {
     }
 }
 
-// The +0 cells a pass finds at the start of a table it wrote are +0 indeed, up to a cell
-// that is not; a product or a sum given them as known leaves them unread and gives every
-// cell, and every sum, as the walks by runs do. Sepsets whose first factors are 0 zero the
-// table's first part: a whole leading run's states, or part of a run cut into chunks.
-TEST_P(RunKernelsTest, ZerosAtATablesStartAreFoundAndSkipped) {
+// A table's known zeros, with room of their own.
+struct zeromap {
+    std::vector<uint64_t> words;
+    zeroblocks zeros;
+
+    explicit zeromap(int64_t cells) : words(2 * zeroblocks::wordsfor(cells)) { zeros.attach(words.data(), cells); }
+
+    // Knows the cells as they are, as a pass that wrote them all would.
+    void noteall(const std::vector<float>& table) {
+        zeros.startpass();
+        zeros.note(table.data(), 0, static_cast<int64_t>(table.size()));
+        zeros.endpass();
+    }
+};
+
+// Every block the map knows is all +0; with `exact`, every block all +0 is known too.
+void expectknownzeros(const zeroblocks& zeros, const std::vector<float>& table, bool exact, const std::string& where) {
+    const int64_t cells = static_cast<int64_t>(table.size());
+    for (int64_t first = 0; first < cells; first += zeroblocks::CELLS) {
+        const int64_t end = std::min(cells, first + zeroblocks::CELLS);
+        const bool plainzeros = std::all_of(table.begin() + first, table.begin() + end, [](float c) {
+            uint32_t bits;
+            std::memcpy(&bits, &c, sizeof bits);
+            return bits == 0;
+        });
+        if (zeros.known(first, end)) {
+            ASSERT_TRUE(plainzeros) << where << ": block at " << first << " known, not +0";
+        } else if (exact) {
+            ASSERT_FALSE(plainzeros) << where << ": block at " << first << " +0, not known";
+        }
+    }
+}
+
+// The blocks a pass finds +0 are +0 indeed, and with the chunks the pass writes it knows
+// every such block, chunk edges in the middle of blocks included; a product or a sum given
+// them leaves them unread and gives every cell, and every sum, as the walks by runs do.
+// Sepset factors of 0 zero parts of the table: a whole leading run's states, stretches in
+// the middle, part of a run cut into chunks.
+TEST_P(RunKernelsTest, ZeroBlocksAreFoundAndSkipped) {
     std::mt19937 random(29);
     const std::vector<layoutcase> layouts = {
         {"leading run shared", {6, 600000}, {true, false}},
         {"leading run shared, short rows", {5, 80000, 3}, {true, false, true}},
-        {"the sepset and then short rows", {200000, 7}, {true, false}},
+        {"the sepset and then short rows: chunks end within blocks", {200000, 7}, {true, false}},
+        {"a run not shared before the sepset", {3, 150000, 5}, {false, true, false}},
     };
     for (const layoutcase& layout : layouts) {
         const sepsetruns runs = runsof(layout);
         const int n = runs.numruns;
         const std::vector<float> table = cells(random, runs.cells, false);
         std::vector<float> sepset = cells(random, runs.sepsetcells, true);
-        std::fill(sepset.begin(), sepset.begin() + runs.sepsetcells / 2, 0.0f);
+        std::fill(sepset.begin(), sepset.begin() + runs.sepsetcells / 3, 0.0f);
+        std::fill(sepset.begin() + runs.sepsetcells / 2, sepset.begin() + 3 * runs.sepsetcells / 4, 0.0f);
         for (const bool set : {false, true}) {
             const std::string where = std::string(layout.name) + (set ? ", set" : ", multiply");
             std::vector<float> expected = table, got = table;
@@ -293,30 +330,34 @@ TEST_P(RunKernelsTest, ZerosAtATablesStartAreFoundAndSkipped) {
                 setruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
             else
                 multruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
-            int64_t zeros = 0;
+            zeromap map(runs.cells);
             if (set)
-                SetByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL, &zeros);
+                SetByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL, &map.zeros);
             else
-                MultiplyByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL, &zeros);
+                MultiplyByRuns_bn(got.data(), sepset.data(), runs, SMALL_POT_TOTAL, &map.zeros);
             EXPECT_TRUE(samebits(expected, got)) << where;
-            EXPECT_GT(zeros, runs.cells / 4) << where;
-            EXPECT_LE(zeros, runs.cells / 2 + LargeTableCells_bn() / 16) << where;
-            const auto firstnonzero = std::find_if(got.begin(), got.end(), [](float c) { return c != 0; });
-            EXPECT_LE(zeros, firstnonzero - got.begin()) << where;
+            expectknownzeros(map.zeros, got, true, where);
+            int64_t known = 0;
+            while (known < runs.cells && !map.zeros.known(known, known + 1)) known += zeroblocks::CELLS;
+            ASSERT_LT(known, runs.cells) << where << ": no block known";
 
-            // Multiplied again, the known zeros unread: the cells behind them stay as they were.
+            // Multiplied again with the known blocks unread: a cell written into one behind
+            // the map's back stays as it is, and every other cell is multiplied.
             std::vector<float> again = got;
-            expected = got;
+            const size_t poisoned = static_cast<size_t>(known + 5);
+            again[poisoned] = 0.5f;
+            expected = again;
             multruns_ar(expected.data(), sepset.data(), n, runs.sizes, runs.shared);
-            int64_t after = zeros;
-            MultiplyByRuns_bn(again.data(), sepset.data(), runs, SMALL_POT_TOTAL, &after);
+            expected[poisoned] = 0.5f;
+            MultiplyByRuns_bn(again.data(), sepset.data(), runs, SMALL_POT_TOTAL, &map.zeros);
             EXPECT_TRUE(samebits(expected, again)) << where << ", again";
-            EXPECT_EQ(after, zeros) << where << ", again";
+            again[poisoned] = 0.0f;
+            expectknownzeros(map.zeros, again, true, where + ", again");
 
             std::vector<float> expectedsums(sepset.size(), -1.0f), gotsums(sepset.size(), -2.0f);
             double expectedtotal = 0, gottotal = 0;
             ASSERT_TRUE(sumruns_ar(got.data(), expectedsums.data(), n, runs.sizes, runs.shared, &expectedtotal));
-            ASSERT_TRUE(SumByRuns_bn(got.data(), gotsums.data(), runs, &gottotal, nullptr, zeros));
+            ASSERT_TRUE(SumByRuns_bn(got.data(), gotsums.data(), runs, &gottotal, nullptr, &map.zeros));
             EXPECT_TRUE(samebits(expectedsums, gotsums)) << where << ", sums";
             EXPECT_EQ(expectedtotal, gottotal) << where << ", sums";
         }
@@ -384,18 +425,17 @@ TEST_P(RunKernelsTest, AProductAndASumInOnePassMatchTheTwoPasses) {
             std::vector<float> expectedsums(static_cast<size_t>(out.sepsetcells), -1.0f);
             ASSERT_TRUE(SumByRuns_bn(expected.data(), expectedsums.data(), out, nullptr));
             std::vector<float> gotsums(expectedsums.size(), -2.0f);
-            int64_t zeros = leading;
+            zeromap map(in.cells);
+            map.noteall(table);
             bool reaches = false;
             const bool folded = MultiplyAndSumByRuns_bn(got.data(), factors.data(), in, set, gotsums.data(), out,
-                                                        SMALL_POT_TOTAL, &zeros, &reaches);
+                                                        SMALL_POT_TOTAL, &map.zeros, &reaches);
             // With one thread the table is left to the two passes.
             ASSERT_EQ(folded, GetParam() > 1) << where;
             if (!folded) continue;
             EXPECT_TRUE(samebits(expected, got)) << where;
             EXPECT_TRUE(samebits(expectedsums, gotsums)) << where;
-            ASSERT_LE(zeros, in.cells) << where;
-            const std::vector<float> plainzeros(static_cast<size_t>(zeros), 0.0f);
-            EXPECT_EQ(std::memcmp(got.data(), plainzeros.data(), plainzeros.size() * sizeof(float)), 0) << where;
+            expectknownzeros(map.zeros, got, false, where);
             if (reaches) {
                 EXPECT_GE(sumfloatsupto_ut(got.data(), in.cells, SMALL_POT_TOTAL), SMALL_POT_TOTAL) << where;
             }
