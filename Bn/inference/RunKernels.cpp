@@ -291,6 +291,9 @@ struct reachscan {
     // cell on, the total is checked every 64 cells, which is soon reached in a table of
     // ordinary probabilities.
     void chunk(int64_t index, const float* t, int64_t n) {
+        // Once a chunk before this one reached the total alone, this one cannot change the
+        // answer.
+        if (index > firstreached.load(std::memory_order_relaxed)) return;
         const double enough = 2 * reach;
         vfloat a = {0, 0, 0, 0}, b = a, c = a, d = a;
         int64_t i = 0;
