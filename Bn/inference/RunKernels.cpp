@@ -366,8 +366,31 @@ int sepsetfactors(const float* sepset, int64_t count) {
     return widest.load(std::memory_order_relaxed);
 }
 
+// Every one of the n factors is 0 (either sign), which makes every cell it meets +0.
+bool allzero(const float* x, int64_t n) {
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const vmask any = (loadv(x + i) != 0) | (loadv(x + i + 4) != 0) | (loadv(x + i + 8) != 0) |
+                          (loadv(x + i + 12) != 0);
+        if ((any[0] | any[1] | any[2] | any[3]) != 0) return false;
+    }
+    for (; i < n; ++i)
+        if (x[i] != 0) return false;
+    return true;
+}
+
+// The sepset cells a block meets: a range, as the shared runs within it are the sepset's last.
+int64_t sepsetcellsof(const runblock& block) {
+    int64_t cells = 1;
+    for (int32_t i = 0; i < block.numruns; ++i)
+        if (block.shared[i]) cells *= block.sizes[i];
+    return cells;
+}
+
 // `zeros`: the table's cells known to be +0, which a product leaves as they are (a factor
 // of 0 makes +0 too): its chunks within them are skipped. Each chunk written is noted there.
+// A chunk whose factors are all 0 is cleared without reading it: under findings most
+// messages into a large table are 0 over long stretches.
 template <cellop Op>
 bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     const runlayout layout = layoutof(runs);
@@ -381,6 +404,10 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
         const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
         const int64_t cells = cellsof(block);
         if (Op == cellop::MULTIPLY && zeros && zeros->known(block.cell, block.cell + cells)) return;
+        if (allzero(sepset + block.sepsetcell, sepsetcellsof(block))) {
+            std::memset(table + block.cell, 0, static_cast<size_t>(cells) * sizeof(float));
+            return;
+        }
         if constexpr (Op == cellop::MULTIPLY)
             multrunsby_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared,
                           factors);
