@@ -395,8 +395,6 @@ template <cellop Op>
 bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     const runlayout layout = layoutof(runs);
     const chunking plan = chunkingof(layout, false);
-    // The sepset's factors looked at once, not again by every chunk that shares them.
-    [[maybe_unused]] const int factors = Op == cellop::MULTIPLY ? sepsetfactors(sepset, runs.sepsetcells) : 0;
     reachscan scan;
     scan.reach = reach;
     if (zeros) zeros->startpass();
@@ -408,9 +406,11 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
             std::memset(table + block.cell, 0, static_cast<size_t>(cells) * sizeof(float));
             return;
         }
+        // Each chunk looks at its own factors, which it is about to read: their kind may be
+        // narrower than all the sepset's, which gives the same products.
         if constexpr (Op == cellop::MULTIPLY)
             multrunsby_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared,
-                          factors);
+                          runfactors_ar(sepset + block.sepsetcell, sepsetcellsof(block)));
         else
             setruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
         // The block is still in this processor's cache: its cells are scanned now rather
