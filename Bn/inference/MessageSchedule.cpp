@@ -124,7 +124,7 @@ int64_t cellsof(const clique* cliq) {
 // multiplies it. Nothing else touches the destination between the two, so the sum is the
 // one the next message would make, and the sepset it goes to is touched only by messages
 // between its two cliques, which the steps' waits keep in order through the destination.
-// The collection's messages are left as they are: a table there often begins with
+// The collection's messages are left as they are: a table there often holds
 // millions of cells known to be +0, which its sum alone skips, and folded it was slower.
 void foldsteps(schedule& w, int32_t numcliques) {
     const int32_t n = static_cast<int32_t>(w.record.steps.size());
