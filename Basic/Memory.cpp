@@ -63,8 +63,11 @@ void releasecarved(void* block);
 // hundredth of its usual speed. Huge pages had at once cost neither. So the heap grows by
 // a huge page or more at a time, and what it grows by, as every large block, is advised
 // onto huge pages and had at once; freed memory stays with the heap to be used again
-// rather than given back and faulted in anew. An older system refuses the advice or the
-// having; its pages then come by faults as before.
+// rather than given back and faulted in anew. Of the heap's growth only the small pages
+// are had at once: its whole huge pages come by one fault each when first written, which
+// costs what having them does, and most of a growth is room kept for later (having it all
+// at once cost a first propagation 3 ms for one 256 kB block). An older system refuses the
+// advice or the having; its pages then come by faults as before.
 
 constexpr size_t PAGE_BYTES = 4096;
 constexpr size_t HUGE_BYTES = size_t{2} << 20;
@@ -80,12 +83,24 @@ constexpr size_t MAPPED_APART_BYTES = 16 * HUGE_BYTES;
 uintptr_t rounddown(uintptr_t at, size_t unit) { return at & ~(unit - 1); }
 uintptr_t roundup(uintptr_t at, size_t unit) { return rounddown(at + unit - 1, unit); }
 
-void haveatonce(void* from, size_t bytes) {
+void populate(uintptr_t start, uintptr_t end) {
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+// The memory's whole huge pages are advised onto huge pages; with `hugelater` only its
+// small pages around them are had now.
+void haveatonce(void* from, size_t bytes, bool hugelater = false) {
     const auto first = reinterpret_cast<uintptr_t>(from);
     const uintptr_t hugestart = roundup(first, HUGE_BYTES), hugeend = rounddown(first + bytes, HUGE_BYTES);
-    if (hugeend > hugestart) madvise(reinterpret_cast<void*>(hugestart), hugeend - hugestart, MADV_HUGEPAGE);
+    const bool huge = hugeend > hugestart;
+    if (huge) madvise(reinterpret_cast<void*>(hugestart), hugeend - hugestart, MADV_HUGEPAGE);
     const uintptr_t start = roundup(first, PAGE_BYTES), end = rounddown(first + bytes, PAGE_BYTES);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    if (!hugelater || !huge) {
+        populate(start, end);
+        return;
+    }
+    populate(start, std::min(hugestart, end));
+    populate(std::max(hugeend, start), end);
 }
 
 // The heap's end as last seen; what lies beyond it when the heap has grown is new.
@@ -110,7 +125,7 @@ void haveheapgrowth() {
     }
     if (!heapseen.compare_exchange_strong(seen, end, std::memory_order_relaxed)) return;
     // Before the heap was configured nothing was seen: what it holds then stays as it is.
-    if (seen != 0) haveatonce(reinterpret_cast<void*>(seen), end - seen);
+    if (seen != 0) haveatonce(reinterpret_cast<void*>(seen), end - seen, true);
 }
 
 // Has the pages of a block the system allocator just gave (`bytes` from `header` on, of
