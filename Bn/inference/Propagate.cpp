@@ -27,6 +27,7 @@
 #include "Bn/inference/MessageSchedule.h"
 #include "Bn/inference/MostProbable.h"
 #include "Bn/inference/RunKernels.h"
+#include "Bn/inference/TableThreads.h"
 #include "Bn/inference/ZeroBlocks.h"
 #include "NetModel/GraphSearch.h"
 #include "NetModel/Net.h"
@@ -826,23 +827,31 @@ void finishbeliefs(bnode* node, double sum, double* total) {
 // Each pass of ComputeAllBeliefs_bn sums a table onto all its nodes at once.
 uint64_t beliefpass = 0;
 
-const double* cliquemarginals(clique* cliq) {
-    if (cliq->marginalsof == beliefpass) return cliq->marginals;
+// Room for the sums of the clique's table onto each of its nodes; false when it can't be had.
+bool marginalsroom(clique* cliq) {
     const bndlist& nodes = cliq->probs.nodes;
     size_t count = 0;
     for (int32_t i = 0; i < nodes.count; ++i)
         count += static_cast<size_t>(nodes.items[i]->var.numstates > 0 ? nodes.items[i]->var.numstates : 0);
     const size_t bytes = (count > 0 ? count : 1) * sizeof(double);
-    if (!cliq->marginals || blocksize_ut(cliq->marginals) < bytes) {
+    if (!cliq->marginals || blocksize_ut(cliq->marginals) < bytes)
         cliq->marginals = static_cast<double*>(tryensuremem_ut(cliq->marginals, bytes));
-        if (!cliq->marginals) return nullptr;
-    }
+    return cliq->marginals != nullptr;
+}
+
+// The sums of the clique's allocated table onto each of its nodes, into its room: the same
+// whichever thread makes them (a large table is summed in chunks over the table threads).
+bool summarginals(clique* cliq) {
+    const Potential& table = cliq->probs;
+    return ChunkedTableMarginals_bn(table.table, table.nodes, cliq->marginals) ||
+           TableMarginals_bn(table.table, table.nodes, cliq->marginals);
+}
+
+const double* cliquemarginals(clique* cliq) {
+    if (cliq->marginalsof == beliefpass) return cliq->marginals;
+    if (!marginalsroom(cliq)) return nullptr;
     WriteOnes_bn(cliq);
-    if (!cliq->probs.IsAllocated()) return nullptr;
-    // A large table is summed in chunks over the table threads.
-    if (!ChunkedTableMarginals_bn(cliq->probs.table, nodes, cliq->marginals) &&
-        !TableMarginals_bn(cliq->probs.table, nodes, cliq->marginals))
-        return nullptr;
+    if (!cliq->probs.IsAllocated() || !summarginals(cliq)) return nullptr;
     cliq->marginalsof = beliefpass;
     return cliq->marginals;
 }
@@ -899,6 +908,51 @@ clique* smallesttable(bnet* net, bnode* node) {
     return best;
 }
 
+// The small tables a pass of beliefs would sum one after the other, at most this many, are
+// summed at once over the table threads when they hold this many cells together (below,
+// handing them over would cost about what the threads save).
+constexpr int32_t MAX_SUMMED_AT_ONCE = 1024;
+int64_t atoncecells() {
+    return LargeTableCells_bn() / 8;
+}
+
+void summarginalsof(clique* table) {
+    // A table whose sums fail is left for its nodes to find.
+    if (!summarginals(table)) table->marginalsof = 0;
+}
+
+// Sums the tables the nature nodes' beliefs will read over the table threads, each into its
+// own room, before the nodes take them in turn: the sums are the same whichever thread makes
+// them. Only tables the nodes would read as they stand are taken (written, with no node to
+// drop); the nodes find the others themselves.
+void summarginalsatonce(bnet* net, const bndlist& nodes) {
+    if (TableThreads_bn() <= 1 || net->mpemode) return;
+    clique* tables[MAX_SUMMED_AT_ONCE];
+    int32_t count = 0;
+    int64_t cells = 0;
+    for (int32_t i = 0; i < nodes.count && count < MAX_SUMMED_AT_ONCE; ++i) {
+        bnode* node = nodes.items[i];
+        if (node->kind != NATURE_NODE || !node->homecliq || IsInstantiated_bn(node)) continue;
+        // A small home is summed in less time than it takes to look for a smaller table.
+        const Potential& home = node->homecliq->probs;
+        if (home.size < SMALL_HOME_CELLS || HasInstantiatedNode(home)) continue;
+        clique* table = smallesttable(net, node);
+        // A large table is summed in chunks over the threads of its own.
+        if (table->marginalsof == beliefpass || table->ones || !table->probs.IsAllocated() ||
+            table->probs.size >= LargeTableCells_bn() || HasInstantiatedNode(table->probs) || !marginalsroom(table))
+            continue;
+        // Marked as summed now, so that it is listed once.
+        table->marginalsof = beliefpass;
+        tables[count++] = table;
+        cells += table->probs.size;
+    }
+    if (cells < atoncecells()) {
+        for (int32_t k = 0; k < count; ++k) summarginalsof(tables[k]);
+        return;
+    }
+    RunTableChunks_bn(count, [&](int64_t k) { summarginalsof(tables[k]); });
+}
+
 // A nature node's beliefs from the sums of the smallest table over it onto its nodes; false
 // when they can't be had that way (the node is instantiated, or the sums are missing).
 bool beliefsfromsums(bnet* net, bnode* node, double* total) {
@@ -953,6 +1007,7 @@ rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
     *total = 1.0;
     TableScope_bn scope;
     ++beliefpass;
+    summarginalsatonce(net, nodes);
     for (int32_t i = 0; i < nodes.count && *total != 0; ++i) {
         bnode* node = nodes.items[i];
         if (node->kind != NATURE_NODE && node->kind != DECISION_NODE) continue;
