@@ -62,11 +62,12 @@ void releasecarved(void* block);
 // again when it is first touched, however it was had: writing fresh memory then runs at a
 // hundredth of its usual speed. Huge pages had at once cost neither. So the heap grows by
 // a huge page or more at a time, and what it grows by, as every large block, is advised
-// onto huge pages and had at once; freed memory stays with the heap to be used again
-// rather than given back and faulted in anew. Of the heap's growth only the small pages
-// are had at once: its whole huge pages come by one fault each when first written, which
-// costs what having them does, and most of a growth is room kept for later (having it all
-// at once cost a first propagation 3 ms for one 256 kB block). An older system refuses the
+// onto huge pages; a large block is had at once, and so are the small pages of a growth
+// that small blocks made, which the next small blocks fill. The growth's whole huge pages
+// come by one fault each when first written, which costs what having them does, and the
+// rest of a growth that a large block made is room kept for later: having all of that at
+// once cost a first propagation 4 ms for one 256 kB block. Freed memory stays with the heap
+// to be used again rather than given back and faulted in anew. An older system refuses the
 // advice or the having; its pages then come by faults as before.
 
 constexpr size_t PAGE_BYTES = 4096;
@@ -87,20 +88,18 @@ void populate(uintptr_t start, uintptr_t end) {
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
-// The memory's whole huge pages are advised onto huge pages; with `hugelater` only its
-// small pages around them are had now.
-void haveatonce(void* from, size_t bytes, bool hugelater = false) {
+// The whole huge pages of [first, last), advised onto huge pages; false when it holds none.
+bool advisehuge(uintptr_t first, uintptr_t last) {
+    const uintptr_t hugestart = roundup(first, HUGE_BYTES), hugeend = rounddown(last, HUGE_BYTES);
+    if (hugeend <= hugestart) return false;
+    madvise(reinterpret_cast<void*>(hugestart), hugeend - hugestart, MADV_HUGEPAGE);
+    return true;
+}
+
+void haveatonce(void* from, size_t bytes) {
     const auto first = reinterpret_cast<uintptr_t>(from);
-    const uintptr_t hugestart = roundup(first, HUGE_BYTES), hugeend = rounddown(first + bytes, HUGE_BYTES);
-    const bool huge = hugeend > hugestart;
-    if (huge) madvise(reinterpret_cast<void*>(hugestart), hugeend - hugestart, MADV_HUGEPAGE);
-    const uintptr_t start = roundup(first, PAGE_BYTES), end = rounddown(first + bytes, PAGE_BYTES);
-    if (!hugelater || !huge) {
-        populate(start, end);
-        return;
-    }
-    populate(start, std::min(hugestart, end));
-    populate(std::max(hugeend, start), end);
+    advisehuge(first, first + bytes);
+    populate(roundup(first, PAGE_BYTES), rounddown(first + bytes, PAGE_BYTES));
 }
 
 // The heap's end as last seen; what lies beyond it when the heap has grown is new.
@@ -115,7 +114,21 @@ void configureheap() {
 #endif
 }
 
-void haveheapgrowth() {
+// The heap's growth [first, last): advised onto huge pages, and, when small blocks made it,
+// its small pages had at once.
+void havegrowth(uintptr_t first, uintptr_t last, bool bylargeblock) {
+    const bool huge = advisehuge(first, last);
+    if (bylargeblock) return;
+    const uintptr_t start = roundup(first, PAGE_BYTES), end = rounddown(last, PAGE_BYTES);
+    if (!huge) {
+        populate(start, end);
+        return;
+    }
+    populate(start, std::min(roundup(first, HUGE_BYTES), end));
+    populate(std::max(rounddown(last, HUGE_BYTES), start), end);
+}
+
+void haveheapgrowth(bool bylargeblock) {
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
     uintptr_t seen = heapseen.load(std::memory_order_relaxed);
     if (end == static_cast<uintptr_t>(-1) || end <= seen) {
@@ -125,15 +138,15 @@ void haveheapgrowth() {
     }
     if (!heapseen.compare_exchange_strong(seen, end, std::memory_order_relaxed)) return;
     // Before the heap was configured nothing was seen: what it holds then stays as it is.
-    if (seen != 0) haveatonce(reinterpret_cast<void*>(seen), end - seen, true);
+    if (seen != 0) havegrowth(seen, end, bylargeblock);
 }
 
 // Has the pages of a block the system allocator just gave (`bytes` from `header` on, of
 // which the first `kept` held the block before it was resized).
 void havenewblock(void* header, size_t kept, size_t bytes) {
-    if (bytes - kept >= HAD_AT_ONCE_BYTES)
-        haveatonce(static_cast<char*>(header) + kept, bytes - kept);
-    haveheapgrowth();
+    const bool large = bytes - kept >= HAD_AT_ONCE_BYTES;
+    if (large) haveatonce(static_cast<char*>(header) + kept, bytes - kept);
+    haveheapgrowth(large);
 }
 
 // Asks the system for a block with header (a NULL block is a new allocation); NULL on
