@@ -1289,13 +1289,39 @@ constexpr int64_t ROWWISE_ROWS = 16;
 constexpr int64_t ROWWISE_STRIP = 2048;
 
 // A block's columns [c0, c0 + n) added down the rows in row order: the same additions in the
-// same order for each column as going down it.
+// same order for each column as going down it. Four rows at a time go into the accumulators
+// while they are held, so that each is loaded and stored once for the four.
 void sumstrip(const float* block, float* out, const int64_t* rows, int64_t numrows, int64_t n) {
     double acc[ROWWISE_STRIP];
     const float* first = block + rows[0];
     for (int64_t c = 0; c < n; ++c)
         acc[c] = first[c];
-    for (int64_t k = 1; k < numrows; ++k) {
+    int64_t k = 1;
+    for (; k + 4 <= numrows; k += 4) {
+        const float* r0 = block + rows[k];
+        const float* r1 = block + rows[k + 1];
+        const float* r2 = block + rows[k + 2];
+        const float* r3 = block + rows[k + 3];
+        int64_t c = 0;
+        for (; c + 4 <= n; c += 4) {
+            vdouble a = {acc[c], acc[c + 1]}, b = {acc[c + 2], acc[c + 3]};
+            a += vdouble{r0[c], r0[c + 1]};
+            b += vdouble{r0[c + 2], r0[c + 3]};
+            a += vdouble{r1[c], r1[c + 1]};
+            b += vdouble{r1[c + 2], r1[c + 3]};
+            a += vdouble{r2[c], r2[c + 1]};
+            b += vdouble{r2[c + 2], r2[c + 3]};
+            a += vdouble{r3[c], r3[c + 1]};
+            b += vdouble{r3[c + 2], r3[c + 3]};
+            acc[c] = a[0];
+            acc[c + 1] = a[1];
+            acc[c + 2] = b[0];
+            acc[c + 3] = b[1];
+        }
+        for (; c < n; ++c)
+            acc[c] = (((acc[c] + r0[c]) + r1[c]) + r2[c]) + r3[c];
+    }
+    for (; k < numrows; ++k) {
         const float* row = block + rows[k];
         int64_t c = 0;
         for (; c + 4 <= n; c += 4) {

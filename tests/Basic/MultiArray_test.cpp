@@ -574,18 +574,21 @@ TEST_F(Walks, RunSumsAddInThePromisedOrder) {
         runs.runsizes.back() = longer;
         layouts.push_back(runs);
     }
-    // Blocks of many rows under shared rows wider than a strip, which go row by row.
-    for (const int width : {40, 2100}) {
-        Runs wide(rng);
-        wide.sizes = {3, 20, width};
-        wide.runsizes = {3, 20, width};
-        wide.n = 3;
-        wide.shared[0] = true;
-        wide.shared[1] = false;
-        wide.shared[2] = true;
-        wide.cells1 = static_cast<size_t>(3 * 20 * width);
-        wide.cells2 = static_cast<size_t>(3 * width);
-        layouts.push_back(wide);
+    // Blocks of many rows under shared rows, some wider than a strip, which go row by row,
+    // some rows in fours: whole fours or not, rows a whole number of vectors long or not.
+    for (const int width : {40, 2100, 43, 2103}) {
+        for (const int numrows : {17, 18, 20}) {
+            Runs wide(rng);
+            wide.sizes = {3, numrows, width};
+            wide.runsizes = {3, numrows, width};
+            wide.n = 3;
+            wide.shared[0] = true;
+            wide.shared[1] = false;
+            wide.shared[2] = true;
+            wide.cells1 = static_cast<size_t>(3 * numrows * width);
+            wide.cells2 = static_cast<size_t>(3 * width);
+            layouts.push_back(wide);
+        }
     }
     for (const Runs& runs : layouts) {
         const std::vector<float> a1 = cancellingcells(runs.cells1);
