@@ -9,6 +9,7 @@
 
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
+#include "Basic/FourFloats.h"
 #include "Basic/SpecialVals.h"
 #include "NetModel/Node.h"
 #include "NetModel/ProbUtils.h"
@@ -274,14 +275,17 @@ bool Potential::SamePotTable(const Potential& other) const {
 
 bool Potential::AllCellsDefined(int* indexout) const {
     if (!IsAllocated()) return false;
-    // Blocks without a mark are passed by one test each, which the compiler can vectorise
-    // (a loop that may stop at any cell it cannot): every CPT is looked at by each compile.
+    // Blocks without a mark are passed by one test each, four cells a comparison (every CPT
+    // is looked at by each compile); the block with the first mark, and the cells after the
+    // last whole block, are looked at one by one.
+    using namespace fourfloats;
     constexpr int BLOCK = 64;
+    const vfloat undefined = splat(UNDEF_FLT);
     int i = 0;
     for (; i + BLOCK <= size; i += BLOCK) {
-        bool marked = false;
-        for (int k = 0; k < BLOCK; ++k) marked |= table[i + k] == UNDEF_FLT;
-        if (marked) break;
+        vmask marked = {0, 0, 0, 0};
+        for (int k = 0; k < BLOCK; k += VLEN) marked |= loadv(table + i + k) == undefined;
+        if ((marked[0] | marked[1] | marked[2] | marked[3]) != 0) break;
     }
     for (; i < size; ++i) {
         if (table[i] == UNDEF_FLT) {

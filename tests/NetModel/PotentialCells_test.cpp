@@ -401,9 +401,13 @@ TEST_F(PotentialCells, CellTests) {
     int index = -1;
     EXPECT_FALSE(pot.AllCellsDefined(&index));
     EXPECT_EQ(index, 1);
-    // Long tables are passed a block at a time: the first mark is still the one found.
+    // Long tables are passed a block at a time, four cells a test: the first mark is still
+    // the one found, in whichever of the four it stands, and a table without one passes.
     bndlist& longlist = nodes.List({nodes.Discrete(200)});
-    for (const int mark : {0, 63, 64, 130, 199}) {
+    Potential unmarked;
+    FillCells(unmarked, longlist, std::vector<float>(200, 0.005f));
+    EXPECT_TRUE(unmarked.AllCellsDefined(nullptr));
+    for (const int mark : {0, 63, 64, 97, 130, 199}) {
         std::vector<float> cells(200, 0.005f);
         cells[static_cast<size_t>(mark)] = UNDEF_FLT;
         if (mark < 199) cells[static_cast<size_t>(mark) + 1] = UNDEF_FLT;
