@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Basic/ArrayNum.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "support/EnvFixture.h"
@@ -102,6 +104,37 @@ TEST_F(PotentialCells, TotalIsFormedInDoubleAndMinimumIsStored) {
     FillCells(pot, list, {0.25f, UNDEF_FLT, 1.0f}, 4.0);
     EXPECT_DOUBLE_EQ(pot.PotTotal(), (0.25 + double(UNDEF_FLT) + 1.0) * 4.0);  // markers count
     EXPECT_EQ(pot.MinPotCell(), UNDEF_FLT);
+}
+
+// Long tables pass their blocks of zeros by a test each: the total is still the one adding
+// every cell in order in extended precision, bit for bit, where cells of +-2^40 among small
+// ones would show any other order, and a table of zeros of either sign totals +0.
+TEST_F(PotentialCells, TotalPassesZerosAndKeepsTheOrder) {
+    bndlist& list = nodes.List({nodes.Discrete(101)});
+    std::mt19937 rng(7);
+    const auto bits = [](double x) {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (int trial = 0; trial < 50; ++trial) {
+        std::vector<float> cells(101);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const bool zerorun = (i / 16 + static_cast<size_t>(trial)) % 3 != 0;
+            const float sign = rng() % 2 ? -1.0f : 1.0f;
+            if (zerorun)
+                cells[i] = sign * 0.0f;
+            else
+                cells[i] = sign * (rng() % 4 == 0 ? std::ldexp(1.0f, 40)
+                                                      : std::ldexp(1.0f + static_cast<float>(rng() % 1000) / 1000.0f,
+                                                                   static_cast<int>(rng() % 40) - 30));
+        }
+        if (trial == 0) std::fill(cells.begin(), cells.end(), -0.0f);
+        Potential pot;
+        FillCells(pot, list, cells, 0.5);
+        const double expected = sumfloats_ut(cells.data(), static_cast<ptrdiff_t>(cells.size())) * 0.5;
+        EXPECT_EQ(bits(pot.PotTotal()), bits(expected)) << "trial " << trial;
+    }
 }
 
 // ---- Adding and changing values, on true values ----
