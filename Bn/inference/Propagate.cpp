@@ -937,7 +937,8 @@ void summarginalsatonce(bnet* net, const bndlist& nodes) {
         const Potential& home = node->homecliq->probs;
         if (home.size < SMALL_HOME_CELLS || HasInstantiatedNode(home)) continue;
         clique* table = smallesttable(net, node);
-        // A large table is summed in chunks over the threads of its own.
+        // A large table is summed in chunks over the table threads of its own, through one
+        // buffer for them all: never from within this job.
         if (table->marginalsof == beliefpass || table->ones || !table->probs.IsAllocated() ||
             table->probs.size >= LargeTableCells_bn() || HasInstantiatedNode(table->probs) || !marginalsroom(table))
             continue;
