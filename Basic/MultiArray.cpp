@@ -1288,6 +1288,28 @@ constexpr int64_t ROWWISE_COLUMNS = 16;
 constexpr int64_t ROWWISE_ROWS = 16;
 constexpr int64_t ROWWISE_STRIP = 2048;
 
+// R rows added into the accumulators, each column's additions in row order, four columns
+// at a time where they go.
+template <int R> void addrows(double* acc, const float* const* rows, int64_t n) {
+    int64_t c = 0;
+    for (; c + 4 <= n; c += 4) {
+        vdouble a = {acc[c], acc[c + 1]}, b = {acc[c + 2], acc[c + 3]};
+        for (int r = 0; r < R; ++r) {
+            a += vdouble{rows[r][c], rows[r][c + 1]};
+            b += vdouble{rows[r][c + 2], rows[r][c + 3]};
+        }
+        acc[c] = a[0];
+        acc[c + 1] = a[1];
+        acc[c + 2] = b[0];
+        acc[c + 3] = b[1];
+    }
+    for (; c < n; ++c) {
+        double sum = acc[c];
+        for (int r = 0; r < R; ++r) sum += rows[r][c];
+        acc[c] = sum;
+    }
+}
+
 // A block's columns [c0, c0 + n) added down the rows in row order: the same additions in the
 // same order for each column as going down it. Four rows at a time go into the accumulators
 // while they are held, so that each is loaded and stored once for the four.
@@ -1298,43 +1320,12 @@ void sumstrip(const float* block, float* out, const int64_t* rows, int64_t numro
         acc[c] = first[c];
     int64_t k = 1;
     for (; k + 4 <= numrows; k += 4) {
-        const float* r0 = block + rows[k];
-        const float* r1 = block + rows[k + 1];
-        const float* r2 = block + rows[k + 2];
-        const float* r3 = block + rows[k + 3];
-        int64_t c = 0;
-        for (; c + 4 <= n; c += 4) {
-            vdouble a = {acc[c], acc[c + 1]}, b = {acc[c + 2], acc[c + 3]};
-            a += vdouble{r0[c], r0[c + 1]};
-            b += vdouble{r0[c + 2], r0[c + 3]};
-            a += vdouble{r1[c], r1[c + 1]};
-            b += vdouble{r1[c + 2], r1[c + 3]};
-            a += vdouble{r2[c], r2[c + 1]};
-            b += vdouble{r2[c + 2], r2[c + 3]};
-            a += vdouble{r3[c], r3[c + 1]};
-            b += vdouble{r3[c + 2], r3[c + 3]};
-            acc[c] = a[0];
-            acc[c + 1] = a[1];
-            acc[c + 2] = b[0];
-            acc[c + 3] = b[1];
-        }
-        for (; c < n; ++c)
-            acc[c] = (((acc[c] + r0[c]) + r1[c]) + r2[c]) + r3[c];
+        const float* four[4] = {block + rows[k], block + rows[k + 1], block + rows[k + 2], block + rows[k + 3]};
+        addrows<4>(acc, four, n);
     }
     for (; k < numrows; ++k) {
-        const float* row = block + rows[k];
-        int64_t c = 0;
-        for (; c + 4 <= n; c += 4) {
-            vdouble a = {acc[c], acc[c + 1]}, b = {acc[c + 2], acc[c + 3]};
-            a += vdouble{row[c], row[c + 1]};
-            b += vdouble{row[c + 2], row[c + 3]};
-            acc[c] = a[0];
-            acc[c + 1] = a[1];
-            acc[c + 2] = b[0];
-            acc[c + 3] = b[1];
-        }
-        for (; c < n; ++c)
-            acc[c] += row[c];
+        const float* one[1] = {block + rows[k]};
+        addrows<1>(acc, one, n);
     }
     for (int64_t c = 0; c < n; ++c)
         out[c] = static_cast<float>(acc[c]);
