@@ -300,23 +300,60 @@ float minfloat_ut(const float* arr, ptrdiff_t len) {
     return arr[imin];
 }
 
+namespace {
+using vbits = uint32_t __attribute__((vector_size(16)));
+
+// The bits of sixteen cells joined.
+inline vbits joinedbits(const float* cells) {
+    vbits v[4];
+    std::memcpy(v, cells, sizeof v);
+    return v[0] | v[1] | v[2] | v[3];
+}
+
+inline bool anybits(vbits v) {
+    return (v[0] | v[1] | v[2] | v[3]) != 0;
+}
+
+// Sixteen cells all 0 or -0.
+inline bool zeroblock(const float* cells) {
+    return !anybits(joinedbits(cells) & 0x7fffffffu);
+}
+}  // namespace
+
 double sumfloats_ut(const float* arr, ptrdiff_t count) {
+    // Sixteen zeros of either sign leave the sum as it is (it starts at +0 and so is never
+    // -0): a table that findings cut often holds millions, passed a test a sixteen.
     extended sum = 0;
-    for (ptrdiff_t i = 0; i < count; ++i)
+    ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        if (zeroblock(arr + i)) continue;
+        for (ptrdiff_t k = 0; k < 16; ++k)
+            sum += arr[i + k];
+    }
+    for (; i < count; ++i)
         sum += arr[i];
     return static_cast<double>(sum);
 }
 
-namespace {
-// Sixteen cells all 0 or -0.
-inline bool zeroblock(const float* cells) {
-    using vbits = uint32_t __attribute__((vector_size(16)));
-    vbits v[4];
-    std::memcpy(v, cells, sizeof v);
-    const vbits any = (v[0] | v[1] | v[2] | v[3]) & 0x7fffffffu;
-    return (any[0] | any[1] | any[2] | any[3]) == 0;
+bool allzerofloats_ut(const float* arr, ptrdiff_t count) {
+    ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        if (!zeroblock(arr + i)) return false;
+    for (; i < count; ++i)
+        if (arr[i] != 0) return false;
+    return true;
 }
-}  // namespace
+
+ptrdiff_t leadingpluszeros_ut(const float* arr, ptrdiff_t count) {
+    ptrdiff_t i = 0;
+    while (i + 16 <= count && !anybits(joinedbits(arr + i))) i += 16;
+    for (; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, arr + i, sizeof bits);
+        if (bits != 0) break;
+    }
+    return i;
+}
 
 double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit) {
     // While no cell is negative the partial sums only grow, so a double sum that passes a

@@ -84,6 +84,10 @@ ptrdiff_t argmaxfloat_ut(const float* arr, ptrdiff_t count);
 float maxfloat_ut(const float* arr, ptrdiff_t count);
 float minfloat_ut(const float* arr, ptrdiff_t count);
 double sumfloats_ut(const float* arr, ptrdiff_t count);
+// Every element is 0 of either sign.
+bool allzerofloats_ut(const float* arr, ptrdiff_t count);
+// The elements at the start that are +0 (all bits clear).
+ptrdiff_t leadingpluszeros_ut(const float* arr, ptrdiff_t count);
 // The running sum, except that once it reaches limit (limit <= sum) limit is returned.
 double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit);
 

@@ -89,36 +89,9 @@ void Potential::FillFromFuncStates(const intstate* states) {
     factor = 1.0;  // the cells are the true 0s and 1s
 }
 
-namespace {
-// Sixteen cells all 0 or -0.
-bool zeroblock(const float* cells) {
-    using namespace fourfloats;
-    vmask bits[4];
-    std::memcpy(bits, cells, sizeof bits);
-    const vmask any = (bits[0] | bits[1] | bits[2] | bits[3]) & 0x7fffffff;
-    return (any[0] | any[1] | any[2] | any[3]) == 0;
-}
-
-// sumfloats_ut's total, the cells added in order in extended precision, with blocks of zeros
-// passed by one test each: a zero of either sign leaves a running total that starts at +0
-// as it is (the total is never -0), and a table that findings cut often holds millions.
-double zeroskippingtotal(const float* cells, int count) {
-    long double sum = 0;
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        if (zeroblock(cells + i)) continue;
-        for (int k = 0; k < 16; ++k)
-            sum += cells[i + k];
-    }
-    for (; i < count; ++i)
-        sum += cells[i];
-    return static_cast<double>(sum);
-}
-}  // namespace
-
 double Potential::PotTotal() const {
     ASSERT_OR_RETURN_SY(IsAllocated(), 0);
-    return zeroskippingtotal(table, size) * factor;
+    return sumfloats_ut(table, size) * factor;
 }
 
 float Potential::MinPotCell() const {

@@ -81,7 +81,7 @@ bool keepszeros(const clique* cliq) {
 size_t zerowords(const cliquelist* cliques) {
     size_t words = 0;
     for (int32_t i = 0; i < cliques->count; ++i)
-        if (keepszeros(cliques->items[i])) words += 2 * zeroblocks::wordsfor(cliques->items[i]->probs.size);
+        if (keepszeros(cliques->items[i])) words += zeroblocks::wordsfor(cliques->items[i]->probs.size);
     return words;
 }
 
@@ -747,7 +747,7 @@ void keepzeros(propagation& walk, const cliquelist* cliques) {
         zeros = zeroblocks{};
         if (!keepszeros(cliq)) continue;
         zeros.attach(bits, cliq->probs.size);
-        bits += 2 * zeroblocks::wordsfor(cliq->probs.size);
+        bits += zeroblocks::wordsfor(cliq->probs.size);
     }
 }
 

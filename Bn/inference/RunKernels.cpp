@@ -10,10 +10,10 @@
 #include "Bn/inference/RunKernels.h"
 
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "Basic/ArrayNum.h"
 #include "Basic/FourFloats.h"
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
@@ -174,8 +174,8 @@ template <typename Row> void walkbox(const runlayout& layout, const runbox& box,
 
 // A box's cells in stretches of memory: the runs it takes whole from the last one back, with
 // the range of the run before them. A box in stretches shorter than this is looked up in a
-// table's known zeros as a whole only, from its first cell to its last: stretch by stretch,
-// the lookups would cost about what reading the cells costs.
+// table's known zeros as a whole only, from its first cell to its last, and not noted there:
+// stretch by stretch, the lookups would cost about what reading the cells costs.
 constexpr int64_t MIN_STRETCH_CELLS = 256;
 
 int64_t stretchcells(const runlayout& layout, const runbox& box, int32_t* before) {
@@ -200,10 +200,10 @@ template <typename Stretch> bool eachstretch(const runlayout& layout, const runb
     return true;
 }
 
-// The stretches of the box are this long at least.
-bool stretched(const runlayout& layout, const runbox& box, int64_t cells) {
+// The box's stretches are long enough to be looked up, or noted, one by one.
+bool stretched(const runlayout& layout, const runbox& box) {
     int32_t cut = -1;
-    return stretchcells(layout, box, &cut) >= cells;
+    return stretchcells(layout, box, &cut) >= MIN_STRETCH_CELLS;
 }
 
 // The first and the last cell of a box.
@@ -223,13 +223,8 @@ int64_t lastcellof(const runlayout& layout, const runbox& box) {
 bool knownbox(const zeroblocks* zeros, const runlayout& layout, const runbox& box) {
     if (!zeros) return false;
     if (zeros->known(firstcellof(layout, box), lastcellof(layout, box) + 1)) return true;
-    return stretched(layout, box, MIN_STRETCH_CELLS) &&
+    return stretched(layout, box) &&
            eachstretch(layout, box, [&](int64_t first, int64_t end) { return zeros->known(first, end); });
-}
-
-// Noting boxes stretch by stretch, as lookups, pays only for stretches this long.
-bool noteworthy(const runlayout& layout, const runbox& box) {
-    return stretched(layout, box, MIN_STRETCH_CELLS);
 }
 
 void notebox(zeroblocks* zeros, const float* table, const runlayout& layout, const runbox& box) {
@@ -296,12 +291,7 @@ struct reachscan {
         if (index > firstreached.load(std::memory_order_relaxed)) return;
         const double enough = 2 * reach;
         vfloat a = {0, 0, 0, 0}, b = a, c = a, d = a;
-        int64_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            const vmask any = std::bit_cast<vmask>(loadv(t + i)) | std::bit_cast<vmask>(loadv(t + i + 4)) |
-                              std::bit_cast<vmask>(loadv(t + i + 8)) | std::bit_cast<vmask>(loadv(t + i + 12));
-            if ((any[0] | any[1] | any[2] | any[3]) != 0) break;
-        }
+        int64_t i = leadingpluszeros_ut(t, n) / 16 * 16;
         for (; i + 16 <= n; i += 16) {
             const vfloat w = loadv(t + i), x = loadv(t + i + 4), y = loadv(t + i + 8), z = loadv(t + i + 12);
             const vmask plain = (w >= 0) & (x >= 0) & (y >= 0) & (z >= 0);
@@ -366,19 +356,6 @@ int sepsetfactors(const float* sepset, int64_t count) {
     return widest.load(std::memory_order_relaxed);
 }
 
-// Every one of the n factors is 0 (either sign), which makes every cell it meets +0.
-bool allzero(const float* x, int64_t n) {
-    int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const vmask any = (loadv(x + i) != 0) | (loadv(x + i + 4) != 0) | (loadv(x + i + 8) != 0) |
-                          (loadv(x + i + 12) != 0);
-        if ((any[0] | any[1] | any[2] | any[3]) != 0) return false;
-    }
-    for (; i < n; ++i)
-        if (x[i] != 0) return false;
-    return true;
-}
-
 // The sepset cells a block meets: a range, as the shared runs within it are the sepset's last.
 int64_t sepsetcellsof(const runblock& block) {
     int64_t cells = 1;
@@ -389,8 +366,8 @@ int64_t sepsetcellsof(const runblock& block) {
 
 // `zeros`: the table's cells known to be +0, which a product leaves as they are (a factor
 // of 0 makes +0 too): its chunks within them are skipped. Each chunk written is noted there.
-// A chunk whose factors are all 0 is cleared without reading it: under findings most
-// messages into a large table are 0 over long stretches.
+// A chunk whose factors are all 0 (either sign, which makes every cell +0) is cleared without
+// reading it: under findings most messages into a large table are 0 over long stretches.
 template <cellop Op>
 bool applychunks(float* table, const float* sepset, const sepsetruns& runs, double reach, zeroblocks* zeros) {
     const runlayout layout = layoutof(runs);
@@ -402,17 +379,19 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
         const runblock block = blockof(layout, boxof(layout, plan, false, chunk));
         const int64_t cells = cellsof(block);
         if (Op == cellop::MULTIPLY && zeros && zeros->known(block.cell, block.cell + cells)) return;
-        if (allzero(sepset + block.sepsetcell, sepsetcellsof(block))) {
+        const float* factors = sepset + block.sepsetcell;
+        const int64_t numfactors = sepsetcellsof(block);
+        if (allzerofloats_ut(factors, numfactors)) {
             std::memset(table + block.cell, 0, static_cast<size_t>(cells) * sizeof(float));
             return;
         }
         // Each chunk looks at its own factors, which it is about to read: their kind may be
         // narrower than all the sepset's, which gives the same products.
         if constexpr (Op == cellop::MULTIPLY)
-            multrunsby_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared,
-                          runfactors_ar(sepset + block.sepsetcell, sepsetcellsof(block)));
+            multrunsby_ar(table + block.cell, factors, block.numruns, block.sizes, block.shared,
+                          runfactors_ar(factors, numfactors));
         else
-            setruns_ar(table + block.cell, sepset + block.sepsetcell, block.numruns, block.sizes, block.shared);
+            setruns_ar(table + block.cell, factors, block.numruns, block.sizes, block.shared);
         // The block is still in this processor's cache: its cells are scanned now rather
         // than in a pass of their own.
         if (reach > 0) scan.chunk(chunk, table + block.cell, cells);
@@ -1152,7 +1131,7 @@ bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetrun
     const int kind = set ? 0 : sepsetfactors(factors, inruns.sepsetcells);
     // Chunks in short stretches note nothing: a product keeps what is known, and setting the
     // table leaves nothing known.
-    zeroblocks* noted = zeros && noteworthy(fold.out, boxof(fold.out, plan, true, 0)) ? zeros : nullptr;
+    zeroblocks* noted = zeros && stretched(fold.out, boxof(fold.out, plan, true, 0)) ? zeros : nullptr;
     if (zeros && !noted && set) zeros->forget();
     if (noted) noted->startpass();
     reachscan scan;

@@ -22,10 +22,9 @@ struct zeroblocks {
     uint64_t* seen = nullptr;
     int64_t cells = 0;  // of the table the bits describe
 
-    // The words of bits a table of this many cells takes, for each of the two sets.
+    // The words of bits a table of this many cells takes, both sets together.
     static size_t wordsfor(int64_t cells);
-    // Describes a table of `cells` cells in `words` (twice wordsfor(cells) of them): nothing
-    // known.
+    // Describes a table of `cells` cells in `words` (wordsfor(cells) of them): nothing known.
     void attach(uint64_t* words, int64_t tablecells);
     void forget();
     // Every cell in [first, end) is known to be +0.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -286,6 +287,32 @@ TEST(ArrayNum, SumUpToALimitPassesRunsOfZerosAsTheExtendedSumDoes) {
         cells.insert(cells.end(), c.tail.begin(), c.tail.end());
         const double got = sumfloatsupto_ut(cells.data(), static_cast<ptrdiff_t>(cells.size()), c.limit);
         EXPECT_EQ(got, reference(cells, c.limit)) << c.zeros << " zeros";
+    }
+}
+
+// Zeros found a sixteen at a time and then one by one: a zero of either sign, a NaN or the
+// smallest subnormal among them, in a whole sixteen or in the cells after the last one.
+TEST(ArrayNum, ZerosAreFoundAsEachCellTellsThem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct zerocase {
+        size_t count;
+        size_t at;  // where `odd` stands (count: nowhere)
+        float odd;
+        bool allzero;
+        ptrdiff_t leading;
+    };
+    const zerocase cases[] = {
+        {0, 0, 0, true, 0},         {37, 37, 0, true, 37},      {37, 5, -0.0f, true, 5},
+        {37, 33, -0.0f, true, 33},  {37, 20, nan, false, 20},   {37, 35, tiny, false, 35},
+        {40, 0, 1.0f, false, 0},    {40, 16, -tiny, false, 16},
+    };
+    for (const zerocase& c : cases) {
+        std::vector<float> cells(c.count, 0.0f);
+        if (c.at < c.count) cells[c.at] = c.odd;
+        const auto n = static_cast<ptrdiff_t>(cells.size());
+        EXPECT_EQ(allzerofloats_ut(cells.data(), n), c.allzero) << c.count << " cells, odd at " << c.at;
+        EXPECT_EQ(leadingpluszeros_ut(cells.data(), n), c.leading) << c.count << " cells, odd at " << c.at;
     }
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Basic/ArrayNum.h"
 #include "Basic/RandomNum.h"
 #include "Basic/SpecialVals.h"
 #include "support/EnvFixture.h"
@@ -132,7 +131,9 @@ TEST_F(PotentialCells, TotalPassesZerosAndKeepsTheOrder) {
         if (trial == 0) std::fill(cells.begin(), cells.end(), -0.0f);
         Potential pot;
         FillCells(pot, list, cells, 0.5);
-        const double expected = sumfloats_ut(cells.data(), static_cast<ptrdiff_t>(cells.size())) * 0.5;
+        long double inorder = 0;
+        for (const float cell : cells) inorder += cell;
+        const double expected = static_cast<double>(inorder) * 0.5;
         EXPECT_EQ(bits(pot.PotTotal()), bits(expected)) << "trial " << trial;
     }
 }

@@ -275,7 +275,7 @@ struct zeromap {
     std::vector<uint64_t> words;
     zeroblocks zeros;
 
-    explicit zeromap(int64_t cells) : words(2 * zeroblocks::wordsfor(cells)) { zeros.attach(words.data(), cells); }
+    explicit zeromap(int64_t cells) : words(zeroblocks::wordsfor(cells)) { zeros.attach(words.data(), cells); }
 
     // Knows the cells as they are, as a pass that wrote them all would.
     void noteall(const std::vector<float>& table) {
