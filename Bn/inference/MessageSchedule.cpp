@@ -103,6 +103,11 @@ struct schedule {
     // the message's own sum was so made.
     std::vector<int32_t> foldnext;
     std::vector<uint8_t> presummed;
+    // Per message: the next step to touch its destination when that is another message into
+    // it, which may make this one's product into a table of 1s with its own (-1: none); and
+    // per message, the product left to it.
+    std::vector<int32_t> leaveto;
+    std::vector<pendingproduct> pending;
     std::vector<int32_t> nexttouch;  // per clique, while the folds are found
     std::vector<uint8_t> done;
     std::vector<int32_t> ready;  // a heap, lowest step first
@@ -126,10 +131,15 @@ int64_t cellsof(const clique* cliq) {
 // between its two cliques, which the steps' waits keep in order through the destination.
 // The collection's messages are left as they are: a table there often holds
 // millions of cells known to be +0, which its sum alone skips, and folded it was slower.
+// Also each message whose destination is next touched by another message into it: the
+// two products into a table of 1s are made in one pass, which writes the table once. The
+// sepset of the first is touched only by messages between its cliques, so its ratio
+// stays as it was until the second.
 void foldsteps(schedule& w, int32_t numcliques) {
     const int32_t n = static_cast<int32_t>(w.record.steps.size());
     w.foldnext.assign(static_cast<size_t>(n), -1);
     w.presummed.assign(static_cast<size_t>(n), 0);
+    w.leaveto.assign(static_cast<size_t>(n), -1);
     // Per clique: the step after the one at hand that touches it first.
     std::vector<int32_t>& next = w.nexttouch;
     next.assign(static_cast<size_t>(numcliques), -1);
@@ -137,9 +147,11 @@ void foldsteps(schedule& w, int32_t numcliques) {
         const walkstep& step = w.record.steps[static_cast<size_t>(k)];
         if (step.dest) {
             const int32_t after = next[static_cast<size_t>(step.dest->index)];
-            if (step.distributes && after >= 0 && w.record.steps[static_cast<size_t>(after)].source == step.dest &&
-                w.record.steps[static_cast<size_t>(after)].dest)
+            const walkstep* nextstep = after >= 0 ? &w.record.steps[static_cast<size_t>(after)] : nullptr;
+            if (step.distributes && nextstep && nextstep->source == step.dest && nextstep->dest)
                 w.foldnext[static_cast<size_t>(k)] = after;
+            if (nextstep && nextstep->dest == step.dest && nextstep->source != step.source)
+                w.leaveto[static_cast<size_t>(k)] = after;
             next[static_cast<size_t>(step.dest->index)] = k;
         }
         next[static_cast<size_t>(step.source->index)] = k;
@@ -215,6 +227,7 @@ class steprunner {
 
     int32_t run() {
         w.done.assign(static_cast<size_t>(n), 0);
+        w.pending.assign(static_cast<size_t>(n), pendingproduct());
         w.ready.clear();
         w.inflight.clear();
         for (int32_t k = 0; k < n; ++k)
@@ -230,6 +243,10 @@ class steprunner {
             if (ASSERT_GIVES_UP_SY(!w.inflight.empty())) break;
             WaitTableThreads_bn(&seen);
         }
+        // Products left to messages the walk stopped before: made as the walk one step at a
+        // time made them.
+        for (int32_t k = 0; k < n && !walk.failed; ++k)
+            MakePendingProduct_bn(walk, w.record.steps[static_cast<size_t>(k)].dest, w.pending[static_cast<size_t>(k)]);
         return stopped;
     }
 
@@ -287,6 +304,16 @@ class steprunner {
             return;
         }
         openmessage open;
+        // A message makes the product left to it, or may leave its own into a large table
+        // of 1s to the next (both then run on this thread).
+        pendingproduct& left = w.pending[static_cast<size_t>(k)];
+        const int32_t leaveto = w.leaveto[static_cast<size_t>(k)];
+        if (left.cells) {
+            open.pending = &left;
+        } else if (leaveto >= 0 && step.dest->ones && cellsof(step.dest) >= LargeTableCells_bn()) {
+            open.pending = &w.pending[static_cast<size_t>(leaveto)];
+            open.leave = true;
+        }
         if (OpenCliqueMessage(walk, step.source, step.dest, &open)) {
             open.presummed = w.presummed[static_cast<size_t>(k)] != 0;
             int64_t sums = 0, offsets = 0;
@@ -297,7 +324,7 @@ class steprunner {
             // thread, its table in chunks over all the threads.
             const int32_t next = w.foldnext[static_cast<size_t>(k)];
             const bool fold = next >= 0 && cellsof(step.dest) >= LargeTableCells_bn();
-            if (alone && !fold && freetogo()) {
+            if (alone && !fold && !open.pending && freetogo()) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
                 task = messagetask{&walk, step.source, step.dest, open, &w.work};
                 PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);
@@ -313,6 +340,7 @@ class steprunner {
             FinishCliqueMessage(walk, step.source, step.dest, open, alone ? &own : nullptr, &folded);
             if (folded) w.presummed[static_cast<size_t>(next)] = 1;
         }
+        if (!walk.failed) MakePendingProduct_bn(walk, step.dest, left);
         if (walk.failed) stopafter(k);
         finish(k);
     }

@@ -546,14 +546,66 @@ bool multiplyandsum(const propagation& walk, clique* dest, clique* foldto, const
                                               SMALL_POT_TOTAL, knownzeros(walk, dest), large);
 }
 
+// The table of 1s set to a ratio's cells (`factor` theirs) over the runs.
+void setones(const propagation& walk, clique* dest, const float* cells, double factor, const sepsetruns& runs) {
+    Potential& table = dest->probs;
+    dest->ones = false;
+    // The pass tells when the cells surely total SMALL_POT_TOTAL, where RescaleSmallPot
+    // would only read them all again to learn it (a large table often begins with millions
+    // of zeros).
+    const bool large = SetByRuns_bn(table.table, cells, runs, SMALL_POT_TOTAL, knownzeros(walk, dest));
+    table.factor = factor;
+    if (!large) table.RescaleSmallPot();
+}
+
+// Leaves the ratio's product into a large table of 1s pending, when setting the table to
+// it would surely leave the table's total clear of the rescaling RescaleSmallPot makes:
+// the pass that makes both products then makes that of the next message at once, as the
+// two passes would.
+bool leaveproduct(clique* dest, clique* sepset, const Potential& ratio, const sepsetruns& runs,
+                  pendingproduct& pending) {
+    if (!dest->ones || runs.cells < LargeTableCells_bn() || runs.sepsetcells < 1) return false;
+    const double copies = static_cast<double>(runs.cells / runs.sepsetcells);
+    if (!PlainCellsReach_bn(ratio.table, runs.sepsetcells, 2 * SMALL_POT_TOTAL / copies)) return false;
+    pending = pendingproduct{sepset, ratio.table, ratio.factor, &runs};
+    return true;
+}
+
+// The table of 1s set to the pending product and the ratio's in one pass; false, with
+// nothing written, where the pass can't be made.
+bool setproduct(const propagation& walk, clique* dest, const pendingproduct& pending, const Potential& ratio,
+                const sepsetruns& runs) {
+    Potential& table = dest->probs;
+    bool large = false;
+    if (!dest->ones || !SetProductByRuns_bn(table.table, pending.cells, *pending.runs, ratio.table, runs,
+                                            SMALL_POT_TOTAL, knownzeros(walk, dest), &large))
+        return false;
+    dest->ones = false;
+    table.factor = pending.factor;
+    table.factor *= ratio.factor;
+    if (!large) table.RescaleSmallPot();
+    return true;
+}
+
 // The destination clique's table multiplied by the ratio over the sepset's nodes; a table
 // of 1s is written with the ratio instead. With `foldto`, its sums onto the sepset with
-// that neighbour are made in the same pass when they can be: `*folded` tells.
+// that neighbour are made in the same pass when they can be: `*folded` tells. A product
+// `pending` from the message before is made first, or with this one; with `leave` this
+// one may be left there.
 void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, const Potential& ratio,
-                      const sepsetruns* runs, clique* foldto, bool* folded) {
+                      const sepsetruns* runs, clique* foldto, bool* folded, pendingproduct* pending, bool leave) {
     Potential& table = dest->probs;
     if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
-    if (!runs || !table.IsAllocated() || !ratio.IsAllocated() || !samenodes(ratio.nodes, sepset->probs.nodes)) {
+    const bool byruns =
+        runs && table.IsAllocated() && ratio.IsAllocated() && samenodes(ratio.nodes, sepset->probs.nodes);
+    if (pending && pending->cells) {
+        if (byruns && !foldto && setproduct(walk, dest, *pending, ratio, *runs)) {
+            pending->cells = nullptr;
+            return;
+        }
+        MakePendingProduct_bn(walk, dest, *pending);
+    }
+    if (!byruns) {
         forgetzeros(walk, dest);
         WriteOnes_bn(dest);
         table.MultiplyPot(ratio);
@@ -570,18 +622,13 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
         if (*folded) dest->SepsetWith(neighbourindex(dest, foldto))->scratch.factor = factor;
         return;
     }
-    zeroblocks* zeros = knownzeros(walk, dest);
-    // The pass tells when the cells surely total SMALL_POT_TOTAL, where RescaleSmallPot
-    // would only read them all again to learn it (a large table often begins with millions
-    // of zeros).
     if (dest->ones) {
-        dest->ones = false;
-        large = SetByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, zeros);
-        table.factor = ratio.factor;
-    } else {
-        large = MultiplyByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, zeros);
-        table.factor *= ratio.factor;
+        if (!(leave && pending && !foldto && leaveproduct(dest, sepset, ratio, *runs, *pending)))
+            setones(walk, dest, ratio.table, ratio.factor, *runs);
+        return;
     }
+    large = MultiplyByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, knownzeros(walk, dest));
+    table.factor *= ratio.factor;
     if (!large) table.RescaleSmallPot();
 }
 }  // namespace
@@ -610,6 +657,12 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
             return false;
         }
         if (dropped == 0) forgetzeros(walk, cliq);
+        // Cut within a walk's scope, a table would lose the layout a pending product was
+        // left for; the scope keeps every table as the walk's first message laid it out.
+        if (dropped == 0 && cliq == dest && ASSERT_GIVES_UP_SY(!open->pending || !open->pending->cells)) {
+            fail(walk, nullptr);
+            return false;
+        }
         if (dropped == 0 && cliq == source) open->cut = true;
     }
     WriteOnes_bn(source);
@@ -658,7 +711,8 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     if (!first) unchanged = ratiointo(ratio, marginal);
     bool madefold = false;
     const bool fold = open.foldto && !net->mpemode && !decisions;
-    multiplybysepset(walk, dest, sepset, ratio, open.destruns, fold ? open.foldto : nullptr, &madefold);
+    multiplybysepset(walk, dest, sepset, ratio, open.destruns, fold ? open.foldto : nullptr, &madefold, open.pending,
+                     open.leave && !net->mpemode && !decisions);
     if (folded) *folded = madefold;
     if (decisions && source->utils.IsAllocated()) {
         if (rept* error = SendUtilityMessage(net, source, dest, sepset)) {
@@ -675,6 +729,12 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
     }
     clearsent(dest, source);
     return true;
+}
+
+void MakePendingProduct_bn(const propagation& walk, clique* dest, pendingproduct& pending) {
+    if (!pending.cells) return;
+    setones(walk, dest, pending.cells, pending.factor, *pending.runs);
+    pending.cells = nullptr;
 }
 
 bool SendCliqueMessage(propagation& walk, clique* source, clique* dest) {

@@ -62,6 +62,17 @@ struct propagation {
     int32_t numcliques = 0;
 };
 
+// A message's product into a table of 1s left for the next message into the same clique,
+// which then sets the table to both products in one pass: the ratio's cells (they stay in
+// the sepset, which only messages through it touch), its factor and its runs against the
+// destination's table. No product is pending while `cells` is NULL.
+struct pendingproduct {
+    clique* sepset = nullptr;
+    const float* cells = nullptr;
+    double factor = 1;
+    const sepsetruns* runs = nullptr;
+};
+
 // A message opened: the neighbour's position among the source's, and whether the sepset's
 // last message kept all its nodes (then an unchanged message stops the distribution).
 struct openmessage {
@@ -79,6 +90,12 @@ struct openmessage {
     clique* foldto = nullptr;
     // This message's sum was made so by the message before it, into the sepset's scratch.
     bool presummed = false;
+    // The walk by recorded steps asks for products left to the next message into the
+    // destination: with `leave`, this message may leave its product into a table of 1s in
+    // `*pending`; a product pending there from the message before is made by this one, with
+    // its own where it can.
+    pendingproduct* pending = nullptr;
+    bool leave = false;
 };
 
 // With decision nodes the net is propagated; otherwise every nature and decision node's
@@ -112,6 +129,9 @@ bool OpenCliqueMessage(propagation& walk, clique* source, clique* dest, openmess
 // tells whether the fold the message asked for was made; on the thread that walks only.
 bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const openmessage& open,
                          const sumwork* work, bool* folded = nullptr);
+// The product a message left pending, made into its destination as that message would have
+// made it.
+void MakePendingProduct_bn(const propagation& walk, clique* dest, pendingproduct& pending);
 // The opened message walks its tables by runs all through, touching nothing but the two
 // cliques, their sepset and its kept runs, and its sum's work areas: it may run as a task
 // beside others, given work areas of `*sums` accumulators and `*offsets` offsets.

@@ -1174,3 +1174,50 @@ bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetrun
     *reaches = scan.reach > 0 && scan.reaches();
     return true;
 }
+
+bool SetProductByRuns_bn(float* table, const float* first, const sepsetruns& firstruns, const float* second,
+                         const sepsetruns& secondruns, double reach, zeroblocks* zeros, bool* reaches) {
+    *reaches = false;
+    if (firstruns.cells < largecells || firstruns.numruns < 1 || secondruns.numruns < 1) return false;
+    foldlayout both;
+    if (!foldlayoutof(firstruns, secondruns, both)) return false;
+    // Cut anywhere, the chunks are blocks in memory order, in the order of their numbers.
+    const chunking plan = chunkingof(both.in, false);
+    reachscan scan;
+    scan.reach = reach;
+    if (zeros) zeros->startpass();
+    RunTableChunks_bn(plan.numchunks, [&](int64_t chunk) {
+        const runbox box = boxof(both.in, plan, false, chunk);
+        const runblock a = blockof(both.in, box), b = blockof(both.out, box);
+        const int64_t cells = cellsof(a);
+        const float* firstfactors = first + a.sepsetcell;
+        const float* secondfactors = second + b.sepsetcell;
+        const int64_t numfirst = sepsetcellsof(a), numsecond = sepsetcellsof(b);
+        // A factor of 0 of either sign, set or multiplied, makes +0.
+        if (allzerofloats_ut(firstfactors, numfirst) || allzerofloats_ut(secondfactors, numsecond))
+            return clearpastcache(table + a.cell, cells);
+        applybox(table, first, both.in, box, plan.cut, true, 0);
+        applybox(table, second, both.out, box, plan.cut, false, runfactors_ar(secondfactors, numsecond));
+        // The block is still in this processor's cache.
+        if (reach > 0) scan.chunk(chunk, table + a.cell, cells);
+        if (zeros) zeros->note(table, a.cell, a.cell + cells);
+    });
+    if (zeros) zeros->endpass();
+    *reaches = reach > 0 && scan.reaches();
+    return true;
+}
+
+bool PlainCellsReach_bn(const float* cells, int64_t count, double reach) {
+    const int64_t per = chunkcells();
+    std::atomic<bool> odd{false};
+    std::atomic<double> total{0};
+    RunTableChunks_bn((count + per - 1) / per, [&](int64_t chunk) {
+        const int64_t firstcell = chunk * per;
+        const double sum = celltotal_ar(cells + firstcell, firstcell + per < count ? per : count - firstcell);
+        if (sum < 0)
+            odd.store(true, std::memory_order_relaxed);
+        else
+            total.fetch_add(sum, std::memory_order_relaxed);
+    });
+    return !odd.load(std::memory_order_relaxed) && total.load(std::memory_order_relaxed) >= reach;
+}

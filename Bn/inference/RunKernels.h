@@ -92,6 +92,17 @@ void SpreadWalk_bn(const float* from, float* table, const spreadwalk& walk, bool
 // false); `zeros` as MultiplyByRuns_bn's.
 bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetruns& inruns, bool set, float* sums,
                              const sepsetruns& outruns, double reach, zeroblocks* zeros, bool* reaches);
+// A large table of 1s set to the product of two messages in one pass: every cell of `table`
+// set to its cell of `first` over `firstruns` (as SetByRuns_bn) and then multiplied by its
+// cell of `second` over `secondruns` (as MultiplyByRuns_bn), bit for bit, each chunk while
+// it is in cache. False, with nothing written, for a table below LargeTableCells_bn() or
+// runs that can't be laid over each other. `reach`, `*reaches` and `zeros` as
+// MultiplyByRuns_bn's.
+bool SetProductByRuns_bn(float* table, const float* first, const sepsetruns& firstruns, const float* second,
+                         const sepsetruns& secondruns, double reach, zeroblocks* zeros, bool* reaches);
+// Every cell is 0 or more (no marker, no NaN) and their total is at least `reach`, summed in
+// chunks over the table threads (in no fixed order: keep `reach` clear of the limit sought).
+bool PlainCellsReach_bn(const float* cells, int64_t count, double reach);
 // The sums of a large table over `nodes` onto each of its nodes, laid out as
 // TableMarginals_bn lays them out, in chunks over the table threads: a chunk is one
 // configuration of the leading nodes, summed onto the others by TableMarginals_bn, and the

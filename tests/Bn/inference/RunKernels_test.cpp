@@ -444,6 +444,62 @@ TEST_P(RunKernelsTest, AProductAndASumInOnePassMatchTheTwoPasses) {
     SetLargeTableCells_bn(0);
 }
 
+// Two products set into a table of 1s in one pass give, bit for bit, what setting it to
+// the first and multiplying by the second give, on the same crossing runs: factors of 0 of
+// either sign over whole chunks in either, of 0 and 1 among others, and a first that would
+// leave the cells' total short of the limit. The zeros the pass counts are +0, and a total it says they reach, they
+// reach.
+TEST_P(RunKernelsTest, TwoProductsSetInOnePassMatchSettingAndMultiplying) {
+    SetLargeTableCells_bn(4096);
+    const std::vector<foldcase> cases = {
+        {"crossing runs, rows of twelve", {6, 5, 4, 3, 12}, {true, true, false, true, false},
+         {false, true, true, true, false}},
+        {"last node in the second only", {7, 9, 8, 10}, {true, false, true, false}, {false, true, false, true}},
+        {"last node in the first only", {10, 8, 9, 7}, {false, true, true, true}, {true, false, true, false}},
+        {"nodes of one state", {1, 30, 1, 20, 1, 9}, {true, true, false, false, true, true},
+         {false, true, true, true, false, false}},
+    };
+    std::mt19937 random(31);
+    for (const foldcase& test : cases) {
+        const sepsetruns first = runsover(test.sizes, test.in);
+        const sepsetruns second = runsover(test.sizes, test.out);
+        for (const bool tiny : {false, true}) {
+            const std::string where = std::string(test.name) + (tiny ? ", tiny first" : "");
+            std::vector<float> firstcells = cells(random, first.sepsetcells, true);
+            std::vector<float> secondcells = cells(random, second.sepsetcells, true);
+            const size_t third = firstcells.size() / 3;
+            std::fill(firstcells.begin(), firstcells.begin() + third, -0.0f);
+            std::fill(firstcells.begin() + third, firstcells.begin() + 2 * third, 0.0f);
+            std::fill(secondcells.begin() + secondcells.size() / 2, secondcells.end(), -0.0f);
+            if (tiny)
+                for (float& c : firstcells) c *= 1e-30f;
+            std::vector<float> expected(static_cast<size_t>(first.cells), 1.0f);
+            SetByRuns_bn(expected.data(), firstcells.data(), first);
+            MultiplyByRuns_bn(expected.data(), secondcells.data(), second);
+            std::vector<float> got(expected.size(), 0.25f);
+            zeromap map(first.cells);
+            bool reaches = false;
+            ASSERT_TRUE(SetProductByRuns_bn(got.data(), firstcells.data(), first, secondcells.data(), second,
+                                            SMALL_POT_TOTAL, &map.zeros, &reaches))
+                << where;
+            EXPECT_TRUE(samebits(expected, got)) << where;
+            expectknownzeros(map.zeros, got, false, where);
+            if (reaches) {
+                EXPECT_GE(sumfloatsupto_ut(got.data(), first.cells, SMALL_POT_TOTAL), SMALL_POT_TOTAL) << where;
+            }
+            EXPECT_EQ(PlainCellsReach_bn(firstcells.data(), first.sepsetcells, 1e-20), !tiny) << where;
+        }
+    }
+    const sepsetruns small = runsover({4, 5, 6}, {true, false, true});
+    std::vector<float> table(120, 1.0f);
+    bool reaches = true;
+    EXPECT_FALSE(SetProductByRuns_bn(table.data(), table.data(), small, table.data(), small, 0, nullptr, &reaches))
+        << "below the large-table size, the two passes serve";
+    const std::vector<float> marked = {0.5f, IMPOSS_FLT, 0.25f};
+    EXPECT_FALSE(PlainCellsReach_bn(marked.data(), 3, 0.1)) << "a marker is not plain";
+    SetLargeTableCells_bn(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, RunKernelsTest, ::testing::Values(1, 3, 8));
 
 // A large table's sums onto each of its nodes, in chunks, agree with one walk's, and every
