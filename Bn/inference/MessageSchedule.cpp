@@ -131,10 +131,11 @@ int64_t cellsof(const clique* cliq) {
 // between its two cliques, which the steps' waits keep in order through the destination.
 // The collection's messages are left as they are: a table there often holds
 // millions of cells known to be +0, which its sum alone skips, and folded it was slower.
-// Also each message whose destination is next touched by another message into it: the
-// two products into a table of 1s are made in one pass, which writes the table once. The
-// sepset of the first is touched only by messages between its cliques, so its ratio
-// stays as it was until the second.
+// Also each message whose destination is next touched by another message into it, with no
+// normalising between (a zero total stops the walk only there): the two products into a
+// table of 1s are made in one pass, which writes the table once. The sepset of the first
+// is touched only by messages between its cliques, so its ratio stays as it was until the
+// second.
 void foldsteps(schedule& w, int32_t numcliques) {
     const int32_t n = static_cast<int32_t>(w.record.steps.size());
     w.foldnext.assign(static_cast<size_t>(n), -1);
@@ -150,7 +151,8 @@ void foldsteps(schedule& w, int32_t numcliques) {
             const walkstep* nextstep = after >= 0 ? &w.record.steps[static_cast<size_t>(after)] : nullptr;
             if (step.distributes && nextstep && nextstep->source == step.dest && nextstep->dest)
                 w.foldnext[static_cast<size_t>(k)] = after;
-            if (nextstep && nextstep->dest == step.dest && nextstep->source != step.source)
+            if (nextstep && nextstep->dest == step.dest && nextstep->source != step.source &&
+                w.nextnormal[static_cast<size_t>(k)] > after)
                 w.leaveto[static_cast<size_t>(k)] = after;
             next[static_cast<size_t>(step.dest->index)] = k;
         }
@@ -243,9 +245,9 @@ class steprunner {
             if (ASSERT_GIVES_UP_SY(!w.inflight.empty())) break;
             WaitTableThreads_bn(&seen);
         }
-        // Products left to messages the walk stopped before: made as the walk one step at a
-        // time made them.
-        for (int32_t k = 0; k < n && !walk.failed; ++k)
+        // A product left to a message that a failure kept from running is made as the walk
+        // one step at a time made it, so that the tree stays as that walk leaves it.
+        for (int32_t k = 0; k < n; ++k)
             MakePendingProduct_bn(walk, w.record.steps[static_cast<size_t>(k)].dest, w.pending[static_cast<size_t>(k)]);
         return stopped;
     }
@@ -340,7 +342,8 @@ class steprunner {
             FinishCliqueMessage(walk, step.source, step.dest, open, alone ? &own : nullptr, &folded);
             if (folded) w.presummed[static_cast<size_t>(next)] = 1;
         }
-        if (!walk.failed) MakePendingProduct_bn(walk, step.dest, left);
+        // A message that sent nothing leaves the product left to it to be made as it was.
+        MakePendingProduct_bn(walk, step.dest, left);
         if (walk.failed) stopafter(k);
         finish(k);
     }

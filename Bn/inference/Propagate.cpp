@@ -733,7 +733,9 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
 
 void MakePendingProduct_bn(const propagation& walk, clique* dest, pendingproduct& pending) {
     if (!pending.cells) return;
-    setones(walk, dest, pending.cells, pending.factor, *pending.runs);
+    // A table cut since (which fails the walk) has no room for the product as it was.
+    if (dest->ones && dest->probs.IsAllocated() && dest->probs.size == pending.runs->cells)
+        setones(walk, dest, pending.cells, pending.factor, *pending.runs);
     pending.cells = nullptr;
 }
 
