@@ -101,6 +101,9 @@ struct clique {
     // written: the first message into it writes them all. WriteOnes_bn makes it real.
     bool ones = false;
     bool awaitscpt = false;  // while filling: the table is left for its first CPT to write
+    // Marked `ones`, the table awaits a fold of its CPTs the refill left pending (its number
+    // among the refill's folds; -1: none). WriteOnes_bn makes it.
+    int32_t pendingfold = -1;
     cliquelist neighs;
     clique** sepsets = nullptr;  // parallel to neighs
     uint8_t* sent = nullptr;  // message-sent flags, parallel to neighs

@@ -240,6 +240,8 @@ void WorkingFindingsChanged_bn() {
 int DropCliqueInstantiated_bn(clique* cliq, Potential& pot) {
     uint64_t* slot = freeslot(cliq, pot);
     if (slot && scopestamp && *slot == scopestamp) return 1;
+    // A fold left pending is made before its table is laid out anew.
+    if (&pot == &cliq->probs && HasInstantiatedNode(pot)) WriteOnes_bn(cliq);
     const int result = DropInstantiatedNodes(pot);
     if (slot && result >= 0) *slot = scopestamp;
     return result;
@@ -403,11 +405,23 @@ struct cptwork {
     std::vector<std::pair<size_t, int64_t>> foldpieces;  // a fold and its piece
     std::vector<std::unique_ptr<Potential>> filled;
     size_t numfilled = 0;
+    // Per fold: left for the propagation, its clique's table not yet written (the steps and
+    // the CPTs' copies are then kept until every such fold is made).
+    std::vector<uint8_t> pending;
+    size_t numpending = 0;
 
     void clear() {
+        for (size_t f = 0; f < pending.size(); ++f)
+            if (pending[f]) homeof(f)->pendingfold = -1;
+        pending.clear();
+        numpending = 0;
         for (size_t k = 0; k < numfilled; ++k) filled[k]->FreePot();
         numfilled = 0;
         steps.clear();
+    }
+
+    clique* homeof(size_t fold) const {
+        return steps[order[foldgroups[fold].first]].home;
     }
 };
 cptwork cpts;
@@ -459,6 +473,7 @@ void planpieces(cptwork& w) {
         // The vector of CPTs may have moved as it grew: each fold's are the next ones.
         w.folds[f].cpts = w.foldcpts.data() + cpts;
         cpts += static_cast<size_t>(w.folds[f].numcpts);
+        if (w.pending[f]) continue;
         for (int64_t piece = 0, pieces = FoldPieces_bn(w.folds[f]); piece < pieces; ++piece)
             w.foldpieces.emplace_back(f, piece);
     }
@@ -471,20 +486,41 @@ size_t groupend(const cptwork& w, size_t first) {
     return end;
 }
 
-// After the pieces: each folded table takes its CPTs' factors and is rescaled as after
-// its last CPT; one whose fold may have missed a rescaling takes its CPTs one at a time.
-void finishfolds(cptwork& w) {
-    for (size_t f = 0; f < w.folds.size(); ++f) {
-        const auto [first, end] = w.foldgroups[f];
-        if (w.folds[f].small) {
-            for (size_t j = first; j < end; ++j) applycpt(w.steps[w.order[j]]);
-            continue;
-        }
-        Potential& table = w.steps[w.order[first]].home->probs;
-        table.factor = w.steps[w.order[first]].cpt->factor;
-        for (size_t j = first + 1; j < end; ++j) table.factor *= w.steps[w.order[j]].cpt->factor;
-        table.RescaleSmallPot();
+// The factor of a folded table: its CPTs' factors multiplied in their order.
+double foldfactor(const cptwork& w, size_t f) {
+    const auto [first, end] = w.foldgroups[f];
+    double factor = w.steps[w.order[first]].cpt->factor;
+    for (size_t j = first + 1; j < end; ++j) factor *= w.steps[w.order[j]].cpt->factor;
+    return factor;
+}
+
+// After its pieces: a folded table takes its CPTs' factors and is rescaled as after its
+// last CPT; one whose fold may have missed a rescaling takes its CPTs one at a time.
+void finishfold(cptwork& w, size_t f) {
+    const auto [first, end] = w.foldgroups[f];
+    if (w.folds[f].small) {
+        for (size_t j = first; j < end; ++j) applycpt(w.steps[w.order[j]]);
+        return;
     }
+    Potential& table = w.steps[w.order[first]].home->probs;
+    table.factor = foldfactor(w, f);
+    table.RescaleSmallPot();
+}
+
+// Large folded tables are left to the propagation where the refill asks for it: the first
+// message into such a clique makes its table with the message's product in one write
+// (FoldTimesByRuns_bn), where the fold's write would be read and written again. The clique
+// is marked as of 1s meanwhile, so that whatever reads its table first makes the fold
+// (WriteOnes_bn).
+bool leavesfold(const foldtable& fold) {
+    return fold.cells >= LargeTableCells_bn();
+}
+
+// The fold is no longer pending; with none left, the work kept for them goes.
+void releasependingfold(cptwork& w, size_t f) {
+    w.homeof(f)->pendingfold = -1;
+    w.pending[f] = 0;
+    if (--w.numpending == 0) w.clear();
 }
 
 // The CPTs multiplied into their home cliques. Each clique takes its CPTs in node order, so
@@ -494,7 +530,7 @@ void finishfolds(cptwork& w) {
 // the other cliques are shared among the table threads when they hold the work of a large
 // table together. The steps are prepared in node order here first; a clique with a CPT
 // whose layout the spread walk does not take gets all of its CPTs here, the general way.
-rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
+rept* multiplycptsof(cptwork& w, const bndlist& nodes, bool leave) {
     double cells = 0;
     for (int32_t i = 0; i < nodes.count; ++i) {
         bnode* node = nodes.items[i];
@@ -552,6 +588,14 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         }
         k = end;
     }
+    w.pending.assign(w.folds.size(), 0);
+    w.numpending = 0;
+    for (size_t f = 0; f < w.folds.size() && leave; ++f) {
+        if (!leavesfold(w.folds[f])) continue;
+        w.pending[f] = 1;
+        ++w.numpending;
+        w.homeof(f)->pendingfold = static_cast<int32_t>(f);
+    }
     // One job: the folded tables' pieces, then the other cliques' groups of steps.
     planpieces(w);
     const auto pieces = static_cast<int64_t>(w.foldpieces.size());
@@ -569,13 +613,29 @@ rept* multiplycptsof(cptwork& w, const bndlist& nodes) {
         RunTableChunks_bn(count, run);
     else
         for (int64_t k = 0; k < count; ++k) run(k);
-    finishfolds(w);
+    for (size_t f = 0; f < w.folds.size(); ++f) {
+        if (!w.pending[f]) {
+            finishfold(w, f);
+            continue;
+        }
+        clique* home = w.homeof(f);
+        home->awaitscpt = false;
+        home->ones = true;
+    }
     return nullptr;
 }
 
-rept* multiplycpts(const bndlist& nodes) {
-    rept* error = multiplycptsof(cpts, nodes);
-    cpts.clear();
+// The pending fold `f` made as the refill would have made it.
+void makependingfold(cptwork& w, size_t f) {
+    const int64_t pieces = FoldPieces_bn(w.folds[f]);
+    RunTableChunks_bn(pieces, [&](int64_t piece) { FoldPiece_bn(w.folds[f], piece); });
+    finishfold(w, f);
+    releasependingfold(w, f);
+}
+
+rept* multiplycpts(const bndlist& nodes, bool leave) {
+    rept* error = multiplycptsof(cpts, nodes, leave);
+    if (cpts.numpending == 0) cpts.clear();
     return error;
 }
 
@@ -750,7 +810,10 @@ rept* ResetCliquePots(clique* cliq, bool reset, bool utility) {
 void WriteOnes_bn(clique* cliq) {
     if (!cliq->ones) return;
     cliq->ones = false;
-    if (cliq->probs.IsAllocated()) cliq->probs.FillPot(1.0f);
+    if (cliq->pendingfold >= 0)
+        makependingfold(cpts, static_cast<size_t>(cliq->pendingfold));
+    else if (cliq->probs.IsAllocated())
+        cliq->probs.FillPot(1.0f);
 }
 
 void WriteAllOnes_bn(cliquelist* cliques) {
@@ -813,10 +876,13 @@ void cptproduct::release() {
 }
 
 namespace {
-// Cells all kept products may hold together: beyond, refills multiply as before. Measured
-// on munin1 (about 110 million cells of products), keeping them all took 440 MB more and
-// made its refills no faster than multiplying the CPTs in over the table threads.
-constexpr double MAX_KEPT_CELLS = 32.0 * 1024 * 1024;
+// Cells all kept products may hold together (32 large tables' worth, 32 million cells
+// unless a test lowered the large size): beyond, refills multiply as before. Measured on
+// munin1 (about 110 million cells of products), keeping them all took 440 MB more and made
+// its refills no faster than multiplying the CPTs in over the table threads.
+double maxkeptcells() {
+    return 32.0 * static_cast<double>(LargeTableCells_bn());
+}
 
 // A key is fed piece by piece: checked against the kept one, counted, or written.
 enum class keymode { CHECK, COUNT, WRITE };
@@ -933,7 +999,7 @@ productsplan takeproducts(cliquelist* cliques, const bndlist& nodes) {
         cells += home->probs.size;
         ++homes;
     }
-    if (cells > MAX_KEPT_CELLS) {
+    if (cells > maxkeptcells()) {
         for (int32_t c = 0; c < cliques->count; ++c) {
             cliques->items[c]->initial.release();
             cliques->items[c]->initial.use = NONE_CP;
@@ -1043,7 +1109,9 @@ void keepproducts(cliquelist* cliques, const bndlist& nodes) {
 // The filling, keeping the CPT products for the refills after it when `keep` is set. The
 // first filling keeps none: its fresh memory is most of the first answer's time, which the
 // products would add a quarter to, while only refills ever take them.
-rept* filltables(cliquelist* cliques, const bndlist& nodes, bool utility, bool keep) {
+rept* filltables(cliquelist* cliques, const bndlist& nodes, bool utility, bool keep, bool leave) {
+    // Folds an earlier refill left and nothing made: every table is filled anew.
+    if (cpts.numpending > 0) cpts.clear();
     if (!cliques || cliques->empty()) return nullptr;
     rept* check = CheckTablesComplete_bn(nodes);
     if (iserror(check)) return check;
@@ -1062,7 +1130,8 @@ rept* filltables(cliquelist* cliques, const bndlist& nodes, bool utility, bool k
     // The CPT products are kept for nets without decisions, whose refills repeat them.
     const productsplan plan = !error && !utility ? takeproducts(cliques, nodes) : productsplan{};
     if (!error && !plan.alltaken && !utility) {
-        error = multiplycpts(nodes);
+        // Kept products are copied from the tables the CPTs make: none is left then.
+        error = multiplycpts(nodes, leave && !(plan.anytokeep && keep));
     } else {
         for (int32_t i = 0; i < nodes.count && !error && !plan.alltaken; ++i) {
             bnode* node = nodes.items[i];
@@ -1082,8 +1151,28 @@ rept* filltables(cliquelist* cliques, const bndlist& nodes, bool utility, bool k
 }
 }  // namespace
 
-rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility) {
-    return filltables(cliques, nodes, utility, true);
+rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility, bool leavefolds) {
+    return filltables(cliques, nodes, utility, true, leavefolds);
+}
+
+foldtable* PendingFold_bn(const clique* cliq) {
+    return cliq->pendingfold >= 0 ? &cpts.folds[static_cast<size_t>(cliq->pendingfold)] : nullptr;
+}
+
+double TakePendingFold_bn(const clique* cliq) {
+    if (cliq->pendingfold < 0) return 1.0;
+    const auto f = static_cast<size_t>(cliq->pendingfold);
+    const double factor = foldfactor(cpts, f);
+    releasependingfold(cpts, f);
+    return factor;
+}
+
+void MakePendingFolds_bn() {
+    for (size_t f = 0; f < cpts.pending.size() && cpts.numpending > 0; ++f) {
+        if (!cpts.pending[f]) continue;
+        cpts.homeof(f)->ones = false;
+        makependingfold(cpts, f);
+    }
 }
 
 namespace {
@@ -1134,7 +1223,7 @@ rept* BuildCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utili
     rept* error = nullptr;
     for (int32_t i = 0; i < nodes.count && !error; ++i)
         if (nodes.items[i]->kind == DECISION_NODE) error = resetpolicy(nodes.items[i]);
-    if (!error) error = filltables(cliques, nodes, utility, false);
+    if (!error) error = filltables(cliques, nodes, utility, false, false);
     if (error) FreeCliquePots_bn(cliques);
     return error;
 }

@@ -7,6 +7,7 @@
 #include "NetModel/NodeList.h"
 
 struct clique;
+struct foldtable;
 struct cliquelist;
 struct Potential;
 struct rept;
@@ -65,7 +66,18 @@ rept* CheckTablesComplete_bn(const bndlist& nodes);
 // `nodes` holds every member of the cliques: when none of them changed between instantiated
 // and not since the last refill (and no table changed its node list), the members are not
 // looked at again to bring the tables over the uninstantiated ones.
-rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility);
+// With `leavefolds` (an update that propagates at once), large tables made by folding
+// their CPTs are left pending, marked `ones`: see PendingFold_bn.
+rept* FillCliqueTables_bn(cliquelist* cliques, const bndlist& nodes, bool utility, bool leavefolds = false);
+// The fold a refill left for the clique's table, whose first message may make the table
+// with its own product (FoldTimesByRuns_bn); NULL when none is pending. WriteOnes_bn makes
+// it as the refill would have.
+foldtable* PendingFold_bn(const clique* cliq);
+// The clique's pending fold is no longer pending: its table was made with a message's
+// product. Its CPTs' factor, multiplied in their order.
+double TakePendingFold_bn(const clique* cliq);
+// Every pending fold made (at the end of the update that propagated after the refill).
+void MakePendingFolds_bn();
 // Writes the 1s of a table marked `ones` and clears the mark.
 void WriteOnes_bn(clique* cliq);
 // WriteOnes_bn for every clique of the list and every sepset they share.

@@ -123,13 +123,18 @@ void streamtile(float* to, const float* tile, int64_t count) {
     std::memcpy(to + c, tile + c, static_cast<size_t>(count - c) * sizeof(float));
 }
 
-void foldtile(foldtable& fold, int64_t tileindex) {
+void foldtile(foldtable& fold, int64_t tileindex, foldhook* hook) {
     const int64_t pieces = (fold.cutsize + fold.per - 1) / fold.per;
     const int64_t outer = tileindex / pieces, part = tileindex % pieces;
     const int64_t states = part * fold.per + fold.per <= fold.cutsize ? fold.per : fold.cutsize - part * fold.per;
     const int64_t first = outer * fold.cutsize * fold.inner + part * fold.per * fold.inner;
     const int64_t count = states * fold.inner;
     float tile[MAX_TILE_CELLS];
+    if (hook && hook->leaveszero(tileindex, first, count)) {
+        std::memset(tile, 0, static_cast<size_t>(count) * sizeof(float));
+        streamtile(fold.table + first, tile, count);
+        return;
+    }
     spreadtile<false>(fold.cpts[0].cells, *fold.cpts[0].walk, first, count, tile);
     for (int32_t k = 1; k < fold.numcpts; ++k) {
         // The first tile holds the table's first cells, where a rescaling's sum begins: the
@@ -137,6 +142,7 @@ void foldtile(foldtable& fold, int64_t tileindex) {
         if (tileindex == 0 && sumfloatsupto_ut(tile, count, SMALL_POT_TOTAL) < SMALL_POT_TOTAL) fold.small = true;
         spreadtile<true>(fold.cpts[k].cells, *fold.cpts[k].walk, first, count, tile);
     }
+    if (hook) hook->made(tileindex, first, count, tile);
     streamtile(fold.table + first, tile, count);
 }
 
@@ -181,10 +187,10 @@ int64_t FoldPieces_bn(const foldtable& fold) {
     return (fold.numtiles + per - 1) / per;
 }
 
-void FoldPiece_bn(foldtable& fold, int64_t piece) {
+void FoldPiece_bn(foldtable& fold, int64_t piece, foldhook* hook) {
     const int64_t per = tilesperpiece(fold);
     const int64_t end = (piece + 1) * per < fold.numtiles ? (piece + 1) * per : fold.numtiles;
-    for (int64_t tile = piece * per; tile < end; ++tile) foldtile(fold, tile);
+    for (int64_t tile = piece * per; tile < end; ++tile) foldtile(fold, tile, hook);
 #if defined(__SSE2__)
     // Streamed cells are seen by the other threads only after a fence.
     _mm_sfence();

@@ -40,6 +40,19 @@ struct foldtable {
     int64_t numtiles = 1;
 };
 
+// What a pass that makes a fold's table together with a message's product asks of the
+// fold, tile by tile (tiles numbered in memory order, run on any table threads at once).
+class foldhook {
+  public:
+    // The tile's cells [first, first + count) may be written as +0 without its CPTs.
+    virtual bool leaveszero(int64_t tile, int64_t first, int64_t count) = 0;
+    // The tile's cells as its CPTs made them, changed in place before they are written out.
+    virtual void made(int64_t tile, int64_t first, int64_t count, float* cells) = 0;
+
+  protected:
+    ~foldhook() = default;
+};
+
 // Lays out the tiles of a table over `nodes`; false when a node has no states or a walk
 // does not step over them as its runs.
 bool PlanFold_bn(foldtable& fold, const bndlist& nodes);
@@ -47,4 +60,4 @@ bool PlanFold_bn(foldtable& fold, const bndlist& nodes);
 int64_t FoldPieces_bn(const foldtable& fold);
 // Writes the cells of one piece. Pieces touch nothing but their own cells (and the first
 // piece `small`), so they may run on any table threads at once.
-void FoldPiece_bn(foldtable& fold, int64_t piece);
+void FoldPiece_bn(foldtable& fold, int64_t piece, foldhook* hook = nullptr);

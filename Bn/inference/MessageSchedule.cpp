@@ -312,7 +312,8 @@ class steprunner {
         const int32_t leaveto = w.leaveto[static_cast<size_t>(k)];
         if (left.cells) {
             open.pending = &left;
-        } else if (leaveto >= 0 && step.dest->ones && cellsof(step.dest) >= LargeTableCells_bn()) {
+        } else if (leaveto >= 0 && step.dest->ones && step.dest->pendingfold < 0 &&
+                   cellsof(step.dest) >= LargeTableCells_bn()) {
             open.pending = &w.pending[static_cast<size_t>(leaveto)];
             open.leave = true;
         }
@@ -326,7 +327,8 @@ class steprunner {
             // thread, its table in chunks over all the threads.
             const int32_t next = w.foldnext[static_cast<size_t>(k)];
             const bool fold = next >= 0 && cellsof(step.dest) >= LargeTableCells_bn();
-            if (alone && !fold && !open.pending && freetogo()) {
+            // A fold left pending is made on this thread, over all the table threads.
+            if (alone && !fold && !open.pending && step.dest->pendingfold < 0 && freetogo()) {
                 messagetask& task = w.tasks[static_cast<size_t>(k)];
                 task = messagetask{&walk, step.source, step.dest, open, &w.work};
                 PostTableTask_bn(w.records[static_cast<size_t>(k)], runtask, &task);

@@ -20,6 +20,7 @@
 #include "NetModel/BeliefFlags.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
+#include "Bn/inference/CptFold.h"
 #include "Bn/inference/DecisionMessages.h"
 #include "Bn/inference/ImpossHunt.h"
 #include "Bn/inference/InferenceReports.h"
@@ -259,7 +260,7 @@ void filltables(bnet* net, cliquelist* cliques) {
         net->findingsprob = 1.0;
         net->JuncStep = TABLES_FILLED_JS;
     } else if (net->JuncStep == TABLES_ALLOC_JS) {
-        throwif(FillCliqueTables_bn(cliques, net->nodes, utility));
+        throwif(FillCliqueTables_bn(cliques, net->nodes, utility, true));
         net->findingsprob = 1.0;
         net->JuncStep = TABLES_FILLED_JS;
     }
@@ -309,7 +310,9 @@ rept* updateresult(bnet* net, rept* report, bool complain) {
 
 void MultiplyIntoClique(clique* cliq, const Potential* pot) {
     DropCliqueInstantiated_bn(cliq, cliq->probs);
-    WriteOnes_bn(cliq);
+    // A state finding changes no cell of a table over the free members: a fold left pending
+    // stays so.
+    if (pot || cliq->pendingfold < 0) WriteOnes_bn(cliq);
     if (pot) {
         for (int32_t i = 0; i < pot->nodes.count; ++i)
             placeobserved(pot->nodes.items[i]);
@@ -564,7 +567,8 @@ void setones(const propagation& walk, clique* dest, const float* cells, double f
 // two passes would.
 bool leaveproduct(clique* dest, clique* sepset, const Potential& ratio, const sepsetruns& runs,
                   pendingproduct& pending) {
-    if (!dest->ones || runs.cells < LargeTableCells_bn() || runs.sepsetcells < 1) return false;
+    if (!dest->ones || dest->pendingfold >= 0 || runs.cells < LargeTableCells_bn() || runs.sepsetcells < 1)
+        return false;
     const double copies = static_cast<double>(runs.cells / runs.sepsetcells);
     if (!PlainCellsReach_bn(ratio.table, runs.sepsetcells, 2 * SMALL_POT_TOTAL / copies)) return false;
     pending = pendingproduct{sepset, ratio.table, ratio.factor, &runs};
@@ -577,11 +581,32 @@ bool setproduct(const propagation& walk, clique* dest, const pendingproduct& pen
                 const sepsetruns& runs) {
     Potential& table = dest->probs;
     bool large = false;
-    if (!dest->ones || !SetProductByRuns_bn(table.table, pending.cells, *pending.runs, ratio.table, runs,
+    if (!dest->ones || dest->pendingfold >= 0 || !SetProductByRuns_bn(table.table, pending.cells, *pending.runs, ratio.table, runs,
                                             SMALL_POT_TOTAL, knownzeros(walk, dest), &large))
         return false;
     dest->ones = false;
     table.factor = pending.factor;
+    table.factor *= ratio.factor;
+    if (!large) table.RescaleSmallPot();
+    return true;
+}
+
+// The table of a fold left pending made with the ratio's product in one pass, as folding
+// and then multiplying make it; false, where the pass can't (the fold is then made again
+// by WriteOnes_bn, and multiplied as any table).
+bool foldtimes(const propagation& walk, clique* dest, foldtable& fold, const Potential& ratio,
+               const sepsetruns& runs) {
+    bool large = false, foldlarge = false;
+    if (!FoldTimesByRuns_bn(fold, ratio.table, runs, SMALL_POT_TOTAL, knownzeros(walk, dest), &large, &foldlarge))
+        return false;
+    // Where the fold's own rescaling would have changed it, the product has to be made after.
+    if (!foldlarge) {
+        forgetzeros(walk, dest);
+        return false;
+    }
+    Potential& table = dest->probs;
+    dest->ones = false;
+    table.factor = TakePendingFold_bn(dest);
     table.factor *= ratio.factor;
     if (!large) table.RescaleSmallPot();
     return true;
@@ -598,6 +623,11 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
     if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
     const bool byruns =
         runs && table.IsAllocated() && ratio.IsAllocated() && samenodes(ratio.nodes, sepset->probs.nodes);
+    // Never so on a task's thread: a message into such a table stays on the walking thread.
+    if (foldtable* fold = dest->pendingfold >= 0 ? PendingFold_bn(dest) : nullptr) {
+        if (byruns && !foldto && foldtimes(walk, dest, *fold, ratio, *runs)) return;
+        WriteOnes_bn(dest);
+    }
     if (pending && pending->cells) {
         if (byruns && !foldto && setproduct(walk, dest, *pending, ratio, *runs)) {
             pending->cells = nullptr;
@@ -1106,6 +1136,11 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         }
         // From here on the working findings stay as they are.
         TableScope_bn scope;
+        // Folds the refill leaves to the propagation are all made by the update's end,
+        // whatever stops it.
+        struct foldsmade {
+            ~foldsmade() { MakePendingFolds_bn(); }
+        } made;
         if (net->JuncStep < PROPAGATED_JS) filltables(net, cliques);
         const double oldprob = net->findingsprob;
         if (net->JuncStep == FINDINGS_ENTERED_JS) propagate(net, cliques);

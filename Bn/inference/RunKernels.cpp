@@ -21,6 +21,7 @@
 #include "Basic/Memory.h"
 #include "Basic/MultiArray.h"
 #include "Bn/inference/Clique.h"
+#include "Bn/inference/CptFold.h"
 #include "Bn/inference/TableThreads.h"
 #include "Bn/inference/ZeroBlocks.h"
 #include "NetModel/Node.h"
@@ -232,7 +233,7 @@ bool knownbox(const zeroblocks* zeros, const runlayout& layout, const runbox& bo
 
 void notebox(zeroblocks* zeros, const float* table, const runlayout& layout, const runbox& box) {
     eachstretch(layout, box, [&](int64_t first, int64_t end) {
-        zeros->note(table, first, end);
+        zeros->note(table + first, first, end);
         return true;
     });
 }
@@ -409,7 +410,7 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
         // The block is still in this processor's cache: its cells are scanned now rather
         // than in a pass of their own.
         if (reach > 0) scan.chunk(chunk, table + block.cell, cells);
-        if (zeros) zeros->note(table, block.cell, block.cell + cells);
+        if (zeros) zeros->note(table + block.cell, block.cell, block.cell + cells);
     });
     if (zeros) zeros->endpass();
     return reach > 0 && scan.reaches();
@@ -1102,8 +1103,9 @@ runbox outboxof(const foldlayout& fold, const runlayout& outlayout, const runbox
 // The box is cut as chunkingof cuts a table (runs before `cut` fixed or whole, run `cut` a
 // range, the rest whole): it is walked as blocks in memory order, one for each index of
 // the whole runs before the cut, each taken by the walks by runs as a table of its own.
-void applybox(float* table, const float* sepset, const runlayout& layout, const runbox& box, int32_t cut, bool set,
-              int factors) {
+// `cells` holds the table's cells from cell `origin` on.
+void applybox(float* cells, int64_t origin, const float* sepset, const runlayout& layout, const runbox& box,
+              int32_t cut, bool set, int factors) {
     const int32_t first = cut > 0 ? cut : 0;
     // The block's runs, adjacent runs alike as to the sepset merged.
     int64_t sizes[MAX_SEPSET_RUNS];
@@ -1121,9 +1123,9 @@ void applybox(float* table, const float* sepset, const runlayout& layout, const 
     boxcursor at(layout, box);
     do {
         if (set)
-            setruns_ar(table + at.cell, sepset + at.sepsetcell, numruns, sizes, shared);
+            setruns_ar(cells + (at.cell - origin), sepset + at.sepsetcell, numruns, sizes, shared);
         else
-            multrunsby_ar(table + at.cell, sepset + at.sepsetcell, numruns, sizes, shared, factors);
+            multrunsby_ar(cells + (at.cell - origin), sepset + at.sepsetcell, numruns, sizes, shared, factors);
     } while (at.step(layout, box, first - 1));
 }
 }  // namespace
@@ -1160,7 +1162,7 @@ bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetrun
             zerosums(sums, first, end);
             return;
         }
-        applybox(table, factors, fold.in, box, plan.cut, set, kind);
+        applybox(table, 0, factors, fold.in, box, plan.cut, set, kind);
         // The box is still in this processor's cache when its sums, the scan and the notes
         // read it.
         sumchunkbox(table, sums, outlayout, outbox, accumulators, nullptr);
@@ -1196,14 +1198,122 @@ bool SetProductByRuns_bn(float* table, const float* first, const sepsetruns& fir
         // A factor of 0 of either sign, set or multiplied, makes +0.
         if (allzerofloats_ut(firstfactors, numfirst) || allzerofloats_ut(secondfactors, numsecond))
             return clearpastcache(table + a.cell, cells);
-        applybox(table, first, both.in, box, plan.cut, true, 0);
-        applybox(table, second, both.out, box, plan.cut, false, runfactors_ar(secondfactors, numsecond));
+        applybox(table, 0, first, both.in, box, plan.cut, true, 0);
+        applybox(table, 0, second, both.out, box, plan.cut, false, runfactors_ar(secondfactors, numsecond));
         // The block is still in this processor's cache.
         if (reach > 0) scan.chunk(chunk, table + a.cell, cells);
-        if (zeros) zeros->note(table, a.cell, a.cell + cells);
+        if (zeros) zeros->note(table + a.cell, a.cell, a.cell + cells);
     });
     if (zeros) zeros->endpass();
     *reaches = reach > 0 && scan.reaches();
+    return true;
+}
+
+namespace {
+// The cells [first, first + count) as a box of the runs, cut as chunkingof cuts a table
+// (runs before `*cut` fixed, run `*cut` a range, the rest whole); false when they are not one.
+bool rangebox(const runlayout& layout, int64_t first, int64_t count, runbox* box, int32_t* cut) {
+    int64_t digit[MAX_SEPSET_RUNS];
+    int64_t rest = first;
+    for (int32_t r = layout.numruns - 1; r >= 0; --r) {
+        digit[r] = rest % layout.size[r];
+        rest /= layout.size[r];
+    }
+    // The innermost run whose range, with the runs after it whole, holds the cells.
+    bool inneratstart = true;  // the runs after r are at their first index
+    for (int32_t r = layout.numruns - 1; r >= 0; --r) {
+        const int64_t indices = count / layout.stride[r];
+        if (inneratstart && count % layout.stride[r] == 0 && indices >= 1 && digit[r] + indices <= layout.size[r]) {
+            for (int32_t i = 0; i < layout.numruns; ++i) {
+                box->lo[i] = i < r ? digit[i] : i == r ? digit[r] : 0;
+                box->hi[i] = i < r ? digit[i] + 1 : i == r ? digit[r] + indices : layout.size[i];
+            }
+            *cut = r;
+            return true;
+        }
+        inneratstart = inneratstart && digit[r] == 0;
+    }
+    return false;
+}
+
+// A fold's tiles multiplied by a message's factors before they are written out: a tile
+// whose factors are all 0 is +0 whatever its CPTs make, and is left unmade once an earlier
+// tile's own product surely reached the rescaling's total (the product's scan then needs
+// it no more). Besides the scan of the products written, the scan of the CPTs' product
+// alone tells whether the rescaling after the fold would have left its table.
+class timesfactors final : public foldhook {
+  public:
+    timesfactors(const float* factors, const sepsetruns& runs, double reach, zeroblocks* zeros)
+        : factors(factors), layout(layoutof(runs)), zeros(zeros) {
+        scan.reach = reach;
+        product.reach = SMALL_POT_TOTAL;
+    }
+
+    bool leaveszero(int64_t tile, int64_t first, int64_t count) override {
+        if (tile <= product.firstreached.load(std::memory_order_relaxed)) return false;
+        runbox box;
+        int32_t cut = 0;
+        return rangebox(layout, first, count, &box, &cut) && allzerofloats_ut(factorsof(box), factorcount(box, cut));
+    }
+
+    void made(int64_t tile, int64_t first, int64_t count, float* cells) override {
+        product.chunk(tile, cells, count);
+        runbox box;
+        int32_t cut = 0;
+        if (!rangebox(layout, first, count, &box, &cut)) {
+            failed.store(true, std::memory_order_relaxed);
+            return;
+        }
+        const float* tilefactors = factorsof(box);
+        const int64_t numfactors = factorcount(box, cut);
+        if (allzerofloats_ut(tilefactors, numfactors))
+            std::memset(cells, 0, static_cast<size_t>(count) * sizeof(float));
+        else
+            applybox(cells, first, factors, layout, box, cut, false, runfactors_ar(tilefactors, numfactors));
+        if (scan.reach > 0) scan.chunk(tile, cells, count);
+        if (zeros) zeros->note(cells, first, first + count);
+    }
+
+    reachscan scan, product;
+    std::atomic<bool> failed{false};
+
+  private:
+    // The factors of a box cut so: a range, as the shared runs from the cut on are the
+    // sepset's last.
+    const float* factorsof(const runbox& box) const {
+        int64_t cell = 0;
+        for (int32_t i = 0; i < layout.numruns; ++i) cell += box.lo[i] * layout.sepstride[i];
+        return factors + cell;
+    }
+    int64_t factorcount(const runbox& box, int32_t cut) const {
+        int64_t count = 1;
+        for (int32_t i = cut; i < layout.numruns; ++i)
+            if (layout.shared[i]) count *= box.hi[i] - box.lo[i];
+        return count;
+    }
+
+    const float* factors;
+    const runlayout layout;
+    zeroblocks* zeros;
+};
+}  // namespace
+
+bool FoldTimesByRuns_bn(foldtable& fold, const float* factors, const sepsetruns& runs, double reach, zeroblocks* zeros,
+                        bool* reaches, bool* foldreaches) {
+    *reaches = *foldreaches = false;
+    if (runs.cells != fold.cells || !hascells(runs)) return false;
+    timesfactors hook(factors, runs, reach, zeros);
+    fold.small = false;
+    if (zeros) zeros->startpass();
+    RunTableChunks_bn(FoldPieces_bn(fold), [&](int64_t piece) { FoldPiece_bn(fold, piece, &hook); });
+    if (zeros) zeros->endpass();
+    if (hook.failed.load(std::memory_order_relaxed) || fold.small) {
+        // The cells are not the product: none is known to be +0.
+        if (zeros) zeros->forget();
+        return false;
+    }
+    *reaches = reach > 0 && hook.scan.reaches();
+    *foldreaches = hook.product.reaches();
     return true;
 }
 

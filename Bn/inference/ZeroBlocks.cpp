@@ -62,17 +62,17 @@ void zeroblocks::startpass() {
     if (seen) std::memset(seen, 0, setwords(cells) * sizeof(uint64_t));
 }
 
-void zeroblocks::note(const float* table, int64_t first, int64_t end) {
+void zeroblocks::note(const float* cells, int64_t first, int64_t end) {
     if (!seen) return;
-    for (int64_t block = first >> SHIFT; first < end; ++block) {
+    for (int64_t at = first, block = first >> SHIFT; at < end; ++block) {
         const int64_t stop = (block + 1) << SHIFT;
         const int64_t to = stop < end ? stop : end;
         // A part of a block another chunk already found to hold another cell is not read.
         std::atomic_ref<uint64_t> word = wordof(seen, block);
         if (!(word.load(std::memory_order_relaxed) & bitof(block)) &&
-            leadingpluszeros_ut(table + first, to - first) < to - first)
+            leadingpluszeros_ut(cells + (at - first), to - at) < to - at)
             word.fetch_or(bitof(block), std::memory_order_relaxed);
-        first = to;
+        at = to;
     }
 }
 

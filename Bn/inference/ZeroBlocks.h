@@ -33,6 +33,8 @@ struct zeroblocks {
     // A pass that writes the table, every cell of it but those known to be +0 and left so,
     // notes each part it wrote; at its end, what it noted is what is known.
     void startpass();
-    void note(const float* table, int64_t first, int64_t end);
+    // `cells` holds the table's cells [first, end), wherever they are now (a pass may note
+    // them in a buffer before it writes them out).
+    void note(const float* cells, int64_t first, int64_t end);
     void endpass();
 };

@@ -53,8 +53,9 @@ class CptFoldTest : public StartedEnvFixture {
         StartedEnvFixture::TearDown();
     }
 
-    // The tables built, then refilled twice (the first refill keeps the CPT products, the
-    // second takes them), each time's bits one after the other.
+    // The tables built, then refilled three times (the first refill keeps the CPT products,
+    // the second takes them, the third leaves its large folds pending, then made as
+    // anything that reads them makes them), each time's bits one after the other.
     static std::vector<float> FillBits(bnet* net, bool utility, int threads, int64_t largecells) {
         SetTableThreads_bn(threads);
         SetLargeTableCells_bn(largecells);
@@ -62,9 +63,12 @@ class CptFoldTest : public StartedEnvFixture {
         FreeCliquePots_bn(cliques);
         std::vector<float> bits;
         EXPECT_EQ(BuildCliqueTables_bn(cliques, net->nodes, utility), nullptr);
-        for (int fill = 0; fill < 3; ++fill) {
+        for (int fill = 0; fill < 4; ++fill) {
+            // As a propagation leaves them: nothing of the last filling may show through.
+            for (int c = 0; fill == 3 && c < cliques->count; ++c)
+                if (cliques->items[c]->probs.IsAllocated()) cliques->items[c]->probs.FillPot(0.5f);
             if (fill > 0) {
-                EXPECT_EQ(FillCliqueTables_bn(cliques, net->nodes, utility), nullptr);
+                EXPECT_EQ(FillCliqueTables_bn(cliques, net->nodes, utility, fill == 3), nullptr);
             }
             const std::vector<float> made = TableBits(cliques, utility);
             bits.insert(bits.end(), made.begin(), made.end());
@@ -172,10 +176,10 @@ TEST_F(CptFoldTest, KeptProductsFromOneRegionGiveTheFilledCells) {
     MakeJunctionTree(graph.net);
     for (const int threads : {1, 4}) {
         const std::vector<float> bits = FillBits(graph.net, false, threads, 0);
-        const size_t each = bits.size() / 3;
+        const size_t each = bits.size() / 4;
         ASSERT_GT(each, size_t{2} * 100000) << threads << " threads";
         const std::vector<float> built(bits.begin(), bits.begin() + static_cast<ptrdiff_t>(each));
-        for (size_t fill = 1; fill < 3; ++fill)
+        for (size_t fill = 1; fill < 4; ++fill)
             EXPECT_TRUE(SameBits(std::vector<float>(bits.begin() + static_cast<ptrdiff_t>(fill * each),
                                                     bits.begin() + static_cast<ptrdiff_t>((fill + 1) * each)),
                                  built))

@@ -817,6 +817,39 @@ TEST_F(PropagateTest, FoldedMessagesLeaveTheTablesOfTheWalkOneMessageAtATime) {
     }
 }
 
+// A refill leaves the large tables it folds from their CPTs to the first message into each
+// clique, which makes the table with its own product in one pass, or to whatever reads the
+// table first. The tables, their factors, beliefs and P(e) are those of the first update,
+// which folds and multiplies apart, bit for bit: with likelihood findings too, which are
+// multiplied into their cliques before the propagation reads them (small enough that
+// their messages are rescaled), and under most-probable-configuration mode, whose messages
+// take the table the general way.
+TEST_F(PropagateTest, FoldsLeftToTheFirstMessagesGiveTheBitsOfTheFirstUpdate) {
+    for (const int threads : {1, 8}) {
+        for (const bool maxmarginals : {false, true}) {
+            const std::string where = std::to_string(threads) + " threads" + (maxmarginals ? ", max marginals" : "");
+            TableWalkScope scope(threads, SMALL_LARGE_TABLE);
+            std::mt19937 random(41);
+            GraphNet graph(env);
+            const std::vector<bnode*> nodes = BuildBushyNet(graph, random, 30, 1);
+            graph.net->mpemode = maxmarginals;
+            SetStateFinding(nodes[7], 1);
+            // Likelihoods so small that the messages from their cliques are rescaled.
+            for (const int n : {12, 21}) {
+                SetLikelihoodFinding(nodes[n], std::vector<float>(static_cast<size_t>(nodes[n]->var.numstates), 5e-13f));
+                nodes[n]->finding.likelihood[0] = 9e-13f;
+            }
+            MakeJunctionTree(graph.net);
+            ASSERT_EQ(Update(graph.net), nullptr) << where;
+            const std::vector<uint32_t> first = UpdateBits(graph.net);
+            graph.net->JuncStep = TABLES_ALLOC_JS;
+            InvalidateBeliefs_bn(graph.net->nodes);
+            ASSERT_EQ(Update(graph.net), nullptr) << where;
+            EXPECT_EQ(UpdateBits(graph.net), first) << where;
+        }
+    }
+}
+
 // Findings of probability 0 in one tree of a forest stop the walk at that tree's
 // normalising, whether it comes before the other tree's or after: the report, P(e) and the
 // states and sent flags left behind are those of one thread, and so is the update after
