@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Basic/Error.h"
+#include "Basic/FourFloats.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
 
@@ -355,29 +356,63 @@ ptrdiff_t leadingpluszeros_ut(const float* arr, ptrdiff_t count) {
     return i;
 }
 
-double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit) {
-    // While no cell is negative the partial sums only grow, so a double sum that passes a
-    // positive limit with more room than its rounding shows the extended one passes it too
-    // (at or before that cell); that sum runs four cells at a time.
-    if (limit > 0) {
-        const double enough = limit * (1 + 1e-6);
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        for (ptrdiff_t i = 0; i + 4 <= count; i += 4) {
-            // Sixteen zeros of either sign add nothing: a table whose first slices a finding
-            // or a zero factor cleared passes them a few instructions a cell.
-            if (i % 16 == 0 && i + 16 <= count && zeroblock(arr + i)) {
-                i += 12;
-                continue;
-            }
-            const float a = arr[i], b = arr[i + 1], c = arr[i + 2], d = arr[i + 3];
-            if (!(a >= 0 && b >= 0 && c >= 0 && d >= 0)) break;
-            s0 += a;
-            s1 += b;
-            s2 += c;
-            s3 += d;
-            if ((s0 + s1) + (s2 + s3) >= enough) return limit;
-        }
+namespace {
+using namespace fourfloats;
+
+// The most cells whose double sum the limit test trusts to a millionth.
+constexpr ptrdiff_t MAX_TABLE_CELLS = ptrdiff_t{1} << 31;
+
+// What a block of sixteen cells adds to the limit test's sums.
+enum class blockkind { ZEROS, NONNEGATIVE, OTHER };
+
+// Adds sixteen cells none of which is negative or a NaN, each pair of them to one lane of
+// the sums: four chains of additions with two lanes each, so that the adder waits on none.
+// Sixteen zeros of either sign add nothing and are passed (a table whose first slices a
+// finding or a zero factor cleared holds long runs of them).
+inline blockkind addnonnegative(const float* cells, vdouble& s0, vdouble& s1, vdouble& s2, vdouble& s3) {
+    const vfloat zero = splat(0);
+    const vfloat a = loadv(cells), b = loadv(cells + 4), c = loadv(cells + 8), d = loadv(cells + 12);
+    const vmask bits = reinterpret_cast<vmask>(a) | reinterpret_cast<vmask>(b) | reinterpret_cast<vmask>(c) |
+                       reinterpret_cast<vmask>(d);
+    if (alllanes((bits & 0x7fffffff) == 0)) return blockkind::ZEROS;
+    if (!alllanes((a >= zero) & (b >= zero) & (c >= zero) & (d >= zero))) return blockkind::OTHER;
+    s0 += lowdoubles(a) + lowdoubles(c);
+    s1 += highdoubles(a) + highdoubles(c);
+    s2 += lowdoubles(b) + lowdoubles(d);
+    s3 += highdoubles(b) + highdoubles(d);
+    return blockkind::NONNEGATIVE;
+}
+
+// Whether the running sum of the cells in order, in extended precision, surely reaches the
+// positive `limit` somewhere: while no cell is negative the partial sums only grow, and a
+// double sum of cells that are not negative, in any order, lies within a millionth of the
+// exact one (each of its additions rounds by 2^-53 of the sum at most, and a table has
+// fewer than 2^31 cells), so passing the limit with that much room shows that the exact
+// sum, and so the extended one, reaches it at or before the last cell added.
+bool reacheslimit(const float* arr, ptrdiff_t count, double limit) {
+    if (count >= MAX_TABLE_CELLS) return false;
+    const double enough = limit * (1 + 1e-6);
+    vdouble s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
+    ptrdiff_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const blockkind kind = addnonnegative(arr + i, s0, s1, s2, s3);
+        if (kind == blockkind::ZEROS) continue;
+        if (kind == blockkind::OTHER) return false;
+        const vdouble s = (s0 + s1) + (s2 + s3);
+        if (s[0] + s[1] >= enough) return true;
     }
+    const vdouble s = (s0 + s1) + (s2 + s3);
+    double sum = s[0] + s[1];
+    for (; i < count; ++i) {
+        if (!(arr[i] >= 0)) return false;
+        sum += arr[i];
+    }
+    return sum >= enough;
+}
+}  // namespace
+
+double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit) {
+    if (limit > 0 && reacheslimit(arr, count, limit)) return limit;
     extended sum = 0;
     for (ptrdiff_t i = 0; i < count; ++i) {
         sum += arr[i];

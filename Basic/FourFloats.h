@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fourfloats {
 
 using vfloat = float __attribute__((vector_size(16)));
@@ -24,6 +28,30 @@ inline void storev(float* p, vfloat v) {
 }
 inline vfloat splat(float x) {
     return vfloat{x, x, x, x};
+}
+// Whether every lane of a mask is set (lanes are all ones or all zeros).
+inline bool alllanes(vmask mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+// The first two lanes, and the last two, widened to doubles: one instruction or two where
+// the processor has them (the compiler takes the vector apart lane by lane otherwise).
+inline vdouble lowdoubles(vfloat v) {
+#if defined(__SSE2__)
+    return _mm_cvtps_pd(v);
+#else
+    return vdouble{v[0], v[1]};
+#endif
+}
+inline vdouble highdoubles(vfloat v) {
+#if defined(__SSE2__)
+    return _mm_cvtps_pd(_mm_movehl_ps(v, v));
+#else
+    return vdouble{v[2], v[3]};
+#endif
 }
 // Lanes of `a` where the mask is set, of `b` elsewhere.
 inline vfloat select(vmask mask, vfloat a, vfloat b) {

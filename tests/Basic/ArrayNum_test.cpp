@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -257,18 +258,20 @@ TEST(ArrayNum, SumsRunInExtendedPrecision) {
     EXPECT_EQ(sumfloatsupto_ut(halves, 3, 0.3), 0.3);
 }
 
+// The running sum in extended precision, cell by cell, that the limit test must answer as.
+double sumuptoinorder(const std::vector<float>& cells, double limit) {
+    long double sum = 0;
+    for (const float cell : cells) {
+        sum += cell;
+        if (limit <= sum) return limit;
+    }
+    return static_cast<double>(sum);
+}
+
 // The small-total check passes runs of zeros (of either sign) quickly: it still answers
 // the limit once the cells after them reach it, and the extended sum of all cells when
 // they don't, or when a negative cell comes after the zeros.
 TEST(ArrayNum, SumUpToALimitPassesRunsOfZerosAsTheExtendedSumDoes) {
-    auto reference = [](const std::vector<float>& cells, double limit) {
-        long double sum = 0;
-        for (const float cell : cells) {
-            sum += cell;
-            if (limit <= sum) return limit;
-        }
-        return static_cast<double>(sum);
-    };
     struct Case {
         size_t zeros;
         std::vector<float> tail;
@@ -286,8 +289,40 @@ TEST(ArrayNum, SumUpToALimitPassesRunsOfZerosAsTheExtendedSumDoes) {
         for (size_t i = 0; i < c.zeros; ++i) cells[i] = i % 3 == 0 ? -0.0f : 0.0f;
         cells.insert(cells.end(), c.tail.begin(), c.tail.end());
         const double got = sumfloatsupto_ut(cells.data(), static_cast<ptrdiff_t>(cells.size()), c.limit);
-        EXPECT_EQ(got, reference(cells, c.limit)) << c.zeros << " zeros";
+        EXPECT_EQ(got, sumuptoinorder(cells, c.limit)) << c.zeros << " zeros";
     }
+}
+
+// The sum reaches the limit in a block of sixteen, in the cells after the last whole block
+// or not at all, just past it or just short, and a negative cell, a NaN or an infinity
+// stands before, in or after the block where it does: the answer is the in-order sum's.
+TEST(ArrayNum, SumUpToALimitAnswersAsTheSumInOrderWhereverItGetsThere) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {-1e-12f, -0.0f, nan, inf, -inf, 0.0f};
+    std::mt19937 random(94);
+    const double limit = 1e-10;
+    for (int round = 0; round < 4000; ++round) {
+        const size_t count = random() % 80;
+        // Cells whose total lands near the limit: about a hundredth of it each on average
+        // times a count around a hundred, scaled so that some rounds fall just short.
+        const float scale = static_cast<float>(limit / 50 * (0.5 + (random() % 1000) / 1000.0) * 80 /
+                                               static_cast<double>(count + 1));
+        std::vector<float> cells(count);
+        for (float& cell : cells) cell = random() % 4 == 0 ? 0.0f : scale * static_cast<float>(random() % 1000) / 500;
+        if (count > 0 && round % 3 == 0) cells[random() % count] = odd[random() % std::size(odd)];
+        if (count >= 16 && round % 5 == 0)
+            std::fill(cells.begin(), cells.begin() + 16 * static_cast<ptrdiff_t>(random() % (count / 16 + 1)), 0.0f);
+        const double got = sumfloatsupto_ut(cells.data(), static_cast<ptrdiff_t>(count), limit);
+        const double want = sumuptoinorder(cells, limit);
+        EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << "round " << round << ": " << got
+                                                                           << " for " << want;
+    }
+    // A total a rounding short of the limit never counts as reaching it.
+    std::vector<float> justshort(64, static_cast<float>(limit / 64));
+    const double exact = sumuptoinorder(justshort, 2 * limit);
+    EXPECT_EQ(sumfloatsupto_ut(justshort.data(), 64, exact * (1 + 1e-12)), exact);
+    EXPECT_EQ(sumfloatsupto_ut(justshort.data(), 64, exact), exact);
 }
 
 // Zeros found a sixteen at a time and then one by one: a zero of either sign, a NaN or the
