@@ -1191,8 +1191,8 @@ template <typename Cell> void expandedblocks(const planarrays& plan, int m, int 
 }
 
 // Runs a cell operation over a plan of array 1 contiguous over all runs: as a repeated
-// block where the last two runs make a small one that repeats over the run before them,
-// as expanded blocks where rows are short otherwise, else by the row loops.
+// block where the last two runs make a small one that repeats over the run before them, or
+// the last run alone a short one over the run before it, as expanded blocks where rows are short otherwise, else by the row loops.
 template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, char* p2) {
     if (m <= LOCAL_PLAN_RUNS) {
         if (const int k = expandedrunsof(plan, m)) {
@@ -1208,6 +1208,12 @@ template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, 
                       repeatedblock<Cell>{plan.size[m - 2], plan.size[m - 1], plan.step2[m - 2], plan.step2[m - 1]});
             return;
         }
+    }
+    // Short rows over the same array-2 cells, row after row: the last run alone is the block.
+    if (m >= 2 && plan.step2[m - 2] == 0 && plan.step2[m - 1] != 0 && plan.size[m - 2] >= 2 &&
+        plan.size[m - 1] < SHORT_ROW_CELLS) {
+        runplanof(plan, m - 1, p1, p2, repeatedblock<Cell>{1, plan.size[m - 1], 0, plan.step2[m - 1]});
+        return;
     }
     runplanof(plan, m, p1, p2, rowsof<floatrows<Cell>>{});
 }

@@ -178,6 +178,33 @@ float multrule(float cell, float x) {
     return x == 0 ? 0.0f : (x == 1 || cell == 0) ? cell : cell * x;
 }
 
+// Products over runs: multruns_ar and setruns_ar of a1 by a2 against the cell
+// rule taken cell by cell, bit for bit.
+void expectcellrule(int n, const int64_t* sizes, const bool* shared, const std::vector<float>& a1,
+                    const std::vector<float>& a2, const std::string& where) {
+    const size_t cells1 = a1.size();
+    // Each array-1 cell's array-2 cell: the shared runs' counters, row-major.
+    std::vector<size_t> of(cells1);
+    std::vector<int64_t> count(static_cast<size_t>(n), 0);
+    for (size_t c1 = 0; c1 < cells1; ++c1) {
+        size_t c2 = 0;
+        for (int i = 0; i < n; ++i)
+            if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(count[i]);
+        of[c1] = c2;
+        for (int i = n - 1; i >= 0 && ++count[i] == sizes[i]; --i) count[i] = 0;
+    }
+    std::vector<float> product = a1, setting(cells1);
+    for (size_t c1 = 0; c1 < cells1; ++c1) {
+        product[c1] = multrule(a1[c1], a2[of[c1]]);
+        setting[c1] = multrule(1.0f, a2[of[c1]]);
+    }
+    std::vector<float> got = a1, set(cells1, -7.0f);
+    multruns_ar(got.data(), a2.data(), n, sizes, shared);
+    setruns_ar(set.data(), a2.data(), n, sizes, shared);
+    ASSERT_EQ(std::memcmp(got.data(), product.data(), sizeof(float) * cells1), 0) << where;
+    ASSERT_EQ(std::memcmp(set.data(), setting.data(), sizeof(float) * cells1), 0) << where;
+}
+
 // Started to the memory reserve: without it the allocator refuses the sums' large
 // accumulator blocks, as it does when memory runs low.
 class Walks : public EnvFixture {
@@ -695,27 +722,37 @@ TEST_F(Walks, RunProductsOfLargeTablesOfShortRunsKeepTheCellRule) {
         for (float& x : a2) x = 0.5f * static_cast<float>(1 + rng() % 5);
         if (trial % 3 == 1) a2[rng() % cells2] = 0.0f;
         if (trial % 3 == 2) a2[rng() % cells2] = odd[rng() % std::size(odd)];
-        // Each array-1 cell's array-2 cell: the shared runs' counters, row-major.
-        std::vector<size_t> of(cells1);
-        std::vector<int64_t> count(static_cast<size_t>(n), 0);
-        for (size_t c1 = 0; c1 < cells1; ++c1) {
-            size_t c2 = 0;
-            for (int i = 0; i < n; ++i)
-                if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(count[i]);
-            of[c1] = c2;
-            for (int i = n - 1; i >= 0 && ++count[i] == sizes[i]; --i) count[i] = 0;
-        }
-        std::vector<float> product = a1, setting(cells1);
-        for (size_t c1 = 0; c1 < cells1; ++c1) {
-            product[c1] = multrule(a1[c1], a2[of[c1]]);
-            setting[c1] = multrule(1.0f, a2[of[c1]]);
-        }
-        std::vector<float> got = a1, set(cells1, -7.0f);
-        multruns_ar(got.data(), a2.data(), n, sizes, shared);
-        setruns_ar(set.data(), a2.data(), n, sizes, shared);
-        ASSERT_EQ(std::memcmp(got.data(), product.data(), sizeof(float) * cells1), 0) << "trial " << trial;
-        ASSERT_EQ(std::memcmp(set.data(), setting.data(), sizeof(float) * cells1), 0) << "trial " << trial;
+        expectcellrule(n, sizes, shared, a1, a2, "trial " + std::to_string(trial));
     }
+}
+
+// Short rows (1 to 15 cells) all under the same array-2 cells, row after row, as the states
+// of a node or two in a sepset under each configuration of nodes that are not: the row laid
+// out once as a pattern whole vectors long meets the rows four cells at a time, with fewer
+// rows than the pattern holds, a last part shorter than it, and one or many configurations
+// of the runs before. Products and settings keep the cell rule bit for bit.
+TEST_F(Walks, RunProductsOfShortRowsUnderTheSameCellsKeepTheCellRule) {
+    const float odd[] = {0.0f, -0.0f, 1.0f, -2.0f, std::numeric_limits<float>::infinity(), IMPOSS_FLT};
+    int trial = 0;
+    for (const int64_t before : {0, 1, 3})
+        for (const int64_t rows : {2, 3, 5, 17})
+            for (const int64_t row : {1, 2, 3, 4, 5, 7, 11, 15}) {
+                int64_t sizes[3];
+                bool shared[3];
+                int n = 0;
+                if (before > 0) sizes[n] = before, shared[n++] = true;
+                sizes[n] = rows, shared[n++] = false;
+                sizes[n] = row, shared[n++] = true;
+                const auto cells2 = static_cast<size_t>((before > 0 ? before : 1) * row);
+                std::vector<float> a1(cells2 * static_cast<size_t>(rows)), a2(cells2);
+                for (float& c : a1) c = (rng() % 5 == 0) ? 0.0f : 0.25f * static_cast<float>(1 + rng() % 9);
+                for (float& x : a2) x = 0.5f * static_cast<float>(1 + rng() % 5);
+                if (trial % 3 == 1) a2[rng() % cells2] = 0.0f;
+                if (trial % 3 == 2) a2[rng() % cells2] = odd[rng() % std::size(odd)];
+                expectcellrule(n, sizes, shared, a1, a2,
+                               std::to_string(before) + " x " + std::to_string(rows) + " rows of " + std::to_string(row));
+                ++trial;
+            }
 }
 
 TEST_F(Walks, RatioCellsDivideAndTellWhetherEveryResultIsWithinBounds) {
