@@ -1073,6 +1073,9 @@ template <void (*F)(char*, char*, int64_t, ptrdiff_t, ptrdiff_t, int64_t, ptrdif
 // along array 1 instead. The cells meet the same operands as in the row loops, so every
 // result is the same.
 constexpr int64_t MAX_PATTERN_CELLS = 64;
+// A short row is laid out as a pattern where it repeats over at least this many rows: over
+// fewer, laying it out costs about what it saves.
+constexpr int64_t MIN_PATTERN_ROWS = 16;
 
 template <typename Cell> struct repeatedblock {
     int64_t blockrows, blockcols;  // the block's last two runs
@@ -1102,7 +1105,10 @@ template <typename Cell> struct repeatedblock {
                 for (; c < whole; c += VLEN) storev(t + at + c, Cell::apply(loadv(t + at + c), loadv(pattern + c)));
                 for (; c < length; ++c) t[at + c] = Cell::apply(t[at + c], pattern[c]);
             }
-            for (int64_t c = 0; at + c < n; ++c) t[at + c] = Cell::apply(t[at + c], pattern[c]);
+            // The last part, shorter than the pattern, still four cells at a time.
+            int64_t c = 0;
+            for (; at + c + VLEN <= n; c += VLEN) storev(t + at + c, Cell::apply(loadv(t + at + c), loadv(pattern + c)));
+            for (; at + c < n; ++c) t[at + c] = Cell::apply(t[at + c], pattern[c]);
         }
     }
 };
@@ -1209,9 +1215,11 @@ template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, 
             return;
         }
     }
-    // Short rows over the same array-2 cells, row after row: the last run alone is the block.
-    if (m >= 2 && plan.step2[m - 2] == 0 && plan.step2[m - 1] != 0 && plan.size[m - 2] >= 2 &&
-        plan.size[m - 1] < SHORT_ROW_CELLS) {
+    // Short rows over the same array-2 cells, row after row: the last run alone is the block,
+    // where the row loops would end each row on single cells (rows of two or three cells
+    // have loops of their own), and where the rows are enough to pay for laying it out.
+    if (m >= 2 && plan.step2[m - 2] == 0 && plan.step2[m - 1] != 0 && plan.size[m - 2] >= MIN_PATTERN_ROWS &&
+        plan.size[m - 1] > VLEN && plan.size[m - 1] < SHORT_ROW_CELLS && plan.size[m - 1] % VLEN != 0) {
         runplanof(plan, m - 1, p1, p2, repeatedblock<Cell>{1, plan.size[m - 1], 0, plan.step2[m - 1]});
         return;
     }

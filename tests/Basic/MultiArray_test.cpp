@@ -727,16 +727,16 @@ TEST_F(Walks, RunProductsOfLargeTablesOfShortRunsKeepTheCellRule) {
 }
 
 // Short rows (1 to 15 cells) all under the same array-2 cells, row after row, as the states
-// of a node or two in a sepset under each configuration of nodes that are not: the row laid
-// out once as a pattern whole vectors long meets the rows four cells at a time, with fewer
-// rows than the pattern holds, a last part shorter than it, and one or many configurations
-// of the runs before. Products and settings keep the cell rule bit for bit.
+// of a node or two in a sepset under each configuration of nodes that are not: where the
+// rows are many, the row laid out once as a pattern whole vectors long meets them four
+// cells at a time, with a last part shorter than the pattern, and one or many
+// configurations of the runs before. Products and settings keep the cell rule bit for bit.
 TEST_F(Walks, RunProductsOfShortRowsUnderTheSameCellsKeepTheCellRule) {
     const float odd[] = {0.0f, -0.0f, 1.0f, -2.0f, std::numeric_limits<float>::infinity(), IMPOSS_FLT};
     int trial = 0;
     for (const int64_t before : {0, 1, 3})
-        for (const int64_t rows : {2, 3, 5, 17})
-            for (const int64_t row : {1, 2, 3, 4, 5, 7, 11, 15}) {
+        for (const int64_t rows : {3, 15, 16, 17, 40})
+            for (const int64_t row : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15}) {
                 int64_t sizes[3];
                 bool shared[3];
                 int n = 0;
