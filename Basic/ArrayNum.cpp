@@ -369,11 +369,13 @@ enum class blockkind { ZEROS, NONNEGATIVE, OTHER };
 // the sums: four chains of additions with two lanes each, so that the adder waits on none.
 // Sixteen zeros of either sign add nothing and are passed (a table whose first slices a
 // finding or a zero factor cleared holds long runs of them).
-inline blockkind addnonnegative(const float* cells, vdouble& s0, vdouble& s1, vdouble& s2, vdouble& s3) {
+inline blockkind addnonnegative(const float* cells, vdouble& s0, vdouble& s1, vdouble& s2,
+                                vdouble& s3) {
     const vfloat zero = splat(0);
-    const vfloat a = loadv(cells), b = loadv(cells + 4), c = loadv(cells + 8), d = loadv(cells + 12);
-    const vmask bits = reinterpret_cast<vmask>(a) | reinterpret_cast<vmask>(b) | reinterpret_cast<vmask>(c) |
-                       reinterpret_cast<vmask>(d);
+    const vfloat a = loadv(cells), b = loadv(cells + 4), c = loadv(cells + 8),
+                 d = loadv(cells + 12);
+    const vmask bits = reinterpret_cast<vmask>(a) | reinterpret_cast<vmask>(b) |
+                       reinterpret_cast<vmask>(c) | reinterpret_cast<vmask>(d);
     if (alllanes((bits & 0x7fffffff) == 0)) return blockkind::ZEROS;
     if (!alllanes((a >= zero) & (b >= zero) & (c >= zero) & (d >= zero))) return blockkind::OTHER;
     s0 += lowdoubles(a) + lowdoubles(c);

@@ -1107,8 +1107,10 @@ template <typename Cell> struct repeatedblock {
             }
             // The last part, shorter than the pattern, still four cells at a time.
             int64_t c = 0;
-            for (; at + c + VLEN <= n; c += VLEN) storev(t + at + c, Cell::apply(loadv(t + at + c), loadv(pattern + c)));
-            for (; at + c < n; ++c) t[at + c] = Cell::apply(t[at + c], pattern[c]);
+            for (; at + c + VLEN <= n; c += VLEN)
+                storev(t + at + c, Cell::apply(loadv(t + at + c), loadv(pattern + c)));
+            for (; at + c < n; ++c)
+                t[at + c] = Cell::apply(t[at + c], pattern[c]);
         }
     }
 };
@@ -1198,7 +1200,8 @@ template <typename Cell> void expandedblocks(const planarrays& plan, int m, int 
 
 // Runs a cell operation over a plan of array 1 contiguous over all runs: as a repeated
 // block where the last two runs make a small one that repeats over the run before them, or
-// the last run alone a short one over the run before it, as expanded blocks where rows are short otherwise, else by the row loops.
+// the last run alone a short one over the run before it, as expanded blocks where rows are
+// short otherwise, else by the row loops.
 template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, char* p2) {
     if (m <= LOCAL_PLAN_RUNS) {
         if (const int k = expandedrunsof(plan, m)) {
@@ -1218,9 +1221,11 @@ template <typename Cell> void runcells(const planarrays& plan, int m, char* p1, 
     // Short rows over the same array-2 cells, row after row: the last run alone is the block,
     // where the row loops would end each row on single cells (rows of two or three cells
     // have loops of their own), and where the rows are enough to pay for laying it out.
-    if (m >= 2 && plan.step2[m - 2] == 0 && plan.step2[m - 1] != 0 && plan.size[m - 2] >= MIN_PATTERN_ROWS &&
-        plan.size[m - 1] > VLEN && plan.size[m - 1] < SHORT_ROW_CELLS && plan.size[m - 1] % VLEN != 0) {
-        runplanof(plan, m - 1, p1, p2, repeatedblock<Cell>{1, plan.size[m - 1], 0, plan.step2[m - 1]});
+    if (m >= 2 && plan.step2[m - 2] == 0 && plan.step2[m - 1] != 0 &&
+        plan.size[m - 2] >= MIN_PATTERN_ROWS && plan.size[m - 1] > VLEN &&
+        plan.size[m - 1] < SHORT_ROW_CELLS && plan.size[m - 1] % VLEN != 0) {
+        runplanof(plan, m - 1, p1, p2,
+                  repeatedblock<Cell>{1, plan.size[m - 1], 0, plan.step2[m - 1]});
         return;
     }
     runplanof(plan, m, p1, p2, rowsof<floatrows<Cell>>{});

@@ -306,17 +306,20 @@ TEST(ArrayNum, SumUpToALimitAnswersAsTheSumInOrderWhereverItGetsThere) {
         const size_t count = random() % 80;
         // Cells whose total lands near the limit: about a hundredth of it each on average
         // times a count around a hundred, scaled so that some rounds fall just short.
-        const float scale = static_cast<float>(limit / 50 * (0.5 + (random() % 1000) / 1000.0) * 80 /
-                                               static_cast<double>(count + 1));
+        const float scale = static_cast<float>(limit / 50 * (0.5 + (random() % 1000) / 1000.0) *
+                                               80 / static_cast<double>(count + 1));
         std::vector<float> cells(count);
-        for (float& cell : cells) cell = random() % 4 == 0 ? 0.0f : scale * static_cast<float>(random() % 1000) / 500;
+        for (float& cell : cells)
+            cell = random() % 4 == 0 ? 0.0f : scale * static_cast<float>(random() % 1000) / 500;
         if (count > 0 && round % 3 == 0) cells[random() % count] = odd[random() % std::size(odd)];
         if (count >= 16 && round % 5 == 0)
-            std::fill(cells.begin(), cells.begin() + 16 * static_cast<ptrdiff_t>(random() % (count / 16 + 1)), 0.0f);
+            std::fill(cells.begin(),
+                      cells.begin() + 16 * static_cast<ptrdiff_t>(random() % (count / 16 + 1)),
+                      0.0f);
         const double got = sumfloatsupto_ut(cells.data(), static_cast<ptrdiff_t>(count), limit);
         const double want = sumuptoinorder(cells, limit);
-        EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << "round " << round << ": " << got
-                                                                           << " for " << want;
+        EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want)))
+            << "round " << round << ": " << got << " for " << want;
     }
     // A total a rounding short of the limit never counts as reaching it.
     std::vector<float> justshort(64, static_cast<float>(limit / 64));

@@ -191,7 +191,8 @@ void expectcellrule(int n, const int64_t* sizes, const bool* shared, const std::
         for (int i = 0; i < n; ++i)
             if (shared[i]) c2 = c2 * static_cast<size_t>(sizes[i]) + static_cast<size_t>(count[i]);
         of[c1] = c2;
-        for (int i = n - 1; i >= 0 && ++count[i] == sizes[i]; --i) count[i] = 0;
+        for (int i = n - 1; i >= 0 && ++count[i] == sizes[i]; --i)
+            count[i] = 0;
     }
     std::vector<float> product = a1, setting(cells1);
     for (size_t c1 = 0; c1 < cells1; ++c1) {
@@ -732,7 +733,8 @@ TEST_F(Walks, RunProductsOfLargeTablesOfShortRunsKeepTheCellRule) {
 // cells at a time, with a last part shorter than the pattern, and one or many
 // configurations of the runs before. Products and settings keep the cell rule bit for bit.
 TEST_F(Walks, RunProductsOfShortRowsUnderTheSameCellsKeepTheCellRule) {
-    const float odd[] = {0.0f, -0.0f, 1.0f, -2.0f, std::numeric_limits<float>::infinity(), IMPOSS_FLT};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {0.0f, -0.0f, 1.0f, -2.0f, inf, IMPOSS_FLT};
     int trial = 0;
     for (const int64_t before : {0, 1, 3})
         for (const int64_t rows : {3, 15, 16, 17, 40})
@@ -745,12 +747,15 @@ TEST_F(Walks, RunProductsOfShortRowsUnderTheSameCellsKeepTheCellRule) {
                 sizes[n] = row, shared[n++] = true;
                 const auto cells2 = static_cast<size_t>((before > 0 ? before : 1) * row);
                 std::vector<float> a1(cells2 * static_cast<size_t>(rows)), a2(cells2);
-                for (float& c : a1) c = (rng() % 5 == 0) ? 0.0f : 0.25f * static_cast<float>(1 + rng() % 9);
-                for (float& x : a2) x = 0.5f * static_cast<float>(1 + rng() % 5);
+                for (float& c : a1)
+                    c = (rng() % 5 == 0) ? 0.0f : 0.25f * static_cast<float>(1 + rng() % 9);
+                for (float& x : a2)
+                    x = 0.5f * static_cast<float>(1 + rng() % 5);
                 if (trial % 3 == 1) a2[rng() % cells2] = 0.0f;
                 if (trial % 3 == 2) a2[rng() % cells2] = odd[rng() % std::size(odd)];
                 expectcellrule(n, sizes, shared, a1, a2,
-                               std::to_string(before) + " x " + std::to_string(rows) + " rows of " + std::to_string(row));
+                               std::to_string(before) + " x " + std::to_string(rows) + " rows of " +
+                                   std::to_string(row));
                 ++trial;
             }
 }
