@@ -241,7 +241,7 @@ int DropCliqueInstantiated_bn(clique* cliq, Potential& pot) {
     uint64_t* slot = freeslot(cliq, pot);
     if (slot && scopestamp && *slot == scopestamp) return 1;
     // A fold left pending is made before its table is laid out anew.
-    if (&pot == &cliq->probs && HasInstantiatedNode(pot)) WriteOnes_bn(cliq);
+    if (&pot == &cliq->probs && cliq->pendingfold >= 0 && HasInstantiatedNode(pot)) WriteOnes_bn(cliq);
     const int result = DropInstantiatedNodes(pot);
     if (slot && result >= 0) *slot = scopestamp;
     return result;

@@ -581,8 +581,9 @@ bool setproduct(const propagation& walk, clique* dest, const pendingproduct& pen
                 const sepsetruns& runs) {
     Potential& table = dest->probs;
     bool large = false;
-    if (!dest->ones || dest->pendingfold >= 0 || !SetProductByRuns_bn(table.table, pending.cells, *pending.runs, ratio.table, runs,
-                                            SMALL_POT_TOTAL, knownzeros(walk, dest), &large))
+    if (!dest->ones || dest->pendingfold >= 0 ||
+        !SetProductByRuns_bn(table.table, pending.cells, *pending.runs, ratio.table, runs, SMALL_POT_TOTAL,
+                             knownzeros(walk, dest), &large))
         return false;
     dest->ones = false;
     table.factor = pending.factor;
@@ -623,7 +624,8 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
     if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
     const bool byruns =
         runs && table.IsAllocated() && ratio.IsAllocated() && samenodes(ratio.nodes, sepset->probs.nodes);
-    // Never so on a task's thread: a message into such a table stays on the walking thread.
+    // A fold left pending (never on a task's thread: a message into such a table stays on
+    // the walking thread) is made with the product, or before it.
     if (foldtable* fold = dest->pendingfold >= 0 ? PendingFold_bn(dest) : nullptr) {
         if (byruns && !foldto && foldtimes(walk, dest, *fold, ratio, *runs)) return;
         WriteOnes_bn(dest);
