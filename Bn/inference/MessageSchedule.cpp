@@ -307,13 +307,12 @@ class steprunner {
         }
         openmessage open;
         // A message makes the product left to it, or may leave its own into a large table
-        // of 1s to the next (both then run on this thread).
+        // of 1s, or awaiting its fold, to the next (both then run on this thread).
         pendingproduct& left = w.pending[static_cast<size_t>(k)];
         const int32_t leaveto = w.leaveto[static_cast<size_t>(k)];
         if (left.cells) {
             open.pending = &left;
-        } else if (leaveto >= 0 && step.dest->ones && step.dest->pendingfold < 0 &&
-                   cellsof(step.dest) >= LargeTableCells_bn()) {
+        } else if (leaveto >= 0 && step.dest->ones && cellsof(step.dest) >= LargeTableCells_bn()) {
             open.pending = &w.pending[static_cast<size_t>(leaveto)];
             open.leave = true;
         }

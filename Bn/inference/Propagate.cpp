@@ -561,16 +561,25 @@ void setones(const propagation& walk, clique* dest, const float* cells, double f
     if (!large) table.RescaleSmallPot();
 }
 
-// Leaves the ratio's product into a large table of 1s pending, when setting the table to
-// it would surely leave the table's total clear of the rescaling RescaleSmallPot makes:
-// the pass that makes both products then makes that of the next message at once, as the
-// two passes would.
+// The table multiplied by a ratio's cells (`factor` theirs) over the runs.
+void multiplyinto(const propagation& walk, clique* dest, const float* cells, double factor, const sepsetruns& runs) {
+    Potential& table = dest->probs;
+    const bool large = MultiplyByRuns_bn(table.table, cells, runs, SMALL_POT_TOTAL, knownzeros(walk, dest));
+    table.factor *= factor;
+    if (!large) table.RescaleSmallPot();
+}
+
+// Leaves the ratio's product into a large table of 1s pending: the pass that makes it
+// makes that of the next message at once, as the two passes would. Into a table of 1s
+// only when setting the table to it would surely leave the table's total clear of the
+// rescaling RescaleSmallPot makes; a fold left pending checks its products' totals as it
+// makes them.
 bool leaveproduct(clique* dest, clique* sepset, const Potential& ratio, const sepsetruns& runs,
                   pendingproduct& pending) {
-    if (!dest->ones || dest->pendingfold >= 0 || runs.cells < LargeTableCells_bn() || runs.sepsetcells < 1)
-        return false;
+    if (!dest->ones || runs.cells < LargeTableCells_bn() || runs.sepsetcells < 1) return false;
     const double copies = static_cast<double>(runs.cells / runs.sepsetcells);
-    if (!PlainCellsReach_bn(ratio.table, runs.sepsetcells, 2 * SMALL_POT_TOTAL / copies)) return false;
+    if (dest->pendingfold < 0 && !PlainCellsReach_bn(ratio.table, runs.sepsetcells, 2 * SMALL_POT_TOTAL / copies))
+        return false;
     pending = pendingproduct{sepset, ratio.table, ratio.factor, &runs};
     return true;
 }
@@ -592,22 +601,29 @@ bool setproduct(const propagation& walk, clique* dest, const pendingproduct& pen
     return true;
 }
 
-// The table of a fold left pending made with the ratio's product in one pass, as folding
-// and then multiplying make it; false, where the pass can't (the fold is then made again
-// by WriteOnes_bn, and multiplied as any table).
-bool foldtimes(const propagation& walk, clique* dest, foldtable& fold, const Potential& ratio,
-               const sepsetruns& runs) {
-    bool large = false, foldlarge = false;
-    if (!FoldTimesByRuns_bn(fold, ratio.table, runs, SMALL_POT_TOTAL, knownzeros(walk, dest), &large, &foldlarge))
+// The table of a fold left pending made with the products of the one `pending` (when
+// given) and of the ratio in one pass, as folding and then multiplying make it; false,
+// where the pass can't (the fold is then made again by WriteOnes_bn, and multiplied as any
+// table).
+bool foldtimes(const propagation& walk, clique* dest, foldtable& fold, const pendingproduct* pending,
+               const Potential& ratio, const sepsetruns& runs) {
+    runfactors factors[MAX_FOLD_MESSAGES];
+    int count = 0;
+    if (pending) factors[count++] = runfactors{pending->cells, pending->runs};
+    factors[count++] = runfactors{ratio.table, &runs};
+    bool large = false, between = false;
+    if (!FoldTimesByRuns_bn(fold, factors, count, SMALL_POT_TOTAL, knownzeros(walk, dest), &large, &between))
         return false;
-    // Where the fold's own rescaling would have changed it, the product has to be made after.
-    if (!foldlarge) {
+    // Where a rescaling between the products would have changed the table, they have to be
+    // made one at a time.
+    if (!between) {
         forgetzeros(walk, dest);
         return false;
     }
     Potential& table = dest->probs;
     dest->ones = false;
     table.factor = TakePendingFold_bn(dest);
+    if (pending) table.factor *= pending->factor;
     table.factor *= ratio.factor;
     if (!large) table.RescaleSmallPot();
     return true;
@@ -625,9 +641,17 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
     const bool byruns =
         runs && table.IsAllocated() && ratio.IsAllocated() && samenodes(ratio.nodes, sepset->probs.nodes);
     // A fold left pending (never on a task's thread: a message into such a table stays on
-    // the walking thread) is made with the product, or before it.
-    if (foldtable* fold = dest->pendingfold >= 0 ? PendingFold_bn(dest) : nullptr) {
-        if (byruns && !foldto && foldtimes(walk, dest, *fold, ratio, *runs)) return;
+    // the walking thread) is made with the products, or this one is left to the next, or
+    // the fold is made before them.
+    if (dest->pendingfold >= 0) {
+        pendingproduct* left = pending && pending->cells ? pending : nullptr;
+        if (byruns && !foldto) {
+            if (!left && leave && pending && leaveproduct(dest, sepset, ratio, *runs, *pending)) return;
+            if (foldtimes(walk, dest, *PendingFold_bn(dest), left, ratio, *runs)) {
+                if (left) left->cells = nullptr;
+                return;
+            }
+        }
         WriteOnes_bn(dest);
     }
     if (pending && pending->cells) {
@@ -659,9 +683,7 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
             setones(walk, dest, ratio.table, ratio.factor, *runs);
         return;
     }
-    large = MultiplyByRuns_bn(table.table, ratio.table, *runs, SMALL_POT_TOTAL, knownzeros(walk, dest));
-    table.factor *= ratio.factor;
-    if (!large) table.RescaleSmallPot();
+    multiplyinto(walk, dest, ratio.table, ratio.factor, *runs);
 }
 }  // namespace
 
@@ -766,8 +788,15 @@ bool FinishCliqueMessage(propagation& walk, clique* source, clique* dest, const 
 void MakePendingProduct_bn(const propagation& walk, clique* dest, pendingproduct& pending) {
     if (!pending.cells) return;
     // A table cut since (which fails the walk) has no room for the product as it was.
-    if (dest->ones && dest->probs.IsAllocated() && dest->probs.size == pending.runs->cells)
-        setones(walk, dest, pending.cells, pending.factor, *pending.runs);
+    if (dest->probs.IsAllocated() && dest->probs.size == pending.runs->cells) {
+        if (dest->ones && dest->pendingfold < 0) {
+            setones(walk, dest, pending.cells, pending.factor, *pending.runs);
+        } else {
+            // A fold left pending is made first, as the refill would have made it.
+            WriteOnes_bn(dest);
+            multiplyinto(walk, dest, pending.cells, pending.factor, *pending.runs);
+        }
+    }
     pending.cells = nullptr;
 }
 

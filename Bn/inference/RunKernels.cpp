@@ -1236,73 +1236,97 @@ bool rangebox(const runlayout& layout, int64_t first, int64_t count, runbox* box
     return false;
 }
 
-// A fold's tiles multiplied by a message's factors before they are written out: a tile
-// whose factors are all 0 is +0 whatever its CPTs make, and is left unmade once an earlier
-// tile's own product surely reached the rescaling's total (the product's scan then needs
-// it no more). Besides the scan of the products written, the scan of the CPTs' product
-// alone tells whether the rescaling after the fold would have left its table.
+// A fold's tiles multiplied by messages' factors before they are written out: a tile whose
+// factors of one message are all 0 is +0 whatever its CPTs make, and is left unmade once an
+// earlier tile surely reached the rescaling's total in each product before the last (their
+// scans then need it no more). Besides the scan of the products written, those scans tell
+// whether the rescalings between the products would have left the table.
 class timesfactors final : public foldhook {
   public:
-    timesfactors(const float* factors, const sepsetruns& runs, double reach, zeroblocks* zeros)
-        : factors(factors), layout(layoutof(runs)), zeros(zeros) {
-        scan.reach = reach;
-        product.reach = SMALL_POT_TOTAL;
-    }
-
-    bool leaveszero(int64_t tile, int64_t first, int64_t count) override {
-        if (tile <= product.firstreached.load(std::memory_order_relaxed)) return false;
-        runbox box;
-        int32_t cut = 0;
-        return rangebox(layout, first, count, &box, &cut) && allzerofloats_ut(factorsof(box), factorcount(box, cut));
-    }
-
-    void made(int64_t tile, int64_t first, int64_t count, float* cells) override {
-        product.chunk(tile, cells, count);
-        runbox box;
-        int32_t cut = 0;
-        if (!rangebox(layout, first, count, &box, &cut)) {
-            failed.store(true, std::memory_order_relaxed);
-            return;
+    timesfactors(const runfactors* given, int count, double reach, zeroblocks* zeros)
+        : count(count), zeros(zeros) {
+        for (int k = 0; k < count; ++k) {
+            factors[k] = given[k].cells;
+            layouts[k] = layoutof(*given[k].runs);
+            before[k].reach = SMALL_POT_TOTAL;
         }
-        const float* tilefactors = factorsof(box);
-        const int64_t numfactors = factorcount(box, cut);
-        if (allzerofloats_ut(tilefactors, numfactors))
-            std::memset(cells, 0, static_cast<size_t>(count) * sizeof(float));
-        else
-            applybox(cells, first, factors, layout, box, cut, false, runfactors_ar(tilefactors, numfactors));
-        if (scan.reach > 0) scan.chunk(tile, cells, count);
-        if (zeros) zeros->note(cells, first, first + count);
+        scan.reach = reach;
     }
 
-    reachscan scan, product;
+    bool leaveszero(int64_t tile, int64_t first, int64_t cells) override {
+        for (int k = 0; k < count; ++k)
+            if (tile <= before[k].firstreached.load(std::memory_order_relaxed)) return false;
+        for (int k = 0; k < count; ++k) {
+            runbox box;
+            int32_t cut = 0;
+            if (rangebox(layouts[k], first, cells, &box, &cut) && allzerofloats_ut(factorsof(k, box), factorcount(k, box, cut)))
+                return true;
+        }
+        return false;
+    }
+
+    void made(int64_t tile, int64_t first, int64_t cells, float* tilecells) override {
+        for (int k = 0; k < count; ++k) {
+            before[k].chunk(tile, tilecells, cells);
+            runbox box;
+            int32_t cut = 0;
+            if (!rangebox(layouts[k], first, cells, &box, &cut)) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const float* tilefactors = factorsof(k, box);
+            const int64_t numfactors = factorcount(k, box, cut);
+            if (allzerofloats_ut(tilefactors, numfactors)) {
+                // +0 now, the cells stay so in the products after.
+                std::memset(tilecells, 0, static_cast<size_t>(cells) * sizeof(float));
+                break;
+            }
+            applybox(tilecells, first, factors[k], layouts[k], box, cut, false, runfactors_ar(tilefactors, numfactors));
+        }
+        if (scan.reach > 0) scan.chunk(tile, tilecells, cells);
+        if (zeros) zeros->note(tilecells, first, first + cells);
+    }
+
+    // Every product before the last surely reaches SMALL_POT_TOTAL.
+    bool productsreach() const {
+        for (int k = 0; k < count; ++k)
+            if (!before[k].reaches()) return false;
+        return true;
+    }
+
+    reachscan scan;
     std::atomic<bool> failed{false};
 
   private:
     // The factors of a box cut so: a range, as the shared runs from the cut on are the
     // sepset's last.
-    const float* factorsof(const runbox& box) const {
+    const float* factorsof(int k, const runbox& box) const {
         int64_t cell = 0;
-        for (int32_t i = 0; i < layout.numruns; ++i) cell += box.lo[i] * layout.sepstride[i];
-        return factors + cell;
+        for (int32_t i = 0; i < layouts[k].numruns; ++i) cell += box.lo[i] * layouts[k].sepstride[i];
+        return factors[k] + cell;
     }
-    int64_t factorcount(const runbox& box, int32_t cut) const {
-        int64_t count = 1;
-        for (int32_t i = cut; i < layout.numruns; ++i)
-            if (layout.shared[i]) count *= box.hi[i] - box.lo[i];
-        return count;
+    int64_t factorcount(int k, const runbox& box, int32_t cut) const {
+        int64_t cells = 1;
+        for (int32_t i = cut; i < layouts[k].numruns; ++i)
+            if (layouts[k].shared[i]) cells *= box.hi[i] - box.lo[i];
+        return cells;
     }
 
-    const float* factors;
-    const runlayout layout;
+    const int count;
+    const float* factors[MAX_FOLD_MESSAGES] = {};
+    runlayout layouts[MAX_FOLD_MESSAGES];
+    reachscan before[MAX_FOLD_MESSAGES];  // the fold's product, then after each message's but the last
     zeroblocks* zeros;
 };
 }  // namespace
 
-bool FoldTimesByRuns_bn(foldtable& fold, const float* factors, const sepsetruns& runs, double reach, zeroblocks* zeros,
-                        bool* reaches, bool* foldreaches) {
-    *reaches = *foldreaches = false;
-    if (runs.cells != fold.cells || !hascells(runs)) return false;
-    timesfactors hook(factors, runs, reach, zeros);
+bool FoldTimesByRuns_bn(foldtable& fold, const runfactors* factors, int count, double reach, zeroblocks* zeros,
+                        bool* reaches, bool* productsreach) {
+    *reaches = *productsreach = false;
+    if (count < 1 || count > MAX_FOLD_MESSAGES) return false;
+    for (int k = 0; k < count; ++k)
+        if (factors[k].runs->cells != fold.cells || !hascells(*factors[k].runs)) return false;
+    timesfactors hook(factors, count, reach, zeros);
     fold.small = false;
     if (zeros) zeros->startpass();
     RunTableChunks_bn(FoldPieces_bn(fold), [&](int64_t piece) { FoldPiece_bn(fold, piece, &hook); });
@@ -1313,7 +1337,7 @@ bool FoldTimesByRuns_bn(foldtable& fold, const float* factors, const sepsetruns&
         return false;
     }
     *reaches = reach > 0 && hook.scan.reaches();
-    *foldreaches = hook.product.reaches();
+    *productsreach = hook.productsreach();
     return true;
 }
 

@@ -101,17 +101,25 @@ bool MultiplyAndSumByRuns_bn(float* table, const float* factors, const sepsetrun
 // MultiplyByRuns_bn's.
 bool SetProductByRuns_bn(float* table, const float* first, const sepsetruns& firstruns, const float* second,
                          const sepsetruns& secondruns, double reach, zeroblocks* zeros, bool* reaches);
-// A table of CPTs left to fold (see CptFold.h) made at once with a message's product: each
-// tile folded from its CPTs and multiplied by its cells of `factors` over `runs` (as
-// MultiplyByRuns_bn) while it is in cache, then written out once; tiles whose factors are
-// all 0 are mostly written +0 without their CPTs. Every cell comes out as folding and then
-// multiplying make it, bit for bit. `reach`, `*reaches` and `zeros` as MultiplyByRuns_bn's;
-// `*foldreaches` tells that the CPTs' product alone surely reaches SMALL_POT_TOTAL, as the
-// rescaling after a fold finds it. False when the pass could not make the product (a tile
-// not a box of the runs, or a fold whose rescaling may have been missed: `small`), the
-// table's cells then being neither: the caller folds again and multiplies.
-bool FoldTimesByRuns_bn(foldtable& fold, const float* factors, const sepsetruns& runs, double reach, zeroblocks* zeros,
-                        bool* reaches, bool* foldreaches);
+// A message's factors over their runs against a clique table.
+struct runfactors {
+    const float* cells = nullptr;
+    const sepsetruns* runs = nullptr;
+};
+constexpr int MAX_FOLD_MESSAGES = 2;
+// A table of CPTs left to fold (see CptFold.h) made at once with the products of `count`
+// messages (up to MAX_FOLD_MESSAGES), in their order: each tile folded from its CPTs and
+// multiplied by its cells of each message's factors (as MultiplyByRuns_bn) while it is in
+// cache, then written out once; tiles whose factors of a message are all 0 are mostly
+// written +0 without their CPTs. Every cell comes out as folding and then multiplying make
+// it, bit for bit. `reach`, `*reaches` and `zeros` as MultiplyByRuns_bn's for the last
+// product; `*productsreach` tells that the CPTs' product and every product before the last
+// surely reach SMALL_POT_TOTAL, as the rescalings between them find it. False when the pass
+// could not make the products (a tile not a box of a message's runs, or a fold whose
+// rescaling may have been missed: `small`), the table's cells then being neither: the
+// caller folds again and multiplies.
+bool FoldTimesByRuns_bn(foldtable& fold, const runfactors* factors, int count, double reach, zeroblocks* zeros,
+                        bool* reaches, bool* productsreach);
 // Every cell is 0 or more (no marker, no NaN) and their total is at least `reach`, summed in
 // chunks over the table threads (in no fixed order: keep `reach` clear of the limit sought).
 bool PlainCellsReach_bn(const float* cells, int64_t count, double reach);
