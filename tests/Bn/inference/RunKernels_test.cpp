@@ -365,11 +365,25 @@ TEST_P(RunKernelsTest, ZeroBlocksAreFoundAndSkipped) {
 }
 
 // A clique table's nodes (their state counts) and which of them each of two sepsets holds:
-// the one multiplied in and the one summed onto.
+// the one multiplied in and the one summed onto (or multiplied in second).
 struct foldcase {
     const char* name;
     std::vector<int64_t> sizes;
     std::vector<bool> in, out;
+};
+
+// Two sepsets' runs that cross each other: rows of eight and more, the last node in one
+// sepset and not the other, a leading node of the second cut or not, nodes of one state.
+const std::vector<foldcase> CROSSING_RUNS = {
+    {"crossing runs, rows of twelve", {6, 5, 4, 3, 12}, {true, true, false, true, false},
+     {false, true, true, true, false}},
+    {"last node in the second sepset only", {7, 9, 8, 10}, {true, false, true, false}, {false, true, false, true}},
+    {"last node in the first sepset only", {10, 8, 9, 7}, {false, true, true, true}, {true, false, true, false}},
+    {"the second's leading node not cut", {40, 3, 5, 11}, {true, false, true, true}, {false, true, true, false}},
+    {"the second's leading node cut: chunks in memory order", {50, 6, 4, 7}, {false, true, true, false},
+     {true, false, true, true}},
+    {"nodes of one state", {1, 30, 1, 20, 1, 9}, {true, true, false, false, true, true},
+     {false, true, true, true, false, false}},
 };
 
 // The runs of a table over nodes of these sizes against a sepset over the marked ones.
@@ -394,21 +408,8 @@ sepsetruns runsover(const std::vector<int64_t>& sizes, const std::vector<bool>& 
 // reach, they reach.
 TEST_P(RunKernelsTest, AProductAndASumInOnePassMatchTheTwoPasses) {
     SetLargeTableCells_bn(4096);
-    const std::vector<foldcase> cases = {
-        {"crossing runs, rows of twelve", {6, 5, 4, 3, 12}, {true, true, false, true, false},
-         {false, true, true, true, false}},
-        {"last node summed onto, not multiplied", {7, 9, 8, 10}, {true, false, true, false},
-         {false, true, false, true}},
-        {"last node multiplied, not summed onto", {10, 8, 9, 7}, {false, true, true, true},
-         {true, false, true, false}},
-        {"the sum's leading node not cut", {40, 3, 5, 11}, {true, false, true, true}, {false, true, true, false}},
-        {"the sum's leading node cut: chunks in memory order", {50, 6, 4, 7}, {false, true, true, false},
-         {true, false, true, true}},
-        {"nodes of one state", {1, 30, 1, 20, 1, 9}, {true, true, false, false, true, true},
-         {false, true, true, true, false, false}},
-    };
     std::mt19937 random(29);
-    for (const foldcase& test : cases) {
+    for (const foldcase& test : CROSSING_RUNS) {
         const sepsetruns in = runsover(test.sizes, test.in);
         const sepsetruns out = runsover(test.sizes, test.out);
         std::vector<float> table = cells(random, in.cells, true);
@@ -447,20 +448,12 @@ TEST_P(RunKernelsTest, AProductAndASumInOnePassMatchTheTwoPasses) {
 // Two products set into a table of 1s in one pass give, bit for bit, what setting it to
 // the first and multiplying by the second give, on the same crossing runs: factors of 0 of
 // either sign over whole chunks in either, of 0 and 1 among others, and a first that would
-// leave the cells' total short of the limit. The zeros the pass counts are +0, and a total it says they reach, they
-// reach.
+// leave the cells' total short of the limit. The zeros the pass counts are +0, and a total
+// it says they reach, they reach.
 TEST_P(RunKernelsTest, TwoProductsSetInOnePassMatchSettingAndMultiplying) {
     SetLargeTableCells_bn(4096);
-    const std::vector<foldcase> cases = {
-        {"crossing runs, rows of twelve", {6, 5, 4, 3, 12}, {true, true, false, true, false},
-         {false, true, true, true, false}},
-        {"last node in the second only", {7, 9, 8, 10}, {true, false, true, false}, {false, true, false, true}},
-        {"last node in the first only", {10, 8, 9, 7}, {false, true, true, true}, {true, false, true, false}},
-        {"nodes of one state", {1, 30, 1, 20, 1, 9}, {true, true, false, false, true, true},
-         {false, true, true, true, false, false}},
-    };
     std::mt19937 random(31);
-    for (const foldcase& test : cases) {
+    for (const foldcase& test : CROSSING_RUNS) {
         const sepsetruns first = runsover(test.sizes, test.in);
         const sepsetruns second = runsover(test.sizes, test.out);
         for (const bool tiny : {false, true}) {
