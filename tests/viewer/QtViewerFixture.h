@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "Platform/forms/qt/QtFormsAccess.h"
+#include "support/qt/FileDialogAnswers.h"
 #include "ViewerFixture.h"
 #include "viewer/Pictures.h"
 
@@ -33,9 +34,9 @@ class DialogAnswerer {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (paths.empty()) return dialog->reject();
-            dialog->selectFile(QString::fromStdString(paths.front()));
+            const QString path = QString::fromStdString(paths.front());
             paths.pop_front();
-            QMetaObject::invokeMethod(dialog, "accept");
+            chooseFile(dialog, path);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxTexts.push_back(box->text().toStdString());
             box->accept();
