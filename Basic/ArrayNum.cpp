@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Basic/Error.h"
 #include "Basic/FourFloats.h"
@@ -334,6 +337,17 @@ double sumfloats_ut(const float* arr, ptrdiff_t count) {
     for (; i < count; ++i)
         sum += arr[i];
     return static_cast<double>(sum);
+}
+
+void clearfloatspastcache_ut(float* arr, ptrdiff_t count) {
+    ptrdiff_t c = 0;
+#if defined(__SSE2__)
+    for (; c < count && reinterpret_cast<uintptr_t>(arr + c) % 16 != 0; ++c) arr[c] = 0;
+    const __m128 zero = _mm_setzero_ps();
+    for (; c + 4 <= count; c += 4) _mm_stream_ps(arr + c, zero);
+    _mm_sfence();
+#endif
+    std::memset(arr + c, 0, static_cast<size_t>(count - c) * sizeof(float));
 }
 
 bool allzerofloats_ut(const float* arr, ptrdiff_t count) {

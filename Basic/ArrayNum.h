@@ -91,6 +91,11 @@ ptrdiff_t leadingpluszeros_ut(const float* arr, ptrdiff_t count);
 // The running sum, except that once it reaches limit (limit <= sum) limit is returned.
 double sumfloatsupto_ut(const float* arr, ptrdiff_t count, double limit);
 
+// Sets every element to +0 with stores that pass the cache (then fenced, so that other
+// threads see them): for a large table's part that nothing reads soon, which the memory then
+// need not read before it is overwritten.
+void clearfloatspastcache_ut(float* arr, ptrdiff_t count);
+
 // ---- Element-wise float operations (dest may be one of the sources) ----
 
 void scalefloats_ut(const float* source, double factor, float* dest, ptrdiff_t count);

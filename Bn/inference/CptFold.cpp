@@ -130,11 +130,7 @@ void foldtile(foldtable& fold, int64_t tileindex, foldhook* hook) {
     const int64_t first = outer * fold.cutsize * fold.inner + part * fold.per * fold.inner;
     const int64_t count = states * fold.inner;
     float tile[MAX_TILE_CELLS];
-    if (hook && hook->leaveszero(tileindex, first, count)) {
-        std::memset(tile, 0, static_cast<size_t>(count) * sizeof(float));
-        streamtile(fold.table + first, tile, count);
-        return;
-    }
+    if (hook && hook->leaveszero(tileindex, first, count)) return clearfloatspastcache_ut(fold.table + first, count);
     spreadtile<false>(fold.cpts[0].cells, *fold.cpts[0].walk, first, count, tile);
     for (int32_t k = 1; k < fold.numcpts; ++k) {
         // The first tile holds the table's first cells, where a rescaling's sum begins: the

@@ -574,13 +574,12 @@ void multiplyinto(const propagation& walk, clique* dest, const float* cells, dou
 // only when setting the table to it would surely leave the table's total clear of the
 // rescaling RescaleSmallPot makes; a fold left pending checks its products' totals as it
 // makes them.
-bool leaveproduct(clique* dest, clique* sepset, const Potential& ratio, const sepsetruns& runs,
-                  pendingproduct& pending) {
+bool leaveproduct(clique* dest, const Potential& ratio, const sepsetruns& runs, pendingproduct& pending) {
     if (!dest->ones || runs.cells < LargeTableCells_bn() || runs.sepsetcells < 1) return false;
     const double copies = static_cast<double>(runs.cells / runs.sepsetcells);
     if (dest->pendingfold < 0 && !PlainCellsReach_bn(ratio.table, runs.sepsetcells, 2 * SMALL_POT_TOTAL / copies))
         return false;
-    pending = pendingproduct{sepset, ratio.table, ratio.factor, &runs};
+    pending = pendingproduct{ratio.table, ratio.factor, &runs};
     return true;
 }
 
@@ -646,7 +645,7 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
     if (dest->pendingfold >= 0) {
         pendingproduct* left = pending && pending->cells ? pending : nullptr;
         if (byruns && !foldto) {
-            if (!left && leave && pending && leaveproduct(dest, sepset, ratio, *runs, *pending)) return;
+            if (!left && leave && pending && leaveproduct(dest, ratio, *runs, *pending)) return;
             if (foldtimes(walk, dest, *PendingFold_bn(dest), left, ratio, *runs)) {
                 if (left) left->cells = nullptr;
                 return;
@@ -679,7 +678,7 @@ void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, con
         return;
     }
     if (dest->ones) {
-        if (!(leave && pending && !foldto && leaveproduct(dest, sepset, ratio, *runs, *pending)))
+        if (!(leave && pending && !foldto && leaveproduct(dest, ratio, *runs, *pending)))
             setones(walk, dest, ratio.table, ratio.factor, *runs);
         return;
     }

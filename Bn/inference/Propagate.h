@@ -67,7 +67,6 @@ struct propagation {
 // the sepset, which only messages through it touch), its factor and its runs against the
 // destination's table. No product is pending while `cells` is NULL.
 struct pendingproduct {
-    clique* sepset = nullptr;
     const float* cells = nullptr;
     double factor = 1;
     const sepsetruns* runs = nullptr;

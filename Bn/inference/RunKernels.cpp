@@ -12,9 +12,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "Basic/ArrayNum.h"
 #include "Basic/FourFloats.h"
@@ -368,20 +365,6 @@ int64_t sepsetcellsof(const runblock& block) {
     return cells;
 }
 
-// A chunk's cells set to +0 past the cache: nothing reads them soon, and a store that
-// passes the cache spares the memory reading each line before it is written.
-void clearpastcache(float* t, int64_t n) {
-    int64_t c = 0;
-#if defined(__SSE2__)
-    for (; c < n && reinterpret_cast<uintptr_t>(t + c) % 16 != 0; ++c) t[c] = 0;
-    const __m128 zero = _mm_setzero_ps();
-    for (; c + 4 <= n; c += 4) _mm_stream_ps(t + c, zero);
-    // Streamed cells are seen by the other threads only after a fence.
-    _mm_sfence();
-#endif
-    std::memset(t + c, 0, static_cast<size_t>(n - c) * sizeof(float));
-}
-
 // `zeros`: the table's cells known to be +0, which a product leaves as they are (a factor
 // of 0 makes +0 too): its chunks within them are skipped. Each chunk written is noted there.
 // A chunk whose factors are all 0 (either sign, which makes every cell +0) is cleared without
@@ -399,7 +382,7 @@ bool applychunks(float* table, const float* sepset, const sepsetruns& runs, doub
         if (Op == cellop::MULTIPLY && zeros && zeros->known(block.cell, block.cell + cells)) return;
         const float* factors = sepset + block.sepsetcell;
         const int64_t numfactors = sepsetcellsof(block);
-        if (allzerofloats_ut(factors, numfactors)) return clearpastcache(table + block.cell, cells);
+        if (allzerofloats_ut(factors, numfactors)) return clearfloatspastcache_ut(table + block.cell, cells);
         // Each chunk looks at its own factors, which it is about to read: their kind may be
         // narrower than all the sepset's, which gives the same products.
         if constexpr (Op == cellop::MULTIPLY)
@@ -1197,7 +1180,7 @@ bool SetProductByRuns_bn(float* table, const float* first, const sepsetruns& fir
         const int64_t numfirst = sepsetcellsof(a), numsecond = sepsetcellsof(b);
         // A factor of 0 of either sign, set or multiplied, makes +0.
         if (allzerofloats_ut(firstfactors, numfirst) || allzerofloats_ut(secondfactors, numsecond))
-            return clearpastcache(table + a.cell, cells);
+            return clearfloatspastcache_ut(table + a.cell, cells);
         applybox(table, 0, first, both.in, box, plan.cut, true, 0);
         applybox(table, 0, second, both.out, box, plan.cut, false, runfactors_ar(secondfactors, numsecond));
         // The block is still in this processor's cache.
