@@ -36,6 +36,7 @@ void Value::init() {
     value = UNDEF_DBL;
     state = UNDEF_STATE;
     likelihood = nullptr;
+    weight = 1.0;
 }
 
 void Value::freelikelihood() {

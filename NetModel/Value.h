@@ -20,6 +20,9 @@ struct Value {
     double value = UNDEF_DBL;
     intstate state = UNDEF_STATE;
     float* likelihood = nullptr;  // numstates floats, or none
+    // Of a state finding: what the likelihood it was entered from gave its state (1 for a
+    // plain state), which the probability of the findings keeps on every road.
+    double weight = 1.0;
 
     Value() = default;
     ~Value();

@@ -55,6 +55,7 @@ void CopyValueRecord_bn(Value* to, const Value& from, int32_t n) {
     to->value = from.value;
     to->state = from.state;
     to->likelihood = likelihood;
+    to->weight = from.weight;
 }
 
 bool HoldsFinding_bn(const Value& record) {
@@ -114,6 +115,7 @@ void Case::SetEntryState(int32_t i, intstate st) {
     entry.state = st;
     entry.value = node ? LevelOfState_bn(node->var, st) : UNDEF_DBL;
     entry.freelikelihood();
+    entry.weight = 1.0;
 }
 
 int32_t Case::AddNode(bnode* node) {
@@ -126,6 +128,7 @@ int32_t Case::AddNode(bnode* node) {
             grown[i].value = entries[i].value;
             grown[i].state = entries[i].state;
             grown[i].likelihood = entries[i].likelihood;
+            grown[i].weight = entries[i].weight;
             entries[i].likelihood = nullptr;
         }
         freeentries(entries, capacity);
@@ -154,7 +157,7 @@ rept* EnterCaseFindings_bn(const Case& icase, bool add) {
         if (node->var.discrete == CONTINUOUS && entry.value != UNDEF_DBL)
             answer = EnterValueFinding_bn(node, entry.value, add);
         else if (entry.state >= 0)
-            answer = EnterStateFinding_bn(node, entry.state, add);
+            answer = EnterWeightedStateFinding_bn(node, entry.state, entry.weight, add);
         else if (entry.likelihood && entry.state == UNDEF_STATE)
             answer = EnterLikelihoodCopy_bn(node, entry.likelihood, add);
         else if (!add)

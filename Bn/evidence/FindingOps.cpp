@@ -59,6 +59,7 @@ void EndCaseRun_bn(bnet* net, const bndlist& columns) {
         node->finding.state = UNDEF_STATE;
         if (node->finding.likelihood) freemem_ut(node->finding.likelihood);
         node->finding.likelihood = nullptr;
+        node->finding.weight = 1.0;
     }
     InvalidateCliqueTables_bn(net);
     for (int32_t i = 0; i < net->nodes.num(); ++i) net->nodes.nth(i)->beliefvalid = false;

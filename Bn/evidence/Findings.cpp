@@ -249,29 +249,53 @@ struct newfinding {
     float* likelihood;        // taken over
     const float* factor;      // of a likelihood entry: what multiplies into the tree
     bool refill;              // of a likelihood entry: the old finding is replaced
+    double weight = 1.0;      // of a state: what the likelihood it came from gave it
 };
 
-// Opens the step, writes the finding and runs the common tail.
-rept* commit(bnode* node, const newfinding& entry) {
+// A finding step keeps the previous weight in `data2` when it is not 1.
+double savedweight(const undorec* step) {
+    return step->data2 ? *static_cast<const double*>(step->data2) : 1.0;
+}
+
+void saveweight(undorec* step, double weight) {
+    if (weight == 1.0) {
+        freemem_ut(step->data2);
+        step->data2 = nullptr;
+        return;
+    }
+    if (!step->data2) step->data2 = newarray_ut<double>(1);
+    *static_cast<double*>(step->data2) = weight;
+}
+
+// Opens a finding step of `code` holding the node's present finding and the net's count.
+undorec* openstep(bnode* node, int32_t code) {
     RegisterFindingUndo_bn();
     bnet* net = node->innet;
     Value& finding = node->finding;
-    const int32_t n = node->var.numstates;
-    const bool waslikelihood = islikelihoodonly(finding);
-    const bool wasevidence = isevidence(finding);
-
-    undorec* step = NewUndoRecord_bn(entry.code, net);
+    undorec* step = NewUndoRecord_bn(code, net);
     step->bndmodf = node;
-    step->weight = n * 4 + UNDO_STEP_WEIGHT_bn;
+    step->weight = node->var.numstates * 4 + UNDO_STEP_WEIGHT_bn;
     step->real = finding.value;
     step->index = finding.state;
     step->data = finding.likelihood;
     finding.likelihood = nullptr;
-    if (net) step->number = *stepcount(net, entry.code);
+    saveweight(step, finding.weight);
+    if (net) step->number = *stepcount(net, code);
+    return step;
+}
 
+// Opens the step, writes the finding and runs the common tail.
+rept* commit(bnode* node, const newfinding& entry) {
+    bnet* net = node->innet;
+    Value& finding = node->finding;
+    const bool waslikelihood = islikelihoodonly(finding);
+    const bool wasevidence = isevidence(finding);
+
+    undorec* step = openstep(node, entry.code);
     finding.state = entry.state;
     finding.value = entry.value;
     finding.likelihood = entry.likelihood;
+    finding.weight = entry.state >= 0 ? entry.weight : 1.0;
     givebeliefs(node, entry.code, entry.state);
 
     if (net) {
@@ -287,6 +311,39 @@ rept* commit(bnode* node, const newfinding& entry) {
     FinishUndoRecord_bn(step);
     NoteNodeChanged_bn(node, NOTE_FINDING, 0);
     return nullptr;
+}
+
+// A likelihood added to a state finding changes only its weight: the tables and beliefs
+// stay as they are, and the probability of the findings takes the factor.
+rept* reweigh(bnode* node, double factor) {
+    undorec* step = openstep(node, STATE_FINDING_UNDO_bn);
+    node->finding.weight *= factor;
+    bnet* net = node->innet;
+    if (net && net->findingsprob != UNDEF_DBL) net->findingsprob *= factor;
+    FinishUndoRecord_bn(step);
+    NoteNodeChanged_bn(node, NOTE_FINDING, 0);
+    return nullptr;
+}
+
+// In add mode, what the node's present finding gives state st: its likelihood there, or
+// its own weight when it is that state.
+double heldweight(const bnode* node, intstate st) {
+    if (st < 0) return 1.0;
+    if (const float* likelihood = readablelikelihood(node)) return likelihood[st];
+    return node->finding.state == st ? node->finding.weight : 1.0;
+}
+
+rept* enterstate(bnode* node, intstate st, bool add, double weight) {
+    const Value& finding = node->finding;
+    const bool heldvalue = st == UNDEF_STATE && finding.value != UNDEF_DBL;
+    if (st == finding.state && !islikelihoodonly(finding) && !heldvalue && (add || weight == finding.weight))
+        return noaction_sy;
+    if (st == UNDEF_STATE && add) return noaction_sy;
+    if (rept* report = checkstate(node, st, add))
+        return reword(report, "can't enter finding for node '%s', because %s", node);
+    const bool haslevels = node->var.discrete == DISCRETE && node->var.HasReadableLevels();
+    const double value = haslevels && st >= 0 ? node->var.levels[st] : UNDEF_DBL;
+    return commit(node, newfinding{STATE_FINDING_UNDO_bn, st, value, nullptr, nullptr, false, weight});
 }
 
 bool leftallpossible(intstate oldstate, const float* oldlikelihood, int32_t n) {
@@ -306,15 +363,11 @@ float* CopyLikelihood_bn(const float* likelihood, int32_t n) {
 // ---- Entries ----
 
 rept* EnterStateFinding_bn(bnode* node, intstate st, bool add) {
-    const Value& finding = node->finding;
-    const bool heldvalue = st == UNDEF_STATE && finding.value != UNDEF_DBL;
-    if (st == finding.state && !islikelihoodonly(finding) && !heldvalue) return noaction_sy;
-    if (st == UNDEF_STATE && add) return noaction_sy;
-    if (rept* report = checkstate(node, st, add))
-        return reword(report, "can't enter finding for node '%s', because %s", node);
-    const bool haslevels = node->var.discrete == DISCRETE && node->var.HasReadableLevels();
-    const double value = haslevels && st >= 0 ? node->var.levels[st] : UNDEF_DBL;
-    return commit(node, newfinding{STATE_FINDING_UNDO_bn, st, value, nullptr, nullptr, false});
+    return EnterWeightedStateFinding_bn(node, st, 1.0, add);
+}
+
+rept* EnterWeightedStateFinding_bn(bnode* node, intstate st, double weight, bool add) {
+    return enterstate(node, st, add, add ? heldweight(node, st) * weight : weight);
 }
 
 rept* EnterValueFinding_bn(bnode* node, double v, bool add) {
@@ -326,7 +379,8 @@ rept* EnterValueFinding_bn(bnode* node, double v, bool add) {
     intstate st = UNDEF_STATE;
     if (rept* report = checkvalue(node, v, add, &st))
         return reword(report, "can't enter value for node '%s', because %s", node);
-    return commit(node, newfinding{VALUE_FINDING_UNDO_bn, st, v, nullptr, nullptr, false});
+    const double weight = add ? heldweight(node, st) : 1.0;
+    return commit(node, newfinding{VALUE_FINDING_UNDO_bn, st, v, nullptr, nullptr, false, weight});
 }
 
 namespace {
@@ -350,8 +404,9 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
         if (weight == 0)
             return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstState),
                                 label(finding.state, node).text);
-        if (net && net->findingsprob != UNDEF_DBL) net->findingsprob *= weight;
-        return noaction_sy;
+        if (weight == 1) return noaction_sy;
+        *passed = true;
+        return reweigh(node, weight);
     }
     if (add && own) {
         *product = newarray_ut<float>(static_cast<size_t>(n));
@@ -373,7 +428,8 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     int32_t single = -1;
     if (countnonzero(entered, n, &single) == 1) {
         *passed = true;
-        rept* result = EnterStateFinding_bn(node, single, add);
+        // The state keeps the weight the likelihood (and, added, the one held) gave it.
+        rept* result = enterstate(node, single, add, entered[single]);
         const bool failed = result && result != noaction_sy;
         if (!failed && net && net->findingsprob != UNDEF_DBL) net->findingsprob *= likelihood[single];
         return result;
@@ -458,6 +514,9 @@ void SwapFindingStep_bn(undorec* step) {
     float* likelihood = finding.likelihood;
     finding.likelihood = static_cast<float*>(step->data);
     step->data = likelihood;
+    const double weight = finding.weight;
+    finding.weight = savedweight(step);
+    saveweight(step, weight);
     bnet* net = node->innet;
     if (!net) return;
     int32_t* count = stepcount(net, step->code);

@@ -19,6 +19,10 @@ struct undorec;
 
 // State -3 retracts (replace mode only).
 rept* EnterStateFinding_bn(bnode* node, intstate state, bool add);
+// A state finding of the given weight: what a likelihood vector that leaves only that
+// state possible gives it, kept in the probability of the findings. Added, the weight
+// multiplies what the node's present finding gives the state.
+rept* EnterWeightedStateFinding_bn(bnode* node, intstate state, double weight, bool add);
 // UNDEF_DBL retracts (replace mode only).
 rept* EnterValueFinding_bn(bnode* node, double value, bool add);
 // Takes the vector of numstates floats over, whatever the outcome; NULL retracts in

@@ -43,6 +43,8 @@ void FreeFindingUndo_bn(undorec* step) {
     void* likelihood = step->data;
     step->data = nullptr;
     if (realblock_ut(likelihood)) freemem_ut(likelihood);
+    freemem_ut(step->data2);  // the previous weight, when not 1
+    step->data2 = nullptr;
 }
 
 bool FreeBasicOps3Undo_bn(undorec* step) {

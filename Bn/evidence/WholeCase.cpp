@@ -46,7 +46,7 @@ bool likelihoodsdiffer(const float* a, const float* b, int32_t n) {
 }
 
 bool differs(const Value& entry, const Value& finding, int32_t n) {
-    return entry.state != finding.state || entry.value != finding.value ||
+    return entry.state != finding.state || entry.value != finding.value || entry.weight != finding.weight ||
            likelihoodsdiffer(entry.likelihood, finding.likelihood, n);
 }
 
@@ -123,6 +123,7 @@ void clearoutside(const Case& icase, const bndlist& nodes, bool* changed) {
         node->finding.freelikelihood();
         node->finding.value = UNDEF_DBL;
         node->finding.state = UNDEF_STATE;
+        node->finding.weight = 1.0;
         notefindingwritten(node);
     }
 }
@@ -170,6 +171,7 @@ void sampledfinding(bnode* node) {
     node->finding.freelikelihood();
     node->finding.state = st;
     node->finding.value = value;
+    node->finding.weight = 1.0;
 }
 
 } // namespace
@@ -195,6 +197,7 @@ void Case::SwapWithNodes() {
             std::swap(node->finding.value, entry.value);
             std::swap(node->finding.state, entry.state);
             std::swap(node->finding.likelihood, entry.likelihood);
+            std::swap(node->finding.weight, entry.weight);
             showfindingstate(node, false);
             notefindingwritten(node);
         }

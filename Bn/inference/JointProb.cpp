@@ -83,24 +83,6 @@ double answerfromclique(bnet* net, clique* cliq, const bndlist& nodes, const int
 
 // ---- The chain rule ----
 
-// The weight the likelihood findings of the nodes give their states: entering a state
-// replaces a node's likelihood finding, so the probability of the findings (from refilled
-// tables) loses it.
-double replacedlikelihoods(const KeptFindings_bn& kept, const bndlist& nodes, const intstate* states) {
-    double weight = 1.0;
-    for (int32_t i = 0; i < nodes.count; ++i) {
-        bool seen = false;
-        for (int32_t j = 0; j < i && !seen; ++j)
-            seen = nodes.items[j] == nodes.items[i];
-        const Value* finding = kept.KeptFindingOf(nodes.items[i]);
-        if (seen || !finding || finding->state != UNDEF_STATE || !finding->likelihood ||
-            finding->likelihood == NADDR || finding->likelihood == UNDEF_PTR)
-            continue;
-        weight *= finding->likelihood[states[i]];
-    }
-    return weight;
-}
-
 rept* enterstates(const bndlist& nodes, const intstate* states) {
     for (int32_t i = 0; i < nodes.count; ++i)
         if (rept* report = EnterStateFinding_bn(nodes.items[i], states[i], true); iserror(report)) return report;
@@ -111,7 +93,7 @@ rept* enterstates(const bndlist& nodes, const intstate* states) {
 // and the probability of all of them compared.
 double chainrule(bnet* net, const bndlist& nodes, const intstate* states, double prior) {
     KeptFindings_bn kept(net);
-    const double weight = replacedlikelihoods(kept, nodes, states);
+    // A state added over a likelihood keeps what the likelihood gave it as its weight.
     rept* report = enterstates(nodes, states);
     // A state entered over a likelihood without zeros is multiplied into the propagated
     // tables, over the likelihood it replaces; a refill reads only the findings as they now
@@ -123,7 +105,7 @@ double chainrule(bnet* net, const bndlist& nodes, const intstate* states, double
         return 0;
     }
     if (iserror(report)) return UNDEF_DBL;
-    return net->findingsprob / prior * weight;
+    return net->findingsprob / prior;
 }
 
 }  // namespace

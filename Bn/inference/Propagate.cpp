@@ -265,7 +265,7 @@ void filltables(bnet* net, cliquelist* cliques) {
         net->JuncStep = TABLES_FILLED_JS;
     }
     if (net->JuncStep == TABLES_FILLED_JS) {
-        net->findingsprob = 1.0;
+        net->findingsprob = FindingsWeight_bn(net->nodes);
         EnterAllFindings_bn(net->nodes);
         net->JuncStep = FINDINGS_ENTERED_JS;
     }
@@ -326,10 +326,20 @@ void EnterFindingInClique_bn(bnode* node) {
     if (ASSERT_GIVES_UP_SY(node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE)) return;
     ASSERT_OR_RETURN_SY(node->homecliq);
     if (ASSERT_GIVES_UP_SY(node->innet && node->innet->JuncStep >= TABLES_ALLOC_JS)) return;
-    // The update copies all findings only below FINDINGS_ENTERED_JS; a finding entered
-    // above that must bring its own working copy.
-    copyfinding(node);
+    // The caller has set the working finding to what is to be multiplied in: an added
+    // likelihood is only the new factor, while the node's finding is the product with the
+    // factors the clique holds already.
+    WorkingFindingsChanged_bn();
     enterworkingfinding(node);
+}
+
+double FindingsWeight_bn(const bndlist& nodes) {
+    double weight = 1.0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const bnode* node = nodes.items[i];
+        if (node->kind == NATURE_NODE && node->finding.state >= 0) weight *= node->finding.weight;
+    }
+    return weight;
 }
 
 void EnterAllFindings_bn(const bndlist& nodes) {

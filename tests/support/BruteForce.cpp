@@ -46,7 +46,7 @@ void ForEachWeightedConfig(const bnet* net,
         for (int v : vars) {
             const bnode* node = net->nodes.items[v];
             const int s = states[static_cast<size_t>(v)];
-            if (node->finding.state >= 0 && node->finding.state != s) weight = 0;
+            if (node->finding.state >= 0) weight *= node->finding.state == s ? node->finding.weight : 0;
             if (hasreallikelihood(node)) weight *= node->finding.likelihood[s];
             if (node->kind == NATURE_NODE)
                 weight *= node->rel.probs.table[indexof(node->preds_self, states, where)] *

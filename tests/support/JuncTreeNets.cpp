@@ -7,7 +7,9 @@
 #include "Bn/inference/Clique.h"
 #include "Bn/core/DConnect.h"
 #include "Bn/core/InferenceServices.h"
+#include "Bn/evidence/Case.h"
 #include "Bn/inference/JuncTree.h"
+#include "Bn/inference/Propagate.h"
 #include "NetModel/NodeQueries.h"
 #include "support/GraphNets.h"
 
@@ -60,6 +62,11 @@ void ClearFinding(bnode* node) {
     node->finding.freelikelihood();
     node->finding.state = UNDEF_STATE;
     node->finding.value = UNDEF_DBL;
+}
+
+void EnterRecordedFindingInClique(bnode* node) {
+    CopyValueRecord_bn(&node->calcval, node->finding, node->var.numstates);
+    EnterFindingInClique_bn(node);
 }
 
 void MakeJunctionTree(bnet* net, const std::vector<bnode*>& order) {

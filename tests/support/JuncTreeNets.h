@@ -24,6 +24,9 @@ void SetLikelihoodFinding(bnode* node, const std::vector<float>& likelihood);
 // The node is known not to be in `state`.
 void SetNegativeFinding(bnode* node, int state);
 void ClearFinding(bnode* node);
+// Multiplies the node's finding into its home clique as the net model does for a new
+// finding: the working copy takes the finding first.
+void EnterRecordedFindingInClique(bnode* node);
 
 // Builds the junction tree of the net along `order` (nature and decision nodes; empty: the
 // net's order backwards) and sets level HAS_JUNC_TREE_JS.

@@ -109,7 +109,8 @@ TEST_F(FindingsTest, LikelihoodEntriesAgainstWhatTheNodeHolds) {
         double prob;              // the probability of the findings afterwards
     };
     const Case cases[] = {
-        {"agreeing factor keeps the state", {}, {0.5f, 1, 0}, 1, 0, 0.4},
+        {"agreeing factor keeps the state, weighed", {}, {0.5f, 1, 0}, 0, 0, 0.4},
+        {"factor of 1 changes nothing", {}, {1, 0.5f, 0}, 1, 0, 0.8},
         {"excluding the state", {}, {0, 1, 1}, -3306, 0, 0.8},
         {"product with one non-zero entry", {0, 1, 1}, {1, 0, 1}, 0, 2, 0.8},
         {"product of all zeros", {0, 1, 1}, {1, 0, 0}, -3307, UNDEF_STATE, 0.8},
@@ -372,6 +373,84 @@ TEST_F(CompiledFindingsTest, ANewFindingMultipliesInAndAReplacedOneRefills) {
     net->autoupdate = true;
     AutoUpdateBeliefs_bn(net, true);
     EXPECT_NEAR(a->belief[0], 0.3 * 0.9 / (0.3 * 0.9 + 0.7 * 0.2 * 0.5), 1e-6);
+}
+
+// A (0.5, 0.5) with child B, P(b0 | A) = (0.9, 0.2), and B = b0 propagated.
+class IncrementalFindingsTest : public GraphNetFixture {
+  protected:
+    void SetUp() override {
+        GraphNetFixture::SetUp();
+        a = graph->Node("A");
+        b = graph->Node("B");
+        graph->Link(a, b);
+        GiveCPT(a, {0.5f, 0.5f});
+        GiveCPT(b, {0.9f, 0.1f, 0.2f, 0.8f});
+        CompileNet_bn(net);
+        ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
+        net->autoupdate = true;
+        ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+        ASSERT_EQ(net->JuncStep, PROPAGATED_JS);
+    }
+    // The beliefs of A and P(e) now, then those of the same findings from refilled tables.
+    void ExpectRefillAgrees(double belief0, double probability) {
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "incremental" : "refilled");
+            ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+            EXPECT_NEAR(a->belief[0], belief0, 1e-6);
+            EXPECT_NEAR(net->findingsprob, probability, 1e-7);
+            const JointAnswer truth = EnumerateJoint(net);
+            EXPECT_NEAR(net->findingsprob, truth.probfindings, 1e-7);
+            InvalidateCliqueTables_bn(net);
+        }
+    }
+    bnode* a = nullptr;
+    bnode* b = nullptr;
+};
+
+TEST_F(IncrementalFindingsTest, ASecondLikelihoodMultipliesOnlyItsOwnFactorIn) {
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.2f, 0.9f}), true), nullptr);
+    ExpectRefillAgrees(0.5, 0.18);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.7f, 0.4f}), true), nullptr);
+    EXPECT_EQ(Likelihood(a), (std::vector<float>{0.2f * 0.7f, 0.9f * 0.4f}));
+    ExpectRefillAgrees(0.126 / (0.126 + 0.072), 0.099);
+    // A neutral factor changes nothing, P(e) included.
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1, 1}), true), nullptr);
+    ExpectRefillAgrees(0.126 / (0.126 + 0.072), 0.099);
+}
+
+// A likelihood that leaves one state possible becomes that state, and its weight stays in
+// P(e) whichever road the findings took.
+TEST_F(IncrementalFindingsTest, ALikelihoodsWeightStaysWithTheStateItBecomes) {
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.01f, 0}), true), nullptr);
+    EXPECT_EQ(a->finding.state, 0);
+    EXPECT_EQ(a->finding.likelihood, nullptr);
+    ExpectRefillAgrees(1, 0.0045);
+    // The same state again adds nothing.
+    EXPECT_EQ(EnterStateFinding_bn(a, 0, true), noaction_sy);
+    ExpectRefillAgrees(1, 0.0045);
+    // B retracted and entered again refills the tables.
+    ASSERT_EQ(EnterStateFinding_bn(b, UNDEF_STATE, false), nullptr);
+    EXPECT_NEAR(net->findingsprob, 0.005, 1e-8);
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+    ExpectRefillAgrees(1, 0.0045);
+    // A further factor at the state weighs it again; undo and redo take the weight along.
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.5f, 1}), true), nullptr);
+    ExpectRefillAgrees(1, 0.00225);
+    ASSERT_TRUE(UndoLast_bn(net, 0, false));
+    ExpectRefillAgrees(1, 0.0045);
+    ASSERT_TRUE(RedoLast_bn(net, ALL_STEPS));
+    ExpectRefillAgrees(1, 0.00225);
+    // Replaced by the plain state, the weight goes.
+    ASSERT_EQ(EnterStateFinding_bn(a, 0, false), nullptr);
+    ExpectRefillAgrees(1, 0.45);
+}
+
+// A state added over a likelihood keeps what the likelihood gave it.
+TEST_F(IncrementalFindingsTest, AStateAddedOverALikelihoodKeepsItsEntry) {
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.2f, 0.9f}), true), nullptr);
+    ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+    ASSERT_EQ(EnterStateFinding_bn(a, 1, true), nullptr);
+    ExpectRefillAgrees(0, 0.5 * 0.2 * 0.9);
 }
 
 }  // namespace

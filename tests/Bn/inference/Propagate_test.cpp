@@ -134,7 +134,7 @@ TEST_P(WalkedPropagateTest, FindingsEnteredOneByOneEqualARefill) {
         for (size_t k = 0; k < found.size(); ++k) {
             std::swap(saved[k].state, found[k]->finding.state);
             std::swap(saved[k].likelihood, found[k]->finding.likelihood);
-            EnterFindingInClique_bn(found[k]);
+            EnterRecordedFindingInClique(found[k]);
             graph.net->JuncStep = FINDINGS_ENTERED_JS;
             ASSERT_EQ(Update(graph.net), nullptr) << seed << " finding " << k;
         }
@@ -165,7 +165,7 @@ TEST_P(WalkedPropagateTest, TablesThatBeginWithZerosMatchTheJoint) {
         bnode* later = graph.net->nodes.items[seed % static_cast<unsigned>(graph.net->nodes.count)];
         SetStateFinding(later, later->var.numstates - 1);
         if (EnumerateJoint(graph.net).probfindings < 1e-12) continue;
-        EnterFindingInClique_bn(later);
+        EnterRecordedFindingInClique(later);
         graph.net->JuncStep = FINDINGS_ENTERED_JS;
         ASSERT_EQ(Update(graph.net), nullptr) << seed;
         ExpectMatchesJoint(graph.net, "added finding, seed " + std::to_string(seed));
@@ -234,7 +234,7 @@ TEST_F(TwoNodeTest, AFindingPrintsItsPriorTwiceThenTheConditionalOfTheNext) {
 
     display.messages.clear();
     SetStateFinding(a, 1);  // P(A = 1 | B = 0) = 0.14 / 0.41
-    EnterFindingInClique_bn(a);
+    EnterRecordedFindingInClique(a);
     graph->net->JuncStep = FINDINGS_ENTERED_JS;
     ASSERT_EQ(Update(graph->net, true), nullptr);
     char line[200];
@@ -696,7 +696,7 @@ std::vector<int> WalkTrace(const bnet* net) {
 template <typename Record> void UpdateThreeWays(bnet* net, bnode* added, int state, Record&& record) {
     record("first update");
     SetStateFinding(added, state);
-    EnterFindingInClique_bn(added);
+    EnterRecordedFindingInClique(added);
     net->JuncStep = FINDINGS_ENTERED_JS;
     InvalidateBeliefs_bn(net->nodes);
     record("added finding");
