@@ -3,6 +3,7 @@
 // step. Checks all come before the step opens, so a refused entry changes nothing.
 #include "Bn/evidence/Findings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -227,9 +228,37 @@ void givebeliefs(bnode* node, int32_t code, intstate st) {
     if (st >= 0 && node->belief) SetUnitVector_bn(node->belief, st, n);
 }
 
+// A likelihood whose largest entry is this small is stored scaled up, its scale kept as
+// the finding's weight: its entries and products of them would lose their digits, or
+// become 0, in float.
+constexpr float TINY_LIKELIHOOD = 1e-30f;
+
+// Scales the vector so that its largest entry is 1 when that entry is tiny; returns the
+// scale taken out (1 when none).
+double rescaletiny(float* vector, int32_t n) {
+    float largest = 0;
+    for (int32_t i = 0; i < n; ++i) largest = std::max(largest, vector[i]);
+    if (largest <= 0 || largest >= TINY_LIKELIHOOD) return 1.0;
+    for (int32_t i = 0; i < n; ++i) vector[i] = static_cast<float>(vector[i] / static_cast<double>(largest));
+    return largest;
+}
+
+// product = a x b entry by entry; when the products are tiny they are formed in double and
+// scaled so that the largest is 1. Returns the scale taken out.
+double multiplyrescaled(const float* a, const float* b, float* product, int32_t n) {
+    double largest = 0;
+    for (int32_t i = 0; i < n; ++i) largest = std::max(largest, static_cast<double>(a[i]) * b[i]);
+    if (largest <= 0 || largest >= TINY_LIKELIHOOD) {
+        multiplyfloats_ut(a, b, product, n);
+        return 1.0;
+    }
+    for (int32_t i = 0; i < n; ++i) product[i] = static_cast<float>(static_cast<double>(a[i]) * b[i] / largest);
+    return largest;
+}
+
 // What a likelihood entry tells the junction tree before the common tail: a replaced
 // finding needs the tables refilled; otherwise the new factor is multiplied in.
-void likelihoodtotree(bnode* node, const float* factor, bool refill) {
+void likelihoodtotree(bnode* node, const float* factor, double factorweight, bool refill) {
     bnet* net = node->innet;
     if (net->JuncStep < FINDINGS_ENTERED_JS || node->kind == CONSTANT_NODE || node->kind == UTILITY_NODE)
         return;
@@ -237,6 +266,7 @@ void likelihoodtotree(bnode* node, const float* factor, bool refill) {
         InvalidateCliqueTables_bn(net);
         return;
     }
+    if (net->findingsprob != UNDEF_DBL) net->findingsprob *= factorweight;
     setcalcval(node, UNDEF_DBL, UNDEF_STATE, factor);
     InferenceServices_bn().EnterFindingInClique_bn(node);
     InvalidatePropagation_bn(net);
@@ -249,7 +279,10 @@ struct newfinding {
     float* likelihood;        // taken over
     const float* factor;      // of a likelihood entry: what multiplies into the tree
     bool refill;              // of a likelihood entry: the old finding is replaced
-    double weight = 1.0;      // of a state: what the likelihood it came from gave it
+    // Of a state: what the likelihood it came from gave it; of a likelihood: the scale its
+    // vector lost to stay in float's range.
+    double weight = 1.0;
+    double factorweight = 1.0;  // of a likelihood entry: the scale `factor` lost
 };
 
 // A finding step keeps the previous weight in `data2` when it is not 1.
@@ -295,13 +328,13 @@ rept* commit(bnode* node, const newfinding& entry) {
     finding.state = entry.state;
     finding.value = entry.value;
     finding.likelihood = entry.likelihood;
-    finding.weight = entry.state >= 0 ? entry.weight : 1.0;
+    finding.weight = entry.weight;
     givebeliefs(node, entry.code, entry.state);
 
     if (net) {
         if (entry.code == LIKELIHOOD_FINDING_UNDO_bn) {
             if (!waslikelihood) adjustcount(stepcount(net, entry.code), 1);
-            likelihoodtotree(node, entry.factor, entry.refill);
+            likelihoodtotree(node, entry.factor, entry.factorweight, entry.refill);
             setcalcval(node, UNDEF_DBL, UNDEF_STATE, finding.likelihood);
         } else {
             adjustcount(stepcount(net, entry.code), int32_t{isevidence(finding)} - int32_t{wasevidence});
@@ -329,7 +362,7 @@ rept* reweigh(bnode* node, double factor) {
 // its own weight when it is that state.
 double heldweight(const bnode* node, intstate st) {
     if (st < 0) return 1.0;
-    if (const float* likelihood = readablelikelihood(node)) return likelihood[st];
+    if (const float* likelihood = readablelikelihood(node)) return likelihood[st] * node->finding.weight;
     return node->finding.state == st ? node->finding.weight : 1.0;
 }
 
@@ -389,28 +422,32 @@ namespace {
 // cleared here when the node takes one of them.
 // `*passed` is set when the result is a state entry's, which is worded already.
 rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool* passed) {
-    const float* likelihood = *held;
     const int32_t n = node->var.numstates;
-    if (rept* report = checklikelihood(node, likelihood)) return report;
+    if (rept* report = checklikelihood(node, *held)) return report;
     const Value& finding = node->finding;
     const float* own = readablelikelihood(node);
-    if (!add && own && std::memcmp(own, likelihood, static_cast<size_t>(n) * sizeof(float)) == 0)
+    if (!add && own && std::memcmp(own, *held, static_cast<size_t>(n) * sizeof(float)) == 0)
         return noaction_sy;
+    // From here on the vector entered is the caller's scaled to float's safe range, and
+    // `factorweight` the scale it lost.
+    const double factorweight = rescaletiny(*held, n);
+    const float* likelihood = *held;
 
     bnet* net = node->innet;
     const float* entered = likelihood;
+    double weight = factorweight;  // of the vector stored
     if (add && finding.state >= 0) {
-        const float weight = likelihood[finding.state];
-        if (weight == 0)
+        if (likelihood[finding.state] == 0)
             return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstState),
                                 label(finding.state, node).text);
-        if (weight == 1) return noaction_sy;
+        const double factor = likelihood[finding.state] * factorweight;
+        if (factor == 1) return noaction_sy;
         *passed = true;
-        return reweigh(node, weight);
+        return reweigh(node, factor);
     }
     if (add && own) {
         *product = newarray_ut<float>(static_cast<size_t>(n));
-        multiplyfloats_ut(own, likelihood, *product, n);
+        weight *= finding.weight * multiplyrescaled(own, likelihood, *product, n);
         int32_t last = -1;
         if (countnonzero(*product, n, &last) == 0)
             return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstLikelihoods));
@@ -429,9 +466,10 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     if (countnonzero(entered, n, &single) == 1) {
         *passed = true;
         // The state keeps the weight the likelihood (and, added, the one held) gave it.
-        rept* result = enterstate(node, single, add, entered[single]);
+        rept* result = enterstate(node, single, add, entered[single] * weight);
         const bool failed = result && result != noaction_sy;
-        if (!failed && net && net->findingsprob != UNDEF_DBL) net->findingsprob *= likelihood[single];
+        if (!failed && net && net->findingsprob != UNDEF_DBL)
+            net->findingsprob *= likelihood[single] * factorweight;
         return result;
     }
 
@@ -442,7 +480,9 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     else
         *held = nullptr;
     *passed = true;
-    return commit(node, newfinding{LIKELIHOOD_FINDING_UNDO_bn, UNDEF_STATE, UNDEF_DBL, stored, likelihood, refill});
+    newfinding entry{LIKELIHOOD_FINDING_UNDO_bn, UNDEF_STATE, UNDEF_DBL, stored, likelihood, refill, weight};
+    entry.factorweight = factorweight;
+    return commit(node, entry);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
@@ -244,7 +245,16 @@ int DropCliqueInstantiated_bn(clique* cliq, Potential& pot) {
     if (&pot == &cliq->probs && cliq->pendingfold >= 0 && HasInstantiatedNode(pot)) WriteOnes_bn(cliq);
     const int result = DropInstantiatedNodes(pot);
     if (slot && result >= 0) *slot = scopestamp;
+    if (result == 0 && &pot == &cliq->probs) RescaleTinyTable_bn(pot);
     return result;
+}
+
+void RescaleTinyTable_bn(Potential& pot) {
+    if (!pot.IsAllocated()) return;
+    const double total = sumfloatsupto_ut(pot.table, pot.size, TINY_TABLE_TOTAL);
+    if (total <= 0 || total >= TINY_TABLE_TOTAL) return;
+    const double newfactor = total * pot.factor;
+    if (newfactor > 0 && newfactor < INFINITY_DBL) pot.SetPotFactor(newfactor);
 }
 
 bool HasInstantiatedNode(const Potential& pot) {

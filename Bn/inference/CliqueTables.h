@@ -39,7 +39,14 @@ class TableScope_bn {
     TableScope_bn(const TableScope_bn&) = delete;
     TableScope_bn& operator=(const TableScope_bn&) = delete;
 };
+// A probability table (or sepset message) cut down to an observed slice is rescaled when
+// what is left is tiny: a finding whose probability lies near or below the smallest float
+// would otherwise leave cells that lose their digits, and messages divided by them that
+// overflow the float cells.
 int DropCliqueInstantiated_bn(clique* cliq, Potential& pot);
+// Below this total of its cells a table's magnitude moves into its factor.
+constexpr double TINY_TABLE_TOTAL = 1e-30;
+void RescaleTinyTable_bn(Potential& pot);
 // A working finding changed inside the open scope: every potential is checked again.
 void WorkingFindingsChanged_bn();
 // A number that changes whenever the node list of a table changes here, so that walks

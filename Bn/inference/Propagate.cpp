@@ -337,7 +337,8 @@ double FindingsWeight_bn(const bndlist& nodes) {
     double weight = 1.0;
     for (int32_t i = 0; i < nodes.count; ++i) {
         const bnode* node = nodes.items[i];
-        if (node->kind == NATURE_NODE && node->finding.state >= 0) weight *= node->finding.weight;
+        const Value& finding = node->finding;
+        if (node->kind == NATURE_NODE && (finding.state >= 0 || isreal(finding.likelihood))) weight *= finding.weight;
     }
     return weight;
 }

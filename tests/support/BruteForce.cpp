@@ -46,8 +46,11 @@ void ForEachWeightedConfig(const bnet* net,
         for (int v : vars) {
             const bnode* node = net->nodes.items[v];
             const int s = states[static_cast<size_t>(v)];
-            if (node->finding.state >= 0) weight *= node->finding.state == s ? node->finding.weight : 0;
+            if (node->finding.state >= 0 && node->finding.state != s) weight = 0;
             if (hasreallikelihood(node)) weight *= node->finding.likelihood[s];
+            // What a finding keeps besides its vector: a likelihood's weight on the state it
+            // became, or the scale of a tiny likelihood.
+            if (node->finding.state >= 0 || hasreallikelihood(node)) weight *= node->finding.weight;
             if (node->kind == NATURE_NODE)
                 weight *= node->rel.probs.table[indexof(node->preds_self, states, where)] *
                           node->rel.probs.factor;

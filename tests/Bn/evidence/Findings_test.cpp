@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,9 +398,9 @@ class IncrementalFindingsTest : public GraphNetFixture {
             SCOPED_TRACE(pass == 0 ? "incremental" : "refilled");
             ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
             EXPECT_NEAR(a->belief[0], belief0, 1e-6);
-            EXPECT_NEAR(net->findingsprob, probability, 1e-7);
+            EXPECT_NEAR(net->findingsprob / probability, 1, 1e-6);
             const JointAnswer truth = EnumerateJoint(net);
-            EXPECT_NEAR(net->findingsprob, truth.probfindings, 1e-7);
+            EXPECT_NEAR(net->findingsprob / truth.probfindings, 1, 1e-6);
             InvalidateCliqueTables_bn(net);
         }
     }
@@ -445,12 +446,58 @@ TEST_F(IncrementalFindingsTest, ALikelihoodsWeightStaysWithTheStateItBecomes) {
     ExpectRefillAgrees(1, 0.45);
 }
 
+// Likelihoods whose product lies below float's range are kept scaled, their scale kept
+// with the finding, on every road.
+TEST_F(IncrementalFindingsTest, AProductOfTinyLikelihoodsKeepsItsDigits) {
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1e-25f, 3e-25f}), true), nullptr);
+    ExpectRefillAgrees(0.9 / (0.9 + 0.6), 0.5 * (0.9e-25 + 0.6e-25));
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({2e-25f, 1e-25f}), true), nullptr);
+    ExpectRefillAgrees(1.8 / (1.8 + 0.6), 0.5 * (1.8e-50 + 0.6e-50));
+    // A tiny vector that leaves one state possible weighs that state by its entry.
+    ASSERT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, false), nullptr);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0, 1e-40f}), true), nullptr);
+    EXPECT_EQ(a->finding.state, 1);
+    ExpectRefillAgrees(0, 0.5 * 0.2 * static_cast<double>(1e-40f));
+}
+
 // A state added over a likelihood keeps what the likelihood gave it.
 TEST_F(IncrementalFindingsTest, AStateAddedOverALikelihoodKeepsItsEntry) {
     ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.2f, 0.9f}), true), nullptr);
     ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
     ASSERT_EQ(EnterStateFinding_bn(a, 1, true), nullptr);
     ExpectRefillAgrees(0, 0.5 * 0.2 * 0.9);
+}
+
+// A root whose first state has a prior below the smallest normal float, entered as found
+// on a propagated net: the cut tables are rescaled, so no message overflows the float cells
+// and every belief is a number near the joint's, as after a refill.
+TEST_F(GraphNetFixture, AFindingOfDenormalPriorLeavesBeliefsThatAreNumbers) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        GraphNet graph(env);
+        BuildRandomNet(graph, random, 7);
+        bnode* root = graph.net->nodes.items[0];
+        std::vector<float> prior(static_cast<size_t>(root->var.numstates), 0.5f);
+        prior[0] = 3.3e-40f;
+        GiveCPT(root, prior);
+        CompileNet_bn(graph.net);
+        graph.net->autoupdate = true;
+        ASSERT_EQ(UpdateBeliefs_bn(graph.net, false, false, true), nullptr);
+        ASSERT_EQ(EnterStateFinding_bn(root, 0, true), nullptr);
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(UpdateBeliefs_bn(graph.net, false, false, true), nullptr);
+            const JointAnswer truth = EnumerateJoint(graph.net);
+            EXPECT_NEAR(graph.net->findingsprob / truth.probfindings, 1, 1e-3);
+            for (int i = 0; i < graph.net->nodes.count; ++i) {
+                const bnode* node = graph.net->nodes.items[i];
+                for (int s = 0; s < node->var.numstates; ++s)
+                    ASSERT_NEAR(node->belief[s], truth.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)], 1e-3)
+                        << node->var.name << " pass " << pass;
+            }
+            InvalidateCliqueTables_bn(graph.net);
+        }
+    }
 }
 
 }  // namespace
