@@ -130,7 +130,9 @@ size_t readquoted(textsource_sy& src, char** strv, size_t* lenstrv, bool grow) {
             setparseerr_sy(PE_UNTERMINATED_QUOTE, &opened);
             break;
         }
-        if (c != '\\') sink.put(c);
+        // A raw NUL byte of a file would end the text there: it is passed over, as the parser
+        // objects pass it (an escaped one is meant, and kept).
+        if (c != '\\' && c != 0) sink.put(c);
     }
     return sink.finish();
 }

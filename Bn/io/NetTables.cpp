@@ -52,6 +52,10 @@ constexpr int64_t MAX_TABLE_ENTRIES = INT32_MAX;
 
 char lastunknown[PARSE_ERR_TEXT_LEN + 1];
 
+// A blank between a table's tokens, a NUL byte of the file included, as the word readers
+// take it.
+bool isblankchar(char c) { return isblankbyte_sy(static_cast<unsigned char>(c)); }
+
 const char* nodename(const bnode* node) {
     return node && node->var.name ? node->var.name : "";
 }
@@ -169,7 +173,7 @@ class channelvector : public virtual vectorsource {
         if (!readahead_sy(inchan_sy, &p, &end)) return 0;
         int32_t taken = 0;
         for (; taken < most; ++p, ++taken) {
-            while (p < end && cisspace_ut(*p)) ++p;
+            while (p < end && isblankchar(*p)) ++p;
             if (p == end || *p != c) break;
             takereadahead_sy(inchan_sy, p + 1);
         }
@@ -204,7 +208,7 @@ class channelvector : public virtual vectorsource {
     static const char* nextathand() {
         const char *p, *end;
         if (!readahead_sy(inchan_sy, &p, &end)) return nullptr;
-        while (p < end && cisspace_ut(*p)) ++p;
+        while (p < end && isblankchar(*p)) ++p;
         if (p == end || (commentchar_sy && *p == commentchar_sy)) return nullptr;
         takereadahead_sy(inchan_sy, p);
         return p;
@@ -588,7 +592,7 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
     // most tables, is its digit (both are punctuation whenever a number word is plain).
     const bool commaends = ispunctchar(','), closeends = ispunctchar(')');
     for (;;) {
-        while (p < end && cisspace_ut(*p)) ++p;
+        while (p < end && isblankchar(*p)) ++p;
         if (end - p >= 2 && isdigitchar(p[0]) && ((p[1] == ',' && commaends) || (p[1] == ')' && closeends))) {
             if (count < n) row[count] = static_cast<float>(p[0] - '0');
             ++count;
@@ -613,8 +617,8 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
         const auto length = static_cast<int32_t>(wordend - word);
         // The word must end where a word read alone would: at a blank or punctuation.
         if (length == 0 || length > NUMBER_WORD_LEN || p == end) return count;
-        if (!cisspace_ut(*p) && !ispunctchar(*p)) return count;
-        while (p < end && cisspace_ut(*p)) ++p;
+        if (!isblankchar(*p) && !ispunctchar(*p)) return count;
+        while (p < end && isblankchar(*p)) ++p;
         if (p == end || (*p != ',' && !endsat(*p, terminator))) return count;
         // The word is taken with one blank after it, as a word read alone is.
         if (exact) {
@@ -623,7 +627,7 @@ int32_t channelvector::plainitems(float* row, int32_t n, int32_t count, char ter
             char text[NUMBER_WORD_LEN + 1];
             std::memcpy(text, word, static_cast<size_t>(length));
             text[length] = '\0';
-            takereadahead_sy(chan, cisspace_ut(*wordend) ? wordend + 1 : wordend);
+            takereadahead_sy(chan, isblankchar(*wordend) ? wordend + 1 : wordend);
             if (count < n) row[count] = itemvalue(*this, text);
         }
         ++count;
@@ -1051,7 +1055,7 @@ bool tablereader::readplainrows(float* row, int32_t* depth) {
     const char *p, *end;
     if (!src_.plainathand(&p, &end)) return false;
     const auto blanks = [end](const char* q) {
-        while (q < end && cisspace_ut(*q)) ++q;
+        while (q < end && isblankchar(*q)) ++q;
         return q;
     };
     const int32_t depthlimit = numparents_ + 1;
@@ -1076,7 +1080,7 @@ bool tablereader::readplainrows(float* row, int32_t* depth) {
                 q = scandecimal(q, end, &row[e], &exact);
                 // The word ends where a word read alone would, at a blank or punctuation.
                 if (!exact || q == end || q - word > NUMBER_WORD_LEN || NUMBER_CHARS[static_cast<unsigned char>(*q)] ||
-                    !(cisspace_ut(*q) || *q == ',' || *q == ')' || src_.ispunct(static_cast<unsigned char>(*q))))
+                    !(isblankchar(*q) || *q == ',' || *q == ')' || src_.ispunct(static_cast<unsigned char>(*q))))
                     return false;
                 q = blanks(q);
                 if (q == end) return false;

@@ -451,6 +451,50 @@ TEST_F(NetFilesTest, ANulByteBetweenTwoNodesLosesNeither) {
     EXPECT_NE(NetText(net, env).find("node B"), std::string::npos) << NetText(net, env);
 }
 
+// A NUL byte among a table's punctuation is a blank there too, and one inside a quoted
+// text is passed over: each file reads as it does without the byte, whether read from
+// memory or through a channel.
+TEST_F(NetFilesTest, ANulByteInATableOrAQuotedTextReadsAsWithoutIt) {
+    const std::string head = "// ~->[DNET-1]->~\n\nbnet tables {\n"
+                             "node A {kind = NATURE; discrete = TRUE; states = (yes, no); parents = (); "
+                             "probs = (0.3, 0.7);};\n";
+    const std::string plain = head + "node B {kind = NATURE; discrete = TRUE; states = (yes, no); parents = (A); "
+                                     "title = \"two words\"; probs = ((0.9, 0.1), (0.2, 0.8));};\n};\n";
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* where;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"after probs =", "probs = ((0.9", "probs =" + nul + "((0.9"},
+        {"after (", "((0.9", "(" + nul + "(0.9"},
+        {"between rows", "0.1), (0.2", "0.1)," + nul + "(0.2"},
+        {"before ,", "0.9, 0.1", "0.9" + nul + ", 0.1"},
+        {"before )", "0.8));", "0.8" + nul + "));"},
+        {"inside a quoted text", "\"two words\"", "\"two" + nul + " words\""},
+    };
+    bnet* expected = ReadFile([&] {
+        const std::string path = dir_.file("plain.dne");
+        WriteWholeFile(path, plain);
+        return path;
+    }());
+    ASSERT_NE(expected, nullptr);
+    const std::string want = NetText(expected, env);
+    for (const Case& c : cases) {
+        std::string text = plain;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(std::string(c.where) + (large ? ", through a channel" : ", from memory"));
+            const std::string path = dir_.file(large ? "large.dne" : "small.dne");
+            WriteWholeFile(path, large ? PastMemoryRead(text) : text);
+            bnet* net = ReadFile(path);
+            EXPECT_EQ(Numbers(), std::vector<int32_t>{});
+            ASSERT_NE(net, nullptr);
+            EXPECT_EQ(NetText(net, env), want);
+        }
+    }
+}
+
 // A UTF-8 byte-order mark, which some editors write before the text, is passed over.
 TEST_F(NetFilesTest, AByteOrderMarkIsPassedOver) {
     const std::string path = dir_.file("marked.dne");
