@@ -54,6 +54,24 @@ randgen_ut* processgen() {
     return globalrandgen_ut;
 }
 
+// A weight past the largest double is the largest.
+double atmostlargest(double x) { return x > DBL_MAX ? DBL_MAX : x; }
+
+// A tail's draw kept inside its interval (levels ascend or descend): levels far apart make
+// its scale, or the draw, overflow; an open end is the largest value that is no marker.
+double endvalue(double level) {
+    if (level == INFINITY_DBL) return std::nextafter(INFINITY_DBL, 0.0);
+    if (level == NEG_INFINITY_DBL) return std::nextafter(SPECIAL_LIMIT_DBL, 0.0);
+    return level;
+}
+
+double inside(double x, double lo, double hi) {
+    const double least = std::fmin(endvalue(lo), endvalue(hi));
+    const double most = std::fmax(endvalue(lo), endvalue(hi));
+    if (std::isnan(x)) return least / 2 + most / 2;
+    return std::fmin(std::fmax(x, least), most);
+}
+
 bool isopen(double level) {
     return level == INFINITY_DBL || level == NEG_INFINITY_DBL;
 }
@@ -145,8 +163,10 @@ double rand01_ut() {
 // a + u (b - a) can round to b when u is within 2^-53 of 1; such a draw is made again, so
 // that a value drawn in an interval never falls in the next one.
 double randuniform_ut(double a, double b) {
+    const double span = b - a;
     double x;
-    do x = a + rand01_ut() * (b - a);
+    // Ends further apart than the largest double are drawn between their halves.
+    do x = std::isfinite(span) ? a + rand01_ut() * span : 2 * (a / 2 + rand01_ut() * (b / 2 - a / 2));
     while (x == b && a != b);
     return x;
 }
@@ -212,7 +232,7 @@ double randininterval_ut(const double* levels, int32_t st, int32_t numstates, do
     const double lo = levels[st];
     const double hi = levels[st + 1];
     if (!isopen(lo) && !isopen(hi)) {
-        if (weight) *weight = std::fabs(hi - lo);
+        if (weight) *weight = atmostlargest(std::fabs(hi - lo));
         return randuniform_ut(lo, hi);
     }
     // An exponential tail from the finite end c; the far level h of the neighbouring
@@ -243,8 +263,8 @@ double randininterval_ut(const double* levels, int32_t st, int32_t numstates, do
     }
     double u = rand01_ut();
     if (u == 0.0) u = 1.0;
-    if (weight) *weight = std::fabs(l) / u;
-    return c - l * std::log(u);
+    if (weight) *weight = atmostlargest(std::fabs(l) / u);
+    return inside(c - l * std::log(u), lo, hi);
 }
 
 double randinlevel_ut(const double* levels, int32_t st, int32_t numstates, const float* bv) {
@@ -259,13 +279,13 @@ double randinlevel_ut(const double* levels, int32_t st, int32_t numstates, const
         if (ASSERT_GIVES_UP_SY(bv[st] > 0)) return 0.0;
         double b = bv[st];
         double a = randuniform_ut(DBL_MIN, b);
-        return hi - std::log(b / a) * (levels[st + 2] - levels[st + 1]) * b / bv[st + 1];
+        return inside(hi - std::log(b / a) * (levels[st + 2] - levels[st + 1]) * b / bv[st + 1], lo, hi);
     }
     if (bv && isopen(hi) && st > 0 && bv[st - 1] != 0 && !isopen(levels[st - 1])) {
         if (ASSERT_GIVES_UP_SY(bv[st] > 0)) return 0.0;
         double b = bv[st];
         double a = randuniform_ut(DBL_MIN, b);
-        return levels[st] + std::log(b / a) * (levels[st] - levels[st - 1]) * b / bv[st - 1];
+        return inside(levels[st] + std::log(b / a) * (levels[st] - levels[st - 1]) * b / bv[st - 1], lo, hi);
     }
     return randininterval_ut(levels, st, numstates, nullptr);
 }

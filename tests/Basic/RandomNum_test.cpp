@@ -498,6 +498,31 @@ TEST_F(RandomTest, LevelDrawsShapeOpenIntervalsByTheirWeights) {
     EXPECT_NEAR(z.variance, 1.0, SE_TOLERANCE * std::sqrt(2.0) / 200);
 }
 
+// Levels further apart than the largest double: every draw, and every weight, is a finite
+// number inside its interval that no marker reads as.
+TEST_F(RandomTest, LevelsFurtherApartThanTheLargestDoubleDrawInside) {
+    const double far = 1.5e308;
+    const double wide[] = {-far, far};
+    const double tails[] = {NINF, -far, far, INF};
+    const float weights[] = {1.0f, 2.0f, 1.0f};
+    const auto expectinside = [](double x, double lo, double hi) {
+        ASSERT_TRUE(std::isfinite(x)) << x;
+        EXPECT_GE(x, lo == NINF ? std::nextafter(SPECIAL_LIMIT_DBL, 0.0) : lo);
+        EXPECT_LE(x, hi == INF ? std::nextafter(INF, 0.0) : hi);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        expectinside(randuniform_ut(-far, far), -far, far);
+        double weight = 0;
+        expectinside(randininterval_ut(wide, 0, 1, &weight), -far, far);
+        EXPECT_TRUE(std::isfinite(weight));
+        for (int32_t st = 0; st < 3; ++st) {
+            expectinside(randininterval_ut(tails, st, 3, &weight), tails[st], tails[st + 1]);
+            EXPECT_TRUE(std::isfinite(weight));
+            expectinside(randinlevel_ut(tails, st, 3, weights), tails[st], tails[st + 1]);
+        }
+    }
+}
+
 TEST_F(RandomTest, BadIntervalCallsReport) {
     const double levels[] = {NINF, 0, 1};
     const float zeroown[] = {0.0f, 0.5f};
