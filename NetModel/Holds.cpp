@@ -25,10 +25,13 @@ std::vector<hold>& holds() {
     return all;
 }
 
-const hold* innermost(const bnet* net, const bnode* node) {
+// With `byEditors` false, an editor's hold does not count.
+const hold* innermost(const bnet* net, const bnode* node, bool byEditors = true) {
     const std::vector<hold>& all = holds();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!byEditors && it->holder == Holder_bn::Editor) continue;
         if (node ? it->node == node : it->net == net) return &*it;
+    }
     return nullptr;
 }
 
@@ -37,6 +40,7 @@ const char* holdername(Holder_bn holder) {
     switch (holder) {
     case Holder_bn::Menu: return "a menu Tarvek is showing";
     case Holder_bn::Command: return "a command Tarvek is running";
+    case Holder_bn::Editor: return "a window of Tarvek with changes not applied";
     default: return "a question Tarvek is asking";
     }
 }
@@ -44,6 +48,7 @@ const char* holderend(Holder_bn holder) {
     switch (holder) {
     case Holder_bn::Menu: return "closed";
     case Holder_bn::Command: return "finished";
+    case Holder_bn::Editor: return "applied or closed";
     default: return "answered";
     }
 }
@@ -63,16 +68,25 @@ Hold_bn::~Hold_bn() {
 
 bool IsNodeHeld_bn(const bnode* node) { return node && innermost(nullptr, node); }
 
-bool RefuseFreeingHeldNet_bn(const bnet* net) {
-    const hold* held = net ? innermost(net, nullptr) : nullptr;
+bool IsNetHeld_bn(const bnet* net) { return net && innermost(net, nullptr); }
+
+namespace {
+
+bool refuseheld(const bnet* net, const hold* held) {
     if (!held) return false;
     showerror_sy(ERROR_SY(modelreport::NetHeld), net->name ? net->name : "",
                  holdername(held->holder), holderend(held->holder));
     return true;
 }
 
+}  // namespace
+
+bool RefuseFreeingHeldNet_bn(const bnet* net) { return net && refuseheld(net, innermost(net, nullptr, false)); }
+
+bool RefuseChangingHeldNet_bn(const bnet* net) { return net && refuseheld(net, innermost(net, nullptr)); }
+
 bool RefuseDeletingHeldNode_bn(const bnode* node) {
-    const hold* held = node ? innermost(nullptr, node) : nullptr;
+    const hold* held = node ? innermost(nullptr, node, false) : nullptr;
     if (!held) return false;
     showerror_sy(ERROR_SY(modelreport::NodeHeld),
                  node->var.name ? node->var.name : "", node->innet && node->innet->name ? node->innet->name : "",

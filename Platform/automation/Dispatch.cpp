@@ -246,6 +246,10 @@ ResultCode DispatchTable::invoke(Object& self, int32_t id, uint8_t kind, std::ve
         }
     }
     if (!handlers_[index]) return result::NotImplemented;
+    if (guard_) {
+        ResultCode refused = guard_(self, f, args);
+        if (failed(refused)) return refused;
+    }
     return handlers_[index](self, args, result);
 }
 

@@ -110,6 +110,9 @@ std::string describeInterface(const InterfaceInfo& interface);
 class Object;
 
 using Handler = std::function<ResultCode(Object& self, std::vector<Value>& args, Value& result)>;
+// Asked before every handler, with its arguments converted: a failing code refuses the call
+// and the handler does not run.
+using Guard = std::function<ResultCode(Object& self, const MemberInfo& member, const std::vector<Value>& args)>;
 
 // Every refusal of a call names the class and the member as clients write them
 // ("BNet.NewNode", "BNet.get_Name"), and the argument at fault by position and name.
@@ -128,6 +131,8 @@ class DispatchTable {
     // The handler of the function `member` with `access`; a function left without one
     // answers NotImplemented.
     void on(std::string_view member, uint8_t access, Handler handler);
+    // The guard every call of the table passes before its handler.
+    void guardWith(Guard guard) { guard_ = std::move(guard); }
     ResultCode invoke(Object& self, int32_t id, uint8_t kind, std::vector<Value>& args, Value& result) const;
     ResultCode invokeNamed(Object& self, std::string_view member, uint8_t kind, std::vector<Value>& args,
                            Value& result) const;
@@ -139,6 +144,7 @@ class DispatchTable {
     const InterfaceInfo* info_;
     std::string className_;
     std::vector<Handler> handlers_;
+    Guard guard_;
 };
 
 // Coerces one argument to a declared type: `Any` as it is, an Empty or Null object as no

@@ -21,6 +21,7 @@
 #include "Win_Face/COMFace/ComCall.h"
 #include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComObjects.h"
+#include "Win_Face/COMFace/MemberUses.h"
 #include "Win_Face/COMFace/TypeLib.h"
 
 #include <cstdio>
@@ -66,6 +67,7 @@ DispatchTable maketable(const char* classname) {
     } else if (name == "Sensitivity") {
         AddSensitivityMembers_fc(table);
     }
+    table.guardWith(RefuseChangingHeldNets_fc);
     return table;
 }
 

@@ -64,8 +64,6 @@ class ComObject_fc : public platform::Object {
     const platform::InterfaceInfo& interfaceInfo() const override;
     const platform::DispatchTable& table() const override;
     void handedOut() override;
-
-  protected:
     // The net the object reaches now, if any.
     virtual const bnet* reachedNet() const { return nullptr; }
 

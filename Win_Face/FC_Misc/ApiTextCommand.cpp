@@ -14,6 +14,7 @@
 #include "Bn/evidence/Findings.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/Propagate.h"
+#include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
@@ -41,9 +42,15 @@ enum class Command {
     GetNodeFinding, GetNodeValueEntered, GetNodeValue, GetNodeBeliefs
 };
 
+// Whether a call leaves the net it names as it is; one that does not say so changes it, and
+// is refused while the net is held by what waits on the person. Beliefs are computed on the
+// net's junction tree, which changes it.
+enum class Use { Changes, Leaves };
+
 struct CommandName {
     const char* name;
     Command command;
+    Use use = Use::Changes;
 };
 
 // In the order they are tried: no name here begins another that comes before it.
@@ -53,11 +60,11 @@ const CommandName COMMANDS[] = {
     {"RetractAllFindings_bn", Command::RetractAllFindings},
     {"CompileNet_bn", Command::CompileNet},
     {"FreeNet_bn", Command::FreeNet},
-    {"ReadNet_bn", Command::ReadNet},
+    {"ReadNet_bn", Command::ReadNet, Use::Leaves},
     {"SetNetAutoUpdate_bn", Command::SetNetAutoUpdate},
-    {"GetNodeFinding_bn", Command::GetNodeFinding},
-    {"GetNodeValueEntered_bn", Command::GetNodeValueEntered},
-    {"GetNodeValue_bn", Command::GetNodeValue},
+    {"GetNodeFinding_bn", Command::GetNodeFinding, Use::Leaves},
+    {"GetNodeValueEntered_bn", Command::GetNodeValueEntered, Use::Leaves},
+    {"GetNodeValue_bn", Command::GetNodeValue, Use::Leaves},
     {"GetNodeBeliefs_bn", Command::GetNodeBeliefs},
 };
 
@@ -245,11 +252,18 @@ void compile(bnet* net) {
     else CompileNetAndUpdate_bn(net);
 }
 
+// True, after the busy report, when the call would change a held net.
+bool refused(const CommandName& call, const bnet* net) {
+    return call.use == Use::Changes && RefuseChangingHeldNet_bn(net);
+}
+
 // Performs a node command; its answer or NULL.
-char* onNode(Command command, CallReader& args) {
+char* onNode(const CommandName& call, CallReader& args) {
+    const Command command = call.command;
     bnode* node = nullptr;
     int32_t state = 0;
     if (!args.Node(node) || (command == Command::EnterFinding && !args.Integer(state))) return nullptr;
+    if (refused(call, node->innet)) return nullptr;
     switch (command) {
     case Command::EnterFinding: EnterStateFinding_bn(node, state, true); return nullptr;
     case Command::RetractNodeFindings: ClearNodeFindings_bn(node); return nullptr;
@@ -261,10 +275,12 @@ char* onNode(Command command, CallReader& args) {
     }
 }
 
-char* onNet(Command command, CallReader& args) {
+char* onNet(const CommandName& call, CallReader& args) {
+    const Command command = call.command;
     bnet* net = nullptr;
     int32_t value = 0;
     if (!args.Net(net, command == Command::FreeNet) || (command == Command::SetNetAutoUpdate && !args.Integer(value))) return nullptr;
+    if (refused(call, net)) return nullptr;
     switch (command) {
     case Command::RetractAllFindings: RetractListFindings_bn(net->nodes); break;
     case Command::CompileNet: compile(net); break;
@@ -292,8 +308,8 @@ char* RunApiTextCommand_fc(const char* text) {
     case Command::RetractAllFindings:
     case Command::CompileNet:
     case Command::FreeNet:
-    case Command::SetNetAutoUpdate: answer = onNet(found->command, args); break;
-    default: answer = onNode(found->command, args); break;
+    case Command::SetNetAutoUpdate: answer = onNet(*found, args); break;
+    default: answer = onNode(*found, args); break;
     }
     if (answer) ConsolePrintf_fc("Returned:  %s\n", answer);
     return answer;

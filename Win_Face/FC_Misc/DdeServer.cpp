@@ -13,6 +13,7 @@
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/Propagate.h"
 #include "NetModel/BeliefFlags.h"
+#include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
@@ -255,6 +256,8 @@ int32_t DdeConnectNet_fc(const char* topic) {
         showerror_sy(ERROR_SY(fcmiscreport::LinkNetNotFound), topic);
         return -1;
     }
+    // Connecting compiles the net and updates its beliefs: a held net is not touched.
+    if (RefuseChangingHeldNet_bn(net)) return -1;
     CompileNetAndUpdate_bn(net);
     UpdateBeliefs_bn(net, true, false, true);
     return 0;
