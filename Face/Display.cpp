@@ -15,6 +15,7 @@
 
 #include "Face/Events.h"
 #include "Face/Fonts.h"
+#include "Face/NobodyToAsk.h"
 #include "Face/TextFormat.h"
 
 namespace {
@@ -76,7 +77,7 @@ NoDisplay_fc& TheNoDisplay_fc() {
 }
 
 Display_fc& CurrentDisplay_fc() {
-    return currentdisplay ? *currentdisplay : TheNoDisplay_fc();
+    return DisplayAsking_fc(currentdisplay ? *currentdisplay : TheNoDisplay_fc());
 }
 
 void SetDisplay_fc(Display_fc* display) {

@@ -190,7 +190,8 @@ class Display_fc {
     }
 };
 
-// The display of the process; the no-display unless another was set.
+// The display of the process; the no-display unless another was set. While a client's call
+// runs it is one that asks nobody (`NobodyToAsk_fc`), whatever was set.
 Display_fc& CurrentDisplay_fc();
 // NULL puts the no-display back.
 void SetDisplay_fc(Display_fc* display);

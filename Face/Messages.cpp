@@ -218,14 +218,6 @@ int NotYetAvailable_fc() {
 // ---- Questions
 
 namespace {
-int32_t nobodytoask = 0; // how many NobodyToAsk_fc live
-} // namespace
-
-NobodyToAsk_fc::NobodyToAsk_fc() { ++nobodytoask; }
-NobodyToAsk_fc::~NobodyToAsk_fc() { --nobodytoask; }
-bool NobodyToAsk_fc::Active() { return nobodytoask > 0; }
-
-namespace {
 facehooks_sy boxlesshooks{};                 // the outer hooks with reports capped
 const facehooks_sy* boxlessouter = nullptr;  // the hooks the outermost guard replaced
 
@@ -247,7 +239,7 @@ BoxlessReports_fc::~BoxlessReports_fc() {
 }
 
 bool QuestionsAsked_fc() {
-    return env_sy && env_sy->HasUserInteraction == 1 && nobodytoask == 0 && !unattended;
+    return env_sy && env_sy->HasUserInteraction == 1 && !NobodyToAsk_fc::Active() && !unattended;
 }
 
 bool QuestionsInDialogs_fc() {
@@ -263,7 +255,7 @@ int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) {
     bool textmode =
         env_sy && env_sy->startstage >= FULLY_STARTED_STAGE && env_sy->UserInteraction != 1;
     // With nobody to ask (a client's call runs), the default answer stands: Skip.
-    const bool nobody = nobodytoask > 0 || unattended;
+    const bool nobody = NobodyToAsk_fc::Active() || unattended;
     if (textmode && !nobody) printinternalerror("%s", "(Exit, Skip, Proceed): ");
     DisplayAnswer_fc answer =
         nobody ? DisplayAnswer_fc::Skip : CurrentDisplay_fc().InternalError(num, text.c_str(), textmode);

@@ -11,6 +11,7 @@
 #include "Basic/Error.h"
 #include "Basic/FaceHooks.h"
 #include "Face/Display.h"
+#include "Face/NobodyToAsk.h"
 
 // Level-2 messages since the outermost command began; the first few sound one by one.
 extern int32_t MessageBeepCount_fc;
@@ -40,17 +41,6 @@ int InternalErrorDialog_fc(int32_t num, const char* fmt, va_list args) PRINTF_LI
 // True while questions are asked: the environment has user interaction and no call of a
 // client is running. Otherwise every question gives its default at once.
 bool QuestionsAsked_fc();
-// While one lives (a client's call runs), nobody is asked anything, though messages are
-// still shown: questions give their defaults and an internal error is skipped.
-class NobodyToAsk_fc {
-  public:
-    NobodyToAsk_fc();
-    ~NobodyToAsk_fc();
-    // Whether one lives now.
-    static bool Active();
-    NobodyToAsk_fc(const NobodyToAsk_fc&) = delete;
-    NobodyToAsk_fc& operator=(const NobodyToAsk_fc&) = delete;
-};
 // While one lives (work that nobody may be watching: a peer's transaction, a print from the
 // command line), reports are shown no higher than the warning sound: they go to the Messages
 // window and its log, never to a box that would wait on a person. Nested guards are one.

@@ -161,10 +161,8 @@ void NewWindow_fc(window_fc** out, const char* title, const rect* frame, void* o
     WindowId hwnd = createWindow(spec, place);
     if (!hwnd || win->hwnd != hwnd) {
         if (hwnd) destroyWindow(hwnd);
-        // A client's call that opens a window is not held up by a box nobody may be there to close.
-        const char* why = "Can't create window (maybe Windows system resources are consumed)";
-        if (NobodyToAsk_fc::Active()) ConsolePrintf_fc("%s.\n", why);
-        else CurrentDisplay_fc().MessageBox(0, 5, 3, why, "Tarvek", false);
+        CurrentDisplay_fc().MessageBox(0, 5, 3, "Can't create window (maybe Windows system resources are consumed)",
+                                       "Tarvek", false);
         FreeObject_fc(win->grc);
         freeRecord(win);
         return;

@@ -369,21 +369,24 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosingQuestions,
 
 // Counts every box that shows a text, as it shows, whether or not anybody answers it: a box
 // put on top of another and then destroyed with the frame is counted too. A box after the
-// first is cancelled, so that a case that fails still ends.
+// first is answered with `extra` (Cancel unless said), so that a case that fails still ends.
 class BoxesShown : public QObject {
   public:
-    BoxesShown(const char* text, int& count) : text_(text), count_(count) { qApp->installEventFilter(this); }
+    BoxesShown(const char* text, int& count, const char* extra = "Cancel") : text_(text), extra_(extra), count_(count) {
+        qApp->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* box = qobject_cast<QDialog*>(object);
         if (event->type() != QEvent::Show || !box || textOf(box).find(text_) == std::string::npos) return false;
-        if (++count_ > 1) QTimer::singleShot(0, box, [box] { clicking("Cancel")(box); });
+        if (++count_ > 1) QTimer::singleShot(0, box, [box, extra = extra_] { clicking(extra)(box); });
         return false;
     }
 
   private:
     std::string text_;
+    const char* extra_;
     int& count_;
 };
 
@@ -1033,6 +1036,42 @@ TEST_F(NetNames, FreeingByANameTwoNetsShareFreesNeither) {
         EXPECT_NE(said.find("there is more than 1 net with name 'asia', so none of them was freed"), std::string::npos)
             << said;
     });
+}
+
+// ---- A client's call asks the person nothing
+
+using ClientsCallAsksNobody = PersonAndClient;
+
+// The person halts Layout with Ctrl and the button held; while "Halt current operation?"
+// waits, a client compiles a net of its own, whose search polls the halt all the while. The
+// gesture is the person's: the call asks no second question and is answered at once, and
+// the person's answer then halts the layout.
+TEST_F(ClientsCallAsksNobody, AClientsCompileUnderThePersonsHaltQuestionAsksNothingAndIsAnsweredAtOnce) {
+    int haltQuestions = 0;
+    serve([&](Client& client, vnet* view) {
+        ASSERT_EQ(client.ask("read\t" TEST_SOURCE_FOLDER "/../fixtures/nets/alarm.dne"), "ok alarm");
+        Settle();
+        BoxesShown watching("Halt current operation?", haltQuestions, "No");
+        QWidget* canvas = platform::qt::surfaceOf(view->Window->hwnd)->widget();
+        const auto answers = whileWaiting(client,
+                                          {{"Continue?", {}, clicking("Yes")},
+                                           {"start fresh?", {}, [&](QWidget* w) {
+                                                clicking("No")(w);
+                                                PostCtrlPress(canvas, {5, 5});
+                                            }},
+                                           {"Halt current operation?", {"net\tCompile"}, [&](QWidget* w) {
+                                                PostCtrlRelease(canvas, {5, 5});
+                                                clicking("Yes")(w);
+                                            }}},
+                                          [&] { RelayoutCommand_vn(view); });
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        bnet* alarm = netNamed("alarm");
+        ASSERT_NE(alarm, nullptr);
+        EXPECT_GE(alarm->JuncStep, HAS_JUNC_TREE_JS) << "the client's compile did not run whole";
+        EXPECT_EQ(viewOf("asia"), view);
+    });
+    EXPECT_EQ(haltQuestions, 1) << "the client's call asked the person to halt it";
 }
 
 } // namespace
