@@ -21,6 +21,7 @@
 #include "App/Documents.h"
 #include "App/FrameProc.h"
 #include "App/RegisterProgram.h"
+#include "Win_Face/COMFace/ComIds.h"
 #include "Win_Face/COMFace/ComMembers.h"
 #include "Win_Face/COMFace/ComServer.h"
 #include "Win_Face/Dialogs.h"
@@ -33,6 +34,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace platform;
@@ -42,6 +44,10 @@ namespace {
 constexpr int32_t MAX_OPTION = 31;
 constexpr int32_t HELP_CONTEXT_ID = 100;
 int32_t FrameHelpId__fc = 0;
+// Started by another program for itself under a bus name of its own (the viewer's Tarvek):
+// it serves that program alone, so it offers no exchange service to the person's other
+// programs either.
+bool startedForOneClient = false;
 void warningBox(const char* text, const char* title) {
     CurrentDisplay_fc().MessageBox(0, 4, 0, text, title, false);
 }
@@ -179,7 +185,7 @@ void RunCommandLine_fc(environ_pz* env, const std::vector<std::string>& words) {
 }
 
 int32_t AppMain_fc() {
-    DdeServerEnabled__fc = true;
+    DdeServerEnabled__fc = !startedForOneClient;
     environ_pz* env = NewTarvekEnviron_bn();
     UserInteraction_pz(1, env);
     char mesg[MESG_LEN_pz];
@@ -223,8 +229,12 @@ int TarvekMain() {
         return -1;
     }
     OnWindowsNT__fc = true;
+    // The name is the started program's alone: a program it starts in turn must not take it.
+    const std::string ownName = OwnBusNameOf_fc(std::getenv(comids_fc::OWN_BUS_NAME_VARIABLE));
+    unsetenv(comids_fc::OWN_BUS_NAME_VARIABLE);
+    startedForOneClient = !ownName.empty();
     std::string why;
-    switch (StartComServer_fc(program().arguments, &why)) {
+    switch (StartComServer_fc(program().arguments, &why, ownName)) {
     case 1: break;
     case 0:
         StopComServer_fc(false);

@@ -15,17 +15,25 @@ std::optional<int64_t> startProgram(const std::string& path, const std::vector<s
     return backend().startProgram(path, args);
 }
 
-std::optional<int64_t> startProgram(const std::string& path, const std::vector<std::string>& args, bool minimised) {
-    // The started program inherits the environment as it is at the start, so the show state
-    // is set for the call alone and the old value put back.
-    const char* old = std::getenv("PLATFORM_SHOW");
-    std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("PLATFORM_SHOW", minimised ? "minimised" : "normal", 1);
+std::optional<int64_t> startProgram(const std::string& path, const std::vector<std::string>& args, bool minimised,
+                                    const std::vector<EnvironmentWord>& extra) {
+    // The started program inherits the environment as it is at the start, so the variables
+    // are set for the call alone and the old values put back, the last set first.
+    std::vector<EnvironmentWord> words{{"PLATFORM_SHOW", minimised ? "minimised" : "normal"}};
+    words.insert(words.end(), extra.begin(), extra.end());
+    std::vector<std::optional<std::string>> kept;
+    for (const EnvironmentWord& word : words) {
+        const char* old = std::getenv(word.name.c_str());
+        kept.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(word.name.c_str(), word.value.c_str(), 1);
+    }
     std::optional<int64_t> pid = startProgram(path, args);
-    if (kept)
-        setenv("PLATFORM_SHOW", kept->c_str(), 1);
-    else
-        unsetenv("PLATFORM_SHOW");
+    for (size_t i = words.size(); i-- > 0;) {
+        if (kept[i])
+            setenv(words[i].name.c_str(), kept[i]->c_str(), 1);
+        else
+            unsetenv(words[i].name.c_str());
+    }
     return pid;
 }
 

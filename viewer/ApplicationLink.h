@@ -8,9 +8,9 @@
 class ApplicationLink {
   public:
     virtual ~ApplicationLink() = default;
-    // Starts the program at `program` minimised unless the application already runs, waits
-    // for it, creates its Application object and sets Visible to false. Empty when all of
-    // that worked, else what failed.
+    // Starts a program of its own at `program` minimised (an application the person runs is
+    // left as it is), waits for it, creates its Application object and sets Visible to
+    // false. Empty when all of that worked, else what failed.
     virtual std::string start(const std::string& program) = 0;
     // Calls Quit on the Application object; a failure is ignored.
     virtual void quit() = 0;

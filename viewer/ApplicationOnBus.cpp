@@ -6,19 +6,24 @@
 #include "Platform/bus/Bus.h"
 #include "Win_Face/COMFace/ComIds.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
+// Below the common name, and one per viewer: two viewers each start their own.
+ApplicationOnBus::ApplicationOnBus(int64_t waitMs)
+    : waitMs_(waitMs), busName_(std::string(comids_fc::BUS_NAME) + ".Viewer.p" + std::to_string(getpid())) {}
+
 std::string ApplicationOnBus::start(const std::string& program) {
-    if (!platform::busNameHasOwner(comids_fc::BUS_NAME)) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(program, error)) return "no program at " + program;
-        if (!platform::startProgram(program, {"-Embedding"}, true)) return "the program " + program + " did not start";
-        if (!platform::waitForBusName(comids_fc::BUS_NAME, waitMs_))
-            return "the program did not answer on the session bus within 30 s";
-    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(program, error)) return "no program at " + program;
+    if (!platform::startProgram(program, {"-Embedding"}, true, {{comids_fc::OWN_BUS_NAME_VARIABLE, busName_}}))
+        return "the program " + program + " did not start";
+    if (!platform::waitForBusName(busName_, waitMs_)) return "the program did not answer on the session bus within 30 s";
     std::string why;
     platform::ObjectRef made;
-    if (platform::failed(platform::createRemote(comids_fc::CLSID_Application, comids_fc::IID_IApplication, made, &why)) ||
+    if (platform::failed(
+            platform::createRemoteAt(busName_, comids_fc::CLSID_Application, comids_fc::IID_IApplication, made, &why)) ||
         !made)
         return "its Application object could not be made: " + why;
     auto* remote = dynamic_cast<platform::RemoteObject*>(made.get());

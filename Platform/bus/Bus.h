@@ -60,6 +60,10 @@ class RemoteObject : public Object {
 // when its name has no owner.
 ResultCode createRemote(const std::string& classId, const std::string& iid, ObjectRef& made,
                         std::string* error = nullptr);
+// The same at the server that owns `service`, whatever the class keys say: a program started
+// under a bus name of its own for one client.
+ResultCode createRemoteAt(const std::string& service, const std::string& classId, const std::string& iid,
+                          ObjectRef& made, std::string* error = nullptr);
 // Waits until `name` has an owner (or, with `gone`, has none); false after `timeoutMs`.
 bool waitForBusName(const std::string& name, int64_t timeoutMs, bool gone = false);
 bool busNameHasOwner(const std::string& name);

@@ -91,8 +91,13 @@ const DispatchTable& RemoteObject::table() const {
 }
 
 ResultCode createRemote(const std::string& classId, const std::string& iid, ObjectRef& made, std::string* error) {
+    return createRemoteAt(busNameOfClass(classId), classId, iid, made, error);
+}
+
+ResultCode createRemoteAt(const std::string& service, const std::string& classId, const std::string& iid,
+                          ObjectRef& made, std::string* error) {
     made.reset();
-    std::string service = busNameOfClass(classId), name = classNameOfClass(classId);
+    const std::string name = classNameOfClass(classId);
     if (service.empty() || name.empty()) {
         if (error) *error = "the class " + classId + " is not registered";
         return result::ClassNotRegistered;

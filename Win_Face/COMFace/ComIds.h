@@ -25,5 +25,8 @@ inline constexpr const char* IID_ICondition = "{6A0B52C1-3F1E-4C55-9B57-1D40C7A1
 inline constexpr const char* IID_ISensitivity = "{6A0B52C1-3F1E-4C55-9B57-1D40C7A12007}";
 
 inline constexpr const char* BUS_NAME = "org.tarvek.Tarvek";
+// The variable that gives a program started for one client a bus name of its own, below
+// BUS_NAME (the viewer's Tarvek).
+inline constexpr const char* OWN_BUS_NAME_VARIABLE = "TARVEK_OWN_BUS_NAME";
 
 } // namespace comids_fc

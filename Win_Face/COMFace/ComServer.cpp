@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 using namespace platform;
 namespace ids = comids_fc;
@@ -76,7 +77,13 @@ ServerRegistration ComRegistration_fc(const std::string& program) {
     return reg;
 }
 
-int StartComServer_fc(const std::vector<std::string>& words, std::string* why) {
+std::string OwnBusNameOf_fc(const char* given) {
+    const std::string below = std::string(ids::BUS_NAME) + ".";
+    if (!given || std::strncmp(given, below.c_str(), below.size()) != 0 || !given[below.size()]) return {};
+    return given;
+}
+
+int StartComServer_fc(const std::vector<std::string>& words, std::string* why, const std::string& ownName) {
     StartRecordHandles_fc();
     ServerRegistration reg = ComRegistration_fc(runningProgramPath());
     switch (ComOptionOf_fc(words)) {
@@ -89,7 +96,7 @@ int StartComServer_fc(const std::vector<std::string>& words, std::string* why) {
     std::string ignored;
     registerServer(reg, &ignored); // a moved program re-registers itself; failures do not stop the start
     registerClassObject(ids::CLSID_Application, "Application", CreateApplication_fc);
-    startServing(ids::BUS_NAME, &ignored); // without a bus the program runs on, serving nobody
+    startServing(ownName.empty() ? ids::BUS_NAME : ownName, &ignored); // without a bus the program runs on, serving nobody
     return 1;
 }
 

@@ -20,7 +20,13 @@ ComOption_fc ComOptionOf_fc(const std::vector<std::string>& words);
 
 // 0 after a registration run that worked (the program exits with 0), -1 after one that
 // failed (its reason in `why`), 1 to start the program. An option is a whole word beginning
-// with '-' or '/'; only the last word can be one.
-int StartComServer_fc(const std::vector<std::string>& words, std::string* why);
+// with '-' or '/'; only the last word can be one. A program another program started for
+// itself is given `ownName` (`OwnBusNameOf_fc`): it serves under that name alone, so that
+// no other client reaches it and it never takes the common name from a program the person
+// runs.
+int StartComServer_fc(const std::vector<std::string>& words, std::string* why, const std::string& ownName = {});
+// The bus name of its own that a starting program was given in `comids_fc::OWN_BUS_NAME_VARIABLE`,
+// or empty: only a name below the common one counts.
+std::string OwnBusNameOf_fc(const char* given);
 // With `revoke`, withdraws the class objects and answers the calls still waiting.
 void StopComServer_fc(bool revoke);

@@ -62,6 +62,24 @@ TEST_F(ComServerTest, OnlyAWholeLastWordIsAnOption) {
     }
 }
 
+// A name of its own is taken only below the common one, so that no start can make a
+// program serve privately under the common name or another program's.
+TEST(OwnBusName, OnlyANameBelowTheCommonOneIsTaken) {
+    const struct {
+        const char* given;
+        const char* taken;
+    } cases[] = {
+        {"org.tarvek.Tarvek.Viewer.p42", "org.tarvek.Tarvek.Viewer.p42"},
+        {"org.tarvek.Tarvek", ""},
+        {"org.tarvek.Tarvek.", ""},
+        {"org.tarvek.TarvekViewer", ""},
+        {"org.tarvek.Exchange.Tarvek", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OwnBusNameOf_fc(c.given), c.taken) << (c.given ? c.given : "(none)");
+}
+
 TEST_F(ComServerTest, UnregisteringRemovesWhatRegisteringWrote) {
     std::string why;
     ASSERT_EQ(StartComServer_fc({"-RegServer"}, &why), 0);
