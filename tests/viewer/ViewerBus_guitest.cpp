@@ -143,33 +143,55 @@ TEST(ViewerBusGuiTest, TheViewerStartsDrivesAndEndsTarvek) {
     picture.save(QString(KROD_SHOTS_KEPT) + "/K_ROD-started.png");
 }
 
+int viewerArgc = 1;
+char viewerName[] = "K_ROD";
+char* viewerArgv[] = {viewerName, nullptr};
+
 class ViewerBusChild : public ::testing::Test {
   protected:
     ViewerBusChild() : before(std::filesystem::current_path()) { std::filesystem::current_path(work.path()); }
     ~ViewerBusChild() override { std::filesystem::current_path(before); }
+    // Run by ViewerBusGuiTest: the file to report to, with the platform and the bus client
+    // started as the viewer's main starts them. Else null.
+    static const char* startedAsTheViewer() {
+        const char* reportPath = std::getenv("KROD_BUS_REPORT");
+        if (!reportPath) return nullptr;
+        platform::startPlatform(platform::makeQtBackend(viewerArgc, viewerArgv), viewerArgc, viewerArgv);
+        EXPECT_TRUE(platform::startBusClient(viewerArgc, viewerArgv));
+        return reportPath;
+    }
     std::filesystem::path before;
     TempDir work;
 };
 
-TEST_F(ViewerBusChild, RunsTheViewerAgainstTheBuiltTarvek) {
-    const char* reportPath = std::getenv("KROD_BUS_REPORT");
-    if (!reportPath) GTEST_SKIP() << "run by ViewerBusGuiTest on a private bus";
-    static int argc = 1;
-    static char name[] = "K_ROD";
-    static char* argv[] = {name, nullptr};
-    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
-    ASSERT_TRUE(platform::startBusClient(argc, argv));
-    ASSERT_FALSE(platform::busNameHasOwner(comids_fc::BUS_NAME));
-    {
-        auto kit = platform::forms::QtToolkit::make(argc, argv);
-        kit->addPictures(ViewerPictures());
-        DialogAnswerer answerer;
-        ApplicationOnBus application;
-        FormsViewerServices services;
-        mdiMain main(application, TARVEK_PROGRAM, services);
+// The viewer as its main runs it, loaded: it has started its Tarvek, or says why not.
+struct LoadedViewer {
+    LoadedViewer() : kit(withPictures()), main(application, TARVEK_PROGRAM, services) {
         kit->show(main);
         main.onLoad();
-        ASSERT_TRUE(main.applicationStarted) << (answerer.boxTexts.empty() ? "" : answerer.boxTexts[0]);
+    }
+    static std::unique_ptr<platform::forms::QtToolkit> withPictures() {
+        auto made = platform::forms::QtToolkit::make(viewerArgc, viewerArgv);
+        made->addPictures(ViewerPictures());
+        return made;
+    }
+    std::string why() const { return answerer.boxTexts.empty() ? "" : answerer.boxTexts[0]; }
+
+    std::unique_ptr<platform::forms::QtToolkit> kit;
+    DialogAnswerer answerer;
+    ApplicationOnBus application;
+    FormsViewerServices services;
+    mdiMain main;
+};
+
+TEST_F(ViewerBusChild, RunsTheViewerAgainstTheBuiltTarvek) {
+    const char* reportPath = startedAsTheViewer();
+    if (!reportPath) GTEST_SKIP() << "run by ViewerBusGuiTest on a private bus";
+    ASSERT_FALSE(platform::busNameHasOwner(comids_fc::BUS_NAME));
+    {
+        LoadedViewer viewer;
+        auto& [kit, answerer, application, services, main] = viewer;
+        ASSERT_TRUE(main.applicationStarted) << viewer.why();
         EXPECT_TRUE(platform::busNameHasOwner(application.busName())) << "Tarvek does not own the viewer's name";
         EXPECT_FALSE(platform::busNameHasOwner(comids_fc::BUS_NAME)) << "the viewer's Tarvek took the common name";
         EXPECT_FALSE(platform::busNameHasOwner(std::string(platform::EXCHANGE_BUS_PREFIX) + "Tarvek"))
@@ -224,30 +246,19 @@ TEST(ViewerBusGuiTest, TheViewerLeavesTheTarvekThePersonRunsAsItWas) {
 // The person works in Tarvek when the viewer starts: the viewer starts a Tarvek of its own
 // and hides and quits only that one; the person's stays on the screen and runs on.
 TEST_F(ViewerBusChild, LeavesTheTarvekThePersonRunsAsItWas) {
-    const char* reportPath = std::getenv("KROD_BUS_REPORT");
+    const char* reportPath = startedAsTheViewer();
     if (!reportPath) GTEST_SKIP() << "run by ViewerBusGuiTest on a private bus";
-    static int argc = 1;
-    static char name[] = "K_ROD";
-    static char* argv[] = {name, nullptr};
-    platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
-    ASSERT_TRUE(platform::startBusClient(argc, argv));
     {
         PersonsTarvek person;
         ASSERT_TRUE(person.started());
         ASSERT_EQ(person.application->visible(), true);
-        auto kit = platform::forms::QtToolkit::make(argc, argv);
-        kit->addPictures(ViewerPictures());
-        DialogAnswerer answerer;
-        ApplicationOnBus application;
-        FormsViewerServices services;
-        mdiMain main(application, TARVEK_PROGRAM, services);
-        kit->show(main);
-        main.onLoad();
-        ASSERT_TRUE(main.applicationStarted) << (answerer.boxTexts.empty() ? "" : answerer.boxTexts[0]);
+        LoadedViewer viewer;
+        ApplicationOnBus& application = viewer.application;
+        ASSERT_TRUE(viewer.main.applicationStarted) << viewer.why();
         EXPECT_TRUE(platform::busNameHasOwner(application.busName())) << "the viewer has no Tarvek of its own";
         EXPECT_EQ(ApplicationAt(application.busName()).visible(), false) << "the viewer's own Tarvek shows";
         EXPECT_EQ(person.application->visible(), true) << "the viewer hid the person's Tarvek";
-        main.nmuExit_Click();
+        viewer.main.nmuExit_Click();
         EXPECT_TRUE(platform::waitForBusName(application.busName(), 60000, true)) << "the viewer's Tarvek runs on";
         EXPECT_EQ(person.application->visible(), true) << "the person's Tarvek went";
     }
