@@ -58,7 +58,7 @@ void OpenViewWindows_vn(bnet* net) {
         net->visnet->items[i]->OpenWindow();
 }
 
-void TakeDescriptions_vn(bnet* net) {
+void NetAboutToBeWritten_vn(bnet* net) {
     if (!net || !net->visnet) return;
     for (int32_t i = 0; i < net->visnet->count; ++i)
         if (net->visnet->items[i]->CommentEditor) TheViewScreen_vn().TakeDescription(net->visnet->items[i]);

@@ -17,4 +17,4 @@ void OpenViewWindows_vn(bnet* net);
 // net). False, with the view kept, when one of them would not close.
 bool CloseView_vn(vnet* view);
 // Before the net is written: each view's open description editor gives the net its text.
-void TakeDescriptions_vn(bnet* net);
+void NetAboutToBeWritten_vn(bnet* net);

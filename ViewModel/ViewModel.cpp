@@ -197,9 +197,9 @@ const viewservices_bn table = {
     openprobedit, hasprobedit, openprobeditof,
     viewlabeling,
     setdefdispform, setviewgrid, viewnodefontspec, setviewnodefont,
-    InitVisualParseTables_vn, InitVisualPrintTables_vn, ReadVisualNetBlock_bn, readnodeblock,
+    InitVisualParseModule_vn, InitVisualPrintModule_vn, ReadVisualNetBlock_bn, readnodeblock,
     WriteNetVisuals_bn, WriteVisualNodeBlock_bn, MarkViewsSaved_vn, NewDefaultView_vn, OpenViewWindows_vn,
-    CloseView_vn, TakeDescriptions_vn, unplace,
+    CloseView_vn, NetAboutToBeWritten_vn, unplace,
 };
 
 }  // namespace

@@ -880,7 +880,7 @@ void ReportVisualParseError_bn() {
     reportparseerr_sy(context.c_str());
 }
 
-void InitVisualParseTables_vn(bool start) {
+void InitVisualParseModule_vn(bool start) {
     if (!start) return;
     static const VisualFieldReader_bn net[NUM_VNET_FILE_FIELDS] = {
         netcannotparse,  readrealnet,     netcannotparse,     readdispname,       readdispform,

@@ -17,7 +17,7 @@ extern VisualFieldReader_bn VNetFieldReaders_bn[NUM_VNET_FILE_FIELDS];
 extern VisualFieldReader_bn VNodeFieldReaders_bn[NUM_VNODE_FILE_FIELDS];
 
 // Start: fills the reader tables. Stop: nothing is held.
-void InitVisualParseTables_vn(bool start);
+void InitVisualParseModule_vn(bool start);
 
 // Reads the view block that follows the word `visual` in the net block of `net`, through
 // the ';' after it; the view made is in the net's view list.

@@ -276,7 +276,7 @@ void WriteVisualLinkBlock_bn(const vnode* vnd, int32_t parent, const char* inden
     }
 }
 
-void InitVisualPrintTables_vn() {
+void InitVisualPrintModule_vn() {
     static const VNetFieldWriter_bn net[NUM_VNET_FILE_FIELDS] = {
         unwritablenet,       unwritablenet,      unwritablenet,      writedispname,      writedispform,
         writedefdispform,    writenodelabeling,  writemaxentries,    writenodefont,      writelinkfont,

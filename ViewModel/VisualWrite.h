@@ -25,7 +25,7 @@ extern VNetFieldWriter_bn VNetFieldWriters_bn[NUM_VNET_FILE_FIELDS];
 extern VNodeFieldWriter_bn VNodeFieldWriters_bn[NUM_VNODE_FILE_FIELDS];
 
 // Fills the writer tables.
-void InitVisualPrintTables_vn();
+void InitVisualPrintModule_vn();
 
 // The blocks of every view of the net, each after a blank line, at the indent. Nothing is
 // asked: a view whose `filehasvis` is off is written, and keeps it on, as a save that nobody

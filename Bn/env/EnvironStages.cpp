@@ -156,7 +156,7 @@ int32_t startvisualfieldnames(environ_pz*, MesgPos_pz*) {
     return 0;
 }
 int32_t startvisualprint(environ_pz*, MesgPos_pz*) {
-    InitVisualPrintModule_vn();
+    InitVisualPrintModule_bn();
     return 0;
 }
 // The view modules, through the table the view model registered (no views: nothing).

@@ -11,7 +11,7 @@
 #include "NetModel/ViewServices.h"
 
 void InitVisualParseModule_bn(bool start) { ViewServices_bn().InitVisualParseModule_vn(start); }
-void InitVisualPrintModule_vn() { ViewServices_bn().InitVisualPrintModule_vn(); }
+void InitVisualPrintModule_bn() { ViewServices_bn().InitVisualPrintModule_vn(); }
 
 // A view that will not close (a dialog stays open, or the user keeps unsaved changes)
 // keeps its net: the net goes only once no view of it remains. A net that a question or a

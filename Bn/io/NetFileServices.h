@@ -8,7 +8,7 @@ struct casefileindex;
 
 void InitParseModule_bn(bool start);
 void InitVisualParseModule_bn(bool start);
-void InitVisualPrintModule_vn();
+void InitVisualPrintModule_bn();
 
 // Closes every view of the net and frees the net (it comes with the net records). When a
 // view refuses to close, the net and its other views stay, a warning says so (-2576) and
