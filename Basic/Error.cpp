@@ -272,7 +272,7 @@ int internalerror_sy(int32_t num, const char* fmt, ...) {
     va_start(args, fmt);
     va_list forreport;
     va_copy(forreport, args);
-    int answer = currentfacehooks_sy().internalerrordialog(num, fmt, args);
+    int answer = currentfacehooks_sy().InternalErrorDialog_fc(num, fmt, args);
     vmessage_sy(false, DIALOG_BOX, INTERNAL_ERROR_SEV, env_sy, num, fmt, forreport);
     va_end(forreport);
     va_end(args);
@@ -294,7 +294,7 @@ void logmessage_sy(int32_t num, const char* fmt, ...) {
 }
 
 void vlogmessage_sy(int32_t num, const char* fmt, va_list args) {
-    currentfacehooks_sy().beep();
+    currentfacehooks_sy().Beep_fc();
     std::fputs("\n*********\n", stderr);
     std::vfprintf(stderr, fmt, args);
     std::fprintf(stderr, " (error %ld)\n", static_cast<long>(-static_cast<int64_t>(num)));

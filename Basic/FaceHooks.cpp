@@ -37,9 +37,15 @@ const char* nofolder() { return ""; }
 
 void noprocessnames() {}
 
-const facehooks_sy PLAIN_HOOKS = {plainconsolewrite, plainreportmessage, plaininternalerror,
-                                  nobeep,            monotonicmillis_ut, nofolder,
-                                  noprocessnames};
+const facehooks_sy PLAIN_HOOKS = {
+    .ConsoleWriteV_fc = plainconsolewrite,
+    .ReportMessageV_fc = plainreportmessage,
+    .InternalErrorDialog_fc = plaininternalerror,
+    .Beep_fc = nobeep,
+    .TickCount_fc = monotonicmillis_ut,
+    .LastFolder_fc = nofolder,
+    .FreeProcessNames_fc = noprocessnames,
+};
 
 const facehooks_sy* currenthooks = &PLAIN_HOOKS;
 
@@ -52,7 +58,7 @@ void setfacehooks_sy(const facehooks_sy* hooks) { currenthooks = hooks ? hooks :
 int facereportmessage_sy(int32_t num, int32_t severity, int32_t level, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    int result = currenthooks->reportmessagev(num, severity, level, fmt, args);
+    int result = currenthooks->ReportMessageV_fc(num, severity, level, fmt, args);
     va_end(args);
     return result;
 }

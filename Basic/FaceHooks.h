@@ -13,19 +13,19 @@
 
 struct facehooks_sy {
     // Writes console text; the number of bytes shown.
-    int (*consolewritev)(const char* fmt, va_list args);
+    int (*ConsoleWriteV_fc)(const char* fmt, va_list args);
     // Shows a numbered report at a display level; the abort state after it.
-    int (*reportmessagev)(int32_t num, int32_t severity, int32_t level, const char* fmt,
+    int (*ReportMessageV_fc)(int32_t num, int32_t severity, int32_t level, const char* fmt,
                           va_list args);
     // Asks what to do about an internal error: 1 Skip (the abort state set), 0 Proceed.
-    int (*internalerrordialog)(int32_t num, const char* fmt, va_list args);
-    void (*beep)();
+    int (*InternalErrorDialog_fc)(int32_t num, const char* fmt, va_list args);
+    void (*Beep_fc)();
     // Milliseconds since some fixed time, never going back.
-    int64_t (*tickcount)();
+    int64_t (*TickCount_fc)();
     // Folder of the file last chosen; empty when none was.
-    const char* (*lastfolder)();
+    const char* (*LastFolder_fc)();
     // Frees the face's names that live for the whole process (the message log's).
-    void (*freeprocessnames)();
+    void (*FreeProcessNames_fc)();
 };
 
 // The hooks in force: the face's once it has filled them, else the plain stand-ins.

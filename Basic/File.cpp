@@ -301,7 +301,7 @@ filespec* newfilespec_ut(char* filename, environ_pz* env) {
     }
     filespec* fs = static_cast<filespec*>(newmem_ut(sizeof(filespec)));
     fs->type = FILESPEC_TYPE;
-    fs->name = filename ? filename : newstr_ut(currentfacehooks_sy().lastfolder());
+    fs->name = filename ? filename : newstr_ut(currentfacehooks_sy().LastFolder_fc());
     fs->namepart = namepart_ut(fs->name);
     fs->filenum = -1;
     fs->chan = nullptr;

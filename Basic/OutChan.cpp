@@ -145,7 +145,7 @@ int consolewrite(const char* fmt, ...) PRINTF_LIKE_SY(1, 2);
 int consolewrite(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    int written = currentfacehooks_sy().consolewritev(fmt, args);
+    int written = currentfacehooks_sy().ConsoleWriteV_fc(fmt, args);
     va_end(args);
     return written;
 }
@@ -200,7 +200,7 @@ int printtofile(outchanrec_sy* chan, const char* fmt, va_list args) {
 
 int printtoconsole(const char* fmt, va_list args) {
     CLocaleScope clocale;
-    return currentfacehooks_sy().consolewritev(fmt, args);
+    return currentfacehooks_sy().ConsoleWriteV_fc(fmt, args);
 }
 
 // ---- fmtlen_sy ----

@@ -45,7 +45,7 @@ bool isspacec(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 void initspecialvals_ut(bool start, int32_t stage) {
     if (start || stage != MESSAGES_UP_STAGE) return;
     freeinternedstrs_ut();
-    currentfacehooks_sy().freeprocessnames();
+    currentfacehooks_sy().FreeProcessNames_fc();
 }
 
 float dbltoflt_ut(double dbl) {

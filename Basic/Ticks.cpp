@@ -28,10 +28,10 @@ double measuresteptime() {
     constexpr int64_t MEASURE_MS = 100;
     constexpr int64_t STEPS_PER_ROUND = 100;
     volatile int64_t count = 0;
-    int64_t start = currentfacehooks_sy().tickcount();
+    int64_t start = currentfacehooks_sy().TickCount_fc();
     do {
         count = count + STEPS_PER_ROUND;
-    } while (currentfacehooks_sy().tickcount() < start + MEASURE_MS);
+    } while (currentfacehooks_sy().TickCount_fc() < start + MEASURE_MS);
     return MEASURE_MS / 1000.0 / static_cast<double>(count);
 }
 
@@ -51,9 +51,9 @@ void newtik_ut(tik* out) {
 void waitseconds_ut(double seconds) {
     if (!(seconds > 0)) return;
     double waitms = seconds * 1000;
-    int64_t start = currentfacehooks_sy().tickcount();
+    int64_t start = currentfacehooks_sy().TickCount_fc();
     for (;;) {
-        double remaining = waitms - static_cast<double>(currentfacehooks_sy().tickcount() - start);
+        double remaining = waitms - static_cast<double>(currentfacehooks_sy().TickCount_fc() - start);
         if (!(remaining > 0)) return;
         std::this_thread::sleep_for(std::chrono::microseconds(remaining < 1 ? 100 : 1000));
     }

@@ -10,6 +10,7 @@
 
 #include "Basic/EnvironRecord.h"
 #include "Basic/FaceHooks.h"
+#include "Basic/ServiceTables.h"
 #include "Basic/File.h"
 #include "Basic/Memory.h"
 #include "Basic/Types.h"
@@ -55,14 +56,20 @@ const TypeSize PROGRAM_TYPE_SIZES[] = {
     {ENVIRON_TYPE, static_cast<int32_t>(sizeof(environ_pz))},
 };
 
-void freemessagelogname() {
+void FreeProcessNames_fc() {
     freemem_ut(MessageLogName_fc);
     MessageLogName_fc = nullptr;
 }
 
-const facehooks_sy FACE_HOOKS = {ConsoleWriteV_fc, ReportMessageV_fc, InternalErrorDialog_fc,
-                                 Beep_fc,          TickCount_fc,      LastFolder_fc,
-                                 freemessagelogname};
+const facehooks_sy FACE_HOOKS = {
+    FILLED_BY_NAME(ConsoleWriteV_fc),
+    FILLED_BY_NAME(ReportMessageV_fc),
+    FILLED_BY_NAME(InternalErrorDialog_fc),
+    FILLED_BY_NAME(Beep_fc),
+    FILLED_BY_NAME(TickCount_fc),
+    FILLED_BY_NAME(LastFolder_fc),
+    FILLED_BY_NAME(FreeProcessNames_fc),
+};
 
 void entertypes(const TypeEntry* entries, size_t count) {
     for (size_t i = 0; i < count; ++i) typenames_sy[entries[i].code] = entries[i].name;

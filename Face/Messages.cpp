@@ -222,7 +222,7 @@ facehooks_sy boxlesshooks{};                 // the outer hooks with reports cap
 const facehooks_sy* boxlessouter = nullptr;  // the hooks the outermost guard replaced
 
 int boxlessreport(int32_t num, int32_t severity, int32_t level, const char* fmt, va_list args) {
-    return boxlessouter->reportmessagev(num, severity, std::min<int32_t>(level, WARNING_SOUND), fmt, args);
+    return boxlessouter->ReportMessageV_fc(num, severity, std::min<int32_t>(level, WARNING_SOUND), fmt, args);
 }
 } // namespace
 
@@ -230,7 +230,7 @@ BoxlessReports_fc::BoxlessReports_fc() : outer_(&currentfacehooks_sy()) {
     if (outer_ == &boxlesshooks) return; // already inside one
     boxlessouter = outer_;
     boxlesshooks = *outer_;
-    boxlesshooks.reportmessagev = &boxlessreport;
+    boxlesshooks.ReportMessageV_fc = &boxlessreport;
     setfacehooks_sy(&boxlesshooks);
 }
 

@@ -17,8 +17,12 @@ void nobeliefs(bnode*) { noengine(); }
 void norange(bnode*, double, bool) { noengine(); }
 
 const engineservices_bn modelalone = {
-    nothingof, nothingof, nocliques, noindex,
-    nobeliefs, norange,
+    .FreeUndoHistory_bn = nothingof,
+    .DetachAllSensitivities_bn = nothingof,
+    .FreeCliques_bn = nocliques,
+    .FreeCaseFileIndex_bn = noindex,
+    .ComputePriorBeliefs_bn = nobeliefs,
+    .ExtendNodeRange_bn = norange,
 };
 
 const engineservices_bn* current = &modelalone;

@@ -53,7 +53,7 @@ int crashoninternalerror(int32_t number, const char* fmt, va_list args) {
 
 void crashoneveryinternalerror() {
     static facehooks_sy hooks = currentfacehooks_sy();
-    hooks.internalerrordialog = crashoninternalerror;
+    hooks.InternalErrorDialog_fc = crashoninternalerror;
     setfacehooks_sy(&hooks);
 }
 

@@ -39,9 +39,16 @@ void nopots(cliquelist* cliques) { ASSERT_SY(!cliques); }
 void nomeasurers(bnet*, int64_t) {}
 
 const inferenceservices_bn noinferencetable = {
-    noautoupdate, noupdate, noprobability, nobeliefs, nobeliefs, nohomeclique,
-    nocompile, nocliques, nopots,
-    nomeasurers,
+    .AutoUpdateBeliefs_bn = noautoupdate,
+    .UpdateBeliefs_bn = noupdate,
+    .FindingsProbability_bn = noprobability,
+    .ComputeNodeBeliefs_bn = nobeliefs,
+    .ComputeNodeExpectedUtils_bn = nobeliefs,
+    .EnterFindingInClique_bn = nohomeclique,
+    .CompileJunctionTree_bn = nocompile,
+    .NetCliques_bn = nocliques,
+    .FreeCliquePots_bn = nopots,
+    .DetachSensitivitiesOf_bn = nomeasurers,
 };
 
 const inferenceservices_bn* current = &noinferencetable;

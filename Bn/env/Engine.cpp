@@ -3,6 +3,7 @@
 
 #include "Bn/env/Engine.h"
 
+#include "Basic/ServiceTables.h"
 #include "Bn/core/InferenceServices.h"
 #include "Bn/edit/BeliefValidity.h"
 #include "Bn/edit/StateMaps.h"
@@ -18,15 +19,25 @@
 namespace {
 
 const engineservices_bn table = {
-    FreeUndoHistory_bn, DetachAllSensitivities_bn, FreeCliques_bn, FreeCaseFileIndex_bn,
-    ComputePriorBeliefs_bn, ExtendNodeRange_bn,
+    FILLED_BY_NAME(FreeUndoHistory_bn),
+    FILLED_BY_NAME(DetachAllSensitivities_bn),
+    FILLED_BY_NAME(FreeCliques_bn),
+    FILLED_BY_NAME(FreeCaseFileIndex_bn),
+    FILLED_BY_NAME(ComputePriorBeliefs_bn),
+    FILLED_BY_NAME(ExtendNodeRange_bn),
 };
 
 const inferenceservices_bn inference = {
-    AutoUpdateBeliefs_bn, UpdateBeliefs_bn, FindingsProbability_bn, ComputeNodeBeliefs_bn,
-    ComputeNodeExpectedUtils_bn, EnterFindingInClique_bn,
-    CompileJunctionTree_bn, NetCliques_bn, FreeCliquePots_bn,
-    DetachSensitivitiesOf_bn,
+    FILLED_BY_NAME(AutoUpdateBeliefs_bn),
+    FILLED_BY_NAME(UpdateBeliefs_bn),
+    FILLED_BY_NAME(FindingsProbability_bn),
+    FILLED_BY_NAME(ComputeNodeBeliefs_bn),
+    FILLED_BY_NAME(ComputeNodeExpectedUtils_bn),
+    FILLED_BY_NAME(EnterFindingInClique_bn),
+    FILLED_BY_NAME(CompileJunctionTree_bn),
+    FILLED_BY_NAME(NetCliques_bn),
+    FILLED_BY_NAME(FreeCliquePots_bn),
+    FILLED_BY_NAME(DetachSensitivitiesOf_bn),
 };
 
 }  // namespace
