@@ -126,7 +126,7 @@ void CommandStatus_fc(int32_t command, int32_t* enabled, int32_t* checked, const
         *checked = MessageLogOn_fc ? 1 : 0;
         return;
     }
-    if (command >= cmd::Test1 && command <= cmd::Test4) {
+    if (cmd::InGroup(command, cmd::Group::Test)) {
         *enabled = 1;
         return;
     }

@@ -263,7 +263,7 @@ void selectall(ProbEditWindow_vn* w) {
     if (g && FinishCellEdit_vn(w)) g->grid.SetSelection({0, 0, g->grid.numcells.x, g->grid.numcells.y});
 }
 
-bool iscommandoftable(int32_t kind) { return kind >= cmd::RemoveRelation && kind <= cmd::CheckProbabilities; }
+bool iscommandoftable(int32_t kind) { return cmd::InGroup(kind, cmd::Group::TableCommand); }
 
 }  // namespace
 

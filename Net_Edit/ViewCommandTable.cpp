@@ -166,8 +166,7 @@ bool selectcommand(vnet* view, int32_t c) {
         case cmd::SelectBarrenNodes: SelectBarrenNodes_vn(view); return true;
         default: break;
     }
-    const bool criteria = (c >= cmd::SelectIncompleteCpts && c <= cmd::SelectActivePaths) ||
-                          (c >= cmd::SelectMarkovBoundary && c <= cmd::SelectLonelyLinks);
+    const bool criteria = cmd::InGroup(c, cmd::Group::SelectCriterion);
     if (criteria) SelectByCriteria_vn(view, c, SelectOptions_vn.onlyselected);
     return criteria;
 }
@@ -203,8 +202,8 @@ bool netcommand(vnet* view, int32_t c) {
         case cmd::CheckProbabilities: NotYetAvailable_fc(); return true;
         default: break;
     }
-    if (c >= cmd::ReportToMessages && c <= cmd::ReportAppendsToFile) return ReportOptionCommand_vn(env_sy, c);
-    if (c >= cmd::ReportNetwork && c <= cmd::ReportJunctionTree) return ReportCommand_vn(view, c);
+    if (cmd::InGroup(c, cmd::Group::ReportOption)) return ReportOptionCommand_vn(env_sy, c);
+    if (cmd::InGroup(c, cmd::Group::Report)) return ReportCommand_vn(view, c);
     return NetworkCommand_vn(view, c) || RelationCommand_vn(view, c);
 }
 

@@ -208,7 +208,10 @@ bool run(vnet* view, event_fc* ev, int32_t decision) {
 }  // namespace
 
 bool KeepsSelectionMarks_vn(int32_t kind) {
-    if (kind < cmd::Undo) return kind != cmd::GetCase && kind != cmd::GetNextCase;
+    // An event that is no command, a File command but the two that read a case, a font.
+    if (kind == cmd::None || !cmd::EntryOf(kind)) return true;
+    if (cmd::InGroup(kind, cmd::Group::File) || cmd::InGroup(kind, cmd::Group::Font))
+        return kind != cmd::GetCase && kind != cmd::GetNextCase;
     switch (kind) {
         case cmd::Copy:
         case cmd::AutoGrid:
@@ -223,9 +226,14 @@ bool KeepsSelectionMarks_vn(int32_t kind) {
 
 bool GraphViewServes_vn(int32_t kind) {
     if ((kind >= 9 && kind <= 14) || (kind >= 30 && kind <= 41)) return true;
-    if (kind >= cmd::HideLinks && kind <= cmd::Triangulated) return true;
-    if (kind >= cmd::DisplayDefault && kind <= cmd::LabelTitleName) return true;
+    switch (cmd::GroupOf(kind)) {
+        case cmd::Group::GraphKind:
+        case cmd::Group::DisplayForm:
+        case cmd::Group::NodeLabel: return true;
+        default: break;
+    }
     switch (kind) {
+        case cmd::HideLinks:
         case cmd::Font:
         case cmd::LinkFont:
         case cmd::FontSize:

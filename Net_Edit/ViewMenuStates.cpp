@@ -112,7 +112,7 @@ int32_t netenabled(int32_t c, const vnet* view, const bnet* net) {
         case cmd::ReportJunctionTree: return juncstep(net) >= 1;
         default: break;
     }
-    if (c >= cmd::ReportToMessages && c <= cmd::ReportAppendsToFile && c % 10 == 0) return 1;
+    if (cmd::InGroup(c, cmd::Group::ReportOption)) return 1;
     return -1;
 }
 
@@ -120,7 +120,7 @@ int32_t netenabled(int32_t c, const vnet* view, const bnet* net) {
 int32_t netchecked(int32_t c, const bnet* net) {
     if (c == cmd::MostProbableExpl) return net->mpemode;
     if (c == cmd::AutomaticUpdating) return net->autoupdate;
-    if (c >= cmd::ReportToMessages && c <= cmd::ReportAppendsToFile) return ReportOptionChecked_vn(c);
+    if (cmd::InGroup(c, cmd::Group::ReportOption)) return ReportOptionChecked_vn(c);
     return -1;
 }
 
@@ -224,7 +224,7 @@ int32_t viewenabled(int32_t c, const vnet* view) {
         case cmd::GetInfo: return 0;
         default: break;
     }
-    if (c >= cmd::DisplayDefault && c <= cmd::LabelTitleName) return 1;
+    if (cmd::InGroup(c, cmd::Group::DisplayForm) || cmd::InGroup(c, cmd::Group::NodeLabel)) return 1;
     return -1;
 }
 
@@ -238,12 +238,13 @@ int32_t viewchecked(int32_t c, const vnet* view) {
         case cmd::OnlySearchSelected: return SelectOptions_vn.onlyselected;
         default: break;
     }
-    if ((c >= cmd::AlignByCenters && c <= cmd::AlignByRightBottomEdges) ||
-        (c >= cmd::SpaceByGaps && c <= cmd::SpaceUsingGrid))
-        return LayoutSettingChecked_vn(c);
-    if (c >= cmd::DisplayDefault && c <= cmd::LabelTitleName && c != cmd::OnlyMostProbable)
-        return DisplayCommandChecked_vn(view, c);
-    return -1;
+    switch (cmd::GroupOf(c)) {
+        case cmd::Group::AlignSetting:
+        case cmd::Group::SpaceSetting: return LayoutSettingChecked_vn(c);
+        case cmd::Group::DisplayForm:
+        case cmd::Group::NodeLabel: return c == cmd::OnlyMostProbable ? -1 : DisplayCommandChecked_vn(view, c);
+        default: return -1;
+    }
 }
 
 // ---- Undo and Redo ----

@@ -170,35 +170,50 @@ void reportselected(const vnet* view) {
 
 const char* nameof(const bnode* node) { return node && node->var.name ? node->var.name : ""; }
 
+// The report runner's rows: every command of the report group has one (a test walks the
+// group), so a report added to the command table and not here fails that test rather than
+// doing nothing from its menu.
+struct reportrow {
+    int32_t command;
+    bool needsdestination; // ends at once when no destination is chosen
+    void (*run)(vnet* view, bnet* net);
+};
+
+const reportrow REPORTS[] = {
+    {cmd::ReportNetwork, true, [](vnet*, bnet* net) { reportstats(net); }},
+    {cmd::ReportEquations, true, [](vnet* view, bnet*) { reportequations(view); }},
+    {cmd::ReportRelationCpt, true, [](vnet* view, bnet*) { reporttables(view); }},
+    {cmd::ReportGroups, true, [](vnet*, bnet* net) { reportgroups(net); }},
+    {cmd::ReportFindings, true, [](vnet* view, bnet*) { reportfindings(view); }},
+    {cmd::ReportBeliefs, true, [](vnet* view, bnet* net) { reportbeliefs(view, net); }},
+    {cmd::CopyBeliefLinks, false, [](vnet* view, bnet*) { copybelieflinks(view); }},
+    {cmd::ListOfSelected, true, [](vnet* view, bnet*) { reportselected(view); }},
+    {cmd::ReportEliminationOrder, true, [](vnet* view, bnet* net) { reportelimorder(view, net); }},
+    {cmd::ReportJunctionTree, true, [](vnet*, bnet* net) { reportjunctiontree(net); }},
+};
+
+const reportrow* reportrowof(int32_t command) {
+    for (const reportrow& row : REPORTS)
+        if (row.command == command) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 bool ReportHasDestination_vn() {
     return options().tomessages || options().toclipboard || !options().reportfile.empty();
 }
 
+bool ReportRunnerHas_vn(int32_t command) { return reportrowof(command) != nullptr; }
+
 bool ReportCommand_vn(vnet* view, int32_t command) {
-    const bool report = command >= cmd::ReportNetwork && command <= cmd::ReportJunctionTree &&
-                        (command % 10 == 0 || command == cmd::ReportGroups);
-    if (!report) return false;
+    if (!cmd::InGroup(command, cmd::Group::Report)) return false;
+    const reportrow* row = reportrowof(command);
+    if (!row) return false;
     bnet* net = view ? view->GetRealNet() : nullptr;
     if (!net) return true;
-    if (command == cmd::CopyBeliefLinks) {
-        copybelieflinks(view);
-        return true;
-    }
-    if (!ReportHasDestination_vn()) return true;
-    switch (command) {
-        case cmd::ReportNetwork: reportstats(net); break;
-        case cmd::ReportEquations: reportequations(view); break;
-        case cmd::ReportRelationCpt: reporttables(view); break;
-        case cmd::ReportGroups: reportgroups(net); break;
-        case cmd::ReportFindings: reportfindings(view); break;
-        case cmd::ReportBeliefs: reportbeliefs(view, net); break;
-        case cmd::ListOfSelected: reportselected(view); break;
-        case cmd::ReportEliminationOrder: reportelimorder(view, net); break;
-        case cmd::ReportJunctionTree: reportjunctiontree(net); break;
-        default: return false;
-    }
+    if (row->needsdestination && !ReportHasDestination_vn()) return true;
+    row->run(view, net);
     return true;
 }
 

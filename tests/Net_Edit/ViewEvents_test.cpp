@@ -463,6 +463,70 @@ TEST_F(ViewEventsTest, EnabledAndCheckedAfterTheStateChanges) {
     EXPECT_EQ(State(view, 610).first, 1);
 }
 
+// ---- Command groups ----
+
+// Every command of every group of the command table goes through the net window's dispatch
+// and does what its group promises, so a command added to a group either works or fails
+// here by name; a new group fails the build until its promise is written here.
+TEST_F(ViewEventsTest, EveryCommandOfEveryGroupWorksThroughTheDispatch) {
+    vnet* view = Asia();
+    ASSERT_NE(view, nullptr);
+    const auto run = [&](int32_t c) { return Send(view, c) != 1; };
+    const auto enabled = [&](int32_t c) { return State(view, c).first == 1; };
+    // A radio item is checked once chosen; a check item flips (and is flipped back).
+    const auto checkedonce = [&](int32_t c) {
+        const int32_t before = State(view, c).second;
+        if (!run(c)) return false;
+        const int32_t after = State(view, c).second;
+        if (after != 1 && after != before) run(c);
+        return after == 1 || (after == 0 && before == 1);
+    };
+    const auto servesgraph = [](int32_t c) { return GraphViewServes_vn(c); };
+    // The promise broken, or none when it holds.
+    const auto broken = [&](const cmd::Entry& e) -> const char* {
+        const int32_t c = e.number;
+        switch (e.group) {
+            case cmd::Group::None:
+            case cmd::Group::Test: return nullptr;  // the runner's (App)
+            case cmd::Group::File:
+                return KeepsSelectionMarks_vn(c) == (c != cmd::GetCase && c != cmd::GetNextCase)
+                           ? nullptr : "keeps the selection marks unless it reads a case";
+            case cmd::Group::Font:
+                return KeepsSelectionMarks_vn(c) && servesgraph(c) ? nullptr : "keeps the marks and serves a graph view";
+            case cmd::Group::SelectCriterion:
+                return State(view, c).first >= 0 && run(c) ? nullptr : "has a menu state and is run";
+            case cmd::Group::AlignSetting:
+            case cmd::Group::SpaceSetting:
+            case cmd::Group::NodeLabel: return checkedonce(c) ? nullptr : "shows its check mark once chosen";
+            case cmd::Group::NodeTool: {
+                const bool ok = IsEditTool_vn(c) && run(c);
+                ResetEditModes_vn();
+                return ok ? nullptr : "is a tool the dispatch takes";
+            }
+            // The table editor runs them on its table; those of the menus have a state in the
+            // net window's menu too.
+            case cmd::Group::TableCommand:
+                return e.from == cmd::From::Code || State(view, c).first >= 0 ? nullptr : "has a menu state";
+            case cmd::Group::Report:
+                return ReportRunnerHas_vn(c) ? run(c) ? nullptr : "is run" : "has a row in the report runner";
+            case cmd::Group::ReportOption: {
+                if (!enabled(c)) return "is enabled";
+                if (c == cmd::ReportToFile) return nullptr;  // it asks for the file
+                const bool before = ReportOptionChecked_vn(c);
+                const bool flips = run(c) && ReportOptionChecked_vn(c) != before;
+                run(c);
+                return flips ? nullptr : "flips its check mark";
+            }
+            case cmd::Group::GraphKind:
+            case cmd::Group::DisplayForm:
+                return enabled(c) && run(c) && servesgraph(c) ? nullptr : "is enabled, run, and serves a graph view";
+        }
+        return "is of no group";
+    };
+    for (const cmd::Entry& e : cmd::All)
+        if (const char* what = broken(e)) ADD_FAILURE() << e.name << " (" << e.number << ") of its group: " << what;
+}
+
 // ---- Undo and Redo ----
 
 TEST_F(ViewEventsTest, UndoAndRedoTextsNameTheStepsInStampOrder) {
