@@ -18,12 +18,13 @@ class CommandNamesTest : public EnvFixture {
 };
 
 TEST_F(CommandNamesTest, TableIsWholeAndAscending) {
-    ASSERT_EQ(CommandNames_fc.count, 310);
+    const int32_t rows = 310;  // the table's size, written once
+    ASSERT_EQ(CommandNames_fc.count, rows);
     for (int32_t i = 1; i < CommandNames_fc.count; ++i)
         EXPECT_LT(CommandNames_fc.numbers[i - 1], CommandNames_fc.numbers[i]) << i;
     // Filling again starts from an empty table.
     InitCommandNames_fc();
-    EXPECT_EQ(CommandNames_fc.count, 310);
+    EXPECT_EQ(CommandNames_fc.count, rows);
 }
 
 TEST_F(CommandNamesTest, KnownNumbersGiveTheirNamesOthersTheirNumber) {
