@@ -17,6 +17,7 @@
 #include "NetModel/Node.h"
 #include "Face/Colors.h"
 #include "Face/Fonts.h"
+#include "Net_Edit/DrawerDraw.h"
 #include "Net_Edit/NetDraw.h"
 #include "ViewModel/BeliefDrawers.h"
 #include "ViewModel/NodeDrawers.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int32_t STATE_LABEL_CUT = 30;
 constexpr int32_t METER_CORNER = 10;
+
+int64_t drawnparts = 0;
 
 // The part's view window becomes the target on the screen; false without a window.
 bool inwindow(const vnpart* part) {
@@ -378,8 +381,11 @@ void drawmeter(BeliefMeterPart* meter) {
 
 }  // namespace
 
+int64_t DrawnPartsTally_vn() { return drawnparts; }
+
 void DrawPartInWindow_vn(vnpart* part) {
     if (!inwindow(part)) return;
+    ++drawnparts;
     switch (part->Kind()) {
     case LABELBOX_PART: drawlabelbox(static_cast<LabelBoxPart*>(part)); break;
     case BELIEFBARS_PART:
@@ -426,6 +432,7 @@ void RedrawPartValuesInWindow_vn(vnpart* part) {
         InvalWindowRect_fc(&part->vnd->bounds, part->vnd->net->Window);
         return;
     }
+    ++drawnparts;
     switch (part->Kind()) {
     case BELIEFBARS_PART:
     case BELIEFLINE_PART: redrawbarvalues(static_cast<BeliefBarsPart*>(part)); break;

@@ -236,8 +236,11 @@ void shape(ContextId context, DrawKind kind, Rect box, Size corner = {}, std::ve
     send(op);
 }
 
+DrawTally tally;
+
 int32_t deviceWidth(ContextId context, const ContextRec& c, std::string_view text) {
     FontSpec font = deviceFont(context, c);
+    ++tally.measures;
     return platformStarted() ? backend().textWidth(font, -font.height, text)
                              : noDisplayTextWidth(-font.height, text);
 }
@@ -248,6 +251,7 @@ void textRun(ContextId context, ContextRec& c, std::string_view run) {
     int32_t width = deviceWidth(context, c, run);
     if (!run.empty()) {
         DrawOp op = opOf(context, c, DrawKind::Text);
+        ++tally.texts;
         op.points = {at};
         op.text = std::string(run);
         send(op);
@@ -505,6 +509,7 @@ TextMetrics textMetrics(ContextId context) {
     ContextRec* c = rec(context);
     if (!c) return {};
     FontSpec font = deviceFont(context, *c);
+    ++tally.measures;
     TextMetrics m = platformStarted() ? backend().fontMetrics(font, -font.height) : noDisplayMetrics(-font.height);
     return {toLogicalY(context, m.ascent), toLogicalY(context, m.descent), toLogicalY(context, m.leading),
             toLogicalX(context, m.averageWidth), toLogicalX(context, m.maxWidth)};
@@ -625,5 +630,7 @@ void drawDeviceOp(ContextId target, DrawOp op) {
     op.clip = effectiveClip(*c);
     send(op);
 }
+
+DrawTally drawTally() { return tally; }
 
 } // namespace platform

@@ -242,6 +242,15 @@ std::vector<DrawOp> takeRecording(ContextId context);
 // (a replay: its own target and clipping are replaced).
 void drawDeviceOp(ContextId target, DrawOp op);
 
+// What the contexts have drawn and measured since the program started: the runs of text
+// sent to be drawn and the measures of text and fonts asked of the backend. For
+// benchmarks and tests that check how much a change of the screen costs.
+struct DrawTally {
+    int64_t texts = 0;
+    int64_t measures = 0;
+};
+DrawTally drawTally();
+
 } // namespace platform
 
 namespace platform {
