@@ -1,6 +1,8 @@
 // The node drawers' drawing in their view's window: the label box's shape and lines, the
-// belief bars and line with their rows, numbers, bars and value row (whole, or the changing
-// part in place), the meter's dial, labels and needle, and the inverted outlines.
+// belief bars and line with their rows, numbers, bars and value row, the meter's dial, labels
+// and needle, and the inverted outlines. A drawer whose values changed is not drawn at once:
+// its node is marked, and the window's next paint draws every marked node that shows, once,
+// in drawing order.
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "ViewModel/ViewRecords.h"
 #include "Win_Face/DeviceFonts.h"
 #include "Win_Face/DevicePens.h"
+#include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/Primitives.h"
 #include "Win_Face/RepaintMarks.h"
@@ -35,11 +38,19 @@ constexpr int32_t METER_CORNER = 10;
 
 int64_t drawnparts = 0;
 
-// The part's view window becomes the target on the screen; false without a window.
+// Whether the node lies at least partly within the window's visible area: a node out of
+// sight is drawn by the paint that brings it into view.
+bool shows(const vnode* vnd) { return vnd->bounds.intersects(vnd->net->Window->visible); }
+
+// The part's view window becomes the target on the screen; false without a window, and on
+// the screen for a node out of sight. Printing and pictures draw every node.
 bool inwindow(const vnpart* part) {
     const vnet* view = part->vnd->net;
     if (!view || !view->Window) return false;
-    if (!DrawingOutput_vn()) SetDrawWindow_fc(view->Window);
+    if (!DrawingOutput_vn()) {
+        if (!shows(part->vnd)) return false;
+        SetDrawWindow_fc(view->Window);
+    }
     return ggrcon != nullptr;
 }
 
@@ -241,13 +252,11 @@ void drawbars(BeliefBarsPart* bars, const BarsGeometry& g) {
     FrameRect_fc(&column, BlackColor_fc);
 }
 
-void drawvaluerow(BeliefBarsPart* bars, const BarsGeometry& g, bool rule) {
+void drawvaluerow(BeliefBarsPart* bars, const BarsGeometry& g) {
     if (!bars->showvaluerow) return;
     const int32_t top = g.rowstop + bars->rowsheight;
-    if (rule) {
-        MoveTo_fc(g.left + 1, top);
-        LineTo_fc(g.right - 1, top);
-    }
+    MoveTo_fc(g.left + 1, top);
+    LineTo_fc(g.right - 1, top);
     const std::string text = ValueRowText_vn(bars->vnd->real, haslinepart(bars));
     if (text.empty()) return;
     SetFont_fc(NodeFont_vn(bars->vnd));
@@ -266,6 +275,7 @@ void drawbarstitle(BeliefBarsPart* bars, const BarsGeometry& g) {
 }
 
 void drawbeliefbars(BeliefBarsPart* bars) {
+    bars->drawnkey = ShownValuesKey_vn(bars->vnd->real, bars->ValuesCurrent());
     const BarsGeometry g = geometryof(bars);
     const rect& box = bars->vnd->bounds;
     Restore restore;
@@ -276,35 +286,8 @@ void drawbeliefbars(BeliefBarsPart* bars) {
     drawrowlabels(bars, g);
     drawrownumbers(bars, g);
     drawbars(bars, g);
-    drawvaluerow(bars, g, true);
+    drawvaluerow(bars, g);
     FrameRect_fc(&box, BlackColor_fc);
-}
-
-// The rows redrawn in place after the values changed, and the title, whose fill a finding
-// entered or taken away changes with the rows'.
-void redrawbarvalues(BeliefBarsPart* bars) {
-    const BarsGeometry g = geometryof(bars);
-    const bool line = haslinepart(bars);
-    Restore restore;
-    const brush* fill = fillof(bars->vnd);
-    const rect title{g.left + 1, g.top + 1, g.right - 1, g.rowstop};
-    PaintRect_fc(&title, fill);
-    drawbarstitle(bars, g);
-    const int32_t bottom = g.rowstop + bars->rowsheight;
-    if (bars->ordered && !line) {
-        const rect labels{g.left + 1, g.rowstop + 1, g.left + bars->numberx - 1, bottom - 2};
-        PaintRect_fc(&labels, fill);
-        drawrowlabels(bars, g);
-    }
-    const rect numbers{g.left + bars->numberx - (line ? 0 : 1), g.rowstop + 1, g.barleft - 2, bottom - 2};
-    PaintRect_fc(&numbers, fill);
-    drawrownumbers(bars, g);
-    drawbars(bars, g);
-    if (bars->showvaluerow) {
-        const rect value{g.left + 1, bottom + 1, g.right - 2, bottom + bars->valueheight - 2};
-        PaintRect_fc(&value, fill);
-        drawvaluerow(bars, g, false);
-    }
 }
 
 // ---- Belief meter ----
@@ -322,7 +305,9 @@ void drawdial(BeliefMeterPart* meter) {
     const rect& b = meter->vnd->bounds;
     const int32_t cx = (b.left + b.right) / 2, cy = b.top + meter->dialheight - meter->band;
     const brush* face = fillof(meter->vnd);
-    const brush* needle = node->beliefvalid || node->finding.state >= 0 ? meter->needlecolor : meter->staleneedlecolor;
+    const bool current = meter->NeedleCurrent();
+    const brush* needle = current ? meter->needlecolor : meter->staleneedlecolor;
+    meter->drawnkey = ShownValuesKey_vn(node, current);
     if (meter->previousangle != 0) {
         const coord old = dialpoint(cx, cy, meter->previousangle, meter->needlelength);
         DrawColorLine_fc(cx, cy, old.x, old.y, face);
@@ -396,7 +381,12 @@ void DrawPartInWindow_vn(vnpart* part) {
 }
 
 void DrawPartOutlineInWindow_vn(vnpart* part, const brush*) {
-    if (!inwindow(part)) return;
+    // Outlines are inverted, so each is drawn whether it shows or not: taken down after a
+    // scroll, it must undo exactly what showing it did.
+    const vnet* view = part->vnd->net;
+    if (!view || !view->Window) return;
+    if (!DrawingOutput_vn()) SetDrawWindow_fc(view->Window);
+    if (!ggrcon) return;
     switch (part->Kind()) {
     case LABELBOX_PART: outlinelabelbox(static_cast<LabelBoxPart*>(part)); break;
     case BELIEFBARS_PART:
@@ -412,31 +402,9 @@ void DrawPartOutlineInWindow_vn(vnpart* part, const brush*) {
     }
 }
 
-namespace {
-// Whether a node drawn after this one covers part of it: its rows redrawn in place would
-// then paint over the node on top.
-bool underlaternode(const vnode* vnd) {
-    const vnodelist& nodes = vnd->net->nodes;
-    int32_t i = 0;
-    while (i < nodes.count && nodes.items[i] != vnd) ++i;
-    for (++i; i < nodes.count; ++i)
-        if (!nodes.items[i]->hidden && nodes.items[i]->bounds.intersects(vnd->bounds)) return true;
-    return false;
-}
-}  // namespace
-
 void RedrawPartValuesInWindow_vn(vnpart* part) {
-    if (!inwindow(part)) return;
-    // A covered node is left to the next paint, which draws every node in order.
-    if (underlaternode(part->vnd)) {
-        InvalWindowRect_fc(&part->vnd->bounds, part->vnd->net->Window);
-        return;
-    }
-    ++drawnparts;
-    switch (part->Kind()) {
-    case BELIEFBARS_PART:
-    case BELIEFLINE_PART: redrawbarvalues(static_cast<BeliefBarsPart*>(part)); break;
-    case BELIEFMETER_PART: drawdial(static_cast<BeliefMeterPart*>(part)); break;
-    default: break;
-    }
+    const vnode* vnd = part->vnd;
+    const vnet* view = vnd->net;
+    if (!view || !view->Window || vnd->hidden || DrawingOutput_vn() || !shows(vnd)) return;
+    InvalWindowRect_fc(&vnd->bounds, view->Window);
 }

@@ -50,7 +50,24 @@ int32_t widestatelabel(const bnode* node, const font* fo) {
 
 const float* nodevalues(const bnode* node) { return node->kind == DECISION_NODE ? node->exputils : node->belief; }
 
+// Bytes folded into a 64-bit FNV-1a hash.
+uint64_t folded(uint64_t hash, const void* bytes, size_t count) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ b[i]) * 0x100000001b3ULL;
+    return hash;
+}
+
 }  // namespace
+
+uint64_t ShownValuesKey_vn(const bnode* node, bool current) {
+    uint64_t key = 0xcbf29ce484222325ULL;
+    if (const float* values = nodevalues(node); values && node->var.numstates > 0)
+        key = folded(key, values, sizeof(float) * static_cast<size_t>(node->var.numstates));
+    const int32_t facts[] = {current ? 1 : 0, NodeColorIndex_vn(node), node->finding.state};
+    key = folded(key, facts, sizeof facts);
+    return folded(key, &node->finding.value, sizeof node->finding.value);
+}
 
 // ---- Value row ----
 
@@ -281,7 +298,7 @@ void BeliefBarsPart::Refresh(bool draw) {
         }
         othervalue = other;
     }
-    if (draw) TheViewScreen_vn().RedrawPartValues(this);
+    if (draw && ShownValuesKey_vn(node, ValuesCurrent()) != drawnkey) TheViewScreen_vn().RedrawPartValues(this);
 }
 
 int32_t BeliefBarsPart::StateAt(int32_t x, int32_t y, bool* meter) {
@@ -426,6 +443,8 @@ void BeliefMeterPart::Layout() {
     previousangle = 0;
 }
 
+bool BeliefMeterPart::NeedleCurrent() const { return vnd->real->beliefvalid || vnd->real->finding.state >= 0; }
+
 double BeliefMeterPart::NeedleAngle(double belief) const {
     const double left = std::numbers::pi - rightangle;
     return left - belief * (left - rightangle);
@@ -449,7 +468,8 @@ void BeliefMeterPart::NoteChange(int32_t changes) {
     } else if (changes & METER_RELAYOUT) {
         Layout();
     }
-    if (changes & VALUES_CHANGED_VN) TheViewScreen_vn().RedrawPartValues(this);
+    if (changes & VALUES_CHANGED_VN && ShownValuesKey_vn(vnd->real, NeedleCurrent()) != drawnkey)
+        TheViewScreen_vn().RedrawPartValues(this);
 }
 
 void BeliefMeterPart::Draw() {

@@ -37,6 +37,9 @@ struct BeliefBarsPart : vnpart {
     int32_t valuebaseline = 0, numberx = 0, barx = 0, numberwidth = 0, sidemargin = 0, titletop = 0;
     double othervalue = 0.0;
     bool labelsfit = true;
+    // What the last drawing in the window showed of the node's values (ShownValuesKey_vn):
+    // a change of values marks the node for the next paint only when it differs.
+    uint64_t drawnkey = 0;
 
     explicit BeliefBarsPart(vnode* owner);
     ~BeliefBarsPart() override;
@@ -50,7 +53,8 @@ struct BeliefBarsPart : vnpart {
     void DrawOutline(const brush* color, bool flag) override;
 
     void Layout();
-    // Recomputes the order and the "other-" value; with `draw` the rows are redrawn in place.
+    // Recomputes the order and the "other-" value; with `draw` the node is marked for the
+    // window's next paint.
     void Refresh(bool draw);
     // The state shown in row i: -1 for the "other-" row.
     int32_t RowState(int32_t row) const;
@@ -98,6 +102,7 @@ struct BeliefMeterPart : vnpart {
     int32_t sidemargin = 0, titlebaseline = 0, band = 0, radius = 0, needlelength = 0, dialx = 0, titletop = 0,
             labelinset = 0;
     double previousangle = 0.0;  // 0: no needle drawn yet
+    uint64_t drawnkey = 0;       // as the bars' drawnkey
 
     explicit BeliefMeterPart(vnode* owner);
     ~BeliefMeterPart() override;
@@ -113,6 +118,8 @@ struct BeliefMeterPart : vnpart {
     void Layout();
     // The needle's angle for a belief of the shown state: 0 at the left end, 1 at the right.
     double NeedleAngle(double belief) const;
+    // Whether the needle shows a current belief (else it is drawn in the stale colour).
+    bool NeedleCurrent() const;
     // Whether the point in the dial's lower band lies left of its middle (set by StateAt).
     bool leftofmiddle = false;
 
@@ -120,6 +127,10 @@ struct BeliefMeterPart : vnpart {
     BeliefMeterPart(const BeliefMeterPart& other);
     void freefonts();
 };
+
+// What a belief drawer shows of its node's values, as one number: the beliefs (or expected
+// utilities), whether they are current, the entered value and the colour the finding gives.
+uint64_t ShownValuesKey_vn(const bnode* node, bool current);
 
 // The value row's text of a node: "%g" of an entered value, else mean "±" deviation with
 // the digits the drawers give it (`line` for the belief line's rule); empty when the mean

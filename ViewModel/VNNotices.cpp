@@ -38,20 +38,16 @@ void ReshapeVNodesLinks_vn(bnode* node) {
     eachvnode(node, [](vnode* vnd) { ReshapeVNode_vn(vnd, 1, 0); });
 }
 
+// Every visual node recomputes its rows now, so that one coming into view later is drawn
+// right; those that show are only marked, and the window's next paint draws them once, after
+// the engine's call has returned. The paint takes the selection marks down and puts them
+// back itself.
 void RedrawNodeValues_vn(const bndlist* nodes) {
     if (!nodes || nodes->count <= 0) return;
     const bnet* net = nodes->items[0]->innet;
     if (!net || !net->visnet) return;
-    for (int32_t v = 0; v < net->visnet->count; ++v) {
-        vnet* view = net->visnet->items[v];
-        if (!view->Window) continue;
-        view->HideMarks();
-        for (int32_t i = 0; i < nodes->count; ++i)
-            eachvnode(nodes->items[i], [&](vnode* vnd) {
-                if (vnd->net == view) vnd->NoteValuesChanged(nullptr);
-            });
-        view->ShowMarksLater();
-    }
+    for (int32_t i = 0; i < nodes->count; ++i)
+        eachvnode(nodes->items[i], [](vnode* vnd) { vnd->NoteValuesChanged(nullptr); });
 }
 
 bool FreeNetIfNoViews_vn(bnet* net) {

@@ -1,6 +1,7 @@
 // What the net model tells the views after it changed nodes or beliefs: dialogs warned
 // before links, states or discreteness change (through the view screen), visual
-// nodes reshaped or refreshed, and belief values redrawn in the views that have a window.
+// nodes reshaped or refreshed, and belief values marked for the next paint of the windows
+// that show them.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@ class ViewScreen_vn {
     virtual void DrawPart(vnpart* part) { (void)part; }
     // Inverts the drawer's outline (the colour is passed on and ignored by the inversion).
     virtual void DrawPartOutline(vnpart* part, const brush* color) { (void)part, (void)color; }
-    // The changing contents redrawn in place after the values changed.
+    // The values changed: the node is drawn again by its window's next paint, if it shows.
     virtual void RedrawPartValues(vnpart* part) { (void)part; }
 
     // ---- Visual nodes and links ----

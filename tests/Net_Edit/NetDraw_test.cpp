@@ -8,12 +8,16 @@
 #include <cmath>
 
 #include "NetModel/Net.h"
+#include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
 #include "Bn/api/FindingsApi.h"
 #include "Face/Colors.h"
 #include "ViewModel/BeliefDrawers.h"
 #include "ViewModel/VNBNFace.h"
+#include "Net_Edit/DrawerDraw.h"
+#include "Net_Edit/MousePresses.h"
 #include "Net_Edit/NetDraw.h"
+#include "Bn/core/ProbPrint.h"
 #include "ViewModel/CompileView.h"
 #include "ViewModel/LinkPaths.h"
 #include "Basic/Memory.h"
@@ -337,39 +341,60 @@ TEST_F(KindsDrawTest, LinksFromAPlaceholderIntoTheNodeItselfAndWithAName) {
               erased.end());
 }
 
-// A node partly under a node drawn after it is not redrawn in place when its values change
-// (its rows would cover the node on top): its box is left to the next paint.
-TEST_F(KindsDrawTest, ACoveredNodesNewValuesWaitForThePaint) {
+// A click on a belief bar draws nothing while the engine enters the finding and updates the
+// beliefs: the nodes whose beliefs changed are marked, and the window's next paint draws
+// each of them that shows once, in drawing order, so a node under another is covered again.
+// A changed node out of sight is drawn only when it comes into view, with its new beliefs;
+// a node whose beliefs did not change and that lies outside what changed is not drawn.
+TEST_F(KindsDrawTest, AClickDrawsTheChangedNodesThatShowOnceAtThePaint) {
     Read(R"(// ~->[DNET-1]->~
 
 bnet overlap {
-visual V1 {defdispform = BELIEFBARS; drawingbounds = (1080, 720);};
+visual V1 {defdispform = BELIEFBARS; drawingbounds = (3000, 3000);};
 node Under {kind = NATURE; discrete = TRUE; states = (u0, u1); parents = (); probs = (0.4, 0.6); visual V1 {center = (200, 200);};};
-node Over {kind = NATURE; discrete = TRUE; states = (o0, o1); parents = (); probs = (0.3, 0.7); visual V1 {center = (240, 215);};};
+node Over {kind = NATURE; discrete = TRUE; states = (o0, o1); parents = (Under); probs = ((0.3, 0.7), (0.9, 0.1)); visual V1 {center = (240, 215);};};
+node Apart {kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); probs = (0.5, 0.5); visual V1 {center = (600, 500);};};
+node Far {kind = NATURE; discrete = TRUE; states = (f0, f1); parents = (Under); probs = ((0.2, 0.8), (0.6, 0.4)); visual V1 {center = (2600, 2600);};};
 };
 )",
          "overlap.dne");
     vnode* under = V("Under");
     vnode* over = V("Over");
+    vnode* far = V("Far");
     ASSERT_TRUE(under->bounds.intersects(over->bounds));
+    ASSERT_FALSE(far->bounds.intersects(view->Window->visible)) << "the far node shows";
     ASSERT_EQ(CompileNetView_vn(view, false), nullptr);
     drain();
-    const std::vector<DrawOp> ops = Recorded([&] { EnterFinding_bn(under->real, 0); });
-    // Where an operation starts: a fill's area, a shape's box, a line's or text's first point.
-    const auto start = [](const DrawOp& op) {
-        if (op.kind == DrawKind::Fill) return platform::Point{op.region.bounds().left, op.region.bounds().top};
-        if (!op.points.empty()) return op.points.front();
-        return platform::Point{op.box.left, op.box.top};
-    };
-    for (const DrawOp& op : ops) {
-        const platform::Point at = start(op);
-        EXPECT_TRUE(at.x >= over->bounds.left && at.y >= over->bounds.top && at.x <= over->bounds.right &&
-                    at.y <= over->bounds.bottom)
-            << "drawn at " << at.x << "," << at.y << " outside the node on top";
-    }
+    view->Repaint();
+    auto* bars = dynamic_cast<BeliefBarsPart*>(under->FindPart(BELIEFBARS_PART));
+    ASSERT_NE(bars, nullptr);
+    const int32_t x = under->bounds.left + bars->sidemargin + 1, y = under->bounds.top + bars->titleheight + 1;
+    ASSERT_EQ(under->StateAt(x, y, nullptr, nullptr), 0);
+    const int64_t parts = DrawnPartsTally_vn();
+    const std::vector<DrawOp> during = Recorded([&] { EXPECT_TRUE(BeliefPress_vn(under, x, y)); });
+    ASSERT_EQ(under->real->finding.state, 0);
+    EXPECT_TRUE(far->real->beliefvalid) << "the beliefs were not brought up";
+    EXPECT_TRUE(during.empty()) << during.size() << " operations drawn inside the engine's call";
+    EXPECT_EQ(DrawnPartsTally_vn(), parts);
     const platform::Rect pending = platform::repaintBounds(view->Window->hwnd);
-    EXPECT_TRUE(pending.left <= under->bounds.left && pending.top <= under->bounds.top &&
-                pending.right >= under->bounds.right && pending.bottom >= under->bounds.bottom);
+    const platform::Rect box = platform::deviceRect(platform::windowContext(view->Window->hwnd),
+                                                    {under->bounds.left, under->bounds.top, over->bounds.right, over->bounds.bottom});
+    EXPECT_TRUE(pending.left <= box.left && pending.top <= box.top && pending.right >= box.right && pending.bottom >= box.bottom);
+    // The paint: Under, then Over on top of it, and nothing else.
+    std::vector<std::string> titles;
+    for (const DrawOp& op : Recorded([&] { view->Repaint(); }))
+        if (op.kind == DrawKind::Text && (op.text == "Under" || op.text == "Over" || op.text == "Apart" || op.text == "Far"))
+            titles.push_back(op.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Under", "Over"}));
+    EXPECT_EQ(DrawnPartsTally_vn(), parts + 2);
+    // Scrolled into view, the far node is drawn with the beliefs the finding gave it.
+    char percent[64];
+    const std::string expected = ProbPercentText_bn(far->real->belief[0], far->real, 3, percent, sizeof percent);
+    ASSERT_TRUE(view->ShowRect(far->bounds));
+    bool fresh = false;
+    for (const DrawOp& op : Recorded([&] { view->Repaint(); }))
+        fresh = fresh || (op.kind == DrawKind::Text && op.text == expected);
+    EXPECT_TRUE(fresh) << "the far node was not drawn with " << expected;
 }
 
 TEST_F(KindsDrawTest, TheMeterErasesItsOldNeedleAndDrawsTheNewOne) {
@@ -382,7 +407,10 @@ TEST_F(KindsDrawTest, TheMeterErasesItsOldNeedleAndDrawsTheNewOne) {
     const std::vector<DrawOp> drawn = Recorded([&] { m->Draw(false, false, nullptr); });
     const double before = meter->previousangle;
     ASSERT_NE(before, 0.0);
-    const std::vector<DrawOp> ops = Recorded([&] { EnterFinding_bn(m->real, 1 - meter->shownstate); });
+    const std::vector<DrawOp> ops = Recorded([&] {
+        EnterFinding_bn(m->real, 1 - meter->shownstate);
+        view->Repaint();
+    });
     const double after = meter->previousangle;
     EXPECT_NE(after, before);
     EXPECT_DOUBLE_EQ(after, meter->NeedleAngle(0.0)) << "the shown state is now impossible";
