@@ -81,6 +81,18 @@ class Restore {
     pen* made_ = nullptr;
 };
 
+// What a drawer's node shows after a drawing whose values have the key `now`: that key when
+// the drawing covered the whole node or showed what was there already; else none, since a
+// paint clipped to part of the node leaves the rest as it was. Printing leaves the screen's.
+uint64_t keyshown(const vnode* vnd, uint64_t before, uint64_t now) {
+    if (DrawingOutput_vn()) return before;
+    const window_fc* win = vnd->net->Window;
+    if (now == before || !win->updateinfo.hdc) return now;
+    const rect& b = vnd->bounds;
+    const platform::Rect node = platform::deviceRect(win->updateinfo.hdc, {b.left, b.top, b.right, b.bottom});
+    return node.intersected(win->updateinfo.paint) == node ? now : 0;
+}
+
 void drawtextat(int32_t x, int32_t y, const char* text) {
     MoveTo_fc(x, y);
     DrawChars_fc(text, static_cast<int32_t>(std::strlen(text)));
@@ -275,7 +287,7 @@ void drawbarstitle(BeliefBarsPart* bars, const BarsGeometry& g) {
 }
 
 void drawbeliefbars(BeliefBarsPart* bars) {
-    bars->drawnkey = ShownValuesKey_vn(bars->vnd->real, bars->ValuesCurrent());
+    bars->drawnkey = keyshown(bars->vnd, bars->drawnkey, ShownValuesKey_vn(bars->vnd->real, bars->ValuesCurrent()));
     const BarsGeometry g = geometryof(bars);
     const rect& box = bars->vnd->bounds;
     Restore restore;
@@ -307,7 +319,7 @@ void drawdial(BeliefMeterPart* meter) {
     const brush* face = fillof(meter->vnd);
     const bool current = meter->NeedleCurrent();
     const brush* needle = current ? meter->needlecolor : meter->staleneedlecolor;
-    meter->drawnkey = ShownValuesKey_vn(node, current);
+    meter->drawnkey = keyshown(meter->vnd, meter->drawnkey, ShownValuesKey_vn(node, current));
     if (meter->previousangle != 0) {
         const coord old = dialpoint(cx, cy, meter->previousangle, meter->needlelength);
         DrawColorLine_fc(cx, cy, old.x, old.y, face);

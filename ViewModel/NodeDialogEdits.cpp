@@ -1089,7 +1089,12 @@ bool ApplyNodeDialog_vn(bnddialog* dlg, bnode* node) {
         EnterStateFinding_bn(node, findstate, false);
     }
     refreshoff.Restore();
-    if (refresh) ViewServices_bn().ReshapeVNodes_vn(node, false);
+    if (refresh) {
+        ViewServices_bn().ReshapeVNodes_vn(node, false);
+        // Beliefs the edits made stale (the children's, whose tables a new state emptied)
+        // are shown as such at once: every node whose shown values changed is marked.
+        ViewServices_bn().RedrawNodeValues_vn(&net->nodes);
+    }
     if (node == dlg->node) renewbase(dlg);
     ShowStateItems_vn(dlg);
     return apply.ok;

@@ -1789,6 +1789,31 @@ TEST(DesktopSessionGuiTest, ANewStateSaysWhichTablesItEmptied) {
               0);
 }
 
+// Beliefs that no longer hold are drawn as such at once: a new state on smoking of the
+// compiled net empties its children's tables, and the window shows their beliefs as stale
+// without waiting for a repaint of its own.
+TEST(DesktopSessionGuiTest, ANewStateShowsTheBeliefsItMadeStaleAtOnce) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode* smoking) {
+                  choose(COMPILE);
+                  SettleIdle();
+                  bnode* cancer = nodeNamed(asia, "lung_cancer")->RealNode();
+                  ASSERT_TRUE(cancer->beliefvalid) << "the net was not compiled and updated";
+                  doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+                  QPushButton* added = buttonLabelled(shownDialog(), "New");
+                  ASSERT_NE(added, nullptr);
+                  added->click();
+                  SettleIdle();
+                  buttonLabelled(shownDialog(), "OK")->click();
+                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                  SettleIdle();
+                  ASSERT_FALSE(cancer->rel.probs.IsAllocated()) << "the child's table was kept";
+                  EXPECT_FALSE(cancer->beliefvalid);
+                  expectAsRepainted(asia, "a new state emptied the children's tables");
+              }),
+              0);
+}
+
 // Save As under a new name keeps the way forward: a move undone before it is redone after it
 // by Ctrl+Shift+Z, and the net bears the new file's name.
 TEST(DesktopSessionGuiTest, SaveAsKeepsTheStepsToRedo) {
