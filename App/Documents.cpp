@@ -15,6 +15,7 @@
 #include "Bn/api/Getters.h"
 #include "Bn/io/NetFiles.h"
 #include "ViewModel/NetFileCommands.h"
+#include "ViewModel/ViewFiles.h"
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "NetModel/Net.h"
@@ -204,7 +205,8 @@ namespace {
 bool isforeignnet(int32_t kind) { return kind >= XML_FILETYPE && kind <= ERGO_FILETYPE; }
 
 bnet* readforeignnet(const char* path, int32_t kind) {
-    bnet* net = ReadForeignNet_bn(path, kind, true);
+    bnet* net = ReadForeignNet_bn(path, kind);
+    if (net) OpenViewWindows_vn(net);
     KeepProgramNet_fc(net);
     return net;
 }

@@ -94,9 +94,7 @@ bool notifydialogs(int32_t, vnode*, bool, bool) { return true; }
 void reshapevnodes(bnode*, bool) {}
 void redrawvalues(const bndlist*) {}
 void freevlink(vnlink* link) { ASSERT_SY(!link); }
-void openprobedit(bnode*, const intstate*) {}
-bool hasprobedit(const bnet*) { return false; }
-void openprobeditof(bnode*) {}
+void nocondition(bnode*, const intstate*) {}
 void setdefdispform(vnet*, int32_t) { noview(); }
 void setviewgrid(vnet*, int32_t, double, double) { noview(); }
 void viewnodefontspec(const vnet*, fontspec_fc*) { noview(); }
@@ -126,8 +124,8 @@ vnet* nodefaultview(bnet*) { return nullptr; }
 void nowindows(bnet*) {}
 void nounplace(vnode*) {}
 
-bool closeview(vnet*) {
-    noview();
+bool noviewstofree(bnet* net) {
+    if (net->visnet && net->visnet->count > 0) noview();
     return true;
 }
 
@@ -190,9 +188,8 @@ const viewservices_bn noviews = {
     .RedrawNodeValues_vn = redrawvalues,
     .RelayoutNodeVNodes_vn = onnode,
     .FreeVLink_vn = freevlink,
-    .OpenProbEditAtRow_vn = openprobedit,
-    .NetHasProbEdit_vn = hasprobedit,
-    .OpenProbEdit_vn = openprobeditof,
+    .ImpossibleConditionFound_vn = nocondition,
+    .DecisionsOptimized_vn = nowindows,
     .ViewLabeling_vn = viewlabeling,
     .SetDefDispForm_vn = setdefdispform,
     .SetViewGrid_vn = setviewgrid,
@@ -206,8 +203,7 @@ const viewservices_bn noviews = {
     .WriteVisualNodeBlock_bn = nonodewrite,
     .MarkViewsSaved_vn = nomarks,
     .NewDefaultView_vn = nodefaultview,
-    .OpenViewWindows_vn = nowindows,
-    .CloseView_vn = closeview,
+    .NetAboutToBeFreed_vn = noviewstofree,
     .NetAboutToBeWritten_vn = nowindows,
     .UnplaceVNode_vn = nounplace,
 };

@@ -113,11 +113,11 @@ struct viewservices_bn {
     void (*RedrawNodeValues_vn)(const bndlist* nodes);
     void (*RelayoutNodeVNodes_vn)(bnode* node);
     void (*FreeVLink_vn)(vnlink* link);
-    // The node's table editor, opened or raised at the row of the parent configuration.
-    void (*OpenProbEditAtRow_vn)(bnode* node, const intstate* parentstates);
-    // Whether some view of the net has a table editor open, and opening one on the node's table.
-    bool (*NetHasProbEdit_vn)(const bnet* net);
-    void (*OpenProbEdit_vn)(bnode* node);
+    // Notice of the hunt for impossible conditions: the node's row for the parent
+    // configuration was declared impossible but is possible (its report follows).
+    void (*ImpossibleConditionFound_vn)(bnode* node, const intstate* parentstates);
+    // Notice that the net's decisions were optimised: each decision node holds its policy.
+    void (*DecisionsOptimized_vn)(bnet* net);
 
     // ---- Labels ----
     // The view's node labelling (NodeLabeling_vn) and graph kind, for its node labels
@@ -151,11 +151,9 @@ struct viewservices_bn {
     void (*MarkViewsSaved_vn)(bnet* net, bool fromfile);
     // A default view of a net read without one (none without views).
     vnet* (*NewDefaultView_vn)(bnet* net);
-    // The windows of a foreign net read with its open flag. A text net file's windows are
-    // opened by the view model's own read (ViewModel/NetFileCommands.h), not through here.
-    void (*OpenViewWindows_vn)(bnet* net);
-    // Closes and frees the view; false, with the view kept, when closing was refused.
-    bool (*CloseView_vn)(vnet* view);
+    // Notice that the net is about to be freed: its views close and go. False, with the
+    // views that would not close kept, when one refused (the net must then stay).
+    bool (*NetAboutToBeFreed_vn)(bnet* net);
     // Notice that the net is about to be written: what the views' open editors hold of the
     // net (the text of a description editor) goes into the net first. Nothing is asked.
     void (*NetAboutToBeWritten_vn)(bnet* net);

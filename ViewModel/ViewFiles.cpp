@@ -64,10 +64,20 @@ void NetAboutToBeWritten_vn(bnet* net) {
         if (net->visnet->items[i]->CommentEditor) TheViewScreen_vn().TakeDescription(net->visnet->items[i]);
 }
 
-bool CloseView_vn(vnet* view) {
+namespace {
+
+bool closeview(vnet* view) {
     // A window closes as its Close command closes it, which destroys the view.
     if (view->Window) return TheViewScreen_vn().CloseWindow(view, false, false);
     if (view->CommentEditor || view->numdialogs != 0) return false;
     FreeVNet_vn(view, true);
+    return true;
+}
+
+}  // namespace
+
+bool NetAboutToBeFreed_vn(bnet* net) {
+    while (net->visnet && net->visnet->count > 0)
+        if (!closeview(net->visnet->items[0])) return false;
     return true;
 }

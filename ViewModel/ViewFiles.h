@@ -13,8 +13,8 @@ void MarkViewsSaved_vn(bnet* net, bool fromfile);
 // number, with `filehasvis` off so that saving asks whether to include it.
 vnet* NewDefaultView_vn(bnet* net);
 void OpenViewWindows_vn(bnet* net);
-// Closes the view's window, description editor and dialogs and frees it (leaving its
-// net). False, with the view kept, when one of them would not close.
-bool CloseView_vn(vnet* view);
+// Before the net is freed: each view's window, description editor and dialogs close and
+// the view goes. False, with the views that would not close kept, when one refused.
+bool NetAboutToBeFreed_vn(bnet* net);
 // Before the net is written: each view's open description editor gives the net its text.
 void NetAboutToBeWritten_vn(bnet* net);

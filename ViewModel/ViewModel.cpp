@@ -8,10 +8,12 @@
 
 #include "Basic/Memory.h"
 #include "Basic/ServiceTables.h"
+#include "Bn/core/EnvironSettings.h"
 #include "Basic/Strings.h"
 #include "NetModel/ViewServices.h"
 #include "Face/Fonts.h"
 #include "ViewModel/ViewFaceRefs.h"
+#include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "ViewModel/Layout.h"
 #include "ViewModel/LinkPaths.h"
@@ -151,9 +153,22 @@ void SizeAndRouteVNodes_vn(vnodelist* list) {
 void MoveVNodesBy_vn(vnodelist* list, int32_t dx, int32_t dy, int32_t mode) { ::MoveVNodesBy_vn(list, dx, dy, mode); }
 
 void RelayoutNodeVNodes_vn(bnode* node) { ReshapeVNodesLinks_vn(node); }
-void OpenProbEditAtRow_vn(bnode* node, const intstate* parentstates) { TheViewScreen_vn().OpenProbEdit(node, parentstates); }
-bool NetHasProbEdit_vn(const bnet* net) { return NetHasViewDialog_vn(net, PROBEDIT_TYPE); }
-void OpenProbEdit_vn(bnode* node) { TheViewScreen_vn().OpenProbEdit(node, nullptr); }
+
+// The hunt's culprit shows in its table editor at the row found.
+void ImpossibleConditionFound_vn(bnode* node, const intstate* parentstates) {
+    TheViewScreen_vn().OpenProbEdit(node, parentstates);
+}
+
+// The policies show in a table editor on the first decision node, when a person is there
+// to see them and the net has no table editor open already.
+void DecisionsOptimized_vn(bnet* net) {
+    if (UserInteraction_pz(-1, net->env) <= 0 || NetHasViewDialog_vn(net, PROBEDIT_TYPE)) return;
+    for (int32_t i = 0; i < net->nodes.count; ++i)
+        if (net->nodes.items[i]->kind == DECISION_NODE) {
+            TheViewScreen_vn().OpenProbEdit(net->nodes.items[i], nullptr);
+            return;
+        }
+}
 vnode* ReadVisualNodeBlock_bn(bnet* net, bnode* node) { return ::ReadVisualNodeBlock_bn(net, node, true); }
 
 static_assert(TRIANGULATED_GRAPH == TRIANGULATED_GRAPH_vn);
@@ -249,9 +264,8 @@ const viewservices_bn table = {
     FILLED_BY_NAME(RedrawNodeValues_vn),
     FILLED_BY_NAME(RelayoutNodeVNodes_vn),
     FILLED_BY_NAME(FreeVLink_vn),
-    FILLED_BY_NAME(OpenProbEditAtRow_vn),
-    FILLED_BY_NAME(NetHasProbEdit_vn),
-    FILLED_BY_NAME(OpenProbEdit_vn),
+    FILLED_BY_NAME(ImpossibleConditionFound_vn),
+    FILLED_BY_NAME(DecisionsOptimized_vn),
     // Labels
     FILLED_BY_NAME(ViewLabeling_vn),
     // A view's settings read from a foreign net file
@@ -268,8 +282,7 @@ const viewservices_bn table = {
     FILLED_BY_NAME(WriteVisualNodeBlock_bn),
     FILLED_BY_NAME(MarkViewsSaved_vn),
     FILLED_BY_NAME(NewDefaultView_vn),
-    FILLED_BY_NAME(OpenViewWindows_vn),
-    FILLED_BY_NAME(CloseView_vn),
+    FILLED_BY_NAME(NetAboutToBeFreed_vn),
     FILLED_BY_NAME(NetAboutToBeWritten_vn),
     FILLED_BY_NAME(UnplaceVNode_vn),
 };

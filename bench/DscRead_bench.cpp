@@ -62,7 +62,7 @@ void BM_ReadDsc(benchmark::State& state) {
     }
     const std::string path = paddedfile(bytes);
     for (auto _ : state) {
-        bnet* net = ReadForeignNet_bn(path.c_str(), DSC_FILETYPE, false);
+        bnet* net = ReadForeignNet_bn(path.c_str(), DSC_FILETYPE);
         state.PauseTiming();
         const bool read = net && net->nodes.count > 0;
         freenet(net);

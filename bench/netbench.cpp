@@ -171,7 +171,7 @@ environ_pz* startenvironment() {
 bnet* readnet(const char* path) {
     int32_t type = UNKNOWN_FILETYPE;
     if (filetype_ut(path, &type, nullptr) != 0) fail(std::string("couldn't open ") + path);
-    bnet* net = type >= XML_FILETYPE && type <= ERGO_FILETYPE ? ReadForeignNet_bn(path, type, false)
+    bnet* net = type >= XML_FILETYPE && type <= ERGO_FILETYPE ? ReadForeignNet_bn(path, type)
                                                               : ReadNetFileAt_bn(path, READ_MODEL_ONLY);
     if (!net) fail(std::string("couldn't read ") + path);
     printreports(WARNING_SEV);

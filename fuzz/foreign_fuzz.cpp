@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!input.write(data + 1, size - 1)) return 0;
     const int64_t limit = ForeignMemSourceLimit_bn;
     if (data[0] & 0x80) ForeignMemSourceLimit_bn = 0;
-    bnet* net = ReadForeignNet_bn(input.path(), type, false);
+    bnet* net = ReadForeignNet_bn(input.path(), type);
     ForeignMemSourceLimit_bn = limit;
     RunAndFreeNet(net, data, size);
     ClearFuzzReports();

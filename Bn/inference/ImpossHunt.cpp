@@ -168,7 +168,7 @@ bool findcondition(bnet* net, SwappedCPTs& swaps, swappedcpt& culprit, double un
 }
 
 void reportcondition(bnode* node, const intstate* config) {
-    ViewServices_bn().OpenProbEditAtRow_vn(node, config);
+    ViewServices_bn().ImpossibleConditionFound_vn(node, config);
     CharBuf condition;
     ConditionText_bn(config, node, &condition);
     showerror_sy(ERROR_SY(inferencereport::ImpossibleIsPossible),

@@ -103,12 +103,6 @@ void freepolicies(std::vector<policy>& policies) {
     for (policy& p : policies) freemem_ut(p.table);
 }
 
-bnode* firstdecision(const bnet* net) {
-    for (int32_t i = 0; i < net->nodes.count; ++i)
-        if (net->nodes.items[i]->kind == DECISION_NODE) return net->nodes.items[i];
-    return nullptr;
-}
-
 // The missing links into the decisions of one connected part (parents-first).
 void missinginpart(const bndlist& part, int64_t known, bndlist* parents, bndlist* decisions) {
     bndlist K;
@@ -161,8 +155,7 @@ rept* OptimizeDecisions_bn(const bndlist& nodes) {
     installpolicies(policies);
     freepolicies(policies);
     ConsolePrintf_fc("Expected utility = %g\n", expected);
-    if (UserInteraction_pz(-1, net->env) > 0 && !ViewServices_bn().NetHasProbEdit_vn(net))
-        if (bnode* decision = firstdecision(net)) ViewServices_bn().OpenProbEdit_vn(decision);
+    ViewServices_bn().DecisionsOptimized_vn(net);
     return result;
 }
 

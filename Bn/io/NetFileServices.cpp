@@ -19,11 +19,10 @@ void InitVisualPrintModule_bn() { ViewServices_bn().InitVisualPrintModule_vn(); 
 bool FreeNetWithViews_bn(bnet* net) {
     if (ASSERT_GIVES_UP_SY(net)) return false;
     if (RefuseFreeingHeldNet_bn(net)) return false;
-    while (net->visnet && net->visnet->count > 0)
-        if (!ViewServices_bn().CloseView_vn(net->visnet->items[0])) {
-            showwarning_sy(WARNING_SY(netfilereport::NetNotFreed), net->name ? net->name : "");
-            return false;
-        }
+    if (!ViewServices_bn().NetAboutToBeFreed_vn(net)) {
+        showwarning_sy(WARNING_SY(netfilereport::NetNotFreed), net->name ? net->name : "");
+        return false;
+    }
     FreeBNet_bn(net);
     freemem_ut(net);
     return true;

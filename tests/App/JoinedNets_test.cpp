@@ -156,7 +156,7 @@ TEST_F(JoinedNetsTest, OpenReadsForeignNetsIntoWindowsWhereTheirReaderPlacesTheN
         EXPECT_FALSE(net->IsModified()) << k.file;
         EXPECT_EQ(net->visnet->items[0]->curstamp, net->visnet->items[0]->savedstamp) << k.file;
         // The same positions as the reader gives the file's view without a window.
-        bnet* twin = ReadForeignNet_bn(path.c_str(), k.type, false);
+        bnet* twin = ReadForeignNet_bn(path.c_str(), k.type);
         ASSERT_NE(twin, nullptr);
         coord at[2], want[2];
         for (int i = 0; i < 2; ++i) {

@@ -125,13 +125,11 @@ TEST_F(ProbEditWindowTest, OpensOnANodeOfAsiaKeptInItsViewUntilClosed) {
     bnet* net = Asia();
     bnode* dysp = Node(net, "dyspnoea");
     EXPECT_FALSE(NetHasProbEdit_vn(net));
-    // The engine reaches the window through its view services.
-    ViewServices_bn().OpenProbEdit_vn(dysp);
+    OpenProbEdit_vn(dysp);
     pump();
     ProbEdit* ed = EditorOf(dysp);
     ASSERT_NE(ed, nullptr);
     EXPECT_TRUE(NetHasProbEdit_vn(net));
-    EXPECT_TRUE(ViewServices_bn().NetHasProbEdit_vn(net));
     dialog_fc* dlog = Win(ed)->dlog;
     EXPECT_EQ(dlog->owner, ed);
     EXPECT_EQ(titleOf(dlog->hwnd), "dyspnoea Table (in net asia)");
@@ -334,11 +332,39 @@ TEST_F(ProbEditWindowTest, ANewParentAsksFirstThenShowsTheNewRows) {
     EXPECT_EQ(ParentGridOf_vn(Win(ed))->grid.numcells.x, 2);
 }
 
+// After the decisions are optimised the view model shows the first decision's policy, when
+// a person is there and no table editor of the net is open.
+TEST_F(ProbEditWindowTest, OptimisedDecisionsShowTheFirstDecisionsPolicy) {
+    bnet* net = Asia();
+    bnode* smoking = Node(net, "smoking");
+    bnode* xray = Node(net, "positive_XraY");
+    ASSERT_TRUE(smoking && xray);
+    smoking->kind = xray->kind = DECISION_NODE;
+    env->HasUserInteraction = 0;
+    ViewServices_bn().DecisionsOptimized_vn(net);
+    EXPECT_FALSE(NetHasProbEdit_vn(net)) << "nobody to see it";
+    env->HasUserInteraction = 1;
+    OpenProbEdit_vn(Node(net, "dyspnoea"));
+    ViewServices_bn().DecisionsOptimized_vn(net);
+    EXPECT_EQ(EditorOf(smoking), nullptr) << "an editor of the net is open already";
+    Command(EditorOf(Node(net, "dyspnoea")), 230);
+    ViewServices_bn().DecisionsOptimized_vn(net);
+    bnode* first = nullptr;
+    for (int32_t i = 0; !first && i < net->nodes.count; ++i)
+        if (net->nodes.items[i]->kind == DECISION_NODE) first = net->nodes.items[i];
+    EXPECT_NE(EditorOf(first), nullptr);
+    EXPECT_EQ(EditorOf(first == smoking ? xray : smoking), nullptr);
+    for (bnode* node : {smoking, xray})
+        if (ProbEdit* ed = EditorOf(node)) Command(ed, 230);
+    smoking->kind = xray->kind = NATURE_NODE;
+}
+
+// The hunt's notice of an impossible condition found opens the node's editor at its row.
 TEST_F(ProbEditWindowTest, OpeningAtARowSelectsAndShowsIt) {
     bnet* net = Asia();
     bnode* dysp = Node(net, "dyspnoea");
     const int32_t states[] = {1, 0};
-    ViewServices_bn().OpenProbEditAtRow_vn(dysp, states);
+    ViewServices_bn().ImpossibleConditionFound_vn(dysp, states);
     ProbEdit* ed = EditorOf(dysp);
     ASSERT_NE(ed, nullptr);
     EXPECT_EQ(Values(ed).selection, (cellrect_vn{0, 2, 2, 3}));

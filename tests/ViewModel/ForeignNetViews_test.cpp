@@ -24,7 +24,7 @@ class ForeignNetViewsTest : public ViewFixture {
     vnet* Read(const std::string& text, const char* filename, int32_t type) {
         const std::string path = dir.file(filename);
         WriteWholeFile(path, text);
-        bnet* net = ReadForeignNet_bn(path.c_str(), type, false);
+        bnet* net = ReadForeignNet_bn(path.c_str(), type);
         EXPECT_NE(net, nullptr);
         nets_.push_back(net);
         EXPECT_EQ(net->visnet ? net->visnet->count : 0, 1);

@@ -233,7 +233,7 @@ class OpenSaveTwiceTest : public NetFileViewsBase, public ::testing::WithParamIn
         env->rootgroup->clearmembers();
         bnet* net = nullptr;
         if (type) {
-            net = ReadForeignNet_bn(path.c_str(), type, false);
+            net = ReadForeignNet_bn(path.c_str(), type);
             if (net) read_.push_back(net);
         } else {
             net = ReadFile(path, READ_FOR_WINDOWS);

@@ -47,7 +47,7 @@ class ForeignReadTest : public StartedEnvFixture {
     bnet* ReadPath(const std::string& path, int32_t type) {
         FreeTestNet(net);
         env->rootgroup->clearmembers();
-        net = ReadForeignNet_bn(path.c_str(), type, false);
+        net = ReadForeignNet_bn(path.c_str(), type);
         return net;
     }
 

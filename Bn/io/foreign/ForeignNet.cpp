@@ -189,7 +189,7 @@ rept* runreader(int32_t type, insource* source, bnet* net, vnet* view) {
 
 // ---- The common entry ----
 
-bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
+bnet* ReadForeignNet_bn(const char* path, int32_t type) {
     if (ASSERT_GIVES_UP_SY(path)) return nullptr;
     wait_fc wait;
     WaitF_fc(&wait, "Reading file %s", path);
@@ -216,7 +216,6 @@ bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows) {
     // As after saving: the new net and its view count as unchanged.
     net->savedstamp = net->curstamp;
     ViewServices_bn().MarkViewsSaved_vn(net, false);
-    if (openwindows) ViewServices_bn().OpenViewWindows_vn(net);
     return net;
 }
 

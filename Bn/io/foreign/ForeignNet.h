@@ -43,9 +43,10 @@ class ForeignParserContext_bn {
 // ---- The common entry ----
 
 // Reads the file of `type` (XML_FILETYPE .. ERGO_FILETYPE) into a new net named from the
-// file, with one view when views exist. NULL only when the file can't be opened; every
-// other problem leaves a net with what was read, and its messages.
-bnet* ReadForeignNet_bn(const char* path, int32_t type, bool openwindows);
+// file, with one view when views exist, and no window: the caller opens the windows it
+// wants, as for a text net. NULL only when the file can't be opened; every other problem
+// leaves a net with what was read, and its messages.
+bnet* ReadForeignNet_bn(const char* path, int32_t type);
 
 // Every file is read into memory whole and parsed there, whatever its size: parsing from
 // the open file costs several times as much. The file is parsed where it lies only when it
