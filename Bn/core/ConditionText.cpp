@@ -119,10 +119,6 @@ void ConditionText_bn(const intstate* states, const bnode* node, CharBuf* out) {
     appendconditions(out, states, node->preds.count, node->preds.items, node);
 }
 
-void ListConditionText_bn(const intstate* states, const bndlist& list, CharBuf* out) {
-    appendconditions(out, states, list.count, list.items, nullptr);
-}
-
 void NodeProbText_bn(const bnode* node, intstate state, const intstate* parentstates,
                      CharBuf* out) {
     out->append("P(");

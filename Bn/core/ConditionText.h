@@ -8,7 +8,6 @@
 #include "NetModel/Value.h"
 
 struct CharBuf;
-struct bndlist;
 struct bnode;
 
 // The condition that the variable takes the state, under `name` (the node's own name, or
@@ -18,8 +17,6 @@ void PrintNodeCondition_bn(const bnode* node, intstate state, CharBuf* out);
 
 // One condition per parent slot of the node (under the slot's input name), comma separated.
 void ConditionText_bn(const intstate* states, const bnode* node, CharBuf* out);
-// The same for the nodes of a list under their own names.
-void ListConditionText_bn(const intstate* states, const bndlist& list, CharBuf* out);
 // P(node = state | parents = parentstates).
 void NodeProbText_bn(const bnode* node, intstate state, const intstate* parentstates,
                      CharBuf* out);
