@@ -9,6 +9,7 @@
 #include "Basic/File.h"
 #include "Basic/InChan.h"
 #include "Basic/Memory.h"
+#include "Basic/ServiceTables.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
 #include "Basic/EnvironRecord.h"
@@ -149,7 +150,7 @@ void KeepProgramNet_fc(bnet* net) {
 const std::vector<bnet*>& ProgramNets_fc() { return programnets; }
 
 namespace {
-bnet* readprogramnet(const char* path, bool withwindows) {
+bnet* ReadProgramNet_fc(const char* path, bool withwindows) {
     if (withwindows) return ReadNetWithWindows_fc(path);
     bnet* net = ReadNetFileAt_bn(path, READ_WITH_VIEWS);
     KeepProgramNet_fc(net);
@@ -157,20 +158,20 @@ bnet* readprogramnet(const char* path, bool withwindows) {
 }
 
 // Its windows close first; a net one of whose windows stays open stays the program's.
-void closeprogramnet(bnet* net) {
+void CloseProgramNet_fc(bnet* net) {
     if (FreeNetWithViews_bn(net)) std::erase(programnets, net);
 }
 
 // The nets of the net windows, in window order: what the exchange service and the search
 // for a file's window walk.
-const std::vector<bnet*>& windowednets() {
+const std::vector<bnet*>& WindowedNets_fc() {
     static std::vector<bnet*> nets;
     nets = NetsOfWindows_vn();
     return nets;
 }
 
 // Registered before `main` runs.
-const bool programnetsregistered = (SetOpenNetServices_fc({&windowednets, &readprogramnet, &closeprogramnet}), true);
+const bool programnetsregistered = (SetOpenNetServices_fc({FILLED_BY_NAME(WindowedNets_fc), FILLED_BY_NAME(ReadProgramNet_fc), FILLED_BY_NAME(CloseProgramNet_fc)}), true);
 } // namespace
 
 void FreeProgramNets_fc() {

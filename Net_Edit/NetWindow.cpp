@@ -29,6 +29,7 @@
 #include "ViewModel/VNUtils.h"
 #include "ViewModel/ViewScreen.h"
 #include "ViewModel/ViewScrolls.h"
+#include "Basic/ServiceTables.h"
 #include "Win_Face/ClosingAgreed.h"
 #include "Win_Face/Dialogs.h"
 #include "Win_Face/FaceWindows.h"
@@ -497,10 +498,9 @@ class NetWindowScreen : public ViewScreen_vn {
 NetWindowScreen netscreen;
 
 // Find Next, nudges and spreading ask the window to bring what they touched into view.
-const viewscrolls_vn netscrolls = {
-    [](vnet* view, const rect& box) { return view->ShowRect(box); },
-    [](vnet* view, int32_t x, int32_t y) { return view->KeepVisible(x, y); },
-};
+bool showrect(vnet* view, const rect& box) { return view->ShowRect(box); }
+bool keepvisible(vnet* view, int32_t x, int32_t y) { return view->KeepVisible(x, y); }
+const viewscrolls_vn netscrolls = {FILLED_BY_NAME(showrect), FILLED_BY_NAME(keepvisible)};
 
 }  // namespace
 

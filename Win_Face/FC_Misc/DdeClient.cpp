@@ -2,6 +2,7 @@
 #include "Win_Face/FC_Misc/DdeClient.h"
 
 #include "Face/RemoteTransport.h"
+#include "Basic/ServiceTables.h"
 #include "Platform/exchange/Exchange.h"
 
 #include <optional>
@@ -58,6 +59,6 @@ void InstallDdeClient_fc(bool install) {
         conversation = 0;
         return;
     }
-    SetRemoteTransport_fc({&connect, &disconnect, &request});
+    SetRemoteTransport_fc({FILLED_BY_NAME(connect), FILLED_BY_NAME(disconnect), FILLED_BY_NAME(request)});
     platform::setClientEvents({{}, &ended});
 }

@@ -44,7 +44,7 @@ const OpenNetServices_fc& GetOpenNetServices_fc() { return services; }
 namespace {
 // The first net that matches, and whether a different one matches too.
 bnet* firstmatch(const char* name, const char* filename, bool* another) {
-    const std::vector<bnet*>& nets = services.nets ? services.nets() : nonets();
+    const std::vector<bnet*>& nets = services.WindowedNets_fc ? services.WindowedNets_fc() : nonets();
     bnet* found = nullptr;
     *another = false;
     for (bnet* net : nets) {
@@ -73,10 +73,10 @@ bool NetNameAmbiguous_fc(const char* name, const char* filename) {
 }
 
 bnet* ReadOpenNet_fc(const char* path, bool withwindows) {
-    return services.read ? services.read(path, withwindows) : nullptr;
+    return services.ReadProgramNet_fc ? services.ReadProgramNet_fc(path, withwindows) : nullptr;
 }
 
 void CloseOpenNet_fc(bnet* net) {
-    if (services.close) services.close(net);
+    if (services.CloseProgramNet_fc) services.CloseProgramNet_fc(net);
     else FreeNetWithViews_bn(net);
 }

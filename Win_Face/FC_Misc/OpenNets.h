@@ -9,11 +9,11 @@
 struct bnet;
 
 struct OpenNetServices_fc {
-    const std::vector<bnet*>& (*nets)() = nullptr;
+    const std::vector<bnet*>& (*WindowedNets_fc)() = nullptr;
     // Reads a net file and keeps the net open; NULL after a shown report.
-    bnet* (*read)(const char* path, bool withwindows) = nullptr;
+    bnet* (*ReadProgramNet_fc)(const char* path, bool withwindows) = nullptr;
     // Closes the net's windows and frees it.
-    void (*close)(bnet* net) = nullptr;
+    void (*CloseProgramNet_fc)(bnet* net) = nullptr;
 };
 
 void SetOpenNetServices_fc(const OpenNetServices_fc& services);

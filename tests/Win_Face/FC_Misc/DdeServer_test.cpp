@@ -177,7 +177,7 @@ TEST_F(DdeServerTest, AThrowInsideACallIsItsErrorAndTheNextCallIsAnswered) {
     ASSERT_NE(api, 0u);
     const OpenNetServices_fc kept = GetOpenNetServices_fc();
     for (auto read : {&readThrowingReport, &readThrowingOther}) {
-        SetOpenNetServices_fc({kept.nets, read, kept.close});
+        SetOpenNetServices_fc({kept.WindowedNets_fc, read, kept.CloseProgramNet_fc});
         std::vector<int32_t> reports = ReportsOf([&] {
             EXPECT_FALSE(execute(api, "ReadNet_bn (NewStream_ns (\"other.dne\", env), false);", WAIT));
         });
