@@ -67,9 +67,9 @@ bool CheckProbs(rel& relation, int32_t* firstundefined) {
     }
     if (relation.probsokay == -1 || firstundefined) {
         if (!probs.IsAllocated()) return notusable(relation, firstundefined);
-        int index = -1;
+        int64_t index = -1;
         relation.probsokay = probs.AllCellsDefined(&index) ? 1 : 0;
-        if (firstundefined) *firstundefined = relation.probsokay == 1 ? -1 : index;
+        if (firstundefined) *firstundefined = relation.probsokay == 1 ? -1 : static_cast<int32_t>(index);
     }
     return relation.probsokay == 1;
 }

@@ -48,15 +48,26 @@ bndlist ownedcopy(const bndlist& source) {
     return copy;
 }
 
-size_t tablebytes(int size) {
+// The row-major index of the states of the first `count` nodes of the list, in 64 bits: a
+// clique table's cells pass what an int counts. Unchecked states may carry the sum
+// anywhere; unsigned arithmetic keeps that defined.
+int64_t configindex(const bndlist& list, int count, const intstate* states) {
+    uint64_t index = 0;
+    for (int i = 0; i < count; ++i)
+        index = index * static_cast<uint64_t>(list.items[i]->var.numstates) +
+                static_cast<uint64_t>(static_cast<int64_t>(states[i]));
+    return static_cast<int64_t>(index);
+}
+
+size_t tablebytes(int64_t size) {
     return size > 0 ? static_cast<size_t>(size) * sizeof(float) : 0;
 }
 }  // namespace
 
-int PotTableSize(const bndlist& list) {
+int64_t PotTableSize(const bndlist& list) {
     const double product = NumConfigsReal_bn(list);
     if (product > 2147483647.0) return -1;
-    return static_cast<int>(product);
+    return static_cast<int64_t>(product);
 }
 
 // ---- Construction, copy and release ----
@@ -276,18 +287,14 @@ void SwapPotNodeLists(Potential& a, Potential& b) {
 
 // ---- Cells ----
 
-int Potential::PotConfigIndex(const intstate* states) const {
-    return ConfigIndex_bn(nodes, states);
+int64_t Potential::PotConfigIndex(const intstate* states) const {
+    return configindex(nodes, nodes.num(), states);
 }
 
-int Potential::PotRowOffset(const intstate* states) const {
+int64_t Potential::PotRowOffset(const intstate* states) const {
     ASSERT_OR_RETURN_SY(nodes.num() >= 1, 0);
     const int last = nodes.num() - 1;
-    bndlist parents;  // a view of all nodes but the last
-    parents.items = nodes.items;
-    parents.count = last;
-    parents.capacity = last;
-    return ConfigIndex_bn(parents, states) * nodes[last]->var.numstates;
+    return configindex(nodes, last, states) * nodes[last]->var.numstates;
 }
 
 void Potential::SetPotRow(const intstate* states, const float* row) {
@@ -301,7 +308,7 @@ void Potential::SetPotRow(const intstate* states, const float* row) {
     if (factor != 1.0) scaleordinarycells(cells, rowlength, 1.0 / factor);
 }
 
-void Potential::SwapPotCells(int a, int b) {
+void Potential::SwapPotCells(int64_t a, int64_t b) {
     ASSERT_OR_RETURN_SY(IsAllocated());
     ASSERT_OR_RETURN_SY(0 <= a && a < size && 0 <= b && b < size);
     std::swap(table[a], table[b]);
@@ -348,7 +355,7 @@ void Potential::RescaleSmallPot() {
 void Potential::RescaleLargePot() {
     ASSERT_OR_RETURN_SY(IsAllocated());
     double total = 0;
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (!ismarker(table[i])) total += table[i];
     if (total <= LARGE_POT_TOTAL) return;
     scaleordinarycells(table, size, 1.0 / total);

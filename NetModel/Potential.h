@@ -14,7 +14,7 @@
 struct rept;
 
 // Largest table a potential makes: 4 bytes a cell must fit in 31 bits.
-constexpr int MAX_POT_CELLS = 536870911;
+constexpr int64_t MAX_POT_CELLS = 536870911;
 // RescaleLargePot leaves a table whose cells (markers aside) total at most this as it is.
 constexpr double LARGE_POT_TOTAL = 1e10;
 // Below this total the magnitude of a table's cells moves into its factor (RescaleSmallPot,
@@ -26,12 +26,12 @@ constexpr int COUNT_BELOW_ZERO = -2;
 constexpr int COUNT_BEYOND_TABLE = -3;
 
 // The table size of a list: the product of its state counts, or -1 above INT_MAX.
-int PotTableSize(const bndlist& list);
+int64_t PotTableSize(const bndlist& list);
 
 struct Potential {
     bndlist nodes;
     float* table = nullptr;
-    int size = 0;          // cells of the table; -1 when it would be too large
+    int64_t size = 0;      // cells of the table; -1 when it would be too large
     double factor = 1.0;
     bool owns = true;      // owns the node array and the table
 
@@ -64,7 +64,7 @@ struct Potential {
     void MakePotOwned();
 
     // ---- Table ----
-    int PotTableSize() const { return ::PotTableSize(nodes); }
+    int64_t PotTableSize() const { return ::PotTableSize(nodes); }
     double PotTableBytes() const;
     // Size recomputed, factor 1.0, the node list made the potential's own; owning after.
     void ResetPotSizeOwned();
@@ -90,12 +90,12 @@ struct Potential {
     rept* ChangePotNodes(const bndlist& list, const int* map, bool nocopy, Potential* oldout);
 
     // ---- Cells ----
-    int PotConfigIndex(const intstate* states) const;
+    int64_t PotConfigIndex(const intstate* states) const;
     // First cell of the row of a configuration of all nodes but the last (0 without nodes).
-    int PotRowOffset(const intstate* states) const;
+    int64_t PotRowOffset(const intstate* states) const;
     // Stores the true values of a row of the last node's states.
     void SetPotRow(const intstate* states, const float* row);
-    void SwapPotCells(int a, int b);
+    void SwapPotCells(int64_t a, int64_t b);
 
     // ---- Scale factor ----
     // Refuses a factor that is not positive and finite.
@@ -131,7 +131,7 @@ struct Potential {
     void MaxOutPot(const Potential& pot, indextype* maxsettings);
     // The configuration of list (row-major) at cumulative true value x within the slice at
     // the state39 of the other nodes; its cell's index in the table through tableindex.
-    int SamplePotConfig(const bndlist& list, double x, int* tableindex) const;
+    int64_t SamplePotConfig(const bndlist& list, double x, int64_t* tableindex) const;
     // Drops the nodes the table does not depend on (the last one kept when keeplast);
     // listout gets the remaining list when any went. Returns how many went.
     int RemoveNodesWithoutEffect(bndlist* listout, bool keeplast, bool oddsratio);
@@ -150,7 +150,7 @@ struct Potential {
     // it was).
     int AddCount(const intstate* states, double amount, float* oldout, float** cellout);
     // The same for a cell by index, without the row's total: for counts known to stay small.
-    int AddCountAt(int index, double amount, float* oldout, float** cellout);
+    int AddCountAt(int64_t index, double amount, float* oldout, float** cellout);
     void ScalePotInto(double ncases, Potential& out) const;
     void MultiplyRowsInto(const float* vector, Potential& out, int m) const;
     void CompletePotRows();
@@ -159,7 +159,7 @@ struct Potential {
     void NormalizePot();
     bool ZeroIncompleteRows();
     bool SamePotTable(const Potential& other) const;
-    bool AllCellsDefined(int* indexout) const;
+    bool AllCellsDefined(int64_t* indexout) const;
     bool AllCellsZero() const;
     bool AllCellsNearOne(double tol) const;
     bool IsZeroOneTable() const;

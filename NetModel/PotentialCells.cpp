@@ -34,15 +34,15 @@ int rowlength(const Potential& pot) {
     return pot.nodes.num() >= 1 ? pot.nodes[pot.nodes.num() - 1]->var.numstates : 1;
 }
 
-int numrows(const Potential& pot, int m) {
+int64_t numrows(const Potential& pot, int m) {
     return m > 0 && pot.size > 0 ? pot.size / m : 0;
 }
 
 // Calls f with each row of m cells.
 template <typename F>
 void forEachRow(Potential& pot, int m, F f) {
-    const int rows = numrows(pot, m);
-    for (int r = 0; r < rows; ++r)
+    const int64_t rows = numrows(pot, m);
+    for (int64_t r = 0; r < rows; ++r)
         f(r, pot.table + static_cast<ptrdiff_t>(r) * m);
 }
 
@@ -50,7 +50,7 @@ void forEachRow(Potential& pot, int m, F f) {
 template <typename F>
 bool anycell(const Potential& pot, F test) {
     if (!pot.IsAllocated()) return false;
-    for (int i = 0; i < pot.size; ++i)
+    for (int64_t i = 0; i < pot.size; ++i)
         if (test(pot.table[i])) return true;
     return false;
 }
@@ -67,7 +67,7 @@ void Potential::FillPot(float v) {
         factor = total;
         v = static_cast<float>((v > 0 ? 1.0 : -1.0) / size);
     }
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         table[i] = v;
 }
 
@@ -77,7 +77,7 @@ void Potential::ZeroUndefCells() {
         if (IsAllocated()) FillPot(0);
         return;
     }
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (table[i] == UNDEF_FLT) table[i] = 0;
 }
 
@@ -103,7 +103,7 @@ float Potential::MinPotCell() const {
 void Potential::AddToPot(double x) {
     ASSERT_OR_RETURN_SY(IsAllocated());
     const double d = x / factor;
-    for (int i = 0; i < size; ++i) {
+    for (int64_t i = 0; i < size; ++i) {
         if (table[i] < 0) continue;
         const float sum = static_cast<float>(table[i] + d);
         table[i] = sum < COUNT_TOLERANCE ? 0.0f : sum;
@@ -114,7 +114,7 @@ void Potential::AddToDefinedCells(double x) {
     ASSERT_OR_RETURN_SY(IsAllocated());
     const double d = x / factor;
     const double cancelled = 1e-5 * std::fabs(d);
-    for (int i = 0; i < size; ++i) {
+    for (int64_t i = 0; i < size; ++i) {
         if (ismarker(table[i])) continue;
         const double sum = table[i] + d;
         table[i] = std::fabs(sum) < cancelled ? 0.0f : static_cast<float>(sum);
@@ -124,7 +124,7 @@ void Potential::AddToDefinedCells(double x) {
 void Potential::LinearPot(double a, double b) {
     ASSERT_OR_RETURN_SY(IsAllocated());
     const double offset = b / factor;
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (table[i] >= 0) table[i] = static_cast<float>(a * table[i] + offset);
 }
 
@@ -132,13 +132,13 @@ int Potential::AddCount(const intstate* states, double amount, float* oldout, fl
     ASSERT_OR_RETURN_SY(IsAllocated(), 0);
     for (int i = 0; i < nodes.num(); ++i)
         ASSERT_OR_RETURN_SY(0 <= states[i] && states[i] < nodes[i]->var.numstates, 0);
-    const int index = PotConfigIndex(states);
+    const int64_t index = PotConfigIndex(states);
     // The row's total becomes the node's experience, a float too: a row that would total
     // past what a float holds (or a weight that is no number) leaves the cell as it is.
     const int m = std::max(rowlength(*this), 1);
-    const int start = index - index % m;
+    const int64_t start = index - index % m;
     double total = amount / factor;
-    for (int i = start; i < start + m; ++i)
+    for (int64_t i = start; i < start + m; ++i)
         if (!ismarker(table[i])) total += table[i];
     if (!(total <= FLT_MAX)) {
         // As a refused unlearning: the caller's undo step keeps this cell's own value.
@@ -151,7 +151,7 @@ int Potential::AddCount(const intstate* states, double amount, float* oldout, fl
     return AddCountAt(index, amount, oldout, cellout);
 }
 
-int Potential::AddCountAt(int index, double amount, float* oldout, float** cellout) {
+int Potential::AddCountAt(int64_t index, double amount, float* oldout, float** cellout) {
     ASSERT_OR_RETURN_SY(IsAllocated(), 0);
     ASSERT_OR_RETURN_SY(0 <= index && index < size, 0);
     float& cell = table[index];
@@ -177,7 +177,7 @@ void Potential::ScalePotInto(double ncases, Potential& out) const {
     ASSERT_OR_RETURN_SY(ncases != UNDEF_DBL);
     ASSERT_OR_RETURN_SY(IsAllocated());
     ASSERT_OR_RETURN_SY(out.IsAllocated() && out.size == size);
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (table[i] >= 0) out.table[i] = static_cast<float>(ncases * table[i]);
     out.factor = factor;
 }
@@ -186,7 +186,7 @@ void Potential::MultiplyRowsInto(const float* vector, Potential& out, int m) con
     ASSERT_OR_RETURN_SY(IsAllocated());
     ASSERT_OR_RETURN_SY(m >= 1);
     ASSERT_OR_RETURN_SY(out.IsAllocated() && out.size == size);
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (table[i] >= 0) out.table[i] = static_cast<float>(static_cast<double>(vector[i / m]) * table[i]);
     out.factor = factor;
 }
@@ -201,20 +201,20 @@ void Potential::CompletePotRows() {
         return;
     }
     ResetPotFactor();
-    forEachRow(*this, m, [m](int, float* row) { FillUndefProbs_bn(row, m); });
+    forEachRow(*this, m, [m](int64_t, float* row) { FillUndefProbs_bn(row, m); });
 }
 
 void Potential::RandomizePotRows() {
     ASSERT_OR_RETURN_SY(IsAllocated());
     factor = 1.0;  // every cell is replaced, so nothing to rescale
     const int m = rowlength(*this);
-    forEachRow(*this, m, [m](int, float* row) { RandomProbVector_bn(row, m); });
+    forEachRow(*this, m, [m](int64_t, float* row) { RandomProbVector_bn(row, m); });
 }
 
 void Potential::NormalizeRowsWithSums(float* sums, int m) {
     if (!IsAllocated() || m < 1) return;
     ResetPotFactor();
-    forEachRow(*this, m, [sums, m](int r, float* row) {
+    forEachRow(*this, m, [sums, m](int64_t r, float* row) {
         double sum = 0;
         for (int i = m - 1; i >= 0; --i) {
             if (row[i] >= 0) {
@@ -237,11 +237,11 @@ void Potential::NormalizePot() {
     ResetPotFactor();
     // The markers are not values: they neither count in the sum nor get divided.
     double sum = 0;
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (!ismarker(table[i])) sum += table[i];
     // A table of zeros has no distribution to scale to; it is left as it is.
     if (sum == 1.0 || sum == 0) return;
-    for (int i = 0; i < size; ++i)
+    for (int64_t i = 0; i < size; ++i)
         if (!ismarker(table[i])) table[i] = static_cast<float>(table[i] / sum);
 }
 
@@ -250,7 +250,7 @@ bool Potential::ZeroIncompleteRows() {
     ResetPotFactor();
     bool allincomplete = true;
     const int m = rowlength(*this);
-    forEachRow(*this, m, [&allincomplete, m](int, float* row) {
+    forEachRow(*this, m, [&allincomplete, m](int64_t, float* row) {
         double sum = 0;
         for (int i = 0; i < m; ++i) {
             sum += row[i];
@@ -273,7 +273,7 @@ bool Potential::SamePotTable(const Potential& other) const {
     return std::memcmp(table, other.table, static_cast<size_t>(size) * sizeof(float)) == 0;
 }
 
-bool Potential::AllCellsDefined(int* indexout) const {
+bool Potential::AllCellsDefined(int64_t* indexout) const {
     if (!IsAllocated()) return false;
     // Blocks without a mark are passed by one test each, four cells a comparison (every CPT
     // is looked at by each compile); the block with the first mark, and the cells after the
@@ -281,7 +281,7 @@ bool Potential::AllCellsDefined(int* indexout) const {
     using namespace fourfloats;
     constexpr int BLOCK = 64;
     const vfloat undefined = splat(UNDEF_FLT);
-    int i = 0;
+    int64_t i = 0;
     for (; i + BLOCK <= size; i += BLOCK) {
         vmask marked = {0, 0, 0, 0};
         for (int k = 0; k < BLOCK; k += VLEN) marked |= loadv(table + i + k) == undefined;

@@ -230,14 +230,14 @@ void Potential::MaxOutPot(const Potential& pot, indextype* maxsettings) {
     factor = pot.factor;
 }
 
-int Potential::SamplePotConfig(const bndlist& list, double x, int* tableindex) const {
+int64_t Potential::SamplePotConfig(const bndlist& list, double x, int64_t* tableindex) const {
     ASSERT_OR_RETURN_SY(IsAllocated(), -1);
     const ptrdiff_t offset = SetupSubTableStrides_bn(nodes, list, nullptr, sizeof(float));
     const float* cell = nullptr;
     const ptrdiff_t index = cumsearch_ar(shifted(table, offset), x / factor, &cell);
     ASSERT_OR_RETURN_SY(index >= 0, -1);
-    if (tableindex) *tableindex = static_cast<int>(cell - table);
-    return static_cast<int>(index);
+    if (tableindex) *tableindex = cell - table;
+    return index;
 }
 
 int Potential::RemoveNodesWithoutEffect(bndlist* listout, bool keeplast, bool oddsratio) {

@@ -38,7 +38,7 @@ template <typename T> T* CopyTable(const T* table, int count, const ReportDef& n
 // Some cells of the CPT defined and some not.
 bool MixedCells(const Potential& probs) {
     bool defined = false, undefined = false;
-    for (int i = 0; i < probs.size && !(defined && undefined); ++i)
+    for (int64_t i = 0; i < probs.size && !(defined && undefined); ++i)
         (probs.table[i] == UNDEF_FLT ? undefined : defined) = true;
     return defined && undefined;
 }

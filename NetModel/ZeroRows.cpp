@@ -23,7 +23,7 @@ bool rowsof(const Potential& pot, int* n, int* numrows) {
     if (!pot.IsAllocated() || pot.size <= 0) return false;
     *n = pot.nodes[pot.nodes.num() - 1]->var.numstates;
     if (*n <= 0) return false;
-    *numrows = pot.size / *n;
+    *numrows = static_cast<int>(pot.size / *n);  // a node table: its rows fit an int
     return true;
 }
 

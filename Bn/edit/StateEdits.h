@@ -48,7 +48,7 @@ int ChangeNodeLevel_bn(bnode* node, double value, int32_t index);
 // A relation's tables as a step holds them (the CPT's table with its size and factor).
 struct savedtables_bn {
     float* cpt = nullptr;
-    int32_t cptsize = 0;
+    int64_t cptsize = 0;
     double factor = 1.0;
     float* experience = nullptr;
     intstate* functable = nullptr;

@@ -41,7 +41,7 @@ struct sepsetruns {
 // the cells are only taken when every input matches bit for bit.
 struct cptproduct {
     float* cells = nullptr;
-    int32_t size = -1;  // cells kept; -1: nothing kept
+    int64_t size = -1;  // cells kept; -1: nothing kept
     double factor = 1.0;
     unsigned char* key = nullptr;
     size_t keybytes = 0;

@@ -1210,7 +1210,7 @@ template <typename Table> void forfirsttables(cliquelist* cliques, bool utility,
     }
 }
 
-size_t tablebytes(int32_t cells) {
+size_t tablebytes(int64_t cells) {
     return sizeof(float) * static_cast<size_t>(cells > 0 ? cells : 1);
 }
 

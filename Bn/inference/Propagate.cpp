@@ -482,7 +482,7 @@ struct nochangebounds {
 bool nochange(const Potential& change) {
     const auto [lo, hi] = nochangebounds(change.factor);
     bool unchanged = true;
-    for (int i = 0; i < change.size && unchanged; ++i)
+    for (int64_t i = 0; i < change.size && unchanged; ++i)
         unchanged = lo <= change.table[i] && change.table[i] <= hi;
     return unchanged;
 }

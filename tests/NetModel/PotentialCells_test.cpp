@@ -432,7 +432,7 @@ TEST_F(PotentialCells, CellTests) {
     }
     Potential pot;
     FillCells(pot, list, {0, UNDEF_FLT, UNDEF_FLT});
-    int index = -1;
+    int64_t index = -1;
     EXPECT_FALSE(pot.AllCellsDefined(&index));
     EXPECT_EQ(index, 1);
     // Long tables are passed a block at a time, four cells a test: the first mark is still

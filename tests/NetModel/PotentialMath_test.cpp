@@ -369,7 +369,7 @@ TEST_F(PotentialMath, SamplePotConfigAtACumulativeValue) {
     Potential pot;
     make(pot, "B", 2.0, 0);
     pot.table[0] = 0.1f, pot.table[1] = 0.15f, pot.table[2] = 0.25f;  // true 0.2, 0.3, 0.5
-    int tableindex = -1;
+    int64_t tableindex = -1;
     EXPECT_EQ(pot.SamplePotConfig(list("B"), 0.5, &tableindex), 1);
     EXPECT_EQ(tableindex, 1);
     EXPECT_EQ(pot.SamplePotConfig(list("B"), 0.1, nullptr), 0);
