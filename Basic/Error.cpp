@@ -265,6 +265,23 @@ rept* nomemory_sy(int32_t num, double bytes, const char* fmt, ...) {
     return report;
 }
 
+rept* nomemoryfortable_sy(int32_t num, double cells, double available, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    rept* report = vmessage_sy(false, NOT_SHOWN, ERROR_SEV, env_sy, num, fmt, args);
+    va_end(args);
+    if (!report || report->IsPermanent()) return report;
+    const double kbytes = cells * sizeof(float) / 1024;
+    if (available >= 0)
+        remessage_sy(report, DIALOG_BOX, "not enough memory %s (%.15g cells, %g K bytes needed; %g K bytes available)",
+                     report->text, cells, kbytes, available / 1024);
+    else
+        remessage_sy(report, DIALOG_BOX, "not enough memory %s (%.15g cells, %g K bytes needed)", report->text, cells,
+                     kbytes);
+    report->setflags(OUT_OF_MEMORY_FLAG);
+    return report;
+}
+
 int internalerror_sy(int32_t num, const char* fmt, ...) {
     if (handlinginternalerror) return 1;
     handlinginternalerror = true;

@@ -121,6 +121,10 @@ rept* vmessage_sy(bool standalone, int32_t level, int32_t severity, environ_pz* 
                   const char* fmt, va_list args) PRINTF_LIKE_SY(6, 0);
 int internalerror_sy(int32_t num, const char* fmt, ...) PRINTF_LIKE_SY(2, 3);
 rept* nomemory_sy(int32_t num, double bytes, const char* fmt, ...) PRINTF_LIKE_SY(3, 4);
+// nomemory_sy for a table: the text names the table's cells, the bytes it needs and the
+// bytes the system can give (`available` below 0: not known, left out).
+rept* nomemoryfortable_sy(int32_t num, double cells, double available, const char* fmt, ...)
+    PRINTF_LIKE_SY(4, 5);
 
 // Formats into buf (MAX_ERR_LEN bytes). A longer text is cut quietly before the character
 // that would not fit whole (texts are UTF-8), so outside text never raises an error.

@@ -65,3 +65,6 @@ consteval int32_t reportnum_sy(const ReportDef& def, Severity makerseverity) {
 // `nomemory_sy` takes the bytes between the number and the text.
 #define NOMEMORY_SY(def, bytes, ...) \
     nomemory_sy(reportnum_sy(def, ERROR_SEV), bytes, (def).text __VA_OPT__(, ) __VA_ARGS__)
+// `nomemoryfortable_sy` takes the table's cells and the bytes the system can give.
+#define NOMEMORYFORTABLE_SY(def, cells, available, ...) \
+    nomemoryfortable_sy(reportnum_sy(def, ERROR_SEV), cells, available, (def).text __VA_OPT__(, ) __VA_ARGS__)

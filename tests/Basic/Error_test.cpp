@@ -358,6 +358,29 @@ TEST_F(ErrorTest, NomemoryTellsTheBytesNeededInKilobytes) {
     }
 }
 
+// A table's shortage names its cells and bytes, and what the system can give when known.
+TEST_F(ErrorTest, NomemoryForATableTellsItsSizeAndTheMemoryAvailable) {
+    struct TableCase {
+        double cells, available;
+        const char* text;
+    };
+    const TableCase cases[] = {
+        {2147483648.0, 6e9,
+         "not enough memory for a table over nodes: A,B (2147483648 cells, 8.38861e+06 K bytes needed; "
+         "5.85938e+06 K bytes available)"},
+        {256, -1, "not enough memory for a table over nodes: A,B (256 cells, 1 K bytes needed)"},
+    };
+    ShowMessages(true);
+    env->repeatmode = 3;
+    for (const TableCase& c : cases) {
+        rept* report = nomemoryfortable_sy(-2009, c.cells, c.available, "for a table over nodes: %s", "A,B");
+        EXPECT_STREQ(report->text, c.text);
+        EXPECT_EQ(report->number, -2009);
+        EXPECT_TRUE(rept::hasflags(report, OUT_OF_MEMORY_FLAG));
+        EXPECT_EQ(report->displayed, DIALOG_BOX);
+    }
+}
+
 TEST_F(ErrorTest, NomemoryPastTheCapGivesTheStandardReportUnchanged) {
     env->numconsidered = env->maxmessages;
     EXPECT_EQ(nomemory_sy(-2100, 2048, "to compile"), genfailure_sy);
