@@ -66,7 +66,8 @@ size_t tablebytes(int64_t size) {
 
 int64_t PotTableSize(const bndlist& list) {
     const double product = NumConfigsReal_bn(list);
-    if (product > 2147483647.0) return -1;
+    // The product is exact up to 2^53 cells; a table past that fits no memory anyway.
+    if (product > static_cast<double>(MAX_POT_CELLS)) return -1;
     return static_cast<int64_t>(product);
 }
 
@@ -176,10 +177,10 @@ void Potential::ResetPotSizeOwned() {
     }
 }
 
-void Potential::AllocPotTable() {
+void Potential::AllocPotTable(int64_t maxcells) {
     if (table) return;
     ResetPotSizeOwned();
-    if (size == -1 || size >= MAX_POT_CELLS) return;
+    if (size == -1 || size > maxcells) return;
     table = static_cast<float*>(trynewmem_ut(tablebytes(size)));
 }
 
@@ -251,7 +252,7 @@ void Potential::ReplacePotNodes(const bndlist& list, bndlist* oldout) {
     copyintoowned(nodes, list);
 }
 
-void Potential::ReshapePot(const bndlist& list) {
+void Potential::ReshapePot(const bndlist& list, int64_t maxcells) {
     if (owns)
         copyintoowned(nodes, list);
     else
@@ -262,7 +263,7 @@ void Potential::ReshapePot(const bndlist& list) {
         table && owns && size >= 0 && blocksize_ut(table) >= tablebytes(size);
     if (blockfits) return;
     FreePotTable();
-    AllocPotTable();
+    AllocPotTable(maxcells);
 }
 
 rept* Potential::ChangePotNodes(const bndlist& list, const int* map, bool nocopy,

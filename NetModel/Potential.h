@@ -13,8 +13,15 @@
 
 struct rept;
 
-// Largest table a potential makes: 4 bytes a cell must fit in 31 bits.
-constexpr int64_t MAX_POT_CELLS = 536870911;
+// Largest table a potential can describe: its byte count and every cell's byte offset fit a
+// signed 64-bit word. Sizes, cell indices and offsets of a potential are 64-bit throughout.
+constexpr int64_t MAX_POT_CELLS = int64_t{1} << 61;
+// Largest table AllocPotTable makes unless told otherwise, so that 4 bytes a cell fit in 31
+// bits: a node's tables (CPT, function and experience tables) and the working tables made
+// over its family are counted in int rows and cells by the code that edits, learns and
+// files them. Clique and sepset tables, which the inference walks with 64-bit offsets, are
+// made up to MAX_POT_CELLS, as large as the memory the system can give.
+constexpr int64_t MAX_NODE_TABLE_CELLS = 536870910;
 // RescaleLargePot leaves a table whose cells (markers aside) total at most this as it is.
 constexpr double LARGE_POT_TOTAL = 1e10;
 // Below this total the magnitude of a table's cells moves into its factor (RescaleSmallPot,
@@ -25,7 +32,7 @@ constexpr double SMALL_POT_TOTAL = 1e-10;
 constexpr int COUNT_BELOW_ZERO = -2;
 constexpr int COUNT_BEYOND_TABLE = -3;
 
-// The table size of a list: the product of its state counts, or -1 above INT_MAX.
+// The table size of a list: the product of its state counts, or -1 above MAX_POT_CELLS.
 int64_t PotTableSize(const bndlist& list);
 
 struct Potential {
@@ -68,8 +75,9 @@ struct Potential {
     double PotTableBytes() const;
     // Size recomputed, factor 1.0, the node list made the potential's own; owning after.
     void ResetPotSizeOwned();
-    // Makes the table when there is none and memory allows; reports nothing.
-    void AllocPotTable();
+    // Makes the table when there is none, it has at most maxcells cells and memory allows;
+    // reports nothing.
+    void AllocPotTable(int64_t maxcells = MAX_NODE_TABLE_CELLS);
     // AllocPotTable; a report (-2183) when there is still no table.
     rept* MakeFullTable();
     // Brings the factor to 1.0 and hands the table to the caller, who then owns it.
@@ -83,8 +91,9 @@ struct Potential {
     // With a table, a node of another state count is refused and nothing changes.
     void ReplaceLastNode(bnode* new_last);
     void ReplacePotNodes(const bndlist& list, bndlist* oldout);
-    // The new list's size and factor 1.0; an owned block large enough stays with its contents.
-    void ReshapePot(const bndlist& list);
+    // The new list's size and factor 1.0; an owned block large enough stays with its contents
+    // (else a new table of at most maxcells cells).
+    void ReshapePot(const bndlist& list, int64_t maxcells = MAX_NODE_TABLE_CELLS);
     // The record moves to oldout; this takes the new list and (unless nocopy or there was no
     // table) a full table holding the old values through the map. The MakeFullTable report.
     rept* ChangePotNodes(const bndlist& list, const int* map, bool nocopy, Potential* oldout);

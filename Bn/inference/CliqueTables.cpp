@@ -16,6 +16,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/SpecialVals.h"
+#include "Basic/SystemMemory.h"
 #include "Bn/inference/InferenceReports.h"
 #include "NetModel/TableLayout.h"
 #include "Bn/inference/Clique.h"
@@ -101,7 +102,7 @@ constexpr size_t POPULATE_PART_BYTES = size_t{2} << 20;
 // A region of at least `bytes` whose memory is had at once, before anything is carved
 // from it; NULL below MIN_REGION_BYTES or when the system refuses it.
 carvedregion_ut* populatedregion(size_t bytes) {
-    if (bytes < MIN_REGION_BYTES) return nullptr;
+    if (bytes < MIN_REGION_BYTES || !systemcangive_ut(bytes)) return nullptr;
     carvedregion_ut* region = newcarvedregion_ut(bytes);
     if (!region) return nullptr;
     // Zeroing new memory is most of its cost: the table threads share it when it holds the
@@ -117,11 +118,28 @@ carvedregion_ut* populatedregion(size_t bytes) {
     return region;
 }
 
-// Makes the potential's table when it has none, its memory had at once.
+// The bytes of a table of `cells` cells (one cell for none).
+size_t tablebytes(int64_t cells) {
+    return sizeof(float) * static_cast<size_t>(cells > 0 ? cells : 1);
+}
+
+// Makes the potential's table when it has none, however large, its memory had at once. A
+// table the system can't give is not asked for: the system would promise it and then stop
+// the process as it is written.
 void alloctable(Potential& pot) {
     if (pot.IsAllocated()) return;
-    pot.AllocPotTable();
-    if (pot.IsAllocated()) prefault(pot.table, sizeof(float) * static_cast<size_t>(pot.size));
+    const int64_t cells = PotTableSize(pot.nodes);
+    if (cells >= 0 && !systemcangive_ut(tablebytes(cells))) return;
+    pot.AllocPotTable(MAX_POT_CELLS);
+    if (pot.IsAllocated()) prefault(pot.table, tablebytes(pot.size));
+}
+
+// The -2009 report for a table over the uninstantiated nodes of `list` that could not be
+// had: its size, and the memory the system can give.
+rept* tablememoryreport(const bndlist& list, const char* names) {
+    const size_t available = systemmemoryavailable_ut();
+    return NOMEMORYFORTABLE_SY(inferencereport::CliqueTableMemory, FreeStateSpaceSize(list),
+                               available == SIZE_MAX ? -1.0 : static_cast<double>(available), names);
 }
 
 // Takes `list` as the potential's own node list, without a table.
@@ -178,7 +196,7 @@ rept* EnsurePotOverFree(Potential& pot, const bndlist& list) {
     if (pot.IsAllocated()) return nullptr;
     char names[MAX_NAMES_TEXT + sizeof CUT_NAMES_MARK];
     namestext(pot.nodes, names);
-    return NOMEMORY_SY(inferencereport::CliqueTableMemory, sizeof(float) * FreeStateSpaceSize(pot.nodes), names);
+    return tablememoryreport(pot.nodes, names);
 }
 
 int DropInstantiatedNodes(Potential& pot) {
@@ -353,9 +371,7 @@ rept* preparecpt(bnode* node, Potential& filled, cptstep* step) {
     if (!cpt) return error;
     // A product keeps the key of the node's own CPT only.
     if (cpt != &node->rel.probs) home->initial.use = NONE_CP;
-    if (DropCliqueInstantiated_bn(home, home->probs) == -2)
-        return NOMEMORY_SY(inferencereport::CliqueTableMemory, home->probs.PotTableBytes(),
-                           nodename(node));
+    if (DropCliqueInstantiated_bn(home, home->probs) == -2) return tablememoryreport(home->probs.nodes, nodename(node));
     setstatesfromfindings(cpt->nodes);
     step->home = home;
     step->cpt = cpt;
@@ -1193,7 +1209,7 @@ template <typename Table> void forfirsttables(cliquelist* cliques, bool utility,
     const auto over = [&](clique* owner, Potential& pot) {
         if (pot.IsAllocated()) return;
         if (!overfreeof(pot, owner->membs)) SetPotOverFree(pot, owner->membs);
-        if (pot.size >= 0 && pot.size < MAX_POT_CELLS) table(pot);
+        if (pot.size >= 0) table(pot);
     };
     for (int32_t c = 0; c < cliques->count; ++c) {
         clique* cliq = cliques->items[c];
@@ -1208,10 +1224,6 @@ template <typename Table> void forfirsttables(cliquelist* cliques, bool utility,
             if (utility) over(sepset, sepset->scratchutils);
         }
     }
-}
-
-size_t tablebytes(int64_t cells) {
-    return sizeof(float) * static_cast<size_t>(cells > 0 ? cells : 1);
 }
 
 // The tables of the first filling carved from one region made at once: the filling then

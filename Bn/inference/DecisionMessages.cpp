@@ -31,9 +31,10 @@ bool isdecision(const bnode* node) {
     return node->kind == DECISION_NODE;
 }
 
-// The work potential over `nodes`, keeping its block when it is large enough.
+// The work potential over `nodes` (as large as a clique's table), keeping its block when it
+// is large enough.
 bool fitwork(Potential& pot, const bndlist& nodes) {
-    pot.ReshapePot(nodes);
+    pot.ReshapePot(nodes, MAX_POT_CELLS);
     return pot.IsAllocated();
 }
 
@@ -125,10 +126,10 @@ rept* SendUtilityMessage(bnet* net, clique* cliq, clique* neighbour, clique* sep
     Potential& difference = sepset->scratchutils;
     for (Potential* pot : {&neighbourutils, &message})
         if (!pot->IsAllocated()) {
-            pot->AllocPotTable();
+            pot->AllocPotTable(MAX_POT_CELLS);
             if (pot->IsAllocated()) pot->FillPot(0);
         }
-    difference.AllocPotTable();
+    difference.AllocPotTable(MAX_POT_CELLS);
     Potential& product = net->workpots[PRODUCT];
     if (!neighbourutils.IsAllocated() || !message.IsAllocated() || !difference.IsAllocated() ||
         !fitwork(product, cliq->probs.nodes))

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,12 @@ namespace {
 
 class PotentialRecord : public EnvFixture {
   protected:
+    // As the allocator's hook: refuses blocks of 1 GiB or more, keeping the largest asked.
+    static inline size_t largestasked = 0;
+    static bool refuselarge(size_t size) {
+        largestasked = std::max(largestasked, size);
+        return size >= (size_t{1} << 30);
+    }
     std::string lasterrortext() const {
         auto calls = CallsOf(DisplayKind_fc::InternalError);
         return calls.empty() ? "" : calls.back().text;
@@ -27,24 +35,56 @@ class PotentialRecord : public EnvFixture {
     TableNodes nodes;
 };
 
+// Sizes are 64-bit up to MAX_POT_CELLS (-1 beyond). A node's table stops at
+// MAX_NODE_TABLE_CELLS: MakeFullTable reports -2183 past it without asking for memory. A
+// clique's table is asked for whole however large: the byte count of 2^31 cells reaches the
+// allocator unshortened (here refused, so no memory is had).
 TEST_F(PotentialRecord, TableTooLargeIsReportedAndLeftOut) {
     std::vector<bnode*> members;
     for (int i = 0; i < 31; ++i)
         members.push_back(nodes.Discrete(2));
     Potential pot;
     pot.InitPotOverNodes(nodes.List(members));
-    EXPECT_EQ(pot.PotTableSize(), -1);
+    EXPECT_EQ(pot.PotTableSize(), int64_t{1} << 31);
     EXPECT_EQ(pot.PotTableBytes(), 4 * 2147483648.0);
 
+    largestasked = 0;
+    memsystemfails_ut = refuselarge;
     rept* report = pot.MakeFullTable();
+    const size_t askedbycap = largestasked;
+    pot.AllocPotTable(MAX_POT_CELLS);
+    memsystemfails_ut = nullptr;
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->number, -2183);
     EXPECT_NE(std::string(report->text).find("to make full table"), std::string::npos);
+    EXPECT_LT(askedbycap, size_t{1} << 30);
+    EXPECT_GE(largestasked, size_t{4} << 31);
     EXPECT_FALSE(pot.IsAllocated());
+    EXPECT_EQ(pot.size, int64_t{1} << 31);
 
+    std::vector<bnode*> beyond = members;
+    for (int i = 0; i < 31; ++i)
+        beyond.push_back(nodes.Discrete(2));
+    EXPECT_EQ(PotTableSize(nodes.List(beyond)), -1);
     members.pop_back();
     EXPECT_EQ(PotTableSize(nodes.List(members)), 1 << 30);
     EXPECT_EQ(PotTableSize(nodes.List({})), 1);
+}
+
+// Cell indices and row offsets past what an int counts.
+TEST_F(PotentialRecord, IndicesOfALargeTableAre64Bit) {
+    std::vector<bnode*> members;
+    for (int i = 0; i < 33; ++i)
+        members.push_back(nodes.Discrete(2));
+    members.push_back(nodes.Discrete(3));
+    Potential pot;
+    pot.InitPotOverNodes(nodes.List(members));
+    std::vector<intstate> states(members.size(), 1);
+    states.back() = 2;
+    const int64_t rows = int64_t{1} << 33;
+    EXPECT_EQ(pot.PotRowOffset(states.data()), (rows - 1) * 3);
+    EXPECT_EQ(pot.PotConfigIndex(states.data()), rows * 3 - 1);
+    EXPECT_EQ(pot.size, rows * 3);
 }
 
 TEST_F(PotentialRecord, OverNodesOwnsACopyOfTheList) {

@@ -425,7 +425,7 @@ bool linkparent(parser* p, bnode* parent, bnode* child) {
         return true;
     }
     const double cells = cellswith(child, parent);
-    if (cells >= MAX_POT_CELLS) {
+    if (cells > static_cast<double>(MAX_NODE_TABLE_CELLS)) {
         p->keepworst(NOMEMORY_SY(huginreport::LinkTooLarge, cells * sizeof(float), child->var.name,
                                  parent->var.name));
         return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,48 @@ TEST_F(CliqueTablesTest, NoMemoryForATableNamesItsNodesAndMarksACutList) {
     EXPECT_NE(text.find("Node_with_a_long_name_3,...") , std::string::npos) << text;
     EXPECT_EQ(text.find("Node_with_a_long_name_4"), std::string::npos) << text;
     for (bnode* node : members) node->var.name = nullptr;
+}
+
+// A clique table is made however large the system allows; one it can't give is reported
+// with its size and the memory the system can give. 2^31 cells are asked for whole (here
+// refused by the allocator) or refused before they are asked for, when the system has less;
+// 2^44 cells (64 TiB) are never asked for.
+TEST_F(CliqueTablesTest, NoMemoryForALargeTableTellsItsSizeAndTheMemoryAvailable) {
+    struct LargeCase {
+        int nodes;
+        const char* size;
+    };
+    const LargeCase cases[] = {
+        {31, "(2147483648 cells, 8.38861e+06 K bytes needed; "},
+        {44, "(17592186044416 cells, 6.87195e+10 K bytes needed; "},
+    };
+    static size_t largestasked;
+    for (const LargeCase& c : cases) {
+        TableNodes nodes;
+        std::vector<bnode*> members;
+        for (int i = 0; i < c.nodes; ++i) members.push_back(nodes.Discrete(2));
+        bndlist& membs = nodes.List(members);
+        Potential pot;
+        InitPotOverFree(pot, membs);
+        largestasked = 0;
+        memsystemfails_ut = [](size_t size) {
+            largestasked = std::max(largestasked, size);
+            return size >= (size_t{1} << 30);
+        };
+        rept* report = EnsurePotOverFree(pot, membs);
+        memsystemfails_ut = nullptr;
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->number, -2009);
+        const std::string text = report->text;
+        EXPECT_NE(text.find(c.size), std::string::npos) << text;
+        EXPECT_NE(text.find(" K bytes available)"), std::string::npos) << text;
+        EXPECT_FALSE(pot.IsAllocated());
+        const size_t bytes = sizeof(float) * static_cast<size_t>(PotTableSize(pot.nodes));
+        EXPECT_TRUE(largestasked < (size_t{1} << 30) || largestasked >= bytes) << largestasked;
+        if (c.nodes == 44) {
+            EXPECT_LT(largestasked, size_t{1} << 30);
+        }
+    }
 }
 
 TEST_F(CliqueTablesTest, FreeStateSpaceSizeSkipsStatelessNodesAndCaps) {
