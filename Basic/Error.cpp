@@ -273,11 +273,12 @@ rept* nomemoryfortable_sy(int32_t num, double cells, double available, const cha
     if (!report || report->IsPermanent()) return report;
     const double kbytes = cells * sizeof(float) / 1024;
     if (available >= 0)
-        remessage_sy(report, DIALOG_BOX, "not enough memory %s (%.15g cells, %g K bytes needed; %g K bytes available)",
+        remessage_sy(report, DIALOG_BOX,
+                     "not enough memory %s (%.15g cells, %g K bytes needed; %g K bytes available)",
                      report->text, cells, kbytes, available / 1024);
     else
-        remessage_sy(report, DIALOG_BOX, "not enough memory %s (%.15g cells, %g K bytes needed)", report->text, cells,
-                     kbytes);
+        remessage_sy(report, DIALOG_BOX, "not enough memory %s (%.15g cells, %g K bytes needed)",
+                     report->text, cells, kbytes);
     report->setflags(OUT_OF_MEMORY_FLAG);
     return report;
 }

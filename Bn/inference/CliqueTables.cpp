@@ -371,7 +371,8 @@ rept* preparecpt(bnode* node, Potential& filled, cptstep* step) {
     if (!cpt) return error;
     // A product keeps the key of the node's own CPT only.
     if (cpt != &node->rel.probs) home->initial.use = NONE_CP;
-    if (DropCliqueInstantiated_bn(home, home->probs) == -2) return tablememoryreport(home->probs.nodes, nodename(node));
+    if (DropCliqueInstantiated_bn(home, home->probs) == -2)
+        return tablememoryreport(home->probs.nodes, nodename(node));
     setstatesfromfindings(cpt->nodes);
     step->home = home;
     step->cpt = cpt;
