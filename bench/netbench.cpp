@@ -10,6 +10,10 @@
 // --beliefs "P(e) X" and "NODE B1 B2 ..." per node in the net's order, and last "later read S"
 // and "later read median S": the fastest and the middle of --reads N reads of the file once
 // the net is freed (1 by default). --read-only skips from the first read to those. TARVEK_THREADS sets the number of threads the updates use.
+// --check NODE checks the answers as far as an independent check reaches without another
+// engine: each node's beliefs against the sums of every clique table over it, and P(e)
+// against the sum over NODE's states of P(e and the state), each entered in turn on the
+// propagated net (whose update is timed: "added finding"); then the peak resident memory.
 //
 // A text net file is read by the function the program opens one with (without views): a
 // file smaller than the limit for reading from memory is read into memory whole (the time
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +42,14 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "Basic/Error.h"
 #include "Basic/File.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Clique.h"
+#include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/inference/JuncTree.h"
@@ -52,6 +60,7 @@
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
+#include "NetModel/TableWalks.h"
 #include "Bn/env/Environ.h"
 
 namespace {
@@ -65,6 +74,7 @@ struct arguments {
     int reads = 1;
     bool readonly = false;
     bool beliefs = false;
+    const char* checknode = nullptr;
 };
 
 struct finding {
@@ -74,13 +84,19 @@ struct finding {
 
 const char* const USAGE =
     "usage: netbench FILE [FINDINGS] [--updates N] [--reads N] [--read-only] [--beliefs]\n"
+    "                [--check NODE]\n"
     "Reads the text net FILE, compiles it and times belief updating with the state findings\n"
     "of FINDINGS (lines of \"NODE STATE\"). Prints \"read S\", \"compile S\", \"update S\"\n"
     "(the median of N updates, 5 by default), \"later update S\" (the median of those after\n"
     "the first) and \"cliques C entries E\"; with --beliefs\n"
     "also \"P(e) X\" and one \"NODE B1 B2 ...\" line per node; last \"later read S\" and\n"
     "\"later read median S\", the fastest and the middle of N more reads of the file (--reads,\n"
-    "1 by default). --read-only times the reads alone. The engine's reports go to\n"
+    "1 by default). --read-only times the reads alone. --check NODE checks the answers\n"
+    "after the updates: \"clique agreement D\", the largest difference between a node's\n"
+    "beliefs and a clique table's sums onto it, over every clique and member; \"P(e) sum S\n"
+    "relative R\", P(e) against the sum over NODE's states of P(e and the state), each\n"
+    "entered in turn (\"added finding S\", the update after each); \"peak memory M MB\".\n"
+    "The engine's reports go to\n"
     "standard error; a failure or a refused finding ends the run with exit status 1.\n";
 
 environ_pz* environment = nullptr;
@@ -117,6 +133,9 @@ arguments parsearguments(int argc, char** argv) {
             std::exit(0);
         } else if (arg == "--beliefs") {
             args.beliefs = true;
+        } else if (arg == "--check") {
+            if (++i >= argc) fail("--check needs a node");
+            args.checknode = argv[i];
         } else if (arg == "--reads") {
             if (++i >= argc) fail("--reads needs a count");
             args.reads = std::atoi(argv[i]);
@@ -247,6 +266,71 @@ void printbeliefs(bnet* net, const char* path) {
     }
 }
 
+// The largest difference between a member's beliefs and the sums of a clique table onto
+// it, normalised, over every clique and every member the table is over: the tables of a
+// propagated tree agree on every node they share.
+double cliqueagreement(bnet* net) {
+    cliquelist* cliques = NetCliques_bn(net);
+    if (!cliques) return 0;
+    WriteAllOnes_bn(cliques);
+    double worst = 0;
+    for (int32_t c = 0; c < cliques->count; ++c) {
+        const Potential& table = cliques->items[c]->probs;
+        if (!table.IsAllocated()) continue;
+        size_t total = 0;
+        for (int32_t i = 0; i < table.nodes.count; ++i)
+            total += static_cast<size_t>(table.nodes.items[i]->var.numstates);
+        std::vector<double> sums(total);
+        if (!TableMarginals_bn(table.table, table.nodes, sums.data()))
+            fail("no sums of a clique table");
+        const double* at = sums.data();
+        for (int32_t i = 0; i < table.nodes.count; ++i) {
+            bnode* node = table.nodes.items[i];
+            const int32_t n = node->var.numstates;
+            double sum = 0;
+            for (int32_t k = 0; k < n; ++k) sum += at[k];
+            const float* beliefs = ComputeNodeBeliefs_bn(node);
+            for (int32_t k = 0; k < n && sum > 0; ++k)
+                worst = std::max(worst, std::fabs(at[k] / sum - beliefs[k]));
+            at += n;
+        }
+    }
+    return worst;
+}
+
+// P(e) against the sum over the node's states of P(e and the state): each state is entered
+// on the propagated net and updated (the later update, timed), then retracted and the net
+// brought back.
+void checkfindingsprob(bnet* net, const char* name, const std::vector<finding>& findings) {
+    bnode* node = FindNodeNamed_bn(name, net);
+    if (!node) fail(std::string("no node ") + name);
+    if (node->finding.state >= 0) fail(std::string("the node to check has a finding: ") + name);
+    const double pe = net->findingsprob;
+    double sum = 0;
+    std::vector<double> times;
+    for (intstate s = 0; s < node->var.numstates; ++s) {
+        EnterFinding_bn(node, s);
+        const auto start = clock_type::now();
+        rept* report = UpdateBeliefs_bn(net, false, false, false);
+        times.push_back(seconds(clock_type::now() - start));
+        // Findings of probability 0 are reported and leave P(e and the state) 0.
+        if (!report || report == noaction_sy) sum += net->findingsprob;
+        update(net, findings);
+    }
+    const double relative = pe != 0 ? std::fabs(sum - pe) / pe : std::fabs(sum);
+    std::printf("P(e) sum %.12g relative %.3g\n", sum, relative);
+    std::printf("added finding");
+    for (double t : times) std::printf(" %.6f", t);
+    std::printf("\n");
+}
+
+// The process's largest resident memory so far.
+void printpeakmemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+}
+
 // The file read again, `reads` times, now that the reader has run and the heap has room:
 // the reader's own speed, apart from running its code and growing the heap for the first
 // time. "later read" is the fastest, which on a shared machine is the one least disturbed
@@ -322,6 +406,11 @@ int main(int argc, char** argv) {
     std::printf("cliques %d entries %.0f\n", cliques ? static_cast<int>(cliques->count) : 0,
                 SumCliqueSizes_bn(cliques, nullptr));
     if (args.beliefs) printbeliefs(net, args.netfile);
+    if (args.checknode) {
+        std::printf("clique agreement %.3g\n", cliqueagreement(net));
+        checkfindingsprob(net, args.checknode, findings);
+        printpeakmemory();
+    }
 
     FreeNetWithViews_bn(net);
     laterreads(args);
