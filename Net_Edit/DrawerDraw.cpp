@@ -88,8 +88,11 @@ uint64_t keyshown(const vnode* vnd, uint64_t before, uint64_t now) {
     if (DrawingOutput_vn()) return before;
     const window_fc* win = vnd->net->Window;
     if (now == before || !win->updateinfo.hdc) return now;
+    // Only what lies within the client is on the screen.
     const rect& b = vnd->bounds;
-    const platform::Rect node = platform::deviceRect(win->updateinfo.hdc, {b.left, b.top, b.right, b.bottom});
+    const platform::Rect client{0, 0, win->client.x, win->client.y};
+    const platform::Rect node =
+        platform::deviceRect(win->updateinfo.hdc, {b.left, b.top, b.right, b.bottom}).intersected(client);
     return node.intersected(win->updateinfo.paint) == node ? now : 0;
 }
 

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -238,11 +241,48 @@ void shape(ContextId context, DrawKind kind, Rect box, Size corner = {}, std::ve
 
 DrawTally tally;
 
+// Measures are kept: a font's metrics for each description and size, and the width of the
+// last text measured, which is what a text fitted to a width measures and then draws.
+struct KeptMeasures {
+    std::map<std::tuple<std::string, int32_t, int32_t, bool, bool>, TextMetrics> metrics;
+    FontSpec lastFont;
+    std::string lastText;
+    int32_t lastWidth = -1;
+    bool fromBackend = false; // measured by a started backend, else by the no-display metric
+    void clear() { *this = KeptMeasures{}; }
+};
+KeptMeasures measuresKept;
+
+// The kept measures, forgotten when what measures them changed.
+KeptMeasures& keptMeasures() {
+    if (measuresKept.fromBackend != platformStarted()) {
+        measuresKept.clear();
+        measuresKept.fromBackend = platformStarted();
+    }
+    return measuresKept;
+}
+
+TextMetrics deviceMetrics(const FontSpec& font) {
+    KeptMeasures& kept = keptMeasures();
+    const auto key = std::make_tuple(font.family, font.height, font.weight, font.italic, font.underline);
+    auto it = kept.metrics.find(key);
+    if (it != kept.metrics.end()) return it->second;
+    ++tally.measures;
+    const TextMetrics m = platformStarted() ? backend().fontMetrics(font, -font.height) : noDisplayMetrics(-font.height);
+    return kept.metrics.emplace(key, m).first->second;
+}
+
 int32_t deviceWidth(ContextId context, const ContextRec& c, std::string_view text) {
     FontSpec font = deviceFont(context, c);
+    KeptMeasures& kept = keptMeasures();
+    if (kept.lastWidth >= 0 && kept.lastText == text && kept.lastFont == font) return kept.lastWidth;
     ++tally.measures;
-    return platformStarted() ? backend().textWidth(font, -font.height, text)
-                             : noDisplayTextWidth(-font.height, text);
+    const int32_t width = platformStarted() ? backend().textWidth(font, -font.height, text)
+                                            : noDisplayTextWidth(-font.height, text);
+    kept.lastFont = std::move(font);
+    kept.lastText.assign(text);
+    kept.lastWidth = width;
+    return width;
 }
 
 // Draws one run of text at the pen position and moves the pen past it.
@@ -508,9 +548,7 @@ void tabbedText(ContextId context, std::string_view text, int32_t tab) {
 TextMetrics textMetrics(ContextId context) {
     ContextRec* c = rec(context);
     if (!c) return {};
-    FontSpec font = deviceFont(context, *c);
-    ++tally.measures;
-    TextMetrics m = platformStarted() ? backend().fontMetrics(font, -font.height) : noDisplayMetrics(-font.height);
+    TextMetrics m = deviceMetrics(deviceFont(context, *c));
     return {toLogicalY(context, m.ascent), toLogicalY(context, m.descent), toLogicalY(context, m.leading),
             toLogicalX(context, m.averageWidth), toLogicalX(context, m.maxWidth)};
 }
@@ -601,6 +639,7 @@ void resetContexts() {
     fonts.clear();
     bitmaps.clear();
     stock.reset();
+    measuresKept.clear();
 }
 
 } // namespace platform

@@ -505,6 +505,7 @@ class QtBackend : public Backend, public QObject {
     }
     ~QtBackend() override {
         qt::releaseBitmaps();
+        qt::releaseFonts();
         qApp->removeEventFilter(this);
         for (auto& [slot, frame] : frames_) delete frame;
     }

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
+#include <tuple>
 
 namespace platform::qt {
 
@@ -116,7 +118,7 @@ QPen qPen(const PenSpec& spec) {
     return pen;
 }
 
-QFont qFont(const FontSpec& spec, int32_t em) {
+QFont makeQFont(const FontSpec& spec, int32_t em) {
     QFont font(QString::fromStdString(spec.family));
     font.setPixelSize(std::max(1, em));
     font.setWeight(spec.weight >= 600 ? QFont::Bold : QFont::Normal);
@@ -124,6 +126,30 @@ QFont qFont(const FontSpec& spec, int32_t em) {
     font.setUnderline(spec.underline);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
+}
+
+// A font as Qt draws and measures it, made once for each description and size: making a
+// QFont from a family name and its metrics takes longer than measuring a short text.
+struct KeptFont {
+    QFont font;
+    QFontMetrics metrics;
+    TextMetrics measures;
+};
+
+using FontKey = std::tuple<std::string, int32_t, int32_t, bool, bool>;
+std::map<FontKey, KeptFont> keptFonts;
+
+const KeptFont& keptFont(const FontSpec& spec, int32_t em) {
+    std::map<FontKey, KeptFont>& kept = keptFonts;
+    const FontKey key{spec.family, em, spec.weight, spec.italic, spec.underline};
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        QFont font = makeQFont(spec, em);
+        QFontMetrics m(font);
+        TextMetrics measures{m.ascent(), m.descent(), std::max(0, m.leading()), m.averageCharWidth(), m.maxWidth()};
+        it = kept.emplace(key, KeptFont{font, m, measures}).first;
+    }
+    return it->second;
 }
 
 QRegion qRegion(const Region& region) {
@@ -219,7 +245,7 @@ void paint(QPainter& p, Surface* target, const DrawOp& op) {
         break;
     case DrawKind::Text:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver); // text paints, whatever the raster op
-        p.setFont(qFont(op.font, -op.font.height));
+        p.setFont(keptFont(op.font, -op.font.height).font);
         p.setPen(qColor(op.color));
         p.drawText(QPoint(op.points[0].x, op.points[0].y), QString::fromUtf8(op.text.data(), qsizetype(op.text.size())));
         break;
@@ -275,14 +301,11 @@ void drawOp(const DrawOp& op) {
     target->changed();
 }
 
-TextMetrics fontMetrics(const FontSpec& font, int32_t em) {
-    QFontMetrics m(qFont(font, em));
-    return {m.ascent(), m.descent(), std::max(0, m.leading()), m.averageCharWidth(), m.maxWidth()};
-}
+TextMetrics fontMetrics(const FontSpec& font, int32_t em) { return keptFont(font, em).measures; }
 
 int32_t textWidth(const FontSpec& font, int32_t em, std::string_view text) {
     if (text.empty()) return 0;
-    return QFontMetrics(qFont(font, em)).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return keptFont(font, em).metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 void bitmapReleased(BitmapId bitmap) {
@@ -291,6 +314,8 @@ void bitmapReleased(BitmapId bitmap) {
 }
 
 void releaseBitmaps() { bitmapSurfaces.clear(); }
+
+void releaseFonts() { keptFonts.clear(); }
 
 void useFontSubstitutions() {
     QFont::insertSubstitution("Arial", "Liberation Sans");

@@ -54,6 +54,8 @@ int32_t textWidth(const FontSpec& font, int32_t em, std::string_view text);
 void bitmapReleased(BitmapId bitmap);
 // Forgets every bitmap's pixels (the backend's end).
 void releaseBitmaps();
+// Forgets the fonts kept for drawing and measuring (the backend's end).
+void releaseFonts();
 // Fonts the program names are drawn with the Liberation fonts.
 void useFontSubstitutions();
 

@@ -213,11 +213,18 @@ TEST_F(PrimitivesTest, TextFitsItsWidthOrEndsInTheEllipsis) {
         {"cut", 30, 0, 1, {"a", "..."}, 0},
         {"below the ellipsis", 17, 0, 0, {}, 0},
     };
+    fontmetrics_fc metrics;
+    GetFontMetrics_fc(&metrics);  // the font's metrics are measured once, here
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         MoveTo_fc(0, 20);
         headless::inspect::clearDrawOps();
+        const int64_t measured = platform::drawTally().measures;
         EXPECT_EQ(DrawTextFit_fc("abcdef", r.width, r.align), r.result);
+        // A text that fits is measured once, to place it, and drawn with that measure.
+        if (r.result == -1) {
+            EXPECT_LE(platform::drawTally().measures - measured, 1);
+        }
         std::vector<std::string> drawn;
         for (const DrawOp& op : ops()) drawn.push_back(op.text);
         EXPECT_EQ(drawn, r.drawn);
