@@ -11,8 +11,10 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -241,47 +243,58 @@ void shape(ContextId context, DrawKind kind, Rect box, Size corner = {}, std::ve
 
 DrawTally tally;
 
-// Measures are kept: a font's metrics for each description and size, and the width of the
-// last text measured, which is what a text fitted to a width measures and then draws.
+// Measures are kept: a font's metrics and the widths of the texts measured in it, for each
+// description and size. Labels, state names and numbers recur from node to node and from
+// drawing to drawing; a width is measured once while the font stays, and a text fitted to a
+// width is drawn with the width it was fitted by.
+using FontKey = std::tuple<std::string, int32_t, int32_t, bool, bool>;
+struct KeptFontMeasures {
+    std::optional<TextMetrics> metrics;
+    std::unordered_map<std::string, int32_t> widths;
+};
 struct KeptMeasures {
-    std::map<std::tuple<std::string, int32_t, int32_t, bool, bool>, TextMetrics> metrics;
-    FontSpec lastFont;
-    std::string lastText;
-    int32_t lastWidth = -1;
+    std::map<FontKey, KeptFontMeasures> fonts;
+    size_t widthCount = 0;
     bool fromBackend = false; // measured by a started backend, else by the no-display metric
     void clear() { *this = KeptMeasures{}; }
 };
+// Past this many widths kept they are forgotten and measured afresh: a long session's texts
+// (numbers above all) would otherwise grow the store without end.
+constexpr size_t MOST_WIDTHS_KEPT = 50000;
 KeptMeasures measuresKept;
 
-// The kept measures, forgotten when what measures them changed.
-KeptMeasures& keptMeasures() {
+// The kept measures of a font, forgotten when what measures them changed.
+KeptFontMeasures& keptMeasures(const FontSpec& font) {
     if (measuresKept.fromBackend != platformStarted()) {
         measuresKept.clear();
         measuresKept.fromBackend = platformStarted();
     }
-    return measuresKept;
+    return measuresKept.fonts[FontKey{font.family, font.height, font.weight, font.italic, font.underline}];
 }
 
 TextMetrics deviceMetrics(const FontSpec& font) {
-    KeptMeasures& kept = keptMeasures();
-    const auto key = std::make_tuple(font.family, font.height, font.weight, font.italic, font.underline);
-    auto it = kept.metrics.find(key);
-    if (it != kept.metrics.end()) return it->second;
-    ++tally.measures;
-    const TextMetrics m = platformStarted() ? backend().fontMetrics(font, -font.height) : noDisplayMetrics(-font.height);
-    return kept.metrics.emplace(key, m).first->second;
+    KeptFontMeasures& kept = keptMeasures(font);
+    if (!kept.metrics) {
+        ++tally.measures;
+        kept.metrics = platformStarted() ? backend().fontMetrics(font, -font.height) : noDisplayMetrics(-font.height);
+    }
+    return *kept.metrics;
 }
 
 int32_t deviceWidth(ContextId context, const ContextRec& c, std::string_view text) {
-    FontSpec font = deviceFont(context, c);
-    KeptMeasures& kept = keptMeasures();
-    if (kept.lastWidth >= 0 && kept.lastText == text && kept.lastFont == font) return kept.lastWidth;
+    const FontSpec font = deviceFont(context, c);
+    if (measuresKept.widthCount >= MOST_WIDTHS_KEPT) {
+        for (auto& [key, kept] : measuresKept.fonts) kept.widths.clear();
+        measuresKept.widthCount = 0;
+    }
+    KeptFontMeasures& kept = keptMeasures(font);
+    const std::string key(text);
+    if (auto it = kept.widths.find(key); it != kept.widths.end()) return it->second;
     ++tally.measures;
     const int32_t width = platformStarted() ? backend().textWidth(font, -font.height, text)
                                             : noDisplayTextWidth(-font.height, text);
-    kept.lastFont = std::move(font);
-    kept.lastText.assign(text);
-    kept.lastWidth = width;
+    kept.widths.emplace(key, width);
+    ++measuresKept.widthCount;
     return width;
 }
 

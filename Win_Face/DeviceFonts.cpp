@@ -10,7 +10,11 @@
 #include "Win_Face/Graphics.h"
 
 #include <cstring>
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -50,14 +54,23 @@ std::string_view bytes(const char* text, int32_t n) {
     return {text, strnlen(text, static_cast<size_t>(n))};
 }
 
+// The system font of a description at a size, made once and kept while the platform keeps
+// it: measuring a layout's labels asks for the same few fonts many times over.
+platform::FontId keptfont(const platform::FontSpec& spec) {
+    using Key = std::tuple<std::string, int32_t, int32_t, bool, bool>;
+    static std::map<Key, platform::FontId> kept;
+    platform::FontId& font = kept[Key{spec.family, spec.height, spec.weight, spec.italic, spec.underline}];
+    const std::optional<platform::FontSpec> held = platform::fontSpec(font);
+    if (!held || !(*held == spec)) font = platform::makeFont(spec);
+    return font;
+}
+
 // Runs `measure` with the description's system font selected into the current context.
 template <class Measure>
 auto withfont(const fontspec_fc& spec, platform::ContextId dc, Measure measure) {
-    platform::FontId made = platform::makeFont(SystemFontSpec_fc(spec, currentdpi()));
-    platform::FontId previous = platform::use(dc, made);
+    platform::FontId previous = platform::use(dc, keptfont(SystemFontSpec_fc(spec, currentdpi())));
     auto result = measure();
     platform::use(dc, previous);
-    platform::release(made);
     return result;
 }
 

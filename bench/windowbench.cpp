@@ -9,6 +9,8 @@
 //            retracting the same finding;
 //   update   the beliefs brought up again from refilled tables with the views refreshed,
 //            against the same update without views;
+//   layout   every node of the compiled view sized and laid out again, as the Compile lays
+//            out the view it turns to belief bars (its repaint not included);
 //   paint    one repaint of the whole window.
 // Each time is the process's CPU time (every thread), the median of the runs; beside the
 // window's times stand the belief-drawer parts drawn, the texts drawn and the text
@@ -47,6 +49,7 @@
 #include "Platform/qt/QtBackend.h"
 #include "ViewModel/BeliefDrawers.h"
 #include "ViewModel/CompileView.h"
+#include "ViewModel/VNShape.h"
 #include "ViewModel/ViewModel.h"
 #include "ViewModel/ViewRecords.h"
 #include "Win_Face/FaceState.h"
@@ -271,6 +274,8 @@ int benchnet(const std::string& name, int runs) {
         InvalidateCliqueTables_bn(model);
         UpdateBeliefs_bn(model, false, false, true);
     });
+    const measured layout = measure(
+        runs, [&](int) { drain(); }, [&](int) { view->NoteChangeAll(true, 0, ALL_VNODE_CHANGES); });
     const measured paint = measure(runs, [&](int) {
         view->InvalidateAll();
         drain();
@@ -282,13 +287,14 @@ int benchnet(const std::string& name, int runs) {
     print("compile", windowcompile, enginecompile.ms);
     print("click", windowclick, engineclick.ms);
     print("update", windowupdate, engineupdate.ms);
+    print("layout", layout, 0);
     print("paint", paint, 0);
     std::printf("  click within 2 x engine + paint: %s (%.2f ms against %.2f ms)\n",
                 windowclick.ms <= 2 * engineclick.ms + paint.ms ? "yes" : "no", windowclick.ms,
                 2 * engineclick.ms + paint.ms);
-    std::printf("  compile within 1.5 x (engine + paint): %s (%.2f ms against %.2f ms)\n",
-                windowcompile.ms <= 1.5 * (enginecompile.ms + paint.ms) ? "yes" : "no", windowcompile.ms,
-                1.5 * (enginecompile.ms + paint.ms));
+    const double compilebound = 1.5 * (enginecompile.ms + layout.ms + paint.ms);
+    std::printf("  compile within 1.5 x (engine + layout + paint): %s (%.2f ms against %.2f ms)\n",
+                windowcompile.ms <= compilebound ? "yes" : "no", windowcompile.ms, compilebound);
     std::fflush(stdout);
     FreeProgramNets_fc();
     FreeNetWithViews_bn(model);
@@ -310,5 +316,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const std::string& name : nets)
         failed |= benchnet(name, runs);
-    return failed;
+    // The windows and the toolkit are left to the system: destroying statics after them
+    // would reach into what the toolkit has already taken down.
+    std::fflush(stdout);
+    std::_Exit(failed);
 }

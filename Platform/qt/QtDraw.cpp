@@ -44,6 +44,11 @@ void Surface::endPainting() {
     painter_.reset();
 }
 
+bool Surface::covers(int width, int height) const {
+    const QSize logical = image_.size() / ratio_;
+    return width <= logical.width() && height <= logical.height();
+}
+
 void Surface::cover(int width, int height) {
     QSize logical = image_.size() / ratio_;
     if (width <= logical.width() && height <= logical.height()) return;
@@ -285,11 +290,11 @@ void drawOp(const DrawOp& op) {
         scroll(*target, op);
     } else {
         // The face may draw before the widget was first laid out: a window's image grows to
-        // what is drawn, but never past the screen (a document may reach far beyond it).
+        // what is drawn, but never past the screen (a document may reach far beyond it). It
+        // grows at once to the screen's size, not op by op: each growth copies the image.
         if (target->widget()) {
-            QPoint far = reach(op);
-            const Rect& screenArea = screen().workArea;
-            target->cover(std::min(far.x(), screenArea.right), std::min(far.y(), screenArea.bottom));
+            const QPoint far = reach(op);
+            if (!target->covers(far.x(), far.y())) target->cover(screen().workArea.right, screen().workArea.bottom);
         }
         QPainter& p = target->painter();
         if (op.clip) p.setClipRegion(qRegion(*op.clip));

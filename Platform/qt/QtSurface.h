@@ -27,6 +27,8 @@ class Surface {
     void endPainting();
     // Grows the image (never shrinks it) to hold width by height logical pixels, white.
     void cover(int width, int height);
+    // Whether the image holds width by height logical pixels.
+    bool covers(int width, int height) const;
     // The widget shows this logical rectangle again (everything when null).
     void changed(const QRect& area = QRect());
     int ratio() const { return ratio_; }
