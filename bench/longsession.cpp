@@ -31,44 +31,17 @@
 #include "Platform/Queue.h"
 #include "Platform/Window.h"
 #include "Platform/headless/Headless.h"
-#include "Bn/env/Environ.h"
+#include "BenchWindows.h"
 #include "App/Documents.h"
-#include "App/FrameProc.h"
-#include "Win_Face/FaceState.h"
-#include "Win_Face/FaceWindows.h"
-#include "Win_Face/Graphics.h"
 
 namespace {
-
-intptr_t frameProc(platform::WindowId hwnd, platform::Message& msg) {
-    return msg.kind == platform::Msg::Command ? FrameWndProc_fc(hwnd, msg) : 0;
-}
 
 // The program's windows over the headless backend, as the program sets them up.
 void startwindows() {
     static char name[] = "longsession";
     static char* argv[] = {name, nullptr};
     platform::startPlatform(platform::headless::make({}), 1, argv);
-    RegisterViewModel_vn();
-    environ_pz* env = NewTarvekEnviron_bn();
-    char mesg[MESG_LEN_pz];
-    if (InitTarvek_bn(env, mesg) < 0) {
-        std::fprintf(stderr, "longsession: couldn't start: %s\n", mesg);
-        std::exit(1);
-    }
-    env->HasUserInteraction = 0;
-    env->ConsoleOutput = 0;
-    env->UserInteraction = 0;
-    ResetFaceState_fc();
-    platform::registerWindowClass({"Generic", ChildWndProc_fc, true, 0});
-    platform::registerWindowClass({"Frame", frameProc, false, 0});
-    hwndFrame__fc = platform::createWindow({platform::WindowKind::TopLevel, "Frame", "Tarvek", {}, 0, {}, 0});
-    hwndClient__fc = platform::createMdiClient(hwndFrame__fc, {}, 10000, 3244);
-    platform::placeWindow(hwndClient__fc, {0, 0, 1000, 800});
-    InitWindows_fc(true, 1);
-    InitWindows_fc(true, 2);
-    InstallNetWindowDocuments_fc();
-    InitWinGraphics_fc(true);
+    StartBenchWindows("longsession", {1000, 800});
 }
 
 // Delivers what is posted, never waiting; the headless backend's record of drawing (kept

@@ -29,11 +29,9 @@
 #include <vector>
 
 #include "App/Documents.h"
-#include "App/FrameProc.h"
 #include "Bn/api/FindingsApi.h"
 #include "Bn/api/Setters.h"
 #include "Bn/core/InferenceServices.h"
-#include "Bn/env/Environ.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/inference/Propagate.h"
 #include "Bn/io/NetFileServices.h"
@@ -52,11 +50,9 @@
 #include "ViewModel/VNShape.h"
 #include "ViewModel/ViewModel.h"
 #include "ViewModel/ViewRecords.h"
-#include "Win_Face/FaceState.h"
 #include "Win_Face/FaceWindows.h"
-#include "Win_Face/Graphics.h"
-#include "Win_Face/TextEditors.h"
 #include "Win_Face/WinDisplay.h"
+#include "BenchWindows.h"
 
 namespace {
 
@@ -66,41 +62,15 @@ double cpums() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-intptr_t frameProc(platform::WindowId hwnd, platform::Message& msg) {
-    return msg.kind == platform::Msg::Command ? FrameWndProc_fc(hwnd, msg) : 0;
-}
-
-// The program's windows on the Qt backend, as the program sets them up, the client as large
-// as a net window on a 1280 by 1024 screen.
+// The program's windows on the Qt backend, as the program sets them up, the frame shown
+// and as large as a 1280 by 1024 screen lets it be.
 void startwindows(int& argc, char** argv) {
     platform::startPlatform(platform::makeQtBackend(argc, argv), argc, argv);
     static WinDisplay_fc display;
     SetDisplay_fc(&display);
-    RegisterViewModel_vn();
-    environ_pz* env = NewTarvekEnviron_bn();
-    char mesg[MESG_LEN_pz];
-    if (InitTarvek_bn(env, mesg) < 0) {
-        std::fprintf(stderr, "windowbench: couldn't start: %s\n", mesg);
-        std::exit(1);
-    }
-    env->HasUserInteraction = 0;
-    env->ConsoleOutput = 0;
-    env->UserInteraction = 0;
-    ResetFaceState_fc();
-    platform::registerWindowClass({"Generic", ChildWndProc_fc, true, 0});
-    platform::registerWindowClass({"Frame", frameProc, false, 0});
-    hwndFrame__fc = platform::createWindow({platform::WindowKind::TopLevel, "Frame", "Tarvek", {}, 0, {}, 0});
-    hwndClient__fc = platform::createMdiClient(hwndFrame__fc, {}, 10000, 3244);
+    StartBenchWindows("windowbench", {1270, 960});
     platform::placeWindow(hwndFrame__fc, {0, 0, 1280, 1000});
-    platform::placeWindow(hwndClient__fc, {0, 0, 1270, 960});
     platform::showWindow(hwndFrame__fc, platform::ShowState::Normal);
-    InitWindows_fc(true, 1);
-    InitWindows_fc(true, 2);
-    // A net read with no places of its own is laid out, and the layout's report opens a
-    // text window.
-    InitTextEditors_fc(true);
-    InstallNetWindowDocuments_fc();
-    InitWinGraphics_fc(true);
 }
 
 // Everything posted delivered and every repaint due run, as the program's loop runs them,

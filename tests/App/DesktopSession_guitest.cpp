@@ -1760,20 +1760,29 @@ TEST(DesktopSessionGuiTest, RedoingAllOfASessionsLinksDrawsThem) {
 }
 
 
+namespace {
+
+// A new state added to the node in its dialog, opened by a double click, and applied by OK.
+void addStateInDialog(vnet* view, vnode* vnd) {
+    doubleClick(view, {vnd->center.x, vnd->bounds.top + 4});
+    ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+    QPushButton* added = buttonLabelled(shownDialog(), "New");
+    ASSERT_NE(added, nullptr);
+    added->click();
+    SettleIdle();
+    buttonLabelled(shownDialog(), "OK")->click();
+    ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+}
+
+}  // namespace
+
 // A new state added in the node dialog empties the tables of the node and its children: the
 // Messages window names them and says Undo brings them back, and Ctrl+Z does.
 TEST(DesktopSessionGuiTest, ANewStateSaysWhichTablesItEmptied) {
     EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
                   bnode* cancer = nodeNamed(asia, "lung_cancer")->RealNode();
                   ASSERT_TRUE(cancer->rel.probs.IsAllocated());
-                  doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
-                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
-                  QPushButton* added = buttonLabelled(shownDialog(), "New");
-                  ASSERT_NE(added, nullptr);
-                  added->click();
-                  SettleIdle();
-                  buttonLabelled(shownDialog(), "OK")->click();
-                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                  ASSERT_NO_FATAL_FAILURE(addStateInDialog(asia, smoking));
                   ASSERT_EQ(smoking->RealNode()->var.numstates, 3);
                   EXPECT_FALSE(cancer->rel.probs.IsAllocated());
                   const std::string said = messagesText();
@@ -1798,14 +1807,7 @@ TEST(DesktopSessionGuiTest, ANewStateShowsTheBeliefsItMadeStaleAtOnce) {
                   SettleIdle();
                   bnode* cancer = nodeNamed(asia, "lung_cancer")->RealNode();
                   ASSERT_TRUE(cancer->beliefvalid) << "the net was not compiled and updated";
-                  doubleClick(asia, {smoking->center.x, smoking->bounds.top + 4});
-                  ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
-                  QPushButton* added = buttonLabelled(shownDialog(), "New");
-                  ASSERT_NE(added, nullptr);
-                  added->click();
-                  SettleIdle();
-                  buttonLabelled(shownDialog(), "OK")->click();
-                  ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+                  ASSERT_NO_FATAL_FAILURE(addStateInDialog(asia, smoking));
                   SettleIdle();
                   ASSERT_FALSE(cancer->rel.probs.IsAllocated()) << "the child's table was kept";
                   EXPECT_FALSE(cancer->beliefvalid);
