@@ -5,6 +5,7 @@
 #include "Basic/Error.h"
 #include "Basic/Strings.h"
 #include "Basic/Types.h"
+#include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "Face/CommandLevel.h"
 #include "Face/CommandNumbers.h"
@@ -21,6 +22,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -99,10 +101,19 @@ bool keepsResourceState(int32_t command) {
     return false;
 }
 
+// A person's command holds the net its window is about from its start until it returns:
+// every question, box, dialog or print job it shows pumps the queue, where another hand's
+// call may run, and that call may change nothing of the net. Closing holds nothing here:
+// closing a net's window frees the net, and holds it itself while it asks.
+bool closes(int32_t kind) { return kind == CLOSE_WINDOW_fc || kind == cmd::Close; }
+
 } // namespace
 
 int32_t DoUserCommand_fc(event_fc* ev) {
     if (!ev || ev->kind == NULL_EVENT_fc) return 0;
+    std::optional<Hold_bn> hold;
+    if (!closes(ev->kind))
+        if (const bnet* net = NetOfDocument_fc(ev->window)) hold.emplace(net, Holder_bn::Command);
     EnterUserCommand_fc();
     int32_t result = dispatchGuarded(ev);
     LeaveUserCommand_fc();

@@ -20,6 +20,9 @@
 #include "Bn/io/NetRead.h"
 #include "Bn/io/foreign/ForeignNet.h"
 #include "NetModel/Net.h"
+#include "NetModel/Node.h"
+#include "ViewModel/NodeDialogEdits.h"
+#include "ViewModel/ProbEditTable.h"
 #include "Face/CommandNumbers.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
@@ -61,6 +64,8 @@ int32_t viewEvent(void* document, event_fc* ev) {
 
 bool viewAskBeforeExit(void* document) { return AskBeforeExit_vn(static_cast<vnet*>(document)); }
 
+const bnet* viewNet(void* document) { return static_cast<vnet*>(document)->rlnet; }
+
 void viewStatus(void* document, int32_t command, int32_t* enabled, int32_t* checked, const char** text, char* buffer) {
     ViewMenuState_vn(static_cast<vnet*>(document), command, enabled, checked, text, buffer);
 }
@@ -85,6 +90,11 @@ void probEditStatus(void* document, int32_t command, int32_t* enabled, int32_t*,
     ProbEditWindowMenuState_vn(static_cast<ProbEdit*>(document), command, enabled);
 }
 
+const bnet* probEditNet(void* document) {
+    const bnode* node = static_cast<ProbEdit*>(document)->node;
+    return node ? node->innet : nullptr;
+}
+
 void probEditClosing(const ProbEdit* editor) {
     if (CurrentDocument_fc == editor) CurrentDocument_fc = nullptr;
 }
@@ -100,6 +110,11 @@ void nodeDialogStatus(void*, int32_t command, int32_t* enabled, int32_t*, const 
     if (NodeDialogMenuState_vn(command)) *enabled = 1;
 }
 
+const bnet* nodeDialogNet(void* document) {
+    const bnode* node = static_cast<bnddialog*>(document)->node;
+    return node ? node->innet : nullptr;
+}
+
 void nodeDialogClosing(const void* record) {
     if (CurrentDocument_fc == record) CurrentDocument_fc = nullptr;
 }
@@ -110,13 +125,13 @@ void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[typ
 
 void InstallNetWindowDocuments_fc() {
     InstallNetWindows_vn();
-    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus, viewAskBeforeExit});
+    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus, viewAskBeforeExit, viewNet});
     SetWindowClosingHook_vn(windowClosing);
     SetNetOpenedHook_vn(KeepProgramNet_fc);
     InstallProbEditWindows_vn();
-    SetDocumentHandlers_fc(PROBEDIT_TYPE, {probEditEvent, probEditStatus});
+    SetDocumentHandlers_fc(PROBEDIT_TYPE, {probEditEvent, probEditStatus, nullptr, probEditNet});
     SetProbEditClosingHook_vn(probEditClosing);
-    SetDocumentHandlers_fc(BNDDIALOG_TYPE, {nodeDialogEvent, nodeDialogStatus});
+    SetDocumentHandlers_fc(BNDDIALOG_TYPE, {nodeDialogEvent, nodeDialogStatus, nullptr, nodeDialogNet});
     SetNodeDialogClosingHook_vn(nodeDialogClosing);
 }
 
@@ -126,6 +141,15 @@ DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type) {
 }
 
 void ClearDocumentHandlers_fc() { handlers.clear(); }
+
+const bnet* NetOfDocument_fc(void* w) {
+    void* document = DocumentOfWindow_fc(w);
+    if (!document) return nullptr;
+    const uint16_t type = TypeOfObject_fc(document);
+    if (type == CONSOLE_TYPE) return static_cast<texteditor_fc*>(document)->aboutnet;
+    DocumentHandlers_fc h = DocumentHandlersOf_fc(type);
+    return h.net ? h.net(document) : nullptr;
+}
 
 uint16_t TypeOfObject_fc(const void* object) {
     uint16_t word = 0;

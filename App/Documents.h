@@ -24,10 +24,13 @@ using DocumentStatusHandler_fc = void (*)(void* document, int32_t command, int32
                                           const char** text, char* buffer);
 // Exit's questions for a document, asked before any window closes: false on a Cancel.
 using DocumentExitHandler_fc = bool (*)(void* document);
+// The net a document is about, which its commands hold; NULL for none.
+using DocumentNet_fc = const bnet* (*)(void* document);
 struct DocumentHandlers_fc {
     DocumentEventHandler_fc event = nullptr;
     DocumentStatusHandler_fc status = nullptr;
     DocumentExitHandler_fc askbeforeexit = nullptr;
+    DocumentNet_fc net = nullptr;
 };
 // Registers the handlers of a document kind (its type code); a kind without them handles
 // nothing and enables nothing.
@@ -36,6 +39,9 @@ DocumentHandlers_fc DocumentHandlersOf_fc(uint16_t type);
 // Net windows: their view screen installed and their views' handlers registered.
 void InstallNetWindowDocuments_fc();
 void ClearDocumentHandlers_fc();
+
+// The net the document of the window `w` (as DocumentOfWindow_fc finds it) is about, if any.
+const bnet* NetOfDocument_fc(void* w);
 
 // The type code of a type-tagged object.
 uint16_t TypeOfObject_fc(const void* object);

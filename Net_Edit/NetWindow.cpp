@@ -209,6 +209,7 @@ void vnet::ShowDescription() {
     texteditor_fc* editor = NewBoundTextEditor_fc(title.c_str(), net && net->comment ? net->comment : "",
                                                   &CommentWindowPosn, DescriptionClosed_vn, this);
     if (!editor) return;
+    editor->aboutnet = net;
     // The first typed letter makes the net unsaved, so the title says so at once.
     editor->changedcallback = [](void* data) { static_cast<vnet*>(data)->RenewTitle(); };
     CommentEditor = EditorWindow_fc(editor);

@@ -31,7 +31,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 using namespace platform;
@@ -55,12 +57,20 @@ void forgetEditor(texteditor_fc* editor) {
 
 void textNotFound() { CurrentDisplay_fc().MessageBox(0, WARNING_SEV, 3, "Text not found!", EDITOR_CAPTION, false); }
 
+// A bound editor's text the person has not applied holds its net against other hands.
+void holdWhileUnapplied(texteditor_fc* editor) {
+    const bool holds = editor->bound && editor->aboutnet && editor->modified;
+    if (!holds) editor->unapplied.reset();
+    else if (!editor->unapplied) editor->unapplied = std::make_unique<Hold_bn>(editor->aboutnet, Holder_bn::Editor);
+}
+
 // The control's notices: a change marks the editor modified; at the limit the Messages
 // window starts afresh, and any other editor keeps its text and says why it took no more.
 void noticeOf(texteditor_fc* editor, EditNotice_fc notice) {
     if (notice == EditNotice_fc::Changed) {
         const bool first = !editor->modified;
         editor->modified = true;
+        holdWhileUnapplied(editor);
         if (first && editor->changedcallback) editor->changedcallback(editor->callbackdata);
     } else if (editor->messages) {
         editor->control->setText("");
@@ -152,6 +162,7 @@ void created(WindowId hwnd) {
 void setTextQuietly(texteditor_fc* editor, const std::string& text) {
     editor->control->setText(text);
     editor->modified = false;
+    holdWhileUnapplied(editor);
 }
 
 void activated(texteditor_fc* editor, bool active) {
@@ -449,7 +460,10 @@ char* GetEditorText_fc(texteditor_fc* editor, bool clearmodified) {
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out[n++] = text[i];
     out[n] = '\0';
-    if (clearmodified) editor->modified = false;
+    if (clearmodified) {
+        editor->modified = false;
+        holdWhileUnapplied(editor);
+    }
     return out;
 }
 
@@ -488,6 +502,8 @@ void EditorCommandStatus_fc(int32_t command, texteditor_fc* editor, int32_t* ena
 }
 
 bool EditorCommand_fc(texteditor_fc* editor, int32_t command) {
+    std::optional<Hold_bn> hold;
+    if (editor->aboutnet && command != cmd::Close) hold.emplace(editor->aboutnet, Holder_bn::Command);
     EditText_fc& c = *editor->control;
     switch (command) {
     case cmd::Font: chooseFont(editor); return true;

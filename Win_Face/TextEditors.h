@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Basic/Coord.h"
+#include "NetModel/Holds.h"
 #include "Face/Display.h"
 #include "Face/PrinterSetting.h"
 #include "Platform/Basics.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+struct bnet;
 struct event_fc;
 struct filespec;
 struct window_fc;
@@ -44,6 +46,10 @@ struct texteditor_fc {
     void* callbackdata = nullptr;
     bool fromfile = false; // its text is a file's bytes, written back as they are
     bool closing = false;  // its window and records are going
+    // A bound editor of a text of a net (its description): the editor's commands hold the
+    // net while they run, and its text not applied holds it for as long as it stays so.
+    const bnet* aboutnet = nullptr;
+    std::unique_ptr<Hold_bn> unapplied;
 };
 
 constexpr int32_t TEXT_LIMIT_fc = 29000;
@@ -78,7 +84,8 @@ bool EditorModified_fc(texteditor_fc* editor);
 // The editor a window of the class holds, NULL for any other window.
 texteditor_fc* EditorOfWindow_fc(platform::WindowId hwnd);
 void EditorCommandStatus_fc(int32_t command, texteditor_fc* editor, int32_t* enabled);
-// Runs one of the editor's own commands; false for a command it does not have.
+// Runs one of the editor's own commands, holding the net the editor is about unless it
+// closes; false for a command it does not have.
 bool EditorCommand_fc(texteditor_fc* editor, int32_t command);
 // Close: true when the editor is gone.
 bool CloseEditor_fc(texteditor_fc* editor);

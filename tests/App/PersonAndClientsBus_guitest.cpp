@@ -33,6 +33,8 @@
 #include "Win_Face/FaceWindows.h"
 #include "Win_Face/Graphics.h"
 #include "Win_Face/TextEditors.h"
+#include "NetModel/NodeGroups.h"
+#include "support/NetText.h"
 #include "support/ProgramRun.h"
 #include "support/qt/MousePlayer.h"
 #include "support/qt/ProgramSteps.h"
@@ -156,7 +158,9 @@ class Modals {
         if (done()) return;
         QWidget* modal = waitingModal();
         const WhileWaiting& now = steps_[next_];
-        if (!modal || !modal->isVisible() || modal->property("answered").toBool()) return;
+        // A prompt's dialog may ask again with a new text: it is answered once per text.
+        if (!modal || !modal->isVisible() || modal->property("answered").toString().toStdString() == textOf(modal))
+            return;
         const bool menu = qobject_cast<QMenu*>(modal) != nullptr;
         if (now.shows.empty() ? !menu : textOf(modal).find(now.shows) == std::string::npos) return;
         if (waiting_) {
@@ -175,7 +179,7 @@ class Modals {
         readySince_ = -1;
         ++next_;
         shoot();
-        modal->setProperty("answered", true);
+        modal->setProperty("answered", QString::fromStdString(textOf(modal)));
         now.answer(modal);
     }
 
@@ -256,12 +260,14 @@ const QWidget* frameWidget() {
     return nullptr;
 }
 
-// A command as the menu sends it to the net window, run by the program's own loop as the
-// person's pick would be.
-void command(const vnet* view, int32_t id) {
-    platform::postTo(view->Window->hwnd, platform::Message{{}, platform::Msg::Command,
-                                                           platform::CommandP{id, 0, {}, platform::Source::Menu}, 0, {}});
+// A command as the menu sends it to a window, run by the program's own loop as the person's
+// pick would be.
+void commandTo(platform::WindowId hwnd, int32_t id) {
+    platform::postTo(hwnd, platform::Message{{}, platform::Msg::Command,
+                                             platform::CommandP{id, 0, {}, platform::Source::Menu}, 0, {}});
 }
+
+void command(const vnet* view, int32_t id) { commandTo(view->Window->hwnd, id); }
 
 // A fresh copy of asia in a folder of its own, which a save may write over.
 class AsiaCopy {
@@ -560,8 +566,8 @@ TEST_F(ErrorBox, ANetDeletedWhileItsTableEditorRefusesACellLeavesNothingToReadTh
 
 using LayoutQuestions = PersonAndClient;
 
-// The net is held through both questions: a Delete is refused; a node deleted meanwhile is
-// simply not laid out.
+// The net is held through both questions: a Delete is refused, and so is a node's, so the
+// layout goes on with every node it gathered.
 TEST_F(LayoutQuestions, ANetDeletedWhileLayoutAsksIsRefusedAndTheLayoutRunsOnWhatIsLeft) {
     serve([&](Client& client, vnet* view) {
         // The layout runs until the person halts it, as with Ctrl and a click.
@@ -589,9 +595,9 @@ TEST_F(LayoutQuestions, ANetDeletedWhileLayoutAsksIsRefusedAndTheLayoutRunsOnWha
         ASSERT_EQ(answers.size(), 3u);
         EXPECT_NE(answers[0].find(BUSY), std::string::npos) << answers[0];
         EXPECT_NE(answers[1].find(BUSY), std::string::npos) << answers[1];
-        EXPECT_TRUE(starts(answers[2], "ok")) << answers[2];
+        EXPECT_NE(answers[2].find("BNode.Delete: Net 'asia' is in use by a question"), std::string::npos) << answers[2];
         EXPECT_EQ(view, viewOf("asia"));
-        EXPECT_EQ(FindNodeNamed_bn("tuberculosis", netNamed("asia")), nullptr);
+        EXPECT_NE(FindNodeNamed_bn("tuberculosis", netNamed("asia")), nullptr);
         EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok")); // once answered
     });
 }
@@ -611,38 +617,31 @@ void rightPress(vnet* view, const vnode* vnd) {
                                                             Qt::NoModifier));
 }
 
-// The entries of an open menu that show a check mark.
-std::vector<std::string> checkedEntries(QWidget* menu) {
-    std::vector<std::string> checked;
-    for (QAction* a : static_cast<QMenu*>(menu)->actions())
-        if (a->isChecked()) checked.push_back(a->text().remove('&').toStdString());
-    return checked;
-}
-
 class FindingMenu : public PersonAndClient, public ::testing::WithParamInterface<int32_t> {};
 
 // While the menu is open the client can neither delete the node nor free its net, by member
-// or by text call; a finding it enters runs, and the menu's check mark moves to it. The
-// person's pick is then entered into the live node.
+// or by text call, nor enter a finding into it. The person's pick is then entered into the
+// live node.
 TEST_P(FindingMenu, ANodeOrNetFreedWhileItsMenuIsOpenIsRefusedAndThePickIsEntered) {
     serve([&](Client& client, vnet* view) {
         SetDisplayCommand_vn(view, GetParam());
         Settle();
         bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
         ASSERT_NE(smoking, nullptr);
-        WhileWaiting menu{"",
-                          {"net\tDelete", "node\tsmoking\tDelete", "node\tsmoking\tEnterFinding\tf2",
-                           "api\tFreeNet_bn (NetNamed_bn (\"asia\"));"},
-                          picking("f1")};
-        menu.ready = [](QWidget* w) { return checkedEntries(w) == std::vector<std::string>{"f2"}; };
+        const WhileWaiting menu{"",
+                                {"net\tDelete", "node\tsmoking\tDelete", "node\tsmoking\tEnterFinding\tf2",
+                                 "api\tFreeNet_bn (NetNamed_bn (\"asia\"));"},
+                                picking("f1")};
         const auto answers = whileWaiting(client, {menu}, [&] { rightPress(view, VNodeInView_vn(smoking, view)); });
         Settle();
         ASSERT_EQ(answers.size(), 4u);
         EXPECT_NE(answers[0].find("Tarvek.BNet.1: BNet.Delete: Net 'asia' is in use by a menu"), std::string::npos)
             << answers[0];
         EXPECT_NE(answers[1].find("Tarvek.BNode.1: BNode.Delete: "), std::string::npos);
-        EXPECT_NE(answers[1].find("Node 'smoking' of net 'asia' is in use by a menu"), std::string::npos) << answers[1];
-        EXPECT_TRUE(starts(answers[2], "ok")) << answers[2];
+        EXPECT_NE(answers[1].find("Net 'asia' is in use by a menu"), std::string::npos) << answers[1];
+        EXPECT_NE(answers[2].find("Tarvek.BNode.1: BNode.EnterFinding: Net 'asia' is in use by a menu"),
+                  std::string::npos)
+            << answers[2];
         // The text call was run, and refused.
         const std::string said = messagesText();
         const size_t called = said.find("FreeNet_bn (NetNamed_bn");
@@ -650,7 +649,7 @@ TEST_P(FindingMenu, ANodeOrNetFreedWhileItsMenuIsOpenIsRefusedAndThePickIsEntere
         EXPECT_NE(said.find("Net 'asia' is in use by a menu Tarvek is showing", called), std::string::npos) << said;
         ASSERT_EQ(view, viewOf("asia"));
         EXPECT_EQ(FindNodeNamed_bn("smoking", view->rlnet), smoking);
-        EXPECT_EQ(smoking->finding.state, 0); // the person's f1, after the client's f2
+        EXPECT_EQ(smoking->finding.state, 0); // the person's f1
     });
 }
 
@@ -865,7 +864,8 @@ TEST_F(PrintJob, ANetDeletedWhileItPrintsIsRefusedAndTheFileIsWhole) {
 using ToolkitQuestions = PersonAndClient;
 
 // Save As a file that exists: while the file dialog's own "already exists" question waits,
-// the client's calls are answered at once, not held until the person answers.
+// the client's calls are answered at once, not held until the person answers: a read, and
+// refusals of what would change the net the save is writing.
 TEST_F(ToolkitQuestions, CallsDuringTheFileDialogsOverwriteQuestionAreAnsweredAtOnce) {
     const std::string other = asia.folder() + "/other.dne";
     std::filesystem::copy_file(asia.path(), other);
@@ -880,7 +880,7 @@ TEST_F(ToolkitQuestions, CallsDuringTheFileDialogsOverwriteQuestionAreAnsweredAt
                   // question waits in the dialog's loop and not inside this step.
                   QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
               }},
-             {"already exists", {"put\tsmoking\ttitle\tSmoker", "net\tDelete"}, [](QWidget* w) {
+             {"already exists", {"put\tsmoking\ttitle\tSmoker", "net\tDelete", "netget\tName"}, [](QWidget* w) {
                   clicking("No")(w);
                   // Back in the file dialog, which the person then cancels.
                   QTimer::singleShot(0, [] {
@@ -889,10 +889,12 @@ TEST_F(ToolkitQuestions, CallsDuringTheFileDialogsOverwriteQuestionAreAnsweredAt
               }}},
             [&] { command(view, cmd::SaveAs); });
         Settle();
-        ASSERT_EQ(answers.size(), 2u);
-        EXPECT_TRUE(starts(answers[0], "ok")) << answers[0];
+        ASSERT_EQ(answers.size(), 3u);
+        EXPECT_NE(answers[0].find("Net 'asia' is in use by"), std::string::npos) << answers[0];
         EXPECT_NE(answers[1].find(BUSY), std::string::npos) << answers[1]; // the save's question holds it
-        EXPECT_STREQ(FindNodeNamed_bn("smoking", view->rlnet)->title, "Smoker");
+        EXPECT_EQ(answers[2], "ok asia");
+        const char* title = FindNodeNamed_bn("smoking", view->rlnet)->title;
+        EXPECT_TRUE(!title || std::string(title) != "Smoker");
     });
 }
 
@@ -1073,5 +1075,207 @@ TEST_F(ClientsCallAsksNobody, AClientsCompileUnderThePersonsHaltQuestionAsksNoth
     });
     EXPECT_EQ(haltQuestions, 1) << "the client's call asked the person to halt it";
 }
+
+// ---- What a person's command or editor is about is the command's until it ends
+
+constexpr const char* HELD_BY_A_COMMAND = "Net 'asia' is in use by a command Tarvek is running";
+
+// Every answer a refusal that names the command's hold.
+void expectAllHeld(const std::vector<std::string>& answers, size_t count, const char* holder = HELD_BY_A_COMMAND) {
+    ASSERT_EQ(answers.size(), count);
+    for (const std::string& got : answers) EXPECT_NE(got.find(holder), std::string::npos) << got;
+}
+
+// The person types into the field the prompt shows and answers Okay.
+std::function<void(QWidget*)> typing(const char* text) {
+    return [text](QWidget* modal) {
+        for (QLineEdit* field : modal->findChildren<QLineEdit*>()) field->setText(text);
+        clicking("Okay")(modal);
+    };
+}
+
+// The net's description in its editor, opened as Window > Description of Net opens it.
+texteditor_fc* openDescription(vnet* view) {
+    view->ShowDescription();
+    Settle();
+    return view->CommentEditor ? EditorOfWindow_fc(view->CommentEditor->hwnd) : nullptr;
+}
+
+constexpr const char* UNAPPLIED = "Net 'asia' is in use by a window of Tarvek with changes not applied";
+
+// Text typed into an editor, as the person's keys put it there.
+void type(texteditor_fc* editor, const char* text) {
+    editor->control->replaceSelection(text, true);
+    ASSERT_TRUE(SettleUntil([&] { return EditorModified_fc(editor); }));
+}
+
+struct EditorCase {
+    const char* name;
+    int32_t command;
+    const char* shows;
+};
+
+class DescriptionEditorCommands : public PersonAndClient, public ::testing::WithParamInterface<EditorCase> {};
+
+// The description editor's own commands hold the net: the client's Delete while the command's
+// prompt or dialog waits is refused, and the command ends on the live editor.
+TEST_P(DescriptionEditorCommands, ANetDeletedWhileTheDescriptionsCommandAsksIsRefused) {
+    const EditorCase& c = GetParam();
+    serve([&](Client& client, vnet* view) {
+        texteditor_fc* editor = openDescription(view);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(type(editor, "A line of the person's."));
+        const platform::WindowId hwnd = editor->window->hwnd;
+        const auto answers =
+            whileWaiting(client, {{c.shows, {"net\tDelete"}, clicking("Cancel")}}, [&] { commandTo(hwnd, c.command); });
+        expectAllHeld(answers, 1);
+        Settle();
+        EXPECT_EQ(EditorOfWindow_fc(hwnd), editor) << "the editor went";
+        // The typed text holds the net still; closed, the description is applied and the net
+        // is the client's to delete.
+        EXPECT_NE(client.ask("net\tDelete").find(UNAPPLIED), std::string::npos);
+        ASSERT_TRUE(CloseEditor_fc(editor));
+        EXPECT_TRUE(starts(client.ask("net\tDelete"), "ok"));
+        Settle();
+        EXPECT_EQ(netNamed("asia"), nullptr);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DescriptionEditorCommands,
+                         ::testing::Values(EditorCase{"GoToLine", cmd::GoToLine, "Enter line number"},
+                                           EditorCase{"Print", cmd::Print, "Print"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using HeldWhileUnapplied = PersonAndClient;
+
+// Text typed in the description and not applied holds the net: the client's put of the
+// comment is refused, saying so, and closing the editor applies the person's text; once
+// closed, the client's put runs.
+TEST_F(HeldWhileUnapplied, ACommentPutWhileTheDescriptionHoldsTypedTextIsRefused) {
+    serve([&](Client& client, vnet* view) {
+        texteditor_fc* editor = openDescription(view);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(type(editor, "The person's words."));
+        const std::string put = client.ask("netput\tComment\tThe client's words");
+        EXPECT_NE(put.find(UNAPPLIED), std::string::npos) << put;
+        EXPECT_EQ(client.ask("netget\tName"), "ok asia"); // reads are answered
+        ASSERT_TRUE(CloseEditor_fc(editor));
+        Settle();
+        EXPECT_EQ(client.ask("netget\tComment"), "ok The person's words.");
+        EXPECT_TRUE(starts(client.ask("netput\tComment\tThe client's words"), "ok"));
+        EXPECT_STREQ(view->rlnet->comment, "The client's words");
+    });
+}
+
+using CommandsThatGatherNodes = PersonAndClient;
+
+constexpr const char* DELETING_SEVEN[] = {"node\tsmoking\tDelete",         "node\ttuberculosis\tDelete",
+                                          "node\tlung_cancer\tDelete",     "node\tbronchitis\tDelete",
+                                          "node\ttuberculos_or_cancer\tDelete", "node\tpositive_XraY\tDelete",
+                                          "node\tdyspnoea\tDelete"};
+
+std::vector<std::string> deletingSeven() { return {std::begin(DELETING_SEVEN), std::end(DELETING_SEVEN)}; }
+
+// Add to Group gathers the selected nodes before it asks whether to make the group: the
+// client's deletions while it asks are refused, and the group is made of the live nodes.
+TEST_F(CommandsThatGatherNodes, NodesDeletedWhileAddToGroupAsksAreRefused) {
+    serve([&](Client& client, vnet* view) {
+        view->SelectAll();
+        const auto answers = whileWaiting(client,
+                                          {{"Enter name of group", {}, typing("mine")},
+                                           {"Create new node group", deletingSeven(), clicking("Yes")}},
+                                          [&] { command(view, cmd::AddToGroup); });
+        expectAllHeld(answers, 7);
+        const nodegroup* group = FindGroupNamed_bn(view->rlnet, "mine");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->members.count, 8);
+        EXPECT_EQ(view->rlnet->nodes.count, 8);
+    });
+}
+
+// Incorporate Case gathers the nodes whose findings it learns from before it asks for the
+// degree: deletions while it asks are refused, and the case is learnt into every node.
+TEST_F(CommandsThatGatherNodes, NodesDeletedWhileIncorporateCaseAsksAreRefused) {
+    serve([&](Client& client, vnet* view) {
+        ASSERT_TRUE(starts(client.ask("node\tsmoking\tEnterFinding\tf1"), "ok"));
+        const std::string before = NetText(view->rlnet, env_sy);
+        view->ClearSelection();
+        VNodeInView_vn(FindNodeNamed_bn("smoking", view->rlnet), view)->Select();
+        const auto answers = whileWaiting(client,
+                                          {{"Enter degree", deletingSeven(), clicking("Okay")},
+                                           {"Enter confidence in existing CPT", {}, clicking("Okay")}},
+                                          [&] { command(view, cmd::IncorporateCase); });
+        expectAllHeld(answers, 7);
+        Settle();
+        EXPECT_EQ(view->rlnet->nodes.count, 8);
+        EXPECT_NE(NetText(view->rlnet, env_sy), before) << "nothing was learnt";
+    });
+}
+
+using TableEditorBoxes = PersonAndClient;
+
+// The table editor's own command holds the net: while Check's box waits, the client's link
+// edits on the editor's node are refused, and the box closes on the editor's live grid.
+TEST_F(TableEditorBoxes, LinkEditsWhileTheTableEditorsCheckBoxWaitsAreRefused) {
+    serve([&](Client& client, vnet*) {
+        bnode* cancer = FindNodeNamed_bn("lung_cancer", netNamed("asia"));
+        ASSERT_NE(cancer, nullptr);
+        OpenProbEdit_vn(cancer);
+        Settle();
+        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(cancer), cancer, PROBEDIT_TYPE));
+        ASSERT_NE(ed, nullptr);
+        const int32_t parents = cancer->preds.count;
+        const auto answers = whileWaiting(
+            client,
+            {{"All probabilities are present and okay",
+              {"node\tlung_cancer\tAddLink\t@visit_to_Asia", "node\tlung_cancer\tDeleteLink\t0"}, clicking("OK")}},
+            [&] { commandTo(static_cast<dialog_fc*>(ed->dialog)->hwnd, cmd::CheckProbabilities); });
+        expectAllHeld(answers, 2, "Net 'asia' is in use by a question Tarvek is asking"); // the box's, inside the command's
+        Settle();
+        EXPECT_EQ(cancer->preds.count, parents);
+        EXPECT_EQ(FindViewDialog_vn(DialogViewOf_vn(cancer), cancer, PROBEDIT_TYPE), ed);
+        CloseProbEdit_vn(ed, false);
+    });
+}
+
+class FadeAndTheClient : public PersonAndClient, public ::testing::WithParamInterface<bool> {};
+
+// The net's text without the time of its last change, which an undone change also sets.
+std::string contentsOf(bnet* net) {
+    std::string text = NetText(net, env_sy);
+    const size_t stamp = text.find("\twhenchanged = ");
+    return stamp == std::string::npos ? text : text.erase(stamp, text.find('\n', stamp) + 1 - stamp);
+}
+
+// While Fade asks for the experience, the client's deletion and renaming are refused. A
+// Cancel then leaves the net as it was; a completed Fade is taken back by one Undo, with
+// nothing of the client's in its step.
+TEST_P(FadeAndTheClient, ClientChangesWhileFadeAsksAreRefusedAndUndoTakesBackOnlyTheFade) {
+    const bool completes = GetParam();
+    serve([&](Client& client, vnet* view) {
+        bnode* smoking = FindNodeNamed_bn("smoking", view->rlnet);
+        ASSERT_NE(smoking, nullptr);
+        const std::string before = contentsOf(view->rlnet);
+        view->ClearSelection();
+        VNodeInView_vn(smoking, view)->Select();
+        ASSERT_EQ(client.ask("keep\ttuberculosis"), "ok tuberculosis");
+        const std::vector<std::string> changes{"node\ttuberculosis\tDelete", "put\tlung_cancer\tName\tcancer"};
+        std::vector<WhileWaiting> steps{{"Enter experience number", changes, completes ? typing("10") : clicking("Cancel")}};
+        if (completes) steps.push_back({"Enter degree of fading", changes, typing("0.5")});
+        const auto answers = whileWaiting(client, steps, [&] { command(view, cmd::Fade); });
+        expectAllHeld(answers, completes ? 4 : 2);
+        Settle();
+        if (completes) {
+            EXPECT_NE(contentsOf(view->rlnet), before) << "the fade changed nothing";
+            command(view, cmd::Undo);
+            Settle();
+        }
+        EXPECT_EQ(contentsOf(view->rlnet), before);
+        EXPECT_EQ(client.ask("kept\tName"), "ok tuberculosis"); // the client's object agrees
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FadeAndTheClient, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Completed" : "Cancelled"; });
 
 } // namespace

@@ -7,6 +7,7 @@ answers each with one line: "ok VALUE" or "error MESSAGE".
   new NAME                makes a net by Application.NewBNet; the net the next requests act on
   net MEMBER              calls a method of the net without arguments
   netget PROPERTY         gets a property of the net
+  netput PROPERTY TEXT    puts a text property of the net
   nodes MEMBER            calls a method of the list of the net's nodes without arguments
   absorb NAME...          absorbs a new list of the named nodes
   node NAME MEMBER [ARG]  calls a method of the node; an ARG of "@NAME" is that node, a
@@ -70,6 +71,8 @@ def main():
             return net.call(words[1], METHOD)
         if words[0] == "netget":
             return net.call(words[1], GET)
+        if words[0] == "netput":
+            return net.call(words[1], PUT, words[2])
         if words[0] == "nodes":
             return net.made("Nodes", GET).call(words[1], METHOD)
         if words[0] == "absorb":

@@ -1,6 +1,7 @@
 #include "Win_Face/FC_Misc/ApiTextCommand.h"
 
 #include "Basic/Memory.h"
+#include "NetModel/Holds.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "Face/Remote.h"
@@ -72,6 +73,28 @@ TEST_F(ApiTextCommandTest, TheForwardersTextsRoundTrip) {
 
     EXPECT_EQ(Run(NetCall("FreeNet_bn", "N")), std::nullopt);
     EXPECT_TRUE(nets.empty());
+}
+
+// While what waits on the person holds the net, every call that would change it is refused
+// with the busy report before it acts, and the calls that only read are answered.
+TEST_F(ApiTextCommandTest, CallsThatWouldChangeAHeldNetAreRefusedAndReadsAnswered) {
+    Run(NodeCall("EnterFinding_bn", "A", "N", ", 1"));
+    const bool autoupdate = net->autoupdate;
+    const auto compiled = net->JuncStep;
+    Hold_bn waiting(net, Holder_bn::Command);
+    for (const std::string& call :
+         {NodeCall("EnterFinding_bn", "A", "N", ", 0"), NodeCall("RetractNodeFindings_bn", "A", "N"),
+          NodeCall("GetNodeBeliefs_bn", "A", "N"), NetCall("RetractAllFindings_bn", "N"), NetCall("CompileNet_bn", "N"),
+          NetCall("SetNetAutoUpdate_bn", "N", ", 0"), NetCall("FreeNet_bn", "N")}) {
+        std::vector<int32_t> reports;
+        EXPECT_EQ(Run(call, &reports), std::nullopt) << call;
+        EXPECT_EQ(reports, std::vector<int32_t>{-5174}) << call;
+    }
+    EXPECT_EQ(A->finding.state, 1);
+    EXPECT_EQ(net->autoupdate, autoupdate);
+    EXPECT_EQ(net->JuncStep, compiled);
+    EXPECT_EQ(nets.size(), 1u);
+    EXPECT_EQ(Run(NodeCall("GetNodeFinding_bn", "A", "N")), "1");
 }
 
 TEST_F(ApiTextCommandTest, BeliefsThatCannotBeHadAnswerNothingRatherThanZeros) {
