@@ -477,13 +477,18 @@ TEST_F(QuitWhileLayoutAsks, QuitDuringLayoutsQuestionsWaitsForTheWholeLayoutAndT
 
 // ---- An error box the person raised: the table editor's refusal of a row
 
-// The node's table editor, opened, with its first cell edited to 30% and not applied.
-void openEditedTable(bnode* node, ProbEdit*& ed) {
+// The node's table editor, opened.
+void openTable(bnode* node, ProbEdit*& ed) {
     ASSERT_NE(node, nullptr);
     OpenProbEdit_vn(node);
     Settle();
     ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(node), node, PROBEDIT_TYPE));
     ASSERT_NE(ed, nullptr);
+}
+
+// The same, with its first cell edited to 30% and not applied.
+void openEditedTable(bnode* node, ProbEdit*& ed) {
+    ASSERT_NO_FATAL_FAILURE(openTable(node, ed));
     ASSERT_TRUE(EndCellEdit_vn(ed, 0, 0, "30"));
 }
 
@@ -546,12 +551,8 @@ TEST_F(ErrorBox, ANetMadeAndDeletedWhileTheBoxWaitsLeavesNothingToReadItsWindow)
 TEST_F(ErrorBox, ANetDeletedWhileItsTableEditorRefusesACellLeavesNothingToReadTheEditor) {
     serve([&](Client& client, vnet*) {
         const auto answers = whileWaiting(client, {{"is not a valid number", {"net\tDelete"}, clicking("OK")}}, [] {
-            bnode* tub = FindNodeNamed_bn("tuberculosis", netNamed("asia"));
-            ASSERT_NE(tub, nullptr);
-            OpenProbEdit_vn(tub);
-            Settle();
-            auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(tub), tub, PROBEDIT_TYPE));
-            ASSERT_NE(ed, nullptr);
+            ProbEdit* ed = nullptr;
+            ASSERT_NO_FATAL_FAILURE(openTable(FindNodeNamed_bn("tuberculosis", netNamed("asia")), ed));
             EXPECT_FALSE(EndCellEdit_vn(ed, 0, 0, "abc"));
         });
         Settle();
@@ -1219,11 +1220,8 @@ using TableEditorBoxes = PersonAndClient;
 TEST_F(TableEditorBoxes, LinkEditsWhileTheTableEditorsCheckBoxWaitsAreRefused) {
     serve([&](Client& client, vnet*) {
         bnode* cancer = FindNodeNamed_bn("lung_cancer", netNamed("asia"));
-        ASSERT_NE(cancer, nullptr);
-        OpenProbEdit_vn(cancer);
-        Settle();
-        auto* ed = static_cast<ProbEdit*>(FindViewDialog_vn(DialogViewOf_vn(cancer), cancer, PROBEDIT_TYPE));
-        ASSERT_NE(ed, nullptr);
+        ProbEdit* ed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTable(cancer, ed));
         const int32_t parents = cancer->preds.count;
         const auto answers = whileWaiting(
             client,
@@ -1235,6 +1233,56 @@ TEST_F(TableEditorBoxes, LinkEditsWhileTheTableEditorsCheckBoxWaitsAreRefused) {
         EXPECT_EQ(cancer->preds.count, parents);
         EXPECT_EQ(FindViewDialog_vn(DialogViewOf_vn(cancer), cancer, PROBEDIT_TYPE), ed);
         CloseProbEdit_vn(ed, false);
+    });
+}
+
+using LearningHalted = PersonAndClient;
+
+// Incorporate Case File sizes its buffers for the families of the nodes it learns before it
+// runs; halted, and while "Halt current operation?" waits, the client's new parents for the
+// node are refused, and the learning goes on, once answered No, with the families it sized.
+TEST_F(LearningHalted, ParentsAddedWhileLearningAsksToHaltAreRefused) {
+    const std::string cases = asia.folder() + "/many.cas";
+    {
+        std::ofstream out(cases);
+        out << "dyspnoea\ttuberculos_or_cancer\tbronchitis\n";
+        for (int i = 0; i < 1500000; ++i) out << (i % 3 ? "h1\tc1\tg2\n" : "h2\tc2\tg1\n");
+    }
+    serve([&](Client& client, vnet* view) {
+        bnode* dysp = FindNodeNamed_bn("dyspnoea", view->rlnet);
+        ASSERT_NE(dysp, nullptr);
+        view->ClearSelection();
+        VNodeInView_vn(dysp, view)->Select();
+        // The person halts the learning as with Ctrl and a click, until asked.
+        QWidget* canvas = platform::qt::surfaceOf(view->Window->hwnd)->widget();
+        QTimer halt;
+        QObject::connect(&halt, &QTimer::timeout, [canvas] {
+            PostCtrlPress(canvas, {5, 5});
+            PostCtrlRelease(canvas, {5, 5});
+        });
+        const auto answers = whileWaiting(
+            client,
+            {{"Case file to read", {}, [&](QWidget* w) {
+                  auto* dialog = qobject_cast<QFileDialog*>(w);
+                  ASSERT_NE(dialog, nullptr) << textOf(w);
+                  dialog->selectFile(QString::fromStdString(cases));
+                  QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+              }},
+             {"Enter degree", {}, clicking("Okay")},
+             {"Enter confidence in existing CPT", {}, [&](QWidget* w) {
+                  typing("10")(w);
+                  halt.start(100);
+              }},
+             {"Halt current operation?",
+              {"node\tdyspnoea\tAddLink\t@smoking", "node\tdyspnoea\tAddLink\t@visit_to_Asia"}, [&](QWidget* w) {
+                  halt.stop();
+                  clicking("No")(w);
+              }}},
+            [&] { command(view, cmd::IncorporateCaseFile); });
+        halt.stop();
+        expectAllHeld(answers, 2, "Net 'asia' is in use by");
+        Settle();
+        EXPECT_EQ(dysp->preds.count, 2);
     });
 }
 
