@@ -11,14 +11,18 @@
 #include "Bn/io/NetWrite.h"
 #include "support/TempDir.h"
 
+// A net file's text without its creation comment, which carries the time of writing.
+inline std::string WithoutCreationLine(const std::string& text) {
+    const size_t start = text.find("// File created by ");
+    if (start == std::string::npos) return text;
+    return text.substr(0, start) + text.substr(text.find('\n', start));
+}
+
 inline std::string NetText(bnet* net, environ_pz* env) {
     TempDir dir;
     const std::string path = dir.file("net.dne");
     filespec* file = newfilespec_ut(newstr_ut(path.c_str()), env);
     EXPECT_EQ(WriteNetText_bn(net, file), nullptr);
     freefilespec_ut(file);
-    std::string text = ReadWholeFile(path);
-    const size_t start = text.find("// File created by ");
-    if (start == std::string::npos) return text;
-    return text.substr(0, start) + text.substr(text.find('\n', start));
+    return WithoutCreationLine(ReadWholeFile(path));
 }

@@ -8,6 +8,7 @@
 #include "NetModel/Holds.h"
 #include "Win_Face/COMFace/TypeLib.h"
 #include "support/ComMembersFixture.h"
+#include "support/NetText.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class MemberUsesTest : public ComMembersFixture {
     std::string saved(const char* name) {
         const std::string path = logdir.file(name);
         EXPECT_EQ(call(net, "SaveAs", Method, {pf::Value::utf8(path)}), pf::result::Ok) << description();
-        return ReadWholeFile(path);
+        return WithoutCreationLine(ReadWholeFile(path));
     }
 
     // An argument of the declared type, made of the held net's objects where it is one.
