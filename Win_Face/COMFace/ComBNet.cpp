@@ -20,6 +20,7 @@
 #include "Win_Face/COMFace/ComArgs.h"
 #include "Win_Face/COMFace/ComReports.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -155,6 +156,14 @@ ResultCode newNodeList(Object& self, ComArgs_fc& args, pf::Value& out) {
         ObjectRef made(new BNodesObj_fc);
         auto* obj = static_cast<BNodesObj_fc*>(made.get());
         obj->owned = NodeListArg_fc(args[0], net);
+        // An entry that is no node (Empty, Null or a null object) is refused as a number or
+        // a text is: the list would hold an entry its members cannot use.
+        if (obj->owned && !ComErrorPending_fc() &&
+            std::find(obj->owned->items, obj->owned->items + obj->owned->count, nullptr) != obj->owned->items + obj->owned->count) {
+            showerror_sy(ERROR_SY(comreport::NodesArrayType), "BNode");
+            FreeNodeList_bn(obj->owned);
+            obj->owned = nullptr;
+        }
         obj->net = RecordHandle_fc::of(net);
         NoteListEntries_fc(*obj);
         if (ComErrorPending_fc() || !obj->owned) return;

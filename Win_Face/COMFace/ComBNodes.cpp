@@ -77,6 +77,9 @@ ResultCode getNewEnum(Object& self, ComArgs_fc&, pf::Value& out) {
         items[static_cast<size_t>(i)].kind = pf::Kind::Object;
         ResultCode code = itemObject(list, i, items[static_cast<size_t>(i)]);
         if (pf::failed(code)) return code;
+        // The enumerator is the client's: each object it holds keeps its net, as one handed
+        // out would, so a client that keeps only the enumerator keeps what it walks.
+        items[static_cast<size_t>(i)].object->handedOut();
     }
     auto* e = new (std::nothrow) pf::ValueEnumerator(std::move(items));
     if (!e) {

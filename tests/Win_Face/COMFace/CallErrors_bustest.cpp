@@ -195,6 +195,7 @@ TEST_F(CallErrorsBusTest, BadArgumentsAreRefusedNotTakenQuietly) {
         {variants({Value::objectOf(a), Value::utf8("B")}), "Vector which should contain BNode, contains a different type"},
         {variants({Value::int32(0)}), "Vector which should contain BNode, contains a different type"},
         {variants({Value::objectOf(gone)}), "some other object was passed (or a deleted BNode)"},
+        {variants({Value::objectOf(a), Value::null()}), "Vector which should contain BNode, contains a different type"},
     };
     for (const ListCase& c : lists) {
         Value list;
@@ -202,9 +203,6 @@ TEST_F(CallErrorsBusTest, BadArgumentsAreRefusedNotTakenQuietly) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_FALSE(list.object);
     }
-    Value list;
-    ASSERT_EQ(invoke(net, "NewNodeList", Method, {variants({Value::objectOf(a), Value::null()})}, &list), result::Ok) << error;
-    held.push_back(list.object);
 
     // A node deleted through its own object says that it is gone.
     Value name;

@@ -74,6 +74,37 @@ TEST_F(ComBNodeFindingsTest, FindingsEnteredReadBackAsTheirKinds) {
     EXPECT_EQ(finding(t), -8);
 }
 
+// Findings added one after another give what the same findings give at once, whichever road
+// they took: F = no, then Q's likelihoods. A second likelihood multiplies only its own factor
+// in; a likelihood that leaves one state keeps its weight in P(e), also after a refill.
+TEST_F(ComBNodeFindingsTest, FindingsAddedOneByOneGiveWhatTheyGiveAtOnce) {
+    const auto expect = [&](double qlow, double probability) {
+        EXPECT_NEAR(belief(q, pf::Value::utf8("low")), qlow, 1e-6);
+        EXPECT_NEAR(get(net, "GetCaseProbability", Method).real / probability, 1, 1e-6);
+    };
+    ASSERT_EQ(call(net, "AutoUpdate", Put, {pf::Value::int32(1)}), result::Ok) << description();
+    ASSERT_EQ(call(f, "EnterFinding", Method, {pf::Value::utf8("no")}), result::Ok);
+    expect(0.27 / 0.41, 0.41);
+    ASSERT_EQ(call(q, "EnterLikelihood", Method, {reals({0.2, 0.9})}), result::Ok) << description();
+    expect(0.054 / (0.054 + 0.126), 0.18);
+    ASSERT_EQ(call(q, "EnterLikelihood", Method, {reals({0.7, 0.4})}), result::Ok) << description();
+    const double low = 0.27 * 0.14, high = 0.14 * 0.36;
+    expect(low / (low + high), low + high);
+    ASSERT_EQ(call(q, "EnterLikelihood", Method, {reals({1, 1})}), result::Ok) << description();
+    expect(low / (low + high), low + high);
+
+    // One state left possible: the state, weighed.
+    ASSERT_EQ(call(q, "RetractFindings", Method, {}), result::Ok);
+    ASSERT_EQ(call(q, "EnterLikelihood", Method, {reals({0.01, 0})}), result::Ok) << description();
+    EXPECT_EQ(finding(q), 0);
+    expect(1, 0.0027);
+    ASSERT_EQ(call(q, "EnterFinding", Method, {pf::Value::utf8("low")}), result::Ok);
+    expect(1, 0.0027);
+    ASSERT_EQ(call(f, "RetractFindings", Method, {}), result::Ok);
+    ASSERT_EQ(call(f, "EnterFinding", Method, {pf::Value::utf8("no")}), result::Ok);
+    expect(1, 0.0027);
+}
+
 TEST_F(ComBNodeFindingsTest, BeliefsAreTheHandComputedOnesAndStatesOutsideAreRefused) {
     EXPECT_NEAR(belief(f, pf::Value::utf8("no")), 0.3 * 0.9 + 0.7 * 0.2, 1e-6);
     EXPECT_EQ(get(f, "IsBeliefUpdated", Method).integer, -1);

@@ -53,6 +53,18 @@ class ComBNodesTest : public ComMembersFixture {
         for (const ObjectRef& m : members) items.push_back(pf::Value::objectOf(m));
         return made(net, "NewNodeList", {pf::Value::arrayOf(Kind::Object, std::move(items))});
     }
+    // A list of the engine's with an empty entry between two nodes: a client can no longer
+    // make one, but the engine's own lists may hold such entries.
+    ObjectRef withempty(const ObjectRef& first, const ObjectRef& last) {
+        ObjectRef made(new BNodesObj_fc);
+        auto* obj = static_cast<BNodesObj_fc*>(made.get());
+        obj->owned = NewNodeList_bn(3, env);
+        SetNthNode_bn(obj->owned, 0, nodeof(first));
+        SetNthNode_bn(obj->owned, 2, nodeof(last));
+        obj->net = RecordHandle_fc::of(netof(net));
+        NoteListEntries_fc(*obj);
+        return made;
+    }
     ObjectRef net, a, b, c, nodes;
 };
 
@@ -70,6 +82,46 @@ TEST_F(ComBNodesTest, AnEnumerationIsASnapshotOfNewObjectsInListOrder) {
     }
     EXPECT_EQ(visited, "ABC");
     EXPECT_EQ(names(nodes), "ABCD"); // the lent list follows the net
+}
+
+// The enumerator is all a client may keep: it keeps the net it walks, which goes with the
+// last object that reaches it.
+TEST_F(ComBNodesTest, AnEnumeratorAloneKeepsItsNet) {
+    ObjectRef kept = newnet("Kept");
+    ObjectRef node = newnode(kept, "K", 2);
+    ObjectRef list = get(kept, "Nodes").object;
+    ObjectRef walker = get(list, "_NewEnum").object;
+    for (const ObjectRef& o : {kept, node, list, walker}) o->handedOut(); // as the bus hands them
+    kept.reset();
+    node.reset();
+    list.reset();
+    auto* e = dynamic_cast<pf::ValueEnumerator*>(walker.get());
+    ASSERT_TRUE(e);
+    std::vector<pf::Value> one = e->next(1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(text(get(one[0].object, "Name")), "K");
+    ObjectRef got = one[0].object;
+    got->handedOut();
+    one.clear();
+    walker.reset();
+    EXPECT_EQ(text(get(got, "Name")), "K"); // the node handed out keeps it still
+    const RecordHandle_fc handle = RecordHandle_fc::of(netof(get(got, "Net").object));
+    ASSERT_TRUE(handle.get<bnet>());
+    got.reset();
+    EXPECT_FALSE(handle.get<bnet>()); // the last object went, and the net with it
+}
+
+// An entry of NewNodeList that is no node is refused, Empty, Null and a null object as a
+// number or a text is, and no list is made.
+TEST_F(ComBNodesTest, NewNodeListRefusesEntriesThatAreNoNode) {
+    for (const pf::Value& entry : {pf::Value::empty(), pf::Value::null(), pf::Value::objectOf(ObjectRef()),
+                                   pf::Value::int32(1), pf::Value::utf8("A")}) {
+        pf::Value list;
+        EXPECT_EQ(static_cast<uint32_t>(call(net, "NewNodeList", Method,
+                                             {pf::Value::arrayOf(Kind::Any, {pf::Value::objectOf(a), entry})}, &list)),
+                  report(-5342));
+        EXPECT_FALSE(list.object);
+    }
 }
 
 TEST_F(ComBNodesTest, ItemsAreFoundByIndexNameAndObject) {
@@ -97,7 +149,7 @@ TEST_F(ComBNodesTest, ItemsAreFoundByIndexNameAndObject) {
         }
     }
     // An empty entry gives an object of no node; Count counts it.
-    ObjectRef room = owned({a, ObjectRef(), b});
+    ObjectRef room = withempty(a, b);
     EXPECT_EQ(names(room), "A_B");
     // The item of an empty list's last entry is an object of no node, and the call succeeds.
     ObjectRef none = made(net, "NewNodeList", {pf::Value::empty()});
@@ -164,9 +216,9 @@ TEST_F(ComBNodesTest, DeleteAndAbsorbLeaveTheObjectEmpty) {
     EXPECT_EQ(names(nodes), "BC");
     EXPECT_EQ(cpt(b), (std::vector<float>{0.6f, 0.4f})); // the joint of the others is kept
 
-    // A list the engine refuses (one with an empty entry) is still freed, and the object
+    // A list the engine refuses (one with a deleted node) is still freed, and the object
     // still ends empty: the sanitizer sees no leak.
-    ObjectRef refused = owned({c, ObjectRef()});
+    ObjectRef refused = withempty(c, b);
     EXPECT_TRUE(pf::failed(call(refused, "Absorb", Method, {})));
     EXPECT_EQ(get(refused, "Count").integer, 0);
     EXPECT_EQ(code(refused, "Add", Method, {pf::Value::objectOf(b)}), report(-5347));
@@ -204,11 +256,15 @@ TEST_F(ComBNodesTest, DuplicatesGoIntoTheNetPassedAndJointProbabilitiesAreByHand
 // them with the interface's report instead of reading through them.
 TEST_F(ComBNodesTest, AListOfEmptyEntriesIsRefusedByTheMembersThatWalkIt) {
     std::vector<pf::Value> empties(6, pf::Value::empty());
-    ObjectRef holes = made(net, "NewNodeList", {pf::Value::arrayOf(Kind::Any, std::move(empties))});
-    EXPECT_EQ(get(holes, "Count").integer, 6);
+    pf::Value none;
+    EXPECT_EQ(static_cast<uint32_t>(call(net, "NewNodeList", Method, {pf::Value::arrayOf(Kind::Any, std::move(empties))}, &none)),
+              report(-5342));
+    EXPECT_FALSE(none.object);
+    // An engine's list with an empty entry is refused where it is walked.
+    ObjectRef holes = withempty(a, b);
+    EXPECT_EQ(get(holes, "Count").integer, 3);
     EXPECT_EQ(code(holes, "JointProbability", Method, {pf::Value::utf8("yes")}), report(-5120));
-    EXPECT_EQ(description(), "BNodes.JointProbability: Node list passed contains a NULL (entry 0)");
-    EXPECT_EQ(code(holes, "JointProbability", Method, {ints({0, 0, 0, 0, 0, 0})}), report(-5120));
+    EXPECT_EQ(description(), "BNodes.JointProbability: Node list passed contains a NULL (entry 1)");
 }
 
 // The net's own list grows while its nodes are copied into the same net.
