@@ -137,10 +137,16 @@ TEST_F(ForeignReadTest, RowsOfZeroCountsReadAsTheOtherFormsReadThem) {
     ExpectNoErrors();
     EXPECT_EQ(Count(-2592), 1);
     EXPECT_EQ(TextOf(-2592).rfind("2 of the 4 rows of counts of node 'B' are all zeros", 0), 0u) << TextOf(-2592);
+    // The notice says what such a row declares, and the update names the condition the net
+    // makes possible.
+    EXPECT_NE(TextOf(-2592).find("declare their parent conditions impossible"), std::string::npos) << TextOf(-2592);
     const bnode* b = Node("B");
     ASSERT_TRUE(b && realblock_ut(b->rel.experience));
     EXPECT_EQ(std::vector<float>(b->rel.experience, b->rel.experience + 4), (std::vector<float>{4, 0, 4, 0}));
     expectbeliefs("Hugin");
+    EXPECT_EQ(Count(-2489), 1);
+    EXPECT_NE(TextOf(-2489).find("node B"), std::string::npos) << TextOf(-2489);
+    EXPECT_NE(TextOf(-2489).find("Condition is [A=a0,C=c1]"), std::string::npos) << TextOf(-2489);
 
     ReadText(LEARNED_DSC, "learned.dsc", DSC_FILETYPE);
     ExpectNoErrors();
