@@ -339,7 +339,7 @@ rept* commit(bnode* node, const newfinding& entry) {
         } else {
             adjustcount(stepcount(net, entry.code), int32_t{isevidence(finding)} - int32_t{wasevidence});
         }
-        NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data));
+        NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data), savedweight(step));
     }
     FinishUndoRecord_bn(step);
     NoteNodeChanged_bn(node, NOTE_FINDING, 0);
@@ -379,9 +379,19 @@ rept* enterstate(bnode* node, intstate st, bool add, double weight) {
     return commit(node, newfinding{STATE_FINDING_UNDO_bn, st, value, nullptr, nullptr, false, weight});
 }
 
+// Whether the node's new state may be cut out of tables that hold its old finding: the old
+// one left every state possible.
 bool leftallpossible(intstate oldstate, const float* oldlikelihood, int32_t n) {
     if (!oldlikelihood) return oldstate == UNDEF_STATE;
     return !ismarker(oldlikelihood) && !haszero(oldlikelihood, n);
+}
+
+// Cut out of such tables, the state keeps the factor the old finding gave it there, while
+// its own weight is what P(e) must take: the probability of the findings makes up the two.
+void reweighcut(bnode* node, const float* oldlikelihood, double oldweight) {
+    bnet* net = node->innet;
+    const double held = oldlikelihood ? oldlikelihood[node->finding.state] * oldweight : 1.0;
+    if (net->findingsprob != UNDEF_DBL && node->finding.weight != held) net->findingsprob *= node->finding.weight / held;
 }
 
 }  // namespace
@@ -433,7 +443,6 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     const double factorweight = rescaletiny(*held, n);
     const float* likelihood = *held;
 
-    bnet* net = node->innet;
     const float* entered = likelihood;
     double weight = factorweight;  // of the vector stored
     if (add && finding.state >= 0) {
@@ -466,11 +475,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     if (countnonzero(entered, n, &single) == 1) {
         *passed = true;
         // The state keeps the weight the likelihood (and, added, the one held) gave it.
-        rept* result = enterstate(node, single, add, entered[single] * weight);
-        const bool failed = result && result != noaction_sy;
-        if (!failed && net && net->findingsprob != UNDEF_DBL)
-            net->findingsprob *= likelihood[single] * factorweight;
-        return result;
+        return enterstate(node, single, add, entered[single] * weight);
     }
 
     const bool refill = !add && (islikelihoodonly(finding) || finding.state >= 0);
@@ -519,17 +524,21 @@ void ClearNodeFindings_bn(bnode* node) {
 
 // ---- The common tail ----
 
-rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood) {
+rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood, double oldweight) {
     bnet* bnn = node->innet;
     if (ASSERT_GIVES_UP_SY(bnn)) return nullptr;
     if (node->kind == CONSTANT_NODE) NoteStructureChanged_bn(node);
     const Value& finding = node->finding;
     if (!islikelihoodonly(finding)) {
         setcalcval(node, finding.value, finding.state, finding.likelihood);
+        const bool cut = finding.state >= 0 && leftallpossible(oldstate, oldlikelihood, node->var.numstates);
+        // Refilled tables take the weight from the finding; the probability kept meanwhile
+        // takes it here.
+        if (cut) reweighcut(node, oldlikelihood, oldweight);
         if (node->kind != CONSTANT_NODE && node->kind != UTILITY_NODE) {
             if (bnn->JuncStep < FINDINGS_ENTERED_JS || finding.state < 0) {
                 InvalidateCliqueTables_bn(bnn);
-            } else if (leftallpossible(oldstate, oldlikelihood, node->var.numstates)) {
+            } else if (cut) {
                 InferenceServices_bn().EnterFindingInClique_bn(node);
                 InvalidatePropagation_bn(bnn);
             } else {
@@ -563,6 +572,8 @@ void SwapFindingStep_bn(undorec* step) {
     const int64_t saved = step->number;
     step->number = *count;
     *count = static_cast<int32_t>(saved);
-    if (step->code == LIKELIHOOD_FINDING_UNDO_bn) InvalidateCliqueTables_bn(net);
-    NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data));
+    // The tables hold the finding as it was entered, which the step's may not be part of:
+    // they are filled afresh.
+    InvalidateCliqueTables_bn(net);
+    NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data), savedweight(step));
 }

@@ -35,7 +35,8 @@ void ClearNodeFindings_bn(bnode* node);
 
 // The common tail of a single-node entry and of its undo: calculated value, junction
 // tree, views, beliefs, automatic update.
-rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood);
+// `oldweight` is the old finding's weight.
+rept* NoteFindingChanged_bn(bnode* node, intstate oldstate, const float* oldlikelihood, double oldweight);
 
 // Exchanges a finding step's saved finding and count with the node's, then the common tail.
 void SwapFindingStep_bn(undorec* step);

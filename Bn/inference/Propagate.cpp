@@ -1153,6 +1153,25 @@ rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
 
 // ---- The update driver ----
 
+namespace {
+bool finitebeliefs(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const bnode* node = nodes.items[i];
+        if ((node->kind != NATURE_NODE && node->kind != DECISION_NODE) || !node->belief) continue;
+        for (int32_t s = 0; s < node->var.numstates; ++s)
+            if (!std::isfinite(node->belief[s])) return false;
+    }
+    return true;
+}
+
+// The update again from tables filled afresh, the incremental road's report dropped.
+rept* refilled(bnet* net, rept* report, bool refreshviews, bool printprob, bool complain) {
+    if (report && !report->IsPermanent()) deleterept_sy(report);
+    InvalidateCliqueTables_bn(net);
+    return AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+}
+}  // namespace
+
 rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool complain) {
     if (beliefscurrent(net) && net->JuncStep > FINDINGS_ENTERED_JS) return nullptr;
     if (net->JuncStep < HAS_JUNC_TREE_JS) {
@@ -1167,6 +1186,10 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         net->JuncStep = PROPAGATED_JS;
         return nullptr;
     }
+    // Findings multiplied into propagated tables: float cells may not hold what a finding of
+    // very small probability leaves of them, which tables filled afresh do hold.
+    const bool incremental = net->JuncStep == FINDINGS_ENTERED_JS;
+    struct refillinstead {};
     try {
         if (!cliques) throwrept_sy(intfailure_sy);
         if (net->JuncStep < FINDINGS_ENTERED_JS) {
@@ -1191,9 +1214,14 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
             net->findingsprob = 0;
             throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
         }
+        if (incremental && !finitebeliefs(net->nodes)) throw refillinstead{};
         DropJointProbCache_bn(net);
         if (printprob) printfindingsprob(net, oldprob);
+    } catch (refillinstead&) {
+        return refilled(net, nullptr, refreshviews, printprob, complain);
     } catch (rept* report) {
+        if (incremental && rept::hasflags(report, INCONSISTENT_FINDINGS_MASK))
+            return refilled(net, report, refreshviews, printprob, complain);
         return updateresult(net, report, complain);
     }
     if (refreshviews) ViewServices_bn().RedrawNodeValues_vn(&net->nodes);

@@ -22,6 +22,7 @@
 #include "support/StartedEnvFixture.h"
 #include "support/GraphNets.h"
 #include "support/JuncTreeNets.h"
+#include "support/TableWalks.h"
 
 namespace {
 
@@ -58,42 +59,13 @@ class PropagateTest : public StartedEnvFixture {
     }
 };
 
-// The table threads and the size from which tables are cut into chunks, for the scope of a
-// test: with a small size, the small nets of these tests take the chunked kernels too.
-class TableWalkScope {
-  public:
-    TableWalkScope(int threads, int64_t largecells) {
-        SetTableThreads_bn(threads);
-        SetLargeTableCells_bn(largecells);
-    }
-    ~TableWalkScope() {
-        SetTableThreads_bn(0);
-        SetLargeTableCells_bn(0);
-    }
-    TableWalkScope(const TableWalkScope&) = delete;
-    TableWalkScope& operator=(const TableWalkScope&) = delete;
-};
-
-// Tables of this many cells or more are chunked where a test asks (chunks of 2 cells).
-constexpr int64_t SMALL_LARGE_TABLE = 32;
-
-struct tablewalk {
-    int threads;
-    int64_t largecells;  // 0: the usual size
-};
-
 class WalkedPropagateTest : public PropagateTest, public ::testing::WithParamInterface<tablewalk> {
   protected:
     TableWalkScope scope{GetParam().threads, GetParam().largecells};
 };
 
-INSTANTIATE_TEST_SUITE_P(Walks, WalkedPropagateTest,
-                         ::testing::Values(tablewalk{1, 0}, tablewalk{1, SMALL_LARGE_TABLE},
-                                           tablewalk{2, SMALL_LARGE_TABLE}, tablewalk{8, SMALL_LARGE_TABLE}),
-                         [](const ::testing::TestParamInfo<tablewalk>& info) {
-                             return std::to_string(info.param.threads) + "threads" +
-                                    (info.param.largecells ? "Chunked" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Walks, WalkedPropagateTest, ::testing::ValuesIn(TABLE_WALKS),
+                         [](const ::testing::TestParamInfo<tablewalk>& info) { return TableWalkName(info.param); });
 
 // ---- Against the joint distribution ----
 
