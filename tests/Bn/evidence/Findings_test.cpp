@@ -318,20 +318,28 @@ TEST_F(FindingsTest, WithUndoOffNothingIsKeptAndNoStepListed) {
 
 // ---- The compiled path ----
 
-class CompiledFindingsTest : public GraphNetFixture {
+// A with the given prior and child B, P(b0 | A) = (0.9, 0.2), compiled.
+class TwoNodeFindingsTest : public GraphNetFixture {
   protected:
-    void SetUp() override {
-        GraphNetFixture::SetUp();
+    void Build(const std::vector<float>& prior) {
         a = graph->Node("A");
         b = graph->Node("B");
         graph->Link(a, b);
-        GiveCPT(a, {0.3f, 0.7f});
+        GiveCPT(a, prior);
         GiveCPT(b, {0.9f, 0.1f, 0.2f, 0.8f});
         CompileNet_bn(net);
         ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
     }
     bnode* a = nullptr;
     bnode* b = nullptr;
+};
+
+class CompiledFindingsTest : public TwoNodeFindingsTest {
+  protected:
+    void SetUp() override {
+        TwoNodeFindingsTest::SetUp();
+        Build({0.3f, 0.7f});
+    }
 };
 
 TEST_F(CompiledFindingsTest, BeliefsFollowEnteredFindings) {
@@ -377,17 +385,11 @@ TEST_F(CompiledFindingsTest, ANewFindingMultipliesInAndAReplacedOneRefills) {
 }
 
 // A (0.5, 0.5) with child B, P(b0 | A) = (0.9, 0.2), and B = b0 propagated.
-class IncrementalFindingsTest : public GraphNetFixture {
+class IncrementalFindingsTest : public TwoNodeFindingsTest {
   protected:
     void SetUp() override {
-        GraphNetFixture::SetUp();
-        a = graph->Node("A");
-        b = graph->Node("B");
-        graph->Link(a, b);
-        GiveCPT(a, {0.5f, 0.5f});
-        GiveCPT(b, {0.9f, 0.1f, 0.2f, 0.8f});
-        CompileNet_bn(net);
-        ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
+        TwoNodeFindingsTest::SetUp();
+        Build({0.5f, 0.5f});
         net->autoupdate = true;
         ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
         ASSERT_EQ(net->JuncStep, PROPAGATED_JS);
@@ -404,8 +406,6 @@ class IncrementalFindingsTest : public GraphNetFixture {
             InvalidateCliqueTables_bn(net);
         }
     }
-    bnode* a = nullptr;
-    bnode* b = nullptr;
 };
 
 TEST_F(IncrementalFindingsTest, ASecondLikelihoodMultipliesOnlyItsOwnFactorIn) {

@@ -191,8 +191,9 @@ TEST_F(AutomationBusTest, ACallerAtTheIdleDeadlineIsServedOrFindsTheNameFree) {
     EXPECT_TRUE(waitForBusName(comids_fc::BUS_NAME, PATIENCE_MS, true));
 }
 
-// A list made of many node paths costs about what a list of as many nulls costs: each path
-// is found in constant time, so one client's long list holds nobody else up for long.
+// A list made of many node paths costs about what a list of as many nulls costs (walked
+// whole, then refused as entries that are no node): each path is found in constant time, so
+// one client's long list holds nobody else up for long.
 TEST_F(AutomationBusTest, AListOfManyNodePathsCostsAboutWhatAsManyNullsCost) {
     constexpr int COUNT = 40000;
     ObjectRef app;
@@ -202,11 +203,15 @@ TEST_F(AutomationBusTest, AListOfManyNodePathsCostsAboutWhatAsManyNullsCost) {
     ASSERT_TRUE(net && node);
     const QString netPath = QString::fromStdString(static_cast<RemoteObject*>(net.get())->path());
     const QString nodePath = QString::fromStdString(static_cast<RemoteObject*>(node.get())->path());
-    auto listOf = [&](const QVariant& entries, double& seconds) {
+    auto listOf = [&](const QVariant& entries, double& seconds, bool nodes) {
         auto start = std::chrono::steady_clock::now();
         QDBusMessage made = busCall(comids_fc::BUS_NAME, netPath, BUS_DISPATCH_INTERFACE, "Invoke",
                                     invokeArgs("NewNodeList", Method, {QDBusVariant(entries)}));
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!nodes) {
+            EXPECT_NE(errorOf(made).find("contains a different type"), std::string::npos) << errorOf(made);
+            return 0;
+        }
         EXPECT_EQ(errorOf(made), "");
         QString list = made.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
         QDBusMessage count =
@@ -221,8 +226,8 @@ TEST_F(AutomationBusTest, AListOfManyNodePathsCostsAboutWhatAsManyNullsCost) {
         paths.append(QDBusObjectPath(nodePath));
     }
     double nullSeconds = 0, pathSeconds = 0;
-    EXPECT_EQ(listOf(QVariant::fromValue(nulls), nullSeconds), COUNT);
-    EXPECT_EQ(listOf(QVariant::fromValue(paths), pathSeconds), COUNT);
+    listOf(QVariant::fromValue(nulls), nullSeconds, false);
+    EXPECT_EQ(listOf(QVariant::fromValue(paths), pathSeconds, true), COUNT);
     // Generous against a loaded machine; a cost that grows with the square of the count
     // takes hundreds of times longer.
     EXPECT_LT(pathSeconds, 10 * nullSeconds + 2.0) << "nulls " << nullSeconds << " s, paths " << pathSeconds << " s";
