@@ -48,10 +48,7 @@ void frameDestroyed(WindowId hwnd) {
 // Every window's questions first, then Close All: a Cancel at any question keeps every
 // window open, and a child still there refused, so the frame stays.
 intptr_t frameClosing(WindowId hwnd, Msg kind) {
-    const bool agreed = AskEveryWindowBeforeExit_fc();
-    if (agreed) sendTo(hwnd, commandMessage(cmd::CloseAll));
-    ForgetClosingAgreed_fc();
-    if (!agreed || !mdiChildren(hwndClient__fc).empty()) return 0;
+    if (!CloseAllAsked_fc()) return 0;
     destroyWindow(hwnd);
     return kind == Msg::EndSessionAsked ? 1 : 0;
 }
@@ -67,7 +64,7 @@ intptr_t frameCommand(WindowId hwnd, Message& msg) {
         }
         sendTo(hwnd, Message{{}, Msg::CloseAsked, {}, 0, {}});
         return 0;
-    case cmd::CloseAll: CloseAllChildren_fc(); return 0;
+    case cmd::CloseAll: CloseAllAsked_fc(); return 0;
     case cmd::Tile: tileChildren(hwndClient__fc); return 0;
     case cmd::Cascade: cascadeChildren(hwndClient__fc); return 0;
     case cmd::ArrangeIcons: arrangeIcons(hwndClient__fc); return 0;
@@ -126,6 +123,13 @@ bool CloseChildProc_fc(WindowId child) {
 bool CloseAllChildren_fc() {
     for (WindowId child : mdiChildren(hwndClient__fc)) CloseChildProc_fc(child);
     return mdiChildren(hwndClient__fc).empty();
+}
+
+bool CloseAllAsked_fc() {
+    const bool agreed = AskEveryWindowBeforeExit_fc();
+    if (agreed) CloseAllChildren_fc();
+    ForgetClosingAgreed_fc();
+    return agreed && mdiChildren(hwndClient__fc).empty();
 }
 
 intptr_t FrameWndProc_fc(WindowId hwnd, Message& msg) {
