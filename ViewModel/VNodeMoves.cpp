@@ -74,6 +74,63 @@ void spreadrecorded(const vnodelist* list, double xfactor, double yfactor, bool 
 
 }  // namespace
 
+// ---- Layout moves of single nodes, recorded ----
+
+// The nodes a Layout command moves one by one, each by its own displacement, make one step
+// of the view's history: a record of the command's kind (its name in "Undoing %s.") holding
+// each node moved and its displacement, so that Undo puts each node back and Redo moves it
+// again. With undo off the change is unrecorded; when nothing moved there is no step.
+class layoutmoves {
+  public:
+    layoutmoves(vnet* view, int32_t kind) : view_(view), kind_(kind) {}
+    layoutmoves(const layoutmoves&) = delete;
+    layoutmoves& operator=(const layoutmoves&) = delete;
+
+    void moved(vnode* vnd, coord applied) {
+        if (applied.x == 0 && applied.y == 0) return;
+        if (!record_) record_ = NewVNUndoRecord_vn(kind_, view_, true);
+        ++count_;
+        if (record_->isstatic) return;
+        record_->list.add(vnd);
+        record_->moves.push_back(applied);
+        record_->weight = listweight(record_->list) + static_cast<int32_t>(sizeof(coord) * record_->moves.size());
+    }
+
+    // The number of nodes moved; the view's stamp renewed when any did.
+    int32_t finish() {
+        if (!record_) return 0;
+        if (record_->isstatic)
+            UnrecordedViewChange_vn(view_);
+        else
+            RenewViewStamp_vn(view_);
+        return count_;
+    }
+
+  private:
+    vnet* view_;
+    int32_t kind_;
+    vnundorec* record_ = nullptr;
+    int32_t count_ = 0;
+};
+
+bool IsLayoutMovesKind_vn(int32_t kind) {
+    return kind == cmd::SnapToGrid || kind == cmd::AlignRow || kind == cmd::AlignColumn ||
+           kind == cmd::SpaceHorizontally || kind == cmd::SpaceVertically;
+}
+
+void UndoLayoutMoves_vn(vnundorec* record) {
+    if (!record || !record->view) return;
+    for (int32_t i = 0; i < record->list.count && i < static_cast<int32_t>(record->moves.size()); ++i) {
+        vnode* vnd = record->list.items[i];
+        coord& move = record->moves[static_cast<size_t>(i)];
+        if (!record->view->nodes.has_member(vnd)) continue;
+        vnd->Erase(false, true, true);
+        // What was applied is kept, so that redo goes back exactly as far as undo went.
+        move = vnd->PlaceAt(-move.x, -move.y, 0);
+        vnd->Erase(false, true, true);
+    }
+}
+
 // ---- Undoable moves ----
 
 void MoveVNodesUndoable_vn(const vnodelist* list, int32_t dx, int32_t dy) {
@@ -165,7 +222,7 @@ struct gridforced {
 
 void vnet::SnapNodesToGrid() {
     const vnodelist& list = selectnodes.empty() ? nodes : selectnodes;
-    int32_t moved = 0;
+    layoutmoves moves(this, cmd::SnapToGrid);
     {
         gridforced grid(this);
         const int32_t label = NewVNLabel_vn();
@@ -180,10 +237,10 @@ void vnet::SnapNodesToGrid() {
             vnd->RefitLinksAfterMove(dx, dy, label);
             vnd->mark = 1;
             vnd->Erase(false, true, true);
-            ++moved;
+            moves.moved(vnd, {dx, dy});
         }
     }
-    if (moved > 0) UnrecordedViewChange_vn(this);
+    const int32_t moved = moves.finish();
     ConsolePrintf_fc("%d nodes moved to grid (%d already in place).\n", moved, list.count - moved);
 }
 
@@ -223,24 +280,24 @@ int32_t extent(const vnode* vnd, bool xaxis) {
     return xaxis ? vnd->bounds.right - vnd->bounds.left : vnd->bounds.bottom - vnd->bounds.top;
 }
 
-void placealong(vnode* vnd, bool xaxis, int32_t by, bool snapping) {
+void placealong(layoutmoves& moves, vnode* vnd, bool xaxis, int32_t by, bool snapping) {
     if (by == 0) return;
     vnd->Erase(false, true, true);
-    vnd->PlaceAt(xaxis ? by : 0, xaxis ? 0 : by, snapping ? 2 : 0);
+    moves.moved(vnd, vnd->PlaceAt(xaxis ? by : 0, xaxis ? 0 : by, snapping ? 2 : 0));
     vnd->Erase(false, true, true);
 }
 
-void align(const vnodelist& list, bool xaxis, int32_t kind, bool snapping) {
+void align(layoutmoves& moves, const vnodelist& list, bool xaxis, int32_t kind, bool snapping) {
     int32_t target = refcoord(list.items[0], xaxis, kind);
     for (int32_t i = 1; i < list.count; ++i) {
         const int32_t value = refcoord(list.items[i], xaxis, kind);
         target = kind == 3 ? std::max(target, value) : std::min(target, value);
     }
     for (int32_t i = 0; i < list.count; ++i)
-        placealong(list.items[i], xaxis, target - refcoord(list.items[i], xaxis, kind), snapping);
+        placealong(moves, list.items[i], xaxis, target - refcoord(list.items[i], xaxis, kind), snapping);
 }
 
-void space(const vnodelist& list, bool xaxis, int32_t kind, bool snapping) {
+void space(layoutmoves& moves, const vnodelist& list, bool xaxis, int32_t kind, bool snapping) {
     std::vector<vnode*> sorted(list.items, list.items + list.count);
     std::stable_sort(sorted.begin(), sorted.end(), [xaxis](const vnode* a, const vnode* b) {
         return (xaxis ? a->center.x : a->center.y) < (xaxis ? b->center.x : b->center.y);
@@ -262,7 +319,7 @@ void space(const vnodelist& list, bool xaxis, int32_t kind, bool snapping) {
     for (int32_t i = 1; i < n - 1; ++i) {
         before += kind == 4 ? extent(sorted[i - 1], xaxis) : 0;
         const int32_t target = truncint_vn(std::trunc(i * step + start + before));
-        placealong(sorted[i], xaxis, target - refcoord(sorted[i], xaxis, kind), snapping);
+        placealong(moves, sorted[i], xaxis, target - refcoord(sorted[i], xaxis, kind), snapping);
     }
 }
 
@@ -270,10 +327,13 @@ void space(const vnodelist& list, bool xaxis, int32_t kind, bool snapping) {
 
 void vnet::AlignAndSpace(bool horizontal, int32_t alignkind, int32_t spacekind, bool snapping) {
     if (selectnodes.count < 2) return;
+    const int32_t kind = alignkind != 0 ? (horizontal ? cmd::AlignRow : cmd::AlignColumn)
+                                        : (horizontal ? cmd::SpaceHorizontally : cmd::SpaceVertically);
+    layoutmoves moves(this, kind);
     // A row lines up along the vertical axis and spaces out along the horizontal one.
-    if (alignkind != 0) align(selectnodes, !horizontal, alignkind, snapping);
-    if (spacekind != 0 && selectnodes.count >= 3) space(selectnodes, horizontal, spacekind, snapping);
-    UnrecordedViewChange_vn(this);
+    if (alignkind != 0) align(moves, selectnodes, !horizontal, alignkind, snapping);
+    if (spacekind != 0 && selectnodes.count >= 3) space(moves, selectnodes, horizontal, spacekind, snapping);
+    moves.finish();
 }
 
 // ---- Settings ----

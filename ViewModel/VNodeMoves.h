@@ -1,8 +1,9 @@
 // The view's own undoable moves: a group of visual nodes moved by one displacement (view
 // undo 6000) and a group spread out or compacted around its middle (440), each record
 // serving undo and redo alike; snapping nodes to the grid, the grid-spacing question,
-// alignment and even spacing of a selection (these record no undo), and the Layout menu's
-// alignment and spacing settings, which live for the whole run.
+// alignment and even spacing of a selection (each one step of the view's history, named by
+// its command, holding a move per node moved), and the Layout menu's alignment and spacing
+// settings, which live for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,13 @@ void SpreadVNodesUndoable_vn(const vnodelist* list, double xfactor, double yfact
 // Spreads by the reciprocals of the stored factors (a stored 0 counts as 1) and keeps
 // them, so that the same record redoes the spread.
 void UndoSpreadVNodes_vn(vnundorec* record);
+
+// Whether a view undo record's kind is a Layout command's moves of single nodes (Snap To
+// Grid, Row, Column, and the two even spacings: the command's number).
+bool IsLayoutMovesKind_vn(int32_t kind);
+// Moves each of the record's nodes back by its own stored displacement, which is negated so
+// that the same record redoes the moves.
+void UndoLayoutMoves_vn(vnundorec* record);
 
 // ---- Layout settings (process-wide) ----
 

@@ -181,6 +181,7 @@ void ApplyVNUndoRecord_vn(vnundorec* record) {
     if (record->kind == REPLACE_VLINK_VNUNDO) UndoReplaceVLink_vn(record);
     if (record->kind == MOVE_VNUNDO) UndoMoveVNodes_vn(record);
     if (record->kind == SPREAD_VNUNDO) UndoSpreadVNodes_vn(record);
+    if (IsLayoutMovesKind_vn(record->kind)) UndoLayoutMoves_vn(record);
     for (vnundorec* child = record->children; child; child = child->next)
         ApplyVNUndoRecord_vn(child);
     record->children = reversechain(record->children);
@@ -482,6 +483,12 @@ void redrawviews(bnet* net) {
     for (int32_t v = 0; net && net->visnet && v < net->visnet->count; ++v) net->visnet->items[v]->Redraw();
 }
 
+// The reports name the net the person knows, not the view's own name.
+const char* netname(const vnet* view) {
+    const bnet* net = view->GetRealNet();
+    return net && net->name ? net->name : "";
+}
+
 }  // namespace
 
 void vnet::Undo() {
@@ -492,7 +499,7 @@ void vnet::Undo() {
         return;
     }
     if (!undolist) {
-        showerror_sy(ERROR_SY(viewmodelreport::NothingToUndo), name ? name : "");
+        showerror_sy(ERROR_SY(viewmodelreport::NothingToUndo), netname(this));
         return;
     }
     vnundorec* record = undolist;
@@ -512,7 +519,7 @@ void vnet::Redo() {
         return;
     }
     if (!redolist) {
-        showerror_sy(ERROR_SY(viewmodelreport::NothingToRedo), name ? name : "");
+        showerror_sy(ERROR_SY(viewmodelreport::NothingToRedo), netname(this));
         return;
     }
     vnundorec* record = redolist;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Basic/Ticks.h"
 #include "ViewModel/ViewRecords.h"
@@ -51,6 +52,9 @@ struct vnundorec {
     // 6000 and 440: the moved nodes, the displacement, the factors and the origin flag.
     vnodelist list;
     coord move{0, 0};
+    // A Layout command's moves (its command's number as the kind): each node of `list` by
+    // its own displacement.
+    std::vector<coord> moves;
     double xfactor = 1.0;
     double yfactor = 1.0;
     bool origin = false;
@@ -68,7 +72,7 @@ void TrimViewUndo_vn(vnet* view, tik stamp);
 void StampStaticVNUndoRecord_vn();
 // A fresh current stamp; the window title is renewed when the view was unmodified.
 void RenewViewStamp_vn(vnet* view);
-// A change of the drawing that keeps no undo record (alignment, spacing, snapping, layout):
+// A change of the drawing that keeps no undo record (layout, or any move with undo off):
 // a fresh stamp, and no later undo or redo can bring back the saved stamp, since the
 // drawing they return to still differs from the saved one.
 void UnrecordedViewChange_vn(vnet* view);

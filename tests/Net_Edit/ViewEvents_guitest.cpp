@@ -93,10 +93,13 @@ void scriptedediting(bool* done) {
     dragged.freearray();
     EXPECT_EQ(two->center.x, twox + 40);
     command(view, 1200);
-    command(view, 420);  // Row by centres (records no undo)
+    const int32_t twoy = two->center.y;
+    command(view, 420);  // Row by centres
     EXPECT_EQ(one->center.y, two->center.y);
     EXPECT_EQ(two->center.y, three->center.y);
-    // Undo takes back the move, then the link two -> three; Redo puts both back.
+    // Undo takes back the row, the move, then the link two -> three; Redo puts them back.
+    command(view, 300);
+    EXPECT_EQ(two->center.y, twoy);
     command(view, 300);
     EXPECT_EQ(two->center.x, twox);
     command(view, 300);
@@ -105,6 +108,8 @@ void scriptedediting(bool* done) {
     EXPECT_EQ(three->real->preds.count, 1);
     command(view, 302);
     EXPECT_EQ(two->center.x, twox + 40);
+    command(view, 302);
+    EXPECT_EQ(one->center.y, two->center.y);
     command(view, 1200);
     command(view, 3140);
     command(view, 650);

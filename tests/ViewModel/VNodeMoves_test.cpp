@@ -172,6 +172,7 @@ TEST_F(VNodeMovesTest, SnapToGridMovesOnlyNodesOffTheGridAndCountsBoth) {
     EXPECT_NE(Console().find("0 nodes moved to grid (3 already in place).\n"), std::string::npos);
     EXPECT_EQ(Where(), start);
     EXPECT_FALSE(view->usegrid);
+    EXPECT_EQ(view->undolist, nullptr) << "a snap that moved nothing is no step";
 
     Place(vb, 303, 96, 20, 20);
     Select({vb, vc});
@@ -180,7 +181,9 @@ TEST_F(VNodeMovesTest, SnapToGridMovesOnlyNodesOffTheGridAndCountsBoth) {
     EXPECT_EQ(vb->center.x, 300);
     EXPECT_EQ(vb->center.y, 100);
     EXPECT_EQ(vb->mark, 1);
-    EXPECT_EQ(view->undolist, nullptr);
+    ASSERT_NE(view->undolist, nullptr);
+    EXPECT_EQ(view->undolist->kind, 402);
+    EXPECT_EQ(view->undolist->list.count, 1) << "only the node that moved is in the step";
 }
 
 TEST_F(VNodeMovesTest, GridSpacingAsksAcrossThenDownWithinHalfTheDrawing) {
@@ -225,22 +228,59 @@ TEST_F(VNodeMovesTest, AlignmentAndSpacingFollowTheirReferences) {
         Place(va, 10, 20, 20, 20);
         Place(vb, 20, 40, 20, 20);
         Place(vc, 110, 70, 20, 40);
+        const Centres start = Where();
         view->ClearSelection();
         vnode* order[] = {va, vb, vc};
         for (int32_t i = 0; i < test.selected; ++i)
             order[i]->Select();
+        const vnundorec* newest = view->undolist;
         view->AlignAndSpace(test.horizontal, test.alignkind, test.spacekind, false);
         EXPECT_EQ(Where(), test.expected);
+        // One step of the history when nodes moved, none when none did.
+        const bool moved = test.expected != start;
+        EXPECT_EQ(view->undolist != newest, moved);
+        if (!moved) continue;
+        view->Undo();
+        EXPECT_EQ(Where(), start) << "Undo did not put the nodes back";
+        ASSERT_NE(view->redolist, nullptr);
+        EXPECT_EQ(view->redolist->kind, test.alignkind ? (test.horizontal ? 420 : 422) : (test.horizontal ? 430 : 432));
+        view->Redo();
+        EXPECT_EQ(Where(), test.expected) << "Redo did not move them again";
     }
-    EXPECT_EQ(view->undolist, nullptr);
 }
 
-// Aligning, snapping and laying out keep no undo record, so undoing an earlier move after
-// them must not bring back the stamp the view was saved with: the net stays changed.
-TEST_F(VNodeMovesTest, MovesWithoutUndoKeepTheViewChangedWhateverIsUndoneAfterThem) {
+// A row aligned, or nodes snapped to the grid, right after a save: Undo gives back the
+// places and the saved mark, Redo the new places and the changed mark.
+TEST_F(VNodeMovesTest, AlignedOrSnappedNodesGoBackOnUndoWithTheSavedMark) {
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"a row", [&] { Select({va, vb}); view->AlignAndSpace(true, 1, 0, false); }},
-        {"snapped", [&] { Place(vb, 303, 96, 20, 20); view->SnapNodesToGrid(); }},
+        {"snapped", [&] { view->ClearSelection(); view->SnapNodesToGrid(); }},
+    };
+    view->usegrid = false;
+    view->gridspace[0] = view->gridspace[1] = 10;
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Place(va, 13, 20, 20, 20);
+        Place(vb, 303, 96, 20, 20);
+        const Centres before = Where();
+        view->savedstamp = view->curstamp;
+        change();
+        const Centres after = Where();
+        ASSERT_NE(after, before) << "nothing moved";
+        EXPECT_NE(view->curstamp, view->savedstamp);
+        view->Undo();
+        EXPECT_EQ(Where(), before);
+        EXPECT_EQ(view->curstamp, view->savedstamp) << "the undone step left the view changed";
+        view->Redo();
+        EXPECT_EQ(Where(), after);
+        EXPECT_NE(view->curstamp, view->savedstamp);
+    }
+}
+
+// Laying out keeps no undo record, so undoing an earlier move after it must not bring back
+// the stamp the view was saved with: the net stays changed.
+TEST_F(VNodeMovesTest, MovesWithoutUndoKeepTheViewChangedWhateverIsUndoneAfterThem) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
         {"laid out", [&] {
              display.ScriptAnswers({DisplayAnswer_fc::Yes, DisplayAnswer_fc::No});
              display.ScriptHalt(20);

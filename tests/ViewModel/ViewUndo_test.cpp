@@ -109,12 +109,14 @@ TEST_F(ViewUndoTest, NetAndViewRecordsFormOneHistory) {
     EXPECT_STREQ(d->var.name, "dee");
 }
 
-TEST_F(ViewUndoTest, NothingToUndoOrRedoNamesTheView) {
+TEST_F(ViewUndoTest, NothingToUndoOrRedoNamesTheNet) {
+    const std::string named = "for net '" + std::string(net->name) + "'";
     view->Undo();
     EXPECT_EQ(lasterror(), -2223);
-    EXPECT_NE(std::string(lasterror_sy(env)->text).find(view->name), std::string::npos);
+    EXPECT_NE(std::string(lasterror_sy(env)->text).find(named), std::string::npos) << lasterror_sy(env)->text;
     view->Redo();
     EXPECT_EQ(lasterror(), -2224);
+    EXPECT_NE(std::string(lasterror_sy(env)->text).find(named), std::string::npos) << lasterror_sy(env)->text;
 }
 
 TEST_F(ViewUndoTest, UndoneRemovalRestoresHeightAndPlaceAndDroppedLinksStayDropped) {

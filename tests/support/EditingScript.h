@@ -282,6 +282,7 @@ inline std::vector<MouseInput> DragNode(int32_t node, int32_t dx) {
 inline const std::string ADD_NODE = "add node(s)";
 inline const std::string CHANGE_LINKS = "change link(s)";
 inline const std::string MOVE_NODES = "move node(s)";
+inline const std::string ALIGN_ROW = "align row";
 // A link drawn into a selected node links every selected node (here the one node 3).
 inline const std::string LINK_GROUPS = "link groups";
 
@@ -364,13 +365,20 @@ inline std::vector<Step> EditingRunScript() {
         vnet* view = ActiveView();
         for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(NodeNo(view, k)->center.y, NODE_POINTS[0].y) << k;
         EXPECT_EQ(NodeNo(view, 2)->center.x, NODE_POINTS[1].x + 40);
-        ExpectUndoTexts(view, MOVE_NODES, "");  // aligning records no undo
+        ExpectUndoTexts(view, ALIGN_ROW, "");
     }));
-    // Undo takes the newest of the view's and the net's records: the move, then the links.
+    // Undo takes the newest of the view's and the net's records: the row, the move, then
+    // the links.
+    steps.push_back(Key("Ctrl+Z: the row", KeyCode('Z'), CtrlMod, [](RunState&) {
+        vnet* view = ActiveView();
+        EXPECT_EQ(NodeNo(view, 2)->center.x, NODE_POINTS[1].x + 40);
+        EXPECT_EQ(NodeNo(view, 2)->center.y, NODE_POINTS[1].y) << "the row was not undone";
+        ExpectUndoTexts(view, MOVE_NODES, ALIGN_ROW);
+    }));
     steps.push_back(Key("Ctrl+Z: the move", KeyCode('Z'), CtrlMod, [](RunState&) {
         vnet* view = ActiveView();
         EXPECT_EQ(NodeNo(view, 2)->center.x, NODE_POINTS[1].x);
-        EXPECT_EQ(NodeNo(view, 2)->center.y, NODE_POINTS[0].y) << "the row stays";
+        EXPECT_EQ(NodeNo(view, 2)->center.y, NODE_POINTS[1].y);
         EXPECT_EQ(ParentsOf(view, 3).size(), 1u);
         ExpectUndoTexts(view, LINK_GROUPS, MOVE_NODES);
     }));
