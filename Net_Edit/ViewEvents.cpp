@@ -43,10 +43,27 @@ constexpr char BACKSPACE_CHAR = 8;
 // point through the scroll position and the magnification.
 coord drawingpoint(const vnet* view, const event_fc* ev) { return DrawingPointOf_vn(view, ev->local); }
 
+// Where the visible area of `size` starts on one axis so that the nodes, from `low` to `high`,
+// are in view when they fit, moving it as little as it must.
+int32_t showingnodes(int32_t start, int32_t size, int32_t low, int32_t high) {
+    return high - low <= size ? std::clamp(start, high - size, low) : start;
+}
+
 void resized(vnet* view, const event_fc* ev) {
-    const window_fc* win = view->Window;
+    window_fc* win = view->Window;
     if (!win || ev->newwidth == 0 || ev->newheight == 0) return;
     view->EnlargeDrawingSize(static_cast<int32_t>(ev->newwidth / win->zoom), static_cast<int32_t>(ev->newheight / win->zoom));
+    // A window that grew large enough to hold every node shows them all: one scrolled while
+    // it was small (to follow a node as compiling spread the drawing, or to the drawing's
+    // end) is not left hiding the nodes at its top and left.
+    WindowResized_fc(win);
+    rect all{};
+    view->NodesBounds(&all);
+    if (all.right <= all.left || all.bottom <= all.top) return;
+    const rect& shown = win->visible;
+    const int32_t x = showingnodes(shown.left, shown.right - shown.left, all.left, all.right);
+    const int32_t y = showingnodes(shown.top, shown.bottom - shown.top, all.top, all.bottom);
+    if (x != shown.left || y != shown.top) view->ScrollTo(x, y);
 }
 
 // ---- Scrolling ----
