@@ -15,6 +15,7 @@
 #include "Basic/FilePath.h"
 #include "Basic/Memory.h"
 #include "Basic/Strings.h"
+#include "Face/FaceReports.h"
 #include "Face/Files.h"
 #include "Face/Messages.h"
 #include "Face/Questions.h"
@@ -105,6 +106,22 @@ filespec* renamespec(filespec* fs, const std::string& chosen) {
     return fs;
 }
 
+// A name typed with an extension of its own (x.net for a net file) that the default one
+// would only be added to (x.net.dne): neither the file the person named nor one named as
+// files of the kind are, so it is refused rather than written under a name nobody typed.
+bool foreignextension(const std::string& path, const char* defaultext, const char* secondext) {
+    if (!defaultext || !*defaultext || (secondext && std::strcmp(secondext, ".*") == 0)) return false;
+    const char* ext = extwithdot_ut(path.c_str());
+    if (!*ext || !IsShortExtension_fc(ext + 1)) return false;
+    return !streqli(ext, defaultext) && !(secondext && streqli(ext, secondext));
+}
+
+// The name with its extension replaced by the default one.
+std::string withextension(const std::string& path, const char* defaultext) {
+    const char* ext = extwithdot_ut(path.c_str());
+    return path.substr(0, static_cast<size_t>(ext - path.c_str())) + defaultext;
+}
+
 // One name typed on the console with the proposal as its default; false for Escape.
 bool readname(const char* proposal, std::string* name) {
     std::vector<char> typed(TYPED_NAME_LEN);
@@ -121,6 +138,10 @@ bool typesavename(const char* proposal, const char* defaultext, const char* seco
     for (;;) {
         std::string typed;
         if (!readname(proposal, &typed)) return false;
+        if (foreignextension(typed, defaultext, secondext)) {
+            showerror_sy(ERROR_SY(facereport::SaveExtensionRefused), typed.c_str(), defaultext, extpart_ut(typed.c_str()));
+            continue;
+        }
         *name = WithDefaultExtension_fc(typed.c_str(), defaultext, secondext);
         const int32_t exists = fileexists_ut(name->c_str(), true);
         if (exists == FILE_MISSING) return true;
@@ -203,6 +224,12 @@ filespec* AskSaveFile_fc(filespec* fs, const char* types, const char* defaultext
         question.defaultext = dialogextension(defaultext, proposal);
         question.confirmoverwrite = askoverwrite;
         FileAnswer_fc answer = CurrentDisplay_fc().AskFile(question);
+        while (answer.chosen && foreignextension(answer.path, defaultext, secondext)) {
+            showerror_sy(ERROR_SY(facereport::SaveExtensionRefused), answer.path.c_str(), defaultext,
+                         extpart_ut(answer.path.c_str()));
+            question.name = withextension(answer.path, defaultext);
+            answer = CurrentDisplay_fc().AskFile(question);
+        }
         if (!answer.chosen) return cancel(fs, answer.error);
         chosen = WithDefaultExtension_fc(answer.path.c_str(), defaultext, secondext);
         ConsolePrintf_fc("%s\n", chosen.c_str());

@@ -338,9 +338,13 @@ bool fileexists(const char* path) {
     return exists == FILE_READABLE || exists == FILE_DENIED;
 }
 
+// A net read from another kind of file (asia.net) is named after a file it was never saved
+// to (asia.dne): its first save shows the person where it goes, in the save question, so
+// that nobody takes the other file for saved. Without anyone to ask it is saved there,
+// unless that would replace a file.
 bool asksforfile(const bnet* net, const filespec* file, bool saveas) {
     if (saveas || std::strncmp(file->namepart, "Untitled", 8) == 0) return true;
-    return net->filenameunconfirmed && fileexists(file->name);
+    return net->filenameunconfirmed && (QuestionsAsked_fc() || fileexists(file->name));
 }
 
 // The net is named after the file chosen: its name part without extension, made legal.
