@@ -167,8 +167,13 @@ void vnet::Draw(const region_fc* clip) {
     box = grown(box, 1);
     ClipRect_fc(&box);
     PaintRect_fc(&box, EraseColor_fc);
+    // Every link first and the nodes over them, as on output: a node's box is never struck
+    // through by a link drawn after it that passes under it.
+    if (!hidelinks)
+        for (int32_t i = 0; i < nodes.count; ++i)
+            if (!nodes.items[i]->hidden) DrawLinksIn_vn(nodes.items[i], &box);
     for (int32_t i = 0; i < nodes.count; ++i)
-        nodes.items[i]->Draw(true, false, &box);
+        nodes.items[i]->Draw(false, false, &box);
     if (showpagebreaks) DrawPageBreaks(true);
     SetClip_fc(saved);
     FreeRegion_fc(saved);

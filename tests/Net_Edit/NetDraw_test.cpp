@@ -70,16 +70,15 @@ class NetDrawTest : public NetWindowFixture {
 
 bool same(platform::Color a, platform::Color b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
-TEST_F(NetDrawTest, LinksBeforeTheirNodeOnScreenAndAllFirstOnOutput) {
-    const std::vector<DrawOp> screen = DrawAll(false);
-    ASSERT_EQ(std::count_if(screen.begin(), screen.end(), IsNode), 2 * 4);  // each box filled, then outlined
-    // On the screen a node's links come right before it: some link follows the first node.
-    const auto firstnode = std::find_if(screen.begin(), screen.end(), IsNode);
-    EXPECT_NE(std::find_if(firstnode, screen.end(), IsLink), screen.end());
-    const std::vector<DrawOp> output = DrawAll(true);
-    const auto firstoutnode = std::find_if(output.begin(), output.end(), IsNode);
-    EXPECT_EQ(std::find_if(firstoutnode, output.end(), IsLink), output.end());
-    EXPECT_NE(std::find_if(output.begin(), firstoutnode, IsLink), firstoutnode);
+TEST_F(NetDrawTest, AllLinksBeforeTheNodesOnScreenAndOnOutput) {
+    // Every link first, then the nodes over them: no link is drawn across a node's box.
+    for (bool out : {false, true}) {
+        const std::vector<DrawOp> ops = DrawAll(out);
+        ASSERT_EQ(std::count_if(ops.begin(), ops.end(), IsNode), 2 * 4) << out;  // each box filled, then outlined
+        const auto firstnode = std::find_if(ops.begin(), ops.end(), IsNode);
+        EXPECT_EQ(std::find_if(firstnode, ops.end(), IsLink), ops.end()) << out;
+        EXPECT_NE(std::find_if(ops.begin(), firstnode, IsLink), firstnode) << out;
+    }
     view->hidelinks = true;
     for (bool out : {false, true}) {
         const std::vector<DrawOp> hidden = DrawAll(out);
