@@ -196,6 +196,23 @@ TEST_F(FileQuestionsTest, SaveDialogTakesTheProposalsShortExtension) {
     EXPECT_EQ(display.files[0].defaultext, ".cas");
 }
 
+// A name typed with an extension of its own is never given the default one on top of it
+// (x.net.dne): it is refused with -2596 and asked again with the default in its place; a
+// name whose extension is the second one, or that has none, is taken.
+TEST_F(FileQuestionsTest, ANameWithAnotherExtensionIsRefusedAndAskedAgain) {
+    ShowMessages(true);
+    display.ScriptTexts({"/n/x.net", "/n/x.dne"});
+    EXPECT_EQ(Chosen(AskSaveFile_fc(Spec("/n/a.dne"), "DNETALLL", ".dne", ".dnet", true, nullptr)), "/n/x.dne");
+    ASSERT_EQ(display.files.size(), 2u);
+    EXPECT_EQ(display.files[1].name, "/n/x.dne") << "asked again with the default extension";
+    EXPECT_NE(display.messages.find("Can't save as '/n/x.net'"), std::string::npos) << display.messages;
+    EXPECT_EQ(lasterror_sy(env)->number, -2596);
+    display.ScriptTexts({"/n/y.DNET", "/n/v1.2"});
+    EXPECT_EQ(Chosen(AskSaveFile_fc(Spec("/n/a.dne"), "DNETALLL", ".dne", ".dnet", true, nullptr)), "/n/y.DNET");
+    EXPECT_EQ(Chosen(AskSaveFile_fc(Spec("/n/a.dne"), "DNETALLL", ".dne", ".dnet", true, nullptr)), "/n/v1.2.dne");
+    EXPECT_EQ(display.files.size(), 4u);
+}
+
 // A display whose dialog fails reports its error code before the Cancel.
 class FailingDialogs : public NoDisplay_fc {
   public:

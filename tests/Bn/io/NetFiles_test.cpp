@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -367,7 +368,8 @@ TEST_F(NetFilesTest, TheEngineSaveAsksNothing) {
     EXPECT_FALSE(net->IsModified());
 }
 
-// A net named after a foreign file asks before its first save replaces a file of that name.
+// A net named after a foreign file asks before its first save replaces a file of that name,
+// and, with someone to ask, before any first save.
 TEST_F(NetFilesTest, AnUnconfirmedFileNameAsksWhenTheFileExists) {
     bnet* net = ReadFile(ASIA);
     ASSERT_NE(net, nullptr);
@@ -387,6 +389,16 @@ TEST_F(NetFilesTest, AnUnconfirmedFileNameAsksWhenTheFileExists) {
     SaveNetFile_bn(net, nullptr, false);
     EXPECT_EQ(display.files.size(), 1u);
     EXPECT_EQ(ReadWholeFile(path), old);
+
+    // Where someone can be asked, the first save shows where it goes even with no file there.
+    const std::string fresh = dir_.file("fresh.dne");
+    freemem_ut(net->filename);
+    net->filename = newstr_ut(fresh.c_str());
+    display.ScriptTexts({nullptr});
+    SaveNetFile_bn(net, nullptr, false);
+    ASSERT_EQ(display.files.size(), 2u);
+    EXPECT_EQ(display.files[1].name, fresh);
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "saved though the question was cancelled";
 }
 
 // Comment lines after `text` that take it past the size read into memory.
