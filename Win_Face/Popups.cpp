@@ -64,6 +64,13 @@ Message commandFrom(WindowId control, int32_t code) {
     return Message{parent, Msg::Command, CommandP{idOf(control), code, control, Source::Control}, tickCount(), {}};
 }
 
+// Down, Space and F4, and Alt+Down, the keys a person drops a list down with.
+bool opensmenu(Msg kind, const KeyP& k) {
+    const bool alt = (k.mods & AltMod) != 0;
+    if (kind == Msg::SysKeyDown || alt) return alt && k.key == key::Down;
+    return k.key == key::Down || k.key == key::Space || k.key == key::F1 + 3;
+}
+
 // The "Popup" control's creation: a popup object and an item of the dialog being built.
 intptr_t popupCreated(WindowId hwnd) {
     ASSERT_OR_RETURN_SY(strcasecmp(classOf(hwnd).c_str(), szPopupClass__fc) == 0, 0);
@@ -114,6 +121,14 @@ intptr_t PopupWndProc_fc(WindowId hwnd, Message& msg) {
     switch (msg.kind) {
     case Msg::FocusIn: sendTo(parentOf(hwnd), commandFrom(hwnd, 0)); return 0;
     case Msg::ButtonDown: sendTo(parentOf(hwnd), commandFrom(hwnd, 1)); return 0;
+    case Msg::KeyDown:
+    case Msg::SysKeyDown:
+        // The keys that drop a list down open the menu as a click does.
+        if (opensmenu(msg.kind, msg.as<KeyP>())) {
+            sendTo(parentOf(hwnd), commandFrom(hwnd, 1));
+            return 0;
+        }
+        return defaultHandling(hwnd, msg);
     case Msg::Repaint:
         if (beginRepaint(hwnd).started) {
             DrawPopup_fc(item);
