@@ -16,6 +16,7 @@
 #include "NetModel/Net.h"
 #include "Face/CommandNumbers.h"
 #include "Net_Edit/GridScreen.h"
+#include "Net_Edit/NetWindow.h"
 #include "Net_Edit/ProbEditParts.h"
 #include "Net_Edit/ProbEditWindow.h"
 #include "ViewModel/ViewRecords.h"
@@ -53,6 +54,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -77,6 +79,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +99,7 @@ enum : int32_t {
     OPEN = 210, CLOSE = 230, UNDO = 300, FIND = 380, GO_BACK = 360, ALIGN_ROW = 420, COMPILE = 650,
     LAYOUT = 450, STATE_NAME_ITEM = 590, ADD_LINK = 1420, MESSAGES = 930, CLOSE_ALL = 900, EDIT_TABLE = 3110,
     GRID_SPACING = 404, COMPILE_OPTIMIZED = 652, CASCADE = 912, FIRST_LISTED = 10000, ZOOM_TO = 960,
-    KIND_POPUP = 540, DISCRETE_POPUP = 541
+    KIND_POPUP = 540, DISCRETE_POPUP = 541, STATE_POPUP = 591
 };
 
 QMainWindow* frameWindow() {
@@ -271,6 +274,12 @@ std::optional<coord> barPoint(vnode* vnd, int32_t state) {
             bool meter = false, lefthalf = false;
             const coord at{vnd->center.x + dx, vnd->center.y + dy};
             if (vnd->StateAt(at.x, at.y, &meter, &lefthalf) == state && !lefthalf && !meter) return at;
+        }
+    // The rows of a box grown by compiling may lie left of its middle: the box searched whole.
+    for (int32_t y = vnd->bounds.top; y < vnd->bounds.bottom; ++y)
+        for (int32_t x = vnd->bounds.left; x < vnd->bounds.right; ++x) {
+            bool meter = false, lefthalf = false;
+            if (vnd->StateAt(x, y, &meter, &lefthalf) == state && !lefthalf && !meter) return coord{x, y};
         }
     return std::nullopt;
 }
@@ -1845,6 +1854,235 @@ TEST(DesktopSessionGuiTest, SaveAsKeepsTheStepsToRedo) {
 }
 
 
+// Window > Close All asks every question before it closes a window: with one net compiled and
+// holding a finding and another with an unsaved move, a Cancel at the second's save question
+// leaves both nets, the first's compilation and finding, and the Messages window, as they were.
+TEST(DesktopSessionGuiTest, CloseAllCancelledClosesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    for (const char* name : {"e1.dne", "e2.dne"})
+        std::filesystem::copy_file(std::filesystem::path(TARVEK_NETS_DIR) / "asia.dne", folder / name);
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  openNet(folder / "e1.dne");
+                  vnet* e1 = ActiveView();
+                  ASSERT_NE(e1, nullptr);
+                  choose(COMPILE);
+                  ASSERT_GE(e1->rlnet->JuncStep, 1) << "e1 did not compile";
+                  vnode* smoking = nodeNamed(e1, "smoking");
+                  e1->CenterOn(smoking->center.x, smoking->center.y);
+                  SettleIdle();
+                  std::optional<coord> bar = barPoint(smoking, 0);
+                  ASSERT_TRUE(bar) << "smoking shows no bars";
+                  click(e1, *bar);
+                  ASSERT_EQ(smoking->RealNode()->finding.state, 0) << "the click entered no finding";
+                  choose(MESSAGES);
+                  openNet(folder / "e2.dne");
+                  vnet* e2 = ActiveView();
+                  ASSERT_NE(e2, e1);
+                  vnode* moved = nodeNamed(e2, "smoking");
+                  e2->CenterOn(moved->center.x, moved->center.y);
+                  SettleIdle();
+                  drag(e2, {moved->center.x, moved->bounds.top + 4}, {moved->center.x + 40, moved->bounds.top + 4});
+                  const size_t windows = platform::mdiChildren(hwndClient__fc).size();
+                  ASSERT_EQ(windows, 3u);
+                  std::vector<std::string> asked;
+                  whenShown([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                            [&asked](QWidget* w) {
+                                asked.push_back(w->windowTitle().toStdString());
+                                for (QLabel* label : w->findChildren<QLabel*>()) asked.back() += " " + label->text().toStdString();
+                                if (QPushButton* cancel = buttonLabelled(w, "Cancel")) cancel->click();
+                            });
+                  choose(CLOSE_ALL);
+                  ASSERT_EQ(asked.size(), 1u) << "no save question";
+                  EXPECT_NE(asked[0].find("e2"), std::string::npos) << asked[0];
+                  EXPECT_EQ(platform::mdiChildren(hwndClient__fc).size(), windows) << "Cancel closed windows";
+                  ASSERT_EQ(NetsOfWindows_vn().size(), 2u);
+                  EXPECT_GE(e1->rlnet->JuncStep, 1) << "the first net lost its compilation";
+                  EXPECT_EQ(smoking->RealNode()->finding.state, 0) << "the first net lost its finding";
+                  EXPECT_NE(MessagesWindow__fc, platform::WindowId{}) << "Messages closed";
+              }),
+              0);
+}
+
+// The places of every node of a view, in the net's order.
+std::vector<std::pair<int32_t, int32_t>> placesOf(vnet* view) {
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (int32_t k = 1; k <= view->rlnet->nodes.count; ++k) places.emplace_back(NodeNo(view, k)->center.x, NodeNo(view, k)->center.y);
+    return places;
+}
+
+// Layout > Align is a step of the history like a drag: with every node selected, Row and then
+// Column line them up, Ctrl+Z twice puts each node back where it was, and Ctrl+Shift+Z twice
+// lines them up again. Ctrl+Z with nothing to undo names the net, not its window's view.
+TEST(DesktopSessionGuiTest, AlignedNodesGoBackOnUndo) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode*) {
+                  QWidget* canvas = canvasOf(asia->Window);
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  SettleIdle();
+                  ASSERT_EQ(boxes.seen.size(), 1u) << "Ctrl+Z with no history said nothing";
+                  EXPECT_NE(boxes.seen[0].find("for net 'asia'"), std::string::npos) << boxes.seen[0];
+                  const auto before = placesOf(asia);
+                  postKey(canvas, Qt::Key_A, Qt::ControlModifier);
+                  SettleIdle();
+                  ASSERT_EQ(asia->selectnodes.count, asia->nodes.count) << "Ctrl+A selected nothing";
+                  choose(ALIGN_ROW);
+                  const auto row = placesOf(asia);
+                  ASSERT_NE(row, before) << "Row moved nothing";
+                  EXPECT_TRUE(menuEnabled(UNDO)) << "the row left nothing to undo";
+                  choose(ALIGN_ROW + 2);  // Column
+                  const auto lined = placesOf(asia);
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  SettleIdle();
+                  EXPECT_EQ(placesOf(asia), row) << "Ctrl+Z did not undo the column";
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  SettleIdle();
+                  EXPECT_EQ(placesOf(asia), before) << "Ctrl+Z did not put the nodes back";
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                  SettleIdle();
+                  EXPECT_EQ(placesOf(asia), lined) << "Ctrl+Shift+Z did not line them up again";
+                  EXPECT_EQ(boxes.seen.size(), 1u) << boxes.seen.back();
+                  expectAsRepainted(asia, "the alignments undone and redone");
+              }),
+              0);
+}
+
+// The name a file dialog proposes, as its name field shows it.
+QString proposedName(QFileDialog* dialog) {
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    return field ? field->text() : QString();
+}
+
+// A net read from a Hugin file is never saved over it in silence: Ctrl+S asks where, with the
+// net file of its name beside it proposed, and the Hugin file stays as it was. Save As "x.net"
+// is refused in a box that says why and asked again, never written as "x.net.dne".
+TEST(DesktopSessionGuiTest, SavingANetReadFromAHuginFileShowsWhereItGoes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    std::filesystem::copy_file(std::filesystem::path(TARVEK_NETS_DIR) / "asia.net", folder / "asia.net");
+    auto contents = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string hugin = contents(folder / "asia.net");
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  openNet(folder / "asia.net");
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, nullptr);
+                  vnode* moved = nodeNamed(view, "smoking");
+                  ASSERT_NE(moved, nullptr);
+                  view->CenterOn(moved->center.x, moved->center.y);
+                  SettleIdle();
+                  drag(view, {moved->center.x, moved->bounds.top + 4}, {moved->center.x + 40, moved->bounds.top + 4});
+                  // Each file dialog answered in turn by the next of the answers, its proposal kept.
+                  QStringList proposals;
+                  std::vector<QString> answers;
+                  QTimer poll;
+                  QObject::connect(&poll, &QTimer::timeout, [&] {
+                      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                      if (!dialog || dialog->property("answered").toBool()) return;
+                      dialog->setProperty("answered", true);
+                      proposals << proposedName(dialog);
+                      const size_t k = static_cast<size_t>(proposals.size()) - 1;
+                      chooseFile(dialog, k < answers.size() ? answers[k] : QString());
+                  });
+                  poll.start(20);
+                  auto answerWith = [&](std::vector<QString> given) {
+                      proposals.clear();
+                      answers = std::move(given);
+                  };
+                  const QString dne = QString::fromStdString((folder / "asia.dne").string());
+                  answerWith({dne});
+                  postKey(canvasOf(view->Window), Qt::Key_S, Qt::ControlModifier);
+                  ASSERT_EQ(proposals.size(), 1) << "Ctrl+S asked nothing";
+                  EXPECT_TRUE(proposals[0].endsWith("asia.dne")) << proposals[0].toStdString();
+                  EXPECT_TRUE(std::filesystem::exists(folder / "asia.dne")) << "nothing saved";
+                  EXPECT_EQ(contents(folder / "asia.net"), hugin) << "the Hugin file was written over";
+                  EXPECT_NE(messagesText().find(dne.toStdString()), std::string::npos) << messagesText();
+                  EXPECT_EQ(platform::titleOf(view->Window->hwnd).find('*'), std::string::npos) << "still shown changed";
+                  postKey(canvasOf(view->Window), Qt::Key_S, Qt::ControlModifier);
+                  EXPECT_EQ(proposals.size(), 1) << "a second Ctrl+S asked again";
+                  answerWith({});
+
+                  answerWith({QString::fromStdString((folder / "x.net").string()), QString::fromStdString((folder / "x.dne").string())});
+                  choose(250);  // Save As
+                  ASSERT_EQ(proposals.size(), 2) << "the name ending in .net was not asked again";
+                  EXPECT_TRUE(proposals[1].endsWith("x.dne")) << proposals[1].toStdString();
+                  ASSERT_FALSE(boxes.seen.empty());
+                  EXPECT_NE(boxes.seen.back().find("x.net"), std::string::npos) << boxes.seen.back();
+                  EXPECT_FALSE(std::filesystem::exists(folder / "x.net.dne")) << "x.net.dne was written";
+                  EXPECT_FALSE(std::filesystem::exists(folder / "x.net")) << "Hugin-named file was written";
+                  EXPECT_TRUE(std::filesystem::exists(folder / "x.dne"));
+              }),
+              0);
+}
+
+// The longest run of dark pixels along a row of the image inside `area`.
+int longestDarkRun(const QImage& image, const QRect& area) {
+    int longest = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(), run = 0; x <= r.right(); ++x) {
+            run = QColor(image.pixel(x, y)).lightness() < 80 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
+
+// A link that passes under a node's box is hidden by the box, not drawn through its name:
+// three nature nodes in a row, the first linked to the third, the middle box shows no line
+// across it, in the window as drawn and as a whole repaint draws it.
+TEST(DesktopSessionGuiTest, ANodesBoxHidesTheLinksPassingUnderIt) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  choose(201);  // New Network
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, nullptr);
+                  std::vector<vnode*> made;
+                  for (int32_t x : {80, 300, 520}) {
+                      choose(1310);
+                      click(view, {x, 120});
+                      ASSERT_EQ(view->nodes.count, int32_t(made.size()) + 1) << "the nature tool added no node";
+                      made.push_back(NodeNo(view, view->nodes.count));
+                  }
+                  choose(ADD_LINK);
+                  drag(view, made[0]->center, made[2]->center);
+                  ASSERT_EQ(made[2]->RealNode()->preds.count, 1) << "the link tool added no link";
+                  view->InvalidateAll();
+                  SettleIdle();
+                  shots.take("link-under-a-box");
+                  const rect& box = made[1]->bounds;
+                  const platform::Point a = clientPoint(view, {box.left, box.top}), b = clientPoint(view, {box.right, box.bottom});
+                  const QRect inside(a.x + 3, a.y + 3, b.x - a.x - 6, b.y - a.y - 6);
+                  ASSERT_GT(inside.width(), 8);
+                  EXPECT_LT(longestDarkRun(SurfaceOf(view), inside), inside.width())
+                      << "a line runs across the middle node's box";
+                  expectAsRepainted(view, "drawing the link");
+              }),
+              0);
+}
+
+// File > Close shows Ctrl+F4 beside it, and Ctrl+F4 closes the net's window as Ctrl+W does.
+TEST(DesktopSessionGuiTest, TheKeyFileCloseShowsClosesTheWindow) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode*) {
+                  QAction* close = menuAction(CLOSE);
+                  ASSERT_NE(close, nullptr);
+                  const QString shown = close->text().section('\t', 1);
+                  EXPECT_EQ(shown.toStdString(), "Ctrl+F4");
+                  postKey(canvasOf(asia->Window), Qt::Key_F4, Qt::ControlModifier);
+                  EXPECT_TRUE(SettleUntil([] { return NetsOfWindows_vn().empty(); }, 10000)) << "Ctrl+F4 closed nothing";
+              }),
+              0);
+}
+
 // ---- A person's keys on an X server with no window manager: boxes, prompts, fields, menus ----
 //
 // Only the window system says which window has the keyboard, so these run on a virtual X
@@ -2064,6 +2302,39 @@ TEST(DesktopSessionGuiTest, OnScreenTheNodeDialogsDropDownsShowTheFocus) {
 
 namespace {
 
+// The node dialog's state drop-down, tabbed to, drops its list down at the keys a person
+// uses for that: Down, Space, F4 and Alt+Down each open its menu.
+TEST(DesktopSessionGuiTest, OnScreenTheNodeDialogsStateDropDownTakesKeys) {
+    if (!onXServer()) GTEST_SKIP() << "on an X server only";
+    EXPECT_EQ(RunTarvekWith([&] {
+                  dialog_fc* dialog = openSmokingsDialog();
+                  ASSERT_NE(dialog, nullptr);
+                  ASSERT_TRUE(tabTo(dialog, STATE_POPUP)) << "Tab never reached the state drop-down";
+                  int opened = 0;
+                  QTimer poll;
+                  QObject::connect(&poll, &QTimer::timeout, [&opened] {
+                      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
+                          ++opened;
+                          menu->close();
+                      }
+                  });
+                  poll.start(20);
+                  const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+                      {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier},
+                      {Qt::Key_F4, Qt::NoModifier}, {Qt::Key_Down, Qt::AltModifier}};
+                  for (const auto& [key, mods] : keys) {
+                      const int before = opened;
+                      ASSERT_TRUE(tabTo(dialog, STATE_POPUP));
+                      ASSERT_TRUE(SystemKey(key, mods, key == Qt::Key_Space ? " " : ""));
+                      EXPECT_TRUE(SettleUntil([&] { return opened > before; }, 10000))
+                          << "key " << key << " did not drop the list down";
+                      SettleIdle();
+                  }
+                  closeWithoutApplying(shownDialog());
+              }),
+              0);
+}
+
 // Alt held down, a letter pressed and let go, Alt let go: to the window that has the keyboard,
 // else, as the X server gives keys when no window has it, to the window under the pointer.
 void altAndLetter(char letter) {
@@ -2140,6 +2411,49 @@ TEST(DesktopSessionGuiTest, OnScreenANetOpenedByItsTypedPathLeavesTheKeysWithThe
               0);
 }
 
+// A compiled net, its window maximised, shows its whole drawing or scrolls to every part of
+// it: asia's top and left nodes are in view, and what the window shows starts where its
+// scroll bars say, so a drawing that fits is never left scrolled past its start. Run on a
+// virtual X server with no window manager too.
+TEST(DesktopSessionGuiTest, OnScreenAMaximisedCompiledNetShowsItsTopAndLeftNodes) {
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  vnet* asia = openShared("asia.dne");
+                  ASSERT_NE(asia, nullptr);
+                  choose(COMPILE);
+                  ASSERT_GE(asia->rlnet->JuncStep, 1);
+                  QMdiSubWindow* sub = subWindowOf(asia->Window);
+                  ASSERT_NE(sub, nullptr);
+                  sub->showMaximized();
+                  ASSERT_TRUE(SettleUntil([&] { return sub->isMaximized(); }));
+                  SettleIdle();
+                  shots.take("maximised-compiled");
+                  const window_fc* win = asia->Window;
+                  const rect& shown = win->visible;
+                  // Scrolled to its start, a window shows its drawing from the origin.
+                  const int32_t left = static_cast<int32_t>(std::lround(win->scroll.x / win->zoom));
+                  const int32_t top = static_cast<int32_t>(std::lround(win->scroll.y / win->zoom));
+                  EXPECT_LE(std::abs(shown.left - left), 1) << "shows from x " << shown.left << ", scrolled " << win->scroll.x;
+                  EXPECT_LE(std::abs(shown.top - top), 1) << "shows from y " << shown.top << ", scrolled " << win->scroll.y;
+                  rect all{};
+                  asia->NodesBounds(&all);
+                  const bool fits = all.right <= shown.right - shown.left && all.bottom <= shown.bottom - shown.top;
+                  for (int32_t k = 0; k < asia->nodes.count && fits; ++k) {
+                      const vnode* vnd = asia->nodes.items[k];
+                      EXPECT_TRUE(vnd->bounds.left >= shown.left && vnd->bounds.top >= shown.top &&
+                                  vnd->bounds.right <= shown.right && vnd->bounds.bottom <= shown.bottom)
+                          << vnd->RealNode()->var.name << " is cut off in a window that holds the whole drawing";
+                  }
+                  sub->showNormal();
+                  ASSERT_TRUE(SettleUntil([&] { return !sub->isMaximized(); }));
+                  SettleIdle();
+                  expectAsRepainted(asia, "the window restored");
+              }),
+              0);
+}
+
 // The keys of boxes, prompts, fields and menus, and of the table editor, run on a virtual X
 // server with no window manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
@@ -2153,7 +2467,8 @@ TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
                  "TARVEK_SESSION_SHOTS", dir);
     const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
     for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
-                             "keys-zoom-prompt", "keys-nature-focused", "keys-alt-f", "keys-alt-n"}) {
+                             "keys-zoom-prompt", "keys-nature-focused", "keys-alt-f", "keys-alt-n",
+                             "maximised-compiled"}) {
         SCOPED_TRACE(name);
         QImage image(dir.filePath(QString(name) + ".png"));
         ASSERT_FALSE(image.isNull());
