@@ -436,8 +436,12 @@ bool checkrows(ProbEdit* ed) {
         if (!flags) continue;
         char words[PROB_FLAGS_TEXT_LEN];
         ProbFlagsText_bn(flags, true, words, sizeof words);
+        std::string said = words;
+        // The editor shows and takes percents: someone who typed 0.2 and 0.8 learns why the
+        // row does not add up.
+        if (flags & PROB_SUM_NOT_ONE) said += ": the cells here are percents, a row adding up to 100";
         if (ed->screen) ed->screen->GoToRow(r);
-        showerror_sy(ERROR_SY(viewmodelreport::AppliedRowBad), words);
+        showerror_sy(ERROR_SY(viewmodelreport::AppliedRowBad), said.c_str());
         return false;
     }
     return true;

@@ -504,7 +504,7 @@ std::function<void()> rowSumBox(const std::function<void(ProbEdit*)>& answered) 
     };
 }
 
-constexpr const char* ROW_SUM = "ow sum of probabilities isn't 1 (100%)."; // "Row", as the box shows it
+constexpr const char* ROW_SUM = "ow sum of probabilities isn't 1 (100%)"; // "Row", as the box shows it
 
 using ErrorBox = PersonAndClient;
 

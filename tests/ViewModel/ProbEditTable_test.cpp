@@ -253,6 +253,9 @@ TEST_F(ProbEditTableTest, ApplyRefusesABadRowShowingItAndKeepsEverything) {
     ASSERT_TRUE(EndCellEdit_vn(ed.get(), 1, 1, "60"));
     EXPECT_FALSE(ApplyProbEdit_vn(ed.get(), b, true));
     EXPECT_EQ(lasterror(), -2181);
+    // The refusal says the cells are percents, for someone who typed fractions.
+    EXPECT_NE(std::string(lasterror_sy(env)->text).find("isn't 1 (100%): the cells here are percents"), std::string::npos)
+        << lasterror_sy(env)->text;
     EXPECT_EQ(screen.rows, std::vector<int32_t>{1});
     EXPECT_TRUE(ed->changed);
     EXPECT_FLOAT_EQ(ed->probs[2], 0.6f);
