@@ -32,6 +32,7 @@
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeQueries.h"
+#include "Face/FaceServices.h"
 #include "Face/FileQuestions.h"
 #include "Face/Messages.h"
 #include "Face/Waits.h"
@@ -421,6 +422,8 @@ rept* TestNetWithCaseFile_bn(nettest* test, filespec* fs, wait_fc* wait) {
             RetractListFindings_bn(net->nodes);
         prefix.resume();
         InitCase_bn(&icase, &columns, false);
+        // The report goes to the Messages window, which comes forward to show it.
+        ShowMessagesWindow_fc();
         for (;;) {
             SkipCaseBlanks_bn();
             int64_t id = -1;
