@@ -227,6 +227,8 @@ filespec* AskSaveFile_fc(filespec* fs, const char* types, const char* defaultext
         while (answer.chosen && foreignextension(answer.path, defaultext, secondext)) {
             showerror_sy(ERROR_SY(facereport::SaveExtensionRefused), answer.path.c_str(), defaultext,
                          extpart_ut(answer.path.c_str()));
+            // Cancel in the box ends the question as Cancel in the dialog does.
+            if (abortstate_ut == USER_ABORT) return cancel(fs, 0);
             question.name = withextension(answer.path, defaultext);
             answer = CurrentDisplay_fc().AskFile(question);
         }

@@ -211,6 +211,12 @@ TEST_F(FileQuestionsTest, ANameWithAnotherExtensionIsRefusedAndAskedAgain) {
     EXPECT_EQ(Chosen(AskSaveFile_fc(Spec("/n/a.dne"), "DNETALLL", ".dne", ".dnet", true, nullptr)), "/n/y.DNET");
     EXPECT_EQ(Chosen(AskSaveFile_fc(Spec("/n/a.dne"), "DNETALLL", ".dne", ".dnet", true, nullptr)), "/n/v1.2.dne");
     EXPECT_EQ(display.files.size(), 4u);
+    // Cancel in the refusal's box cancels the question.
+    display.ScriptTexts({"/n/x.net"});
+    display.ScriptAnswers({DisplayAnswer_fc::Cancel});
+    EXPECT_EQ(AskSaveFile_fc(Spec("/n/a.dne"), "DNETALLL", ".dne", ".dnet", true, nullptr), nullptr);
+    EXPECT_EQ(display.files.size(), 5u);
+    abortstate_ut = 0;
 }
 
 // A display whose dialog fails reports its error code before the Cancel.
