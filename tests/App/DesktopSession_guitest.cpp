@@ -2023,6 +2023,22 @@ TEST(DesktopSessionGuiTest, SavingANetReadFromAHuginFileShowsWhereItGoes) {
               0);
 }
 
+// A new net's window, by File > New Network.
+vnet* newNetByMenu() {
+    choose(201);
+    return ActiveView();
+}
+
+// A node made as a person makes one: its tool chosen in the menu, then a click on the net.
+// NULL (with the failure reported) when the tool added none.
+vnode* placeByTool(vnet* view, int32_t tool, coord at) {
+    const int32_t before = view->nodes.count;
+    choose(tool);
+    click(view, at);
+    EXPECT_EQ(view->nodes.count, before + 1) << "the tool " << tool << " added no node";
+    return view->nodes.count == before + 1 ? NodeNo(view, view->nodes.count) : nullptr;
+}
+
 // The longest run of dark pixels along a row of the image inside `area`.
 int longestDarkRun(const QImage& image, const QRect& area) {
     int longest = 0;
@@ -2043,15 +2059,12 @@ TEST(DesktopSessionGuiTest, ANodesBoxHidesTheLinksPassingUnderIt) {
     EXPECT_EQ(RunTarvekWith([&] {
                   BoxAnswers boxes;
                   boxes.start();
-                  choose(201);  // New Network
-                  vnet* view = ActiveView();
+                  vnet* view = newNetByMenu();
                   ASSERT_NE(view, nullptr);
                   std::vector<vnode*> made;
                   for (int32_t x : {80, 300, 520}) {
-                      choose(1310);
-                      click(view, {x, 120});
-                      ASSERT_EQ(view->nodes.count, int32_t(made.size()) + 1) << "the nature tool added no node";
-                      made.push_back(NodeNo(view, view->nodes.count));
+                      made.push_back(placeByTool(view, 1310, {x, 120}));
+                      ASSERT_NE(made.back(), nullptr);
                   }
                   choose(ADD_LINK);
                   drag(view, made[0]->center, made[2]->center);
@@ -2486,18 +2499,15 @@ TEST(DesktopSessionGuiTest, UndoingAllAndRedoingAllGiveBackTheSameFile) {
     EXPECT_EQ(RunTarvekWith([&] {
                   BoxAnswers boxes;
                   boxes.start();
-                  choose(201);  // New Network
-                  vnet* view = ActiveView();
+                  vnet* view = newNetByMenu();
                   ASSERT_NE(view, nullptr);
                   QWidget* canvas = canvasOf(view->Window);
                   const std::vector<std::pair<int32_t, coord>> placed = {
                       {1310, {120, 90}}, {1310, {330, 90}}, {1320, {120, 260}}, {1330, {330, 260}}};
                   std::vector<vnode*> made;
                   for (const auto& [tool, at] : placed) {
-                      choose(tool);
-                      click(view, at);
-                      ASSERT_EQ(view->nodes.count, int32_t(made.size()) + 1) << "the tool " << tool << " added no node";
-                      made.push_back(NodeNo(view, view->nodes.count));
+                      made.push_back(placeByTool(view, tool, at));
+                      ASSERT_NE(made.back(), nullptr);
                   }
                   vnode *a = made[0], *b = made[1], *d = made[2], *u = made[3];
                   for (auto [from, to] : {std::pair{a, b}, {a, d}, {d, u}}) {
