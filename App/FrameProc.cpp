@@ -48,7 +48,10 @@ void frameDestroyed(WindowId hwnd) {
 // Every window's questions first, then Close All: a Cancel at any question keeps every
 // window open, and a child still there refused, so the frame stays.
 intptr_t frameClosing(WindowId hwnd, Msg kind) {
-    if (!CloseAllAsked_fc()) return 0;
+    const bool agreed = AskEveryWindowBeforeExit_fc();
+    if (agreed) sendTo(hwnd, commandMessage(cmd::CloseAll));
+    ForgetClosingAgreed_fc();
+    if (!agreed || !mdiChildren(hwndClient__fc).empty()) return 0;
     destroyWindow(hwnd);
     return kind == Msg::EndSessionAsked ? 1 : 0;
 }

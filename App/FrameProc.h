@@ -23,7 +23,7 @@ intptr_t ChildWndProc_fc(platform::WindowId hwnd, platform::Message& msg);
 bool CloseChildProc_fc(platform::WindowId child);
 // Asks every document window to close, in order; false when one refused.
 bool CloseAllChildren_fc();
-// Window > Close All and the frame's close: every window's questions first, and only when
-// none was cancelled are the windows closed, so a Cancel keeps them all. True when every
-// window went.
+// Window > Close All (the frame's close sends it once its own questions are answered):
+// every window's questions first, and only when none was cancelled are the windows closed,
+// so a Cancel keeps them all. True when every window went.
 bool CloseAllAsked_fc();
