@@ -228,27 +228,32 @@ void givebeliefs(bnode* node, int32_t code, intstate st) {
     if (st >= 0 && node->belief) SetUnitVector_bn(node->belief, st, n);
 }
 
-// A likelihood whose largest entry is this small is stored scaled up, its scale kept as
-// the finding's weight: its entries and products of them would lose their digits, or
-// become 0, in float.
+// A likelihood whose largest entry is this small or this large is stored scaled so that
+// its largest entry is 1, its scale kept as the finding's weight: in float its entries and
+// products of them would lose their digits or become 0, or overflow to infinity.
 constexpr float TINY_LIKELIHOOD = 1e-30f;
+constexpr float HUGE_LIKELIHOOD = 1e30f;
 
-// Scales the vector so that its largest entry is 1 when that entry is tiny; returns the
-// scale taken out (1 when none).
-double rescaletiny(float* vector, int32_t n) {
+bool outsidesaferange(double largest) {
+    return largest > 0 && (largest < TINY_LIKELIHOOD || largest > HUGE_LIKELIHOOD);
+}
+
+// Scales the vector so that its largest entry is 1 when that entry is outside the safe
+// range; returns the scale taken out (1 when none).
+double rescaleintorange(float* vector, int32_t n) {
     float largest = 0;
     for (int32_t i = 0; i < n; ++i) largest = std::max(largest, vector[i]);
-    if (largest <= 0 || largest >= TINY_LIKELIHOOD) return 1.0;
+    if (!outsidesaferange(largest)) return 1.0;
     for (int32_t i = 0; i < n; ++i) vector[i] = static_cast<float>(vector[i] / static_cast<double>(largest));
     return largest;
 }
 
-// product = a x b entry by entry; when the products are tiny they are formed in double and
-// scaled so that the largest is 1. Returns the scale taken out.
+// product = a x b entry by entry; when the products are outside the safe range they are
+// formed in double and scaled so that the largest is 1. Returns the scale taken out.
 double multiplyrescaled(const float* a, const float* b, float* product, int32_t n) {
     double largest = 0;
     for (int32_t i = 0; i < n; ++i) largest = std::max(largest, static_cast<double>(a[i]) * b[i]);
-    if (largest <= 0 || largest >= TINY_LIKELIHOOD) {
+    if (!outsidesaferange(largest)) {
         multiplyfloats_ut(a, b, product, n);
         return 1.0;
     }
@@ -440,7 +445,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
         return noaction_sy;
     // From here on the vector entered is the caller's scaled to float's safe range, and
     // `factorweight` the scale it lost.
-    const double factorweight = rescaletiny(*held, n);
+    const double factorweight = rescaleintorange(*held, n);
     const float* likelihood = *held;
 
     const float* entered = likelihood;

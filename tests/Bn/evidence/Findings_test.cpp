@@ -460,6 +460,14 @@ TEST_F(IncrementalFindingsTest, AProductOfTinyLikelihoodsKeepsItsDigits) {
     ExpectRefillAgrees(0, 0.5 * 0.2 * static_cast<double>(1e-40f));
 }
 
+// Likelihoods whose product lies above float's range are kept scaled too: four factors of
+// 2e10 and 1e10 would overflow a float's entries to infinity.
+TEST_F(IncrementalFindingsTest, AProductOfHugeLikelihoodsStaysInRange) {
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({2e10f, 1e10f}), true), nullptr);
+    ExpectRefillAgrees(0.9 * 16 / (0.9 * 16 + 0.2), 0.5 * (0.9 * 16e40 + 0.2 * 1e40));
+}
+
 // A state added over a likelihood keeps what the likelihood gave it.
 TEST_F(IncrementalFindingsTest, AStateAddedOverALikelihoodKeepsItsEntry) {
     ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({0.2f, 0.9f}), true), nullptr);
