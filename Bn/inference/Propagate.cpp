@@ -1214,7 +1214,12 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
             net->findingsprob = 0;
             throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
         }
-        if (incremental && !finitebeliefs(net->nodes)) throw refillinstead{};
+        if (!finitebeliefs(net->nodes)) {
+            if (incremental) throw refillinstead{};
+            // Tables filled afresh cannot hold findings this improbable either: they are
+            // reported as a total of 0 is, never shown as beliefs that are no number.
+            throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
+        }
         DropJointProbCache_bn(net);
         if (printprob) printfindingsprob(net, oldprob);
     } catch (refillinstead&) {

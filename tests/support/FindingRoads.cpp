@@ -29,7 +29,9 @@
 namespace {
 
 constexpr int32_t MAX_NODES = 7;
-// Below this probability of the findings a float table may hold nothing but zeros.
+// Below this probability of the findings a float table may hold nothing but zeros; above
+// its inverse (likelihoods far above 1 multiplied together) its cells may overflow. Either
+// way the update may report the findings instead of answering them.
 constexpr double BEYOND_FLOAT = 1e-35;
 constexpr double BELIEF_TOLERANCE = 2e-4;
 constexpr double PROBABILITY_TOLERANCE = 1e-3;
@@ -164,7 +166,7 @@ std::string judge(const char* road, bnet* net, const rept* report, const JointAn
     char text[300];
     if (report && report->severity >= ERROR_SEV) {
         const bool inconsistent = rept::hasflags(report, INCONSISTENT_FINDINGS_MASK);
-        if (inconsistent && truth.probfindings < BEYOND_FLOAT) return "";
+        if (inconsistent && (truth.probfindings < BEYOND_FLOAT || truth.probfindings > 1 / BEYOND_FLOAT)) return "";
         std::snprintf(text, sizeof text, "%s road reports %d where P(e) is %g", road, report->number,
                       truth.probfindings);
         return text;
