@@ -119,14 +119,17 @@ void dragjoint(vnode* vnd, int32_t index, int32_t joint, bool onjoint, coord pre
     DragScope_vn scope(view);
     jointdrag drag(vnd, index);
     bool dragging = false;
+    auto start = [&] {
+        dragging = true;
+        view->HideMarks();
+        drag.begin(joint, onjoint, p0);
+        return drag.moved != nullptr;
+    };
     while (ButtonStillDown_vn()) {
         const coord mouse = MouseNow_vn(view);
         if (!dragging) {
             if (!leftpress(mouse, press, p0, view)) continue;
-            dragging = true;
-            view->HideMarks();
-            drag.begin(joint, onjoint, p0);
-            if (!drag.moved) return;
+            if (!start()) return;
         }
         if (OutsideWindow_vn(view, mouse)) {
             drag.hide();
@@ -135,9 +138,11 @@ void dragjoint(vnode* vnd, int32_t index, int32_t joint, bool onjoint, coord pre
         drag.step(mouse);
         drag.show();
     }
-    if (!dragging) return;
+    // The moves and the release can come in one look at the input (see the node drag).
+    const coord mouse = MouseNow_vn(view);
+    if (!dragging && (!leftpress(mouse, press, p0, view) || !start())) return;
     MarksDown_vn marks(view, true);
-    drag.step(MouseNow_vn(view));
+    drag.step(mouse);
     drag.hide();
     drag.install();
 }

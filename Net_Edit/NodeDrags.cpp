@@ -72,13 +72,16 @@ bool leftpress(coord mouse, coord press, coord p0, const vnet* view) {
 // Follows the mouse until release; true when it became a drag (`offset` then holds it).
 bool follow(nodedrag& drag, coord press) {
     bool dragging = false;
+    auto start = [&] {
+        dragging = true;
+        drag.view->HideMarks();
+        drag.box = draggedbox(drag.pressed, drag.view);
+    };
     while (ButtonStillDown_vn()) {
         const coord mouse = MouseNow_vn(drag.view);
         if (!dragging) {
             if (!leftpress(mouse, press, drag.p0, drag.view)) continue;
-            dragging = true;
-            drag.view->HideMarks();
-            drag.box = draggedbox(drag.pressed, drag.view);
+            start();
         }
         const coord to = drag.offsetto(mouse);
         if (OutsideWindow_vn(drag.view, mouse)) {
@@ -87,8 +90,11 @@ bool follow(nodedrag& drag, coord press) {
         }
         drag.showat(to);
     }
+    // A busy program can find the moves and the release in one look at the input: a release
+    // far enough from the press ends a drag all the same.
+    const coord mouse = MouseNow_vn(drag.view);
+    if (!dragging && leftpress(mouse, press, drag.p0, drag.view)) start();
     if (dragging) {
-        const coord mouse = MouseNow_vn(drag.view);
         drag.showat(drag.offsetto(mouse));
         drag.hide();
     }

@@ -54,7 +54,10 @@ bool follow(vnet* view, coord press, band& drawn) {
         drawn.showas(bandbetween(press, mouse));
     }
     drawn.hide();
-    if (started) drawn.box = bandbetween(press, MouseNow_vn(view));
+    // The moves and the release can come in one look at the input (see the node drag).
+    const coord mouse = MouseNow_vn(view);
+    started = started || coorddist(mouse.x, mouse.y, press.x, press.y) >= BAND_START;
+    if (started) drawn.box = bandbetween(press, mouse);
     return started;
 }
 

@@ -77,14 +77,16 @@ class MouseTest : public NetWindowFixture {
     }
     // A press at the first point, moves through the others and a release at the last, each
     // 20 ms after the one before; the press is delivered and follows the script.
-    void Drag(std::initializer_list<coord> points, MouseButton button = MouseButton::Left) {
+    // With `apart` 0 the moves and the release come at once, as a busy program finds a quick
+    // drag: in one look at the input.
+    void Drag(std::initializer_list<coord> points, MouseButton button = MouseButton::Left, int64_t apart = 20) {
         headless::advance(1000);  // never a double click of the press before
         const coord* p = points.begin();
         headless::report(Raw(RawKind::ButtonPress, *p, button));
         std::vector<headless::TimedInput> script;
-        int64_t t = platform::tickCount();
-        for (++p; p != points.end(); ++p) script.push_back({t += 20, Raw(RawKind::MouseMove, *p, button)});
-        script.push_back({t += 20, Raw(RawKind::ButtonRelease, *(points.end() - 1), button)});
+        int64_t t = platform::tickCount() + 20 - apart;
+        for (++p; p != points.end(); ++p) script.push_back({t += apart, Raw(RawKind::MouseMove, *p, button)});
+        script.push_back({t += apart, Raw(RawKind::ButtonRelease, *(points.end() - 1), button)});
         headless::script(script);
         drain();
         Settle();
@@ -249,6 +251,24 @@ TEST_F(MouseTest, ASmallWobbleIsNoDragAndADragSnapsToTheGrid) {
     Drag({{100, 100}, {117, 123}});
     EXPECT_EQ(a->center.x, 120);
     EXPECT_EQ(a->center.y, 120);
+}
+
+TEST_F(MouseTest, AQuickDragFoundAtOnceIsADragAllTheSame) {
+    vnode* a = Node("a", 100, 100);
+    vnode* b = Node("b", 100, 300);
+    Link(a, b);
+    Drag({{100, 100}, {150, 110}, {200, 120}}, MouseButton::Left, 0);
+    EXPECT_EQ(a->center.x, 200) << "the node did not move";
+    EXPECT_EQ(a->center.y, 120);
+
+    const coord mid = OnLink(b);
+    Click(mid);
+    Drag({mid, {220, 200}}, MouseButton::Left, 0);
+    ASSERT_EQ(b->Link(0)->numsegs, 2) << "the link's joint did not move";
+    EXPECT_EQ(b->Link(0)->path[1].x, 220);
+
+    Drag({{20, 200}, {90, 300}, {160, 400}}, MouseButton::Left, 0);
+    EXPECT_EQ(Selected(), (std::vector<const vnode*>{b})) << "the band selected nothing";
 }
 
 // ---- Links ----

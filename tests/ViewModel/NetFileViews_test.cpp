@@ -61,13 +61,6 @@ std::string Places(const vnet* view) {
     return text;
 }
 
-// The file's text without the line of the header that holds the date of writing.
-std::string Undated(const std::string& text) {
-    const size_t start = text.find("// File created by ");
-    if (start == std::string::npos) return text;
-    return text.substr(0, start) + text.substr(text.find('\n', start));
-}
-
 // Nets read and written in a folder of the test's own, freed at its end.
 class NetFileViewsBase : public ViewFixture {
   protected:
@@ -104,7 +97,7 @@ class NetFileViewsBase : public ViewFixture {
         freefilespec_ut(file);
         const rept* error = lasterror_sy(env);
         EXPECT_EQ(Errors(), 0) << (error && error->text ? error->text : "");
-        return Errors() == 0 ? Undated(ReadWholeFile(path)) : std::string();
+        return Errors() == 0 ? WithoutCreationLine(ReadWholeFile(path)) : std::string();
     }
     // Saves the net, opens what was saved and saves that: the two files agree.
     void ExpectSameSaves(bnet* net) {

@@ -15,7 +15,8 @@
 inline std::string WithoutCreationLine(const std::string& text) {
     const size_t start = text.find("// File created by ");
     if (start == std::string::npos) return text;
-    return text.substr(0, start) + text.substr(text.find('\n', start));
+    const size_t end = text.find('\n', start);
+    return text.substr(0, start) + (end == std::string::npos ? "" : text.substr(end));
 }
 
 inline std::string NetText(bnet* net, environ_pz* env) {

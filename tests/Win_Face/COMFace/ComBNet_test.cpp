@@ -8,6 +8,7 @@
 #include "NetModel/Node.h"
 #include "Win_Face/COMFace/ComCall.h"
 #include "support/ComMembersFixture.h"
+#include "support/NetText.h"
 
 #include <gtest/gtest.h>
 
@@ -165,14 +166,6 @@ TEST_F(ComBNetTest, AfterDeleteEveryMemberIsRefusedAsItsNetGone) {
 
 namespace {
 
-// A net file's text after its "// File created by ..." line.
-std::string WithoutHeaderComment(const std::string& text) {
-    const size_t at = text.find("// File created by ");
-    if (at == std::string::npos) return text;
-    const size_t end = text.find('\n', at);
-    return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end));
-}
-
 TEST_F(ComBNetTest, SaveAsAndWriteGiveTheSameFileWhichReadsBackWithItsView) {
     const std::string saved = logdir.file("saved.dne");
     ASSERT_EQ(call(net, "SaveAs", Method, {pf::Value::utf8(saved)}), result::Ok) << description();
@@ -186,7 +179,7 @@ TEST_F(ComBNetTest, SaveAsAndWriteGiveTheSameFileWhichReadsBackWithItsView) {
     ASSERT_EQ(call(net, "Write", Method, {pf::Value::objectOf(stream)}), result::Ok) << description();
     EXPECT_EQ(traces(), std::vector<std::string>{"BNet.Write"});
     // The files' opening comments give their save times, which may fall in different seconds.
-    EXPECT_EQ(WithoutHeaderComment(ReadWholeFile(written)), WithoutHeaderComment(text));
+    EXPECT_EQ(WithoutCreationLine(ReadWholeFile(written)), WithoutCreationLine(text));
 
     ObjectRef back = made(made(app, "FileNamed", {pf::Value::utf8(saved)}), "ReadBNet", {pf::Value::int16(0)});
     ASSERT_TRUE(back) << description();
