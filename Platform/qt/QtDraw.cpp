@@ -2,6 +2,7 @@
 // antialiasing, raster ops through Qt's raster composition modes, clipping through a QRegion
 // of the core's bands, so that inverted regions are exactly the core's pixels.
 #include "Platform/qt/QtSurface.h"
+#include "Platform/qt/VectorState.h"
 
 #include "Platform/Platform.h"
 #include "Platform/Resources.h"
@@ -281,6 +282,7 @@ void paintOp(QPainter& painter, const DrawOp& op) {
     copy.op = RasterOp::Copy;
     paint(painter, nullptr, copy);
     painter.restore();
+    clearWideVectorState();
 }
 
 void drawOp(const DrawOp& op) {
@@ -304,6 +306,7 @@ void drawOp(const DrawOp& op) {
     p.setClipping(false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     target->changed();
+    clearWideVectorState();
 }
 
 TextMetrics fontMetrics(const FontSpec& font, int32_t em) { return keptFont(font, em).measures; }

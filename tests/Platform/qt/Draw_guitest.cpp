@@ -1,6 +1,7 @@
 // Drawing on the Qt surfaces, offscreen: inverting or xor-ing twice gives back every byte,
 // inverted regions are exactly the core's scan, clipping keeps to its region, a bitmap
-// lands at its place, and screen contexts measure fonts at 96 dots an inch.
+// lands at its place, screen contexts measure fonts at 96 dots an inch, and drawing hands
+// back the vector registers with their upper halves unused.
 #include "Face/Fonts.h"
 #include "Platform/Draw.h"
 #include "Platform/Platform.h"
@@ -18,12 +19,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 using namespace platform;
 
 namespace {
 
 intptr_t quietProc(WindowId, Message&) { return 0; }
+
+// Which upper halves of the vector registers the processor holds in use (those of ymm0-15
+// and of zmm0-15, from XINUSE); none when it can't tell.
+std::optional<uint64_t> upperHalvesInUse() {
+#if defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return std::nullopt;
+    if (!__get_cpuid_count(0xd, 1, &a, &b, &c, &d) || !(a & (1u << 2))) return std::nullopt;
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    return ((uint64_t{high} << 32) | low) & ((1u << 2) | (1u << 6));
+#else
+    return std::nullopt;
+#endif
+}
 
 class QtDrawTest : public ::testing::Test {
   protected:
@@ -95,6 +116,26 @@ TEST_F(QtDrawTest, DrawingTwiceInInvertOrXorRestoresEveryByte) {
         draw();
         setRasterOp(dc, RasterOp::Copy);
         EXPECT_EQ(pixels(), before);
+    }
+}
+
+// Qt fills with wide vector instructions and may leave their upper halves in use, which
+// slows every SSE instruction the engine runs after a paint to less than half its speed.
+TEST_F(QtDrawTest, DrawingLeavesTheUpperHalvesOfTheVectorRegistersUnused) {
+    if (!upperHalvesInUse()) GTEST_SKIP() << "the processor doesn't tell";
+    const Point star[] = {{100, 10}, {130, 100}, {50, 40}, {150, 40}, {70, 100}};
+    std::vector<std::pair<const char*, std::function<void()>>> draws = {
+        {"fill", [&] { fill(dc, Rect{0, 0, 300, 200}, Color{255, 255, 255}); }},
+        {"line", [&] {
+             moveTo(dc, {3, 7});
+             lineTo(dc, {240, 97});
+         }},
+        {"round rectangle", [&] { roundRect(dc, {10, 10, 131, 91}, {12, 12}); }},
+        {"inverted polygon", [&] { invert(dc, Region::polygon(star)); }},
+    };
+    for (auto& [name, draw] : draws) {
+        draw();
+        EXPECT_EQ(upperHalvesInUse(), 0u) << name;
     }
 }
 
