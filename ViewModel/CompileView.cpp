@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Basic/Error.h"
 #include "Bn/inference/Compile.h"
@@ -27,6 +29,52 @@ bool showsbeliefs(const vnet* view) {
     return false;
 }
 
+// Calls near(a, b) once for every pair of shown nodes whose boxes, each grown by half the
+// gap, overlap once their centres are spread by `across` and `down`: the only pairs a
+// spread may have to part. The nodes fall into cells as large as the largest box and its
+// gap, so such a pair lies in one cell or in two that touch; every other pair is never
+// looked at.
+template <class Near>
+void eachnearpair(const vnodelist& nodes, double gap, double across, double down, Near near) {
+    struct placed {
+        int64_t column, row;
+        const vnode* vnd;
+        bool operator<(const placed& other) const {
+            return column != other.column ? column < other.column : row < other.row;
+        }
+    };
+    int32_t widest = 0, tallest = 0;
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const vnode* vnd = nodes.items[i];
+        if (vnd->hidden) continue;
+        widest = std::max(widest, vnd->bounds.right - vnd->bounds.left);
+        tallest = std::max(tallest, vnd->bounds.bottom - vnd->bounds.top);
+    }
+    // One more than the farthest two near centres can lie apart, for rounding.
+    const double cellwidth = widest + gap + 1, cellheight = tallest + gap + 1;
+    std::vector<placed> cells;
+    cells.reserve(static_cast<size_t>(nodes.count));
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        const vnode* vnd = nodes.items[i];
+        if (vnd->hidden) continue;
+        cells.push_back({static_cast<int64_t>(std::floor(vnd->center.x * across / cellwidth)),
+                         static_cast<int64_t>(std::floor(vnd->center.y * down / cellheight)), vnd});
+    }
+    std::stable_sort(cells.begin(), cells.end());
+    // A pair in two cells is met from the one to the left, or above in the same column.
+    const int64_t onwards[][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (auto a = cells.begin(); a != cells.end(); ++a) {
+        for (auto b = a + 1; b != cells.end() && b->column == a->column && b->row == a->row; ++b)
+            near(a->vnd, b->vnd);
+        for (const auto& [dcolumn, drow] : onwards) {
+            const placed key{a->column + dcolumn, a->row + drow, nullptr};
+            const auto [first, last] = std::equal_range(cells.begin(), cells.end(), key);
+            for (auto b = first; b != last; ++b)
+                near(a->vnd, b->vnd);
+        }
+    }
+}
+
 // The spread across and down that parts every two shown nodes' boxes: each factor at
 // most `most` across and `mostdown` down, which the drawing's size sets. A pair is parted
 // by the spread across when that can do it, else by the one down; nodes on one centre
@@ -36,31 +84,35 @@ struct roomspread {
 };
 
 roomspread roomfactors(const vnodelist& nodes, double gap, double most, double mostdown) {
-    // First one factor for both ways, as far as the drawing allows it across; then the
-    // pairs that factor leaves overlapping say how far down.
+    struct apart {
+        double dx, dy, needx, needy;
+    };
+    const auto measure = [gap](const vnode* a, const vnode* b) {
+        return apart{static_cast<double>(std::abs(a->center.x - b->center.x)),
+                     static_cast<double>(std::abs(a->center.y - b->center.y)),
+                     (a->bounds.right - a->bounds.left + b->bounds.right - b->bounds.left) / 2.0 + gap,
+                     (a->bounds.bottom - a->bounds.top + b->bounds.bottom - b->bounds.top) / 2.0 + gap};
+    };
+    // First one factor for both ways, as far as the drawing allows it across, from the
+    // pairs that overlap now.
     roomspread spread;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < nodes.count; ++i) {
-            const vnode* a = nodes.items[i];
-            if (a->hidden) continue;
-            for (int32_t j = i + 1; j < nodes.count; ++j) {
-                const vnode* b = nodes.items[j];
-                if (b->hidden) continue;
-                const double dx = std::abs(a->center.x - b->center.x), dy = std::abs(a->center.y - b->center.y);
-                const double needx = (a->bounds.right - a->bounds.left + b->bounds.right - b->bounds.left) / 2.0 + gap;
-                const double needy = (a->bounds.bottom - a->bounds.top + b->bounds.bottom - b->bounds.top) / 2.0 + gap;
-                if (pass == 0) {
-                    if (dx >= needx || dy >= needy) continue;
-                    double part = std::max(most, mostdown);
-                    if (dx > 0) part = std::min(part, needx / dx);
-                    if (dy > 0) part = std::min(part, needy / dy);
-                    spread.across = std::max(spread.across, std::min(part, most));
-                    spread.down = std::max(spread.down, std::min(part, mostdown));
-                } else if (dx * spread.across < needx && dy * spread.down < needy) {
-                    spread.down = std::max(spread.down, dy > 0 ? std::min(mostdown, needy / dy) : mostdown);
-                }
-            }
-        }
+    eachnearpair(nodes, gap, 1, 1, [&](const vnode* a, const vnode* b) {
+        const apart p = measure(a, b);
+        if (p.dx >= p.needx || p.dy >= p.needy) return;
+        double part = std::max(most, mostdown);
+        if (p.dx > 0) part = std::min(part, p.needx / p.dx);
+        if (p.dy > 0) part = std::min(part, p.needy / p.dy);
+        spread.across = std::max(spread.across, std::min(part, most));
+        spread.down = std::max(spread.down, std::min(part, mostdown));
+    });
+    // Then the pairs that factor leaves overlapping say how far down. A pair the spread
+    // down parts already asks no more than it has, so the order of the pairs doesn't matter.
+    const roomspread first = spread;
+    eachnearpair(nodes, gap, first.across, first.down, [&](const vnode* a, const vnode* b) {
+        const apart p = measure(a, b);
+        if (p.dx * first.across < p.needx && p.dy * first.down < p.needy)
+            spread.down = std::max(spread.down, p.dy > 0 ? std::min(mostdown, p.needy / p.dy) : mostdown);
+    });
     return spread;
 }
 
