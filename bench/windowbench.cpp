@@ -12,6 +12,10 @@
 //   layout   every node of the compiled view sized and laid out again, as the Compile lays
 //            out the view it turns to belief bars (its repaint not included);
 //   paint    one repaint of the whole window.
+// Before each timed run of the window the program's loop settles untimed, as it does while
+// it waits for the person: the toolkit puts what was drawn before on the screen and lets
+// go of the windows given up, so no run pays for the one before it. Putting a run's own
+// drawing on the screen is left out of every time.
 // Each time is the process's CPU time (every thread), the median of the runs; beside the
 // window's times stand the belief-drawer parts drawn, the texts drawn and the text
 // measurements that reached the backend per operation.
@@ -78,6 +82,16 @@ void startwindows(int& argc, char** argv) {
 void drain() {
     while (platform::pumpOne(platform::tickCount())) {
     }
+}
+
+// Everything posted delivered and every repaint due run, then what the toolkit holds
+// (the screen's copy of what was drawn, windows given up) done, as the program's loop
+// does while it waits for the person: no timed part pays for what came before it.
+void settle() {
+    drain();
+    while (platform::pumpOne(platform::tickCount() + 1)) {
+    }
+    drain();
 }
 
 struct tally {
@@ -191,7 +205,7 @@ int benchnet(const std::string& name, int runs) {
             net = ReadNetWithWindows_fc(path.c_str());
             view = net && net->visnet && net->visnet->count > 0 ? net->visnet->items[0] : nullptr;
             if (view) SetNetAutoUpdate_bn(net, 1);
-            drain();
+            settle();
         },
         [&](int) {
             if (!view) return;
@@ -227,7 +241,8 @@ int benchnet(const std::string& name, int runs) {
     const platform::WindowId window = view->Window->hwnd;
     click(window, at);  // the first finding and its retraction untimed: tables made, pages touched
     click(window, at);
-    const measured windowclick = measure(2 * runs, [&](int) { click(window, at); });
+    const auto settled = [](int) { settle(); };
+    const measured windowclick = measure(2 * runs, settled, [&](int) { click(window, at); });
     const int32_t shown = target->real->finding.state >= 0 ? target->real->finding.state : 0;
     EnterFinding_bn(twin, shown);
     RetractNodeFindings_bn(twin);
@@ -235,7 +250,7 @@ int benchnet(const std::string& name, int runs) {
         if (k % 2 == 0) EnterFinding_bn(twin, shown);
         else RetractNodeFindings_bn(twin);
     });
-    const measured windowupdate = measure(runs, [&](int) {
+    const measured windowupdate = measure(runs, settled, [&](int) {
         InvalidateCliqueTables_bn(net);
         UpdateBeliefs_bn(net, true, false, true);
         drain();
@@ -245,8 +260,8 @@ int benchnet(const std::string& name, int runs) {
         UpdateBeliefs_bn(model, false, false, true);
     });
     const measured layout = measure(
-        runs, [&](int) { drain(); }, [&](int) { view->NoteChangeAll(true, 0, ALL_VNODE_CHANGES); });
-    const measured paint = measure(runs, [&](int) {
+        runs, settled, [&](int) { view->NoteChangeAll(true, 0, ALL_VNODE_CHANGES); });
+    const measured paint = measure(runs, settled, [&](int) {
         view->InvalidateAll();
         drain();
     });
