@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
+#include <queue>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -34,10 +36,16 @@ class Table {
         int32_t selected = 0;
         T value{};
     };
+    // The lowest free slot is used again, found without a walk over the live ones: a
+    // layout makes fonts by the thousand.
     Id add(T value, bool stock = false) {
-        uint32_t i = 1;
-        while (i < slots_.size() && slots_[i].alive) ++i;
-        if (i == slots_.size()) slots_.emplace_back();
+        uint32_t i = static_cast<uint32_t>(slots_.size());
+        if (free_.empty()) {
+            slots_.emplace_back();
+        } else {
+            i = free_.top();
+            free_.pop();
+        }
         Slot& s = slots_[i];
         s = Slot{s.generation + 1, true, stock, 0, std::move(value)};
         return {i, s.generation};
@@ -56,6 +64,7 @@ class Table {
         if (!s || s->stock || s->selected > 0) return false;
         s->alive = false;
         s->value = T{};
+        free_.push(id.slot);
         return true;
     }
     // The selection counts follow `use`.
@@ -64,10 +73,13 @@ class Table {
     }
     void clear() {
         for (Slot& s : slots_) s.alive = false, s.value = T{};
+        free_ = {};
+        for (uint32_t i = 1; i < slots_.size(); ++i) free_.push(i);
     }
 
   private:
     std::vector<Slot> slots_{1};
+    std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> free_;
 };
 
 struct BitmapRec {
