@@ -157,17 +157,19 @@ rept* CompileNetView_vn(vnet* view, bool optimize) {
     }
     rept* fault = CompileJunctionTree_bn(net, optimize, true, true);
     if (fault && fault->severity >= ERROR_SEV) return fault;
-    bool redrawn = false;
     bool markswere = false;
     if (!NetShowsBeliefs_vn(view)) {
         markswere = view->HideMarks();
         view->SetDefDispForm(BELIEFBARS_NODEDISP);
         view->NoteChangeAll(true, 0, ALL_VNODE_CHANGES);
         makeroom(view);
-        redrawn = true;
     }
     if (net->autoupdate) {
-        rept* update = UpdateBeliefs_bn(net, !redrawn, true, true);
+        // The views are told of the new beliefs even when the bars were just laid out:
+        // they were laid out before the update, and a node listing fewer rows than it has
+        // states picks its rows and sums its "other-" row from the beliefs it is told of.
+        // Telling only marks what shows, which the window's paint draws once.
+        rept* update = UpdateBeliefs_bn(net, true, true, true);
         if (update && update->severity >= ERROR_SEV) fault = update;
     }
     if (markswere) view->ShowMarksLater();

@@ -2,10 +2,11 @@
 // their node on the screen, all links first on output, hidden links, a one-segment link
 // between overlapping boxes left out, the delayed link's colour and its bar on output only,
 // erasing that paints and marks for repaint, label boxes by kind, links from a placeholder,
-// into the node itself and with a name, and the meter's needle.
+// into the node itself and with a name, the rows a compile lists, and the meter's needle.
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
@@ -394,6 +395,34 @@ node Far {kind = NATURE; discrete = TRUE; states = (f0, f1); parents = (Under); 
     for (const DrawOp& op : Recorded([&] { view->Repaint(); }))
         fresh = fresh || (op.kind == DrawKind::Text && op.text == expected);
     EXPECT_TRUE(fresh) << "the far node was not drawn with " << expected;
+}
+
+// Compiling turns label boxes to belief bars before the first update: a node listing fewer
+// rows than it has states lists the most probable states of that update and sums the rest
+// of its beliefs in the "other-" row, not those of the beliefs it had before.
+TEST_F(KindsDrawTest, CompilingListsTheRowsOfTheFirstUpdate) {
+    Read(R"(// ~->[DNET-1]->~
+
+bnet shortened {
+autoupdate = TRUE;
+visual V1 {defdispform = LABELBOX; drawingbounds = (1080, 720);};
+node A {kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); probs = (0.1, 0.9); visual V1 {center = (100, 60);};};
+node B {kind = NATURE; discrete = TRUE; states = (b0, b1, b2, b3); parents = (A);
+        probs = ((0.7, 0.1, 0.1, 0.1), (0.05, 0.05, 0.1, 0.8)); visual V1 {center = (100, 300);};};
+};
+)",
+         "shortened.dne");
+    view->NodeMaxNumEntries = 2;
+    ASSERT_EQ(CompileNetView_vn(view, false), nullptr);
+    drain();
+    vnode* b = V("B");
+    auto* bars = dynamic_cast<BeliefBarsPart*>(b->FindPart(BELIEFBARS_PART));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->rows, 3);
+    const float* belief = b->real->belief;
+    EXPECT_EQ(std::set<int32_t>({bars->RowState(0), bars->RowState(1)}), (std::set<int32_t>{0, 3}))
+        << "b3 and b0, the most probable";
+    EXPECT_NEAR(bars->RowValue(2), belief[1] + belief[2], 1e-6);
 }
 
 TEST_F(KindsDrawTest, TheMeterErasesItsOldNeedleAndDrawsTheNewOne) {
