@@ -60,8 +60,9 @@ void eachnearpair(const vnodelist& nodes, double gap, double across, double down
         cells.push_back({static_cast<int64_t>(std::floor(vnd->center.x * across / cellwidth)),
                          static_cast<int64_t>(std::floor(vnd->center.y * down / cellheight)), vnd});
     }
-    std::stable_sort(cells.begin(), cells.end());
-    // A pair in two cells is met from the one to the left, or above in the same column.
+    std::sort(cells.begin(), cells.end());
+    // A pair in two touching cells is met once, from the cell that comes first by column,
+    // then by row.
     const int64_t onwards[][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (auto a = cells.begin(); a != cells.end(); ++a) {
         for (auto b = a + 1; b != cells.end() && b->column == a->column && b->row == a->row; ++b)
