@@ -337,6 +337,7 @@ int32_t ChangeNodeParents_bn(bnode* node, bndlist* newparents, int32_t* map, boo
     step->map = std::exchange(oldtonew, nullptr);
     step->map2 = std::exchange(newtoold, nullptr);
     step->savedrel = newsavedrelation();
+    step->savedrel->chance = node->rel.chance;
 
     // The new list's array takes the node as its last entry.
     newlist.add(node);
@@ -380,7 +381,9 @@ void ApplyLinksStep_bn(undorec* step) {
     std::swap(relation.realfunctable, saved.realfunctable);
     std::swap(relation.probscurrent, saved.probscurrent);
     std::swap(relation.inputs, saved.inputs);
-    relation.chance = UNKNOWN_CHANCE;
+    // The tables exchanged bring back the kind they were settled as: left to be settled
+    // again, the kind was missing from a file written after an undo or a redo.
+    std::swap(relation.chance, saved.chance);
     relation.probsokay = -1;
     void* delays = node->delays;
     node->delays = static_cast<double*>(step->data);

@@ -38,6 +38,7 @@ struct LinkSnapshot {
     std::vector<double> delays, delayeqns;
     std::vector<std::vector<bnode*>> children;
     int32_t ordercount, dims;
+    int32_t chance;  // the relation's kind, which the file writes once it is settled
 
     bool operator==(const LinkSnapshot&) const = default;
 };
@@ -56,7 +57,7 @@ void PrintTo(const LinkSnapshot& shot, std::ostream* out) {
     for (double delay : shot.delays) *out << " " << delay;
     *out << " eqns";
     for (double value : shot.delayeqns) *out << " " << value;
-    *out << " order " << shot.ordercount << " dims " << shot.dims;
+    *out << " order " << shot.ordercount << " dims " << shot.dims << " kind " << shot.chance;
 }
 
 double eqnvalue(const exprn* eqn) {
@@ -110,6 +111,7 @@ class ParentsTest : public GraphNetFixture {
         shot.order = Members(net->elimorder);
         shot.ordercount = net->elimorder.count;
         shot.dims = net->numdimensions;
+        shot.chance = node->rel.chance;
         return shot;
     }
 
@@ -171,6 +173,7 @@ TEST_F(ParentsTest, EveryCodeRoundTrips) {
         graph->Link(a, c);
         graph->Link(b, c);
         numbercells(c);
+        c->rel.chance = CHANCE;  // settled, as compiling settles it
         net->elimorder = ListOf({a, b, c});
         const LinkSnapshot before = snapshot(c);
         one.edit(*this);
