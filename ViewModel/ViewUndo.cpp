@@ -251,9 +251,14 @@ void ReplayVNodeReshaped_vn(vnundorec* record) {
     if (!record || !record->vnd) return;
     vnode* vnd = record->vnd;
     marksdown marks(vnd->net);
+    // The plain links are noted while the node has the shape they were fitted to: once the
+    // saved centre and size are back none looks plain, and each would be refitted by one
+    // end, a unit off plain, which the file then writes as a path of its own.
+    const PlainLinks_vn plain(vnd);
     std::swap(record->center, vnd->center);
     std::swap(record->size, vnd->size);
     ReshapeVNode_vn(vnd, 0, record->flags);
+    plain.Refit();
     swapstamps(record);
 }
 
@@ -342,11 +347,19 @@ void UndoStepLinksEnd_vn(vnode* vnd, const int32_t* reorder, const int32_t* invo
         vnd->links[i] = invorder[i] < 0 ? takeentry(record->links, record->numlinks, i)
                                         : takeentry(old, oldcount, invorder[i]);
     keepleftovers(record, old, oldcount);
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
         if (!vnd->links[i]) {
             vnd->RouteLink(i);
             vnd->DrawLink(i);
+        } else if (invorder[i] < 0) {
+            // A link given back was kept as it was when it went; its nodes may have changed
+            // shape since (compiling draws them as belief bars), so its ends meet them again.
+            if (vnd->IsDisconn(i))
+                vnd->RefitStubLink(i);
+            else
+                vnd->RefitLink(i, true, true);
         }
+    }
     // The selected links of the node follow their new indexes; the ones that went leave
     // the selection for good.
     vlinklist& selected = vnd->net->selectlinks;

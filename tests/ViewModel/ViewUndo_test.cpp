@@ -12,6 +12,7 @@
 #include "Bn/edit/Undo.h"
 #include "NetModel/NodeQueries.h"
 #include "ViewModel/VNSelect.h"
+#include "ViewModel/VNShape.h"
 #include "ViewModel/VNUtils.h"
 #include "ViewModel/ViewUndo.h"
 #include "ViewFixture.h"
@@ -185,6 +186,49 @@ TEST_F(ViewUndoTest, ARecordAppliedTwiceChangesNothing) {
     EXPECT_EQ(TakeViewShot(view), before);
     EXPECT_EQ(record->children, first);
     EXPECT_EQ(first->next, last);
+}
+
+// Compiling draws every node as belief bars, with no step of the history. The links of a node
+// renamed before, and a link removed before, meet their nodes' new outlines when the rename
+// or the removal is undone, and again when it is redone: a plain link stays plain, where an
+// end fitted alone would stop a unit short of plain and be written to the file as a path.
+TEST_F(ViewUndoTest, LinksMeetNodesThatChangedShapeSinceTheStep) {
+    const auto plainlinks = [this] {
+        std::vector<std::string> notplain;
+        for (int32_t i = 0; i < view->nodes.count; ++i)
+            for (int32_t j = 0; j < view->nodes.items[i]->numlinks; ++j)
+                if (!view->nodes.items[i]->LinkIsPlain(j))
+                    notplain.push_back(std::string(view->nodes.items[i]->NodeName()) + " " + std::to_string(j));
+        return notplain;
+    };
+    const auto compiledlook = [this] {
+        view->SetDefDispForm(BELIEFBARS_NODEDISP);
+        view->NoteChangeAll(true, 0, ALL_VNODE_CHANGES);
+    };
+    const EditCase cases[] = {
+        {"a rename (4050)", [this] { ChangeNodeName_bn(c, newstr_ut("cee_with_a_long_name")); }},
+        {"a removed link (5600)", [this] { DeleteLinkAt_bn(0, c); }},
+    };
+    // Places of d, the child of c, at several angles, so that the rounding of an end fitted
+    // alone shows.
+    const coord places[] = {{300, 200}, {97, 301}, {208, 383}, {319, 465}, {356, 260}};
+    for (const EditCase& test : cases) {
+        for (const coord at : places) {
+            SCOPED_TRACE(std::string(test.name) + " with d at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            Build();
+            VNodeInView_vn(d, view)->MoveToPoint(at.x, at.y);
+            AddParent_bn(c, d);
+            ClearUndoHistory_bn(0, net);
+            ASSERT_EQ(plainlinks(), std::vector<std::string>{});
+            test.edit();
+            compiledlook();
+            ASSERT_EQ(plainlinks(), std::vector<std::string>{});
+            view->Undo();
+            EXPECT_EQ(plainlinks(), std::vector<std::string>{}) << "undone";
+            view->Redo();
+            EXPECT_EQ(plainlinks(), std::vector<std::string>{}) << "redone";
+        }
+    }
 }
 
 }  // namespace
