@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Basic/Error.h"
@@ -38,6 +39,28 @@ vnodelist livenodes(const vnundorec* record) {
     for (int32_t i = 0; i < record->list.count; ++i)
         if (record->view->nodes.has_member(record->list.items[i])) live.add(record->list.items[i]);
     return live;
+}
+
+// The view's drawing order: its nodes, lowest first, each with its height.
+std::vector<std::pair<vnode*, int32_t>> stackingof(const vnet* view) {
+    std::vector<std::pair<vnode*, int32_t>> stacking;
+    stacking.reserve(static_cast<size_t>(view->nodes.count));
+    for (int32_t i = 0; i < view->nodes.count; ++i) stacking.emplace_back(view->nodes.items[i], view->nodes.items[i]->height);
+    return stacking;
+}
+
+// Puts back the drawing order kept in `kept`, keeping the present one there instead: undo
+// and redo exchange the orders on the two sides of a move. A node the view no longer holds
+// is left alone, and one the order does not name keeps its height.
+void exchangestacking(vnet* view, std::vector<std::pair<vnode*, int32_t>>& kept) {
+    std::vector<std::pair<vnode*, int32_t>> present = stackingof(view);
+    std::vector<vnode*> shown(view->nodes.items, view->nodes.items + view->nodes.count);
+    std::sort(shown.begin(), shown.end());
+    for (const auto& [vnd, height] : kept)
+        if (std::binary_search(shown.begin(), shown.end(), vnd)) vnd->height = height;
+    std::stable_sort(view->nodes.items, view->nodes.items + view->nodes.count,
+                     [](const vnode* a, const vnode* b) { return a->height < b->height; });
+    kept = std::move(present);
 }
 
 // Lifts the moved nodes above the others, then draws them (now the last of the view's
@@ -138,6 +161,7 @@ void MoveVNodesUndoable_vn(const vnodelist* list, int32_t dx, int32_t dy) {
     vnet* view = list->items[0]->net;
     if (ASSERT_GIVES_UP_SY(view)) return;
     vnundorec* record = NewVNUndoRecord_vn(MOVE_VNUNDO, view, true);
+    if (!record->isstatic) record->stacking = stackingof(view);
     vnodelist moved;
     moved.copy(*list);
     const coord applied = movegroup(view, &moved, dx, dy, 1);
@@ -151,12 +175,22 @@ void MoveVNodesUndoable_vn(const vnodelist* list, int32_t dx, int32_t dy) {
     RenewViewStamp_vn(view);
 }
 
+// The nodes go back, and so does the drawing order they had there: lifting them again,
+// as the move did, would leave them over nodes they were under, and a history undone and
+// redone would not give back the drawing it was. Their places are erased before and after,
+// for the paint to draw them in that order.
 void UndoMoveVNodes_vn(vnundorec* record) {
     if (!record || !record->view) return;
     vnodelist live = livenodes(record);
     const coord back{-record->move.x, -record->move.y};
     // What was applied is kept, so that redo goes back exactly as far as undo went.
-    record->move = live.empty() ? back : movegroup(record->view, &live, back.x, back.y, 0);
+    record->move = back;
+    if (!live.empty()) {
+        erasenodes(live);
+        record->move = MoveVNodesBy_vn(&live, back.x, back.y, 0);
+        erasenodes(live);
+    }
+    exchangestacking(record->view, record->stacking);
     live.freearray();
 }
 

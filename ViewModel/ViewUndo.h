@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Basic/Ticks.h"
@@ -52,6 +53,9 @@ struct vnundorec {
     // 6000 and 440: the moved nodes, the displacement, the factors and the origin flag.
     vnodelist list;
     coord move{0, 0};
+    // 6000: the drawing order the view's nodes had on the other side of the step, each node
+    // with its height, which the next undo or redo puts back (a move lifts the moved nodes).
+    std::vector<std::pair<vnode*, int32_t>> stacking;
     // A Layout command's moves (its command's number as the kind): each node of `list` by
     // its own displacement.
     std::vector<coord> moves;

@@ -13,6 +13,7 @@
 #include "NetModel/NodeQueries.h"
 #include "ViewModel/VNSelect.h"
 #include "ViewModel/VNShape.h"
+#include "ViewModel/VNodeMoves.h"
 #include "ViewModel/VNUtils.h"
 #include "ViewModel/ViewUndo.h"
 #include "ViewFixture.h"
@@ -186,6 +187,25 @@ TEST_F(ViewUndoTest, ARecordAppliedTwiceChangesNothing) {
     EXPECT_EQ(TakeViewShot(view), before);
     EXPECT_EQ(record->children, first);
     EXPECT_EQ(first->next, last);
+}
+
+// An undone move puts the nodes back under the nodes they were under, heights and all, and
+// a redone one lifts them again: a history undone and redone gives back the drawing order.
+TEST_F(ViewUndoTest, AnUndoneMoveGivesBackTheDrawingOrder) {
+    vnodelist moved;
+    moved.add(VNodeInView_vn(a, view));
+    moved.add(VNodeInView_vn(c, view));
+    const ViewShot before = TakeViewShot(view);
+    MoveVNodesUndoable_vn(&moved, 30, 10);
+    const ViewShot after = TakeViewShot(view);
+    ASSERT_EQ(view->nodes.last(), moved.items[1]) << "the move did not lift the nodes";
+    view->Undo();
+    EXPECT_EQ(TakeViewShot(view).nodes, before.nodes);
+    view->Redo();
+    EXPECT_EQ(TakeViewShot(view).nodes, after.nodes);
+    view->Undo();
+    EXPECT_EQ(TakeViewShot(view).nodes, before.nodes);
+    moved.freearray();
 }
 
 // Compiling draws every node as belief bars, with no step of the history. The links of a node
