@@ -14,6 +14,7 @@
 #include "Bn/edit/StateEdits.h"
 #include "Bn/io/NetWrite.h"
 #include "NetModel/Net.h"
+#include "NetModel/NodeQueries.h"
 #include "Face/CommandNumbers.h"
 #include "Net_Edit/GridScreen.h"
 #include "Net_Edit/NetWindow.h"
@@ -35,6 +36,7 @@
 #include "Win_Face/TextEditors.h"
 #include "support/EditingScript.h"
 #include "support/InnerShotRun.h"
+#include "support/NetText.h"
 #include "support/ProgramRun.h"
 #include "support/qt/BoxAnswers.h"
 #include "support/qt/FileDialogAnswers.h"
@@ -86,6 +88,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1534,6 +1537,29 @@ void personClicksItem(const window_fc* win, const dialogitem_fc* item) {
     personClicks(canvasOf(win), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
+// The cells of the node's table, one a row, typed into its table editor (opened by View /
+// Edit on the node, selected by a click on its title), and Okay.
+void typeTable(vnet* view, vnode* vnd, const std::vector<std::string>& cells) {
+    click(view, {vnd->center.x, vnd->bounds.top + 4});
+    choose(EDIT_TABLE);
+    ProbEditWindow_vn* w = tableEditorOf(view);
+    ASSERT_NE(w, nullptr) << "no table editor";
+    for (int32_t row = 0; row < int32_t(cells.size()); ++row) {
+        const rect cell = ValueGridOf_vn(w)->CellTextRect(0, row);
+        personClicks(canvasOf(w->dlog), QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        ASSERT_TRUE(SettleUntil([&] { return w->celledit != nullptr; })) << "no cell field";
+        frameWindow()->windowHandle()->requestActivate();
+        SettleIdle();
+        for (char typed : cells[size_t(row)])
+            ASSERT_TRUE(SystemKey(Qt::Key_0 + (typed - '0'), Qt::NoModifier, QString(typed)));
+        ASSERT_TRUE(SystemKey(Qt::Key_Return, Qt::NoModifier, "\r"));
+        ASSERT_TRUE(SettleUntil([&] { return w->celledit == nullptr; })) << "the cell is still being edited";
+    }
+    personClicksItem(w->dlog, w->okay);
+    ASSERT_TRUE(SettleUntil([&] { return tableEditorOf(view) == nullptr; })) << "Okay left the editor open";
+    SettleIdle();
+}
+
 }  // namespace
 
 // The table editor opened by the node dialog's Table button takes a person's first click on
@@ -2529,24 +2555,7 @@ TEST(DesktopSessionGuiTest, UndoingAllAndRedoingAllGiveBackTheSameFile) {
                       ASSERT_TRUE(nature->RealNode()->rel.probs.IsAllocated()) << nature->RealNode()->var.name;
                   }
                   // The utility's two cells typed into its table editor.
-                  click(view, {u->center.x, u->bounds.top + 4});
-                  choose(EDIT_TABLE);
-                  ProbEditWindow_vn* w = tableEditorOf(view);
-                  ASSERT_NE(w, nullptr) << "no table editor";
-                  for (int32_t row : {0, 1}) {
-                      const rect cell = ValueGridOf_vn(w)->CellTextRect(0, row);
-                      personClicks(canvasOf(w->dlog), QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
-                      ASSERT_TRUE(SettleUntil([&] { return w->celledit != nullptr; })) << "no cell field";
-                      frameWindow()->windowHandle()->requestActivate();
-                      SettleIdle();
-                      for (char typed : std::string(row ? "70" : "30"))
-                          ASSERT_TRUE(SystemKey(Qt::Key_0 + (typed - '0'), Qt::NoModifier, QString(typed)));
-                      ASSERT_TRUE(SystemKey(Qt::Key_Return, Qt::NoModifier, "\r"));
-                      ASSERT_TRUE(SettleUntil([&] { return w->celledit == nullptr; })) << "the cell is still being edited";
-                  }
-                  personClicksItem(w->dlog, w->okay);
-                  ASSERT_TRUE(SettleUntil([&] { return tableEditorOf(view) == nullptr; })) << "Okay left the editor open";
-                  SettleIdle();
+                  ASSERT_NO_FATAL_FAILURE(typeTable(view, u, {"30", "70"}));
                   // A late node with its parent and its table, so that the history undone
                   // holds a node's making too.
                   choose(1310);
@@ -2719,6 +2728,182 @@ TEST(DesktopSessionGuiTest, APastedNodesStubIsDrawnWhereItGoes) {
                   expectStubsInTheOpen(top);
                   shots.take("pasted-top");
                   expectAsRepainted(view, "pasting at the top edge");
+              }),
+              0);
+}
+
+namespace {
+
+std::string fileContents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// File > Save as a person gives it, Ctrl+S, and the file's text then, without its creation
+// line and its nodes' beliefs: beliefs are what the net last computed, and compiling is no
+// step of the history.
+std::string savedText(vnet* view, const std::filesystem::path& file) {
+    std::filesystem::remove(file);
+    postKey(canvasOf(view->Window), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "Ctrl+S wrote no " << file;
+    std::istringstream lines(WithoutCreationLine(fileContents(file)));
+    std::string text;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("\tbelief = ", 0) != 0) text += line + "\n";
+    return text;
+}
+
+// The middle of a link's first segment, where a press finds the link.
+coord linkMiddle(const vnode* child, int32_t parent) {
+    const vnlink* link = child->Link(parent);
+    return {(link->path[0].x + link->path[1].x) / 2, (link->path[0].y + link->path[1].y) / 2};
+}
+
+// A node's name typed into its dialog, opened by a double click on its title, and OK.
+void renameInDialog(vnet* view, vnode* vnd, const std::string& name) {
+    doubleClick(view, {vnd->center.x, vnd->bounds.top + 4});
+    ASSERT_TRUE(SettleUntil([] { return shownDialog() != nullptr; })) << "no node dialog";
+    auto* field = qobject_cast<QLineEdit*>(widgetOfItem(shownDialog(), 530));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    postKey(field, Qt::Key_A, Qt::ControlModifier);
+    for (char c : name) {
+        const int key = std::isupper(static_cast<unsigned char>(c)) ? Qt::Key_A + (c - 'A') : Qt::Key_A + (c - 'a');
+        postKey(field, key, std::isupper(static_cast<unsigned char>(c)) ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+    buttonLabelled(shownDialog(), "OK")->click();
+    ASSERT_TRUE(SettleUntil([] { return shownDialog() == nullptr; })) << "the dialog stayed";
+}
+
+}  // namespace
+
+// A modeller's session on a decision net with bent link paths, in two rounds. First: nodes
+// of each kind added by the tools and linked, a table made uniform and one typed, nodes
+// moved one and two at a time, a link bent, a node renamed, a node's kind changed with Ctrl
+// held, the net compiled. Then: a node deleted and the deletion undone, a link added, a node
+// deleted for good, nodes moved, a move undone, the net compiled again and a finding
+// entered. After each round the net is saved, undone by Ctrl+Z until Undo greys and redone
+// by Ctrl+Shift+Z until Redo greys, and saved again: the file is the one saved before, with
+// the nodes' relation kinds, their drawing order and the links' paths.
+TEST(DesktopSessionGuiTest, AModellersSessionUndoneAndRedoneSavesTheSameFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "treatment.dne";
+    std::filesystem::copy_file(std::filesystem::path(TARVEK_FIXTURES_DIR) / "netfiles/treatment.dne", file);
+    Shots shots;
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  openNet(file);
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, nullptr);
+                  ASSERT_EQ(view->nodes.count, 4) << messagesText();
+                  QWidget* canvas = canvasOf(view->Window);
+                  vnode *disease = nodeNamed(view, "Disease"), *symptom = nodeNamed(view, "Symptom");
+                  vnode *treat = nodeNamed(view, "Treat"), *value = nodeNamed(view, "Value");
+                  ASSERT_TRUE(disease && symptom && treat && value);
+                  auto title = [](const vnode* vnd) { return coord{vnd->center.x, vnd->bounds.top + 4}; };
+                  auto link = [&](vnode* from, vnode* to) {
+                      const int32_t parents = to->RealNode()->preds.count;
+                      choose(ADD_LINK);
+                      drag(view, from->center, to->center);
+                      ASSERT_EQ(to->RealNode()->preds.count, parents + 1) << "the link tool added no link";
+                  };
+                  // Undone as far as the history goes and redone: the file saved then is
+                  // the one saved before.
+                  auto undoneAndRedone = [&](const char* round) {
+                      SCOPED_TRACE(round);
+                      const std::string before = savedText(view, file);
+                      int32_t undone = 0;
+                      for (; menuEnabled(UNDO) && undone < 60; ++undone) postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                      EXPECT_GE(undone, 5) << "the history kept fewer steps than its levels";
+                      int32_t redone = 0;
+                      for (; menuEnabled(302) && redone < 60; ++redone)
+                          postKey(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                      EXPECT_EQ(redone, undone);
+                      EXPECT_EQ(savedText(view, file), before);
+                  };
+                  // Nodes of each kind, linked; a table made uniform, one typed.
+                  vnode* test = placeByTool(view, 1310, {570, 60});
+                  ASSERT_NE(test, nullptr);
+                  link(disease, test);
+                  click(view, title(test));
+                  choose(3140);  // Uniform Probabilities
+                  ASSERT_TRUE(test->RealNode()->rel.probs.IsAllocated());
+                  vnode* retest = placeByTool(view, 1320, {570, 230});
+                  ASSERT_NE(retest, nullptr);
+                  link(test, retest);
+                  vnode* cost = placeByTool(view, 1330, {570, 380});
+                  ASSERT_NE(cost, nullptr);
+                  link(retest, cost);
+                  link(treat, cost);
+                  ASSERT_NO_FATAL_FAILURE(typeTable(view, cost, {"10", "40", "25", "5"}));
+                  // Moves, one node and then two at once.
+                  drag(view, title(symptom), {title(symptom).x - 30, title(symptom).y + 40});
+                  click(view, title(disease));
+                  postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+                  SettleIdle();
+                  click(view, title(value));
+                  postKeyEvent(canvas, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+                  SettleIdle();
+                  ASSERT_EQ(view->selectnodes.count, 2);
+                  awaitSeparateClick();
+                  drag(view, title(value), {title(value).x + 20, title(value).y + 30});
+                  // The link from Symptom into Treat bent: selected by a click, its middle dragged.
+                  const int32_t fromsymptom = ParentIndex_bn(treat->RealNode(), symptom->RealNode());
+                  ASSERT_GE(fromsymptom, 0);
+                  const coord middle = linkMiddle(treat, fromsymptom);
+                  click(view, middle);
+                  ASSERT_EQ(view->selectlinks.count, 1) << "the click did not select the link";
+                  awaitSeparateClick();
+                  drag(view, middle, {middle.x + 10, middle.y + 70});
+                  EXPECT_GT(treat->Link(fromsymptom)->numsegs, 1) << "the drag did not bend the link";
+                  // A rename, and a kind changed by the nature tool with Ctrl held.
+                  ASSERT_NO_FATAL_FAILURE(renameInDialog(view, treat, "Therapy"));
+                  ASSERT_STREQ(treat->RealNode()->var.name, "Therapy");
+                  click(view, title(retest));
+                  postKeyEvent(canvas, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+                  SettleIdle();
+                  choose(1310);
+                  postKeyEvent(canvas, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                  SettleIdle();
+                  EXPECT_EQ(retest->RealNode()->kind, NATURE_NODE) << "Ctrl and the nature tool kept the decision";
+                  choose(3140);
+                  // Compiled: the nodes grow into belief bars, and the steps undone next find
+                  // them so.
+                  choose(COMPILE);
+                  ASSERT_GE(view->rlnet->JuncStep, 1) << "the net did not compile: " << messagesText();
+                  undoneAndRedone("the first round");
+                  shots.take("session-first-round");
+                  // A node deleted and the deletion undone; another deleted for good; a finding.
+                  click(view, title(symptom));
+                  postKey(canvas, Qt::Key_Delete, Qt::NoModifier);
+                  ASSERT_EQ(view->nodes.count, 6) << "Delete left the node";
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  ASSERT_EQ(view->nodes.count, 7) << "Ctrl+Z did not bring the node back";
+                  symptom = nodeNamed(view, "Symptom");
+                  ASSERT_NE(symptom, nullptr);
+                  link(symptom, test);
+                  click(view, title(value));
+                  postKey(canvas, Qt::Key_Delete, Qt::NoModifier);
+                  ASSERT_EQ(view->nodes.count, 6) << "Delete left the node";
+                  for (vnode* vnd : {disease, symptom, test}) {
+                      awaitSeparateClick();
+                      drag(view, title(vnd), {title(vnd).x + 10, title(vnd).y + 10});
+                  }
+                  // A move undone at once: the node goes back under the nodes it was under.
+                  const coord was = treat->center;
+                  awaitSeparateClick();
+                  drag(view, title(treat), {title(treat).x, title(treat).y + 20});
+                  postKey(canvas, Qt::Key_Z, Qt::ControlModifier);
+                  ASSERT_EQ(treat->center.y, was.y) << "Ctrl+Z did not undo the move";
+                  if (menuEnabled(COMPILE)) choose(COMPILE);
+                  std::optional<coord> bar = barPoint(symptom, 0);
+                  ASSERT_TRUE(bar) << "Symptom shows no bars";
+                  click(view, *bar);
+                  ASSERT_EQ(symptom->RealNode()->finding.state, 0) << "the click entered no finding";
+                  undoneAndRedone("the second round");
+                  shots.take("session-second-round");
               }),
               0);
 }
