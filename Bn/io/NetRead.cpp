@@ -41,10 +41,9 @@ ParseOptions_bn options;
 std::vector<inposn_sy> PendingBlocks;  // starts of blocks to read again, in reading order
 
 // A file that ends inside a block is reported once, where it ends. The semicolons and
-// braces it lacks from there on, and the statements the node it cut never reached, follow
-// from that one fault and are not reported again.
+// braces it lacks from there on follow from that one fault and are not reported again; a
+// node block it cut is given up.
 bool FileEndReported = false;
-const bnode* NodeCutByEnd = nullptr;
 
 char* newpunctset(const char* chars) {
     char* set = static_cast<char*>(newmem_ut(256));
@@ -91,13 +90,12 @@ long lastline() {
 }
 
 // True when the input has ended where the block named by `word` and `name` needed more;
-// the first such end is reported. `node` is the node whose block was cut, if any.
-bool endsinside(const char* word, const char* name, const bnode* node = nullptr) {
+// the first such end is reported.
+bool endsinside(const char* word, const char* name) {
     if (!atinend_sy()) return false;
     if (!FileEndReported && !ParseStopped_bn()) {
         ParseError_bn(ERROR_SY(netfilereport::UnexpectedEnd), word, name, lastline());
         FileEndReported = true;
-        NodeCutByEnd = node;
     }
     return true;
 }
@@ -368,7 +366,7 @@ BodyStep readnodestatement(bnode* node, const char* word) {
     }
     if (ParseStopped_bn()) return BodyStep::GIVE_UP;
     const int c = parsepunct_sy();
-    if (c != ';' && !(firstpass() && endsinside(word, nodename(node), node))) {
+    if (c != ';' && !(firstpass() && endsinside(word, nodename(node)))) {
         if (firstpass())
             ParseError_bn(ERROR_SY(netfilereport::NodeFieldMissingSemicolon),
                           st().curfield >= 0 && st().curfield < NUM_NODE_FIELDS_bn
@@ -447,9 +445,11 @@ bnode* readnodeblock(bool isparam, bool* created) {
     state.NodeIncomplete = false;
     state.curfield = -1;
     for (;;) {
+        // A block the file ends in is given up: what it never reached (parents, a table,
+        // the rest of a table) would leave a node that is not the file's.
         if (atinend_sy()) {
-            if (firstpass()) endsinside(word, name, node);
-            break;
+            if (firstpass()) endsinside(word, name);
+            return giveup();
         }
         if (!settleparseerr()) return giveup();
         const BodyStep step = readnodestatement(node, word);
@@ -822,7 +822,6 @@ void skipbyteordermark() {
 bnet* ReadNetText_bn(inchanrec_sy* channel, const char* path) {
     readguard guard(channel, path);
     FileEndReported = false;
-    NodeCutByEnd = nullptr;
     int32_t type = UNKNOWN_FILETYPE, version = 0;
     filetypebycontent_ut(&type, &version);
     if (type != DNET_FILETYPE) {
@@ -975,9 +974,8 @@ void CheckNodeStatements_bn(bnode* node) {
     for (int field = 0; field < NUM_NODE_READERS_bn; ++field) {
         const int32_t s = inherits ? InheritNodeField_bn(node, field) : status[field];
         if (s != FIELD_UNREAD || !requiredfield(node, field)) continue;
-        if (node != NodeCutByEnd)
-            ParseError_bn(ERROR_SY(netfilereport::MissingStatement), NodeFieldNames_bn[field],
-                          NodeWord_bn, nodename(node));
+        ParseError_bn(ERROR_SY(netfilereport::MissingStatement), NodeFieldNames_bn[field], NodeWord_bn,
+                      nodename(node));
         if (ParseStopped_bn()) return;
         defaultfield(node, field);
     }

@@ -2907,3 +2907,32 @@ TEST(DesktopSessionGuiTest, AModellersSessionUndoneAndRedoneSavesTheSameFile) {
               }),
               0);
 }
+
+// A net file cut off inside a node's table opens with the nodes read whole before the cut,
+// drawn where the file places them, and without the node the cut left half read; the read
+// says where the file ends.
+TEST(DesktopSessionGuiTest, AFileCutInATableOpensWithoutTheHalfReadNode) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string whole = fileContents(std::filesystem::path(TARVEK_FIXTURES_DIR) / "netfiles/treatment.dne");
+    const std::string cutat = "functable = ((80, 20), (9";
+    ASSERT_NE(whole.find(cutat), std::string::npos);
+    const std::filesystem::path cut = std::filesystem::path(dir.path().toStdString()) / "treatment.dne";
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.find(cutat) + cutat.size());
+    EXPECT_EQ(RunTarvekWith([&] {
+                  BoxAnswers boxes;
+                  boxes.start();
+                  openNet(cut);
+                  vnet* view = ActiveView();
+                  ASSERT_NE(view, nullptr) << "no window for the net read before the cut";
+                  std::vector<std::string> shown;
+                  for (int32_t k = 1; k <= view->nodes.count; ++k) shown.push_back(NodeNo(view, k)->RealNode()->var.name);
+                  std::sort(shown.begin(), shown.end());
+                  EXPECT_EQ(shown, (std::vector<std::string>{"Disease", "Symptom", "Treat"}));
+                  EXPECT_EQ(nodeNamed(view, "Treat")->center.x, 340) << "a node read whole lost its place";
+                  std::string said = messagesText();
+                  for (const std::string& box : boxes.seen) said += box + "\n";
+                  EXPECT_NE(said.find("nexpected end of file in node 'Value'"), std::string::npos) << said;
+              }),
+              0);
+}

@@ -431,9 +431,14 @@ TEST_F(VisualBlocksTest, MalformedBlocksAreReportedAndSkipped) {
         {"a node block without its end",
          UNENDED + "visual V1 {};\nnode B {\n\tkind = NATURE;\n\tdiscrete = TRUE;\n\tstates = (b0, b1);\n"
                    "\tparents = (A);\n\tvisual V1 {center = (50, 50); link 1 {linewidth = 2;",
-         // The view reader reports its own open levels, then the file its end, once.
+         // The view reader reports its own open levels, then the file its end, once. The
+         // node the end cut is left out, and its visual node with it.
          {-1123, -1117, -1118, -1184},
-         [&](const bnet* net) { EXPECT_EQ(VNode(net, "B")->center, (coord{50, 50})); }},
+         [&](const bnet* net) {
+             EXPECT_EQ(FindNodeNamed_bn("B", net), nullptr);
+             for (int32_t i = 0; i < View(net)->nodes.count; ++i)
+                 EXPECT_STREQ(View(net)->nodes.items[i]->real->var.name, "A");
+         }},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -258,7 +258,7 @@ TEST_F(NetReadTest, FilesGiveTheirNetAndMessages) {
         {"broken.dne", {-1009, -1008, -1184}, [](bnet* net, const NetReadTest&) {
              ASSERT_NE(net, nullptr);
              EXPECT_FALSE(net->autoupdate);
-             EXPECT_EQ(NodeNames(net->nodes), (V{"A", "B"}));
+             EXPECT_EQ(NodeNames(net->nodes), V{"A"});  // B's block is cut by the file's end
          }},
         {"inherited.dne", {-1017, -1018}, [](bnet* net, const NetReadTest& t) {
              ExpectInheritedFinding(net, t);
@@ -336,7 +336,10 @@ TEST_F(NetReadTest, PunctuationAndStructureFaults) {
 // A file cut short is reported once, naming the block it ends in and the line where it
 // ends; the semicolons, braces and statements that the cut took are not reported as well.
 // What the channel itself finds open at the end (a list, a quote) is still reported first.
-TEST_F(NetReadTest, AFileCutShortReportsItsEndOnce) {
+// A node whose block the file ends in is left out, wherever the cut falls in it (in a
+// table too): it is not left half read, without its parents or its table. The nodes read
+// whole before it stay.
+TEST_F(NetReadTest, AFileCutShortReportsItsEndOnceAndLeavesOutTheCutNode) {
     const std::string whole =
         "// ~->[DNET-1]->~\n"
         "bnet Cut {\n"
@@ -354,16 +357,21 @@ TEST_F(NetReadTest, AFileCutShortReportsItsEndOnce) {
         std::string text;
         std::vector<int32_t> messages;
         const char* endtext;  // the end report, when there is one
+        bool keepsB;
     };
     const std::vector<Cut> cuts = {
-        {cutafter("B { kind = NATURE"), {-1184}, "unexpected end of file in node 'B', line 5"},
-        {cutafter("parents = (A);\n"), {-1184}, "unexpected end of file in node 'B', line 5"},
-        {cutafter("\"Be"), {-1058, -1184}, "unexpected end of file in node 'B', line 6"},
-        {cutafter("(0.125"), {-1062, -1184}, "unexpected end of file in node 'B', line 7"},
-        {cutafter("0.875));\n  }"), {-1184}, "unexpected end of file in bnet 'Cut', line 8"},
-        {cutafter("0.875));\n  };\n"), {-1184}, "unexpected end of file in bnet 'Cut', line 8"},
+        {cutafter("B { kind = NATURE"), {-1184}, "unexpected end of file in node 'B', line 5", false},
+        {cutafter("parents = (A);\n"), {-1184}, "unexpected end of file in node 'B', line 5", false},
+        {cutafter("\"Be"), {-1058, -1184}, "unexpected end of file in node 'B', line 6", false},
+        // Cut in the table: before its first entry, inside a row, between rows, after it.
+        {cutafter("probs = (("), {-1062, -1184}, "unexpected end of file in node 'B', line 7", false},
+        {cutafter("(0.125"), {-1062, -1184}, "unexpected end of file in node 'B', line 7", false},
+        {cutafter("((0.5, 0.5),"), {-1062, -1184}, "unexpected end of file in node 'B', line 7", false},
+        {cutafter("0.875));"), {-1184}, "unexpected end of file in node 'B', line 7", false},
+        {cutafter("0.875));\n  }"), {-1184}, "unexpected end of file in bnet 'Cut', line 8", true},
+        {cutafter("0.875));\n  };\n"), {-1184}, "unexpected end of file in bnet 'Cut', line 8", true},
         // A net that is whole but for its last semicolon is not cut inside anything.
-        {whole.substr(0, whole.size() - 2), {-1011}, nullptr},
+        {whole.substr(0, whole.size() - 2), {-1011}, nullptr, true},
     };
     for (const Cut& cut : cuts) {
         const std::string& text = cut.text;
@@ -374,10 +382,18 @@ TEST_F(NetReadTest, AFileCutShortReportsItsEndOnce) {
         if (cut.endtext) {
             EXPECT_EQ(TextOf(-1184), cut.endtext);
         }
-        // What was read before the end stays; the cut node takes defaults silently.
+        ASSERT_NE(Node("A"), nullptr);
         EXPECT_EQ(Node("A")->var.numstates, 2);
+        EXPECT_TRUE(Node("A")->rel.probs.IsAllocated());
+        if (!cut.keepsB) {
+            EXPECT_EQ(Node("B"), nullptr);
+            EXPECT_EQ(NodeNames(net_->nodes), std::vector<std::string>{"A"});
+            EXPECT_EQ(Node("A")->succs.count, 0) << "the left-out node is still A's child";
+            continue;
+        }
         ASSERT_NE(Node("B"), nullptr);
-        EXPECT_EQ(Node("B")->var.numstates, 2);
+        EXPECT_EQ(ParentNames(Node("B")), std::vector<std::string>{"A"});
+        EXPECT_TRUE(Node("B")->rel.probs.IsAllocated());
     }
     // The next read of a whole file reports nothing.
     env->rootgroup->clearmembers();
