@@ -62,7 +62,9 @@ int32_t viewEvent(void* document, event_fc* ev) {
     return HandleViewEvent_vn(view, ev);
 }
 
-bool viewAskBeforeExit(void* document) { return AskBeforeExit_vn(static_cast<vnet*>(document)); }
+bool viewAskBeforeClosing(void* document, bool quitting) {
+    return AskBeforeClosing_vn(static_cast<vnet*>(document), quitting);
+}
 
 const bnet* viewNet(void* document) { return static_cast<vnet*>(document)->rlnet; }
 
@@ -125,7 +127,7 @@ void SetDocumentHandlers_fc(uint16_t type, DocumentHandlers_fc h) { handlers[typ
 
 void InstallNetWindowDocuments_fc() {
     InstallNetWindows_vn();
-    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus, viewAskBeforeExit, viewNet});
+    SetDocumentHandlers_fc(VNET_TYPE, {viewEvent, viewStatus, viewAskBeforeClosing, viewNet});
     SetWindowClosingHook_vn(windowClosing);
     SetNetOpenedHook_vn(KeepProgramNet_fc);
     InstallProbEditWindows_vn();
@@ -303,7 +305,7 @@ void OpenNodePalette_fc() {
     freefilespec_ut(fs);
 }
 
-bool AskEveryWindowBeforeExit_fc() {
+bool AskEveryWindowBeforeClosing_fc(bool quitting) {
     for (platform::WindowId child : platform::mdiChildren(hwndClient__fc)) {
         if (texteditor_fc* editor = EditorOfWindow_fc(child)) {
             if (!AskBeforeExit_fc(editor)) return false;
@@ -313,7 +315,7 @@ bool AskEveryWindowBeforeExit_fc() {
         void* document = win && IsFaceWindow_fc(win) ? DocumentOfWindow_fc(win) : nullptr;
         if (!document) continue;
         DocumentHandlers_fc h = DocumentHandlersOf_fc(TypeOfObject_fc(document));
-        if (h.askbeforeexit && !h.askbeforeexit(document)) return false;
+        if (h.askbeforeclosing && !h.askbeforeclosing(document, quitting)) return false;
     }
     return true;
 }

@@ -22,14 +22,15 @@ struct window_fc;
 using DocumentEventHandler_fc = int32_t (*)(void* document, event_fc* ev);
 using DocumentStatusHandler_fc = void (*)(void* document, int32_t command, int32_t* enabled, int32_t* checked,
                                           const char** text, char* buffer);
-// Exit's questions for a document, asked before any window closes: false on a Cancel.
-using DocumentExitHandler_fc = bool (*)(void* document);
+// The questions for a document before Exit or Close All closes any window (`quitting` for
+// Exit): false on a Cancel.
+using DocumentClosingHandler_fc = bool (*)(void* document, bool quitting);
 // The net a document is about, which its commands hold; NULL for none.
 using DocumentNet_fc = const bnet* (*)(void* document);
 struct DocumentHandlers_fc {
     DocumentEventHandler_fc event = nullptr;
     DocumentStatusHandler_fc status = nullptr;
-    DocumentExitHandler_fc askbeforeexit = nullptr;
+    DocumentClosingHandler_fc askbeforeclosing = nullptr;
     DocumentNet_fc net = nullptr;
 };
 // Registers the handlers of a document kind (its type code); a kind without them handles
@@ -78,8 +79,8 @@ void OpenNodePalette_fc();
 // Runs command 230 (close) for the window or document through the dispatch: true when
 // it was handled.
 bool CloseWindowCommand_fc(void* w);
-// Exit's questions, every window's in turn before any closes: unsaved nets and texts, and
-// changes not applied in node dialogs and table editors, each saved, applied or dropped as
-// answered. False at the first Cancel, with every window still open; the windows agreed to
-// then close without asking again, until ForgetClosingAgreed_fc.
-bool AskEveryWindowBeforeExit_fc();
+// The questions of Exit (`quitting`) or Close All, every window's in turn before any closes:
+// unsaved nets and texts, and changes not applied in node dialogs and table editors, each
+// saved, applied or dropped as answered. False at the first Cancel, with every window still
+// open; the windows agreed to then close without asking again, until ForgetClosingAgreed_fc.
+bool AskEveryWindowBeforeClosing_fc(bool quitting);

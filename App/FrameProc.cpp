@@ -48,7 +48,7 @@ void frameDestroyed(WindowId hwnd) {
 // Every window's questions first, then Close All: a Cancel at any question keeps every
 // window open, and a child still there refused, so the frame stays.
 intptr_t frameClosing(WindowId hwnd, Msg kind) {
-    const bool agreed = AskEveryWindowBeforeExit_fc();
+    const bool agreed = AskEveryWindowBeforeClosing_fc(true);
     if (agreed) sendTo(hwnd, commandMessage(cmd::CloseAll));
     ForgetClosingAgreed_fc();
     if (!agreed || !mdiChildren(hwndClient__fc).empty()) return 0;
@@ -129,7 +129,7 @@ bool CloseAllChildren_fc() {
 }
 
 bool CloseAllAsked_fc() {
-    const bool agreed = AskEveryWindowBeforeExit_fc();
+    const bool agreed = AskEveryWindowBeforeClosing_fc(false);
     if (agreed) CloseAllChildren_fc();
     ForgetClosingAgreed_fc();
     return agreed && mdiChildren(hwndClient__fc).empty();

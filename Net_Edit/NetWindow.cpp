@@ -369,8 +369,8 @@ namespace {
 // wait, so no client frees it under them; what is saved is the net as it stands then. The
 // save question comes while the description editor is still open, so that its text counts
 // as a change and a save takes it; the editor goes only with the window. Closing, the
-// dialogs close as they are answered; before an Exit they are only asked, and close with
-// the window once every window has been asked.
+// dialogs close as they are answered; before an Exit or a Close All they are only asked, and
+// close with the window once every window has been asked.
 bool askedbeforeclosing(vnet* view, bool quitting, bool closedialogs) {
     if (ClosingAgreed_fc(view)) return true;
     Hold_bn hold(view->rlnet, Holder_bn::Question);
@@ -393,8 +393,8 @@ bool askedbeforeclosing(vnet* view, bool quitting, bool closedialogs) {
 
 }  // namespace
 
-bool AskBeforeExit_vn(vnet* view) {
-    if (!askedbeforeclosing(view, true, false)) return false;
+bool AskBeforeClosing_vn(vnet* view, bool quitting) {
+    if (!askedbeforeclosing(view, quitting, false)) return false;
     AgreeToClose_fc(view);
     return true;
 }

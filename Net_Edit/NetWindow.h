@@ -31,10 +31,10 @@ bool ViewMenuState_vn(vnet* view, int32_t command, int32_t* enabled, int32_t* ch
 // Closes the view's window and destroys the view without asking anything (a net freed by
 // a program goes with its windows); with `freenet` the net too once no view is left.
 void DisposeNetWindow_vn(vnet* view, bool freenet);
-// Exit's questions for the window, asked before any window closes: its dialogs' and its net's
-// unapplied and unsaved changes, applied, saved or dropped as answered, and its Close then
-// asks nothing. False on a Cancel, with everything open.
-bool AskBeforeExit_vn(vnet* view);
+// The questions of Exit (`quitting`) or Close All for the window, asked before any window
+// closes: its dialogs' and its net's unapplied and unsaved changes, applied, saved or dropped
+// as answered, and its Close then asks nothing. False on a Cancel, with everything open.
+bool AskBeforeClosing_vn(vnet* view, bool quitting);
 // The description editor's close: with `apply` its text becomes the net's description; its
 // frame is remembered and the view forgets it. It always lets the editor close.
 bool DescriptionClosed_vn(void* view, bool apply, texteditor_fc* editor);

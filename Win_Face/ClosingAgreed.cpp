@@ -1,4 +1,4 @@
-// Few documents at once, and only while one Exit runs: a list is all a look-up needs.
+// Few documents at once, and only while one Exit or Close All runs: a list is all a look-up needs.
 #include "Win_Face/ClosingAgreed.h"
 
 #include <algorithm>

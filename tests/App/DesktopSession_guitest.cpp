@@ -2936,3 +2936,26 @@ TEST(DesktopSessionGuiTest, AFileCutInATableOpensWithoutTheHalfReadNode) {
               }),
               0);
 }
+
+// Window > Close All closes the windows and leaves the program running: its save question
+// asks before closing; File > Exit's asks before quitting. Each is cancelled, and nothing
+// closes.
+TEST(DesktopSessionGuiTest, CloseAllAsksBeforeClosingAndExitBeforeQuitting) {
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode* smoking) {
+                  drag(asia, {smoking->center.x, smoking->bounds.top + 4}, {smoking->center.x + 40, smoking->bounds.top + 4});
+                  struct Case { int32_t command; const char* word; };
+                  for (const Case& c : {Case{CLOSE_ALL, "closing"}, Case{295, "quitting"}}) {
+                      SCOPED_TRACE(c.word);
+                      std::string asked;
+                      whenShown([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                                [&asked](QWidget* w) {
+                                    for (QLabel* label : w->findChildren<QLabel*>()) asked += label->text().toStdString();
+                                    if (QPushButton* cancel = buttonLabelled(w, "Cancel")) cancel->click();
+                                });
+                      choose(c.command);
+                      EXPECT_EQ(asked, std::string("Save changes to Tarvek document 'asia.dne' before ") + c.word + "?");
+                      EXPECT_EQ(ActiveView(), asia) << "the net's window closed";
+                  }
+              }),
+              0);
+}
