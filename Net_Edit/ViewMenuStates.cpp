@@ -19,6 +19,7 @@
 #include "Net_Edit/ViewCommandTable.h"
 #include "ViewModel/VNBNFace.h"
 #include "ViewModel/VNodeMoves.h"
+#include "ViewModel/ViewCommands.h"
 #include "ViewModel/ViewDisplay.h"
 #include "ViewModel/ViewFind.h"
 #include "ViewModel/ViewRecords.h"
@@ -104,8 +105,8 @@ int32_t netenabled(int32_t c, const vnet* view, const bnet* net) {
         case cmd::CheckImpossibleConditions: return netnodes(net);
         case cmd::RemoveRelation:
         case cmd::ReportRelationCpt: return selectedhastable(view);
-        case cmd::IncorporateCase:
-        case cmd::RemoveFindings: return findings(net);
+        case cmd::IncorporateCase: return findings(net);
+        case cmd::RemoveFindings: return HasFindingsToRemove_vn(view);
         case cmd::Update: return juncstep(net) >= 1 && juncstep(net) <= 4;
         case cmd::Compile: return netnodes(net) && juncstep(net) < 1;
         case cmd::ReportEliminationOrder:

@@ -435,6 +435,17 @@ bnet* ExpandTimeCommand_vn(vnet* view) {
     return expanded;
 }
 
+bool HasFindingsToRemove_vn(const vnet* view) {
+    const bnet* net = view->rlnet;
+    if (!net || !NetHasFindings_bn(net)) return false;
+    if (view->selectnodes.empty()) return true;
+    for (int32_t i = 0; i < view->selectnodes.count; ++i) {
+        const bnode* node = view->selectnodes.items[i]->real;
+        if (node && node->kind != CONSTANT_NODE && HoldsFinding_bn(node->finding)) return true;
+    }
+    return false;
+}
+
 bool NetworkCommand_vn(vnet* view, int32_t command) {
     bnet* net = view->GetRealNet();
     if (!net) return false;
@@ -447,7 +458,12 @@ bool NetworkCommand_vn(vnet* view, int32_t command) {
             return true;
         case cmd::Update: UpdateBeliefs_bn(net, true, true, true); return true;
         case cmd::MostProbableExpl: ChangeNetMPEMode_bn(net, !net->mpemode); return true;
-        case cmd::RemoveFindings: { selectedorall nodes(view); RetractListFindings_bn(nodes.list); return true; }
+        case cmd::RemoveFindings:
+            if (HasFindingsToRemove_vn(view)) {
+                selectedorall nodes(view);
+                RetractListFindings_bn(nodes.list);
+            }
+            return true;
         case cmd::AddCaseFileNodes: AddCaseFileNodesCmd_bn(net); return true;
         case cmd::AddNoForgetLinks: passup(AddNoForgetLinks_bn(net)); return true;
         case cmd::OptimizeDecisions: OptimizeDecisions_bn(net->nodes); view->Redraw(); return true;

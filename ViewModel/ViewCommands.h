@@ -35,6 +35,10 @@ void AbsorbSelection_vn(vnet* view);
 bool RelationCommand_vn(vnet* view, int32_t command);
 // The network commands 600 to 668 but Compile (650, 652); false for any other command.
 bool NetworkCommand_vn(vnet* view, int32_t command);
+// Whether Remove Findings (620) has something to remove: a node other than a constant one
+// among the selected (all of the view's when none is) holds a finding. Without, the command
+// is greyed and does nothing, so that it leaves no empty step to undo.
+bool HasFindingsToRemove_vn(const vnet* view);
 // Expand Time (660): the expanded net, which the caller shows (none when refused or
 // cancelled).
 bnet* ExpandTimeCommand_vn(vnet* view);

@@ -2959,3 +2959,70 @@ TEST(DesktopSessionGuiTest, CloseAllAsksBeforeClosingAndExitBeforeQuitting) {
               }),
               0);
 }
+
+namespace {
+
+// The toolbar's button of a command, by its tip.
+QAction* toolButtonTipped(const char* tip) {
+    auto* bar = frameWindow()->findChild<QToolBar*>();
+    if (!bar) return nullptr;
+    for (QAction* a : bar->actions())
+        if (a->toolTip().startsWith(tip)) return a;
+    return nullptr;
+}
+
+// The text of the Edit menu's Undo item, as opening the menu shows it.
+std::string undoItemText() {
+    QAction* undo = menuAction(UNDO);
+    return undo ? undo->text().toStdString() : "";
+}
+
+}  // namespace
+
+// Ctrl+R with a selected node that holds no finding would remove nothing: Remove Findings is
+// greyed in the menu and on the toolbar, and the key leaves the net's findings and its
+// history as they were. With the node holding the finding selected it removes the finding.
+TEST(DesktopSessionGuiTest, RemoveFindingsIsGreyedWhenTheSelectionHoldsNone) {
+    Shots shots;
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers& boxes, vnet* asia, vnode* smoking) {
+                  choose(COMPILE);
+                  std::optional<coord> bar = barPoint(smoking, 0);
+                  ASSERT_TRUE(bar) << "smoking shows no bars";
+                  click(asia, *bar);
+                  ASSERT_EQ(smoking->RealNode()->finding.state, 0) << "the click entered no finding";
+                  QWidget* canvas = canvasOf(asia->Window);
+                  QAction* button = toolButtonTipped("Remove Case (Findings)");
+                  ASSERT_NE(button, nullptr) << "no Remove Findings button";
+                  // Nothing selected: every node's finding would go.
+                  EXPECT_TRUE(menuEnabled(620));
+                  vnode* bronchitis = nodeNamed(asia, "bronchitis");
+                  ASSERT_NE(bronchitis, nullptr);
+                  click(asia, {bronchitis->center.x, bronchitis->bounds.top + 4});
+                  ASSERT_EQ(asia->selectnodes.count, 1);
+                  ASSERT_EQ(asia->selectnodes.items[0], bronchitis);
+                  EXPECT_FALSE(menuEnabled(620)) << "Remove Findings is offered for a node without findings";
+                  SettleIdle();
+                  EXPECT_FALSE(button->isEnabled()) << "the toolbar offers Remove Findings for a node without findings";
+                  shots.take("remove-findings-greyed");
+                  if (onXServer()) {  // the Network menu as a person opens it, its item greyed
+                      altAndLetter('n');
+                      EXPECT_TRUE(QtWaitUntil([] { return shownMenu() == "Network"; }, 5000)) << "Alt+N opened '" << shownMenu() << "'";
+                      shots.takeAsShown("remove-findings-menu");
+                      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                      SettleIdle();
+                  }
+                  const std::string undoText = undoItemText();
+                  const size_t boxesBefore = boxes.seen.size();
+                  postKey(canvas, Qt::Key_R, Qt::ControlModifier);
+                  EXPECT_EQ(smoking->RealNode()->finding.state, 0) << "Ctrl+R on bronchitis removed smoking's finding";
+                  EXPECT_EQ(undoItemText(), undoText) << "Ctrl+R left a step that undoes nothing";
+                  EXPECT_EQ(boxes.seen.size(), boxesBefore);
+                  click(asia, {smoking->center.x, smoking->bounds.top + 4});
+                  EXPECT_TRUE(menuEnabled(620));
+                  SettleIdle();
+                  EXPECT_TRUE(button->isEnabled());
+                  postKey(canvas, Qt::Key_R, Qt::ControlModifier);
+                  EXPECT_EQ(smoking->RealNode()->finding.state, UNDEF_STATE) << "Ctrl+R on smoking kept its finding";
+              }),
+              0);
+}
