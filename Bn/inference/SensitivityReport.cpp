@@ -3,7 +3,9 @@
 // query's levels only while the report runs; defaults are made from finite levels alone.
 #include "Bn/inference/SensitivityReport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
@@ -208,18 +210,27 @@ void cell(const char* format, double value) {
         ConsolePrintf_fc(format, value);
 }
 
+// The names' column: 20 wide, wider by the longest name with a space after it, so that
+// every name shows whole and the first number never joins it.
+int namecolumn(const bndlist& nodes) {
+    size_t width = 20;
+    for (int32_t j = 0; j < nodes.count; ++j)
+        if (nodes.items[j]) width = std::max(width, std::strlen(nameof(nodes.items[j])) + 1);
+    return static_cast<int>(width);
+}
+
 void summarytable(sensv* sv, const bnode* query, const bndlist& sorted) {
     const bool levels = query->var.HasReadableLevels();
     const bool discrete = query->var.discrete == DISCRETE;
+    const int names = namecolumn(sorted);
     ConsolePrintf_fc("\nSensitivity of '%s' due to a finding at another node:\n\n", nameof(query));
-    ConsolePrintf_fc("%-20s%s%s%s\n", "Node", levels ? "Variance    " : "", discrete ? "Mutual      " : "",
+    ConsolePrintf_fc("%-*s%s%s%s\n", names, "Node", levels ? "Variance    " : "", discrete ? "Mutual      " : "",
                      "Variance of ");
-    ConsolePrintf_fc("%-20s%s%s%s\n", "----", levels ? "Reduction   " : "", discrete ? "Info        " : "",
+    ConsolePrintf_fc("%-*s%s%s%s\n", names, "----", levels ? "Reduction   " : "", discrete ? "Info        " : "",
                      "Beliefs     ");
     for (int32_t j = 0; j < sorted.count; ++j) {
         const bnode* node = sorted.items[j];
-        // A name cut one short of the column, so that the first number never joins it.
-        ConsolePrintf_fc("%-19.19s ", nameof(node));
+        ConsolePrintf_fc("%-*s", names, nameof(node));
         if (levels) cell("%-12.4g", GetRealVarianceSens_bn(sv, node));
         if (discrete) cell("%-12.5f", GetMutualInfoSens_bn(sv, node));
         cell("%-12.7f", GetBeliefVarianceSens_bn(sv, node));

@@ -3026,3 +3026,66 @@ TEST(DesktopSessionGuiTest, RemoveFindingsIsGreyedWhenTheSelectionHoldsNone) {
               }),
               0);
 }
+
+// The sensitivity report's summary names every node whole, however long, and its numbers
+// stand in columns: asia's "tuberculos_or_cancer" is the longest name the summary lists.
+TEST(DesktopSessionGuiTest, TheSensitivitySummaryShowsWholeNames) {
+    Shots shots;
+    EXPECT_EQ(runOnAsiaAtSmoking([&](BoxAnswers&, vnet* asia, vnode*) {
+                  vnode* dyspnoea = nodeNamed(asia, "dyspnoea");
+                  ASSERT_NE(dyspnoea, nullptr);
+                  asia->CenterOn(dyspnoea->center.x, dyspnoea->center.y);
+                  SettleIdle();
+                  click(asia, {dyspnoea->center.x, dyspnoea->bounds.top + 4});
+                  ASSERT_EQ(asia->selectnodes.count, 1);
+                  const size_t before = messagesText().size();
+                  choose(666);  // Sensitivity to Findings
+                  const std::string said = messagesText().substr(before);
+                  const size_t summary = said.find("due to a finding at another node:");
+                  ASSERT_NE(summary, std::string::npos) << said;
+                  // The rows after the two headings, each a name and then its numbers.
+                  std::vector<std::string> rows;
+                  for (size_t at = said.find('\n', summary) + 1; at < said.size();) {
+                      const size_t end = said.find_first_of("\r\n", at);
+                      rows.push_back(said.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                      if (end == std::string::npos) break;
+                      at = said.find_first_not_of("\r\n", end);
+                      if (rows.size() > 2 && rows.back().empty()) break;
+                  }
+                  std::erase_if(rows, [](const std::string& row) { return row.empty(); });
+                  ASSERT_GE(rows.size(), 4u) << said;
+                  // The first number's column, where the headings' first word after "Node" stands.
+                  ASSERT_EQ(rows[0].rfind("Node", 0), 0u) << rows[0];
+                  const size_t column = rows[0].find_first_not_of(' ', 4);
+                  bool listed = false;
+                  for (size_t k = 2; k < rows.size(); ++k) {
+                      const std::string name = rows[k].substr(0, rows[k].find(' '));
+                      listed = listed || name == "tuberculos_or_cancer";
+                      EXPECT_EQ(rows[k].find_first_not_of(' ', name.size()), column) << "a row out of its column: " << rows[k];
+                      EXPECT_GT(column, name.size()) << "no space after " << name;
+                  }
+                  EXPECT_TRUE(listed) << said;
+                  shots.take("sensitivity-summary");
+              }),
+              0);
+}
+
+// What a person sees of the two on a virtual X server with no window manager: Remove Findings
+// greyed on the toolbar and in the Network menu, and the sensitivity summary's whole names.
+TEST(DesktopSessionGuiTest, GreyedRemoveFindingsAndWholeSummaryNamesOnAVirtualXServer) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RunInnerShot(xvfb, "DesktopSessionGuiTest.RemoveFindingsIsGreyedWhenTheSelectionHoldsNone:"
+                 "DesktopSessionGuiTest.TheSensitivitySummaryShowsWholeNames",
+                 "TARVEK_SESSION_SHOTS", dir);
+    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
+    for (const char* name : {"remove-findings-greyed", "remove-findings-menu", "sensitivity-summary"}) {
+        SCOPED_TRACE(name);
+        QImage image(dir.filePath(QString(name) + ".png"));
+        ASSERT_FALSE(image.isNull());
+        image.save(kept + "-" + name + ".png");
+    }
+}

@@ -114,16 +114,27 @@ TEST_F(SensitivityReportTest, TheReportOfADiscreteQueryWithLevels) {
     EXPECT_TRUE(Waits_fc().empty());
 }
 
-// A name as wide as the summary's first column is cut one short, so that a space still
-// stands between it and its first number; a shorter name keeps its column as before.
-TEST_F(SensitivityReportTest, ASummaryRowKeepsASpaceAfterALongName) {
-    SetNodeName_bn(Node("F"), "tuberculos_or_cancer");
-    EXPECT_EQ(Report("Q", {"tuberculos_or_cancer", "H"}), nullptr);
+// The summary shows every name whole: a name longer than the first column widens it for
+// every row and the headings, with a space before the first number; short names keep the
+// column as it was.
+TEST_F(SensitivityReportTest, TheSummaryShowsLongNamesWhole) {
+    SetNodeName_bn(Node("F"), "tuberculosis_or_lung_cancer");
+    EXPECT_EQ(Report("Q", {"tuberculosis_or_lung_cancer", "H"}), nullptr);
     const std::string text = ReportText();
-    EXPECT_NE(text.find("\ntuberculos_or_cance 8.933       0.33045     0.0893303   \n"), std::string::npos)
+    const std::string gap(24, ' ');
+    EXPECT_NE(text.find("\nNode" + gap + "Variance    Mutual      Variance of \n----" + gap +
+                        "Reduction   Info        Beliefs     \n"),
+              std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nH                   0.9006      0.03049     0.0090059   \n"), std::string::npos)
+    EXPECT_NE(text.find("\ntuberculosis_or_lung_cancer 8.933       0.33045     0.0893303   \n"), std::string::npos)
         << text;
+    EXPECT_NE(text.find("\nH" + std::string(27, ' ') + "0.9006      0.03049     0.0090059   \n"), std::string::npos)
+        << text;
+    SetNodeName_bn(Node("tuberculosis_or_lung_cancer"), "F");
+    display.messages.clear();
+    EXPECT_EQ(Report("Q", {"F", "H"}), nullptr);
+    EXPECT_NE(ReportText().find("\nH                   0.9006      0.03049     0.0090059   \n"), std::string::npos)
+        << ReportText();
 }
 
 // An observed query can't be moved: no detail section, and one finding node no summary.
