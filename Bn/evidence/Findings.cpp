@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Basic/ArrayNum.h"
 #include "Basic/Error.h"
@@ -261,6 +262,37 @@ double multiplyrescaled(const float* a, const float* b, float* product, int32_t 
     return largest;
 }
 
+// Within double's normal range, where a number keeps its digits.
+bool indoublerange(double x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+}
+
+// The probability of the findings kept meanwhile takes a finding's factor. Where it comes
+// out of double's normal range, or as no number (a factor over a weight that was lost
+// there), the tables are filled afresh, whose update makes it again from the findings'
+// weights and reports it when it is still out of range.
+void scalefindingsprob(bnet* net, double factor) {
+    if (net->findingsprob == UNDEF_DBL) return;
+    net->findingsprob *= factor;
+    if (!indoublerange(net->findingsprob)) InvalidateCliqueTables_bn(net);
+}
+
+// A weight out of double's normal range (many likelihood factors far from 1 multiplied
+// together) has lost its digits: the tables are filled afresh, and that update reports the
+// findings instead of answering them.
+void checkweight(bnode* node) {
+    if (node->innet && !indoublerange(node->finding.weight)) InvalidateCliqueTables_bn(node->innet);
+}
+
+// Some entry of the product a x b, not 0, is stored as 0 or with fewer digits than float
+// has (as a subnormal number): tables that took the factors one by one hold more than the
+// stored finding does, and are filled afresh from it.
+bool productbelowfloat(const float* a, const float* b, const float* product, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if (a[i] != 0 && b[i] != 0 && !(product[i] >= std::numeric_limits<float>::min())) return true;
+    return false;
+}
+
 // What a likelihood entry tells the junction tree before the common tail: a replaced
 // finding needs the tables refilled; otherwise the new factor is multiplied in.
 void likelihoodtotree(bnode* node, const float* factor, double factorweight, bool refill) {
@@ -271,7 +303,7 @@ void likelihoodtotree(bnode* node, const float* factor, double factorweight, boo
         InvalidateCliqueTables_bn(net);
         return;
     }
-    if (net->findingsprob != UNDEF_DBL) net->findingsprob *= factorweight;
+    scalefindingsprob(net, factorweight);
     setcalcval(node, UNDEF_DBL, UNDEF_STATE, factor);
     InferenceServices_bn().EnterFindingInClique_bn(node);
     InvalidatePropagation_bn(net);
@@ -344,6 +376,7 @@ rept* commit(bnode* node, const newfinding& entry) {
         } else {
             adjustcount(stepcount(net, entry.code), int32_t{isevidence(finding)} - int32_t{wasevidence});
         }
+        checkweight(node);
         NoteFindingChanged_bn(node, step->index, static_cast<float*>(step->data), savedweight(step));
     }
     FinishUndoRecord_bn(step);
@@ -357,7 +390,8 @@ rept* reweigh(bnode* node, double factor) {
     undorec* step = openstep(node, STATE_FINDING_UNDO_bn);
     node->finding.weight *= factor;
     bnet* net = node->innet;
-    if (net && net->findingsprob != UNDEF_DBL) net->findingsprob *= factor;
+    if (net) scalefindingsprob(net, factor);
+    checkweight(node);
     FinishUndoRecord_bn(step);
     NoteNodeChanged_bn(node, NOTE_FINDING, 0);
     return nullptr;
@@ -396,7 +430,7 @@ bool leftallpossible(intstate oldstate, const float* oldlikelihood, int32_t n) {
 void reweighcut(bnode* node, const float* oldlikelihood, double oldweight) {
     bnet* net = node->innet;
     const double held = oldlikelihood ? oldlikelihood[node->finding.state] * oldweight : 1.0;
-    if (net->findingsprob != UNDEF_DBL && node->finding.weight != held) net->findingsprob *= node->finding.weight / held;
+    if (node->finding.weight != held) scalefindingsprob(net, node->finding.weight / held);
 }
 
 }  // namespace
@@ -450,6 +484,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
 
     const float* entered = likelihood;
     double weight = factorweight;  // of the vector stored
+    bool belowfloat = false;  // the vector stored holds less than the factors multiplied in
     if (add && finding.state >= 0) {
         if (likelihood[finding.state] == 0)
             return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstState),
@@ -466,6 +501,7 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
         if (countnonzero(*product, n, &last) == 0)
             return makeerror_sy(ERROR_SY(findingreport::LikelihoodAgainstLikelihoods));
         entered = *product;
+        belowfloat = productbelowfloat(own, likelihood, *product, n);
     }
 
     if (beliefsvalid(node) && (add || !findingexplainszero(node))) {
@@ -479,11 +515,15 @@ rept* enterlikelihood(bnode* node, float** held, float** product, bool add, bool
     int32_t single = -1;
     if (countnonzero(entered, n, &single) == 1) {
         *passed = true;
-        // The state keeps the weight the likelihood (and, added, the one held) gave it.
-        return enterstate(node, single, add, entered[single] * weight);
+        // The state keeps the weight the likelihood (and, added, the one held) gave it,
+        // from the factors themselves: their product stored may have lost digits.
+        const double held = entered == *product ? own[single] * finding.weight : 1.0;
+        return enterstate(node, single, add, held * likelihood[single] * factorweight);
     }
 
-    const bool refill = !add && (islikelihoodonly(finding) || finding.state >= 0);
+    // A replaced finding, or one stored with less than the tables would take, has the
+    // tables filled afresh from what is stored.
+    const bool refill = (!add && (islikelihoodonly(finding) || finding.state >= 0)) || belowfloat;
     float* stored = entered == *product ? *product : *held;
     if (stored == *product)
         *product = nullptr;

@@ -129,8 +129,20 @@ struct clique {
     // pass they were made for.
     double* marginals = nullptr;
     uint64_t marginalsof = 0;
+    // On the exact road: the lifts of the products into the table since it was filled,
+    // multiplied together (ExactProducts.h).
+    double productlift = 1.0;
+    // The largest entries of the likelihoods multiplied into the table since the last walk
+    // or filling, multiplied together: what the findings entered weigh apart from their
+    // probability.
+    double likelihoodscale = 1.0;
     cptproduct initial;  // nets without decisions only; freed with the clique tables
     cliquelist* tree = nullptr;  // the net's clique list, owned by its first clique
+    // First clique only: the most a cell of the propagated tables may be off, relative to
+    // their total. A filling leaves it at float's smallest steps, made larger on the usual
+    // road by the inverse of the findings' probability; each finding added to propagated
+    // tables makes it larger by the inverse of its own (the update's reckoning).
+    double cellerror = 0;
 
     // A clique over a copy of `members` taking the next number of the pool.
     clique(const bndlist& members, int32_t index);

@@ -21,6 +21,7 @@
 #include "NetModel/TableLayout.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CptFold.h"
+#include "Bn/inference/ExactProducts.h"
 #include "Bn/inference/RunKernels.h"
 #include "Bn/inference/TableThreads.h"
 #include "NetModel/Node.h"
@@ -385,6 +386,7 @@ rept* preparecpt(bnode* node, Potential& filled, cptstep* step) {
 void applycpt(const cptstep& step) {
     Potential& table = step.home->probs;
     const Potential& cpt = *step.cpt;
+    if (ExactProductsOn_bn() && MultiplyExactly_bn(step.home, cpt, step.first)) return;
     if (!step.first) {
         table.MultiplyPot(cpt);
         return;
@@ -807,6 +809,8 @@ rept* resetclique(clique* cliq, bool reset, bool utility, bool markones, bool kn
         for (int32_t i = 0; i < cliq->neighs.count; ++i)
             cliq->sent[i] = 0;
         cliq->state = CHANGED_CS;
+        cliq->likelihoodscale = 1.0;
+        ResetProductLifts_bn(cliq);
         cliq->ones = false;
         if (cliq->awaitscpt)
             DropCliqueInstantiated_bn(cliq, cliq->probs);
@@ -1154,9 +1158,11 @@ rept* filltables(cliquelist* cliques, const bndlist& nodes, bool utility, bool k
     // Decision nets read the tables through other modules, so their 1s are written.
     for (int32_t c = 0; c < cliques->count && !error; ++c)
         error = resetclique(cliques->items[c], true, utility, !utility, true);
-    // The CPT products are kept for nets without decisions, whose refills repeat them.
-    const productsplan plan = !error && !utility ? takeproducts(cliques, nodes) : productsplan{};
-    if (!error && !plan.alltaken && !utility) {
+    // The CPT products are kept for nets without decisions, whose refills repeat them. The
+    // exact road multiplies every CPT in, one at a time.
+    const bool exact = ExactProductsOn_bn();
+    const productsplan plan = !error && !utility && !exact ? takeproducts(cliques, nodes) : productsplan{};
+    if (!error && !plan.alltaken && !utility && !exact) {
         // Kept products are copied from the tables the CPTs make: none is left then.
         error = multiplycpts(nodes, leave && !(plan.anytokeep && keep));
     } else {

@@ -7,8 +7,10 @@
 
 #include "NetModel/ViewServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Basic/EnvironRecord.h"
@@ -18,10 +20,12 @@
 #include "Basic/SpecialVals.h"
 #include "NetModel/TableWalks.h"
 #include "NetModel/BeliefFlags.h"
+#include "Bn/edit/BeliefValidity.h"
 #include "Bn/inference/Clique.h"
 #include "Bn/inference/CliqueTables.h"
 #include "Bn/inference/CptFold.h"
 #include "Bn/inference/DecisionMessages.h"
+#include "Bn/inference/ExactProducts.h"
 #include "Bn/inference/ImpossHunt.h"
 #include "Bn/inference/InferenceReports.h"
 #include "Bn/inference/JointProb.h"
@@ -44,6 +48,9 @@ namespace {
 
 // A message whose ratio stays this close to 1 changes nothing.
 constexpr double NO_CHANGE_TOL = 5e-6;
+// The most a cell of propagated tables may be off, relative to their total, for the answer
+// read from them to be trusted (see cellerror below).
+constexpr double TRUSTED_CELL_ERROR = 1e-9;
 // Without findings, a probability of all findings below this calls for the hunt of wrongly
 // impossible conditions.
 constexpr double FULL_PROB = 0.999998;
@@ -54,6 +61,12 @@ const char* nodename(const bnode* node) {
 
 bool isreal(const float* likelihood) {
     return likelihood && likelihood != NADDR && likelihood != UNDEF_PTR;
+}
+
+// The node's finding has a weight the probability of the findings takes.
+bool weighs(const bnode* node) {
+    const Value& finding = node->finding;
+    return node->kind == NATURE_NODE && (finding.state >= 0 || isreal(finding.likelihood));
 }
 
 bool iserror(const rept* report) {
@@ -204,6 +217,40 @@ bndlist alone(bnode* node) {
     return list;
 }
 
+// The likelihood, scaled so that its largest entry is 1, multiplied into the node's home
+// table as ScaleProducts_bn makes products (in double, into float's range); the
+// likelihood's own scale goes into the table's factor, and is noted with the clique (the
+// update tells from it how probable the findings are whatever their likelihoods' scale).
+// Multiplied in float, entries far above 1 would take cells beyond float's range, and the
+// same entries scaled down first would take small cells below it, where the products
+// themselves fit.
+void multiplylikelihood(clique* home, bnode* node, const float* likelihood) {
+    DropCliqueInstantiated_bn(home, home->probs);
+    WriteOnes_bn(home);
+    Potential& table = home->probs;
+    const bndlist& nodes = table.nodes;
+    int32_t at = 0;
+    while (at < nodes.count && nodes.items[at] != node) ++at;
+    if (ASSERT_GIVES_UP_SY(at < nodes.count && table.IsAllocated())) return;
+    const int32_t n = node->var.numstates;
+    const double largestentry = *std::max_element(likelihood, likelihood + n);
+    if (ASSERT_GIVES_UP_SY(largestentry > 0)) return;
+    int64_t run = 1;  // cells of one state of the node, the nodes after it taking every state
+    for (int32_t i = at + 1; i < nodes.count; ++i)
+        run *= nodes.items[i]->var.numstates;
+    const double lift = ScaleProducts_bn(table, [&](auto&& visit) {
+        for (int64_t block = 0; block < table.size; block += run * n)
+            for (int32_t s = 0; s < n; ++s)
+                for (float *cell = table.table + block + s * run, *end = cell + run; cell < end; ++cell)
+                    if (*cell >= 0) visit(*cell, likelihood[s] / largestentry);
+    });
+    NoteProductLift_bn(home, lift);
+    table.factor *= largestentry;
+    home->likelihoodscale *= largestentry;
+    home->state = CHANGED_CS;
+    clearsent(home, nullptr);
+}
+
 // Enters the working finding into the home clique.
 void enterworkingfinding(bnode* node) {
     clique* home = node->homecliq;
@@ -212,9 +259,7 @@ void enterworkingfinding(bnode* node) {
         SetUnitVector_bn(ownvector(node->belief, n), node->calcval.state, n);
         MultiplyIntoClique(home, nullptr);
     } else if (isreal(node->calcval.likelihood)) {
-        Potential likelihood;
-        likelihood.InitPotView(alone(node), node->calcval.likelihood);
-        MultiplyIntoClique(home, &likelihood);
+        multiplylikelihood(home, node, node->calcval.likelihood);
     }
 }
 
@@ -265,7 +310,7 @@ void filltables(bnet* net, cliquelist* cliques) {
         net->JuncStep = TABLES_FILLED_JS;
     }
     if (net->JuncStep == TABLES_FILLED_JS) {
-        net->findingsprob = FindingsWeight_bn(net->nodes);
+        net->findingsprob = 1.0;
         EnterAllFindings_bn(net->nodes);
         net->JuncStep = FINDINGS_ENTERED_JS;
     }
@@ -281,6 +326,36 @@ void propagate(bnet* net, cliquelist* cliques) {
     if (result == ZERO_FINDINGS_PROB_bn) net->findingsprob = 0;
     if (net->findingsprob == 0) throwrept_sy(inconsistentfindings(inferencereport::InconsistentFindings));
     net->JuncStep = PROPAGATED_JS;
+}
+
+bool indoublerange(double x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+}
+
+bool weightsindoublerange(const bndlist& nodes) {
+    return std::all_of(nodes.items, nodes.items + nodes.count,
+                       [](const bnode* node) { return !weighs(node) || indoublerange(node->finding.weight); });
+}
+
+// What a filling may leave a cell off by, relative to its table's total: float's smallest
+// step for each cell of the largest table. Cells below float's normal range hold fewer
+// digits; findings that make tables hold mostly such cells take that error up in proportion
+// (the tables are normalised to their new total): by the inverse of their probability.
+double cellquantum(const cliquelist* cliques) {
+    int64_t cells = 1;
+    for (int32_t i = 0; i < cliques->count; ++i) cells = std::max(cells, cliques->items[i]->probs.size);
+    return std::numeric_limits<float>::denorm_min() * static_cast<double>(cells);
+}
+
+// The largest entries of the likelihoods multiplied into the tables since the last walk,
+// multiplied together; the cliques start again from 1.
+double takelikelihoodscale(cliquelist* cliques) {
+    double scale = 1;
+    for (int32_t i = 0; i < cliques->count; ++i) {
+        scale *= cliques->items[i]->likelihoodscale;
+        cliques->items[i]->likelihoodscale = 1;
+    }
+    return scale;
 }
 
 void printfindingsprob(bnet* net, double oldprob) {
@@ -333,14 +408,11 @@ void EnterFindingInClique_bn(bnode* node) {
     enterworkingfinding(node);
 }
 
-double FindingsWeight_bn(const bndlist& nodes) {
-    double weight = 1.0;
-    for (int32_t i = 0; i < nodes.count; ++i) {
-        const bnode* node = nodes.items[i];
-        const Value& finding = node->finding;
-        if (node->kind == NATURE_NODE && (finding.state >= 0 || isreal(finding.likelihood))) weight *= finding.weight;
-    }
-    return weight;
+double WeighFindings_bn(double probability, const bndlist& nodes) {
+    long double weighed = probability;
+    for (int32_t i = 0; i < nodes.count; ++i)
+        if (weighs(nodes.items[i])) weighed *= nodes.items[i]->finding.weight;
+    return static_cast<double>(weighed);
 }
 
 void EnterAllFindings_bn(const bndlist& nodes) {
@@ -495,12 +567,40 @@ void rescalesmall(Potential& pot, double total) {
     if (!(total >= 2 * SMALL_POT_TOTAL)) pot.RescaleSmallPot();
 }
 
+bool islaidoutlike(const Potential& a, const Potential& b) {
+    return a.IsAllocated() && b.IsAllocated() && samenodes(a.nodes, b.nodes) && a.size == b.size;
+}
+
+// The ratio new / old as ratiointo makes it, but divided in double and scaled so that its
+// largest cell is the exact road's top, the scale kept in its factor (the road's): after a
+// finding of very small probability an old cell may lie so far below the new one that their
+// quotient in float is infinite, and a product of such a ratio with large cells would be too.
+bool ratioinrange(Potential& message, const Potential& marginal) {
+    if (!islaidoutlike(message, marginal)) {
+        message.PotQuotient(marginal, message);
+        return nochange(message);
+    }
+    const auto marked = [&](int64_t i) { return message.table[i] == IMPOSS_FLT || marginal.table[i] == IMPOSS_FLT; };
+    const auto quotient = [&](int64_t i) {
+        return message.table[i] == 0 ? 0.0 : static_cast<double>(marginal.table[i]) / message.table[i];
+    };
+    double largest = 0;
+    for (int64_t i = 0; i < message.size; ++i)
+        if (!marked(i)) largest = std::max(largest, quotient(i));
+    const double scale = largest > 0 && std::isfinite(largest) ? largest / ExactTop_bn() : 1.0;
+    for (int64_t i = 0; i < message.size; ++i)
+        message.table[i] = message.table[i] != 0 && marked(i) ? IMPOSS_FLT : static_cast<float>(quotient(i) / scale);
+    message.factor = marginal.factor / message.factor * scale;
+    return nochange(message);
+}
+
 // The sepset's current message becomes the ratio new / old, cell by cell: 0 where the old
 // cell is 0, IMPOSS_FLT where either is. (In float: dividing in extended precision costs
 // several times the walks around it.) Tells whether the ratio is 1 within the no-change
 // tolerance, found in the same pass when no rescaling follows; the same pass also totals
 // the cells, which spares RescaleLargePot and RescaleSmallPot their own passes.
 bool ratiointo(Potential& message, const Potential& marginal) {
+    if (ExactProductsOn_bn()) return ratioinrange(message, marginal);
     double total = -1;
     if (!message.IsAllocated() || !marginal.IsAllocated() || !samenodes(message.nodes, marginal.nodes) ||
         message.size != marginal.size) {
@@ -533,14 +633,13 @@ bool ratioofones(const Potential& ones, Potential& marginal, double total, bool*
     if (!ones.IsAllocated() || !marginal.IsAllocated() || !samenodes(ones.nodes, marginal.nodes) ||
         ones.size != marginal.size)
         return false;
-    rescalelarge(marginal, total);
-    marginal.RescaleSmallPot();
+    // The exact road keeps the marginal's cells at the scale its products gave them.
+    if (!ExactProductsOn_bn()) {
+        rescalelarge(marginal, total);
+        marginal.RescaleSmallPot();
+    }
     *unchanged = nochange(marginal);
     return true;
-}
-
-bool islaidoutlike(const Potential& a, const Potential& b) {
-    return a.IsAllocated() && b.IsAllocated() && samenodes(a.nodes, b.nodes) && a.size == b.size;
 }
 
 // The destination's table multiplied by the ratio (set to it, when a table of 1s) and
@@ -647,6 +746,13 @@ bool foldtimes(const propagation& walk, clique* dest, foldtable& fold, const pen
 void multiplybysepset(const propagation& walk, clique* dest, clique* sepset, const Potential& ratio,
                       const sepsetruns* runs, clique* foldto, bool* folded, pendingproduct* pending, bool leave) {
     Potential& table = dest->probs;
+    // The exact road's walk is one message at a time: no product is pending or left.
+    if (ExactProductsOn_bn()) {
+        forgetzeros(walk, dest);
+        WriteOnes_bn(dest);
+        if (!MultiplyExactly_bn(dest, ratio, false)) table.MultiplyPot(ratio);
+        return;
+    }
     if (!runs && ratio.nodes.count > 0) runs = runsof(dest, sepset);
     const bool byruns =
         runs && table.IsAllocated() && ratio.IsAllocated() && samenodes(ratio.nodes, sepset->probs.nodes);
@@ -934,7 +1040,7 @@ int PropagateJuncTree_bn(bnet* net, clique* root, rept** error) {
         TableScope_bn scope;
         walk.queue = queueof(net, cliques);
         keepzeros(walk, cliques);
-        if (SubtreesAtOnce_bn(net))
+        if (SubtreesAtOnce_bn(net) && !ExactProductsOn_bn())
             RunWalkAtOnce_bn(walk, cliques);
         else
             WalkJuncTree_bn(walk, cliques);
@@ -952,7 +1058,8 @@ namespace {
 // The tail of every belief vector: normalised by a positive total, tidied and marked valid.
 void finishbeliefs(bnode* node, double sum, double* total) {
     *total = sum;
-    if (sum <= 0) return;  // nothing to normalise by: the beliefs stay invalid
+    // Nothing to normalise by, or no number: the beliefs stay invalid.
+    if (!(sum > 0) || !std::isfinite(sum)) return;
     FixMaxBeliefs_bn(node->belief, node->var.numstates);
     SetBeliefValid_bn(node);
 }
@@ -1100,11 +1207,14 @@ bool beliefsfromsums(bnet* net, bnode* node, double* total) {
     if (!sums) return false;
     const int32_t n = node->var.numstates;
     float* belief = ownvector(node->belief, n);
-    for (int32_t i = 0; i < n; ++i)
-        belief[i] = static_cast<float>(sums[offset + i] * table->probs.factor);
+    // Normalised in the table's own units: its factor, far from 1 after very improbable
+    // findings, would take the cells beyond float's range, to 0 or to infinity.
     double sum = 0;
-    NormalizeBySum_bn(belief, n, &sum);
-    finishbeliefs(node, sum, total);
+    for (int32_t i = 0; i < n; ++i)
+        sum += sums[offset + i];
+    for (int32_t i = 0; i < n; ++i)
+        belief[i] = sum != 0 ? static_cast<float>(sums[offset + i] / sum) : 0.0f;
+    finishbeliefs(node, sum * table->probs.factor, total);
     return true;
 }
 }  // namespace
@@ -1124,16 +1234,19 @@ rept* BeliefsFromHomeClique(bnet* net, bnode* node, double* total) {
     placeobserved(node);
     Potential onto;
     onto.InitPotView(alone(node), node->belief);
+    // The home's cells in their own units, normalised before its factor is applied (in
+    // double): the factor may lie beyond float's range.
+    Potential cells;
+    cells.InitPotView(home->probs.nodes, home->probs.table);
     double sum = 0;
     if (net->mpemode) {
-        onto.MaxOutPot(home->probs, nullptr);
+        onto.MaxOutPot(cells, nullptr);
         NormalizeByMax_bn(node->belief, n, &sum);
-        sum *= home->probs.factor;
     } else {
-        onto.SumOutPot(home->probs, nullptr);
+        onto.SumOutPot(cells, nullptr);
         NormalizeBySum_bn(node->belief, n, &sum);
     }
-    finishbeliefs(node, sum, total);
+    finishbeliefs(node, sum * home->probs.factor, total);
     return nullptr;
 }
 
@@ -1154,21 +1267,48 @@ rept* ComputeAllBeliefs_bn(bnet* net, const bndlist& nodes, double* total) {
 // ---- The update driver ----
 
 namespace {
-bool finitebeliefs(const bndlist& nodes) {
-    for (int32_t i = 0; i < nodes.count; ++i) {
-        const bnode* node = nodes.items[i];
-        if ((node->kind != NATURE_NODE && node->kind != DECISION_NODE) || !node->belief) continue;
-        for (int32_t s = 0; s < node->var.numstates; ++s)
-            if (!std::isfinite(node->belief[s])) return false;
-    }
-    return true;
+// The node has no beliefs to show, or beliefs that are all numbers.
+bool finitebelief(const bnode* node) {
+    if ((node->kind != NATURE_NODE && node->kind != DECISION_NODE) || !node->belief) return true;
+    return std::all_of(node->belief, node->belief + node->var.numstates, [](float b) { return std::isfinite(b); });
 }
 
-// The update again from tables filled afresh, the incremental road's report dropped.
-rept* refilled(bnet* net, rept* report, bool refreshviews, bool printprob, bool complain) {
+bool finitebeliefs(const bndlist& nodes) {
+    return std::all_of(nodes.items, nodes.items + nodes.count, finitebelief);
+}
+
+// Beliefs that are no number are never left to be read: they become zeros, not valid.
+void dropnonfinitebeliefs(const bndlist& nodes) {
+    for (int32_t i = 0; i < nodes.count; ++i) {
+        bnode* node = nodes.items[i];
+        if (finitebelief(node)) continue;
+        zerofill(node->belief, node->var.numstates);
+        InvalidateNodeBelief_bn(node);
+    }
+}
+
+// The update again from tables filled afresh, the earlier road's report dropped; with
+// `exact`, on the exact road.
+rept* refilled(bnet* net, rept* report, bool exact, bool refreshviews, bool printprob, bool complain) {
     if (report && !report->IsPermanent()) deleterept_sy(report);
     InvalidateCliqueTables_bn(net);
-    return AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+    if (!exact) return AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+    rept* result = nullptr;
+    {
+        ExactProducts_bn road(!HasDecisionNodes_bn(net));
+        result = AdvanceJuncStep_bn(net, refreshviews, printprob, complain);
+    }
+    BringCellsToOne_bn(NetCliques_bn(net));
+    return result;
+}
+
+// The tables may hold the findings with few digits or none, as the exact road found: they
+// are reported as findings of probability 0 are, and left for the next update to fill
+// afresh, never shown.
+[[noreturn]] void beyondfloat(bnet* net) {
+    dropnonfinitebeliefs(net->nodes);
+    InvalidateCliqueTables_bn(net);
+    throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
 }
 }  // namespace
 
@@ -1187,9 +1327,17 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         return nullptr;
     }
     // Findings multiplied into propagated tables: float cells may not hold what a finding of
-    // very small probability leaves of them, which tables filled afresh do hold.
+    // very small probability leaves of them, which tables filled afresh do hold; those may
+    // not either, which the exact road tells (ExactProducts.h).
     const bool incremental = net->JuncStep == FINDINGS_ENTERED_JS;
+    const bool exact = ExactProductsOn_bn();
     struct refillinstead {};
+    struct exactinstead {};
+    const auto doubt = [&]() {
+        if (incremental) throw refillinstead{};
+        if (!exact) throw exactinstead{};
+        beyondfloat(net);
+    };
     try {
         if (!cliques) throwrept_sy(intfailure_sy);
         if (net->JuncStep < FINDINGS_ENTERED_JS) {
@@ -1197,6 +1345,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
             // Deterministic nodes whose parents are known take their calculated values as
             // working findings, before any table is filled from them.
             CalcNetDeterministic_bn(net);
+            ForgetLostDigits_bn();
         }
         // From here on the working findings stay as they are.
         TableScope_bn scope;
@@ -1207,26 +1356,38 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         } made;
         if (net->JuncStep < PROPAGATED_JS) filltables(net, cliques);
         const double oldprob = net->findingsprob;
-        if (net->JuncStep == FINDINGS_ENTERED_JS) propagate(net, cliques);
+        if (net->JuncStep == FINDINGS_ENTERED_JS) {
+            propagate(net, cliques);
+            // The probability of the findings the walk added, their likelihoods scaled to at
+            // most 1 (max-marginals tell none).
+            const double added = net->findingsprob / oldprob / takelikelihoodscale(cliques);
+            // Tables filled afresh hold the findings without their weights.
+            if (!incremental) net->findingsprob = WeighFindings_bn(net->findingsprob, net->nodes);
+            double& error = cliques->items[0]->cellerror;
+            error = incremental ? error / added : cellquantum(cliques) / (exact ? 1.0 : added);
+            const bool unsure = !exact && !net->mpemode && !(error <= TRUSTED_CELL_ERROR);
+            // A probability of all findings, or a finding's weight, below double's normal
+            // range has lost its digits; one above it has lost all.
+            const bool outofrange = !indoublerange(net->findingsprob) || !weightsindoublerange(net->nodes);
+            if (DigitsLost_bn() || unsure || outofrange) doubt();
+        }
         double total = 1.0;
         throwif(ComputeAllBeliefs_bn(net, net->nodes, &total));
         if (total == 0) {
             net->findingsprob = 0;
             throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
         }
-        if (!finitebeliefs(net->nodes)) {
-            if (incremental) throw refillinstead{};
-            // Tables filled afresh cannot hold findings this improbable either: they are
-            // reported as a total of 0 is, never shown as beliefs that are no number.
-            throwrept_sy(inconsistentfindings(inferencereport::InconsistentAfterUpdate));
-        }
+        if (!std::isfinite(total) || !finitebeliefs(net->nodes)) doubt();
         DropJointProbCache_bn(net);
         if (printprob) printfindingsprob(net, oldprob);
     } catch (refillinstead&) {
-        return refilled(net, nullptr, refreshviews, printprob, complain);
+        return refilled(net, nullptr, false, refreshviews, printprob, complain);
+    } catch (exactinstead&) {
+        return refilled(net, nullptr, true, refreshviews, printprob, complain);
     } catch (rept* report) {
-        if (incremental && rept::hasflags(report, INCONSISTENT_FINDINGS_MASK))
-            return refilled(net, report, refreshviews, printprob, complain);
+        // Findings found of probability 0 by tables that may have lost what they held.
+        if (!exact && rept::hasflags(report, INCONSISTENT_FINDINGS_MASK))
+            return refilled(net, report, !incremental, refreshviews, printprob, complain);
         return updateresult(net, report, complain);
     }
     if (refreshviews) ViewServices_bn().RedrawNodeValues_vn(&net->nodes);

@@ -106,10 +106,11 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
 // Enters every nature and decision node's working finding (a state, or a likelihood
 // without one) into its home clique.
 void EnterAllFindings_bn(const bndlist& nodes);
-// The product of the weights the nodes' findings keep (what a likelihood gave the state it
-// became; the scale a tiny likelihood was stored without): what the probability of the
-// findings starts from when the tables are filled.
-double FindingsWeight_bn(const bndlist& nodes);
+// `probability` times the weights the nodes' findings keep (what a likelihood gave the
+// state it became; the scale a likelihood was stored without): the probability of the
+// findings from what tables filled afresh tell of it. Multiplied in extended precision, so
+// that no part of the product leaves double's range where the whole does not.
+double WeighFindings_bn(double probability, const bndlist& nodes);
 // Multiplies the potential (when given) into the clique's table after cutting out newly
 // instantiated nodes; the clique counts as changed.
 void MultiplyIntoClique(clique* cliq, const Potential* pot);

@@ -508,4 +508,105 @@ TEST_F(GraphNetFixture, AFindingOfDenormalPriorLeavesBeliefsThatAreNumbers) {
     }
 }
 
+// Nets whose findings take float tables to the edges of their range: every road gives the
+// joint's answer, or reports the findings when float cannot hold them, never beliefs that
+// are no number.
+class FloatEdgeFindingsTest : public GraphNetFixture {
+  protected:
+    // A -> B (and A -> C when C's CPT is given) with the given CPTs, compiled, updated by
+    // hand.
+    void Build(const std::vector<float>& prior, const std::vector<float>& cpt, const std::vector<float>& cptc = {}) {
+        a = graph->Node("A");
+        b = graph->Node("B");
+        graph->Link(a, b);
+        GiveCPT(a, prior);
+        GiveCPT(b, cpt);
+        if (!cptc.empty()) {
+            bnode* c = graph->Node("C");
+            graph->Link(a, c);
+            GiveCPT(c, cptc);
+        }
+        CompileNet_bn(net);
+        ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
+        net->autoupdate = false;
+        ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+    }
+    // The findings as they stand, then from tables filled afresh: the joint's beliefs and
+    // P(e) both times.
+    void ExpectBothRoadsGiveTheJoint() {
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "as entered" : "refilled");
+            ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+            const JointAnswer truth = EnumerateJoint(net);
+            EXPECT_NEAR(net->findingsprob / truth.probfindings, 1, 1e-6);
+            for (int32_t i = 0; i < net->nodes.count; ++i)
+                for (int32_t s = 0; s < 2; ++s)
+                    EXPECT_NEAR(net->nodes.items[i]->belief[s], truth.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)],
+                                1e-6);
+            InvalidateCliqueTables_bn(net);
+        }
+    }
+    // The update reports the findings as inconsistent, and leaves no belief to read that is
+    // no number.
+    void ExpectReportedWithoutBeliefs() {
+        const rept* report = UpdateBeliefs_bn(net, false, false, true);
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(rept::hasflags(report, INCONSISTENT_FINDINGS_MASK)) << report->number;
+        for (int32_t i = 0; i < net->nodes.count; ++i)
+            for (int32_t s = 0; s < 2; ++s)
+                EXPECT_TRUE(std::isfinite(net->nodes.items[i]->belief[s])) << net->nodes.items[i]->var.name;
+    }
+    bnode* a = nullptr;
+    bnode* b = nullptr;
+};
+
+// Likelihoods far above 1 on both nodes of a clique: their product would overflow float
+// cells, while what a likelihood reads back stays as entered.
+TEST_F(FloatEdgeFindingsTest, LikelihoodsFarAboveOneInOneClique) {
+    Build({0.3f, 0.7f}, {0.9f, 0.1f, 0.2f, 0.8f});
+    ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1e20f, 3e19f}), true), nullptr);
+    ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+    ASSERT_EQ(EnterLikelihoodFinding_bn(b, NewVector({2e19f, 1e20f}), true), nullptr);
+    ExpectBothRoadsGiveTheJoint();
+    EXPECT_EQ(Likelihood(a), (std::vector<float>{1e20f, 3e19f}));
+    EXPECT_EQ(Likelihood(b), (std::vector<float>{2e19f, 1e20f}));
+}
+
+// A finding of probability 1e-44, a product of ordinary floats, whose cells float holds
+// only among its subnormal numbers: answered as the joint gives it, on both roads.
+TEST_F(FloatEdgeFindingsTest, AFindingBelowFloatsRangeMadeOfOrdinaryFactors) {
+    Build({1e-22f, 1}, {1e-22f, 1, 0, 1});
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+    ExpectBothRoadsGiveTheJoint();
+    EXPECT_NEAR(net->findingsprob / (static_cast<double>(1e-22f) * 1e-22f), 1, 1e-6);
+}
+
+// A finding whose probability lies among float's subnormal numbers, found on a propagated
+// net: a message's ratio then lies beyond float's range, and beliefs came out as no number.
+// The findings are answered as the joint gives them, on both roads.
+TEST_F(FloatEdgeFindingsTest, AFindingOfSubnormalProbabilityOnAPropagatedNet) {
+    Build({1e-40f, 1}, {0.5f, 0.5f, 0, 1}, {0, 1, 1e-38f, 1});
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+    ExpectBothRoadsGiveTheJoint();
+    EXPECT_EQ(a->belief[0], 1.0f);
+}
+
+// A weight that leaves double's range (many tiny factors on one node) is reported, never
+// answered with P(e) no number; a refused entry leaves the net as it was, the report
+// included; the node's finding replaced, the net answers again.
+TEST_F(FloatEdgeFindingsTest, AWeightBeyondDoubleIsReportedUntilReplaced) {
+    Build({0.5f, 0.5f}, {0.9f, 0.1f, 0.2f, 0.8f});
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+    ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
+    for (int k = 0; k < 16; ++k) ASSERT_EQ(EnterLikelihoodFinding_bn(a, NewVector({1e-25f, 1e-25f}), true), nullptr);
+    ExpectReportedWithoutBeliefs();
+    const rept* refused = EnterStateFinding_bn(b, 1, true);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->number, -3310);
+    ExpectReportedWithoutBeliefs();
+    ASSERT_EQ(EnterStateFinding_bn(a, 0, false), nullptr);
+    ExpectBothRoadsGiveTheJoint();
+    EXPECT_NEAR(net->findingsprob, 0.45, 1e-6);
+}
+
 }  // namespace
