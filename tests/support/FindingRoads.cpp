@@ -2,13 +2,14 @@
 // one, then updates the net as it stands (tables kept, only the change multiplied in where
 // the engine can). The twin net, built alike, takes the same findings as records and fills
 // its tables afresh; the joint summed in double is the truth both must meet. A road may
-// answer findings whose probability float cannot hold with the inconsistent-findings report,
-// never with a number the truth does not give.
+// answer findings whose probability float cannot hold (their likelihoods scaled to at most
+// 1) with the inconsistent-findings report, never with a number the truth does not give.
 #include "support/FindingRoads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "Basic/Error.h"
@@ -29,14 +30,15 @@
 namespace {
 
 constexpr int32_t MAX_NODES = 7;
-// Below this probability of the findings a float table may hold nothing but zeros; above
-// its inverse (likelihoods far above 1 multiplied together) its cells may overflow. Either
-// way the update may report the findings instead of answering them.
-constexpr double BEYOND_FLOAT = 1e-35;
+// The probability of the findings as float tables hold it: with every likelihood scaled to
+// at most 1 (the scale is kept apart, in double). Below this a table may hold the findings
+// with cells among float's subnormal numbers, of few digits or none, and the update may
+// report them as it reports findings of probability 0 instead of answering them.
+constexpr double BEYOND_FLOAT = 1e-30;
 constexpr double BELIEF_TOLERANCE = 2e-4;
 constexpr double PROBABILITY_TOLERANCE = 1e-3;
-// Below this probability of the findings, tables (whose entries may be denormal floats) hold
-// cells among float's denormals, with few digits left.
+// Below this probability of the findings (scaled so), tables (whose entries may be
+// subnormal floats) hold cells among float's subnormals, with few digits left.
 constexpr double FEW_DIGITS = 1e-20;
 constexpr double DENORMAL_BELIEF_TOLERANCE = 1e-2;
 constexpr double DENORMAL_PROBABILITY_TOLERANCE = 5e-2;
@@ -162,32 +164,76 @@ void copyfindings(bnet* from, bnet* to) {
     InvalidateCliqueTables_bn(to);
 }
 
-std::string judge(const char* road, bnet* net, const rept* report, const JointAnswer& truth) {
+bool indoublerange(double x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+}
+
+bool hasfinding(const Value& finding) {
+    return finding.state >= 0 || finding.likelihood;
+}
+
+// The joint summed in double with the findings' weights taken out (their logarithms summed
+// apart): multiplied into every configuration's weight they could leave double's range
+// where the probability of the findings does not. `scale` is what the likelihoods' largest
+// entries multiply that probability by; `inrange`, that every weight and the probability of
+// the findings lie within double's normal range, where they keep their digits.
+struct jointtruth {
+    JointAnswer joint;
+    double logweights = 0;
+    double scale = 1;
+    bool inrange = true;
+};
+
+jointtruth sumjoint(bnet* net) {
+    jointtruth answer;
+    std::vector<double> kept;
+    for (int32_t i = 0; i < net->nodes.count; ++i) {
+        bnode* node = net->nodes.items[i];
+        Value& f = node->finding;
+        kept.push_back(f.weight);
+        if (!hasfinding(f)) continue;
+        answer.inrange = answer.inrange && indoublerange(f.weight);
+        answer.logweights += std::log(f.weight);
+        if (f.state < 0) answer.scale *= *std::max_element(f.likelihood, f.likelihood + node->var.numstates);
+        f.weight = 1;
+    }
+    answer.joint = EnumerateJoint(net);
+    for (int32_t i = 0; i < net->nodes.count; ++i) net->nodes.items[i]->finding.weight = kept[static_cast<size_t>(i)];
+    const double logprob = std::log(answer.joint.probfindings) + answer.logweights;
+    answer.inrange = answer.inrange && logprob >= std::log(std::numeric_limits<double>::min()) &&
+                     logprob <= std::log(std::numeric_limits<double>::max());
+    return answer;
+}
+
+std::string judge(const char* road, bnet* net, const rept* report, const jointtruth& truth) {
     char text[300];
+    const double probfindings = truth.joint.probfindings;  // without the weights
+    const double scaledprob = probfindings / truth.scale;
     if (report && report->severity >= ERROR_SEV) {
         const bool inconsistent = rept::hasflags(report, INCONSISTENT_FINDINGS_MASK);
-        if (inconsistent && (truth.probfindings < BEYOND_FLOAT || truth.probfindings > 1 / BEYOND_FLOAT)) return "";
-        std::snprintf(text, sizeof text, "%s road reports %d where P(e) is %g", road, report->number,
-                      truth.probfindings);
+        if (inconsistent && (!(scaledprob >= BEYOND_FLOAT) || !truth.inrange)) return "";
+        std::snprintf(text, sizeof text, "%s road reports %d where P(e) is %g x exp(%g)", road, report->number,
+                      probfindings, truth.logweights);
         return text;
     }
-    if (truth.probfindings == 0) {
-        std::snprintf(text, sizeof text, "%s road answers P(e) %g where the findings are impossible", road,
-                      net->findingsprob);
+    if (probfindings == 0 || !truth.inrange) {
+        std::snprintf(text, sizeof text, "%s road answers P(e) %g where the findings are impossible or out of range",
+                      road, net->findingsprob);
         return text;
     }
-    const bool denormal = truth.probfindings < FEW_DIGITS;
+    const bool denormal = scaledprob < FEW_DIGITS;
     const double probtolerance = denormal ? DENORMAL_PROBABILITY_TOLERANCE : PROBABILITY_TOLERANCE;
     const double belieftolerance = denormal ? DENORMAL_BELIEF_TOLERANCE : BELIEF_TOLERANCE;
-    if (!(std::fabs(net->findingsprob / truth.probfindings - 1) <= probtolerance)) {
-        std::snprintf(text, sizeof text, "%s road: P(e) %.9g, the joint's %.9g", road, net->findingsprob,
-                      truth.probfindings);
+    const double ratio = std::exp(std::log(net->findingsprob) - std::log(probfindings) - truth.logweights);
+    if (!(std::fabs(ratio - 1) <= probtolerance)) {
+        std::snprintf(text, sizeof text, "%s road: P(e) %.9g, the joint's %.9g x exp(%g)", road, net->findingsprob,
+                      probfindings, truth.logweights);
         return text;
     }
     for (int32_t i = 0; i < net->nodes.count; ++i) {
         const bnode* node = net->nodes.items[i];
         for (int32_t s = 0; s < node->var.numstates; ++s) {
-            const double want = truth.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)];
+            const double want = truth.joint.beliefs[static_cast<size_t>(i)][static_cast<size_t>(s)];
             const double got = node->belief ? node->belief[s] : NAN;
             if (std::fabs(got - want) <= belieftolerance) continue;
             std::snprintf(text, sizeof text, "%s road: belief of %s state %d is %.9g, the joint's %.9g", road,
@@ -249,7 +295,7 @@ FindingRoadsRun RunFindingRoads(environ_pz* env, ChoiceStream& choices, int32_t 
         const rept* incremental = UpdateBeliefs_bn(net, false, false, true);
         copyfindings(net, twin.net);
         const rept* fresh = UpdateBeliefs_bn(twin.net, false, false, true);
-        const JointAnswer truth = EnumerateJoint(net);
+        const jointtruth truth = sumjoint(net);
         ++run.comparisons;
         std::string verdict = judge("incremental", net, incremental, truth);
         if (verdict.empty()) verdict = judge("fresh", twin.net, fresh, truth);
