@@ -336,6 +336,27 @@ class Shots {
     int taken_ = 0;
 };
 
+// Runs the tests `filter` names again, in a program of their own on a virtual X server, with
+// TARVEK_SESSION_SHOTS set, and gives each shot of `names` to `check`, kept beside this test's
+// shot for a person to look at. Skipped without the server, and within that inner run.
+void CheckShotsOfAnInnerRun(const char* filter, std::initializer_list<const char*> names,
+                            const std::function<void(const QImage&)>& check = [](const QImage&) {}) {
+    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RunInnerShot(xvfb, filter, "TARVEK_SESSION_SHOTS", dir);
+    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        QImage image(dir.filePath(QString(name) + ".png"));
+        ASSERT_FALSE(image.isNull());
+        image.save(kept + "-" + name + ".png");
+        check(image);
+    }
+}
+
 // What the window's surface shows is what a whole repaint draws.
 void expectAsRepainted(vnet* view, const char* after) {
     const QImage before = SurfaceOf(view);
@@ -1181,23 +1202,12 @@ TEST(DesktopSessionGuiTest, ASessionHoldsTogether) {
 }
 
 TEST(DesktopSessionGuiTest, TheSessionsScreenshotsOnAVirtualXServer) {
-    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
-    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    RunInnerShot(xvfb, "DesktopSessionGuiTest.ASessionHoldsTogether", "TARVEK_SESSION_SHOTS", dir);
-    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
-    for (const char* name : {"compiled", "finding", "nodedialog", "table", "link-redone", "maximised", "resized", "layout",
-                             "layout-stopped", "layout-pause", "grid-prompt", "cascaded", "statename",
-                             "statename-undone", "messages", "ctrl-let-go",
-                             "table-from-dialog", "table-okay", "before-close-all"}) {
-        SCOPED_TRACE(name);
-        QImage image(dir.filePath(QString(name) + ".png"));
-        ASSERT_FALSE(image.isNull());
-        image.save(kept + "-" + name + ".png");
-        EXPECT_GT(DarkPixelsIn(image, QRect(0, 60, 900, 600)), 1000);
-    }
+    CheckShotsOfAnInnerRun("DesktopSessionGuiTest.ASessionHoldsTogether",
+                           {"compiled", "finding", "nodedialog", "table", "link-redone", "maximised", "resized",
+                            "layout", "layout-stopped", "layout-pause", "grid-prompt", "cascaded", "statename",
+                            "statename-undone", "messages", "ctrl-let-go", "table-from-dialog", "table-okay",
+                            "before-close-all"},
+                           [](const QImage& image) { EXPECT_GT(DarkPixelsIn(image, QRect(0, 60, 900, 600)), 1000); });
 }
 
 }  // namespace
@@ -2496,23 +2506,11 @@ TEST(DesktopSessionGuiTest, OnScreenAMaximisedCompiledNetShowsItsTopAndLeftNodes
 // The keys of boxes, prompts, fields and menus, and of the table editor, run on a virtual X
 // server with no window manager.
 TEST(DesktopSessionGuiTest, KeysOnAVirtualXServerWithNoWindowManager) {
-    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
-    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    RunInnerShot(xvfb, "DesktopSessionGuiTest.OnScreen*:DesktopSessionGuiTest.TheFirstClickOnATableEditorActs:"
-                 "DesktopSessionGuiTest.ReturnInATableCellEntersItsValue",
-                 "TARVEK_SESSION_SHOTS", dir);
-    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
-    for (const char* name : {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
-                             "keys-zoom-prompt", "keys-nature-focused", "keys-alt-f", "keys-alt-n",
-                             "maximised-compiled"}) {
-        SCOPED_TRACE(name);
-        QImage image(dir.filePath(QString(name) + ".png"));
-        ASSERT_FALSE(image.isNull());
-        image.save(kept + "-" + name + ".png");
-    }
+    CheckShotsOfAnInnerRun("DesktopSessionGuiTest.OnScreen*:DesktopSessionGuiTest.TheFirstClickOnATableEditorActs:"
+                           "DesktopSessionGuiTest.ReturnInATableCellEntersItsValue",
+                           {"keys-tab-state-name", "keys-box-after-tab", "keys-box-answered", "keys-grid-prompt",
+                            "keys-zoom-prompt", "keys-nature-focused", "keys-alt-f", "keys-alt-n",
+                            "maximised-compiled"});
 }
 
 // A small influence diagram built from nothing as a modeller builds it (nodes of each kind
@@ -3073,19 +3071,7 @@ TEST(DesktopSessionGuiTest, TheSensitivitySummaryShowsWholeNames) {
 // What a person sees of the two on a virtual X server with no window manager: Remove Findings
 // greyed on the toolbar and in the Network menu, and the sensitivity summary's whole names.
 TEST(DesktopSessionGuiTest, GreyedRemoveFindingsAndWholeSummaryNamesOnAVirtualXServer) {
-    const char* xvfb = std::getenv("TARVEK_XVFB_RUN");
-    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-    if (std::getenv("TARVEK_SESSION_SHOTS")) GTEST_SKIP() << "the inner run";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    RunInnerShot(xvfb, "DesktopSessionGuiTest.RemoveFindingsIsGreyedWhenTheSelectionHoldsNone:"
-                 "DesktopSessionGuiTest.TheSensitivitySummaryShowsWholeNames",
-                 "TARVEK_SESSION_SHOTS", dir);
-    const QString kept = QString(TARVEK_SHOT_KEPT).chopped(4);
-    for (const char* name : {"remove-findings-greyed", "remove-findings-menu", "sensitivity-summary"}) {
-        SCOPED_TRACE(name);
-        QImage image(dir.filePath(QString(name) + ".png"));
-        ASSERT_FALSE(image.isNull());
-        image.save(kept + "-" + name + ".png");
-    }
+    CheckShotsOfAnInnerRun("DesktopSessionGuiTest.RemoveFindingsIsGreyedWhenTheSelectionHoldsNone:"
+                           "DesktopSessionGuiTest.TheSensitivitySummaryShowsWholeNames",
+                           {"remove-findings-greyed", "remove-findings-menu", "sensitivity-summary"});
 }
