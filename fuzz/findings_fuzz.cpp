@@ -9,16 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Bn/inference/RunKernels.h"
-#include "Bn/inference/TableThreads.h"
 #include "fuzz/FuzzEnv.h"
 #include "support/FindingRoads.h"
+#include "support/TableWalks.h"
 
 namespace {
 
 constexpr int32_t MAX_STEPS = 64;
-// Tables of this many cells or more are chunked on the chunked roads, as the tests ask.
-constexpr int64_t SMALL_LARGE_TABLE = 32;
 constexpr int ROAD_THREADS[] = {1, 2, 8};
 
 }  // namespace
@@ -28,12 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearFuzzReports();
     if (size == 0) return 0;
     const uint8_t road = data[0];
-    SetTableThreads_bn(ROAD_THREADS[road % 3]);
-    SetLargeTableCells_bn(road & 4 ? SMALL_LARGE_TABLE : 0);
     ChoiceStream choices(data + 1, size - 1);
-    const FindingRoadsRun run = RunFindingRoads(FuzzEnviron(), choices, MAX_STEPS);
-    SetTableThreads_bn(0);
-    SetLargeTableCells_bn(0);
+    FindingRoadsRun run;
+    {
+        // Chunked roads cut the tables as the tests' chunked walks do.
+        TableWalkScope scope(ROAD_THREADS[road % 3], road & 4 ? SMALL_LARGE_TABLE : 0);
+        run = RunFindingRoads(FuzzEnviron(), choices, MAX_STEPS);
+    }
     ClearFuzzReports();
     if (!run.disagreement.empty()) {
         std::fprintf(stderr, "findings: %s\n", run.disagreement.c_str());
