@@ -381,8 +381,8 @@ void ApplyLinksStep_bn(undorec* step) {
     std::swap(relation.realfunctable, saved.realfunctable);
     std::swap(relation.probscurrent, saved.probscurrent);
     std::swap(relation.inputs, saved.inputs);
-    // The tables exchanged bring back the kind they were settled as: left to be settled
-    // again, the kind was missing from a file written after an undo or a redo.
+    // The tables exchanged bring back the kind they were settled as, which a file written
+    // after an undo or a redo keeps.
     std::swap(relation.chance, saved.chance);
     relation.probsokay = -1;
     void* delays = node->delays;
