@@ -302,14 +302,13 @@ void filltables(bnet* net, cliquelist* cliques) {
     const bool utility = HasDecisionNodes_bn(net);
     if (net->JuncStep == HAS_JUNC_TREE_JS) {
         throwif(BuildCliqueTables_bn(cliques, net->nodes, utility));
-        net->findingsprob = 1.0;
         net->JuncStep = TABLES_FILLED_JS;
     } else if (net->JuncStep == TABLES_ALLOC_JS) {
         throwif(FillCliqueTables_bn(cliques, net->nodes, utility, true));
-        net->findingsprob = 1.0;
         net->JuncStep = TABLES_FILLED_JS;
     }
     if (net->JuncStep == TABLES_FILLED_JS) {
+        // The findings' weights are taken into it after the walk (WeighFindings_bn).
         net->findingsprob = 1.0;
         EnterAllFindings_bn(net->nodes);
         net->JuncStep = FINDINGS_ENTERED_JS;
