@@ -51,8 +51,8 @@ bool Surface::covers(int width, int height) const {
 }
 
 void Surface::cover(int width, int height) {
-    QSize logical = image_.size() / ratio_;
-    if (width <= logical.width() && height <= logical.height()) return;
+    if (covers(width, height)) return;
+    const QSize logical = image_.size() / ratio_;
     endPainting();
     QImage grown(QSize(std::max(width, logical.width()), std::max(height, logical.height())) * ratio_,
                  QImage::Format_RGB32);
