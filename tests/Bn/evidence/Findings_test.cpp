@@ -318,15 +318,22 @@ TEST_F(FindingsTest, WithUndoOffNothingIsKeptAndNoStepListed) {
 
 // ---- The compiled path ----
 
-// A with the given prior and child B, P(b0 | A) = (0.9, 0.2), compiled.
+// A with the given prior and child B, P(b0 | A) = (0.9, 0.2) unless given (and child C when
+// its CPT is given), compiled.
 class TwoNodeFindingsTest : public GraphNetFixture {
   protected:
-    void Build(const std::vector<float>& prior) {
+    void Build(const std::vector<float>& prior, const std::vector<float>& cpt = {0.9f, 0.1f, 0.2f, 0.8f},
+               const std::vector<float>& cptc = {}) {
         a = graph->Node("A");
         b = graph->Node("B");
         graph->Link(a, b);
         GiveCPT(a, prior);
-        GiveCPT(b, {0.9f, 0.1f, 0.2f, 0.8f});
+        GiveCPT(b, cpt);
+        if (!cptc.empty()) {
+            bnode* c = graph->Node("C");
+            graph->Link(a, c);
+            GiveCPT(c, cptc);
+        }
         CompileNet_bn(net);
         ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
     }
@@ -511,23 +518,11 @@ TEST_F(GraphNetFixture, AFindingOfDenormalPriorLeavesBeliefsThatAreNumbers) {
 // Nets whose findings take float tables to the edges of their range: every road gives the
 // joint's answer, or reports the findings when float cannot hold them, never beliefs that
 // are no number.
-class FloatEdgeFindingsTest : public GraphNetFixture {
+class FloatEdgeFindingsTest : public TwoNodeFindingsTest {
   protected:
-    // A -> B (and A -> C when C's CPT is given) with the given CPTs, compiled, updated by
-    // hand.
+    // The net with the given CPTs, updated by hand.
     void Build(const std::vector<float>& prior, const std::vector<float>& cpt, const std::vector<float>& cptc = {}) {
-        a = graph->Node("A");
-        b = graph->Node("B");
-        graph->Link(a, b);
-        GiveCPT(a, prior);
-        GiveCPT(b, cpt);
-        if (!cptc.empty()) {
-            bnode* c = graph->Node("C");
-            graph->Link(a, c);
-            GiveCPT(c, cptc);
-        }
-        CompileNet_bn(net);
-        ASSERT_GE(net->JuncStep, HAS_JUNC_TREE_JS);
+        TwoNodeFindingsTest::Build(prior, cpt, cptc);
         net->autoupdate = false;
         ASSERT_EQ(UpdateBeliefs_bn(net, false, false, true), nullptr);
     }
@@ -556,8 +551,6 @@ class FloatEdgeFindingsTest : public GraphNetFixture {
             for (int32_t s = 0; s < 2; ++s)
                 EXPECT_TRUE(std::isfinite(net->nodes.items[i]->belief[s])) << net->nodes.items[i]->var.name;
     }
-    bnode* a = nullptr;
-    bnode* b = nullptr;
 };
 
 // Likelihoods far above 1 on both nodes of a clique: their product would overflow float
