@@ -1330,10 +1330,18 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
     // not either, which the exact road tells (ExactProducts.h).
     const bool incremental = net->JuncStep == FINDINGS_ENTERED_JS;
     const bool exact = ExactProductsOn_bn();
-    struct refillinstead {};
+    // Tables filled afresh in place of the incremental road still tell the new findings'
+    // probability by the probability the findings had before them, as that road does.
+    const double priorprob = net->findingsprob;
+    const auto refillinstead = [&](rept* report) {
+        rept* result = refilled(net, report, false, refreshviews, false, complain);
+        if (!result && printprob) printfindingsprob(net, priorprob);
+        return result;
+    };
+    struct incrementaldoubted {};
     struct exactinstead {};
     const auto doubt = [&]() {
-        if (incremental) throw refillinstead{};
+        if (incremental) throw incrementaldoubted{};
         if (!exact) throw exactinstead{};
         beyondfloat(net);
     };
@@ -1379,14 +1387,15 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         if (!std::isfinite(total) || !finitebeliefs(net->nodes)) doubt();
         DropJointProbCache_bn(net);
         if (printprob) printfindingsprob(net, oldprob);
-    } catch (refillinstead&) {
-        return refilled(net, nullptr, false, refreshviews, printprob, complain);
+    } catch (incrementaldoubted&) {
+        return refillinstead(nullptr);
     } catch (exactinstead&) {
         return refilled(net, nullptr, true, refreshviews, printprob, complain);
     } catch (rept* report) {
         // Findings found of probability 0 by tables that may have lost what they held.
         if (!exact && rept::hasflags(report, INCONSISTENT_FINDINGS_MASK))
-            return refilled(net, report, !incremental, refreshviews, printprob, complain);
+            return incremental ? refillinstead(report)
+                               : refilled(net, report, true, refreshviews, printprob, complain);
         return updateresult(net, report, complain);
     }
     if (refreshviews) ViewServices_bn().RedrawNodeValues_vn(&net->nodes);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -582,6 +583,26 @@ TEST_F(FloatEdgeFindingsTest, AFindingOfSubnormalProbabilityOnAPropagatedNet) {
     ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
     ExpectBothRoadsGiveTheJoint();
     EXPECT_EQ(a->belief[0], 1.0f);
+}
+
+// A finding of subnormal probability added to propagated tables is answered from tables
+// filled afresh, and the line the update prints still gives the new finding's probability
+// given the findings before it, not the probability of all of them.
+TEST_F(FloatEdgeFindingsTest, ARefilledUpdatePrintsTheNewFindingsOwnProbability) {
+    Build({1e-40f, 1}, {0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f});
+    ShowMessages(true);
+    bnode* c = net->nodes.items[2];
+    ASSERT_EQ(EnterStateFinding_bn(c, 0, true), nullptr);
+    ASSERT_EQ(UpdateBeliefs_bn(net, false, true, true), nullptr);
+    EXPECT_EQ(display.messages, "Probability of new finding = 50 %, of all findings = 50 %.\n");
+    display.messages.clear();
+    ASSERT_EQ(EnterStateFinding_bn(b, 0, true), nullptr);
+    ASSERT_EQ(UpdateBeliefs_bn(net, false, true, true), nullptr);
+    EXPECT_NEAR(net->findingsprob / (0.25 * static_cast<double>(1e-40f)), 1, 1e-6);
+    char line[200];
+    std::snprintf(line, sizeof line, "Probability of new finding = %g %%, of all findings = %g %%.\n",
+                  net->findingsprob / 0.5 * 100, net->findingsprob * 100);
+    EXPECT_EQ(display.messages, line);
 }
 
 // A weight that leaves double's range (many tiny factors on one node) is reported, never
