@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 // The markers are fixed bit patterns, so they are constants usable anywhere (also before
 // the environment starts); `initspecialvals_ut` has nothing left to compute for them.
@@ -35,6 +36,10 @@ float dbltoflt_ut(double dbl);
 // Whether dbltoflt_ut takes the value without complaint: a marker, or a value within the
 // float range. Readers of floats refuse the others as illegal numbers.
 bool fitsfloat_ut(double dbl);
+// Positive and within double's normal range, where a number keeps all its digits.
+inline bool normaldouble_ut(double x) {
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+}
 
 // floor(x + 0.5), saturating at the int limits (NaN gives INT_MIN).
 int roundtoint_ut(double x);

@@ -12,6 +12,7 @@
 #include "Basic/Error.h"
 #include "Basic/Memory.h"
 #include "Basic/Sort.h"
+#include "Basic/SpecialVals.h"
 #include "NetModel/BeliefFlags.h"
 #include "Bn/edit/BeliefValidity.h"
 #include "Bn/evidence/FindingReports.h"
@@ -262,11 +263,6 @@ double multiplyrescaled(const float* a, const float* b, float* product, int32_t 
     return largest;
 }
 
-// Within double's normal range, where a number keeps its digits.
-bool indoublerange(double x) {
-    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
-}
-
 // The probability of the findings kept meanwhile takes a finding's factor. Where it comes
 // out of double's normal range, or as no number (a factor over a weight that was lost
 // there), the tables are filled afresh, whose update makes it again from the findings'
@@ -274,14 +270,14 @@ bool indoublerange(double x) {
 void scalefindingsprob(bnet* net, double factor) {
     if (net->findingsprob == UNDEF_DBL) return;
     net->findingsprob *= factor;
-    if (!indoublerange(net->findingsprob)) InvalidateCliqueTables_bn(net);
+    if (!normaldouble_ut(net->findingsprob)) InvalidateCliqueTables_bn(net);
 }
 
 // A weight out of double's normal range (many likelihood factors far from 1 multiplied
 // together) has lost its digits: the tables are filled afresh, and that update reports the
 // findings instead of answering them.
 void checkweight(bnode* node) {
-    if (node->innet && !indoublerange(node->finding.weight)) InvalidateCliqueTables_bn(node->innet);
+    if (node->innet && !normaldouble_ut(node->finding.weight)) InvalidateCliqueTables_bn(node->innet);
 }
 
 // Some entry of the product a x b, not 0, is stored as 0 or with fewer digits than float

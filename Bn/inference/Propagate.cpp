@@ -327,13 +327,9 @@ void propagate(bnet* net, cliquelist* cliques) {
     net->JuncStep = PROPAGATED_JS;
 }
 
-bool indoublerange(double x) {
-    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
-}
-
-bool weightsindoublerange(const bndlist& nodes) {
+bool weightsnormaldouble_ut(const bndlist& nodes) {
     return std::all_of(nodes.items, nodes.items + nodes.count,
-                       [](const bnode* node) { return !weighs(node) || indoublerange(node->finding.weight); });
+                       [](const bnode* node) { return !weighs(node) || normaldouble_ut(node->finding.weight); });
 }
 
 // What a filling may leave a cell off by, relative to its table's total: float's smallest
@@ -1375,7 +1371,7 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
             const bool unsure = !exact && !net->mpemode && !(error <= TRUSTED_CELL_ERROR);
             // A probability of all findings, or a finding's weight, below double's normal
             // range has lost its digits; one above it has lost all.
-            const bool outofrange = !indoublerange(net->findingsprob) || !weightsindoublerange(net->nodes);
+            const bool outofrange = !normaldouble_ut(net->findingsprob) || !weightsnormaldouble_ut(net->nodes);
             if (DigitsLost_bn() || unsure || outofrange) doubt();
         }
         double total = 1.0;

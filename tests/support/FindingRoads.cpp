@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/SpecialVals.h"
 #include "Bn/api/CompileApi.h"
 #include "Bn/edit/Undo.h"
 #include "Bn/edit/UndoCodes.h"
@@ -164,10 +165,6 @@ void copyfindings(bnet* from, bnet* to) {
     InvalidateCliqueTables_bn(to);
 }
 
-bool indoublerange(double x) {
-    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
-}
-
 bool hasfinding(const Value& finding) {
     return finding.state >= 0 || finding.likelihood;
 }
@@ -192,7 +189,7 @@ jointtruth sumjoint(bnet* net) {
         Value& f = node->finding;
         kept.push_back(f.weight);
         if (!hasfinding(f)) continue;
-        answer.inrange = answer.inrange && indoublerange(f.weight);
+        answer.inrange = answer.inrange && normaldouble_ut(f.weight);
         answer.logweights += std::log(f.weight);
         if (f.state < 0) answer.scale *= *std::max_element(f.likelihood, f.likelihood + node->var.numstates);
         f.weight = 1;
