@@ -1392,6 +1392,12 @@ rept* AdvanceJuncStep_bn(bnet* net, bool refreshviews, bool printprob, bool comp
         if (!exact && rept::hasflags(report, INCONSISTENT_FINDINGS_MASK))
             return incremental ? refillinstead(report)
                                : refilled(net, report, true, refreshviews, printprob, complain);
+        // A walk that failed on tables filled afresh left them holding the findings without
+        // their weights, which only the end of that walk takes in: the next update fills
+        // them afresh rather than taking them for propagated ones with findings added.
+        if (!incremental && net->JuncStep == FINDINGS_ENTERED_JS &&
+            !rept::hasflags(report, INCONSISTENT_FINDINGS_MASK))
+            InvalidateCliqueTables_bn(net);
         return updateresult(net, report, complain);
     }
     if (refreshviews) ViewServices_bn().RedrawNodeValues_vn(&net->nodes);
