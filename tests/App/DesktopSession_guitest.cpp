@@ -727,8 +727,16 @@ struct Session {
         bool hintInFront = false, halted = false, rescued = false, done = false, stuck = false;
         std::vector<std::pair<std::string, bool>> listed;
         QObject searching;  // takes the step's timers with it
-        // The hint is looked for until it shows (a loaded machine brings it forward late),
-        // then the layout is stopped the step's way.
+        // The hint is looked for until it shows and the Window menu lists it as the active
+        // window (a loaded machine brings both late), then the layout is stopped the step's way.
+        const std::string messagesTitle = platform::titleOf(MessagesWindow__fc);
+        const auto messagesChecked = [&] {
+            return std::any_of(listed.begin(), listed.end(), [&](const auto& item) {
+                return item.second && item.first.size() > messagesTitle.size() &&
+                       item.first.compare(item.first.size() - messagesTitle.size(), messagesTitle.size(),
+                                          messagesTitle) == 0;
+            });
+        };
         int hintLooks = 0;
         std::function<void()> lookForHint;
         boxes.answer("re-arrange", "Yes");
@@ -759,11 +767,11 @@ struct Session {
                               text->height() >= messages->widget()->height() - 2 &&
                               messagesText().find("Press <ctrl> + mouse button to see results so far.") !=
                                   std::string::npos;
-                if (!hintInFront && ++hintLooks < 100) {
+                listed = windowList();
+                if (!(hintInFront && messagesChecked()) && ++hintLooks < 100) {
                     QTimer::singleShot(100, &searching, lookForHint);
                     return;
                 }
-                listed = windowList();
                 if (shot) shots.takeAsShown(shot);
                 // A gesture that does not stop it fails the test, and the way that always did
                 // stops the search.
@@ -807,12 +815,7 @@ struct Session {
         EXPECT_FALSE(rescued) << "the gesture did not stop the layout";
         EXPECT_FALSE(stuck) << "the layout's halt left the program following the mouse";
         EXPECT_TRUE(hintInFront) << "the layout's hint was not in front";
-        const std::string messagesTitle = platform::titleOf(MessagesWindow__fc);
-        const bool messagesChecked = std::any_of(listed.begin(), listed.end(), [&](const auto& item) {
-            return item.second && item.first.size() > messagesTitle.size() &&
-                   item.first.compare(item.first.size() - messagesTitle.size(), messagesTitle.size(), messagesTitle) == 0;
-        });
-        EXPECT_TRUE(messagesChecked) << "while the layout ran, the Window menu did not list Messages as the active window";
+        EXPECT_TRUE(messagesChecked()) << "while the layout ran, the Window menu did not list Messages as the active window";
         EXPECT_GE(listed.size(), 2u);
         expectAsRepainted(alarm, "the layout's halt");
     }
