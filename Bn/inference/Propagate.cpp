@@ -234,7 +234,14 @@ void multiplylikelihood(clique* home, bnode* node, const float* likelihood) {
     if (ASSERT_GIVES_UP_SY(at < nodes.count && table.IsAllocated())) return;
     const int32_t n = node->var.numstates;
     const double largestentry = *std::max_element(likelihood, likelihood + n);
-    if (ASSERT_GIVES_UP_SY(largestentry > 0)) return;
+    home->state = CHANGED_CS;
+    clearsent(home, nullptr);
+    // No state possible (a net file may hold such a likelihood, though no entry takes one):
+    // the table holds 0 wherever it holds a number, and the findings are inconsistent.
+    if (!(largestentry > 0)) {
+        std::replace_if(table.table, table.table + table.size, [](float cell) { return cell >= 0; }, 0.0f);
+        return;
+    }
     int64_t run = 1;  // cells of one state of the node, the nodes after it taking every state
     for (int32_t i = at + 1; i < nodes.count; ++i)
         run *= nodes.items[i]->var.numstates;
@@ -247,8 +254,6 @@ void multiplylikelihood(clique* home, bnode* node, const float* likelihood) {
     NoteProductLift_bn(home, lift);
     table.factor *= largestentry;
     home->likelihoodscale *= largestentry;
-    home->state = CHANGED_CS;
-    clearsent(home, nullptr);
 }
 
 // Enters the working finding into the home clique.

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "Basic/Error.h"
+#include "Basic/InChan.h"
 #include "Basic/Memory.h"
 #include "Bn/api/Setters.h"
 #include "Bn/inference/Compile.h"
 #include "Bn/api/CompileApi.h"
 #include "Bn/inference/Propagate.h"
+#include "Bn/io/NetFileServices.h"
+#include "Bn/io/NetRead.h"
 #include "NetModel/Net.h"
 #include "NetModel/Node.h"
 #include "NetModel/NodeList.h"
@@ -452,6 +455,33 @@ TEST_F(IncrementalFindingsTest, ALikelihoodsWeightStaysWithTheStateItBecomes) {
     // Replaced by the plain state, the weight goes.
     ASSERT_EQ(EnterStateFinding_bn(a, 0, false), nullptr);
     ExpectRefillAgrees(1, 0.45);
+}
+
+// A likelihood of 0 for every state, which a net file may hold though no entry takes it,
+// leaves no state possible: the findings are reported as inconsistent, never taken for an
+// internal error, and the net answers again once the finding goes.
+TEST_F(GraphNetFixture, ALikelihoodOfNoPossibleStateReadFromAFileIsReportedAsInconsistent) {
+    const char* text = "// ~->[DNET-1]->~\n\nbnet z {\n"
+                       "node A {kind = NATURE; discrete = TRUE; states = (a0, a1); parents = (); "
+                       "probs = (0.5, 0.5); likelihood = (0, 0);};\n"
+                       "node B {kind = NATURE; discrete = TRUE; states = (b0, b1); parents = (A); "
+                       "probs = ((0.9, 0.1), (0.2, 0.8));};\n};\n";
+    inchanrec_sy* chan = openinchan_sy(text, nullptr, FROM_STRING);
+    ASSERT_NE(chan, nullptr);
+    bnet* read = ReadNetText_bn(chan, nullptr);
+    closeinchan_sy(&chan);
+    ASSERT_NE(read, nullptr);
+    bnode* a = read->nodes.items[0];
+    ASSERT_NE(a->finding.likelihood, nullptr);
+    CompileNet_bn(read);
+    ASSERT_GE(read->JuncStep, HAS_JUNC_TREE_JS);
+    const rept* report = UpdateBeliefs_bn(read, false, false, false);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(rept::hasflags(report, INCONSISTENT_FINDINGS_MASK)) << report->number;
+    ASSERT_EQ(EnterStateFinding_bn(a, UNDEF_STATE, false), nullptr);
+    ASSERT_EQ(UpdateBeliefs_bn(read, false, false, true), nullptr);
+    EXPECT_NEAR(read->nodes.items[1]->belief[0], 0.55, 1e-6);
+    FreeNetWithViews_bn(read);
 }
 
 // Likelihoods whose product lies below float's range are kept scaled, their scale kept
