@@ -1,6 +1,7 @@
 // The exact road's products: in double, scaled to the road's top, their lifts watched.
 #include "Bn/inference/ExactProducts.h"
 
+#include "Basic/SpecialVals.h"
 #include "Bn/inference/Clique.h"
 
 namespace {
@@ -84,7 +85,10 @@ void bringtoone(const clique* owner, Potential& pot) {
     if (!pot.IsAllocated() || owner->ones) return;
     float largest = 0;
     for (int64_t i = 0; i < pot.size; ++i) largest = std::max(largest, pot.table[i]);
-    if (largest > 0 && largest != 1) pot.SetPotFactor(pot.factor * largest);
+    // Where the factor would leave double's range the cells stay as they are, holding the same
+    // values (likelihoods near float's largest, read from a file, can take a table there).
+    const double factor = pot.factor * largest;
+    if (largest > 0 && largest != 1 && factor > 0 && factor < INFINITY_DBL) pot.SetPotFactor(factor);
 }
 }  // namespace
 
