@@ -1087,6 +1087,31 @@ void expectAllHeld(const std::vector<std::string>& answers, size_t count, const 
     for (const std::string& got : answers) EXPECT_NE(got.find(holder), std::string::npos) << got;
 }
 
+using CloseAllQuestions = PersonAndClient;
+
+// Window > Close All asks every window its questions before any closes. While asia's save
+// question waits, the client's changes to asia (a link, a node's deletion, the net's) are
+// refused and change nothing; Cancel then keeps the window open, Discard closes it.
+TEST_F(CloseAllQuestions, ChangesWhileCloseAllAsksAreRefusedAndTheAnswerStands) {
+    serve([&](Client& client, vnet* view) {
+        ASSERT_TRUE(starts(client.ask("put\tsmoking\ttitle\tSmoker"), "ok"));
+        const std::vector<std::string> changes = {"node\tlung_cancer\tAddLink\t@visit_to_Asia",
+                                                  "node\tsmoking\tDelete", "net\tDelete"};
+        const std::string before = NetText(view->rlnet, env_sy);
+        const auto closeAll = [] { commandTo(hwndFrame__fc, cmd::CloseAll); };
+        const char* heldByTheQuestion = "Net 'asia' is in use by a question Tarvek is asking";
+        expectAllHeld(whileWaiting(client, {{"before closing", changes, clicking("Cancel")}}, closeAll), 3,
+                      heldByTheQuestion);
+        Settle();
+        ASSERT_EQ(viewOf("asia"), view) << "Cancel closed the window";
+        EXPECT_EQ(NetText(view->rlnet, env_sy), before);
+        expectAllHeld(whileWaiting(client, {{"before closing", changes, clicking("Discard")}}, closeAll), 3,
+                      heldByTheQuestion);
+        Settle();
+        EXPECT_EQ(viewOf("asia"), nullptr) << "Discard left the window";
+    });
+}
+
 // The person types into the field the prompt shows and answers Okay.
 std::function<void(QWidget*)> typing(const char* text) {
     return [text](QWidget* modal) {
